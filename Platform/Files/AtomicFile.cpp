@@ -1,0 +1,78 @@
+#include "Platform/Files/AtomicFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavrix::platform {
+
+namespace {
+
+QString failure(const QString &what, const QString &path)
+{
+    return QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> AtomicFile::write(const QString &path, const QByteArray &bytes, int mode)
+{
+    const QFileInfo info(path);
+    if (auto error = ensureFolder(info.absolutePath()))
+        return error;
+    QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return failure(QStringLiteral("Cannot create a temporary file beside"), path);
+    const QString temporaryPath = QFile::decodeName(temporary);
+    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    std::optional<QString> error;
+    if (!ok)
+        error = failure(QStringLiteral("Cannot write"), path);
+    if (::close(fd) != 0 && !error)
+        error = failure(QStringLiteral("Cannot write"), path);
+    if (!error && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+        error = failure(QStringLiteral("Cannot replace"), path);
+    if (error)
+        ::unlink(temporary.constData());
+    return error;
+}
+
+std::optional<QString> AtomicFile::ensureFolder(const QString &path, int mode)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (QFileInfo(clean).isDir())
+        return std::nullopt;
+    const QString parent = QFileInfo(clean).path();
+    if (parent != clean) {
+        if (auto error = ensureFolder(parent, mode))
+            return error;
+    }
+    if (::mkdir(QFile::encodeName(clean).constData(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST)
+        return failure(QStringLiteral("Cannot create the folder"), clean);
+    return std::nullopt;
+}
+
+} // namespace tavrix::platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace tavrix::platform {
+
+// Writes that never leave a half-written file and never expose user data to other users:
+// the bytes go to a temporary file opened with the final mode, are flushed to disk, and
+// the temporary file is renamed over the target.
+class AtomicFile {
+public:
+    // Returns an error text (with the path and the system's reason) on failure.
+    static std::optional<QString> write(const QString &path, const QByteArray &bytes, int mode = 0600);
+
+    // Creates the folder and any missing parents with `mode`; an existing folder is left as it is.
+    static std::optional<QString> ensureFolder(const QString &path, int mode = 0700);
+};
+
+} // namespace tavrix::platform

@@ -1,0 +1,129 @@
+#include "Platform/Files/JsonWriter.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace tavrix::platform {
+
+namespace {
+
+using nlohmann::json;
+
+void writeString(std::string &out, const std::string &text)
+{
+    out += '"';
+    for (const unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '/': out += "\\/"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+void writeNumber(std::string &out, const json &value)
+{
+    std::string text = value.dump();
+    if (value.is_number_float() && text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0)
+        text.resize(text.size() - 2);
+    out += text;
+}
+
+void write(std::string &out, const json &value, bool pretty, int depth)
+{
+    const auto newline = [&](int level) {
+        if (pretty) {
+            out += '\n';
+            out.append(static_cast<size_t>(level) * 2, ' ');
+        }
+    };
+    switch (value.type()) {
+    case json::value_t::object: {
+        if (value.empty()) {
+            out += "{}";
+            return;
+        }
+        std::map<std::string, const json *> sorted;
+        for (const auto &[key, member] : value.items())
+            sorted.emplace(key, &member);
+        out += '{';
+        bool first = true;
+        for (const auto &[key, member] : sorted) {
+            if (!first)
+                out += ',';
+            first = false;
+            newline(depth + 1);
+            writeString(out, key);
+            out += pretty ? " : " : ":";
+            write(out, *member, pretty, depth + 1);
+        }
+        newline(depth);
+        out += '}';
+        return;
+    }
+    case json::value_t::array: {
+        if (value.empty()) {
+            out += "[]";
+            return;
+        }
+        out += '[';
+        bool first = true;
+        for (const json &element : value) {
+            if (!first)
+                out += ',';
+            first = false;
+            newline(depth + 1);
+            write(out, element, pretty, depth + 1);
+        }
+        newline(depth);
+        out += ']';
+        return;
+    }
+    case json::value_t::string:
+        writeString(out, value.get_ref<const std::string &>());
+        return;
+    case json::value_t::number_float:
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+        writeNumber(out, value);
+        return;
+    default:
+        out += value.dump();
+    }
+}
+
+QByteArray render(const json &value, bool pretty)
+{
+    std::string out;
+    write(out, value, pretty, 0);
+    return QByteArray::fromStdString(out);
+}
+
+} // namespace
+
+QByteArray JsonWriter::pretty(const json &value)
+{
+    return render(value, true);
+}
+
+QByteArray JsonWriter::compact(const json &value)
+{
+    return render(value, false);
+}
+
+} // namespace tavrix::platform

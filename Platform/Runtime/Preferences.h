@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+#include <variant>
+
+namespace tavrix::platform {
+
+// The typed key-value store of user preferences. A value keeps its type: reading it as
+// another type gives nothing, and an absent key is distinct from false or 0. Every change
+// is written at once, atomically and owner-only, and announced with `changed(key)`.
+class Preferences : public QObject {
+    Q_OBJECT
+public:
+    using Value = std::variant<bool, qint64, double, QString, QByteArray, QStringList>;
+
+    // Loads `path` when it exists; an unreadable file is kept aside and the store starts empty.
+    explicit Preferences(QString path, QObject *parent = nullptr);
+
+    // $XDG_CONFIG_HOME/Tavrix/preferences.json
+    static QString defaultPath();
+
+    const QString &path() const { return m_path; }
+    bool contains(const QString &key) const { return m_values.count(key) > 0; }
+
+    std::optional<bool> boolValue(const QString &key) const { return get<bool>(key); }
+    std::optional<qint64> intValue(const QString &key) const { return get<qint64>(key); }
+    std::optional<double> doubleValue(const QString &key) const { return get<double>(key); }
+    std::optional<QString> stringValue(const QString &key) const { return get<QString>(key); }
+    std::optional<QByteArray> dataValue(const QString &key) const { return get<QByteArray>(key); }
+    std::optional<QStringList> stringListValue(const QString &key) const { return get<QStringList>(key); }
+
+    // The lenient read most flags want: absent or another type gives `fallback`.
+    bool boolOr(const QString &key, bool fallback) const { return boolValue(key).value_or(fallback); }
+
+    void set(const QString &key, Value value);
+    void remove(const QString &key);
+
+    // The error text of the last failed write, if the latest write failed.
+    const std::optional<QString> &lastWriteError() const { return m_lastWriteError; }
+
+signals:
+    void changed(const QString &key);
+
+private:
+    template <typename T>
+    std::optional<T> get(const QString &key) const
+    {
+        const auto found = m_values.find(key);
+        if (found == m_values.end())
+            return std::nullopt;
+        if (const T *value = std::get_if<T>(&found->second))
+            return *value;
+        return std::nullopt;
+    }
+
+    void load();
+    void save();
+
+    QString m_path;
+    std::map<QString, Value> m_values;
+    std::optional<QString> m_lastWriteError;
+};
+
+} // namespace tavrix::platform

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Platform/Runtime/Scheduler.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace tavrix::platform {
+
+// One named worker thread running jobs first-in first-out. Results come back to the main
+// thread through the scheduler. In synchronous mode (tests) jobs run inline on the caller.
+class SerialQueue {
+public:
+    enum class Mode { threaded, synchronous };
+
+    SerialQueue(QString name, Scheduler &scheduler, Mode mode = Mode::threaded);
+    ~SerialQueue(); // runs the jobs already queued, then joins
+
+    SerialQueue(const SerialQueue &) = delete;
+    SerialQueue &operator=(const SerialQueue &) = delete;
+
+    const QString &name() const { return m_name; }
+
+    void async(std::function<void()> job);
+
+    // Runs `work` on the queue and hands its result to `done` on the main thread.
+    template <typename Result>
+    void async(std::function<Result()> work, std::function<void(Result)> done)
+    {
+        Scheduler *scheduler = &m_scheduler;
+        async([scheduler, work = std::move(work), done = std::move(done)]() mutable {
+            auto result = std::make_shared<Result>(work());
+            scheduler->post([done = std::move(done), result] { done(std::move(*result)); });
+        });
+    }
+
+    // Blocks until every job queued before this call has run.
+    void drain();
+
+private:
+    void run();
+
+    QString m_name;
+    Scheduler &m_scheduler;
+    Mode m_mode;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    std::optional<std::thread> m_thread;
+};
+
+} // namespace tavrix::platform

@@ -1,0 +1,76 @@
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/Places.h"
+#include "tests/Support/TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using tavrix::platform::AtomicFile;
+using tavrix::platform::Places;
+
+namespace {
+
+unsigned modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(AtomicFile, CreatesFoldersAndFileOwnerOnly)
+{
+    const QString path = tavrix::test::TestHome::path() + QStringLiteral("/a/b/file.json");
+    ASSERT_FALSE(AtomicFile::write(path, "one").has_value());
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(modeOf(tavrix::test::TestHome::path() + QStringLiteral("/a")), 0700u);
+    EXPECT_EQ(modeOf(tavrix::test::TestHome::path() + QStringLiteral("/a/b")), 0700u);
+}
+
+TEST(AtomicFile, ReplacesTheWholeFileAndKeepsNoTemporaries)
+{
+    const QString path = tavrix::test::TestHome::path() + QStringLiteral("/file");
+    ASSERT_FALSE(AtomicFile::write(path, "a much longer first version").has_value());
+    ASSERT_FALSE(AtomicFile::write(path, "short").has_value());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("short"));
+    EXPECT_EQ(QDir(tavrix::test::TestHome::path()).entryList(QDir::Files | QDir::Hidden), QStringList{"file"});
+}
+
+TEST(AtomicFile, ReportsWhatFailedAndWhere)
+{
+    const QString blocker = tavrix::test::TestHome::path() + QStringLiteral("/blocker");
+    ASSERT_FALSE(AtomicFile::write(blocker, "x").has_value());
+    const auto error = AtomicFile::write(blocker + QStringLiteral("/inside/file"), "y");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->contains(blocker)) << error->toStdString();
+}
+
+TEST(Places, FollowTheEnvironment)
+{
+    const QString home = tavrix::test::TestHome::path();
+    EXPECT_EQ(Places::home(), home);
+    EXPECT_EQ(Places::dataFolder(), home + QStringLiteral("/.local/share/Tavrix"));
+    EXPECT_EQ(Places::configFolder(), home + QStringLiteral("/.config/Tavrix"));
+    EXPECT_EQ(Places::desktop(), home + QStringLiteral("/Desktop"));
+    EXPECT_EQ(Places::downloads(), home + QStringLiteral("/Downloads"));
+    qputenv("XDG_DATA_HOME", "relative/ignored");
+    EXPECT_EQ(Places::dataFolder(), home + QStringLiteral("/.local/share/Tavrix"));
+}
+
+TEST(Places, PrivateTemporaryFoldersAreOwnerOnlyAndDistinct)
+{
+    const QString first = Places::makePrivateTemporaryFolder(QStringLiteral("tavrix-x"));
+    const QString second = Places::makePrivateTemporaryFolder(QStringLiteral("tavrix-x"));
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(modeOf(first), 0700u);
+    QDir(first).removeRecursively();
+    QDir(second).removeRecursively();
+}

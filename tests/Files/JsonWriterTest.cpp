@@ -1,0 +1,66 @@
+#include "Platform/Files/JsonWriter.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+using tavrix::platform::JsonWriter;
+
+TEST(JsonWriter, WritesABindingsDocumentByteForByte)
+{
+    const json document = json::parse(R"([{
+        "label": "截图", "id": "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0", "enabled": true,
+        "chord": {"token": "A", "shift": false, "option": true, "control": false, "command": false},
+        "action": {"feature": {"id": "screenshot"}}
+    }])");
+    const QByteArray expected =
+        "[\n"
+        "  {\n"
+        "    \"action\" : {\n"
+        "      \"feature\" : {\n"
+        "        \"id\" : \"screenshot\"\n"
+        "      }\n"
+        "    },\n"
+        "    \"chord\" : {\n"
+        "      \"command\" : false,\n"
+        "      \"control\" : false,\n"
+        "      \"option\" : true,\n"
+        "      \"shift\" : false,\n"
+        "      \"token\" : \"A\"\n"
+        "    },\n"
+        "    \"enabled\" : true,\n"
+        "    \"id\" : \"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\",\n"
+        "    \"label\" : \"截图\"\n"
+        "  }\n"
+        "]";
+    EXPECT_EQ(JsonWriter::pretty(document), expected);
+}
+
+TEST(JsonWriter, EscapesSlashesAndControlsButNotUnicode)
+{
+    const json value = {{"path", "/Applications/Calculator.app"}, {"text", "a\"b\\c\n\t\x01é"}};
+    EXPECT_EQ(JsonWriter::compact(value),
+              QByteArray(R"({"path":"\/Applications\/Calculator.app","text":"a\"b\\c\n\t\u0001é"})"));
+}
+
+TEST(JsonWriter, NumbersInShortestRoundTripForm)
+{
+    struct Case {
+        json value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {1.0, "1"},           {0.1, "0.1"},   {-2.5, "-2.5"},  {1e20, "1e+20"},
+        {1e-5, "1e-05"},      {123456789012, "123456789012"}, {-0.0, "-0"},
+        {json(std::uint64_t(18446744073709551615ull)), "18446744073709551615"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(JsonWriter::compact(c.value), QByteArray(c.text)) << c.text;
+}
+
+TEST(JsonWriter, EmptyContainersAndNestingInBothForms)
+{
+    const json value = {{"b", json::array()}, {"a", json::object()}, {"c", {1, nullptr, true}}};
+    EXPECT_EQ(JsonWriter::compact(value), QByteArray(R"({"a":{},"b":[],"c":[1,null,true]})"));
+    EXPECT_EQ(JsonWriter::pretty(value), QByteArray("{\n  \"a\" : {},\n  \"b\" : [],\n  \"c\" : [\n    1,\n    null,\n    true\n  ]\n}"));
+    EXPECT_EQ(JsonWriter::pretty(json::array()), QByteArray("[]"));
+}
