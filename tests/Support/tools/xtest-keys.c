@@ -20,7 +20,12 @@ int main(int argc, char **argv)
             fprintf(stderr, "tavrix-xtest-keys: expected down:<key> or up:<key>, got %s\n", argv[i]);
             return 2;
         }
-        const int press = strncmp(argv[i], "down", (size_t)(colon - argv[i])) == 0;
+        const size_t length = (size_t)(colon - argv[i]);
+        const int press = length == 4 && strncmp(argv[i], "down", 4) == 0;
+        if (!press && !(length == 2 && strncmp(argv[i], "up", 2) == 0)) {
+            fprintf(stderr, "tavrix-xtest-keys: expected down:<key> or up:<key>, got %s\n", argv[i]);
+            return 2;
+        }
         const KeySym keysym = XStringToKeysym(colon + 1);
         const KeyCode keycode = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
         if (keycode == 0) {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QStringList>
+
+typedef struct _XDisplay Display;
+
+namespace tavrix::test {
+
+// The Xvfb display of an x11 test (see launchers/with-xvfb), opened on its own connection.
+class XDisplay {
+public:
+    XDisplay();
+    ~XDisplay();
+    XDisplay(const XDisplay &) = delete;
+    XDisplay &operator=(const XDisplay &) = delete;
+
+    Display *get() const { return m_display; }
+
+    // Blocks until a window manager has announced itself (openbox starts beside Xvfb).
+    bool waitForWindowManager(int timeoutMs = 10000);
+    // Posts key events with tools/tavrix-xtest-keys, e.g. {"down:Alt_L", "down:a", "up:a", "up:Alt_L"}.
+    static bool postKeys(const QStringList &events);
+    bool isKeyDown(const char *keysymName) const;
+
+private:
+    Display *m_display = nullptr;
+};
+
+} // namespace tavrix::test
