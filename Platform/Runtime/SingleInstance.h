@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace tavrix::platform {
+
+// One running instance per user session: a lock file in the user's runtime folder decides
+// who runs, and a local socket beside it lets a later start ask the running one to come
+// forward.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // `identifier` names the lock and the socket, e.g. the bundle identifier.
+    explicit SingleInstance(QString identifier, QString runtimeFolder = {}, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this process now holds the lock; it then listens for later starts.
+    bool claim();
+    // Asks the instance holding the lock to come forward; true when it took the request.
+    bool activateRunningInstance();
+
+signals:
+    void activationRequested();
+
+private:
+    QString m_lockPath;
+    QString m_socketPath;
+    int m_lockFd = -1;
+    QLocalServer *m_server = nullptr;
+};
+
+} // namespace tavrix::platform
