@@ -1,0 +1,143 @@
+#include "DAVev/DevTools/DevJSON.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tavrix {
+
+namespace {
+
+bool isJsonSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// Follows string literals through a text: `step` returns true while the character is part of
+// a string (its quotes included).
+class StringTracker {
+public:
+    bool step(QChar c)
+    {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == u'\\')
+                escaped = true;
+            else if (c == u'"')
+                inString = false;
+            return true;
+        }
+        inString = c == u'"';
+        return inString;
+    }
+
+private:
+    bool inString = false;
+    bool escaped = false;
+};
+
+QString indentation(int depth, int indent)
+{
+    return QString(std::max(0, depth * indent), u' ');
+}
+
+// Walks the characters once; text has already been validated.
+QString reindent(const QString &text, int indent)
+{
+    QString out;
+    StringTracker strings;
+    int depth = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (strings.step(c)) {
+            out.append(c);
+            continue;
+        }
+        if (isJsonSpace(c))
+            continue;
+        if (c == u'{' || c == u'[') {
+            qsizetype next = i + 1;
+            while (next < text.size() && isJsonSpace(text[next]))
+                ++next;
+            const QChar closer = c == u'{' ? u'}' : u']';
+            if (next < text.size() && text[next] == closer) {
+                out.append(c).append(closer);
+                i = next;
+            } else {
+                out.append(c).append(u'\n').append(indentation(++depth, indent));
+            }
+        } else if (c == u'}' || c == u']') {
+            depth = std::max(0, depth - 1);
+            out.append(u'\n').append(indentation(depth, indent)).append(c);
+        } else if (c == u',') {
+            out.append(c).append(u'\n').append(indentation(depth, indent));
+        } else if (c == u':') {
+            out.append(QStringLiteral(": "));
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+QString strip(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    StringTracker strings;
+    for (const QChar c : text) {
+        if (strings.step(c) || !isJsonSpace(c))
+            out.append(c);
+    }
+    return out;
+}
+
+// The parser's message without its "[json.exception.…] " tag.
+QString describe(const nlohmann::json::exception &error)
+{
+    QString message = QString::fromUtf8(error.what());
+    const qsizetype tagEnd = message.startsWith(u'[') ? message.indexOf(QStringLiteral("] ")) : -1;
+    return tagEnd >= 0 ? message.mid(tagEnd + 2) : message;
+}
+
+std::optional<QString> validated(const QString &text, QString (*transform)(const QString &, int), int indent)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return text;
+    if (DevJSON::inspect(trimmed).error)
+        return std::nullopt;
+    return transform(trimmed, indent);
+}
+
+} // namespace
+
+DevJSON::Inspection DevJSON::inspect(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    if (!trimmed.isValidUtf16())
+        return {QStringLiteral("the text holds an unpaired UTF-16 surrogate and is not valid UTF-8"), std::nullopt};
+    try {
+        const nlohmann::json value = nlohmann::json::parse(trimmed.toStdString());
+        if (value.is_object())
+            return {std::nullopt, DevMessage{QStringLiteral("devtools.json.keys"), static_cast<int>(value.size())}};
+        if (value.is_array())
+            return {std::nullopt, DevMessage{QStringLiteral("devtools.json.items"), static_cast<int>(value.size())}};
+        return {std::nullopt, DevMessage{QStringLiteral("devtools.json.valid")}};
+    } catch (const nlohmann::json::exception &error) {
+        return {describe(error), std::nullopt};
+    }
+}
+
+std::optional<QString> DevJSON::format(const QString &text, int indent)
+{
+    return validated(text, reindent, indent);
+}
+
+std::optional<QString> DevJSON::minify(const QString &text)
+{
+    return validated(text, [](const QString &trimmed, int) { return strip(trimmed); }, 0);
+}
+
+} // namespace tavrix

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace tavrix {
+
+// A text the developer tools show, named by its string-table key ("devtools.crypto.err.key");
+// `number` fills the one integer placeholder of keys that have one.
+struct DevMessage {
+    QString key;
+    std::optional<int> number;
+
+    bool operator==(const DevMessage &) const = default;
+};
+
+// The outcome of an operation that can fail on what the user typed: exactly one of `text`
+// and `error` is present.
+struct DevResult {
+    std::optional<QString> text;
+    std::optional<DevMessage> error;
+
+    static DevResult success(QString value) { return {std::move(value), std::nullopt}; }
+    static DevResult failure(QString key, std::optional<int> number = std::nullopt)
+    {
+        return {std::nullopt, DevMessage{std::move(key), number}};
+    }
+};
+
+} // namespace tavrix
