@@ -62,6 +62,25 @@ QString fromCodeUnits(const std::vector<char16_t> &units)
     return out;
 }
 
+// Symbols of `bitsPerSymbol` bits each, packed into whole bytes; left-over bits are dropped.
+QByteArray packSymbols(const std::vector<int> &values, int bitsPerSymbol)
+{
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(values.size()) * bitsPerSymbol / 8);
+    quint32 buffer = 0;
+    int pending = 0;
+    for (const int value : values) {
+        buffer = (buffer << bitsPerSymbol) | static_cast<quint32>(value);
+        pending += bitsPerSymbol;
+        if (pending >= 8) {
+            pending -= 8;
+            out.append(static_cast<char>((buffer >> pending) & 0xFF));
+        }
+        buffer &= (1u << pending) - 1;
+    }
+    return out;
+}
+
 std::optional<int> nextSemicolon(const QList<QStringView> &characters, qsizetype from, qsizetype within)
 {
     const qsizetype end = std::min(characters.size(), from + within);
@@ -218,20 +237,7 @@ std::optional<QByteArray> DevCodec::base64Decode(const QString &text)
     }
     if (values.size() % 4 == 1)
         return std::nullopt;
-
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(values.size() * 3 / 4));
-    quint32 buffer = 0;
-    int pending = 0;
-    for (const int value : values) {
-        buffer = (buffer << 6) | static_cast<quint32>(value);
-        pending += 6;
-        if (pending >= 8) {
-            pending -= 8;
-            out.append(static_cast<char>((buffer >> pending) & 0xFF));
-        }
-    }
-    return out;
+    return packSymbols(values, 6);
 }
 
 QString DevCodec::percentEncode(const QString &text)
@@ -357,24 +363,16 @@ QString DevCodec::base32Encode(const QByteArray &bytes)
 
 std::optional<QByteArray> DevCodec::base32Decode(const QString &text)
 {
-    QByteArray out;
-    quint32 buffer = 0;
-    int pending = 0;
+    std::vector<int> values;
     for (const QChar c : text.toUpper()) {
         if (c.isSpace() || c == u'=')
             continue;
         const char *found = c.unicode() < 0x80 && c.unicode() != 0 ? std::strchr(base32Alphabet, c.toLatin1()) : nullptr;
         if (!found)
             return std::nullopt;
-        buffer = (buffer << 5) | static_cast<quint32>(found - base32Alphabet);
-        pending += 5;
-        if (pending >= 8) {
-            pending -= 8;
-            out.append(static_cast<char>((buffer >> pending) & 0xFF));
-        }
-        buffer &= (1u << pending) - 1;
+        values.push_back(static_cast<int>(found - base32Alphabet));
     }
-    return out;
+    return packSymbols(values, 5);
 }
 
 } // namespace tavrix
