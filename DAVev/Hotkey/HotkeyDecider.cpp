@@ -1,0 +1,96 @@
+#include "DAVev/Hotkey/HotkeyDecider.h"
+
+namespace tavrix {
+
+using platform::AltKey;
+
+HotkeyDecider::HotkeyDecider()
+    : m_tables(std::make_shared<const HotkeyTables>())
+{
+}
+
+HotkeyDecision HotkeyDecider::decide(const HotkeyInput &input)
+{
+    const std::shared_ptr<const HotkeyTables> tables = m_tables.load();
+    switch (input.kind) {
+    case HotkeyInput::Kind::leftAlt:
+        return altKey(AltKey::left, input);
+    case HotkeyInput::Kind::rightAlt:
+        return altKey(AltKey::right, input);
+    case HotkeyInput::Kind::modifier:
+        modifierKey(input);
+        return {};
+    case HotkeyInput::Kind::escape:
+        return escape(input, *tables);
+    case HotkeyInput::Kind::token:
+    case HotkeyInput::Kind::otherKey:
+        break;
+    }
+    if (input.grabbed)
+        return chord(input, *tables);
+    // Every key typed cancels a pending double tap.
+    if (input.press && !input.autorepeat)
+        m_detector.keyPressed();
+    return {};
+}
+
+HotkeyDecision HotkeyDecider::altKey(AltKey side, const HotkeyInput &input)
+{
+    bool &down = m_altDown[HotkeyTables::index(side)];
+    if (input.grabbed || (input.press && (down || input.autorepeat)))
+        return {}; // a held Alt key repeating is still the same press
+    down = input.press;
+    if (!m_heldModifiers.isEmpty()) {
+        m_detector.reset();
+        return {};
+    }
+    if (input.press && m_detector.optionDown(side, input.time))
+        return {false, HotkeyDecision::Outcome::layerToggle, side, {}};
+    return {};
+}
+
+void HotkeyDecider::modifierKey(const HotkeyInput &input)
+{
+    if (input.grabbed || input.autorepeat)
+        return;
+    if (!input.lockKey) {
+        if (input.press)
+            m_heldModifiers.insert(input.key);
+        else
+            m_heldModifiers.remove(input.key);
+    }
+    m_detector.reset();
+}
+
+HotkeyDecision HotkeyDecider::escape(const HotkeyInput &input, const HotkeyTables &tables)
+{
+    if (!input.grabbed) {
+        if (input.press && !input.autorepeat)
+            m_detector.keyPressed();
+        return {};
+    }
+    if (input.autorepeat || !tables.escapeArmed)
+        return {};
+    return {true, HotkeyDecision::Outcome::escapeOffered, AltKey::left, {}};
+}
+
+HotkeyDecision HotkeyDecider::chord(const HotkeyInput &input, const HotkeyTables &tables) const
+{
+    const bool left = m_altDown[HotkeyTables::index(AltKey::left)];
+    const bool right = m_altDown[HotkeyTables::index(AltKey::right)];
+    if (input.kind != HotkeyInput::Kind::token || input.autorepeat || !m_heldModifiers.isEmpty() || !(left || right))
+        return {};
+    // Both Alt keys held count as the left one.
+    const AltKey side = right && !left ? AltKey::right : AltKey::left;
+    const std::size_t layer = HotkeyTables::index(side);
+    if (tables.panelOnlyTokens.contains(input.token))
+        return {};
+    const auto binding = tables.layers[layer].constFind(input.token);
+    if (binding == tables.layers[layer].constEnd())
+        return {};
+    if (!tables.forceGlobalChords && tables.layoutSuppressedTokens[layer].contains(input.token))
+        return {};
+    return {true, HotkeyDecision::Outcome::trigger, side, *binding};
+}
+
+} // namespace tavrix

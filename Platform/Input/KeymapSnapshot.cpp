@@ -1,0 +1,203 @@
+#include "Platform/Input/KeymapSnapshot.h"
+
+#include <xkbcommon/xkbcommon.h>
+#include <xkbcommon/xkbregistry.h>
+
+#include <QByteArray>
+
+#include <map>
+#include <mutex>
+
+namespace tavrix::platform {
+
+namespace {
+
+bool isLatinName(std::uint32_t keysym)
+{
+    return (keysym > 0x20 && keysym < 0x7f) || keysym == XKB_KEY_space
+        || (keysym >= XKB_KEY_Left && keysym <= XKB_KEY_Down);
+}
+
+bool isAsciiAlphanumeric(std::uint32_t keysym)
+{
+    return (keysym >= XKB_KEY_0 && keysym <= XKB_KEY_9) || (keysym >= XKB_KEY_a && keysym <= XKB_KEY_z);
+}
+
+bool isModifierKeysym(std::uint32_t keysym)
+{
+    return (keysym >= XKB_KEY_Shift_L && keysym <= XKB_KEY_Hyper_R) || keysym == XKB_KEY_Mode_switch
+        || keysym == XKB_KEY_Num_Lock || (keysym >= XKB_KEY_ISO_Lock && keysym <= XKB_KEY_ISO_Level5_Lock);
+}
+
+// Dead keys type nothing by themselves; the accent they stand for is what the layout offers.
+QString spacingAccent(std::uint32_t keysym)
+{
+    static const std::map<std::uint32_t, char16_t> accents = {
+        {XKB_KEY_dead_grave, u'`'},        {XKB_KEY_dead_acute, u'\u00B4'},   {XKB_KEY_dead_circumflex, u'^'},
+        {XKB_KEY_dead_tilde, u'~'},        {XKB_KEY_dead_macron, u'\u00AF'},  {XKB_KEY_dead_breve, u'\u02D8'},
+        {XKB_KEY_dead_abovedot, u'\u02D9'}, {XKB_KEY_dead_diaeresis, u'\u00A8'}, {XKB_KEY_dead_abovering, u'\u02DA'},
+        {XKB_KEY_dead_doubleacute, u'\u02DD'}, {XKB_KEY_dead_caron, u'\u02C7'}, {XKB_KEY_dead_cedilla, u'\u00B8'},
+        {XKB_KEY_dead_ogonek, u'\u02DB'},
+    };
+    const auto found = accents.find(keysym);
+    return found == accents.end() ? QString() : QString(QChar(found->second));
+}
+
+// The registry's layouts are matched by the description that compiled keymaps carry as
+// their layout name ("German", "English (US)").
+QString registryLanguage(const char *layoutDescription)
+{
+    static std::mutex mutex;
+    static rxkb_context *registry = nullptr;
+    static bool parsed = false;
+    std::lock_guard lock(mutex);
+    if (!registry) {
+        registry = rxkb_context_new(RXKB_CONTEXT_NO_FLAGS);
+        parsed = registry && rxkb_context_parse_default_ruleset(registry);
+    }
+    if (!parsed || !layoutDescription)
+        return {};
+    for (rxkb_layout *layout = rxkb_layout_first(registry); layout; layout = rxkb_layout_next(layout)) {
+        const char *description = rxkb_layout_get_description(layout);
+        if (!description || qstrcmp(description, layoutDescription) != 0)
+            continue;
+        if (rxkb_iso639_code *code = rxkb_layout_get_iso639_first(layout))
+            return QString::fromLatin1(rxkb_iso639_code_get_code(code));
+        return {};
+    }
+    return {};
+}
+
+std::vector<std::uint32_t> keycodesWithKeysym(xkb_keymap *keymap, std::uint32_t layout,
+                                              std::initializer_list<std::uint32_t> keysyms)
+{
+    std::vector<std::uint32_t> found;
+    for (std::uint32_t keysym : keysyms) {
+        for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap); code <= xkb_keymap_max_keycode(keymap); ++code) {
+            const xkb_keysym_t *syms = nullptr;
+            if (xkb_keymap_key_get_syms_by_level(keymap, code, layout, 0, &syms) == 1 && syms[0] == keysym)
+                found.push_back(code);
+        }
+        if (!found.empty())
+            break;
+    }
+    return found;
+}
+
+} // namespace
+
+std::shared_ptr<const KeymapSnapshot> KeymapSnapshot::fromNames(const QString &layouts, const QString &variants,
+                                                                std::uint32_t layoutIndex)
+{
+    xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
+    if (!context)
+        return nullptr;
+    const QByteArray layout = layouts.toUtf8();
+    const QByteArray variant = variants.toUtf8();
+    const xkb_rule_names names{"evdev", "pc105", layout.constData(), variant.constData(), ""};
+    xkb_keymap *keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_context_unref(context);
+    if (!keymap)
+        return nullptr;
+    return std::make_shared<const KeymapSnapshot>(keymap, layoutIndex);
+}
+
+KeymapSnapshot::KeymapSnapshot(xkb_keymap *keymap, std::uint32_t layoutIndex)
+    : m_keymap(keymap)
+    , m_layoutIndex(layoutIndex < xkb_keymap_num_layouts(keymap) ? layoutIndex : 0)
+    , m_minKeycode(xkb_keymap_min_keycode(keymap))
+{
+    for (xkb_keycode_t code = m_minKeycode; code <= xkb_keymap_max_keycode(keymap); ++code) {
+        m_nameKeysyms.push_back(computeNameKeysym(code));
+        m_modifierKeys.push_back(isModifierKeysym(keysymAt(code, m_layoutIndex, 0)));
+    }
+    m_leftAlt = keycodesWithKeysym(keymap, m_layoutIndex, {XKB_KEY_Alt_L});
+    m_rightAlt = keycodesWithKeysym(keymap, m_layoutIndex, {XKB_KEY_Alt_R, XKB_KEY_ISO_Level3_Shift});
+    m_language = registryLanguage(xkb_keymap_layout_get_name(keymap, m_layoutIndex));
+}
+
+KeymapSnapshot::~KeymapSnapshot()
+{
+    xkb_keymap_unref(m_keymap);
+}
+
+std::uint32_t KeymapSnapshot::keysymAt(std::uint32_t keycode, std::uint32_t layout, std::uint32_t level) const
+{
+    const xkb_keysym_t *syms = nullptr;
+    return xkb_keymap_key_get_syms_by_level(m_keymap, keycode, layout, level, &syms) == 1 ? syms[0] : 0;
+}
+
+std::uint32_t KeymapSnapshot::computeNameKeysym(std::uint32_t keycode) const
+{
+    const std::uint32_t layouts = xkb_keymap_num_layouts_for_key(m_keymap, keycode);
+    std::vector<std::uint32_t> order{m_layoutIndex};
+    for (std::uint32_t layout = 0; layout < layouts; ++layout)
+        if (layout != m_layoutIndex)
+            order.push_back(layout);
+    for (std::uint32_t layout : order) {
+        const std::uint32_t plain = xkb_keysym_to_lower(keysymAt(keycode, layout, 0));
+        if (isAsciiAlphanumeric(plain))
+            return plain;
+        const std::uint32_t shifted = keysymAt(keycode, layout, 1);
+        if (shifted >= XKB_KEY_0 && shifted <= XKB_KEY_9)
+            return shifted;
+        if (isLatinName(plain))
+            return plain;
+    }
+    return keysymAt(keycode, m_layoutIndex, 0);
+}
+
+std::uint32_t KeymapSnapshot::nameKeysym(std::uint32_t keycode) const
+{
+    if (keycode < m_minKeycode || keycode - m_minKeycode >= m_nameKeysyms.size())
+        return 0;
+    return m_nameKeysyms[keycode - m_minKeycode];
+}
+
+std::vector<std::uint32_t> KeymapSnapshot::keycodesNamed(std::uint32_t keysym) const
+{
+    std::vector<std::uint32_t> codes;
+    for (std::size_t i = 0; i < m_nameKeysyms.size(); ++i)
+        if (m_nameKeysyms[i] == keysym)
+            codes.push_back(m_minKeycode + static_cast<std::uint32_t>(i));
+    return codes;
+}
+
+const std::vector<std::uint32_t> &KeymapSnapshot::altKeycodes(AltKey side) const
+{
+    return side == AltKey::left ? m_leftAlt : m_rightAlt;
+}
+
+bool KeymapSnapshot::isModifierKey(std::uint32_t keycode) const
+{
+    return keycode >= m_minKeycode && keycode - m_minKeycode < m_modifierKeys.size()
+        && m_modifierKeys[keycode - m_minKeycode];
+}
+
+std::uint32_t KeymapSnapshot::levelOf(std::uint32_t keycode, std::uint32_t heldKeycode) const
+{
+    xkb_state *state = xkb_state_new(m_keymap);
+    xkb_state_update_mask(state, 0, 0, 0, 0, 0, m_layoutIndex);
+    if (heldKeycode)
+        xkb_state_update_key(state, heldKeycode, XKB_KEY_DOWN);
+    const std::uint32_t level = xkb_state_key_get_level(state, keycode, m_layoutIndex);
+    xkb_state_unref(state);
+    return level;
+}
+
+QString KeymapSnapshot::typedWithAlt(std::uint32_t keycode, AltKey side) const
+{
+    const auto &altKeys = altKeycodes(side);
+    if (altKeys.empty())
+        return {};
+    const std::uint32_t level = levelOf(keycode, altKeys.front());
+    if (level == levelOf(keycode, 0) || level == XKB_LEVEL_INVALID)
+        return {};
+    const std::uint32_t keysym = keysymAt(keycode, m_layoutIndex, level);
+    char utf8[16] = {};
+    if (xkb_keysym_to_utf8(keysym, utf8, sizeof utf8) > 1)
+        return QString::fromUtf8(utf8);
+    return spacingAccent(keysym);
+}
+
+} // namespace tavrix::platform

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct xkb_keymap;
+
+namespace tavrix::platform {
+
+// The two Alt keys as layers: left Alt, and right Alt or, where the layout makes it AltGr
+// (ISO_Level3_Shift), that key.
+enum class AltKey { left, right };
+
+// One compiled keyboard layout with its active group: the keysym that names each key, the
+// keys of the two Alt layers, and what a key types while one of them is held. Immutable, so
+// the input thread and the main thread can share it.
+class KeymapSnapshot {
+public:
+    // Compiles a layout from XKB rule names such as "de" or "us,ru"; nothing when XKB
+    // cannot compile it. `layoutIndex` picks the active group of a multi-layout list.
+    static std::shared_ptr<const KeymapSnapshot> fromNames(const QString &layouts, const QString &variants = {},
+                                                           std::uint32_t layoutIndex = 0);
+
+    // Takes over one reference of `keymap`.
+    KeymapSnapshot(xkb_keymap *keymap, std::uint32_t layoutIndex);
+    ~KeymapSnapshot();
+    KeymapSnapshot(const KeymapSnapshot &) = delete;
+    KeymapSnapshot &operator=(const KeymapSnapshot &) = delete;
+
+    std::uint32_t layoutIndex() const { return m_layoutIndex; }
+    std::uint32_t minKeycode() const { return m_minKeycode; }
+
+    // The keysym a key is known by: its unshifted Latin letter or digit, else a digit on its
+    // shifted level (the AZERTY number row), else its unshifted ASCII symbol or arrow; taken
+    // from the active group first, then from the others (so non-Latin layouts keep Latin
+    // names). Keys without such a name keep their own unshifted symbol (Escape, Alt_L...).
+    // 0 for unknown keycodes.
+    std::uint32_t nameKeysym(std::uint32_t keycode) const;
+    std::vector<std::uint32_t> keycodesNamed(std::uint32_t keysym) const;
+
+    const std::vector<std::uint32_t> &altKeycodes(AltKey side) const;
+    // Shift, Control, Super, Caps Lock, Alt, AltGr and the other modifier keys.
+    bool isModifierKey(std::uint32_t keycode) const;
+
+    // What the key types while that Alt key is held, when the Alt key changes the key's
+    // level (AltGr does; a plain Alt, which applications read as a shortcut, does not).
+    // A dead key gives its spacing accent. Empty when nothing is typed.
+    QString typedWithAlt(std::uint32_t keycode, AltKey side) const;
+
+    // The active layout's first language as an ISO 639 code from the XKB registry
+    // ("ger", "fre", "eng"), or empty text when the registry does not know the layout.
+    const QString &language() const { return m_language; }
+
+private:
+    std::uint32_t levelOf(std::uint32_t keycode, std::uint32_t heldKeycode) const;
+    std::uint32_t keysymAt(std::uint32_t keycode, std::uint32_t layout, std::uint32_t level) const;
+    std::uint32_t computeNameKeysym(std::uint32_t keycode) const;
+
+    xkb_keymap *m_keymap;
+    std::uint32_t m_layoutIndex;
+    std::uint32_t m_minKeycode = 0;
+    std::vector<std::uint32_t> m_nameKeysyms; // indexed by keycode - m_minKeycode
+    std::vector<bool> m_modifierKeys;
+    std::vector<std::uint32_t> m_leftAlt;
+    std::vector<std::uint32_t> m_rightAlt;
+    QString m_language;
+};
+
+} // namespace tavrix::platform

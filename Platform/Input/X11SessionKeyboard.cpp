@@ -1,0 +1,444 @@
+#include "Platform/Input/X11SessionKeyboard.h"
+
+#include <xcb/xcbext.h>
+#include <xcb/xinput.h>
+#include <xcb/xtest.h>
+// xkb.h names a member "explicit", which C++ reserves.
+#define explicit xkb_explicit
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace tavrix::platform {
+
+namespace {
+
+constexpr std::uint8_t badAccess = 10;
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T>
+Reply<T> adopt(T *reply)
+{
+    return Reply<T>(reply, &std::free);
+}
+
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+} // namespace
+
+X11SessionKeyboard::~X11SessionKeyboard()
+{
+    stop();
+}
+
+SessionKeyboard::StartResult X11SessionKeyboard::start(Callbacks callbacks)
+{
+    stop();
+    if (!hasDisplay())
+        return StartResult::noSession;
+    m_callbacks = std::move(callbacks);
+    const StartResult result = connect();
+    if (result != StartResult::started) {
+        disconnect();
+        return result;
+    }
+    m_stopping = false;
+    m_thread = std::thread([this] { run(); });
+    return result;
+}
+
+SessionKeyboard::StartResult X11SessionKeyboard::connect()
+{
+    m_connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(m_connection))
+        return StartResult::failed;
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+
+    const xcb_query_extension_reply_t *xi = xcb_get_extension_data(m_connection, &xcb_input_id);
+    const xcb_query_extension_reply_t *xtest = xcb_get_extension_data(m_connection, &xcb_test_id);
+    if (!xi || !xi->present || !xtest || !xtest->present)
+        return StartResult::missingExtension;
+    m_xiOpcode = xi->major_opcode;
+    // Raw events that ignore other clients' grabs need XInput 2.1.
+    auto version = adopt(xcb_input_xi_query_version_reply(
+        m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1))
+        return StartResult::missingExtension;
+    if (!xkb_x11_setup_xkb_extension(m_connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &m_xkbEventBase, nullptr))
+        return StartResult::missingExtension;
+    m_xkbDevice = xkb_x11_get_core_keyboard_device_id(m_connection);
+    m_xkbContext = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (m_xkbDevice < 0 || !m_xkbContext)
+        return StartResult::failed;
+
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t mask;
+    } rawMask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+              XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
+    xcb_input_xi_select_events(m_connection, m_root, 1, &rawMask.head);
+
+    const std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY
+        | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+    const std::uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS
+        | XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_KEY_ACTIONS;
+    xcb_xkb_select_events_details_t details{};
+    details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
+    details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
+    details.affectState = XCB_XKB_STATE_PART_GROUP_LOCK;
+    details.stateDetails = XCB_XKB_STATE_PART_GROUP_LOCK;
+    xcb_xkb_select_events_aux(m_connection, static_cast<xcb_xkb_device_spec_t>(m_xkbDevice), events, 0, 0,
+                              mapParts, mapParts, &details);
+
+    xkb_keymap *keymap = xkb_x11_keymap_new_from_device(m_xkbContext, m_connection, m_xkbDevice,
+                                                        XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!keymap)
+        return StartResult::failed;
+    xkb_state *state = xkb_x11_state_new_from_device(keymap, m_connection, m_xkbDevice);
+    m_lockedGroup = state ? static_cast<std::uint8_t>(xkb_state_serialize_layout(state, XKB_STATE_LAYOUT_LOCKED)) : 0;
+    xkb_state_unref(state);
+    xkb_keymap_unref(keymap);
+    m_keymapDirty = true;
+
+    // Keys already held when we start (an Alt key, typically) count as down.
+    if (auto held = adopt(xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr))) {
+        for (int code = 0; code < 256; ++code)
+            m_down[code] = (held->keys[code / 8] >> (code % 8)) & 1;
+    }
+    m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    xcb_flush(m_connection);
+    return m_wakeFd < 0 ? StartResult::failed : StartResult::started;
+}
+
+void X11SessionKeyboard::stop()
+{
+    if (m_thread.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
+        m_thread.join();
+    }
+    disconnect();
+}
+
+void X11SessionKeyboard::disconnect()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection); // the server drops our grabs with the connection
+    m_connection = nullptr;
+    if (m_xkbContext)
+        xkb_context_unref(m_xkbContext);
+    m_xkbContext = nullptr;
+    if (m_wakeFd >= 0)
+        close(m_wakeFd);
+    m_wakeFd = -1;
+    m_keymap.reset();
+    m_grabs.clear();
+    m_idleWaiters.clear();
+    m_down.reset();
+    m_repeating.reset();
+    std::lock_guard lock(m_mutex);
+    m_pendingGrabs.reset();
+    m_pendingIdle.clear();
+}
+
+void X11SessionKeyboard::setGrabs(std::vector<ChordGrab> chords, bool escape)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_pendingGrabs = std::make_pair(std::move(chords), escape);
+    }
+    if (m_wakeFd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
+    }
+}
+
+void X11SessionKeyboard::whenIdle(std::function<void()> done)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_pendingIdle.push_back(std::move(done));
+    }
+    if (m_wakeFd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
+    }
+}
+
+void X11SessionKeyboard::run()
+{
+    pollfd fds[2] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+    while (true) {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            handleEvent(event);
+            std::free(event);
+        }
+        if (xcb_connection_has_error(m_connection)) {
+            if (m_callbacks.connectionLost)
+                m_callbacks.connectionLost();
+            return;
+        }
+        if (m_keymapDirty)
+            reloadKeymap();
+        if (!runCommands())
+            return;
+        serviceIdleWaiters();
+        xcb_flush(m_connection);
+        if (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_connection)) {
+            handleEvent(event);
+            std::free(event);
+            continue;
+        }
+        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (fds[1].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto got = read(m_wakeFd, &count, sizeof count);
+        }
+    }
+}
+
+bool X11SessionKeyboard::runCommands()
+{
+    std::optional<std::pair<std::vector<ChordGrab>, bool>> grabs;
+    std::vector<std::function<void()>> idle;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return false;
+        grabs.swap(m_pendingGrabs);
+        idle.swap(m_pendingIdle);
+    }
+    if (grabs) {
+        m_chords = std::move(grabs->first);
+        m_escape = grabs->second;
+        applyGrabs();
+    }
+    for (auto &done : idle) {
+        const unsigned int sequence = xcb_get_input_focus(m_connection).sequence;
+        m_idleWaiters.push_back({sequence, std::move(done)});
+    }
+    return true;
+}
+
+void X11SessionKeyboard::serviceIdleWaiters()
+{
+    while (!m_idleWaiters.empty()) {
+        void *reply = nullptr;
+        xcb_generic_error_t *error = nullptr;
+        if (!xcb_poll_for_reply(m_connection, m_idleWaiters.front().sequence, &reply, &error))
+            return;
+        std::free(reply);
+        std::free(error);
+        // Everything the server sent before the reply is queued by now.
+        while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_connection)) {
+            handleEvent(event);
+            std::free(event);
+        }
+        auto done = std::move(m_idleWaiters.front().done);
+        m_idleWaiters.erase(m_idleWaiters.begin());
+        done();
+    }
+}
+
+void X11SessionKeyboard::handleEvent(xcb_generic_event_t *event)
+{
+    const std::uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_GE_GENERIC) {
+        const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+        if (generic->extension != m_xiOpcode)
+            return;
+        if (generic->event_type == XCB_INPUT_RAW_KEY_PRESS || generic->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
+            const auto *raw = reinterpret_cast<const xcb_input_raw_key_press_event_t *>(event);
+            handleRawKey(raw->detail, generic->event_type == XCB_INPUT_RAW_KEY_PRESS,
+                         raw->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT, raw->time);
+        }
+    } else if (type == XCB_KEY_PRESS) {
+        handleGrabbedPress(reinterpret_cast<const xcb_key_press_event_t *>(event));
+    } else if (type == XCB_MAPPING_NOTIFY) {
+        m_keymapDirty = true;
+    } else if (type == m_xkbEventBase) {
+        const std::uint8_t xkbType = event->pad0;
+        if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY) {
+            m_keymapDirty = true;
+        } else if (xkbType == XCB_XKB_STATE_NOTIFY) {
+            const auto *state = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event);
+            if (state->lockedGroup != m_lockedGroup) {
+                m_lockedGroup = state->lockedGroup;
+                m_keymapDirty = true;
+            }
+        }
+    }
+}
+
+SessionKeyboard::KeyEvent::Kind X11SessionKeyboard::kindOf(std::uint32_t keycode) const
+{
+    const auto has = [keycode](const std::vector<std::uint32_t> &codes) {
+        return std::find(codes.begin(), codes.end(), keycode) != codes.end();
+    };
+    if (has(m_keymap->altKeycodes(AltKey::left)))
+        return KeyEvent::Kind::leftAlt;
+    if (has(m_keymap->altKeycodes(AltKey::right)))
+        return KeyEvent::Kind::rightAlt;
+    return m_keymap->isModifierKey(keycode) ? KeyEvent::Kind::modifier : KeyEvent::Kind::key;
+}
+
+void X11SessionKeyboard::handleRawKey(std::uint32_t keycode, bool press, bool repeat, std::uint32_t time)
+{
+    if (keycode > 255 || !m_keymap)
+        return;
+    // The server marks key repeats; a press of a key that is down already is one too.
+    const bool autorepeat = press && (repeat || m_down[keycode]);
+    m_down[keycode] = press;
+    m_repeating[keycode] = autorepeat;
+    KeyEvent event;
+    event.kind = kindOf(keycode);
+    event.keysym = m_keymap->nameKeysym(keycode);
+    event.press = press;
+    event.autorepeat = autorepeat;
+    event.time = time;
+    m_callbacks.decide(event);
+}
+
+void X11SessionKeyboard::handleGrabbedPress(const xcb_key_press_event_t *press)
+{
+    if (!m_keymap)
+        return;
+    KeyEvent event;
+    event.kind = kindOf(press->detail);
+    event.keysym = m_keymap->nameKeysym(press->detail);
+    event.autorepeat = m_repeating[press->detail];
+    event.grabbed = true;
+    event.time = press->time;
+    const Verdict verdict = m_callbacks.decide(event);
+    // Thaws a synchronous grab at once; no effect where the grab was asynchronous.
+    xcb_allow_events(m_connection, verdict == Verdict::pass ? XCB_ALLOW_REPLAY_KEYBOARD : XCB_ALLOW_ASYNC_KEYBOARD,
+                     press->time);
+    xcb_flush(m_connection);
+}
+
+void X11SessionKeyboard::reloadKeymap()
+{
+    m_keymapDirty = false;
+    xkb_keymap *keymap = xkb_x11_keymap_new_from_device(m_xkbContext, m_connection, m_xkbDevice,
+                                                        XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!keymap)
+        return;
+    m_keymap = std::make_shared<const KeymapSnapshot>(keymap, m_lockedGroup);
+    m_modifierMap.assign(8, {});
+    if (auto map = adopt(xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection),
+                                                        nullptr))) {
+        const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map.get());
+        for (int modifier = 0; modifier < 8; ++modifier)
+            for (int i = 0; i < map->keycodes_per_modifier; ++i)
+                if (const auto code = codes[modifier * map->keycodes_per_modifier + i])
+                    m_modifierMap[modifier].push_back(code);
+    }
+    applyGrabs();
+    if (m_callbacks.keymapChanged)
+        m_callbacks.keymapChanged(m_keymap);
+}
+
+std::uint16_t X11SessionKeyboard::modifierMaskOf(const std::vector<std::uint32_t> &keycodes) const
+{
+    std::uint16_t mask = 0;
+    for (int modifier = 0; modifier < 8; ++modifier)
+        for (std::uint32_t code : keycodes)
+            if (std::find(m_modifierMap[modifier].begin(), m_modifierMap[modifier].end(), code)
+                != m_modifierMap[modifier].end())
+                mask |= static_cast<std::uint16_t>(1u << modifier);
+    return mask;
+}
+
+void X11SessionKeyboard::releaseGrabs()
+{
+    for (const Grab &grab : m_grabs)
+        xcb_ungrab_key(m_connection, grab.keycode, m_root, grab.modifiers);
+    m_grabs.clear();
+}
+
+void X11SessionKeyboard::applyGrabs()
+{
+    releaseGrabs();
+    if (!m_keymap)
+        return;
+    const std::uint16_t leftMask = modifierMaskOf(m_keymap->altKeycodes(AltKey::left));
+    const std::uint16_t rightMask = modifierMaskOf(m_keymap->altKeycodes(AltKey::right));
+    const std::uint16_t numLock = modifierMaskOf(m_keymap->keycodesNamed(XKB_KEY_Num_Lock));
+    const std::uint16_t lockVariants[] = {0, XCB_MOD_MASK_LOCK, numLock,
+                                          static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLock)};
+
+    struct Pending {
+        xcb_void_cookie_t cookie;
+        std::size_t chord;
+    };
+    std::vector<Pending> pending;
+    const auto grabOne = [&](std::uint32_t keycode, std::uint16_t modifiers, bool sync, std::size_t chord) {
+        if (std::any_of(m_grabs.begin(), m_grabs.end(),
+                        [&](const Grab &g) { return g.keycode == keycode && g.modifiers == modifiers; }))
+            return;
+        pending.push_back({xcb_grab_key_checked(m_connection, 0, m_root, modifiers, static_cast<xcb_keycode_t>(keycode),
+                                                XCB_GRAB_MODE_ASYNC, sync ? XCB_GRAB_MODE_SYNC : XCB_GRAB_MODE_ASYNC),
+                           chord});
+        m_grabs.push_back({static_cast<std::uint8_t>(keycode), modifiers});
+    };
+    // Caps Lock and Num Lock must not stop a chord, so each grab comes in every lock variant.
+    const auto grab = [&](std::uint32_t keycode, std::uint16_t modifiers, bool sync, std::size_t chord) {
+        for (std::uint16_t variant : lockVariants)
+            grabOne(keycode, static_cast<std::uint16_t>(modifiers | variant), sync, chord);
+    };
+
+    for (std::size_t i = 0; i < m_chords.size(); ++i) {
+        const ChordGrab &chord = m_chords[i];
+        for (std::uint32_t keycode : m_keymap->keycodesNamed(chord.keysym)) {
+            // Where both Alt keys set the same modifier, the grab cannot tell them apart:
+            // it is synchronous unless both layers take the chord.
+            if (chord.left && leftMask)
+                grab(keycode, leftMask, leftMask == rightMask && !chord.right, i);
+            if (chord.right && rightMask && rightMask != leftMask)
+                grab(keycode, rightMask, false, i);
+            else if (chord.right && rightMask && !chord.left)
+                grab(keycode, rightMask, true, i);
+        }
+    }
+    if (m_escape)
+        for (std::uint32_t keycode : m_keymap->keycodesNamed(XKB_KEY_Escape))
+            grabOne(keycode, XCB_MOD_MASK_ANY, true, m_chords.size());
+
+    std::vector<ChordGrab> refused;
+    for (const Pending &request : pending) {
+        auto error = adopt(xcb_request_check(m_connection, request.cookie));
+        if (!error || error->error_code != badAccess || request.chord >= m_chords.size())
+            continue;
+        const ChordGrab &chord = m_chords[request.chord];
+        if (std::find(refused.begin(), refused.end(), chord) == refused.end())
+            refused.push_back(chord);
+    }
+    if (!refused.empty() && m_callbacks.grabsRefused)
+        m_callbacks.grabsRefused(std::move(refused));
+}
+
+} // namespace tavrix::platform

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Platform/Input/SessionKeyboard.h"
+
+#include <xcb/xcb.h>
+
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+struct xkb_context;
+
+namespace tavrix::platform {
+
+// The session keyboard of an X11 display, on an X connection and a thread of its own:
+// XInput2 raw key events on the root window (they keep arriving while other clients grab
+// the keyboard, and include XTest keys), passive key grabs with every Caps Lock / Num Lock
+// variant, and the XKB keymap through xkbcommon, re-read whenever the server changes it.
+class X11SessionKeyboard final : public SessionKeyboard {
+public:
+    X11SessionKeyboard() = default;
+    ~X11SessionKeyboard() override;
+
+    StartResult start(Callbacks callbacks) override;
+    void stop() override;
+    void setGrabs(std::vector<ChordGrab> chords, bool escape) override;
+    void whenIdle(std::function<void()> done) override;
+
+private:
+    struct Grab {
+        std::uint8_t keycode;
+        std::uint16_t modifiers;
+    };
+    struct IdleWaiter {
+        unsigned int sequence;
+        std::function<void()> done;
+    };
+
+    StartResult connect();
+    void disconnect();
+    void run();
+    bool runCommands();
+    void serviceIdleWaiters();
+    void handleEvent(xcb_generic_event_t *event);
+    void handleRawKey(std::uint32_t keycode, bool press, bool repeat, std::uint32_t time);
+    void handleGrabbedPress(const xcb_key_press_event_t *event);
+    SessionKeyboard::KeyEvent::Kind kindOf(std::uint32_t keycode) const;
+    void reloadKeymap();
+    std::uint16_t modifierMaskOf(const std::vector<std::uint32_t> &keycodes) const;
+    void applyGrabs();
+    void releaseGrabs();
+
+    Callbacks m_callbacks;
+    xcb_connection_t *m_connection = nullptr;
+    std::uint32_t m_root = 0;
+    std::uint8_t m_xiOpcode = 0;
+    std::uint8_t m_xkbEventBase = 0;
+    std::int32_t m_xkbDevice = -1;
+    xkb_context *m_xkbContext = nullptr;
+    int m_wakeFd = -1;
+    std::thread m_thread;
+
+    // Input thread only.
+    std::shared_ptr<const KeymapSnapshot> m_keymap;
+    std::vector<std::vector<std::uint32_t>> m_modifierMap; // core modifier index → keycodes
+    std::uint8_t m_lockedGroup = 0;
+    bool m_keymapDirty = false;
+    std::bitset<256> m_down;
+    std::bitset<256> m_repeating;
+    std::vector<Grab> m_grabs;
+    std::vector<ChordGrab> m_chords;
+    bool m_escape = false;
+    std::vector<IdleWaiter> m_idleWaiters;
+
+    // Handed over from other threads.
+    std::mutex m_mutex;
+    bool m_stopping = false;
+    std::optional<std::pair<std::vector<ChordGrab>, bool>> m_pendingGrabs;
+    std::vector<std::function<void()>> m_pendingIdle;
+};
+
+} // namespace tavrix::platform
