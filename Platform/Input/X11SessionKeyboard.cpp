@@ -258,6 +258,8 @@ void X11SessionKeyboard::serviceIdleWaiters()
             handleEvent(event);
             std::free(event);
         }
+        if (m_keymapDirty)
+            reloadKeymap();
         auto done = std::move(m_idleWaiters.front().done);
         m_idleWaiters.erase(m_idleWaiters.begin());
         done();
@@ -424,9 +426,20 @@ void X11SessionKeyboard::applyGrabs()
                 grab(keycode, rightMask, true, i);
         }
     }
-    if (m_escape)
+    // Escape with any modifiers. Not as AnyModifier: window managers grab Escape with some
+    // modifiers, and one such grab would make the server refuse all of ours.
+    if (m_escape) {
+        const std::uint16_t modifiers[] = {XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_CONTROL, XCB_MOD_MASK_1, XCB_MOD_MASK_4,
+                                           XCB_MOD_MASK_5};
         for (std::uint32_t keycode : m_keymap->keycodesNamed(XKB_KEY_Escape))
-            grabOne(keycode, XCB_MOD_MASK_ANY, true, m_chords.size());
+            for (unsigned subset = 0; subset < 32; ++subset) {
+                std::uint16_t mask = 0;
+                for (unsigned bit = 0; bit < 5; ++bit)
+                    if (subset & (1u << bit))
+                        mask |= modifiers[bit];
+                grab(keycode, mask, true, m_chords.size());
+            }
+    }
 
     std::vector<ChordGrab> refused;
     for (const Pending &request : pending) {

@@ -1,0 +1,173 @@
+#include "Platform/Input/X11SessionKeyboard.h"
+#include "tests/Support/FocusedTestWindow.h"
+#include "tests/Support/XDisplay.h"
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+
+namespace tavrix::platform {
+namespace {
+
+using test::FocusedTestWindow;
+using test::XDisplay;
+using Kind = SessionKeyboard::KeyEvent::Kind;
+using Verdict = SessionKeyboard::Verdict;
+
+class X11SessionKeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SessionKeyboard::Callbacks callbacks;
+        callbacks.decide = [this](const SessionKeyboard::KeyEvent &event) {
+            std::lock_guard lock(m_mutex);
+            m_events.push_back(event);
+            if (event.kind == Kind::leftAlt || event.kind == Kind::rightAlt)
+                m_lastAlt = event.kind;
+            return event.grabbed && m_swallowGrabbed(m_lastAlt) ? Verdict::swallow : Verdict::pass;
+        };
+        callbacks.keymapChanged = [this](std::shared_ptr<const KeymapSnapshot> keymap) {
+            std::lock_guard lock(m_mutex);
+            m_keymap = std::move(keymap);
+        };
+        callbacks.grabsRefused = [this](std::vector<SessionKeyboard::ChordGrab> refused) {
+            std::lock_guard lock(m_mutex);
+            m_refused.insert(m_refused.end(), refused.begin(), refused.end());
+        };
+        ASSERT_EQ(m_keyboard.start(callbacks), SessionKeyboard::StartResult::started);
+        waitIdle();
+    }
+
+    void TearDown() override
+    {
+        m_keyboard.stop();
+        QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
+    }
+
+    void waitIdle()
+    {
+        auto idle = std::make_shared<std::promise<void>>();
+        auto done = idle->get_future();
+        m_keyboard.whenIdle([idle] { idle->set_value(); });
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    }
+
+    void post(const QStringList &keys)
+    {
+        ASSERT_TRUE(XDisplay::postKeys(keys));
+        waitIdle();
+    }
+
+    std::vector<SessionKeyboard::KeyEvent> takeEvents(bool grabbedOnly)
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<SessionKeyboard::KeyEvent> taken;
+        for (const auto &event : m_events)
+            if (event.grabbed || !grabbedOnly)
+                taken.push_back(event);
+        m_events.clear();
+        return taken;
+    }
+
+    X11SessionKeyboard m_keyboard;
+    std::mutex m_mutex;
+    std::vector<SessionKeyboard::KeyEvent> m_events;
+    std::vector<SessionKeyboard::ChordGrab> m_refused;
+    std::shared_ptr<const KeymapSnapshot> m_keymap;
+    Kind m_lastAlt = Kind::key;
+    std::function<bool(Kind lastAlt)> m_swallowGrabbed = [](Kind) { return true; };
+};
+
+TEST_F(X11SessionKeyboardTest, RawEventsNameEveryKeyAndTellTheAltKeysApart)
+{
+    post({"down:Alt_L", "down:a", "up:a", "up:Alt_L", "down:Alt_R", "up:Alt_R", "down:Shift_L", "up:Shift_L"});
+    const auto events = takeEvents(false);
+    ASSERT_EQ(events.size(), 8u);
+    const std::pair<Kind, bool> expected[] = {{Kind::leftAlt, true},  {Kind::key, true},       {Kind::key, false},
+                                              {Kind::leftAlt, false}, {Kind::rightAlt, true},  {Kind::rightAlt, false},
+                                              {Kind::modifier, true}, {Kind::modifier, false}};
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].kind, expected[i].first) << i;
+        EXPECT_EQ(events[i].press, expected[i].second) << i;
+        EXPECT_FALSE(events[i].grabbed) << i;
+    }
+    EXPECT_EQ(events[1].keysym, std::uint32_t(XKB_KEY_a));
+    EXPECT_LE(events[0].time, events[1].time);
+}
+
+TEST_F(X11SessionKeyboardTest, AGrabbedChordIsSwallowedAndOtherKeysReachTheFrontWindow)
+{
+    FocusedTestWindow window;
+    m_keyboard.setGrabs({{XKB_KEY_a, true, true}}, false);
+    post({"down:Alt_L", "down:a", "up:a", "down:b", "up:b", "up:Alt_L", "down:Caps_Lock", "up:Caps_Lock",
+          "down:Alt_R", "down:a", "up:a", "up:Alt_R", "down:Caps_Lock", "up:Caps_Lock"});
+    EXPECT_EQ(window.takeKeyPresses(), QStringList({"Alt_L", "b", "Caps_Lock", "Alt_R", "Caps_Lock"}));
+    const auto grabbed = takeEvents(true);
+    ASSERT_EQ(grabbed.size(), 2u) << "with Caps Lock on the chord is grabbed too";
+    EXPECT_EQ(grabbed[0].keysym, std::uint32_t(XKB_KEY_a));
+}
+
+TEST_F(X11SessionKeyboardTest, AOneSidedChordIsDecidedPerPressWithoutFreezingTheKeyboard)
+{
+    FocusedTestWindow window;
+    m_swallowGrabbed = [](Kind lastAlt) { return lastAlt == Kind::leftAlt; };
+    m_keyboard.setGrabs({{XKB_KEY_a, true, false}}, false);
+    post({"down:Alt_R", "down:a", "up:a", "up:Alt_R", "down:Alt_L", "down:a", "up:a", "up:Alt_L", "down:c", "up:c"});
+    EXPECT_EQ(window.takeKeyPresses(), QStringList({"Alt_R", "a", "Alt_L", "c"}));
+    EXPECT_EQ(takeEvents(true).size(), 2u);
+}
+
+TEST_F(X11SessionKeyboardTest, EscapeIsGrabbedOnlyWhileAsked)
+{
+    FocusedTestWindow window;
+    post({"down:Escape", "up:Escape"});
+    EXPECT_TRUE(takeEvents(true).empty());
+    m_keyboard.setGrabs({}, true);
+    post({"down:Escape", "up:Escape", "down:Shift_L", "down:Escape", "up:Escape", "up:Shift_L"});
+    EXPECT_EQ(takeEvents(true).size(), 2u);
+    m_swallowGrabbed = [](Kind) { return false; };
+    post({"down:Escape", "up:Escape"});
+    EXPECT_EQ(window.takeKeyPresses(), QStringList({"Escape", "Shift_L", "Escape"}));
+}
+
+TEST_F(X11SessionKeyboardTest, AChordHeldByAnotherProgramIsReportedRefused)
+{
+    XDisplay other;
+    const int q = XKeysymToKeycode(other.get(), XStringToKeysym("q"));
+    XGrabKey(other.get(), q, Mod1Mask, DefaultRootWindow(other.get()), False, GrabModeAsync, GrabModeAsync);
+    XSync(other.get(), False);
+    m_keyboard.setGrabs({{XKB_KEY_q, true, true}, {XKB_KEY_w, true, true}}, false);
+    waitIdle();
+    std::lock_guard lock(m_mutex);
+    ASSERT_EQ(m_refused.size(), 1u);
+    EXPECT_EQ(m_refused[0].keysym, std::uint32_t(XKB_KEY_q));
+}
+
+TEST_F(X11SessionKeyboardTest, AKeymapChangeRegrabsByKeysym)
+{
+    FocusedTestWindow window;
+    m_keyboard.setGrabs({{XKB_KEY_z, true, true}}, false);
+    waitIdle();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("de")}), 0);
+    waitIdle();
+    {
+        std::lock_guard lock(m_mutex);
+        ASSERT_TRUE(m_keymap);
+        EXPECT_EQ(m_keymap->language(), QStringLiteral("deu"));
+        EXPECT_EQ(m_keymap->altKeycodes(AltKey::right).empty(), false);
+    }
+    // German swaps Y and Z: the grab follows the key that now types z.
+    post({"down:Alt_L", "down:z", "up:z", "down:y", "up:y", "up:Alt_L"});
+    EXPECT_EQ(window.takeKeyPresses(), QStringList({"Alt_L", "y"}));
+    EXPECT_EQ(takeEvents(true).size(), 1u);
+}
+
+} // namespace
+} // namespace tavrix::platform

@@ -1,0 +1,43 @@
+#include "tests/Support/FocusedTestWindow.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <stdexcept>
+
+namespace tavrix::test {
+
+FocusedTestWindow::FocusedTestWindow() : m_display(XOpenDisplay(nullptr))
+{
+    if (!m_display)
+        throw std::runtime_error("x11 tests need DISPLAY: run them through launchers/with-xvfb");
+    m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 10, 10, 200, 100, 0, 0, 0);
+    XSelectInput(m_display, m_window, KeyPressMask | StructureNotifyMask);
+    XMapRaised(m_display, m_window);
+    XEvent event;
+    do
+        XWindowEvent(m_display, m_window, StructureNotifyMask, &event);
+    while (event.type != MapNotify);
+    XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
+    XSync(m_display, False);
+}
+
+FocusedTestWindow::~FocusedTestWindow()
+{
+    XDestroyWindow(m_display, m_window);
+    XCloseDisplay(m_display);
+}
+
+QStringList FocusedTestWindow::takeKeyPresses()
+{
+    XSync(m_display, False);
+    QStringList presses;
+    XEvent event;
+    while (XCheckTypedWindowEvent(m_display, m_window, KeyPress, &event)) {
+        const KeySym keysym = XLookupKeysym(&event.xkey, 0);
+        presses << QString::fromLatin1(XKeysymToString(keysym));
+    }
+    return presses;
+}
+
+} // namespace tavrix::test

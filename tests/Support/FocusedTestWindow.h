@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStringList>
+
+typedef struct _XDisplay Display;
+
+namespace tavrix::test {
+
+// A plain X window on the test display that holds the input focus and records the keys it
+// receives, standing in for "the front application" of the x11 tests.
+class FocusedTestWindow {
+public:
+    FocusedTestWindow();
+    ~FocusedTestWindow();
+    FocusedTestWindow(const FocusedTestWindow &) = delete;
+    FocusedTestWindow &operator=(const FocusedTestWindow &) = delete;
+
+    // The keysym names of the key presses received since the last call, in order.
+    QStringList takeKeyPresses();
+
+private:
+    Display *m_display = nullptr;
+    unsigned long m_window = 0;
+};
+
+} // namespace tavrix::test
