@@ -1,0 +1,29 @@
+#include "DAVev/Binding/LauncherModifier.h"
+
+namespace tavrix {
+
+std::optional<LauncherModifier> LauncherModifier::fromRawValue(const QString &rawValue)
+{
+    for (const LauncherModifier modifier : allCases()) {
+        if (modifier.rawValue() == rawValue)
+            return modifier;
+    }
+    return std::nullopt;
+}
+
+QString LauncherModifier::rawValue() const
+{
+    return m_case == leftOption ? QStringLiteral("leftOption") : QStringLiteral("rightOption");
+}
+
+quint32 LauncherModifier::keyCode() const
+{
+    return m_case == leftOption ? 58 : 61;
+}
+
+quint64 LauncherModifier::deviceFlag() const
+{
+    return m_case == leftOption ? 0x20 : 0x40;
+}
+
+} // namespace tavrix

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tavrix {
+
+// The launcher's two Option layers: Left Alt and Right Alt on this platform. The raw value is
+// the layer's stable name in stored data (preference keys, file names).
+class LauncherModifier {
+public:
+    enum Case : quint8 { leftOption, rightOption };
+
+    constexpr LauncherModifier(Case value)
+        : m_case(value)
+    {
+    }
+
+    static QList<LauncherModifier> allCases() { return {leftOption, rightOption}; }
+    // Exactly "leftOption" or "rightOption"; nothing for any other text.
+    static std::optional<LauncherModifier> fromRawValue(const QString &rawValue);
+
+    constexpr Case value() const { return m_case; }
+    QString rawValue() const;
+    QString id() const { return rawValue(); }
+
+    // The virtual key code of the layer's Option key: 58 left, 61 right.
+    quint32 keyCode() const;
+    // The device-side bit of the layer's Option key in event modifier flags: 0x20 left, 0x40 right.
+    quint64 deviceFlag() const;
+    QString typeName() const { return QStringLiteral("Option"); }
+    QString symbol() const { return QStringLiteral("⌥"); }
+    bool isPrimary() const { return m_case == leftOption; }
+
+    constexpr bool operator==(const LauncherModifier &other) const = default;
+
+private:
+    Case m_case;
+};
+
+inline size_t qHash(LauncherModifier modifier, size_t seed = 0)
+{
+    return ::qHash(int(modifier.value()), seed);
+}
+
+} // namespace tavrix

@@ -1,0 +1,219 @@
+#include "DAVev/Binding/BindingsDocument.h"
+#include "DAVev/Binding/FeatureID.h"
+#include "DAVev/Binding/JsonReader.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+using tavrix::ActionRef;
+using tavrix::Binding;
+using tavrix::BindingsDocument;
+using tavrix::JsonReader;
+using tavrix::KeyChord;
+namespace FeatureID = tavrix::FeatureID;
+
+namespace {
+
+const QUuid firstId = QUuid::fromString(QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"));
+const QUuid secondId = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"));
+
+Binding screenshotBinding()
+{
+    return {firstId, KeyChord::optionOnly("A"), ActionRef::feature(FeatureID::screenshot), QStringLiteral("截图"), true};
+}
+
+json validBindingObject()
+{
+    return json::parse(BindingsDocument::encode({screenshotBinding()}).toStdString()).at(0);
+}
+
+QByteArray documentOf(const json &binding)
+{
+    return QByteArray::fromStdString(json::array({binding}).dump());
+}
+
+} // namespace
+
+TEST(BindingsDocument, WritesTheNineteenLineLayoutWithTheIdInUpperCase)
+{
+    const QByteArray expected =
+        "[\n"
+        "  {\n"
+        "    \"action\" : {\n"
+        "      \"feature\" : {\n"
+        "        \"id\" : \"screenshot\"\n"
+        "      }\n"
+        "    },\n"
+        "    \"chord\" : {\n"
+        "      \"command\" : false,\n"
+        "      \"control\" : false,\n"
+        "      \"option\" : true,\n"
+        "      \"shift\" : false,\n"
+        "      \"token\" : \"A\"\n"
+        "    },\n"
+        "    \"enabled\" : true,\n"
+        "    \"id\" : \"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\",\n"
+        "    \"label\" : \"截图\"\n"
+        "  }\n"
+        "]";
+    EXPECT_EQ(BindingsDocument::encode({screenshotBinding()}), expected);
+}
+
+TEST(BindingsDocument, ASecondBindingFollowsWithItsSlashesEscaped)
+{
+    const Binding app{secondId, KeyChord::optionOnly("B"), ActionRef::launchApp("/Applications/Calculator.app"),
+                      QStringLiteral("Calculator"), true};
+    const QByteArray bytes = BindingsDocument::encode({screenshotBinding(), app});
+    const QList<QByteArray> lines = bytes.split('\n');
+    ASSERT_EQ(lines.size(), 36);
+    EXPECT_EQ(lines[17], QByteArray("  },"));
+    EXPECT_EQ(lines[18], QByteArray("  {"));
+    EXPECT_EQ(lines[20], QByteArray("      \"launchApp\" : {"));
+    EXPECT_EQ(lines[21], QByteArray(R"(        "path" : "\/Applications\/Calculator.app")"));
+    EXPECT_EQ(lines[35], QByteArray("]"));
+    EXPECT_FALSE(bytes.endsWith('\n'));
+}
+
+TEST(BindingsDocument, EveryKindRoundTrips)
+{
+    const QList<Binding> bindings{
+        screenshotBinding(),
+        {secondId, KeyChord::optionOnly("B"), ActionRef::launchApp("/usr/share/applications/org.gnome.Calculator.desktop"), "", true},
+        {QUuid::createUuid(), KeyChord::optionOnly("Space"), ActionRef::openFile("/home/ana/notes/todo.md"), "待办", false},
+        {QUuid::createUuid(), {"`", true, true, true, true}, ActionRef::openFolder("/home/ana/My \"Files\"/"), "Files", true},
+        {QUuid::createUuid(), KeyChord::optionOnly("/"), ActionRef::openURL("example.com/a?b=c&d=é"), "Web", true},
+        {QUuid::createUuid(), KeyChord::optionOnly("F1"), ActionRef::feature("windowTopHalff"), "misspelt", true},
+    };
+    EXPECT_EQ(BindingsDocument::decode(BindingsDocument::encode(bindings)), bindings);
+}
+
+TEST(BindingsDocument, AnEmptyLayerIsAnEmptyArray)
+{
+    EXPECT_EQ(BindingsDocument::encode({}), QByteArray("[]"));
+    EXPECT_TRUE(BindingsDocument::decode("[]").isEmpty());
+    EXPECT_TRUE(BindingsDocument::decode("[\n\n]").isEmpty());
+}
+
+TEST(BindingsDocument, AcceptsLowerCaseIdsAndDropsUnknownMembersOnRewrite)
+{
+    json binding = validBindingObject();
+    binding["id"] = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+    binding["note"] = "from a newer version";
+    binding["chord"]["hyper"] = true;
+    binding["action"]["extra"] = {{"x", 1}};
+    binding["action"]["feature"]["origin"] = "hand-edited";
+
+    const QList<Binding> decoded = BindingsDocument::decode(documentOf(binding));
+    ASSERT_EQ(decoded.size(), 1);
+    EXPECT_EQ(decoded.front(), screenshotBinding());
+    EXPECT_EQ(BindingsDocument::encode(decoded), BindingsDocument::encode({screenshotBinding()}));
+}
+
+TEST(BindingsDocument, FeatureIdsAreKeptAsWritten)
+{
+    json binding = validBindingObject();
+    binding["action"] = {{"feature", {{"id", "windowNextDisplay"}}}};
+    const QList<Binding> decoded = BindingsDocument::decode(documentOf(binding));
+    ASSERT_EQ(decoded.size(), 1);
+    EXPECT_EQ(decoded.front().action, ActionRef::feature(FeatureID::windowNewDesktop));
+    EXPECT_FALSE(BindingsDocument::encode(decoded).contains("windowNewDesktop"));
+}
+
+TEST(BindingsDocument, RejectsEveryMissingOrMistypedMember)
+{
+    struct Case {
+        const char *what;
+        std::function<void(json &)> edit;
+        JsonReader::Error::Kind kind;
+        const char *path;
+    };
+    using Kind = JsonReader::Error::Kind;
+    std::vector<Case> cases{
+        {"enabled as a number", [](json &b) { b["enabled"] = 1; }, Kind::typeMismatch, "[0].enabled"},
+        {"label null", [](json &b) { b["label"] = nullptr; }, Kind::typeMismatch, "[0].label"},
+        {"id a number", [](json &b) { b["id"] = 5; }, Kind::typeMismatch, "[0].id"},
+        {"id not a uuid", [](json &b) { b["id"] = "not-a-uuid"; }, Kind::dataCorrupted, "[0].id"},
+        {"id in braces", [](json &b) { b["id"] = "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"; }, Kind::dataCorrupted, "[0].id"},
+        {"id with a line break", [](json &b) { b["id"] = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\n"; }, Kind::dataCorrupted, "[0].id"},
+        {"chord an array", [](json &b) { b["chord"] = json::array(); }, Kind::typeMismatch, "[0].chord"},
+        {"token a number", [](json &b) { b["chord"]["token"] = 0; }, Kind::typeMismatch, "[0].chord.token"},
+        {"option a string", [](json &b) { b["chord"]["option"] = "true"; }, Kind::typeMismatch, "[0].chord.option"},
+        {"action a string", [](json &b) { b["action"] = "screenshot"; }, Kind::typeMismatch, "[0].action"},
+        {"payload without id", [](json &b) { b["action"]["feature"] = {{"name", "screenshot"}}; }, Kind::keyNotFound, "[0].action.feature"},
+        {"payload id a number", [](json &b) { b["action"]["feature"]["id"] = 3; }, Kind::typeMismatch, "[0].action.feature.id"},
+        {"url under path", [](json &b) { b["action"] = {{"openURL", {{"path", "x"}}}}; }, Kind::keyNotFound, "[0].action.openURL"},
+    };
+    for (const char *member : {"id", "chord", "action", "label", "enabled"})
+        cases.push_back({member, [member](json &b) { b.erase(member); }, Kind::keyNotFound, "[0]"});
+    for (const char *member : {"token", "control", "option", "shift", "command"})
+        cases.push_back({member, [member](json &b) { b["chord"].erase(member); }, Kind::keyNotFound, "[0].chord"});
+
+    for (const Case &c : cases) {
+        json binding = validBindingObject();
+        c.edit(binding);
+        // A good binding before the bad one: any failure fails the whole document.
+        const QByteArray bytes =
+            QByteArray::fromStdString(json::array({validBindingObject(), binding}).dump());
+        try {
+            BindingsDocument::decode(bytes);
+            ADD_FAILURE() << c.what << ": decoded";
+        } catch (const JsonReader::Error &error) {
+            EXPECT_EQ(error.kind(), c.kind) << c.what;
+            EXPECT_EQ(error.path(), QString::fromUtf8(c.path).replace("[0]", "[1]")) << c.what << ": " << error.what();
+        }
+    }
+}
+
+TEST(BindingsDocument, AnActionNeedsExactlyOneCaseName)
+{
+    const std::pair<const char *, json> cases[] = {
+        {"empty", json::object()},
+        {"two cases", {{"feature", {{"id", "screenshot"}}}, {"openURL", {{"url", "https://example.com"}}}}},
+        {"unknown name only", {{"runScript", {{"path", "/tmp/x"}}}}},
+        {"wrong case spelling", {{"Feature", {{"id", "screenshot"}}}}},
+    };
+    for (const auto &[what, action] : cases) {
+        json binding = validBindingObject();
+        binding["action"] = action;
+        try {
+            BindingsDocument::decode(documentOf(binding));
+            ADD_FAILURE() << what << ": decoded";
+        } catch (const JsonReader::Error &error) {
+            EXPECT_EQ(error.kind(), JsonReader::Error::Kind::typeMismatch) << what;
+            EXPECT_EQ(error.path(), QStringLiteral("[0].action")) << what;
+            EXPECT_EQ(error.description(), QStringLiteral("Invalid number of keys found, expected one.")) << what;
+        }
+    }
+}
+
+TEST(BindingsDocument, RejectsDocumentsThatAreNotAnArrayOfObjects)
+{
+    const char *documents[] = {"", "[", "{}", "null", "\"[]\"", "[1]", "[[]]", "[] x", "\xff\xfe[]"};
+    for (const char *text : documents)
+        EXPECT_THROW(BindingsDocument::decode(QByteArray(text)), JsonReader::Error) << text;
+}
+
+TEST(Binding, EqualityCoversEveryField)
+{
+    const Binding base = screenshotBinding();
+    Binding relabelled = base;
+    relabelled.label = QStringLiteral("Screenshot");
+    Binding otherId = base;
+    otherId.id = secondId;
+    Binding disabled = base;
+    disabled.enabled = false;
+    EXPECT_EQ(base, screenshotBinding());
+    EXPECT_NE(base, relabelled);
+    EXPECT_NE(base, otherId);
+    EXPECT_NE(base, disabled);
+    EXPECT_EQ(qHash(base), qHash(screenshotBinding()));
+}
+
+TEST(ActionRef, EqualityIsCaseAndExactPayload)
+{
+    EXPECT_EQ(ActionRef::feature("windowNextDisplay"), ActionRef::feature(FeatureID::windowNewDesktop));
+    EXPECT_NE(ActionRef::openFile("/tmp/a"), ActionRef::openFolder("/tmp/a"));
+    EXPECT_NE(ActionRef::openURL("https://example.com"), ActionRef::openURL("https://Example.com"));
+    EXPECT_EQ(ActionRef::openURL("example.com").detail(), QStringLiteral("example.com"));
+    EXPECT_EQ(ActionRef::launchApp("/x").kind(), ActionRef::Kind::launchApp);
+}
