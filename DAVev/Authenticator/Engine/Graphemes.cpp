@@ -1,0 +1,31 @@
+#include "DAVev/Authenticator/Engine/Graphemes.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace tavrix {
+
+QList<QStringView> Graphemes::split(QStringView text)
+{
+    QList<QStringView> result;
+    if (text.isEmpty())
+        return result;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> iterator(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !iterator) {
+        // Without ICU data every UTF-16 unit stands alone; never expected on a working install.
+        for (qsizetype i = 0; i < text.size(); ++i)
+            result.append(text.sliced(i, 1));
+        return result;
+    }
+    const icu::UnicodeString alias(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    iterator->setText(alias);
+    int32_t start = iterator->first();
+    for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next())
+        result.append(text.sliced(start, end - start));
+    return result;
+}
+
+} // namespace tavrix

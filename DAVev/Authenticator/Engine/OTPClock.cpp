@@ -1,0 +1,10 @@
+#include "DAVev/Authenticator/Engine/OTPClock.h"
+
+namespace tavrix {
+
+QDateTime SystemClock::now() const
+{
+    return QDateTime::currentDateTimeUtc();
+}
+
+} // namespace tavrix
