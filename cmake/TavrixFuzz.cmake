@@ -1,0 +1,27 @@
+# Fuzz targets: each is its own small CMake project built with clang and libFuzzer (the main
+# build uses g++), then run as one CTest test for a bounded time. A crash, a sanitizer report
+# or a hang fails the test. New inputs go to the build folder, never into the seed corpus.
+include(ExternalProject)
+find_program(TAVRIX_CLANGXX clang++ REQUIRED)
+
+# tavrix_add_fuzzer(<name> <project folder with CMakeLists.txt and corpus/> <binary> <seconds>)
+function(tavrix_add_fuzzer name project_dir binary seconds)
+  set(build_dir ${CMAKE_BINARY_DIR}/fuzz/${name})
+  set(executable ${build_dir}/${binary})
+  ExternalProject_Add(fuzz_${name}
+    SOURCE_DIR ${project_dir}
+    BINARY_DIR ${build_dir}
+    CMAKE_ARGS
+      -DCMAKE_CXX_COMPILER=${TAVRIX_CLANGXX}
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo
+      -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
+      -DTAVRIX_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${executable}
+    INSTALL_COMMAND "")
+  file(MAKE_DIRECTORY ${build_dir}/corpus)
+  add_test(NAME ${name}
+    COMMAND ${executable} -max_total_time=${seconds} -timeout=10 -print_final_stats=1
+      -artifact_prefix=${build_dir}/ ${build_dir}/corpus ${project_dir}/corpus)
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+endfunction()
