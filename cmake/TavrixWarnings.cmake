@@ -9,11 +9,17 @@ function(tavrix_sources out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# Ninja's automoc step does not notice a new header in a globbed folder; make it depend on the
-# list of sources, rewritten only when that list changes.
+# Ninja's automoc step does not notice a new header in a globbed folder (its own stamp only
+# depends on the files it saw last time): forget the stamp whenever the list of sources changes.
 function(tavrix_autogen_follows target)
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
   string(REPLACE ";" "\n" content "${ARGN}")
-  file(CONFIGURE OUTPUT ${list_file} CONTENT "${content}\n")
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${list_file})
+  set(previous "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} previous)
+  endif()
+  if(NOT previous STREQUAL "${content}\n")
+    file(WRITE ${list_file} "${content}\n")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
 endfunction()
