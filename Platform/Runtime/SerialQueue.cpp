@@ -6,7 +6,17 @@
 namespace tavrix::platform {
 
 SerialQueue::SerialQueue(QString name, Scheduler &scheduler, Mode mode)
-    : m_name(std::move(name)), m_scheduler(scheduler), m_mode(mode)
+    : m_name(std::move(name)), m_scheduler(&scheduler), m_mode(mode)
+{
+    start();
+}
+
+SerialQueue::SerialQueue(QString name, Mode mode) : m_name(std::move(name)), m_scheduler(nullptr), m_mode(mode)
+{
+    start();
+}
+
+void SerialQueue::start()
 {
     if (m_mode == Mode::threaded)
         m_thread.emplace([this] { run(); });

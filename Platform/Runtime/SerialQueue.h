@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 namespace tavrix::platform {
@@ -21,6 +22,8 @@ public:
     enum class Mode { threaded, synchronous };
 
     SerialQueue(QString name, Scheduler &scheduler, Mode mode = Mode::threaded);
+    // A queue whose jobs hand nothing back to the main thread (no scheduler needed).
+    explicit SerialQueue(QString name, Mode mode = Mode::threaded);
     ~SerialQueue(); // runs the jobs already queued, then joins
 
     SerialQueue(const SerialQueue &) = delete;
@@ -34,7 +37,9 @@ public:
     template <typename Result>
     void async(std::function<Result()> work, std::function<void(Result)> done)
     {
-        Scheduler *scheduler = &m_scheduler;
+        Scheduler *scheduler = m_scheduler;
+        if (!scheduler)
+            throw std::logic_error("SerialQueue: results need a queue made with a scheduler");
         async([scheduler, work = std::move(work), done = std::move(done)]() mutable {
             auto result = std::make_shared<Result>(work());
             scheduler->post([done = std::move(done), result] { done(std::move(*result)); });
@@ -45,10 +50,11 @@ public:
     void drain();
 
 private:
+    void start();
     void run();
 
     QString m_name;
-    Scheduler &m_scheduler;
+    Scheduler *m_scheduler;
     Mode m_mode;
     std::mutex m_mutex;
     std::condition_variable m_wake;

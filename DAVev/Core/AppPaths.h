@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace tavrix {
+
+// Where every data file lives: the data folder "Tavrix" under $XDG_DATA_HOME and the names
+// inside it. Paths are built afresh on each request and the folders they need are (re)created
+// owner-only, so a data folder deleted while the system runs comes back at the next request.
+class AppPaths {
+public:
+    static QString supportDirectory();
+    static QString bindingsFile();
+    // "bindings-" + layer name + ".json"
+    static QString layerBindingsFile(const QString &layerName);
+    static QString appDockFile();
+    static QString folderDockFile();
+    static QString clipboardStoreFile();
+    static QString clipboardBlobsDirectory();
+    static QString favoritesStoreFile();
+    static QString scratchpadFile();
+    static QString dropShelfFile();
+    static QString dropShelfBlobsDirectory();
+    // logs/tavrix.log; the folder "logs" is created, the file is not.
+    static QString logFile();
+
+    // Sets the file's permissions to 0600; errors (a missing file too) are ignored.
+    static void protectFile(const QString &path);
+
+private:
+    static QString ensureDirectory(const QString &path);
+    static QString fileInSupport(const QString &name);
+};
+
+} // namespace tavrix

@@ -1,0 +1,298 @@
+#include "DAVev/Core/AppPaths.h"
+#include "DAVev/Core/SafeStore.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/QtPrinters.h"
+#include "tests/Support/TestHome.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tavrix;
+
+namespace {
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+void writeRaw(const QString &path, const QByteArray &bytes, int mode = 0644)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+    file.close();
+    ::chmod(QFile::encodeName(path).constData(), mode_t(mode));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::optional<nlohmann::json> decodeJson(const QByteArray &bytes)
+{
+    auto value = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<nlohmann::json> load(const QString &path)
+{
+    return SafeStore::load(path, decodeJson);
+}
+
+QStringList entriesStartingWith(const QString &path)
+{
+    const QFileInfo info(path);
+    return QDir(info.path()).entryList({info.fileName() + "*"}, QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+class SafeStoreTest : public ::testing::Test {
+protected:
+    QString doc = AppPaths::bindingsFile();
+    QString bak = doc + ".bak";
+    test::LogCapture log;
+};
+
+} // namespace
+
+TEST_F(SafeStoreTest, FirstWriteCreatesOwnerOnlyDocumentWithoutBackup)
+{
+    SafeStore::write("[1]", doc);
+    EXPECT_EQ(readAll(doc), QByteArray("[1]"));
+    EXPECT_EQ(modeOf(doc), 0600);
+    EXPECT_FALSE(QFileInfo::exists(bak));
+}
+
+TEST_F(SafeStoreTest, WriteKeepsThePreviousVersionAsBackupFromTwoBytes)
+{
+    struct Case {
+        QByteArray current;
+        QByteArray expectedBackup;
+    };
+    const Case cases[] = {{"", "old-backup"}, {"[", "old-backup"}, {"[]", "[]"}, {"[1,2]", "[1,2]"}};
+    for (const Case &c : cases) {
+        writeRaw(doc, c.current);
+        writeRaw(bak, "old-backup", 0644);
+        SafeStore::write("{\"v\":2}", doc);
+        EXPECT_EQ(readAll(doc), QByteArray("{\"v\":2}"));
+        EXPECT_EQ(readAll(bak), c.expectedBackup) << c.current.toStdString();
+        if (c.current.size() >= 2) {
+            EXPECT_EQ(modeOf(bak), 0600);
+        }
+    }
+}
+
+TEST_F(SafeStoreTest, LoadGoodDocumentReprotectsAndLogsNothing)
+{
+    writeRaw(doc, "{\"a\":1}", 0644);
+    writeRaw(bak, "{\"a\":0}", 0664);
+    EXPECT_EQ(load(doc), nlohmann::json({{"a", 1}}));
+    EXPECT_EQ(modeOf(doc), 0600);
+    EXPECT_EQ(modeOf(bak), 0600);
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(SafeStoreTest, NothingStoredAtAll)
+{
+    EXPECT_EQ(load(doc), std::nullopt);
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_FALSE(SafeStore::hasPersisted(doc));
+}
+
+TEST_F(SafeStoreTest, MissingDocumentIsRecoveredFromBackup)
+{
+    writeRaw(bak, "[7]");
+    EXPECT_EQ(load(doc), nlohmann::json({7}));
+    EXPECT_EQ(log.errors(), QStringList{QString::fromUtf8("store: bindings.json missing \u2192 recovered from .bak")});
+    EXPECT_EQ(readAll(doc), QByteArray("[7]"));
+    EXPECT_EQ(modeOf(doc), 0600);
+}
+
+TEST_F(SafeStoreTest, MissingDocumentWithBadBackupGivesNothingQuietly)
+{
+    writeRaw(bak, "{nope");
+    EXPECT_EQ(load(doc), std::nullopt);
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_TRUE(SafeStore::hasPersisted(doc));
+}
+
+TEST_F(SafeStoreTest, UndecodableDocumentIsQuarantinedAndRestoredFromBackup)
+{
+    writeRaw(doc, "{broken");
+    writeRaw(bak, "[1]");
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    EXPECT_EQ(load(doc), nlohmann::json({1}));
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+    const QStringList quarantined = entriesStartingWith(doc + ".corrupt-");
+    ASSERT_EQ(quarantined.size(), 1);
+    const qint64 seconds = quarantined.front().section('-', -1).toLongLong();
+    EXPECT_GE(seconds, before);
+    EXPECT_LE(seconds, after);
+    EXPECT_EQ(readAll(QFileInfo(doc).path() + "/" + quarantined.front()), QByteArray("{broken"));
+    EXPECT_EQ(log.errors(), (QStringList{QString::fromUtf8("store: undecodable bindings.json \u2192 quarantined ") + quarantined.front(),
+                                         "store: recovered bindings.json from .bak"}));
+    EXPECT_EQ(readAll(doc), QByteArray("[1]"));
+    EXPECT_EQ(modeOf(doc), 0600);
+}
+
+TEST_F(SafeStoreTest, UndecodableDocumentAndBackupAreBothSetAside)
+{
+    writeRaw(doc, "{broken");
+    writeRaw(bak, "also broken");
+    EXPECT_EQ(load(doc), std::nullopt);
+    EXPECT_EQ(entriesStartingWith(doc + ".corrupt-").size(), 1);
+    EXPECT_EQ(entriesStartingWith(bak + ".corrupt-").size(), 1);
+    EXPECT_EQ(log.errors().size(), 1);
+    EXPECT_FALSE(SafeStore::hasPersisted(doc));
+}
+
+TEST_F(SafeStoreTest, UndecodableDocumentWithoutBackup)
+{
+    writeRaw(doc, "{broken");
+    EXPECT_EQ(load(doc), std::nullopt);
+    EXPECT_EQ(entriesStartingWith(doc + ".corrupt-").size(), 1);
+    EXPECT_FALSE(SafeStore::hasPersisted(doc));
+}
+
+TEST_F(SafeStoreTest, QuarantineNeverReplacesAnEarlierCopy)
+{
+    // Occupy the names of this second and the next few, whichever the rename lands on.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (qint64 s = now; s < now + 3; ++s)
+        writeRaw(doc + ".corrupt-" + QString::number(s), "earlier " + QByteArray::number(s));
+    writeRaw(doc, "{broken");
+    EXPECT_EQ(load(doc), std::nullopt);
+    const QStringList quarantined = entriesStartingWith(doc + ".corrupt-");
+    ASSERT_EQ(quarantined.size(), 4);
+    for (qint64 s = now; s < now + 3; ++s)
+        EXPECT_EQ(readAll(doc + ".corrupt-" + QString::number(s)), "earlier " + QByteArray::number(s));
+    const auto fresh = std::find_if(quarantined.begin(), quarantined.end(), [](const QString &n) { return n.count('-') == 2; });
+    ASSERT_NE(fresh, quarantined.end());
+    EXPECT_EQ(readAll(QFileInfo(doc).path() + "/" + *fresh), QByteArray("{broken"));
+    EXPECT_TRUE(log.errors().front().endsWith(*fresh));
+}
+
+TEST_F(SafeStoreTest, UnreadableDocumentIsServedFromBackupAndLeftAlone)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads files without read permission; the folder case below covers it";
+    writeRaw(doc, "[1]", 0000);
+    writeRaw(bak, "[2]");
+    EXPECT_EQ(load(doc), nlohmann::json({2}));
+    EXPECT_EQ(log.errors(), (QStringList{QString::fromUtf8("store: bindings.json present but unreadable \u2014 not reseeding"),
+                                         QString::fromUtf8("store: bindings.json unreadable \u2192 served from .bak")}));
+    ::chmod(QFile::encodeName(doc).constData(), 0600);
+    EXPECT_EQ(readAll(doc), QByteArray("[1]"));
+    EXPECT_TRUE(SafeStore::hasPersisted(doc));
+}
+
+TEST_F(SafeStoreTest, DocumentThatIsAFolderCountsAsUnreadable)
+{
+    ASSERT_TRUE(QDir().mkpath(doc));
+    writeRaw(bak, "[2]");
+    EXPECT_EQ(load(doc), nlohmann::json({2}));
+    EXPECT_EQ(log.errors().size(), 2);
+    EXPECT_TRUE(QFileInfo(doc).isDir());
+    log.clear();
+    QFile::remove(bak);
+    EXPECT_EQ(load(doc), std::nullopt);
+    EXPECT_EQ(log.errors(), QStringList{QString::fromUtf8("store: bindings.json present but unreadable \u2014 not reseeding")});
+    EXPECT_TRUE(SafeStore::hasPersisted(doc));
+}
+
+TEST_F(SafeStoreTest, WritingOverAnUnreadableDocumentKeepsItAside)
+{
+    ASSERT_TRUE(QDir().mkpath(doc));
+    writeRaw(doc + "/inside", "user data");
+    writeRaw(bak, "[2]");
+    SafeStore::write("[3]", doc);
+    EXPECT_EQ(readAll(doc), QByteArray("[3]"));
+    EXPECT_EQ(readAll(bak), QByteArray("[2]"));
+    const QStringList kept = entriesStartingWith(doc + ".corrupt-");
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readAll(QFileInfo(doc).path() + "/" + kept.front() + "/inside"), QByteArray("user data"));
+}
+
+TEST_F(SafeStoreTest, WriteThatCannotReplaceThrows)
+{
+    const QString notAFolder = AppPaths::supportDirectory() + "/plain";
+    writeRaw(notAFolder, "x");
+    try {
+        SafeStore::write("[1]", notAFolder + "/doc.json");
+        FAIL() << "no error";
+    } catch (const SafeStore::WriteError &error) {
+        EXPECT_TRUE(error.message().contains(notAFolder)) << error.message().toStdString();
+    }
+}
+
+TEST_F(SafeStoreTest, DeletedDataFolderComesBackOwnerOnly)
+{
+    ASSERT_TRUE(QDir(AppPaths::supportDirectory()).removeRecursively());
+    const QString again = AppPaths::appDockFile();
+    EXPECT_EQ(modeOf(QFileInfo(again).path()), 0700);
+    SafeStore::write("[]", again);
+    EXPECT_EQ(modeOf(again), 0600);
+}
+
+// A writer killed at any moment leaves the old or the new document, never a torn one.
+TEST_F(SafeStoreTest, KilledWriterNeverLeavesATornDocument)
+{
+    const auto version = [](int n) {
+        nlohmann::json doc = {{"version", n}, {"padding", std::string(200'000 + n, char('a' + n % 26))}};
+        return QByteArray::fromStdString(doc.dump());
+    };
+    SafeStore::write(version(0), doc);
+    int lastSeen = 0;
+    for (int round = 0; round < 40; ++round) {
+        int progress[2];
+        ASSERT_EQ(::pipe(progress), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(progress[0]);
+            for (int n = lastSeen + 1;; ++n) {
+                SafeStore::write(version(n), doc);
+                const char done = 1;
+                if (::write(progress[1], &done, 1) != 1)
+                    ::_exit(1);
+            }
+        }
+        ::close(progress[1]);
+        // Let the child finish a varying number of writes, then kill it in the middle of the next.
+        for (int i = 0; i < round % 3; ++i) {
+            char byte = 0;
+            ASSERT_EQ(::read(progress[0], &byte, 1), 1);
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(progress[0]);
+
+        const auto loaded = decodeJson(readAll(doc));
+        ASSERT_TRUE(loaded.has_value()) << "torn document in round " << round;
+        const int n = (*loaded)["version"].get<int>();
+        EXPECT_GE(n, lastSeen);
+        EXPECT_EQ(readAll(doc), version(n));
+        if (QFileInfo::exists(bak)) {
+            EXPECT_TRUE(decodeJson(readAll(bak)).has_value()) << "torn backup in round " << round;
+        }
+        lastSeen = n;
+    }
+}
