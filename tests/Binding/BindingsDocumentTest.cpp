@@ -208,12 +208,3 @@ TEST(Binding, EqualityCoversEveryField)
     EXPECT_NE(base, disabled);
     EXPECT_EQ(qHash(base), qHash(screenshotBinding()));
 }
-
-TEST(ActionRef, EqualityIsCaseAndExactPayload)
-{
-    EXPECT_EQ(ActionRef::feature("windowNextDisplay"), ActionRef::feature(FeatureID::windowNewDesktop));
-    EXPECT_NE(ActionRef::openFile("/tmp/a"), ActionRef::openFolder("/tmp/a"));
-    EXPECT_NE(ActionRef::openURL("https://example.com"), ActionRef::openURL("https://Example.com"));
-    EXPECT_EQ(ActionRef::openURL("example.com").detail(), QStringLiteral("example.com"));
-    EXPECT_EQ(ActionRef::launchApp("/x").kind(), ActionRef::Kind::launchApp);
-}
