@@ -1,6 +1,7 @@
 #include "DAVev/Binding/ActionRef.h"
 
 #include "DAVev/Binding/JsonReader.h"
+#include "DAVev/Core/L10n.h"
 
 #include <array>
 #include <optional>
@@ -31,6 +32,11 @@ const CaseInfo &infoFor(ActionRef::Kind kind)
 
 } // namespace
 
+QString ActionRef::kindLabel() const
+{
+    return L10n::string(QString::fromUtf8(infoFor(m_kind).labelKey));
+}
+
 nlohmann::json ActionRef::toJson() const
 {
     const CaseInfo &info = infoFor(m_kind);
@@ -43,7 +49,7 @@ ActionRef ActionRef::fromJson(const JsonReader &reader)
     std::optional<CaseInfo> found;
     int caseCount = 0;
     for (const CaseInfo &info : cases) {
-        if (reader.value().contains(info.name)) {
+        if (reader.contains(info.name)) {
             found = info;
             ++caseCount;
         }

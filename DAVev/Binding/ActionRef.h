@@ -25,6 +25,8 @@ public:
     Kind kind() const { return m_kind; }
     // The payload of any case: the path, the address or the feature id, unchanged.
     const QString &detail() const { return m_detail; }
+    // The localised name of the kind.
+    QString kindLabel() const;
 
     // {"<case>": {"<payload label>": "<text>"}}
     nlohmann::json toJson() const;

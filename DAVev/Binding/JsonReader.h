@@ -32,10 +32,7 @@ public:
 
     JsonReader(const nlohmann::json &value, QString path = {});
 
-    const nlohmann::json &value() const { return m_value; }
-    const QString &path() const { return m_path; }
-
-    bool isObject() const { return m_value.is_object(); }
+    // Whether this is an object with the member `key`.
     bool contains(const char *key) const;
 
     // The member `key` of this object.

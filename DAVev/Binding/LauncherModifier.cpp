@@ -1,5 +1,8 @@
 #include "DAVev/Binding/LauncherModifier.h"
 
+#include "DAVev/Core/AppPaths.h"
+#include "DAVev/Core/L10n.h"
+
 namespace tavrix {
 
 std::optional<LauncherModifier> LauncherModifier::fromRawValue(const QString &rawValue)
@@ -24,6 +27,16 @@ quint32 LauncherModifier::keyCode() const
 quint64 LauncherModifier::deviceFlag() const
 {
     return m_case == leftOption ? 0x20 : 0x40;
+}
+
+QString LauncherModifier::bindingsFile() const
+{
+    return isPrimary() ? AppPaths::bindingsFile() : AppPaths::layerBindingsFile(rawValue());
+}
+
+QString LauncherModifier::defaultName() const
+{
+    return L(QStringLiteral("panel.layer.defaultName"), typeName());
 }
 
 } // namespace tavrix

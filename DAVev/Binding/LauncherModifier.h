@@ -34,6 +34,10 @@ public:
     QString typeName() const { return QStringLiteral("Option"); }
     QString symbol() const { return QStringLiteral("⌥"); }
     bool isPrimary() const { return m_case == leftOption; }
+    // "bindings.json" for the primary layer, "bindings-<raw value>.json" for the other, in the data folder.
+    QString bindingsFile() const;
+    // The localised name a layer has until the user names it; the same for both layers.
+    QString defaultName() const;
 
     constexpr bool operator==(const LauncherModifier &other) const = default;
 

@@ -1,5 +1,6 @@
 #include "DAVev/Binding/KeyChord.h"
 #include "DAVev/Binding/KeyCode.h"
+#include "tests/Support/QtPrinters.h"
 
 #include <QSet>
 

@@ -1,4 +1,6 @@
 #include "DAVev/Binding/LauncherModifier.h"
+#include "tests/Support/QtPrinters.h"
+#include "tests/Support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -41,4 +43,11 @@ TEST(LauncherModifier, FromRawValueAcceptsExactlyTheTwoNames)
     };
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(LauncherModifier::fromRawValue(QString::fromUtf8(text)), expected) << text;
+}
+
+TEST(LauncherModifier, EachLayerHasItsFileInTheDataFolder)
+{
+    const QString folder = tavrix::test::TestHome::dataFolder();
+    EXPECT_EQ(LauncherModifier(LauncherModifier::leftOption).bindingsFile(), folder + "/bindings.json");
+    EXPECT_EQ(LauncherModifier(LauncherModifier::rightOption).bindingsFile(), folder + "/bindings-rightOption.json");
 }

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "DAVev/Binding/Binding.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tavrix {
+
+namespace platform {
+class Preferences;
+}
+
+// The bindings of one launcher layer: an ordered list kept in memory, announced with
+// `bindingsChanged` on every change (before it is saved) and written to the layer's file after
+// every change. A seeded layer starts from the built-in defaults and is brought up to date by
+// one-time migrations, each guarded by a preference flag. Main thread only.
+class BindingStore : public QObject {
+    Q_OBJECT
+public:
+    // Loads the layer. A file that exists but cannot be used leaves the store on its defaults
+    // in memory, without saving or migrating; the next change saves and keeps that file aside.
+    BindingStore(QString fileURL, bool seedDefaults, platform::Preferences &preferences, QObject *parent = nullptr);
+
+    const QList<Binding> &bindings() const { return m_bindings; }
+    const QString &fileURL() const { return m_fileURL; }
+
+    // Calls `receiver` with the current list at once and then with every new list.
+    QMetaObject::Connection observe(QObject *context, std::function<void(const QList<Binding> &)> receiver);
+
+    // The first enabled binding on exactly this token.
+    std::optional<Binding> binding(const QString &token) const;
+
+    // Replaces whatever the token had by one new option-only binding at the end of the list.
+    void bind(const QString &token, const ActionRef &action, const QString &label);
+    // Moves the first binding on `a` to `b` and the first binding on `b`, if any, to `a`.
+    void swap(const QString &a, const QString &b);
+    // Removes every binding on the token, whatever its state.
+    void removeBinding(const QString &token);
+    void add(const Binding &binding);
+    // Replaces the first binding with the same id; nothing happens when there is none.
+    void update(const Binding &binding);
+    void remove(const QUuid &id);
+    void replaceAll(const QList<Binding> &bindings);
+    // A failed write is reported on stderr only; the list in memory stays as it is.
+    void save();
+
+    // The 14 built-in bindings of the left layer, with fresh ids on every call.
+    static QList<Binding> defaults();
+
+signals:
+    void bindingsChanged(const QList<Binding> &bindings);
+
+private:
+    struct MigrationStep;
+    struct Migration;
+    static const QList<Migration> &migrations();
+
+    void load(bool seedDefaults);
+    void runMigrations();
+    void runStep(const MigrationStep &step);
+    void removeFeature(const QString &featureId);
+    void publish(QList<Binding> bindings);
+
+    QString m_fileURL;
+    platform::Preferences &m_preferences;
+    QList<Binding> m_bindings;
+};
+
+} // namespace tavrix
