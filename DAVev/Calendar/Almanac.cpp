@@ -128,20 +128,17 @@ bool Almanac::moonWaxing(int lunarDay)
 
 QString Almanac::moonPhaseName(int lunarDay)
 {
-    if (lunarDay == 1)
-        return QStringLiteral("朔月");
-    if (lunarDay >= 2 && lunarDay <= 6)
-        return QStringLiteral("峨眉月");
-    if (lunarDay >= 7 && lunarDay <= 8)
-        return QStringLiteral("上弦月");
-    if (lunarDay >= 9 && lunarDay <= 14)
-        return QStringLiteral("盈凸月");
-    if (lunarDay >= 15 && lunarDay <= 16)
-        return QStringLiteral("满月");
-    if (lunarDay >= 17 && lunarDay <= 22)
-        return QStringLiteral("亏凸月");
-    if (lunarDay >= 23 && lunarDay <= 24)
-        return QStringLiteral("下弦月");
+    struct Phase {
+        int first;
+        int last;
+        const char16_t *name;
+    };
+    static constexpr Phase phases[] = {{1, 1, u"朔月"},   {2, 6, u"峨眉月"},  {7, 8, u"上弦月"},  {9, 14, u"盈凸月"},
+                                       {15, 16, u"满月"}, {17, 22, u"亏凸月"}, {23, 24, u"下弦月"}};
+    for (const Phase &phase : phases) {
+        if (lunarDay >= phase.first && lunarDay <= phase.last)
+            return QString::fromUtf16(phase.name);
+    }
     return QStringLiteral("残月");
 }
 

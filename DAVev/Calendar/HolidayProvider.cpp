@@ -1,11 +1,8 @@
 #include "DAVev/Calendar/HolidayProvider.h"
 
 #include "DAVev/Calendar/DateKey.h"
+#include "DAVev/Calendar/ResourceJson.h"
 #include "DAVev/Core/ModuleBundle.h"
-
-#include <QFile>
-
-#include <nlohmann/json.hpp>
 
 namespace tavrix {
 
@@ -44,14 +41,11 @@ std::optional<Days> readDays(const nlohmann::json &section)
 // Any member of the wrong type fails the whole file.
 Regions readRegions(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const auto document = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
-    if (!document.is_object())
+    const auto document = ResourceJson::readObject(path);
+    if (!document)
         return {};
     Regions regions;
-    for (const auto &[code, section] : document.items()) {
+    for (const auto &[code, section] : document->items()) {
         auto days = readDays(section);
         if (!days)
             return {};

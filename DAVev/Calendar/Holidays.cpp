@@ -1,11 +1,8 @@
 #include "DAVev/Calendar/Holidays.h"
 
 #include "DAVev/Calendar/DateKey.h"
+#include "DAVev/Calendar/ResourceJson.h"
 #include "DAVev/Core/ModuleBundle.h"
-
-#include <QFile>
-
-#include <nlohmann/json.hpp>
 
 namespace tavrix {
 
@@ -14,14 +11,11 @@ namespace {
 // Any member that is not a text fails the whole file.
 std::map<QString, QString> readDays(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const auto document = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
-    if (!document.is_object())
+    const auto document = ResourceJson::readObject(path);
+    if (!document)
         return {};
     std::map<QString, QString> days;
-    for (const auto &[key, value] : document.items()) {
+    for (const auto &[key, value] : document->items()) {
         if (!value.is_string())
             return {};
         days.emplace(QString::fromStdString(key), QString::fromStdString(value.get<std::string>()));
