@@ -8,3 +8,7 @@ find_package(ZLIB REQUIRED)
 find_package(ZXing 1.4 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(X11INPUT REQUIRED IMPORTED_TARGET xcb xcb-xinput xcb-xkb xcb-xtest xkbcommon xkbcommon-x11 xkbregistry)
+# Test-only: the astronomical reference of the solar-term tests.
+if(TAVRIX_BUILD_TESTS)
+  pkg_check_modules(ERFA REQUIRED IMPORTED_TARGET erfa)
+endif()

@@ -1,0 +1,123 @@
+#include "DAVev/Calendar/SolarTerms.h"
+
+#include <erfa.h>
+#include <erfam.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using tavrix::SolarTerms;
+
+namespace {
+
+// TT − UT in seconds for the decimal year (polynomials of Espenak and Meeus, 1900-1971).
+double deltaT(double y)
+{
+    if (y < 1920) {
+        const double t = y - 1900;
+        return -2.79 + 1.494119 * t - 0.0598939 * t * t + 0.0061966 * t * t * t - 0.000197 * t * t * t * t;
+    }
+    if (y < 1941) {
+        const double t = y - 1920;
+        return 21.20 + 0.84493 * t - 0.076100 * t * t + 0.0020936 * t * t * t;
+    }
+    if (y < 1961) {
+        const double t = y - 1950;
+        return 29.07 + 0.407 * t - t * t / 233 + t * t * t / 2547;
+    }
+    const double t = y - 1975;
+    return 45.45 + 1.067 * t - t * t / 260 - t * t * t / 718;
+}
+
+// Seconds from civil time to TT: UT before 1972, UTC with its leap seconds since then (held at
+// the last known count for later years, leap seconds being due to end).
+double ttMinusCivil(int year, int month)
+{
+    if (year < 1972)
+        return deltaT(year + (month - 0.5) / 12);
+    double leapSeconds = 0;
+    eraDat(year, month, 1, 0.0, &leapSeconds);
+    return 32.184 + leapSeconds;
+}
+
+// The sun's apparent geocentric ecliptic longitude (true equinox of date) at a TT Julian date.
+double apparentLongitude(double tt)
+{
+    double heliocentric[2][3];
+    double barycentric[2][3];
+    eraEpv00(ERFA_DJ00, tt - ERFA_DJ00, heliocentric, barycentric);
+    double sun[3];
+    eraSxp(-1.0, heliocentric[0], sun);
+    double toEcliptic[3][3];
+    eraEcm06(ERFA_DJ00, tt - ERFA_DJ00, toEcliptic);
+    double ecliptic[3];
+    eraRxp(toEcliptic, sun, ecliptic);
+    double dpsi = 0;
+    double deps = 0;
+    eraNut00b(ERFA_DJ00, tt - ERFA_DJ00, &dpsi, &deps);
+    const double aberration = -20.4898 * ERFA_DAS2R / eraPm(sun);
+    return eraAnp(std::atan2(ecliptic[1], ecliptic[0]) + dpsi + aberration);
+}
+
+struct BeijingTime {
+    int year;
+    int month;
+    int day;
+    double secondsFromMidnight;
+};
+
+// The moment the sun reaches the term's longitude (小寒 at 285°, 15° apart), in UTC+8.
+BeijingTime termMoment(int year, int index)
+{
+    const double target = eraAnp((285.0 + 15.0 * index) * ERFA_DD2R);
+    double start = 0;
+    double tt = 0;
+    eraCal2jd(year, index / 2 + 1, index % 2 == 0 ? 6 : 21, &start, &tt);
+    tt += start;
+    for (int i = 0; i < 20; ++i) {
+        const double step = eraAnpm(target - apparentLongitude(tt)) / (ERFA_D2PI / 365.2422);
+        tt += step;
+        if (std::fabs(step) < 1e-9)
+            break;
+    }
+    const double beijing = tt - ttMinusCivil(year, index / 2 + 1) / ERFA_DAYSEC + 8.0 / 24.0;
+    BeijingTime time{};
+    double fraction = 0;
+    eraJd2cal(ERFA_DJM0, beijing - ERFA_DJM0, &time.year, &time.month, &time.day, &fraction);
+    time.secondsFromMidnight = fraction * ERFA_DAYSEC;
+    return time;
+}
+
+} // namespace
+
+TEST(SolarTermsAstronomy, EveryTermFrom1900To2100FallsOnTheDayTheSunReachesIt)
+{
+    std::string wrong;
+    std::string closeToMidnight;
+    for (int year = 1900; year <= 2100; ++year) {
+        for (int index = 0; index < 24; ++index) {
+            const BeijingTime moment = termMoment(year, index);
+            ASSERT_EQ(moment.year, year);
+            ASSERT_EQ(moment.month, index / 2 + 1) << year << " term " << index;
+            const int computed = SolarTerms::dayOfTerm(year, index);
+            if (computed != moment.day)
+                wrong += "{" + std::to_string(year) + ", " + std::to_string(index) + ", "
+                         + std::to_string(moment.day - computed) + "},\n";
+            const double margin = std::min(moment.secondsFromMidnight, ERFA_DAYSEC - moment.secondsFromMidnight);
+            if (margin < 300)
+                closeToMidnight += std::to_string(year) + "-" + std::to_string(index) + " "
+                                   + std::to_string(moment.secondsFromMidnight) + "\n";
+        }
+    }
+    if (qEnvironmentVariableIsSet("TAVRIX_PRINT_TERM_MARGINS"))
+        std::printf("terms within 5 minutes of midnight:\n%s", closeToMidnight.c_str());
+    EXPECT_TRUE(wrong.empty()) << "days off (year, index, correction):\n" << wrong;
+}
+
+// Two days the formula alone gets wrong.
+TEST(SolarTermsAstronomy, KnownMisses)
+{
+    EXPECT_EQ(SolarTerms::dayOfTerm(2019, 0), 5);
+    EXPECT_EQ(SolarTerms::dayOfTerm(1950, 5), 21);
+}
