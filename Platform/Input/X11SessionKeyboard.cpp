@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
@@ -136,8 +137,7 @@ void X11SessionKeyboard::stop()
             std::lock_guard lock(m_mutex);
             m_stopping = true;
         }
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
+        wake();
         m_thread.join();
     }
     disconnect();
@@ -170,10 +170,7 @@ void X11SessionKeyboard::setGrabs(std::vector<ChordGrab> chords, bool escape)
         std::lock_guard lock(m_mutex);
         m_pendingGrabs = std::make_pair(std::move(chords), escape);
     }
-    if (m_wakeFd >= 0) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
-    }
+    wake();
 }
 
 void X11SessionKeyboard::whenIdle(std::function<void()> done)
@@ -182,10 +179,15 @@ void X11SessionKeyboard::whenIdle(std::function<void()> done)
         std::lock_guard lock(m_mutex);
         m_pendingIdle.push_back(std::move(done));
     }
-    if (m_wakeFd >= 0) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
-    }
+    wake();
+}
+
+void X11SessionKeyboard::wake()
+{
+    if (m_wakeFd < 0)
+        return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
 }
 
 void X11SessionKeyboard::run()

@@ -43,6 +43,7 @@ private:
 
     StartResult connect();
     void disconnect();
+    void wake();
     void run();
     bool runCommands();
     void serviceIdleWaiters();
