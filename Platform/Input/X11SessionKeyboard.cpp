@@ -389,63 +389,70 @@ void X11SessionKeyboard::applyGrabs()
     releaseGrabs();
     if (!m_keymap)
         return;
+    std::vector<PendingGrab> pending;
+    requestChordGrabs(pending);
+    if (m_escape)
+        requestEscapeGrabs(pending);
+    reportRefusals(pending);
+}
+
+// Caps Lock and Num Lock must not stop a chord, so each grab comes in every lock variant.
+void X11SessionKeyboard::requestGrab(std::uint32_t keycode, std::uint16_t modifiers, bool sync, std::size_t chord,
+                                     std::vector<PendingGrab> &pending)
+{
+    const std::uint16_t numLock = modifierMaskOf(m_keymap->keycodesNamed(XKB_KEY_Num_Lock));
+    for (const std::uint16_t lock : {std::uint16_t(0), std::uint16_t(XCB_MOD_MASK_LOCK), numLock,
+                                     std::uint16_t(XCB_MOD_MASK_LOCK | numLock)}) {
+        const auto mods = static_cast<std::uint16_t>(modifiers | lock);
+        if (std::any_of(m_grabs.begin(), m_grabs.end(),
+                        [&](const Grab &g) { return g.keycode == keycode && g.modifiers == mods; }))
+            continue;
+        const auto cookie = xcb_grab_key_checked(m_connection, 0, m_root, mods, static_cast<xcb_keycode_t>(keycode),
+                                                 XCB_GRAB_MODE_ASYNC, sync ? XCB_GRAB_MODE_SYNC : XCB_GRAB_MODE_ASYNC);
+        pending.push_back({cookie.sequence, chord});
+        m_grabs.push_back({static_cast<std::uint8_t>(keycode), mods});
+    }
+}
+
+void X11SessionKeyboard::requestChordGrabs(std::vector<PendingGrab> &pending)
+{
     const std::uint16_t leftMask = modifierMaskOf(m_keymap->altKeycodes(AltKey::left));
     const std::uint16_t rightMask = modifierMaskOf(m_keymap->altKeycodes(AltKey::right));
-    const std::uint16_t numLock = modifierMaskOf(m_keymap->keycodesNamed(XKB_KEY_Num_Lock));
-    const std::uint16_t lockVariants[] = {0, XCB_MOD_MASK_LOCK, numLock,
-                                          static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLock)};
-
-    struct Pending {
-        xcb_void_cookie_t cookie;
-        std::size_t chord;
-    };
-    std::vector<Pending> pending;
-    const auto grabOne = [&](std::uint32_t keycode, std::uint16_t modifiers, bool sync, std::size_t chord) {
-        if (std::any_of(m_grabs.begin(), m_grabs.end(),
-                        [&](const Grab &g) { return g.keycode == keycode && g.modifiers == modifiers; }))
-            return;
-        pending.push_back({xcb_grab_key_checked(m_connection, 0, m_root, modifiers, static_cast<xcb_keycode_t>(keycode),
-                                                XCB_GRAB_MODE_ASYNC, sync ? XCB_GRAB_MODE_SYNC : XCB_GRAB_MODE_ASYNC),
-                           chord});
-        m_grabs.push_back({static_cast<std::uint8_t>(keycode), modifiers});
-    };
-    // Caps Lock and Num Lock must not stop a chord, so each grab comes in every lock variant.
-    const auto grab = [&](std::uint32_t keycode, std::uint16_t modifiers, bool sync, std::size_t chord) {
-        for (std::uint16_t variant : lockVariants)
-            grabOne(keycode, static_cast<std::uint16_t>(modifiers | variant), sync, chord);
-    };
-
     for (std::size_t i = 0; i < m_chords.size(); ++i) {
         const ChordGrab &chord = m_chords[i];
         for (std::uint32_t keycode : m_keymap->keycodesNamed(chord.keysym)) {
             // Where both Alt keys set the same modifier, the grab cannot tell them apart:
             // it is synchronous unless both layers take the chord.
             if (chord.left && leftMask)
-                grab(keycode, leftMask, leftMask == rightMask && !chord.right, i);
-            if (chord.right && rightMask && rightMask != leftMask)
-                grab(keycode, rightMask, false, i);
-            else if (chord.right && rightMask && !chord.left)
-                grab(keycode, rightMask, true, i);
+                requestGrab(keycode, leftMask, leftMask == rightMask && !chord.right, i, pending);
+            if (chord.right && rightMask && (rightMask != leftMask || !chord.left))
+                requestGrab(keycode, rightMask, rightMask == leftMask, i, pending);
         }
     }
-    // Escape with any modifiers. Not as AnyModifier: window managers grab Escape with some
-    // modifiers, and one such grab would make the server refuse all of ours.
-    if (m_escape) {
-        const std::uint16_t modifiers[] = {XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_CONTROL, XCB_MOD_MASK_1, XCB_MOD_MASK_4,
-                                           XCB_MOD_MASK_5};
-        for (std::uint32_t keycode : m_keymap->keycodesNamed(XKB_KEY_Escape))
-            for (unsigned subset = 0; subset < 32; ++subset) {
-                std::uint16_t mask = 0;
-                for (unsigned bit = 0; bit < 5; ++bit)
-                    if (subset & (1u << bit))
-                        mask |= modifiers[bit];
-                grab(keycode, mask, true, m_chords.size());
-            }
-    }
+}
 
+// Escape with any modifiers. Not as AnyModifier: window managers grab Escape with some
+// modifiers, and one such grab would make the server refuse all of ours.
+void X11SessionKeyboard::requestEscapeGrabs(std::vector<PendingGrab> &pending)
+{
+    const std::uint16_t modifiers[] = {XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_CONTROL, XCB_MOD_MASK_1, XCB_MOD_MASK_4,
+                                       XCB_MOD_MASK_5};
+    for (std::uint32_t keycode : m_keymap->keycodesNamed(XKB_KEY_Escape))
+        for (unsigned subset = 0; subset < 32; ++subset) {
+            std::uint16_t mask = 0;
+            for (unsigned bit = 0; bit < 5; ++bit)
+                if (subset & (1u << bit))
+                    mask |= modifiers[bit];
+            requestGrab(keycode, mask, true, m_chords.size(), pending);
+        }
+}
+
+// The server answers a grab that another client holds with BadAccess.
+void X11SessionKeyboard::reportRefusals(const std::vector<PendingGrab> &pending)
+{
     std::vector<ChordGrab> refused;
-    for (const Pending &request : pending) {
-        auto error = adopt(xcb_request_check(m_connection, request.cookie));
+    for (const PendingGrab &request : pending) {
+        auto error = adopt(xcb_request_check(m_connection, xcb_void_cookie_t{request.sequence}));
         if (!error || error->error_code != badAccess || request.chord >= m_chords.size())
             continue;
         const ChordGrab &chord = m_chords[request.chord];

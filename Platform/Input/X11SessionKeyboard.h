@@ -36,6 +36,10 @@ private:
         std::uint8_t keycode;
         std::uint16_t modifiers;
     };
+    struct PendingGrab {
+        unsigned int sequence;
+        std::size_t chord; // index into m_chords; past the end for Escape
+    };
     struct IdleWaiter {
         unsigned int sequence;
         std::function<void()> done;
@@ -54,6 +58,11 @@ private:
     void reloadKeymap();
     std::uint16_t modifierMaskOf(const std::vector<std::uint32_t> &keycodes) const;
     void applyGrabs();
+    void requestGrab(std::uint32_t keycode, std::uint16_t modifiers, bool sync, std::size_t chord,
+                     std::vector<PendingGrab> &pending);
+    void requestChordGrabs(std::vector<PendingGrab> &pending);
+    void requestEscapeGrabs(std::vector<PendingGrab> &pending);
+    void reportRefusals(const std::vector<PendingGrab> &pending);
     void releaseGrabs();
 
     Callbacks m_callbacks;
