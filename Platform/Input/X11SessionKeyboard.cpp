@@ -158,7 +158,7 @@ void X11SessionKeyboard::disconnect()
     m_grabs.clear();
     m_idleWaiters.clear();
     m_down.reset();
-    m_repeating.reset();
+    m_grabbedSincePress.reset();
     std::lock_guard lock(m_mutex);
     m_pendingGrabs.reset();
     m_pendingIdle.clear();
@@ -314,10 +314,11 @@ void X11SessionKeyboard::handleRawKey(std::uint32_t keycode, bool press, bool re
 {
     if (keycode > 255 || !m_keymap)
         return;
-    // The server marks key repeats; a press of a key that is down already is one too.
+    // The server's repeat flag, or a press of a key that is down already, marks a repeat.
     const bool autorepeat = press && (repeat || m_down[keycode]);
     m_down[keycode] = press;
-    m_repeating[keycode] = autorepeat;
+    if (!autorepeat)
+        m_grabbedSincePress[keycode] = false;
     KeyEvent event;
     event.kind = kindOf(keycode);
     event.keysym = m_keymap->nameKeysym(keycode);
@@ -334,13 +335,22 @@ void X11SessionKeyboard::handleGrabbedPress(const xcb_key_press_event_t *press)
     KeyEvent event;
     event.kind = kindOf(press->detail);
     event.keysym = m_keymap->nameKeysym(press->detail);
-    event.autorepeat = m_repeating[press->detail];
+    // Server autorepeat reaches the grab without raw events: a second grabbed press of a
+    // key since it went down is a repeat.
+    event.autorepeat = m_grabbedSincePress[press->detail];
+    m_grabbedSincePress[press->detail] = true;
     event.grabbed = true;
     event.time = press->time;
     const Verdict verdict = m_callbacks.decide(event);
-    // Thaws a synchronous grab at once; no effect where the grab was asynchronous.
-    xcb_allow_events(m_connection, verdict == Verdict::pass ? XCB_ALLOW_REPLAY_KEYBOARD : XCB_ALLOW_ASYNC_KEYBOARD,
-                     press->time);
+    // Every grab is synchronous, so the keyboard waits for this answer. A swallowed press
+    // also gives the keyboard back at once: its autorepeats then meet the passive grab again
+    // and are replayed to the focused window.
+    if (verdict == Verdict::pass) {
+        xcb_allow_events(m_connection, XCB_ALLOW_REPLAY_KEYBOARD, press->time);
+    } else {
+        xcb_allow_events(m_connection, XCB_ALLOW_ASYNC_KEYBOARD, press->time);
+        xcb_ungrab_keyboard(m_connection, press->time);
+    }
     xcb_flush(m_connection);
 }
 
@@ -397,7 +407,7 @@ void X11SessionKeyboard::applyGrabs()
 }
 
 // Caps Lock and Num Lock must not stop a chord, so each grab comes in every lock variant.
-void X11SessionKeyboard::requestGrab(std::uint32_t keycode, std::uint16_t modifiers, bool sync, std::size_t chord,
+void X11SessionKeyboard::requestGrab(std::uint32_t keycode, std::uint16_t modifiers, std::size_t chord,
                                      std::vector<PendingGrab> &pending)
 {
     const std::uint16_t numLock = modifierMaskOf(m_keymap->keycodesNamed(XKB_KEY_Num_Lock));
@@ -408,7 +418,7 @@ void X11SessionKeyboard::requestGrab(std::uint32_t keycode, std::uint16_t modifi
                         [&](const Grab &g) { return g.keycode == keycode && g.modifiers == mods; }))
             continue;
         const auto cookie = xcb_grab_key_checked(m_connection, 0, m_root, mods, static_cast<xcb_keycode_t>(keycode),
-                                                 XCB_GRAB_MODE_ASYNC, sync ? XCB_GRAB_MODE_SYNC : XCB_GRAB_MODE_ASYNC);
+                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
         pending.push_back({cookie.sequence, chord});
         m_grabs.push_back({static_cast<std::uint8_t>(keycode), mods});
     }
@@ -421,12 +431,12 @@ void X11SessionKeyboard::requestChordGrabs(std::vector<PendingGrab> &pending)
     for (std::size_t i = 0; i < m_chords.size(); ++i) {
         const ChordGrab &chord = m_chords[i];
         for (std::uint32_t keycode : m_keymap->keycodesNamed(chord.keysym)) {
-            // Where both Alt keys set the same modifier, the grab cannot tell them apart:
-            // it is synchronous unless both layers take the chord.
+            // Where both Alt keys set the same modifier (Alt_R is plain Alt) one grab serves
+            // both layers and the verdict tells them apart.
             if (chord.left && leftMask)
-                requestGrab(keycode, leftMask, leftMask == rightMask && !chord.right, i, pending);
-            if (chord.right && rightMask && (rightMask != leftMask || !chord.left))
-                requestGrab(keycode, rightMask, rightMask == leftMask, i, pending);
+                requestGrab(keycode, leftMask, i, pending);
+            if (chord.right && rightMask)
+                requestGrab(keycode, rightMask, i, pending);
         }
     }
 }
@@ -443,7 +453,7 @@ void X11SessionKeyboard::requestEscapeGrabs(std::vector<PendingGrab> &pending)
             for (unsigned bit = 0; bit < 5; ++bit)
                 if (subset & (1u << bit))
                     mask |= modifiers[bit];
-            requestGrab(keycode, mask, true, m_chords.size(), pending);
+            requestGrab(keycode, mask, m_chords.size(), pending);
         }
 }
 
