@@ -37,8 +37,12 @@ HotkeyDecision HotkeyDecider::decide(const HotkeyInput &input)
 HotkeyDecision HotkeyDecider::altKey(AltKey side, const HotkeyInput &input)
 {
     bool &down = m_altDown[HotkeyTables::index(side)];
-    if (input.grabbed || (input.press && (down || input.autorepeat)))
-        return {}; // a held Alt key repeating is still the same press
+    if (input.grabbed)
+        return {};
+    if (input.press && (down || input.autorepeat)) {
+        down = true; // a held Alt key repeating is still the same press
+        return {};
+    }
     down = input.press;
     if (!m_heldModifiers.isEmpty()) {
         m_detector.reset();

@@ -48,6 +48,7 @@ public:
     // What the key types while that Alt key is held, when the Alt key changes the key's
     // level (AltGr does; a plain Alt, which applications read as a shortcut, does not).
     // A dead key gives its spacing accent. Empty when nothing is typed.
+    // One thread at a time: xkbcommon's reference counts are not atomic.
     QString typedWithAlt(std::uint32_t keycode, AltKey side) const;
 
     // The active layout's first language as an ISO 639 code from the XKB registry

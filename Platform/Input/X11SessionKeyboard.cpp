@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
@@ -136,8 +137,7 @@ void X11SessionKeyboard::stop()
             std::lock_guard lock(m_mutex);
             m_stopping = true;
         }
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
+        wake();
         m_thread.join();
     }
     disconnect();
@@ -158,7 +158,7 @@ void X11SessionKeyboard::disconnect()
     m_grabs.clear();
     m_idleWaiters.clear();
     m_down.reset();
-    m_repeating.reset();
+    m_grabbedSincePress.reset();
     std::lock_guard lock(m_mutex);
     m_pendingGrabs.reset();
     m_pendingIdle.clear();
@@ -170,10 +170,7 @@ void X11SessionKeyboard::setGrabs(std::vector<ChordGrab> chords, bool escape)
         std::lock_guard lock(m_mutex);
         m_pendingGrabs = std::make_pair(std::move(chords), escape);
     }
-    if (m_wakeFd >= 0) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
-    }
+    wake();
 }
 
 void X11SessionKeyboard::whenIdle(std::function<void()> done)
@@ -182,10 +179,15 @@ void X11SessionKeyboard::whenIdle(std::function<void()> done)
         std::lock_guard lock(m_mutex);
         m_pendingIdle.push_back(std::move(done));
     }
-    if (m_wakeFd >= 0) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
-    }
+    wake();
+}
+
+void X11SessionKeyboard::wake()
+{
+    if (m_wakeFd < 0)
+        return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
 }
 
 void X11SessionKeyboard::run()
@@ -312,10 +314,11 @@ void X11SessionKeyboard::handleRawKey(std::uint32_t keycode, bool press, bool re
 {
     if (keycode > 255 || !m_keymap)
         return;
-    // The server marks key repeats; a press of a key that is down already is one too.
+    // The server's repeat flag, or a press of a key that is down already, marks a repeat.
     const bool autorepeat = press && (repeat || m_down[keycode]);
     m_down[keycode] = press;
-    m_repeating[keycode] = autorepeat;
+    if (!autorepeat)
+        m_grabbedSincePress[keycode] = false;
     KeyEvent event;
     event.kind = kindOf(keycode);
     event.keysym = m_keymap->nameKeysym(keycode);
@@ -332,13 +335,22 @@ void X11SessionKeyboard::handleGrabbedPress(const xcb_key_press_event_t *press)
     KeyEvent event;
     event.kind = kindOf(press->detail);
     event.keysym = m_keymap->nameKeysym(press->detail);
-    event.autorepeat = m_repeating[press->detail];
+    // Server autorepeat reaches the grab without raw events: a second grabbed press of a
+    // key since it went down is a repeat.
+    event.autorepeat = m_grabbedSincePress[press->detail];
+    m_grabbedSincePress[press->detail] = true;
     event.grabbed = true;
     event.time = press->time;
     const Verdict verdict = m_callbacks.decide(event);
-    // Thaws a synchronous grab at once; no effect where the grab was asynchronous.
-    xcb_allow_events(m_connection, verdict == Verdict::pass ? XCB_ALLOW_REPLAY_KEYBOARD : XCB_ALLOW_ASYNC_KEYBOARD,
-                     press->time);
+    // Every grab is synchronous, so the keyboard waits for this answer. A swallowed press
+    // also gives the keyboard back at once: its autorepeats then meet the passive grab again
+    // and are replayed to the focused window.
+    if (verdict == Verdict::pass) {
+        xcb_allow_events(m_connection, XCB_ALLOW_REPLAY_KEYBOARD, press->time);
+    } else {
+        xcb_allow_events(m_connection, XCB_ALLOW_ASYNC_KEYBOARD, press->time);
+        xcb_ungrab_keyboard(m_connection, press->time);
+    }
     xcb_flush(m_connection);
 }
 
@@ -387,63 +399,70 @@ void X11SessionKeyboard::applyGrabs()
     releaseGrabs();
     if (!m_keymap)
         return;
+    std::vector<PendingGrab> pending;
+    requestChordGrabs(pending);
+    if (m_escape)
+        requestEscapeGrabs(pending);
+    reportRefusals(pending);
+}
+
+// Caps Lock and Num Lock must not stop a chord, so each grab comes in every lock variant.
+void X11SessionKeyboard::requestGrab(std::uint32_t keycode, std::uint16_t modifiers, std::size_t chord,
+                                     std::vector<PendingGrab> &pending)
+{
+    const std::uint16_t numLock = modifierMaskOf(m_keymap->keycodesNamed(XKB_KEY_Num_Lock));
+    for (const std::uint16_t lock : {std::uint16_t(0), std::uint16_t(XCB_MOD_MASK_LOCK), numLock,
+                                     std::uint16_t(XCB_MOD_MASK_LOCK | numLock)}) {
+        const auto mods = static_cast<std::uint16_t>(modifiers | lock);
+        if (std::any_of(m_grabs.begin(), m_grabs.end(),
+                        [&](const Grab &g) { return g.keycode == keycode && g.modifiers == mods; }))
+            continue;
+        const auto cookie = xcb_grab_key_checked(m_connection, 0, m_root, mods, static_cast<xcb_keycode_t>(keycode),
+                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
+        pending.push_back({cookie.sequence, chord});
+        m_grabs.push_back({static_cast<std::uint8_t>(keycode), mods});
+    }
+}
+
+void X11SessionKeyboard::requestChordGrabs(std::vector<PendingGrab> &pending)
+{
     const std::uint16_t leftMask = modifierMaskOf(m_keymap->altKeycodes(AltKey::left));
     const std::uint16_t rightMask = modifierMaskOf(m_keymap->altKeycodes(AltKey::right));
-    const std::uint16_t numLock = modifierMaskOf(m_keymap->keycodesNamed(XKB_KEY_Num_Lock));
-    const std::uint16_t lockVariants[] = {0, XCB_MOD_MASK_LOCK, numLock,
-                                          static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLock)};
-
-    struct Pending {
-        xcb_void_cookie_t cookie;
-        std::size_t chord;
-    };
-    std::vector<Pending> pending;
-    const auto grabOne = [&](std::uint32_t keycode, std::uint16_t modifiers, bool sync, std::size_t chord) {
-        if (std::any_of(m_grabs.begin(), m_grabs.end(),
-                        [&](const Grab &g) { return g.keycode == keycode && g.modifiers == modifiers; }))
-            return;
-        pending.push_back({xcb_grab_key_checked(m_connection, 0, m_root, modifiers, static_cast<xcb_keycode_t>(keycode),
-                                                XCB_GRAB_MODE_ASYNC, sync ? XCB_GRAB_MODE_SYNC : XCB_GRAB_MODE_ASYNC),
-                           chord});
-        m_grabs.push_back({static_cast<std::uint8_t>(keycode), modifiers});
-    };
-    // Caps Lock and Num Lock must not stop a chord, so each grab comes in every lock variant.
-    const auto grab = [&](std::uint32_t keycode, std::uint16_t modifiers, bool sync, std::size_t chord) {
-        for (std::uint16_t variant : lockVariants)
-            grabOne(keycode, static_cast<std::uint16_t>(modifiers | variant), sync, chord);
-    };
-
     for (std::size_t i = 0; i < m_chords.size(); ++i) {
         const ChordGrab &chord = m_chords[i];
         for (std::uint32_t keycode : m_keymap->keycodesNamed(chord.keysym)) {
-            // Where both Alt keys set the same modifier, the grab cannot tell them apart:
-            // it is synchronous unless both layers take the chord.
+            // Where both Alt keys set the same modifier (Alt_R is plain Alt) one grab serves
+            // both layers and the verdict tells them apart.
             if (chord.left && leftMask)
-                grab(keycode, leftMask, leftMask == rightMask && !chord.right, i);
-            if (chord.right && rightMask && rightMask != leftMask)
-                grab(keycode, rightMask, false, i);
-            else if (chord.right && rightMask && !chord.left)
-                grab(keycode, rightMask, true, i);
+                requestGrab(keycode, leftMask, i, pending);
+            if (chord.right && rightMask)
+                requestGrab(keycode, rightMask, i, pending);
         }
     }
-    // Escape with any modifiers. Not as AnyModifier: window managers grab Escape with some
-    // modifiers, and one such grab would make the server refuse all of ours.
-    if (m_escape) {
-        const std::uint16_t modifiers[] = {XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_CONTROL, XCB_MOD_MASK_1, XCB_MOD_MASK_4,
-                                           XCB_MOD_MASK_5};
-        for (std::uint32_t keycode : m_keymap->keycodesNamed(XKB_KEY_Escape))
-            for (unsigned subset = 0; subset < 32; ++subset) {
-                std::uint16_t mask = 0;
-                for (unsigned bit = 0; bit < 5; ++bit)
-                    if (subset & (1u << bit))
-                        mask |= modifiers[bit];
-                grab(keycode, mask, true, m_chords.size());
-            }
-    }
+}
 
+// Escape with any modifiers. Not as AnyModifier: window managers grab Escape with some
+// modifiers, and one such grab would make the server refuse all of ours.
+void X11SessionKeyboard::requestEscapeGrabs(std::vector<PendingGrab> &pending)
+{
+    const std::uint16_t modifiers[] = {XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_CONTROL, XCB_MOD_MASK_1, XCB_MOD_MASK_4,
+                                       XCB_MOD_MASK_5};
+    for (std::uint32_t keycode : m_keymap->keycodesNamed(XKB_KEY_Escape))
+        for (unsigned subset = 0; subset < 32; ++subset) {
+            std::uint16_t mask = 0;
+            for (unsigned bit = 0; bit < 5; ++bit)
+                if (subset & (1u << bit))
+                    mask |= modifiers[bit];
+            requestGrab(keycode, mask, m_chords.size(), pending);
+        }
+}
+
+// The server answers a grab that another client holds with BadAccess.
+void X11SessionKeyboard::reportRefusals(const std::vector<PendingGrab> &pending)
+{
     std::vector<ChordGrab> refused;
-    for (const Pending &request : pending) {
-        auto error = adopt(xcb_request_check(m_connection, request.cookie));
+    for (const PendingGrab &request : pending) {
+        auto error = adopt(xcb_request_check(m_connection, xcb_void_cookie_t{request.sequence}));
         if (!error || error->error_code != badAccess || request.chord >= m_chords.size())
             continue;
         const ChordGrab &chord = m_chords[request.chord];

@@ -19,8 +19,9 @@ namespace tavrix::platform {
 
 // The session keyboard of an X11 display, on an X connection and a thread of its own:
 // XInput2 raw key events on the root window (they keep arriving while other clients grab
-// the keyboard, and include XTest keys), passive key grabs with every Caps Lock / Num Lock
-// variant, and the XKB keymap through xkbcommon, re-read whenever the server changes it.
+// the keyboard, and include XTest keys), synchronous passive key grabs with every Caps Lock /
+// Num Lock variant, answered at once on the input thread, and the XKB keymap through
+// xkbcommon, re-read whenever the server changes it.
 class X11SessionKeyboard final : public SessionKeyboard {
 public:
     X11SessionKeyboard() = default;
@@ -36,6 +37,10 @@ private:
         std::uint8_t keycode;
         std::uint16_t modifiers;
     };
+    struct PendingGrab {
+        unsigned int sequence;
+        std::size_t chord; // index into m_chords; past the end for Escape
+    };
     struct IdleWaiter {
         unsigned int sequence;
         std::function<void()> done;
@@ -43,6 +48,7 @@ private:
 
     StartResult connect();
     void disconnect();
+    void wake();
     void run();
     bool runCommands();
     void serviceIdleWaiters();
@@ -53,6 +59,11 @@ private:
     void reloadKeymap();
     std::uint16_t modifierMaskOf(const std::vector<std::uint32_t> &keycodes) const;
     void applyGrabs();
+    void requestGrab(std::uint32_t keycode, std::uint16_t modifiers, std::size_t chord,
+                     std::vector<PendingGrab> &pending);
+    void requestChordGrabs(std::vector<PendingGrab> &pending);
+    void requestEscapeGrabs(std::vector<PendingGrab> &pending);
+    void reportRefusals(const std::vector<PendingGrab> &pending);
     void releaseGrabs();
 
     Callbacks m_callbacks;
@@ -71,7 +82,7 @@ private:
     std::uint8_t m_lockedGroup = 0;
     bool m_keymapDirty = false;
     std::bitset<256> m_down;
-    std::bitset<256> m_repeating;
+    std::bitset<256> m_grabbedSincePress;
     std::vector<Grab> m_grabs;
     std::vector<ChordGrab> m_chords;
     bool m_escape = false;

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -31,7 +32,7 @@ protected:
             m_events.push_back(event);
             if (event.kind == Kind::leftAlt || event.kind == Kind::rightAlt)
                 m_lastAlt = event.kind;
-            return event.grabbed && m_swallowGrabbed(m_lastAlt) ? Verdict::swallow : Verdict::pass;
+            return event.grabbed && m_swallowGrabbed(event, m_lastAlt) ? Verdict::swallow : Verdict::pass;
         };
         callbacks.keymapChanged = [this](std::shared_ptr<const KeymapSnapshot> keymap) {
             std::lock_guard lock(m_mutex);
@@ -82,7 +83,8 @@ protected:
     std::vector<SessionKeyboard::ChordGrab> m_refused;
     std::shared_ptr<const KeymapSnapshot> m_keymap;
     Kind m_lastAlt = Kind::key;
-    std::function<bool(Kind lastAlt)> m_swallowGrabbed = [](Kind) { return true; };
+    std::function<bool(const SessionKeyboard::KeyEvent &, Kind lastAlt)> m_swallowGrabbed =
+        [](const SessionKeyboard::KeyEvent &, Kind) { return true; };
 };
 
 TEST_F(X11SessionKeyboardTest, RawEventsNameEveryKeyAndTellTheAltKeysApart)
@@ -117,11 +119,32 @@ TEST_F(X11SessionKeyboardTest, AGrabbedChordIsSwallowedAndOtherKeysReachTheFront
 TEST_F(X11SessionKeyboardTest, AOneSidedChordIsDecidedPerPressWithoutFreezingTheKeyboard)
 {
     FocusedTestWindow window;
-    m_swallowGrabbed = [](Kind lastAlt) { return lastAlt == Kind::leftAlt; };
+    m_swallowGrabbed = [](const SessionKeyboard::KeyEvent &, Kind lastAlt) { return lastAlt == Kind::leftAlt; };
     m_keyboard.setGrabs({{XKB_KEY_a, true, false}}, false);
     post({"down:Alt_R", "down:a", "up:a", "up:Alt_R", "down:Alt_L", "down:a", "up:a", "up:Alt_L", "down:c", "up:c"});
     EXPECT_EQ(window.takeKeyPresses(), QStringList({"Alt_R", "a", "Alt_L", "c"}));
     EXPECT_EQ(takeEvents(true).size(), 2u);
+}
+
+TEST_F(X11SessionKeyboardTest, TheRepeatsOfAHeldChordAreMarkedAndCanBeReplayed)
+{
+    FocusedTestWindow window;
+    m_swallowGrabbed = [](const SessionKeyboard::KeyEvent &event, Kind) { return !event.autorepeat; };
+    m_keyboard.setGrabs({{XKB_KEY_a, true, true}}, false);
+    waitIdle();
+    XDisplay display;
+    unsigned int delay = 0;
+    unsigned int interval = 0;
+    XkbGetAutoRepeatRate(display.get(), XkbUseCoreKbd, &delay, &interval);
+    XkbSetAutoRepeatRate(display.get(), XkbUseCoreKbd, 50, 20);
+    XSync(display.get(), False);
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:a"}));
+    const QStringList received = window.waitForKeyPresses(3);
+    post({"up:a", "up:Alt_L"});
+    XkbSetAutoRepeatRate(display.get(), XkbUseCoreKbd, delay, interval);
+    XSync(display.get(), False);
+    ASSERT_GE(received.size(), 3);
+    EXPECT_EQ(received.mid(1), QStringList(received.size() - 1, QStringLiteral("a")));
 }
 
 TEST_F(X11SessionKeyboardTest, EscapeIsGrabbedOnlyWhileAsked)
@@ -132,7 +155,7 @@ TEST_F(X11SessionKeyboardTest, EscapeIsGrabbedOnlyWhileAsked)
     m_keyboard.setGrabs({}, true);
     post({"down:Escape", "up:Escape", "down:Shift_L", "down:Escape", "up:Escape", "up:Shift_L"});
     EXPECT_EQ(takeEvents(true).size(), 2u);
-    m_swallowGrabbed = [](Kind) { return false; };
+    m_swallowGrabbed = [](const SessionKeyboard::KeyEvent &, Kind) { return false; };
     post({"down:Escape", "up:Escape"});
     EXPECT_EQ(window.takeKeyPresses(), QStringList({"Escape", "Shift_L", "Escape"}));
 }

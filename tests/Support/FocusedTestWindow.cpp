@@ -3,6 +3,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <stdexcept>
 
 namespace tavrix::test {
@@ -36,6 +39,20 @@ QStringList FocusedTestWindow::takeKeyPresses()
     while (XCheckTypedWindowEvent(m_display, m_window, KeyPress, &event)) {
         const KeySym keysym = XLookupKeysym(&event.xkey, 0);
         presses << QString::fromLatin1(XKeysymToString(keysym));
+    }
+    return presses;
+}
+
+QStringList FocusedTestWindow::waitForKeyPresses(int count, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    QStringList presses = takeKeyPresses();
+    while (presses.size() < count) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd wait{ConnectionNumber(m_display), POLLIN, 0};
+        if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        presses += takeKeyPresses();
     }
     return presses;
 }

@@ -17,6 +17,8 @@ public:
 
     // The keysym names of the key presses received since the last call, in order.
     QStringList takeKeyPresses();
+    // The same, after waiting until `count` presses have arrived or `timeoutMs` has passed.
+    QStringList waitForKeyPresses(int count, int timeoutMs = 5000);
 
 private:
     Display *m_display = nullptr;
