@@ -293,15 +293,27 @@ bool EwmhConnection::changeState(Window window, bool add, const char *first, con
 
 bool EwmhConnection::moveResize(Window window, const QRect &target)
 {
-    auto extents = cardinals(window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
-    extents.resize(4, 0);
     // North-west gravity puts the frame's outer corner at (x, y); flags: x, y, width and
     // height given; the request comes from a pager.
     constexpr long flags = NorthWestGravity | (0xF << 8) | (2 << 12);
-    const long width = std::max(1L, long(target.width()) - long(extents[0] + extents[1]));
-    const long height = std::max(1L, long(target.height()) - long(extents[2] + extents[3]));
-    sendToRoot(window, "_NET_MOVERESIZE_WINDOW", {flags, target.x(), target.y(), width, height});
-    return waitUntil(window, [&] { return frame(window) == target; });
+    const auto extentsNow = [&] {
+        auto extents = cardinals(window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        extents.resize(4, 0); // left, right, top, bottom
+        return extents;
+    };
+    // The decoration can change while the window manager works (a maximised window loses
+    // its borders, a restored one gets them back): ask again with the new extents then.
+    constexpr int attempts = 3;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const auto extents = extentsNow();
+        const long width = std::max(1L, long(target.width()) - long(extents[0] + extents[1]));
+        const long height = std::max(1L, long(target.height()) - long(extents[2] + extents[3]));
+        sendToRoot(window, "_NET_MOVERESIZE_WINDOW", {flags, target.x(), target.y(), width, height});
+        const bool placed = waitUntil(window, [&] { return frame(window) == target || extentsNow() != extents; });
+        if (!placed || frame(window) == target)
+            return frame(window) == target;
+    }
+    return false;
 }
 
 std::optional<bool> EwmhConnection::showingDesktop()

@@ -2,7 +2,7 @@
 
 #include <QSocketNotifier>
 
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +18,7 @@ ChildReaper::~ChildReaper()
 
 void ChildReaper::watch(qint64 pid)
 {
-    const int descriptor = pidfd_open(pid_t(pid), 0);
+    const int descriptor = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
     if (descriptor < 0) {
         // The child has already been collected (or never existed): nothing to wait for.
         ::waitpid(pid_t(pid), nullptr, WNOHANG);
