@@ -72,7 +72,8 @@ TEST_F(X11WindowSystemTest, TogglesFullScreen)
     EXPECT_EQ(windows.isFullScreen(window.id()), false);
     EXPECT_TRUE(windows.setFullScreen(window.id(), true));
     EXPECT_TRUE(window.hasState("_NET_WM_STATE_FULLSCREEN"));
-    EXPECT_EQ(window.frameOnServer(), QRect(0, 0, 1440, 900));
+    // The state is announced first, the new geometry follows.
+    EXPECT_TRUE(window.waitUntil([&] { return window.frameOnServer() == QRect(0, 0, 1440, 900); }));
     EXPECT_TRUE(windows.setFullScreen(window.id(), false));
     EXPECT_EQ(windows.isFullScreen(window.id()), false);
     EXPECT_EQ(windows.isFullScreen(0x7fffff), std::nullopt) << "no such window";
