@@ -252,15 +252,18 @@ bool EwmhConnection::waitUntil(Window window, const std::function<bool()> &done)
     }
     const QDeadlineTimer deadline(kAnswerTimeoutMs);
     while (!done()) {
-        while (XPending(m_display) > 0) {
-            XEvent event;
-            XNextEvent(m_display, &event);
+        // Events that came in while `done` read the server tell of changes it may have
+        // missed: look again before waiting for more.
+        if (XEventsQueued(m_display, QueuedAlready) > 0) {
+            while (XEventsQueued(m_display, QueuedAlready) > 0) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+            }
+            continue;
         }
         const auto remaining = deadline.remainingTime();
-        if (remaining <= 0)
-            return done();
         pollfd descriptor{ConnectionNumber(m_display), POLLIN, 0};
-        if (poll(&descriptor, 1, int(remaining)) <= 0)
+        if (remaining <= 0 || poll(&descriptor, 1, int(remaining)) <= 0)
             return done();
         XEventsQueued(m_display, QueuedAfterReading);
     }

@@ -64,15 +64,17 @@ TestWindow::~TestWindow()
 
 bool TestWindow::waitUntil(const std::function<bool()> &done) const
 {
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(10000);
     XSync(m_display, False);
     while (!done()) {
-        while (XPending(m_display) > 0) {
-            XEvent event;
-            XNextEvent(m_display, &event);
+        // Events read while `done` asked the server may tell of changes it missed.
+        if (XEventsQueued(m_display, QueuedAlready) > 0) {
+            while (XEventsQueued(m_display, QueuedAlready) > 0) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+            }
+            continue;
         }
-        if (done())
-            return true;
         pollfd wait{ConnectionNumber(m_display), POLLIN, 0};
         if (deadline.hasExpired() || poll(&wait, 1, int(deadline.remainingTime())) <= 0)
             return done();

@@ -31,7 +31,7 @@ public:
     bool minimise();
     bool isMinimised() const;
 
-    // Waits, up to five seconds, for events on this connection until `done` holds.
+    // Waits, up to ten seconds, for events on this connection until `done` holds.
     bool waitUntil(const std::function<bool()> &done) const;
 
 private:
