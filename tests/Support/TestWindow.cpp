@@ -62,9 +62,9 @@ TestWindow::~TestWindow()
     XSync(m_display, False);
 }
 
-bool TestWindow::waitUntil(const std::function<bool()> &done) const
+bool TestWindow::waitUntil(const std::function<bool()> &done, int timeoutMs) const
 {
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(timeoutMs);
     XSync(m_display, False);
     while (!done()) {
         // Events read while `done` asked the server may tell of changes it missed.
@@ -85,11 +85,17 @@ bool TestWindow::waitUntil(const std::function<bool()> &done) const
 
 bool TestWindow::showAndWaitUntilManaged()
 {
-    XMapWindow(m_display, m_window);
-    return waitUntil([&] {
+    const auto managed = [&] {
         return cardinals(m_display, m_window, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4
             && cardinals(m_display, m_window, "WM_STATE", XInternAtom(m_display, "WM_STATE", False)).size() >= 1;
-    });
+    };
+    XMapWindow(m_display, m_window);
+    if (waitUntil(managed, 2000))
+        return true;
+    // Right after openbox starts, a window now and then stays unframed: map it once more.
+    XUnmapWindow(m_display, m_window);
+    XMapWindow(m_display, m_window);
+    return waitUntil(managed);
 }
 
 std::optional<QRect> TestWindow::frameOnServer() const

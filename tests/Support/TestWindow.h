@@ -31,8 +31,8 @@ public:
     bool minimise();
     bool isMinimised() const;
 
-    // Waits, up to ten seconds, for events on this connection until `done` holds.
-    bool waitUntil(const std::function<bool()> &done) const;
+    // Waits for events on this connection until `done` holds.
+    bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000) const;
 
 private:
 
