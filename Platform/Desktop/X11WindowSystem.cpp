@@ -1,0 +1,100 @@
+#include "Platform/Desktop/X11WindowSystem.h"
+
+#include <ranges>
+
+namespace tavrix::platform {
+
+namespace {
+
+constexpr const char *kMaximizedVertically = "_NET_WM_STATE_MAXIMIZED_VERT";
+constexpr const char *kMaximizedHorizontally = "_NET_WM_STATE_MAXIMIZED_HORZ";
+constexpr const char *kFullScreen = "_NET_WM_STATE_FULLSCREEN";
+
+} // namespace
+
+X11WindowSystem::X11WindowSystem() = default;
+X11WindowSystem::~X11WindowSystem() = default;
+
+EwmhConnection *X11WindowSystem::connection()
+{
+    if (!m_triedToConnect) {
+        m_triedToConnect = true;
+        m_connection = EwmhConnection::open();
+    }
+    return m_connection.get();
+}
+
+bool X11WindowSystem::isAvailable()
+{
+    return connection() != nullptr;
+}
+
+std::vector<ScreenArea> X11WindowSystem::screens()
+{
+    auto *x = connection();
+    if (!x)
+        return {};
+    const QRect workArea = x->workArea();
+    std::vector<ScreenArea> result;
+    for (const QRect &monitor : x->monitors()) {
+        // _NET_WORKAREA spans all monitors: a monitor keeps the part of it inside itself.
+        const QRect free = monitor.intersected(workArea);
+        result.push_back({monitor, free.isEmpty() ? monitor : free});
+    }
+    return result;
+}
+
+std::optional<WindowSystem::WindowId> X11WindowSystem::focusedWindow(qint64 pid)
+{
+    auto *x = connection();
+    if (!x)
+        return std::nullopt;
+    if (const auto active = x->activeWindow(); active && x->pid(*active) == pid)
+        return *active;
+    for (const auto window : x->clientsInStackingOrder() | std::views::reverse) {
+        if (x->pid(window) == pid && !x->isIconified(window))
+            return window;
+    }
+    return std::nullopt;
+}
+
+std::optional<QRect> X11WindowSystem::frame(WindowId window)
+{
+    auto *x = connection();
+    return x ? x->frame(window) : std::nullopt;
+}
+
+bool X11WindowSystem::setFrame(WindowId window, const QRect &frame)
+{
+    auto *x = connection();
+    if (!x)
+        return false;
+    // A maximised window ignores moves; leave that state first and let the window manager settle.
+    if (x->hasState(window, kMaximizedVertically) || x->hasState(window, kMaximizedHorizontally))
+        x->changeState(window, false, kMaximizedVertically, kMaximizedHorizontally);
+    return x->moveResize(window, frame);
+}
+
+std::optional<bool> X11WindowSystem::isFullScreen(WindowId window)
+{
+    auto *x = connection();
+    if (!x || !x->frame(window))
+        return std::nullopt;
+    return x->hasState(window, kFullScreen);
+}
+
+bool X11WindowSystem::setFullScreen(WindowId window, bool fullScreen)
+{
+    auto *x = connection();
+    return x && x->changeState(window, fullScreen, kFullScreen);
+}
+
+bool X11WindowSystem::toggleShowingDesktop()
+{
+    auto *x = connection();
+    if (!x || !x->supports("_NET_SHOWING_DESKTOP"))
+        return false;
+    return x->setShowingDesktop(!x->showingDesktop().value_or(false));
+}
+
+} // namespace tavrix::platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Platform/Desktop/EwmhConnection.h"
+#include "Platform/Desktop/WindowSystem.h"
+
+namespace tavrix::platform {
+
+// WindowSystem over EWMH on our own X connection, opened on first use.
+class X11WindowSystem final : public WindowSystem {
+public:
+    X11WindowSystem();
+    ~X11WindowSystem() override;
+
+    bool isAvailable() override;
+    std::vector<ScreenArea> screens() override;
+    std::optional<WindowId> focusedWindow(qint64 pid) override;
+    std::optional<QRect> frame(WindowId window) override;
+    bool setFrame(WindowId window, const QRect &frame) override;
+    std::optional<bool> isFullScreen(WindowId window) override;
+    bool setFullScreen(WindowId window, bool fullScreen) override;
+    bool toggleShowingDesktop() override;
+
+private:
+    EwmhConnection *connection();
+
+    std::unique_ptr<EwmhConnection> m_connection;
+    bool m_triedToConnect = false;
+};
+
+} // namespace tavrix::platform

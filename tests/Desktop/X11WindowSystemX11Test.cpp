@@ -1,0 +1,118 @@
+#include "Platform/Desktop/X11WindowSystem.h"
+#include "tests/Support/TestWindow.h"
+#include "tests/Support/XDisplay.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <gtest/gtest.h>
+
+using tavrix::platform::ScreenArea;
+using tavrix::platform::X11WindowSystem;
+using tavrix::test::TestWindow;
+using tavrix::test::XDisplay;
+
+namespace {
+
+constexpr qint64 kPid = 7001;
+
+class X11WindowSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(display.waitForWindowManager()); }
+
+    XDisplay display;
+    X11WindowSystem windows;
+};
+
+} // namespace
+
+TEST_F(X11WindowSystemTest, ReportsTheScreenAndItsWorkArea)
+{
+    ASSERT_TRUE(windows.isAvailable());
+    EXPECT_EQ(windows.screens(), (std::vector<ScreenArea>{{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}}));
+}
+
+TEST_F(X11WindowSystemTest, SplitMonitorsShareTheWorkArea)
+{
+    ASSERT_TRUE(tavrix::test::splitScreenIntoTwoMonitors());
+    EXPECT_EQ(windows.screens(), (std::vector<ScreenArea>{{QRect(0, 0, 720, 900), QRect(0, 0, 720, 900)},
+                                                          {QRect(720, 0, 720, 900), QRect(720, 0, 720, 900)}}));
+}
+
+TEST_F(X11WindowSystemTest, MovesTheOuterFrameExactly)
+{
+    TestWindow window(display.get(), QRect(100, 100, 400, 300), kPid, "tavrix-test");
+    ASSERT_TRUE(window.showAndWaitUntilManaged());
+    ASSERT_EQ(windows.focusedWindow(kPid), window.id());
+
+    for (const QRect target : {QRect(0, 0, 720, 900), QRect(720, 450, 720, 450), QRect(320, 150, 800, 600),
+                               QRect(0, 0, 1440, 900)}) {
+        EXPECT_TRUE(windows.setFrame(window.id(), target)) << target.x() << "," << target.y();
+        EXPECT_EQ(window.frameOnServer(), target);
+        EXPECT_EQ(windows.frame(window.id()), target);
+    }
+}
+
+TEST_F(X11WindowSystemTest, LeavesTheMaximisedStateBeforeMoving)
+{
+    TestWindow window(display.get(), QRect(100, 100, 400, 300), kPid, "tavrix-test");
+    ASSERT_TRUE(window.showAndWaitUntilManaged());
+    ASSERT_TRUE(window.setState("_NET_WM_STATE_MAXIMIZED_VERT", true));
+    ASSERT_TRUE(window.setState("_NET_WM_STATE_MAXIMIZED_HORZ", true));
+
+    EXPECT_TRUE(windows.setFrame(window.id(), QRect(720, 0, 720, 900)));
+    EXPECT_EQ(window.frameOnServer(), QRect(720, 0, 720, 900));
+    EXPECT_FALSE(window.hasState("_NET_WM_STATE_MAXIMIZED_VERT"));
+}
+
+TEST_F(X11WindowSystemTest, TogglesFullScreen)
+{
+    TestWindow window(display.get(), QRect(100, 100, 400, 300), kPid, "tavrix-test");
+    ASSERT_TRUE(window.showAndWaitUntilManaged());
+    EXPECT_EQ(windows.isFullScreen(window.id()), false);
+    EXPECT_TRUE(windows.setFullScreen(window.id(), true));
+    EXPECT_TRUE(window.hasState("_NET_WM_STATE_FULLSCREEN"));
+    // The state is announced first, the new geometry follows.
+    EXPECT_TRUE(window.waitUntil([&] { return window.frameOnServer() == QRect(0, 0, 1440, 900); }));
+    EXPECT_TRUE(windows.setFullScreen(window.id(), false));
+    EXPECT_EQ(windows.isFullScreen(window.id()), false);
+    EXPECT_EQ(windows.isFullScreen(0x7fffff), std::nullopt) << "no such window";
+}
+
+TEST_F(X11WindowSystemTest, FocusedWindowOfAnApplicationSkipsMinimisedWindows)
+{
+    TestWindow lower(display.get(), QRect(0, 0, 300, 200), kPid, "tavrix-test");
+    ASSERT_TRUE(lower.showAndWaitUntilManaged());
+    TestWindow upper(display.get(), QRect(50, 50, 300, 200), kPid, "tavrix-test");
+    ASSERT_TRUE(upper.showAndWaitUntilManaged());
+    TestWindow other(display.get(), QRect(90, 90, 300, 200), kPid + 1, "tavrix-other");
+    ASSERT_TRUE(other.showAndWaitUntilManaged());
+
+    // The other application holds the focus: ours is its topmost window.
+    EXPECT_EQ(windows.focusedWindow(kPid), upper.id());
+    ASSERT_TRUE(upper.minimise());
+    EXPECT_EQ(windows.focusedWindow(kPid), lower.id());
+    EXPECT_EQ(windows.focusedWindow(kPid + 2), std::nullopt);
+}
+
+TEST_F(X11WindowSystemTest, TogglesShowingTheDesktop)
+{
+    const auto showing = [&] {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        XGetWindowProperty(display.get(), DefaultRootWindow(display.get()),
+                           XInternAtom(display.get(), "_NET_SHOWING_DESKTOP", False), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data);
+        const bool on = data && count == 1 && *reinterpret_cast<unsigned long *>(data) == 1;
+        if (data)
+            XFree(data);
+        return on;
+    };
+    EXPECT_FALSE(showing());
+    EXPECT_TRUE(windows.toggleShowingDesktop());
+    EXPECT_TRUE(showing());
+    EXPECT_TRUE(windows.toggleShowingDesktop());
+    EXPECT_FALSE(showing());
+}
