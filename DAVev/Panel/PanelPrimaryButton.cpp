@@ -1,6 +1,7 @@
 #include "DAVev/Panel/PanelPrimaryButton.h"
 
 #include "DAVev/Panel/HoverFade.h"
+#include "DAVev/Panel/PanelGlow.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
@@ -8,7 +9,6 @@
 #include "DAVev/Panel/SymbolIcon.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 
 #include <cmath>
@@ -31,24 +31,31 @@ QFont titleFont()
 PanelPrimaryButton::PanelPrimaryButton(QString title, std::optional<QString> icon, QColor tint, QColor foreground, std::function<void()> action,
                                        platform::Scheduler &scheduler, QWidget *parent)
     : QAbstractButton(parent), m_icon(std::move(icon)), m_tint(tint), m_foreground(foreground), m_hover(new HoverFade(*this, scheduler, 0.14)),
-      m_glow(new QGraphicsDropShadowEffect(this))
+      m_glow(new PanelGlow(
+          *this,
+          [this] {
+              return PanelGlow::Look{PanelInk::withOpacity(m_tint, m_hover->mix(0.12, 0.28)), m_hover->mix(4, 10), 2};
+          },
+          &PanelShape::capsule))
 {
     setText(title);
     setFont(titleFont());
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     new PointingCursor(*this);
-    m_glow->setOffset(0, 2);
-    setGraphicsEffect(m_glow);
-    updateGlow();
     connect(m_hover, &HoverFade::changed, this, [this] {
-        updateGlow();
+        m_glow->update();
         update();
     });
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();
     });
+}
+
+PanelPrimaryButton::~PanelPrimaryButton()
+{
+    delete m_glow;
 }
 
 bool PanelPrimaryButton::isHovering() const
@@ -64,13 +71,6 @@ QSize PanelPrimaryButton::sizeHint() const
         width += symbolSize + spacing;
     const double height = std::max(metrics.height(), symbolSize);
     return {int(std::ceil(width + padding.left() + padding.right())), int(std::ceil(height + padding.top() + padding.bottom()))};
-}
-
-void PanelPrimaryButton::updateGlow()
-{
-    // Blur radii are standard deviations; Qt's blur radius is twice that.
-    m_glow->setBlurRadius(2 * m_hover->mix(4, 10));
-    m_glow->setColor(PanelInk::withOpacity(m_tint, m_hover->mix(0.12, 0.28)));
 }
 
 void PanelPrimaryButton::paintEvent(QPaintEvent *)

@@ -2,11 +2,11 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
 
-class QGraphicsDropShadowEffect;
 
 namespace tavrix::platform {
 class Scheduler;
@@ -15,6 +15,7 @@ class Scheduler;
 namespace tavrix {
 
 class HoverFade;
+class PanelGlow;
 
 // The capsule call-to-action: optional symbol and title on the accent gradient, with a glow
 // in the tint that grows while hovered. Clicks count only inside the capsule.
@@ -23,6 +24,7 @@ class PanelPrimaryButton : public QAbstractButton {
 public:
     PanelPrimaryButton(QString title, std::optional<QString> icon, QColor tint, QColor foreground, std::function<void()> action,
                        platform::Scheduler &scheduler, QWidget *parent = nullptr);
+    ~PanelPrimaryButton() override;
 
     bool isHovering() const;
     const std::optional<QString> &icon() const { return m_icon; }
@@ -34,13 +36,11 @@ protected:
     bool hitButton(const QPoint &pos) const override;
 
 private:
-    void updateGlow();
-
     std::optional<QString> m_icon;
     QColor m_tint;
     QColor m_foreground;
     HoverFade *m_hover;
-    QGraphicsDropShadowEffect *m_glow;
+    QPointer<PanelGlow> m_glow;
 };
 
 } // namespace tavrix
