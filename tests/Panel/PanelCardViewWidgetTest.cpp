@@ -117,3 +117,22 @@ TEST(PanelCardView, PanelScaleShrinksTheCardAboutItsCentreAndClicksLandWhereItIs
     QTest::mouseClick(card.view->viewport(), Qt::LeftButton, {}, target);
     EXPECT_EQ(card.clicks, 1);
 }
+
+TEST(PanelCardView, WithoutGlassTheContentSizesAndDrawsItself)
+{
+    ManualScheduler scheduler;
+    Preferences preferences(Preferences::defaultPath());
+    ThemeStore themeStore(preferences);
+    PanelPresentation presentation;
+    auto *content = new PanelGlass(nullptr, QSize(120, 90), PanelInk::accent(), 16);
+    PanelCardView view(themeStore, presentation, scheduler, content, {std::nullopt, 16, [] { return false; }});
+    view.resize(184, 154);
+    presentation.setVisible(true);
+    scheduler.advance(1);
+    EXPECT_EQ(view.glass(), nullptr);
+    EXPECT_EQ(view.card()->size(), QSizeF(120, 90));
+    QCoreApplication::processEvents();
+    const QImage image = Snapshot::of(view, QStringLiteral("card-self-glassed"));
+    const QColor inside = image.pixelColor(92, 77);
+    EXPECT_GT(inside.blue(), inside.red());
+}
