@@ -1,0 +1,48 @@
+#include "DAVev/Panel/PanelGlass.h"
+
+#include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelShape.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tavrix {
+
+PanelGlass::PanelGlass(QWidget *content, QSize size, QColor tint, double cornerRadius, QWidget *parent)
+    : QWidget(parent), m_tint(tint), m_cornerRadius(cornerRadius)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(size);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (content) {
+        content->setAttribute(Qt::WA_TranslucentBackground);
+        layout->addWidget(content, 1);
+    }
+}
+
+void PanelGlass::setTint(const QColor &tint)
+{
+    m_tint = tint;
+    update();
+}
+
+void PanelGlass::paint(QPainter &painter, const QRectF &rect, const QColor &tint, double cornerRadius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = PanelShape::continuousRect(rect, cornerRadius);
+    painter.fillPath(shape, QColor::fromRgbF(0, 0, 0, 0.3f));
+    painter.fillPath(shape, PanelInk::withOpacity(tint, 0.2));
+    painter.restore();
+    PanelShape::strokeInside(painter, rect, cornerRadius, PanelInk::hairline());
+}
+
+void PanelGlass::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paint(painter, rect(), m_tint, m_cornerRadius);
+}
+
+} // namespace tavrix

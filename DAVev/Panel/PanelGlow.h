@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+namespace tavrix {
+
+// A soft coloured shadow under a control, drawn by a sibling just below it in the stacking
+// order so that it may spread past the control's edges (an effect on the control itself
+// would not render inside a transformed panel card). Follows the control's geometry.
+class PanelGlow : public QWidget {
+    Q_OBJECT
+public:
+    struct Look {
+        QColor colour;
+        double radius; // standard deviation of the blur
+        double drop;   // downwards offset
+    };
+
+    // `look` is asked at every repaint (call update() when it changes); `shape` gives the control's outline in its own coordinates.
+    PanelGlow(QWidget &control, std::function<Look()> look, std::function<QPainterPath(const QRectF &)> shape);
+
+    static constexpr int spread = 24;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void follow();
+
+    QWidget &m_control;
+    std::function<Look()> m_look;
+    std::function<QPainterPath(const QRectF &)> m_shape;
+};
+
+} // namespace tavrix

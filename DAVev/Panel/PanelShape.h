@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QPainterPath>
+#include <QRectF>
+
+class QPainter;
+
+namespace tavrix {
+
+// Rounded shapes of the panel cards: continuous (smoothly curved) corners and capsules,
+// and hairlines that lie entirely inside a shape's edge.
+class PanelShape {
+public:
+    // Corners whose curvature starts gently, a little before where a circular arc would.
+    static QPainterPath continuousRect(const QRectF &rect, double radius);
+    // Corner radius half the shorter side.
+    static QPainterPath capsule(const QRectF &rect);
+    static double capsuleRadius(const QRectF &rect) { return std::min(rect.width(), rect.height()) / 2; }
+    // A line of `width` drawn just inside the edge of the continuous rectangle.
+    static void strokeInside(QPainter &painter, const QRectF &rect, double radius, const QColor &colour, double width = 1);
+};
+
+} // namespace tavrix

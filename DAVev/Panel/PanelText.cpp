@@ -1,0 +1,19 @@
+#include "DAVev/Panel/PanelText.h"
+
+#include <QStringList>
+
+namespace tavrix {
+
+QFont PanelText::font(double pixelSize, QFont::Weight weight)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Noto Sans CJK SC")});
+    // Point sizes at the 96 dpi that device-independent pixels are defined against keep
+    // fractional pixel sizes (10.5, 13.5) that setPixelSize would round.
+    font.setPointSizeF(pixelSize * 72.0 / 96.0);
+    font.setWeight(weight);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+} // namespace tavrix

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QFont>
+
+namespace tavrix {
+
+// The shared text styles. Sizes are device-independent pixels; the family list is Inter with
+// Noto Sans CJK SC for Han text ("rounded" falls back to the same family).
+class PanelText {
+public:
+    static QFont title() { return font(14, QFont::DemiBold); }
+    static QFont section() { return font(10.5, QFont::DemiBold); }
+    static QFont label() { return font(11.5, QFont::Medium); }
+    static QFont caption() { return font(10.5, QFont::Normal); }
+    static QFont hotkey() { return font(10.5, QFont::Medium); }
+
+    static QFont font(double pixelSize, QFont::Weight weight);
+};
+
+} // namespace tavrix

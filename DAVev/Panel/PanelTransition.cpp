@@ -1,0 +1,50 @@
+#include "DAVev/Panel/PanelTransition.h"
+
+#include "DAVev/Panel/PanelPresentation.h"
+#include "Platform/Runtime/Scheduler.h"
+
+namespace tavrix {
+
+PanelTransition::PanelTransition(PanelPresentation &presentation, platform::Scheduler &scheduler, QObject *parent)
+    : QObject(parent), m_presentation(presentation), m_scheduler(scheduler)
+{
+}
+
+void PanelTransition::show(QWidget &window, const std::function<void(QWidget &)> &orderFront)
+{
+    const int generation = ++m_generation;
+    m_presentation.setVisible(false);
+    orderFront(window);
+    m_scheduler.post([self = QPointer(this), generation] {
+        if (self && self->m_generation == generation)
+            self->m_presentation.setVisible(true);
+    });
+}
+
+void PanelTransition::hide(QWidget *window, std::function<void()> finish)
+{
+    const auto run = [](const std::function<void()> &action) {
+        if (action)
+            action();
+    };
+    if (!window) {
+        run(finish);
+        return;
+    }
+    if (!window->isVisible()) {
+        window->hide();
+        run(finish);
+        return;
+    }
+    const int generation = ++m_generation;
+    m_presentation.setVisible(false);
+    m_scheduler.after(orderOutDelay, [self = QPointer(this), target = QPointer(window), generation, finish = std::move(finish), run] {
+        if (!self || self->m_generation != generation)
+            return;
+        if (target)
+            target->hide();
+        run(finish);
+    });
+}
+
+} // namespace tavrix

@@ -1,0 +1,47 @@
+#include "DAVev/Panel/ScaledPanelChrome.h"
+
+#include "DAVev/Panel/ThemeStore.h"
+#include "Platform/Desktop/Screens.h"
+
+#include <cmath>
+
+namespace tavrix {
+
+ScaledPanelChrome::ScaledPanelChrome(ThemeStore &themeStore, QSizeF baseSize, platform::Screens &screens, QObject *parent)
+    : QObject(parent), m_themeStore(themeStore), m_baseSize(baseSize), m_screens(screens)
+{
+    connect(&themeStore, &ThemeStore::panelScaleChanged, this, &ScaledPanelChrome::followScale);
+    connect(&themeStore, &ThemeStore::isAdjustingScaleChanged, this, &ScaledPanelChrome::followScale);
+}
+
+QSize ScaledPanelChrome::windowSize() const
+{
+    return windowSize(m_baseSize, m_themeStore.isAdjustingScale() ? ThemeStore::maxScale : m_themeStore.panelScale());
+}
+
+QSize ScaledPanelChrome::windowSize(QSizeF baseSize, double scale)
+{
+    return {int(std::round(baseSize.width() * scale)) + shadowMargin, int(std::round(baseSize.height() * scale)) + shadowMargin};
+}
+
+void ScaledPanelChrome::center(QWidget &window) const
+{
+    if (const auto area = m_screens.visibleFrameUnderPointer())
+        window.move(platform::Screens::centredOrigin(*area, window.size()));
+}
+
+void ScaledPanelChrome::followScale()
+{
+    if (!m_window)
+        return;
+    const QSize size = windowSize();
+    const QRect frame = m_window->geometry();
+    if (size == frame.size())
+        return;
+    const QPointF centre = QRectF(frame).center();
+    const QPoint origin(int(std::round(centre.x() - size.width() / 2.0)), int(std::round(centre.y() - size.height() / 2.0)));
+    m_window->setGeometry(QRect(origin, size));
+    m_window->repaint();
+}
+
+} // namespace tavrix

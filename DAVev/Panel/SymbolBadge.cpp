@@ -1,0 +1,40 @@
+#include "DAVev/Panel/SymbolBadge.h"
+
+#include "DAVev/Panel/PanelShape.h"
+#include "DAVev/Panel/SymbolIcon.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace tavrix {
+
+SymbolBadge::SymbolBadge(QString symbol, Style style, QWidget *parent)
+    : QWidget(parent), m_symbol(std::move(symbol)), m_style(std::move(style))
+{
+    setFixedSize(sizeHint());
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+QSize SymbolBadge::sizeHint() const
+{
+    const int side = int(std::ceil(m_style.side));
+    return {side, side};
+}
+
+void SymbolBadge::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(0, 0, m_style.side, m_style.side);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_style.fill);
+    painter.drawEllipse(circle);
+    if (m_style.hairline)
+        PanelShape::strokeInside(painter, circle, m_style.side / 2, *m_style.hairline);
+    const QImage symbol = SymbolIcon::render(m_symbol, m_style.symbolSize, m_style.symbolColour, devicePixelRatioF());
+    const double offset = (m_style.side - m_style.symbolSize) / 2;
+    painter.drawImage(QPointF(offset, offset), symbol);
+}
+
+} // namespace tavrix

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include <optional>
+
+namespace tavrix {
+
+// A symbol centred on a filled circle, optionally ringed by a hairline: the header's icon and
+// the empty state's picture.
+class SymbolBadge : public QWidget {
+    Q_OBJECT
+public:
+    struct Style {
+        double side;
+        double symbolSize;
+        QColor symbolColour;
+        QColor fill;
+        std::optional<QColor> hairline;
+    };
+
+    SymbolBadge(QString symbol, Style style, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_symbol;
+    Style m_style;
+};
+
+} // namespace tavrix

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "DAVev/Lifecycle/InteractionLifecycle.h"
+#include "Platform/Runtime/TimerHandle.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace tavrix::platform {
+class FloatingWindow;
+class Scheduler;
+class Screens;
+} // namespace tavrix::platform
+
+namespace tavrix {
+
+class ToastView;
+
+// Short confirmations and failure notices: a dark capsule low in the middle of the screen
+// under the pointer that fades in, stays 1.3 s and fades out. A new toast replaces the
+// current one at once. Clicks pass through it and it never takes focus.
+class ToastController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double fadeInDuration = 0.16;
+    static constexpr double displayDuration = 1.3;
+    static constexpr double fadeOutDuration = 0.22;
+
+    ToastController(platform::Scheduler &scheduler, platform::Screens &screens, QObject *parent = nullptr);
+    ~ToastController() override;
+
+    // `text` is shown as given (already localised); `systemImage` names a symbol.
+    void show(const QString &text, const QString &systemImage);
+
+    // For inspection: the toast window once made, and its current face.
+    platform::FloatingWindow *window() const { return m_window.get(); }
+    ToastView *view() const;
+    const InteractionLifecycle &lifecycle() const { return m_lifecycle; }
+
+private:
+    void ensureWindow();
+    void position();
+    void dismiss();
+    // Moves the window's opacity to `target` over `duration`, then runs `done` on the main queue.
+    void fade(double target, double duration, std::function<void()> done = {});
+
+    platform::Scheduler &m_scheduler;
+    platform::Screens &m_screens;
+    std::unique_ptr<platform::FloatingWindow> m_window;
+    InteractionLifecycle m_lifecycle{QStringLiteral("hud.toast")};
+    int m_transitionGen = 0;
+    platform::TimerHandle m_fade;
+    platform::TimerHandle m_fadeEnd;
+};
+
+} // namespace tavrix

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+namespace tavrix {
+
+// The toast's face: a symbol and one line of text, white, on a dark capsule with a faint
+// edge. Never wraps or truncates: it is as wide as its text.
+class ToastView : public QWidget {
+    Q_OBJECT
+public:
+    ToastView(QString text, QString systemImage, QWidget *parent = nullptr);
+
+    const QString &text() const { return m_text; }
+    const QString &systemImage() const { return m_systemImage; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_text;
+    QString m_systemImage;
+};
+
+} // namespace tavrix

@@ -1,0 +1,116 @@
+#include "Platform/Desktop/FloatingWindow.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace tavrix::platform {
+
+namespace {
+
+xcb_connection_t *x11Connection()
+{
+    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+{
+    const auto cookie = xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return value;
+}
+
+xcb_window_t rootOf(xcb_connection_t *connection)
+{
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    return screen ? screen->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// On an unmapped window the client sets these properties itself; the window manager reads
+// them when the window is mapped. Qt keeps atoms it does not manage when it adds its own.
+void setWorkspaceHints(xcb_connection_t *connection, xcb_window_t window)
+{
+    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
+    std::vector<xcb_atom_t> atoms;
+    const auto cookie = xcb_get_property(connection, 0, window, state, XCB_ATOM_ATOM, 0, 64);
+    if (xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+        const auto *existing = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        atoms.assign(existing, existing + xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t)));
+        free(reply);
+    }
+    for (const char *name : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        const xcb_atom_t wanted = atom(connection, name);
+        if (std::find(atoms.begin(), atoms.end(), wanted) == atoms.end())
+            atoms.push_back(wanted);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()), atoms.data());
+    const uint32_t everyDesktop = 0xFFFFFFFF;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &everyDesktop);
+    xcb_flush(connection);
+}
+
+Qt::WindowFlags flagsFor(const FloatingWindow::Behaviour &behaviour)
+{
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+    if (behaviour.level == FloatingWindow::Level::floating)
+        flags |= Qt::WindowStaysOnTopHint;
+    if (!behaviour.acceptsFocus)
+        flags |= Qt::WindowDoesNotAcceptFocus;
+    if (behaviour.ignoresMouse)
+        flags |= Qt::WindowTransparentForInput;
+    return flags;
+}
+
+} // namespace
+
+FloatingWindow::FloatingWindow(Behaviour behaviour) : QWidget(nullptr, flagsFor(behaviour)), m_behaviour(behaviour)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating, !behaviour.acceptsFocus);
+}
+
+void FloatingWindow::showEvent(QShowEvent *event)
+{
+    // Sent before the window is mapped, so the hints are in place when the manager looks.
+    if (xcb_connection_t *connection = x11Connection())
+        setWorkspaceHints(connection, xcb_window_t(winId()));
+    QWidget::showEvent(event);
+}
+
+void FloatingWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (m_behaviour.movableByBackground && event->button() == Qt::LeftButton && windowHandle()) {
+        windowHandle()->startSystemMove();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+bool FloatingWindow::activateForeignWindow(quint32 windowId)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || windowId == 0)
+        return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = windowId;
+    message.type = atom(connection, "_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 2; // source: a pager, which the manager obeys without focus-stealing checks
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, rootOf(connection), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+    return true;
+}
+
+} // namespace tavrix::platform

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+namespace tavrix::platform {
+
+// A frameless, translucent top-level window that floats over the desktop the way the tool
+// panels, the toast and the permission gate do: on every workspace, out of the task bar and
+// pager, at the level asked for, taking keyboard focus only where asked. What Qt cannot say
+// itself (all workspaces, sticky, skip task bar) goes to the window manager through EWMH
+// before every mapping. Elsewhere than X11 the hints Qt knows still apply.
+class FloatingWindow : public QWidget {
+    Q_OBJECT
+public:
+    enum class Level {
+        normal,  // among the other windows
+        floating // above normal windows
+    };
+
+    struct Behaviour {
+        Level level = Level::normal;
+        bool acceptsFocus = true;
+        bool ignoresMouse = false;
+        bool movableByBackground = true;
+    };
+
+    explicit FloatingWindow(Behaviour behaviour);
+
+    const Behaviour &behaviour() const { return m_behaviour; }
+
+    // Gives keyboard focus to a window of another application through the window manager
+    // (_NET_ACTIVE_WINDOW), as a pager would. False where that is not possible.
+    static bool activateForeignWindow(quint32 windowId);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    Behaviour m_behaviour;
+};
+
+} // namespace tavrix::platform

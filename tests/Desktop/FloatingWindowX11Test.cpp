@@ -1,0 +1,95 @@
+#include "Platform/Desktop/FloatingWindow.h"
+
+#include <QGuiApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <vector>
+
+using tavrix::platform::FloatingWindow;
+
+namespace {
+
+xcb_connection_t *connection()
+{
+    return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_atom_t atom(const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection(), xcb_intern_atom(connection(), 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply->atom;
+    free(reply);
+    return value;
+}
+
+std::vector<uint32_t> property(xcb_window_t window, const char *name, xcb_atom_t type)
+{
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection(), xcb_get_property(connection(), 0, window, atom(name), type, 0, 64), nullptr);
+    std::vector<uint32_t> values;
+    if (reply) {
+        const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        free(reply);
+    }
+    return values;
+}
+
+xcb_window_t root()
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+}
+
+bool contains(const std::vector<uint32_t> &values, uint32_t value)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+} // namespace
+
+TEST(FloatingWindow, AsksTheWindowManagerForEveryWorkspaceAndNoTaskBarEntry)
+{
+    FloatingWindow window({FloatingWindow::Level::floating, false, true, false});
+    window.resize(200, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto id = xcb_window_t(window.winId());
+    const auto state = property(id, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    // Managers that do not know "sticky" (openbox) say "every workspace" by the desktop number alone.
+    if (contains(property(root(), "_NET_SUPPORTED", XCB_ATOM_ATOM), atom("_NET_WM_STATE_STICKY"))) {
+        EXPECT_TRUE(contains(state, atom("_NET_WM_STATE_STICKY")));
+    }
+    EXPECT_TRUE(contains(state, atom("_NET_WM_STATE_SKIP_TASKBAR")));
+    EXPECT_TRUE(contains(state, atom("_NET_WM_STATE_ABOVE")));
+    EXPECT_EQ(property(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), std::vector<uint32_t>{0xFFFFFFFF});
+
+    // Hidden and shown again, the hints come back with it.
+    window.hide();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(contains(property(id, "_NET_WM_STATE", XCB_ATOM_ATOM), atom("_NET_WM_STATE_SKIP_TASKBAR")));
+    EXPECT_EQ(property(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), std::vector<uint32_t>{0xFFFFFFFF});
+}
+
+TEST(FloatingWindow, GivesFocusBackToAnotherWindowThroughTheWindowManager)
+{
+    QWidget previous, panel;
+    previous.setWindowTitle(QStringLiteral("previous"));
+    previous.resize(300, 200);
+    previous.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&previous));
+    panel.resize(300, 200);
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const auto activeWindow = [] {
+        const auto values = property(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+        return values.empty() ? 0u : values.front();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeWindow() == panel.winId(); }, 5000));
+
+    EXPECT_TRUE(FloatingWindow::activateForeignWindow(quint32(previous.winId())));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == previous.winId(); }, 5000));
+}

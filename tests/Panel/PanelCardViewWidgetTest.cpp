@@ -1,0 +1,138 @@
+#include "DAVev/Panel/PanelCardView.h"
+#include "DAVev/Panel/PanelGlass.h"
+#include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelPop.h"
+#include "DAVev/Panel/PanelPresentation.h"
+#include "DAVev/Panel/PanelPrimaryButton.h"
+#include "DAVev/Panel/ThemeStore.h"
+#include "Platform/Runtime/Preferences.h"
+#include "tests/Support/ManualScheduler.h"
+#include "tests/Support/Snapshot.h"
+
+#include <QGraphicsProxyWidget>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace tavrix;
+using tavrix::platform::Preferences;
+using tavrix::test::ManualScheduler;
+using tavrix::test::Snapshot;
+
+namespace {
+
+struct Card {
+    ManualScheduler scheduler;
+    Preferences preferences{Preferences::defaultPath()};
+    ThemeStore themeStore{preferences};
+    PanelPresentation presentation;
+    int clicks = 0;
+    PanelCardView *view;
+    QWidget window;
+
+    explicit Card(bool reduceMotion = false)
+    {
+        auto *content = new QWidget;
+        auto *layout = new QVBoxLayout(content);
+        layout->setContentsMargins(0, 100, 0, 0);
+        layout->addWidget(new PanelPrimaryButton(QStringLiteral("Continue"), std::nullopt, PanelInk::accent(), Qt::white, [this] { ++clicks; }, scheduler),
+                          0, Qt::AlignHCenter | Qt::AlignTop);
+        layout->addStretch();
+        view = new PanelCardView(themeStore, presentation, scheduler, content, {QSize(200, 150), 18, [reduceMotion] { return reduceMotion; }},
+                                 &window);
+        window.setAttribute(Qt::WA_TranslucentBackground);
+        window.setWindowFlags(Qt::FramelessWindowHint);
+        auto *fill = new QVBoxLayout(&window);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(view);
+        window.resize(264, 214);
+    }
+
+    // The scene applies item changes on its next turn of the event loop.
+    QImage shot(const QString &name)
+    {
+        QCoreApplication::processEvents();
+        return Snapshot::of(window, name);
+    }
+
+    void popIn()
+    {
+        presentation.setVisible(true);
+        scheduler.advance(1);
+    }
+};
+
+} // namespace
+
+TEST(PanelCardView, GlassCarriesTheThemeTintAndAHairlineInsideTheEdge)
+{
+    Card card;
+    card.popIn();
+    const QImage spotlight = card.shot(QStringLiteral("card-spotlight"));
+    // Inside the card, away from content: dark fill with the blue spotlight tint.
+    const QColor glass = spotlight.pixelColor(132, 60);
+    EXPECT_GT(glass.alpha(), 100);
+    EXPECT_LT(glass.alpha(), 150);
+    EXPECT_GT(glass.blue(), glass.red());
+    // The hairline on the top edge is lighter than the glass just below it.
+    const QColor edge = spotlight.pixelColor(132, 32);
+    EXPECT_GT(edge.lightness(), spotlight.pixelColor(132, 36).lightness());
+    // Outside the card only the soft shadow shows, darker below than above.
+    EXPECT_LT(spotlight.pixelColor(132, 2).alpha(), spotlight.pixelColor(132, 211).alpha());
+
+    card.themeStore.setTheme(PanelTheme::sunset);
+    const QImage sunset = card.shot(QStringLiteral("card-sunset"));
+    const QColor warm = sunset.pixelColor(132, 60);
+    EXPECT_GT(warm.red(), warm.blue());
+    EXPECT_EQ(card.view->glass()->tint(), panel_theme::tint(PanelTheme::sunset));
+    EXPECT_EQ(card.window.size(), QSize(264, 214));
+}
+
+TEST(PanelCardView, HiddenCardIsSmallAndTransparentAndPopsIn)
+{
+    Card card;
+    card.window.show();
+    EXPECT_EQ(card.view->card()->opacity(), 0);
+    EXPECT_EQ(card.view->card()->scale(), 0.9);
+    EXPECT_EQ(card.shot(QStringLiteral("card-hidden")).pixelColor(132, 60).alpha(), 0);
+    card.popIn();
+    EXPECT_EQ(card.view->card()->scale(), 1.0);
+    EXPECT_EQ(card.view->card()->opacity(), 1.0);
+}
+
+TEST(PanelCardView, PanelScaleShrinksTheCardAboutItsCentreAndClicksLandWhereItIsDrawn)
+{
+    Card card;
+    card.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card.window));
+    card.popIn();
+    card.themeStore.setPanelScale(0.5);
+    EXPECT_EQ(card.view->card()->scale(), 0.5);
+    const QImage half = card.shot(QStringLiteral("card-half-scale"));
+    EXPECT_GT(half.pixelColor(132, 95).alpha(), 100);
+    EXPECT_LT(half.pixelColor(40, 40).alpha(), 100); // the full-size card's corner is now outside
+
+    // The button sits 100 points down the card; at half scale that is 50 below the card top.
+    const QPoint target = card.view->mapFromScene(card.view->card()->mapToScene(QPointF(100, 112)));
+    QTest::mouseClick(card.view->viewport(), Qt::LeftButton, {}, target);
+    EXPECT_EQ(card.clicks, 1);
+}
+
+TEST(PanelCardView, WithoutGlassTheContentSizesAndDrawsItself)
+{
+    ManualScheduler scheduler;
+    Preferences preferences(Preferences::defaultPath());
+    ThemeStore themeStore(preferences);
+    PanelPresentation presentation;
+    auto *content = new PanelGlass(nullptr, QSize(120, 90), PanelInk::accent(), 16);
+    PanelCardView view(themeStore, presentation, scheduler, content, {std::nullopt, 16, [] { return false; }});
+    view.resize(184, 154);
+    presentation.setVisible(true);
+    scheduler.advance(1);
+    EXPECT_EQ(view.glass(), nullptr);
+    EXPECT_EQ(view.card()->size(), QSizeF(120, 90));
+    QCoreApplication::processEvents();
+    const QImage image = Snapshot::of(view, QStringLiteral("card-self-glassed"));
+    const QColor inside = image.pixelColor(92, 77);
+    EXPECT_GT(inside.blue(), inside.red());
+}
