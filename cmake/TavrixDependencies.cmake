@@ -12,3 +12,5 @@ pkg_check_modules(X11INPUT REQUIRED IMPORTED_TARGET xcb xcb-xinput xcb-xkb xcb-x
 if(TAVRIX_BUILD_TESTS)
   pkg_check_modules(ERFA REQUIRED IMPORTED_TARGET erfa)
 endif()
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)
+pkg_check_modules(X11WINDOWS REQUIRED IMPORTED_TARGET x11 xrandr)
