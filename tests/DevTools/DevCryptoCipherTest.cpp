@@ -72,7 +72,7 @@ TEST(DevCryptoCipher, CbcMatchesSp80038aThroughTheEngineFormats)
     }
 }
 
-// The all-zero block under all-zero keys (the GCM hash subkeys of the GCM specification).
+// The all-zero block under all-zero keys (the hash subkeys of the published GCM test cases).
 TEST(DevCryptoCipher, EcbOfTheZeroBlock)
 {
     const QString zeros(16, QChar(0));
