@@ -141,7 +141,8 @@ QString CalendarPanelModel::monthTitle() const
     icu::SimpleDateFormat format(toIcu(m_language.monthFormat()), locale(), status);
     if (U_FAILURE(status))
         return {};
-    format.setCalendar(calendar.prototype());
+    if (const icu::Calendar *prototype = calendar.prototype())
+        format.setCalendar(*prototype);
     icu::UnicodeString text;
     format.format(static_cast<UDate>(m_anchor.toMSecsSinceEpoch()), text);
     return toQString(text);

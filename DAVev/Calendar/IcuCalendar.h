@@ -48,7 +48,8 @@ public:
 
     int firstWeekday() const; // 1 = Sunday ... 7 = Saturday
     bool isWeekend(const QDateTime &date) const;
-    const icu::Calendar &prototype() const { return *m_calendar; }
+    // Nothing when ICU could not create the calendar.
+    const icu::Calendar *prototype() const { return m_calendar.get(); }
 
 private:
     explicit IcuCalendar(std::unique_ptr<icu::Calendar> calendar);
