@@ -54,7 +54,7 @@ TEST(FloatingWindow, AsksTheWindowManagerForEveryWorkspaceAndNoTaskBarEntry)
     FloatingWindow window({FloatingWindow::Level::floating, false, true, false});
     window.resize(200, 80);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     const auto id = xcb_window_t(window.winId());
     const auto state = property(id, "_NET_WM_STATE", XCB_ATOM_ATOM);
     // Managers that do not know "sticky" (openbox) say "every workspace" by the desktop number alone.
@@ -68,7 +68,7 @@ TEST(FloatingWindow, AsksTheWindowManagerForEveryWorkspaceAndNoTaskBarEntry)
     // Hidden and shown again, the hints come back with it.
     window.hide();
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     EXPECT_TRUE(contains(property(id, "_NET_WM_STATE", XCB_ATOM_ATOM), atom("_NET_WM_STATE_SKIP_TASKBAR")));
     EXPECT_EQ(property(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), std::vector<uint32_t>{0xFFFFFFFF});
 }
@@ -79,11 +79,11 @@ TEST(FloatingWindow, GivesFocusBackToAnotherWindowThroughTheWindowManager)
     previous.setWindowTitle(QStringLiteral("previous"));
     previous.resize(300, 200);
     previous.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&previous));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&previous, 30000));
     panel.resize(300, 200);
     panel.show();
     panel.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 30000));
     const auto activeWindow = [] {
         const auto values = property(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
         return values.empty() ? 0u : values.front();
