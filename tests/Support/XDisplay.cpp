@@ -1,10 +1,12 @@
 #include "tests/Support/XDisplay.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <poll.h>
 #include <stdexcept>
 
@@ -21,33 +23,66 @@ XDisplay::~XDisplay()
     XCloseDisplay(m_display);
 }
 
-bool XDisplay::waitForWindowManager(int timeoutMs)
+namespace {
+
+bool hasProperty(Display *display, Window window, const char *name, Atom type, unsigned long count)
 {
-    const Window root = DefaultRootWindow(m_display);
-    const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
-    XSelectInput(m_display, root, PropertyChangeMask);
-    const auto announced = [&] {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char *data = nullptr;
-        const bool found = XGetWindowProperty(m_display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                                              &after, &data) == Success
-            && count == 1;
-        if (data)
-            XFree(data);
-        return found;
-    };
-    while (!announced()) {
-        pollfd wait{ConnectionNumber(m_display), POLLIN, 0};
-        if (XPending(m_display) == 0 && poll(&wait, 1, timeoutMs) <= 0)
-            return false;
-        while (XPending(m_display) > 0) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long found = 0, after = 0;
+    unsigned char *data = nullptr;
+    const bool present = XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, long(count), False,
+                                            type, &actualType, &format, &found, &after, &data)
+            == Success
+        && found == count;
+    if (data)
+        XFree(data);
+    return present;
+}
+
+// Reads events until `done` holds or the deadline passes.
+bool waitForEvents(Display *display, const QDeadlineTimer &deadline, const std::function<bool()> &done)
+{
+    XSync(display, False);
+    while (!done()) {
+        pollfd wait{ConnectionNumber(display), POLLIN, 0};
+        if (XPending(display) == 0
+            && (deadline.hasExpired() || poll(&wait, 1, int(deadline.remainingTime())) <= 0))
+            return done();
+        while (XPending(display) > 0) {
             XEvent event;
-            XNextEvent(m_display, &event);
+            XNextEvent(display, &event);
         }
     }
     return true;
+}
+
+} // namespace
+
+bool XDisplay::waitForWindowManager(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    const Window root = DefaultRootWindow(m_display);
+    XSelectInput(m_display, root, PropertyChangeMask);
+    if (!waitForEvents(m_display, deadline,
+                       [&] { return hasProperty(m_display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1); }))
+        return false;
+    // openbox announces itself before its event loop runs, and until then it answers no
+    // request: wait for the answer to one that changes nothing, the frame extents of a
+    // window that is never shown.
+    const Window probe = XCreateSimpleWindow(m_display, root, 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(m_display, probe, PropertyChangeMask);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = probe;
+    request.xclient.message_type = XInternAtom(m_display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(m_display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    const bool answered = waitForEvents(
+        m_display, deadline, [&] { return hasProperty(m_display, probe, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4); });
+    XDestroyWindow(m_display, probe);
+    XSync(m_display, False);
+    return answered;
 }
 
 bool XDisplay::postKeys(const QStringList &events)
