@@ -54,6 +54,30 @@ private:
     XErrorHandler m_previous = nullptr;
 };
 
+// One window property as the server holds it (at most 4096 items); freed with the reply.
+struct PropertyReply {
+    PropertyReply(Display *display, ::Window window, Atom property, Atom requestedType)
+    {
+        unsigned long remaining = 0;
+        if (XGetWindowProperty(display, window, property, 0, 4096, False, requestedType, &type, &format, &count,
+                               &remaining, &data)
+            != Success)
+            data = nullptr;
+    }
+    ~PropertyReply()
+    {
+        if (data)
+            XFree(data);
+    }
+    PropertyReply(const PropertyReply &) = delete;
+    PropertyReply &operator=(const PropertyReply &) = delete;
+
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned char *data = nullptr;
+};
+
 } // namespace
 
 std::unique_ptr<EwmhConnection> EwmhConnection::open()
@@ -81,23 +105,13 @@ unsigned long EwmhConnection::atom(const char *name)
 std::vector<unsigned long> EwmhConnection::cardinals(Window window, const char *property, unsigned long type)
 {
     ErrorTrap trap(m_display);
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char *data = nullptr;
-    const int status = XGetWindowProperty(m_display, window, atom(property), 0, 4096, False, type, &actualType,
-                                          &format, &count, &remaining, &data);
+    const PropertyReply reply(m_display, window, atom(property), type);
     std::vector<unsigned long> values;
-    if (status == Success && data && actualType == type && format == 32) {
-        const auto *items = reinterpret_cast<const unsigned long *>(data);
-        values.assign(items, items + count);
+    if (reply.data && reply.type == type && reply.format == 32) {
+        const auto *items = reinterpret_cast<const unsigned long *>(reply.data);
+        values.assign(items, items + reply.count);
     }
-    if (data)
-        XFree(data);
-    if (trap.failed())
-        return {};
-    return values;
+    return trap.failed() ? std::vector<unsigned long>() : values;
 }
 
 bool EwmhConnection::supports(const char *atomName)
@@ -142,21 +156,13 @@ std::pair<QString, QString> EwmhConnection::wmClass(Window window)
 QString EwmhConnection::textProperty(Window window, const char *atomName)
 {
     ErrorTrap trap(m_display);
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char *data = nullptr;
-    const int status = XGetWindowProperty(m_display, window, atom(atomName), 0, 4096, False, AnyPropertyType,
-                                          &actualType, &format, &count, &remaining, &data);
+    const PropertyReply reply(m_display, window, atom(atomName), AnyPropertyType);
     QString text;
-    if (status == Success && data && format == 8) {
-        const auto *bytes = reinterpret_cast<const char *>(data);
-        text = actualType == atom("UTF8_STRING") ? QString::fromUtf8(bytes, qsizetype(count))
-                                                 : QString::fromLatin1(bytes, qsizetype(count));
+    if (reply.data && reply.format == 8) {
+        const auto *bytes = reinterpret_cast<const char *>(reply.data);
+        text = reply.type == atom("UTF8_STRING") ? QString::fromUtf8(bytes, qsizetype(reply.count))
+                                                 : QString::fromLatin1(bytes, qsizetype(reply.count));
     }
-    if (data)
-        XFree(data);
     return trap.failed() ? QString() : text;
 }
 
