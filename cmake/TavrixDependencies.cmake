@@ -14,3 +14,5 @@ if(TAVRIX_BUILD_TESTS)
 endif()
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)
 pkg_check_modules(X11WINDOWS REQUIRED IMPORTED_TARGET x11 xrandr)
+# What the permission checks probe: XInput2, XTest and MIT-SHM on the display, PulseAudio sources.
+pkg_check_modules(PERMISSION_PROBES REQUIRED IMPORTED_TARGET x11 xi xtst xext xcb libpulse)

@@ -2,6 +2,7 @@
 
 #include "DAVev/Calendar/CalendarSettings.h"
 #include "DAVev/Calendar/LunarCalendar.h"
+#include "DAVev/Core/L10n.h"
 #include "Platform/Runtime/Scheduler.h"
 
 #include <unicode/smpdtfmt.h>
@@ -24,6 +25,11 @@ icu::UnicodeString toIcu(const QString &text)
 }
 
 } // namespace
+
+CalendarPanelModel::Language CalendarPanelModel::Language::fromLocalisation()
+{
+    return {[] { return L10n::currentCode(); }, [] { return L10n::string(QStringLiteral("calendar.monthFormat")); }};
+}
 
 CalendarPanelModel::CalendarPanelModel(const CalendarSettings &settings, const platform::Scheduler &clock,
                                        Language language, QObject *parent)

@@ -44,6 +44,9 @@ public:
     struct Language {
         std::function<QString()> code;
         std::function<QString()> monthFormat;
+
+        // The app's own: L10n's current language and its "calendar.monthFormat" text.
+        static Language fromLocalisation();
     };
 
     static constexpr int cellCount = 42;

@@ -117,7 +117,7 @@ DevJSON::Inspection DevJSON::inspect(const QString &text)
     if (trimmed.isEmpty())
         return {};
     if (!trimmed.isValidUtf16())
-        return {QStringLiteral("the text holds an unpaired UTF-16 surrogate and is not valid UTF-8"), std::nullopt};
+        return {DevMessage{QStringLiteral("devtools.json.invalid")}.text(), std::nullopt};
     try {
         const nlohmann::json value = nlohmann::json::parse(trimmed.toStdString());
         if (value.is_object())

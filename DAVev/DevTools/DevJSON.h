@@ -13,7 +13,7 @@ namespace tavrix {
 class DevJSON {
 public:
     struct Inspection {
-        std::optional<QString> error;      // the parser's description of the fault
+        std::optional<QString> error;      // the parser's description of the fault, shown as is
         std::optional<DevMessage> summary; // "devtools.json.keys", ".items" (with the count) or ".valid"
     };
 

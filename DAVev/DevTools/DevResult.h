@@ -12,6 +12,9 @@ struct DevMessage {
     QString key;
     std::optional<int> number;
 
+    // The text in the user's language, `number` filled in the current locale.
+    QString text() const;
+
     bool operator==(const DevMessage &) const = default;
 };
 

@@ -1,5 +1,6 @@
 #include "DAVev/Calendar/CalendarPanelModel.h"
 #include "DAVev/Calendar/CalendarSettings.h"
+#include "DAVev/Core/L10n.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Calendar/CalendarTestSupport.h"
 #include "tests/Support/ManualScheduler.h"
@@ -193,4 +194,15 @@ TEST_F(CalendarPanelModelTest, TitlesAndLunarLine)
     EXPECT_EQ(model->monthTitle(), QStringLiteral("2025年1月"));
     model->select(localDay(2020, 5, 23));
     EXPECT_EQ(model->selectedLunar(), QStringLiteral("农历闰四月初一"));
+}
+
+TEST_F(CalendarPanelModelTest, TheAppsLanguageSetsTheTitleFromItsOwnTable)
+{
+    startOn(2025, 1, 22);
+    CalendarPanelModel appModel(*settings, *clock, CalendarPanelModel::Language::fromLocalisation());
+    tavrix::L10n::setStoredChoice(QStringLiteral("zh-Hans"));
+    EXPECT_EQ(appModel.monthTitle(), QStringLiteral("2025年1月"));
+    tavrix::L10n::setStoredChoice(QStringLiteral("en"));
+    EXPECT_EQ(appModel.monthTitle(), QStringLiteral("January 2025"));
+    tavrix::L10n::setStoredChoice(std::nullopt);
 }

@@ -1,0 +1,12 @@
+#include "DAVev/DevTools/DevResult.h"
+
+#include "DAVev/Core/L10n.h"
+
+namespace tavrix {
+
+QString DevMessage::text() const
+{
+    return number ? L(key, *number) : L(key);
+}
+
+} // namespace tavrix

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/Permissions/SystemPermissions.h"
+
+#include <QString>
+
+namespace tavrix::platform {
+
+// The permissions as Linux grants them. There is no per-application consent: a capability is
+// there when the session offers it.
+// - accessibility: an X11 session whose server has XInput2 and XTest (never under Wayland);
+// - screen recording: an X11 session whose server has MIT-SHM;
+// - microphone: PulseAudio (or PipeWire's PulseAudio service) has an input that is not the
+//   monitor of an output;
+// - camera: a V4L2 video capture device we may open (EACCES means "denied");
+// - location: the GeoClue2 service is on the system bus.
+class LinuxSystemPermissions final : public SystemPermissions {
+public:
+    // `deviceFolder` holds the video device nodes (tests point it elsewhere).
+    explicit LinuxSystemPermissions(QString deviceFolder = QStringLiteral("/dev"));
+
+    AuthorizationStatus locationStatus() override;
+    AuthorizationStatus microphoneStatus() override;
+    AuthorizationStatus cameraStatus() override;
+    bool isAccessibilityTrusted() override;
+    bool canCaptureScreen() override;
+
+    static bool isWaylandSession();
+
+private:
+    QString m_deviceFolder;
+};
+
+} // namespace tavrix::platform
