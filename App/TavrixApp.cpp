@@ -1,7 +1,13 @@
 #include "App/TavrixApp.h"
 
+#include "App/UpdateDialogs.h"
+#include "App/UpdaterController.h"
 #include "DAVev/Core/ModuleBundle.h"
+#include "Platform/Net/HttpClient.h"
+#include "Platform/Runtime/QtScheduler.h"
+#include "Platform/Runtime/SingleInstance.h"
 #include "Platform/Runtime/UnixSignalWatcher.h"
+#include "Platform/Updates/FeedUpdater.h"
 
 #include <QApplication>
 
@@ -9,6 +15,28 @@
 #include <cstdio>
 
 namespace tavrix {
+
+namespace {
+
+const QString fallbackIdentifier = QStringLiteral("me.melnor.tavrix");
+constexpr double silentUpdateCheckDelay = 4.0;
+
+std::unique_ptr<UpdaterController> makeUpdater(const platform::Bundle &bundle, platform::Scheduler &scheduler,
+                                               platform::HttpTransport &http)
+{
+    const QString version = bundle.infoString(QStringLiteral("CFBundleShortVersionString")).value_or(QStringLiteral("0.1.0"));
+    const QString build = bundle.infoString(QStringLiteral("CFBundleVersion")).value_or(QStringLiteral("0"));
+    const QUrl feed(bundle.infoString(QStringLiteral("TavrixUpdateFeedURL")).value_or(QString()));
+    return std::make_unique<UpdaterController>(
+        bundle.infoString(QStringLiteral("TavrixUpdatePublicKey")), version, scheduler,
+        [&http, feed, version, build](platform::UpdaterDelegate delegate) {
+            return std::make_unique<platform::FeedUpdater>(http, feed, version, build, std::move(delegate),
+                                                           &UpdateDialogs::presentUpdate);
+        },
+        &UpdateDialogs::alert);
+}
+
+} // namespace
 
 int TavrixApp::run(int argc, char *argv[])
 {
@@ -24,7 +52,17 @@ int TavrixApp::run(int argc, char *argv[])
     QApplication::setOrganizationDomain(QStringLiteral("melnor.me"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    ModuleBundle::get();
+    const platform::Bundle &bundle = ModuleBundle::get();
+    platform::SingleInstance instance(bundle.infoString(QStringLiteral("CFBundleIdentifier")).value_or(fallbackIdentifier));
+    if (!instance.claim()) {
+        instance.activateRunningInstance();
+        return 0;
+    }
+
+    platform::QtScheduler scheduler;
+    platform::HttpClient http;
+    const auto updater = makeUpdater(bundle, scheduler, http);
+    scheduler.after(silentUpdateCheckDelay, [&updater] { updater->checkSilently(); });
 
     platform::UnixSignalWatcher terminationSignals({SIGINT, SIGTERM, SIGHUP});
     QObject::connect(&terminationSignals, &platform::UnixSignalWatcher::received, &application, [] { QApplication::quit(); });

@@ -2,7 +2,8 @@
 
 namespace tavrix {
 
-// The application type: checks the session, finds the resource bundle and runs the main loop.
+// The application type: checks the session, keeps to one instance per user, finds the
+// resource bundle, starts the shell's services and runs the main loop.
 class TavrixApp {
 public:
     static int run(int argc, char *argv[]);
