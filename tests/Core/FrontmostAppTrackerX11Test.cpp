@@ -1,5 +1,6 @@
 #include "DAVev/Core/FrontmostAppTracker.h"
 #include "Platform/Application/X11ActiveApplicationWatcher.h"
+#include "tests/Support/TestWindow.h"
 #include "tests/Support/XDisplay.h"
 
 #include <QCoreApplication>
@@ -9,71 +10,66 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <poll.h>
 
 using tavrix::FrontmostAppTracker;
 using tavrix::platform::ActiveApplication;
 using tavrix::platform::X11ActiveApplicationWatcher;
+using tavrix::test::TestWindow;
 
 namespace {
 
-// A mapped window claiming to belong to the process `pid`, of class `wmClass`.
-unsigned long openWindow(Display *display, long pid, const char *wmClass, const char *applicationId = nullptr)
+// A window of the process `pid`, of class `wmClass`, shown and managed: the window manager
+// focuses a new window when it takes it over, so that must be over before a test activates one.
+std::unique_ptr<TestWindow> openWindow(Display *display, qint64 pid, const char *wmClass,
+                                       const char *applicationId = nullptr)
 {
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 20, 20, 160, 90, 0, 0, 0);
-    XClassHint hint{const_cast<char *>("instance"), const_cast<char *>(wmClass)};
-    XSetClassHint(display, window, &hint);
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char *>(&pid), 1);
+    auto window = std::make_unique<TestWindow>(display, QRect(20, 20, 160, 90), pid, wmClass);
     if (applicationId)
-        XChangeProperty(display, window, XInternAtom(display, "_GTK_APPLICATION_ID", False),
+        XChangeProperty(display, window->id(), XInternAtom(display, "_GTK_APPLICATION_ID", False),
                         XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
                         reinterpret_cast<const unsigned char *>(applicationId), int(strlen(applicationId)));
-    XSelectInput(display, window, StructureNotifyMask);
-    XMapWindow(display, window);
-    XEvent event;
-    do
-        XWindowEvent(display, window, StructureNotifyMask, &event);
-    while (event.type != MapNotify);
+    EXPECT_TRUE(window->showAndWaitUntilManaged());
     return window;
 }
 
-// Asks the window manager to activate `window` and waits until it says so on the root.
-bool activate(Display *display, unsigned long window)
+unsigned long activeWindow(Display *display)
 {
-    const Window root = DefaultRootWindow(display);
-    const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    XSelectInput(display, root, PropertyChangeMask);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    unsigned long window = None;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1,
+                           False, XA_WINDOW, &type, &format, &count, &after, &data)
+            == Success
+        && count == 1)
+        window = *reinterpret_cast<unsigned long *>(data);
+    if (data)
+        XFree(data);
+    return window;
+}
+
+// Asks the window manager to activate `window` and waits until the root names it and still
+// does once the window manager has handled all sent before: it focuses each window it takes
+// over, and such a focus change can land after ours.
+bool activate(tavrix::test::XDisplay &display, const TestWindow &window)
+{
+    Display *x = display.get();
     XEvent message{};
     message.xclient.type = ClientMessage;
-    message.xclient.window = window;
-    message.xclient.message_type = active;
+    message.xclient.window = window.id();
+    message.xclient.message_type = XInternAtom(x, "_NET_ACTIVE_WINDOW", False);
     message.xclient.format = 32;
     message.xclient.data.l[0] = 2; // from a pager: obeyed at once
     message.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
-    XFlush(display);
-    for (;;) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char *data = nullptr;
-        bool done = false;
-        if (XGetWindowProperty(display, root, active, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success
-            && count == 1)
-            done = *reinterpret_cast<unsigned long *>(data) == window;
-        if (data)
-            XFree(data);
-        if (done)
+    const auto isActive = [&] { return activeWindow(x) == window.id(); };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        XSelectInput(x, DefaultRootWindow(x), PropertyChangeMask);
+        XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+        if (window.waitUntil(isActive, 5000) && display.waitForWindowManager() && isActive())
             return true;
-        pollfd wait{ConnectionNumber(display), POLLIN, 0};
-        if (XPending(display) == 0 && poll(&wait, 1, 5000) <= 0)
-            return false;
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-        }
     }
+    return false;
 }
 
 } // namespace
@@ -83,21 +79,21 @@ TEST(FrontmostAppTracker, FollowsTheActiveWindowOfTheDesktop)
     tavrix::test::XDisplay display;
     ASSERT_TRUE(display.waitForWindowManager());
     const qint64 ownPid = QCoreApplication::applicationPid();
-    const unsigned long editor = openWindow(display.get(), 31000, "Editor", "org.example.Editor");
-    const unsigned long terminal = openWindow(display.get(), 32000, "XTerm");
-    const unsigned long ours = openWindow(display.get(), long(ownPid), "Tavrix");
+    const auto editor = openWindow(display.get(), 31000, "Editor", "org.example.Editor");
+    const auto terminal = openWindow(display.get(), 32000, "XTerm");
+    const auto ours = openWindow(display.get(), ownPid, "Tavrix");
 
-    ASSERT_TRUE(activate(display.get(), editor));
+    ASSERT_TRUE(activate(display, *editor));
     X11ActiveApplicationWatcher watcher;
     FrontmostAppTracker tracker(ownPid);
     tracker.start(watcher);
     EXPECT_EQ(tracker.lastApp(), (ActiveApplication{31000, "org.example.Editor", "Editor"}));
 
-    ASSERT_TRUE(activate(display.get(), terminal));
+    ASSERT_TRUE(activate(display, *terminal));
     watcher.processPendingEvents();
     EXPECT_EQ(tracker.lastApp(), (ActiveApplication{32000, "", "XTerm"}));
 
-    ASSERT_TRUE(activate(display.get(), ours));
+    ASSERT_TRUE(activate(display, *ours));
     watcher.processPendingEvents();
     EXPECT_EQ(tracker.lastApp()->pid, 32000) << "activating this application changes nothing";
     EXPECT_EQ(watcher.frontmost()->pid, ownPid);

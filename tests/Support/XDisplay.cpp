@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <poll.h>
 #include <stdexcept>
@@ -77,12 +78,16 @@ bool XDisplay::waitForWindowManager(int timeoutMs)
     request.xclient.window = probe;
     request.xclient.message_type = XInternAtom(m_display, "_NET_REQUEST_FRAME_EXTENTS", False);
     request.xclient.format = 32;
-    XSendEvent(m_display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
-    const bool answered = waitForEvents(
-        m_display, deadline, [&] { return hasProperty(m_display, probe, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4); });
+    const auto answered = [&] { return hasProperty(m_display, probe, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4); };
+    // A request that reaches the root before openbox listens there is lost: ask again.
+    bool ready = false;
+    while (!ready && !deadline.hasExpired()) {
+        XSendEvent(m_display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+        ready = waitForEvents(m_display, std::min(deadline, QDeadlineTimer(500)), answered);
+    }
     XDestroyWindow(m_display, probe);
     XSync(m_display, False);
-    return answered;
+    return ready;
 }
 
 bool XDisplay::postKeys(const QStringList &events)
