@@ -1,0 +1,251 @@
+#include "DAVev/Binding/KeyChord.h"
+#include "DAVev/Core/DiagnosticsCenter.h"
+#include "DAVev/Core/Log.h"
+#include "DAVev/Hotkey/HotkeyEngine.h"
+#include "tests/Support/FakeSessionKeyboard.h"
+#include "tests/Support/ManualScheduler.h"
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tavrix {
+namespace {
+
+using platform::SessionKeyboard;
+using test::FakeSessionKeyboard;
+using Kind = SessionKeyboard::KeyEvent::Kind;
+using Verdict = SessionKeyboard::Verdict;
+
+Binding binding(const char *token, bool enabled = true)
+{
+    return Binding{QUuid::createUuid(), KeyChord::optionOnly(QString::fromLatin1(token)),
+                   ActionRef::feature(QStringLiteral("screenshot")), QString(), enabled};
+}
+
+SessionKeyboard::KeyEvent event(Kind kind, std::uint32_t keysym, bool press, std::uint32_t time, bool grabbed = false)
+{
+    SessionKeyboard::KeyEvent e;
+    e.kind = kind;
+    e.keysym = keysym;
+    e.press = press;
+    e.time = time;
+    e.grabbed = grabbed;
+    return e;
+}
+
+class HotkeyEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_logListener = Log::addListener([this](const Log::Entry &entry) {
+            if (entry.category == QLatin1String("hotkey"))
+                m_log << entry.message;
+        });
+        m_engine.emplace(m_scheduler, m_keyboard);
+        m_engine->onPermissionDenied = [this] { ++m_permissionWarnings; };
+    }
+    void TearDown() override
+    {
+        m_engine.reset();
+        m_scheduler.runPending();
+        Log::removeListener(m_logListener);
+    }
+
+    void start()
+    {
+        m_engine->start([this](LauncherModifier side, QUuid id) { m_triggers.emplace_back(side, id); });
+        m_scheduler.runPending();
+    }
+
+    // Alt + key as the server reports it; returns the verdict on the grabbed press.
+    Verdict chord(Kind alt, std::uint32_t keysym, std::uint32_t time = 1000)
+    {
+        m_keyboard.send(event(alt, alt == Kind::leftAlt ? XKB_KEY_Alt_L : XKB_KEY_Alt_R, true, time));
+        m_keyboard.send(event(Kind::key, keysym, true, time + 5));
+        const Verdict verdict = m_keyboard.send(event(Kind::key, keysym, true, time + 5, true));
+        m_keyboard.send(event(Kind::key, keysym, false, time + 10));
+        m_keyboard.send(event(alt, alt == Kind::leftAlt ? XKB_KEY_Alt_L : XKB_KEY_Alt_R, false, time + 15));
+        m_scheduler.runPending();
+        return verdict;
+    }
+
+    test::ManualScheduler m_scheduler;
+    FakeSessionKeyboard m_keyboard;
+    std::optional<HotkeyEngine> m_engine;
+    std::vector<std::pair<LauncherModifier, QUuid>> m_triggers;
+    int m_permissionWarnings = 0;
+    QStringList m_log;
+    int m_logListener = 0;
+};
+
+TEST_F(HotkeyEngineTest, ATriggerReachesTheMainThreadWithTheLayerAndBindingId)
+{
+    start();
+    const Binding a = binding("A");
+    m_engine->reloadLayer(LauncherModifier::leftOption, {a});
+    EXPECT_EQ(chord(Kind::leftAlt, XKB_KEY_a), Verdict::swallow);
+    ASSERT_EQ(m_triggers.size(), 1u);
+    EXPECT_EQ(m_triggers[0].first, LauncherModifier::leftOption);
+    EXPECT_EQ(m_triggers[0].second, a.id);
+    EXPECT_EQ(chord(Kind::rightAlt, XKB_KEY_a), Verdict::pass) << "the right layer has no A";
+    EXPECT_EQ(m_log, QStringList({"event tap installed"}));
+}
+
+TEST_F(HotkeyEngineTest, LayerTablesSkipDisabledAndUnknownTokensAndLetTheLaterBindingWin)
+{
+    start();
+    const Binding first = binding("K");
+    const Binding later = binding("K");
+    m_engine->reloadLayer(LauncherModifier::leftOption,
+                          {first, later, binding("B", false), binding("F1"), binding("K", false)});
+    ASSERT_NE(m_keyboard.grabFor(XKB_KEY_k), nullptr);
+    EXPECT_TRUE(m_keyboard.grabFor(XKB_KEY_k)->left);
+    EXPECT_FALSE(m_keyboard.grabFor(XKB_KEY_k)->right);
+    EXPECT_EQ(m_keyboard.grabFor(XKB_KEY_b), nullptr) << "a disabled binding is not grabbed";
+    EXPECT_EQ(m_keyboard.chords.size(), 1u);
+    chord(Kind::leftAlt, XKB_KEY_k);
+    ASSERT_EQ(m_triggers.size(), 1u);
+    EXPECT_EQ(m_triggers[0].second, later.id);
+}
+
+TEST_F(HotkeyEngineTest, PanelOnlyArrowsAreNeitherGrabbedNorTriggered)
+{
+    start();
+    m_engine->reloadLayer(LauncherModifier::leftOption, {binding("Left")});
+    EXPECT_NE(m_keyboard.grabFor(XKB_KEY_Left), nullptr);
+    m_engine->setPanelOnlyTokens({"Left", "Right", "Up", "Down"});
+    EXPECT_EQ(m_keyboard.grabFor(XKB_KEY_Left), nullptr);
+    EXPECT_EQ(chord(Kind::leftAlt, XKB_KEY_Left), Verdict::pass);
+    EXPECT_TRUE(m_triggers.empty());
+}
+
+TEST_F(HotkeyEngineTest, LayoutCollisionsFollowTheKeymapAndCanBeForced)
+{
+    start();
+    QList<std::pair<LauncherModifier, QSet<QString>>> notified;
+    m_engine->onLayoutCollisionsChanged = [&](LauncherModifier side, QSet<QString> tokens) {
+        notified.append({side, tokens});
+    };
+    m_engine->reloadLayer(LauncherModifier::rightOption, {binding("Q"), binding("W")});
+    m_keyboard.changeKeymap(platform::KeymapSnapshot::fromNames(QStringLiteral("de")));
+    m_scheduler.runPending();
+    EXPECT_EQ(m_engine->layoutSuppressedTokens(LauncherModifier::rightOption), QSet<QString>({"0", "7", "8", "9", "Q"}));
+    EXPECT_TRUE(m_engine->layoutSuppressedTokens(LauncherModifier::leftOption).isEmpty());
+    ASSERT_EQ(notified.size(), 1);
+    EXPECT_EQ(notified[0].first, LauncherModifier::rightOption);
+    EXPECT_EQ(m_log.last(), QStringLiteral("layout ⌥-collisions rightOption: [0 7 8 9 Q]"));
+    EXPECT_EQ(m_keyboard.grabFor(XKB_KEY_q), nullptr) << "AltGr+Q types @ on German";
+    EXPECT_NE(m_keyboard.grabFor(XKB_KEY_w), nullptr);
+    EXPECT_EQ(chord(Kind::rightAlt, XKB_KEY_q), Verdict::pass);
+
+    m_engine->setForceGlobalChords(true);
+    EXPECT_NE(m_keyboard.grabFor(XKB_KEY_q), nullptr);
+    EXPECT_EQ(chord(Kind::rightAlt, XKB_KEY_q), Verdict::swallow);
+
+    const int lines = m_log.size();
+    m_keyboard.changeKeymap(platform::KeymapSnapshot::fromNames(QStringLiteral("de"), QStringLiteral("nodeadkeys")));
+    m_scheduler.runPending();
+    EXPECT_EQ(m_log.size(), lines) << "the same collisions: no log line, no notice";
+    EXPECT_EQ(notified.size(), 1);
+
+    m_keyboard.changeKeymap(platform::KeymapSnapshot::fromNames(QStringLiteral("us")));
+    m_scheduler.runPending();
+    EXPECT_EQ(m_log.last(), QStringLiteral("layout ⌥-collisions rightOption: []"));
+    ASSERT_EQ(notified.size(), 2);
+    EXPECT_TRUE(notified[1].second.isEmpty());
+}
+
+TEST_F(HotkeyEngineTest, EscapeIsOfferedOnlyWhileArmedAndSwallowedOnlyThen)
+{
+    start();
+    int offered = 0;
+    m_engine->onEscape = [&] {
+        ++offered;
+        return true;
+    };
+    EXPECT_FALSE(m_keyboard.escapeGrabbed);
+    EXPECT_EQ(m_keyboard.send(event(Kind::key, XKB_KEY_Escape, true, 10, true)), Verdict::pass);
+    m_engine->setEscapeArmed(true);
+    EXPECT_TRUE(m_keyboard.escapeGrabbed);
+    EXPECT_EQ(m_keyboard.send(event(Kind::key, XKB_KEY_Escape, true, 20, true)), Verdict::swallow);
+    m_scheduler.runPending();
+    EXPECT_EQ(offered, 1);
+}
+
+TEST_F(HotkeyEngineTest, DoubleTapsRunTheirLayersToggle)
+{
+    start();
+    int left = 0;
+    int right = 0;
+    m_engine->setLayerToggle(LauncherModifier::leftOption, [&] { ++left; });
+    m_engine->setLayerToggle(LauncherModifier::rightOption, [&] { ++right; });
+    for (std::uint32_t time : {1000u, 1100u})
+        for (bool press : {true, false})
+            m_keyboard.send(event(Kind::rightAlt, XKB_KEY_Alt_R, press, time + (press ? 0 : 20)));
+    m_scheduler.runPending();
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(right, 1);
+}
+
+TEST_F(HotkeyEngineTest, WithoutAnX11SessionItWarnsOnceAndRetriesEveryTwoSeconds)
+{
+    m_keyboard.nextStartResult = SessionKeyboard::StartResult::noSession;
+    start();
+    EXPECT_EQ(DiagnosticsCenter::shared().hotkeyState(), HotkeyDiagnosticState::waitingForPermission);
+    EXPECT_EQ(m_permissionWarnings, 1);
+    m_engine->setLayerToggle(LauncherModifier::leftOption, [] {});
+    m_scheduler.advance(HotkeyEngine::retryInterval);
+    EXPECT_EQ(m_keyboard.startCount, 3);
+    m_keyboard.nextStartResult = SessionKeyboard::StartResult::failed;
+    m_scheduler.advance(HotkeyEngine::retryInterval);
+    EXPECT_EQ(DiagnosticsCenter::shared().hotkeyState(), HotkeyDiagnosticState::recovering);
+
+    m_keyboard.nextStartResult = SessionKeyboard::StartResult::started;
+    m_scheduler.advance(HotkeyEngine::retryInterval);
+    EXPECT_EQ(DiagnosticsCenter::shared().hotkeyState(), HotkeyDiagnosticState::active);
+    const int starts = m_keyboard.startCount;
+    m_scheduler.advance(10 * HotkeyEngine::retryInterval);
+    EXPECT_EQ(m_keyboard.startCount, starts) << "the retry timer stops once the hook is installed";
+    EXPECT_EQ(m_permissionWarnings, 1);
+}
+
+TEST_F(HotkeyEngineTest, ALostConnectionIsReplacedAtOnceAndRegrabbed)
+{
+    start();
+    m_engine->reloadLayer(LauncherModifier::leftOption, {binding("A")});
+    m_keyboard.loseConnection();
+    m_scheduler.runPending();
+    EXPECT_EQ(m_keyboard.startCount, 2);
+    EXPECT_NE(m_keyboard.grabFor(XKB_KEY_a), nullptr);
+    EXPECT_EQ(DiagnosticsCenter::shared().hotkeyState(), HotkeyDiagnosticState::active);
+    EXPECT_EQ(m_log.last(), QStringLiteral("event tap re-enabled after connection loss"));
+}
+
+TEST_F(HotkeyEngineTest, ReleasingTheEngineStopsItAndDropsQueuedWork)
+{
+    start();
+    m_engine->reloadLayer(LauncherModifier::leftOption, {binding("A")});
+    m_keyboard.send(event(Kind::leftAlt, XKB_KEY_Alt_L, true, 0));
+    m_keyboard.send(event(Kind::key, XKB_KEY_a, true, 5, true));
+    m_engine.reset();
+    m_scheduler.runPending();
+    EXPECT_TRUE(m_triggers.empty());
+    EXPECT_FALSE(m_keyboard.running);
+    EXPECT_EQ(DiagnosticsCenter::shared().hotkeyState(), HotkeyDiagnosticState::stopped);
+}
+
+TEST_F(HotkeyEngineTest, AChordTakenByAnotherProgramIsLogged)
+{
+    start();
+    m_keyboard.refuse({{XKB_KEY_q, true, false}});
+    m_scheduler.runPending();
+    EXPECT_EQ(m_log.last(), QStringLiteral("⌥Q is taken by another program; that chord works only in the launcher"));
+}
+
+} // namespace
+} // namespace tavrix

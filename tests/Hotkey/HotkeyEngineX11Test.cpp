@@ -1,0 +1,152 @@
+#include "DAVev/Binding/KeyChord.h"
+#include "DAVev/Hotkey/HotkeyEngine.h"
+#include "Platform/Input/X11SessionKeyboard.h"
+#include "Platform/Runtime/QtScheduler.h"
+#include "tests/Support/FocusedTestWindow.h"
+#include "tests/Support/ManualScheduler.h"
+#include "tests/Support/XDisplay.h"
+
+#include <QEventLoop>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+
+namespace tavrix {
+namespace {
+
+using test::FocusedTestWindow;
+using test::XDisplay;
+
+Binding featureBinding(const char *token)
+{
+    return Binding{QUuid::createUuid(), KeyChord::optionOnly(QString::fromLatin1(token)),
+                   ActionRef::feature(QStringLiteral("screenshot")), QString(), true};
+}
+
+// The whole engine on the test display: the session keyboard's thread, the decision core and
+// the main-thread outcomes, driven by the XTest key driver.
+class HotkeyEngineX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_engine.start([this](LauncherModifier side, QUuid id) { m_triggers.emplace_back(side, id); });
+        m_engine.setLayerToggle(LauncherModifier::leftOption, [this] { m_toggles << QStringLiteral("left"); });
+        m_engine.setLayerToggle(LauncherModifier::rightOption, [this] { m_toggles << QStringLiteral("right"); });
+        m_engine.reloadLayer(LauncherModifier::leftOption, {m_screenshot});
+        settle();
+    }
+
+    void TearDown() override { QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}); }
+
+    // Waits until the input thread has handled everything the server sent, then runs what it
+    // posted to the main thread.
+    void settle()
+    {
+        auto idle = std::make_shared<std::promise<void>>();
+        auto done = idle->get_future();
+        m_keyboard.whenIdle([idle] { idle->set_value(); });
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        m_scheduler.runPending();
+    }
+
+    void post(const QStringList &keys)
+    {
+        ASSERT_TRUE(XDisplay::postKeys(keys));
+        settle();
+    }
+
+    test::ManualScheduler m_scheduler;
+    platform::X11SessionKeyboard m_keyboard;
+    HotkeyEngine m_engine{m_scheduler, m_keyboard};
+    Binding m_screenshot = featureBinding("A");
+    std::vector<std::pair<LauncherModifier, QUuid>> m_triggers;
+    QStringList m_toggles;
+};
+
+TEST_F(HotkeyEngineX11Test, ABoundChordIsSwallowedAndTriggersWhileAnUnboundOneReachesTheWindow)
+{
+    FocusedTestWindow window;
+    post({"down:Alt_L", "down:a", "up:a", "down:b", "up:b", "up:Alt_L"});
+    EXPECT_EQ(window.takeKeyPresses(), QStringList({"Alt_L", "b"}));
+    ASSERT_EQ(m_triggers.size(), 1u);
+    EXPECT_EQ(m_triggers[0].first, LauncherModifier::leftOption);
+    EXPECT_EQ(m_triggers[0].second, m_screenshot.id);
+    // The right layer has no A: the same chord with right Alt is typing.
+    post({"down:Alt_R", "down:a", "up:a", "up:Alt_R"});
+    EXPECT_EQ(window.takeKeyPresses(), QStringList({"Alt_R", "a"}));
+    EXPECT_EQ(m_triggers.size(), 1u);
+    EXPECT_TRUE(m_toggles.isEmpty());
+}
+
+TEST_F(HotkeyEngineX11Test, DoubleTapsToggleTheLayerOfTheirAltKey)
+{
+    post({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"});
+    EXPECT_EQ(m_toggles, QStringList({"left"}));
+    post({"down:Alt_R", "up:Alt_R", "down:Alt_R", "up:Alt_R"});
+    EXPECT_EQ(m_toggles, QStringList({"left", "right"}));
+    post({"down:Alt_L", "up:Alt_L", "down:x", "up:x", "down:Alt_L", "up:Alt_L"});
+    EXPECT_EQ(m_toggles.size(), 2) << "a key typed between the taps cancels";
+}
+
+TEST_F(HotkeyEngineX11Test, AKeymapChangeRegrabsAndRecomputesCollisions)
+{
+    FocusedTestWindow window;
+    const Binding z = featureBinding("Z");
+    m_engine.reloadLayer(LauncherModifier::leftOption, {m_screenshot, z});
+    settle();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("de")}), 0);
+    settle();
+    EXPECT_TRUE(m_engine.layoutSuppressedTokens(LauncherModifier::rightOption).contains(QStringLiteral("Q")));
+    post({"down:Alt_L", "down:z", "up:z", "down:y", "up:y", "up:Alt_L"});
+    EXPECT_EQ(window.takeKeyPresses(), QStringList({"Alt_L", "y"}));
+    ASSERT_EQ(m_triggers.size(), 1u);
+    EXPECT_EQ(m_triggers[0].second, z.id);
+}
+
+// Not a timed test: it reports how long a double tap takes to reach the main thread.
+TEST(HotkeyEngineX11Benchmark, DoubleTapToToggleLatency)
+{
+    platform::QtScheduler scheduler;
+    platform::X11SessionKeyboard keyboard;
+    HotkeyEngine engine(scheduler, keyboard);
+    std::chrono::steady_clock::time_point toggled;
+    QEventLoop loop;
+    engine.start([](LauncherModifier, QUuid) {});
+    engine.setLayerToggle(LauncherModifier::leftOption, [&] {
+        toggled = std::chrono::steady_clock::now();
+        loop.quit();
+    });
+    XDisplay display;
+    const unsigned altL = XKeysymToKeycode(display.get(), XStringToKeysym("Alt_L"));
+    std::vector<double> latencies;
+    for (int i = 0; i < 40; ++i) {
+        XTestFakeKeyEvent(display.get(), altL, True, CurrentTime);
+        XTestFakeKeyEvent(display.get(), altL, False, CurrentTime);
+        XSync(display.get(), False);
+        const auto pressed = std::chrono::steady_clock::now();
+        XTestFakeKeyEvent(display.get(), altL, True, CurrentTime);
+        XFlush(display.get());
+        const auto timeout = scheduler.after(5, [&] { loop.quit(); });
+        loop.exec();
+        timeout.cancel();
+        XTestFakeKeyEvent(display.get(), altL, False, CurrentTime);
+        XSync(display.get(), False);
+        if (toggled > pressed)
+            latencies.push_back(std::chrono::duration<double, std::milli>(toggled - pressed).count());
+    }
+    ASSERT_EQ(latencies.size(), 40u);
+    std::sort(latencies.begin(), latencies.end());
+    const double median = latencies[latencies.size() / 2];
+    RecordProperty("median_ms", QString::number(median, 'f', 3).toStdString());
+    std::printf("double tap → toggle on the main thread: median %.3f ms, min %.3f ms, max %.3f ms (%zu taps)\n",
+                median, latencies.front(), latencies.back(), latencies.size());
+}
+
+} // namespace
+} // namespace tavrix

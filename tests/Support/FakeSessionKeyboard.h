@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Platform/Input/SessionKeyboard.h"
+
+#include <vector>
+
+namespace tavrix::test {
+
+// A session keyboard driven by the test: it starts with the result the test chooses, keeps
+// the grabs it is given, and hands the test's key events to the decide callback at once (as
+// the input thread would), returning its verdict.
+class FakeSessionKeyboard final : public platform::SessionKeyboard {
+public:
+    StartResult nextStartResult = StartResult::started;
+    int startCount = 0;
+    bool running = false;
+    std::vector<ChordGrab> chords;
+    bool escapeGrabbed = false;
+
+    StartResult start(Callbacks callbacks) override;
+    void stop() override;
+    void setGrabs(std::vector<ChordGrab> newChords, bool escape) override;
+    void whenIdle(std::function<void()> done) override { done(); }
+
+    Verdict send(const KeyEvent &event);
+    void changeKeymap(std::shared_ptr<const platform::KeymapSnapshot> keymap);
+    void refuse(std::vector<ChordGrab> refused);
+    void loseConnection();
+
+    const ChordGrab *grabFor(std::uint32_t keysym) const;
+
+private:
+    Callbacks m_callbacks;
+};
+
+} // namespace tavrix::test
