@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -82,6 +83,27 @@ TEST_F(HotkeyEngineX11Test, ABoundChordIsSwallowedAndTriggersWhileAnUnboundOneRe
     EXPECT_EQ(window.takeKeyPresses(), QStringList({"Alt_R", "a"}));
     EXPECT_EQ(m_triggers.size(), 1u);
     EXPECT_TRUE(m_toggles.isEmpty());
+}
+
+TEST_F(HotkeyEngineX11Test, AHeldChordTriggersOnceAndItsRepeatsReachTheWindow)
+{
+    FocusedTestWindow window;
+    XDisplay display;
+    unsigned int delay = 0;
+    unsigned int interval = 0;
+    XkbGetAutoRepeatRate(display.get(), XkbUseCoreKbd, &delay, &interval);
+    XkbSetAutoRepeatRate(display.get(), XkbUseCoreKbd, 50, 20);
+    XSync(display.get(), False);
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:a"}));
+    const QStringList received = window.waitForKeyPresses(4);
+    post({"up:a", "up:Alt_L"});
+    XkbSetAutoRepeatRate(display.get(), XkbUseCoreKbd, delay, interval);
+    XSync(display.get(), False);
+    // The first press is the chord; its repeats type.
+    ASSERT_GE(received.size(), 4);
+    EXPECT_EQ(received.first(), QStringLiteral("Alt_L"));
+    EXPECT_EQ(received.mid(1), QStringList(received.size() - 1, QStringLiteral("a")));
+    EXPECT_EQ(m_triggers.size(), 1u);
 }
 
 TEST_F(HotkeyEngineX11Test, DoubleTapsToggleTheLayerOfTheirAltKey)
