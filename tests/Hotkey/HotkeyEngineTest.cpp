@@ -3,6 +3,7 @@
 #include "DAVev/Core/Log.h"
 #include "DAVev/Hotkey/HotkeyEngine.h"
 #include "tests/Support/FakeSessionKeyboard.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/ManualScheduler.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -42,10 +43,6 @@ class HotkeyEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_logListener = Log::addListener([this](const Log::Entry &entry) {
-            if (entry.category == QLatin1String("hotkey"))
-                m_log << entry.message;
-        });
         m_engine.emplace(m_scheduler, m_keyboard);
         m_engine->onPermissionDenied = [this] { ++m_permissionWarnings; };
     }
@@ -53,7 +50,16 @@ protected:
     {
         m_engine.reset();
         m_scheduler.runPending();
-        Log::removeListener(m_logListener);
+    }
+
+    QStringList hotkeyLog() const
+    {
+        QStringList messages;
+        for (const Log::Entry &entry : m_logs.entries()) {
+            if (entry.category == QLatin1String("hotkey"))
+                messages << entry.message;
+        }
+        return messages;
     }
 
     void start()
@@ -79,8 +85,7 @@ protected:
     std::optional<HotkeyEngine> m_engine;
     std::vector<std::pair<LauncherModifier, QUuid>> m_triggers;
     int m_permissionWarnings = 0;
-    QStringList m_log;
-    int m_logListener = 0;
+    test::LogCapture m_logs;
 };
 
 TEST_F(HotkeyEngineTest, ATriggerReachesTheMainThreadWithTheLayerAndBindingId)
@@ -93,7 +98,7 @@ TEST_F(HotkeyEngineTest, ATriggerReachesTheMainThreadWithTheLayerAndBindingId)
     EXPECT_EQ(m_triggers[0].first, LauncherModifier::leftOption);
     EXPECT_EQ(m_triggers[0].second, a.id);
     EXPECT_EQ(chord(Kind::rightAlt, XKB_KEY_a), Verdict::pass) << "the right layer has no A";
-    EXPECT_EQ(m_log, QStringList({"event tap installed"}));
+    EXPECT_EQ(hotkeyLog(), QStringList({"event tap installed"}));
 }
 
 TEST_F(HotkeyEngineTest, LayerTablesSkipDisabledAndUnknownTokensAndLetTheLaterBindingWin)
@@ -138,7 +143,7 @@ TEST_F(HotkeyEngineTest, LayoutCollisionsFollowTheKeymapAndCanBeForced)
     EXPECT_TRUE(m_engine->layoutSuppressedTokens(LauncherModifier::leftOption).isEmpty());
     ASSERT_EQ(notified.size(), 1);
     EXPECT_EQ(notified[0].first, LauncherModifier::rightOption);
-    EXPECT_EQ(m_log.last(), QStringLiteral("layout ⌥-collisions rightOption: [0 7 8 9 Q]"));
+    EXPECT_EQ(hotkeyLog().last(), QStringLiteral("layout ⌥-collisions rightOption: [0 7 8 9 Q]"));
     EXPECT_EQ(m_keyboard.grabFor(XKB_KEY_q), nullptr) << "AltGr+Q types @ on German";
     EXPECT_NE(m_keyboard.grabFor(XKB_KEY_w), nullptr);
     EXPECT_EQ(chord(Kind::rightAlt, XKB_KEY_q), Verdict::pass);
@@ -147,15 +152,15 @@ TEST_F(HotkeyEngineTest, LayoutCollisionsFollowTheKeymapAndCanBeForced)
     EXPECT_NE(m_keyboard.grabFor(XKB_KEY_q), nullptr);
     EXPECT_EQ(chord(Kind::rightAlt, XKB_KEY_q), Verdict::swallow);
 
-    const int lines = m_log.size();
+    const int lines = hotkeyLog().size();
     m_keyboard.changeKeymap(platform::KeymapSnapshot::fromNames(QStringLiteral("de"), QStringLiteral("nodeadkeys")));
     m_scheduler.runPending();
-    EXPECT_EQ(m_log.size(), lines) << "the same collisions: no log line, no notice";
+    EXPECT_EQ(hotkeyLog().size(), lines) << "the same collisions: no log line, no notice";
     EXPECT_EQ(notified.size(), 1);
 
     m_keyboard.changeKeymap(platform::KeymapSnapshot::fromNames(QStringLiteral("us")));
     m_scheduler.runPending();
-    EXPECT_EQ(m_log.last(), QStringLiteral("layout ⌥-collisions rightOption: []"));
+    EXPECT_EQ(hotkeyLog().last(), QStringLiteral("layout ⌥-collisions rightOption: []"));
     ASSERT_EQ(notified.size(), 2);
     EXPECT_TRUE(notified[1].second.isEmpty());
 }
@@ -223,7 +228,7 @@ TEST_F(HotkeyEngineTest, ALostConnectionIsReplacedAtOnceAndRegrabbed)
     EXPECT_EQ(m_keyboard.startCount, 2);
     EXPECT_NE(m_keyboard.grabFor(XKB_KEY_a), nullptr);
     EXPECT_EQ(DiagnosticsCenter::shared().hotkeyState(), HotkeyDiagnosticState::active);
-    EXPECT_EQ(m_log.last(), QStringLiteral("event tap re-enabled after connection loss"));
+    EXPECT_EQ(hotkeyLog().last(), QStringLiteral("event tap re-enabled after connection loss"));
 }
 
 TEST_F(HotkeyEngineTest, ReleasingTheEngineStopsItAndDropsQueuedWork)
@@ -244,7 +249,7 @@ TEST_F(HotkeyEngineTest, AChordTakenByAnotherProgramIsLogged)
     start();
     m_keyboard.refuse({{XKB_KEY_q, true, false}});
     m_scheduler.runPending();
-    EXPECT_EQ(m_log.last(), QStringLiteral("⌥Q is taken by another program; that chord works only in the launcher"));
+    EXPECT_EQ(hotkeyLog().last(), QStringLiteral("⌥Q is taken by another program; that chord works only in the launcher"));
 }
 
 } // namespace

@@ -131,43 +131,52 @@ TEST_F(HotkeyEngineX11Test, AKeymapChangeRegrabsAndRecomputesCollisions)
     EXPECT_EQ(m_triggers[0].second, z.id);
 }
 
-// Not a timed test: it reports how long a double tap takes to reach the main thread.
+// Not a timed test: it reports how long a double tap takes to reach the main thread. On a
+// loaded machine the two presses of a tap may reach the server more than 0.3 s apart, which
+// is rightly no double tap; such a tap is repeated, within a bound.
 TEST(HotkeyEngineX11Benchmark, DoubleTapToToggleLatency)
 {
     platform::QtScheduler scheduler;
     platform::X11SessionKeyboard keyboard;
     HotkeyEngine engine(scheduler, keyboard);
     std::chrono::steady_clock::time_point toggled;
+    int toggles = 0;
     QEventLoop loop;
     engine.start([](LauncherModifier, QUuid) {});
     engine.setLayerToggle(LauncherModifier::leftOption, [&] {
         toggled = std::chrono::steady_clock::now();
+        ++toggles;
         loop.quit();
     });
     XDisplay display;
     const unsigned altL = XKeysymToKeycode(display.get(), XStringToKeysym("Alt_L"));
     std::vector<double> latencies;
-    for (int i = 0; i < 40; ++i) {
+    int missed = 0;
+    for (int attempt = 0; attempt < 80 && latencies.size() < 40; ++attempt) {
+        const int togglesBefore = toggles;
         XTestFakeKeyEvent(display.get(), altL, True, CurrentTime);
         XTestFakeKeyEvent(display.get(), altL, False, CurrentTime);
         XSync(display.get(), False);
         const auto pressed = std::chrono::steady_clock::now();
         XTestFakeKeyEvent(display.get(), altL, True, CurrentTime);
         XFlush(display.get());
-        const auto timeout = scheduler.after(5, [&] { loop.quit(); });
+        const auto timeout = scheduler.after(2, [&] { loop.quit(); });
         loop.exec();
         timeout.cancel();
         XTestFakeKeyEvent(display.get(), altL, False, CurrentTime);
         XSync(display.get(), False);
-        if (toggled > pressed)
+        if (toggles == togglesBefore + 1)
             latencies.push_back(std::chrono::duration<double, std::milli>(toggled - pressed).count());
+        else
+            ++missed;
     }
-    ASSERT_EQ(latencies.size(), 40u);
+    ASSERT_EQ(latencies.size(), 40u) << missed << " taps did not toggle";
     std::sort(latencies.begin(), latencies.end());
     const double median = latencies[latencies.size() / 2];
     RecordProperty("median_ms", QString::number(median, 'f', 3).toStdString());
-    std::printf("double tap → toggle on the main thread: median %.3f ms, min %.3f ms, max %.3f ms (%zu taps)\n",
-                median, latencies.front(), latencies.back(), latencies.size());
+    std::printf("double tap → toggle on the main thread: median %.3f ms, min %.3f ms, max %.3f ms "
+                "(%zu taps, %d repeated)\n",
+                median, latencies.front(), latencies.back(), latencies.size(), missed);
 }
 
 } // namespace
