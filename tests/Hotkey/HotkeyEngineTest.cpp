@@ -21,6 +21,7 @@ using platform::SessionKeyboard;
 using test::FakeSessionKeyboard;
 using Kind = SessionKeyboard::KeyEvent::Kind;
 using Verdict = SessionKeyboard::Verdict;
+using State = HotkeyDiagnosticState;
 
 Binding binding(const char *token, bool enabled = true)
 {
@@ -43,6 +44,10 @@ class HotkeyEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        DiagnosticsCenter::shared().setHotkeyState(State::stopped); // as an earlier engine left it
+        QObject::connect(&DiagnosticsCenter::shared(), &DiagnosticsCenter::revisionChanged, &m_context, [this] {
+            m_states.push_back(DiagnosticsCenter::shared().hotkeyState());
+        });
         m_engine.emplace(m_scheduler, m_keyboard);
         m_engine->onPermissionDenied = [this] { ++m_permissionWarnings; };
     }
@@ -86,6 +91,8 @@ protected:
     std::vector<std::pair<LauncherModifier, QUuid>> m_triggers;
     int m_permissionWarnings = 0;
     test::LogCapture m_logs;
+    QObject m_context;
+    std::vector<HotkeyDiagnosticState> m_states; // as the diagnostics centre published them
 };
 
 TEST_F(HotkeyEngineTest, ATriggerReachesTheMainThreadWithTheLayerAndBindingId)
@@ -99,6 +106,7 @@ TEST_F(HotkeyEngineTest, ATriggerReachesTheMainThreadWithTheLayerAndBindingId)
     EXPECT_EQ(m_triggers[0].second, a.id);
     EXPECT_EQ(chord(Kind::rightAlt, XKB_KEY_a), Verdict::pass) << "the right layer has no A";
     EXPECT_EQ(hotkeyLog(), QStringList({"event tap installed"}));
+    EXPECT_EQ(m_states, std::vector({State::starting, State::active}));
 }
 
 TEST_F(HotkeyEngineTest, LayerTablesSkipDisabledAndUnknownTokensAndLetTheLaterBindingWin)
@@ -217,6 +225,7 @@ TEST_F(HotkeyEngineTest, WithoutAnX11SessionItWarnsOnceAndRetriesEveryTwoSeconds
     m_scheduler.advance(10 * HotkeyEngine::retryInterval);
     EXPECT_EQ(m_keyboard.startCount, starts) << "the retry timer stops once the hook is installed";
     EXPECT_EQ(m_permissionWarnings, 1);
+    EXPECT_EQ(m_states, std::vector({State::starting, State::waitingForPermission, State::recovering, State::active}));
 }
 
 TEST_F(HotkeyEngineTest, ALostConnectionIsReplacedAtOnceAndRegrabbed)
@@ -227,8 +236,8 @@ TEST_F(HotkeyEngineTest, ALostConnectionIsReplacedAtOnceAndRegrabbed)
     m_scheduler.runPending();
     EXPECT_EQ(m_keyboard.startCount, 2);
     EXPECT_NE(m_keyboard.grabFor(XKB_KEY_a), nullptr);
-    EXPECT_EQ(DiagnosticsCenter::shared().hotkeyState(), HotkeyDiagnosticState::active);
     EXPECT_EQ(hotkeyLog().last(), QStringLiteral("event tap re-enabled after connection loss"));
+    EXPECT_EQ(m_states, std::vector({State::starting, State::active, State::recovering, State::active}));
 }
 
 TEST_F(HotkeyEngineTest, ReleasingTheEngineStopsItAndDropsQueuedWork)
@@ -241,7 +250,7 @@ TEST_F(HotkeyEngineTest, ReleasingTheEngineStopsItAndDropsQueuedWork)
     m_scheduler.runPending();
     EXPECT_TRUE(m_triggers.empty());
     EXPECT_FALSE(m_keyboard.running);
-    EXPECT_EQ(DiagnosticsCenter::shared().hotkeyState(), HotkeyDiagnosticState::stopped);
+    EXPECT_EQ(m_states, std::vector({State::starting, State::active, State::stopped}));
 }
 
 TEST_F(HotkeyEngineTest, AChordTakenByAnotherProgramIsLogged)
