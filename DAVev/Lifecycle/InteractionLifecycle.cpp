@@ -1,5 +1,7 @@
 #include "DAVev/Lifecycle/InteractionLifecycle.h"
 
+#include "DAVev/Core/DiagnosticsCenter.h"
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -38,14 +40,19 @@ std::optional<InteractionLifecycle::ResourceKind> InteractionLifecycle::resource
     return std::nullopt;
 }
 
-InteractionLifecycle::InteractionLifecycle(QString id) : m_id(std::move(id)) {}
+InteractionLifecycle::InteractionLifecycle(QString id) : InteractionLifecycle(std::move(id), DiagnosticsCenter::shared()) {}
+
+InteractionLifecycle::InteractionLifecycle(QString id, DiagnosticsCenter &diagnostics)
+    : m_id(std::move(id)), m_diagnostics(diagnostics)
+{
+}
 
 std::uint64_t InteractionLifecycle::begin(const QString &phase)
 {
     if (isActive() || !m_resources.empty())
         end(QStringLiteral("restarted"));
     m_activeToken = m_epoch.advance();
-    Q_UNUSED(phase);
+    m_diagnostics.beginInteraction(m_id, phase);
     return *m_activeToken;
 }
 
@@ -60,7 +67,7 @@ void InteractionLifecycle::end(const QString &reason)
     m_resources.reserve(taken.capacity());
     for (auto resource = taken.rbegin(); resource != taken.rend(); ++resource)
         resource->cleanup();
-    Q_UNUSED(reason);
+    m_diagnostics.endInteraction(m_id, reason);
 }
 
 bool InteractionLifecycle::isCurrent(std::uint64_t token) const
@@ -72,7 +79,7 @@ void InteractionLifecycle::update(const QString &phase)
 {
     if (!isActive())
         return;
-    Q_UNUSED(phase);
+    m_diagnostics.updateInteraction(m_id, phase, int(m_resources.size()));
 }
 
 InteractionLifecycle::ResourceID InteractionLifecycle::track(ResourceKind kind, Cleanup cleanup)
@@ -128,6 +135,9 @@ void InteractionLifecycle::adoptMonitor(std::unique_ptr<platform::EventMonitor> 
     track(ResourceKind::eventMonitor, [held]() mutable { held.reset(); });
 }
 
-void InteractionLifecycle::reportResourceCount() {}
+void InteractionLifecycle::reportResourceCount()
+{
+    m_diagnostics.updateInteraction(m_id, std::nullopt, int(m_resources.size()));
+}
 
 } // namespace tavrix

@@ -13,8 +13,11 @@
 
 namespace tavrix {
 
+class DiagnosticsCenter;
+
 // One interaction slot: a span from show or start to dismissal, with an epoch token that
 // makes late callbacks harmless and a stack of resources undone last-first, exactly once.
+// The diagnostics centre is told of every start, phase, resource count and end.
 // Main thread only.
 class InteractionLifecycle {
 public:
@@ -30,6 +33,7 @@ public:
     using Cleanup = std::function<void()>;
 
     explicit InteractionLifecycle(QString id);
+    InteractionLifecycle(QString id, DiagnosticsCenter &diagnostics);
     InteractionLifecycle(const InteractionLifecycle &) = delete;
     InteractionLifecycle &operator=(const InteractionLifecycle &) = delete;
 
@@ -58,6 +62,7 @@ private:
     void reportResourceCount();
 
     QString m_id;
+    DiagnosticsCenter &m_diagnostics;
     SessionEpoch m_epoch;
     std::optional<std::uint64_t> m_activeToken;
     std::vector<Resource> m_resources;

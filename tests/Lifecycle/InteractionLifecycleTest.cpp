@@ -1,12 +1,36 @@
 #include "DAVev/Lifecycle/InteractionLifecycle.h"
 
+#include "DAVev/Core/DiagnosticsCenter.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using tavrix::DiagnosticInteractionSnapshot;
+using tavrix::DiagnosticsCenter;
 using tavrix::InteractionLifecycle;
 using Kind = InteractionLifecycle::ResourceKind;
+
+namespace {
+
+const QDateTime kStart(QDate(2025, 3, 7), QTime(13, 5, 9), Qt::UTC);
+
+DiagnosticsCenter::Sources fixedClock()
+{
+    auto sources = DiagnosticsCenter::systemSources();
+    sources.now = [] { return kStart; };
+    return sources;
+}
+
+std::vector<DiagnosticInteractionSnapshot> liveInteractions(DiagnosticsCenter &center)
+{
+    return center.snapshot(false).interactions;
+}
+
+} // namespace
 
 TEST(InteractionLifecycle, TokensAdvanceByTwoAcrossAnEndAndLateTokensAreStale)
 {
@@ -126,4 +150,40 @@ TEST(InteractionLifecycle, GlobalMonitorsNeedARegisteredSource)
     lifecycle.track(Kind::other, [&] { ++cleaned; });
     lifecycle.end(QStringLiteral("cancelled"));
     EXPECT_EQ(cleaned, 1);
+}
+
+TEST(InteractionLifecycle, TellsTheDiagnosticsCentreOfPhasesResourcesAndTheEnd)
+{
+    DiagnosticsCenter center(fixedClock());
+    tavrix::test::LogCapture log;
+    InteractionLifecycle lifecycle(QStringLiteral("capture.record"), center);
+    lifecycle.update(QStringLiteral("idle phases are not reported"));
+    EXPECT_TRUE(liveInteractions(center).empty());
+
+    lifecycle.begin(QStringLiteral("countdown"));
+    const auto timer = lifecycle.track(Kind::timer, [] {});
+    lifecycle.track(Kind::window, [] {});
+    using Live = std::vector<DiagnosticInteractionSnapshot>;
+    EXPECT_EQ(liveInteractions(center), (Live{{"capture.record", "countdown", kStart, 2}}));
+    lifecycle.update(QStringLiteral("recording"));
+    lifecycle.release(timer, false);
+    EXPECT_EQ(liveInteractions(center), (Live{{"capture.record", "recording", kStart, 1}}));
+
+    lifecycle.end(QStringLiteral("stopped"));
+    lifecycle.end(QStringLiteral("again"));
+    EXPECT_TRUE(liveInteractions(center).empty());
+    EXPECT_EQ(log.events(), QStringList{"lifecycle: capture.record ended: stopped"});
+}
+
+TEST(InteractionLifecycle, ARestartIsReportedAsAnEndWithItsOwnReason)
+{
+    DiagnosticsCenter center(fixedClock());
+    tavrix::test::LogCapture log;
+    InteractionLifecycle lifecycle(QStringLiteral("hud.toast"), center);
+    lifecycle.begin(QStringLiteral("visible"));
+    lifecycle.track(Kind::timer, [] {});
+    lifecycle.begin(QStringLiteral("visible"));
+    EXPECT_EQ(log.events(), QStringList{"lifecycle: hud.toast ended: restarted"});
+    using Live = std::vector<DiagnosticInteractionSnapshot>;
+    EXPECT_EQ(liveInteractions(center), (Live{{"hud.toast", "visible", kStart, 0}}));
 }
