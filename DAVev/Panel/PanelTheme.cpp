@@ -1,5 +1,7 @@
 #include "DAVev/Panel/PanelTheme.h"
 
+#include "DAVev/Core/L10n.h"
+
 namespace tavrix::panel_theme {
 
 QList<PanelTheme> allCases()
@@ -41,12 +43,12 @@ QString subtitleKey(PanelTheme theme)
 
 QString title(PanelTheme theme)
 {
-    return titleKey(theme);
+    return L10n::string(titleKey(theme));
 }
 
 QString subtitle(PanelTheme theme)
 {
-    return subtitleKey(theme);
+    return L10n::string(subtitleKey(theme));
 }
 
 QColor tint(PanelTheme theme)

@@ -2,6 +2,7 @@
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/L10n.h"
+#include "tests/Support/ChosenLanguage.h"
 #include "tests/Support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -9,17 +10,8 @@
 using tavrix::ActionRef;
 using tavrix::L10n;
 using tavrix::LauncherModifier;
+using tavrix::test::ChosenLanguage;
 namespace FeatureID = tavrix::FeatureID;
-
-namespace {
-
-class ChosenLanguage {
-public:
-    explicit ChosenLanguage(const QString &code) { L10n::setStoredChoice(code); }
-    ~ChosenLanguage() { L10n::setStoredChoice(std::nullopt); }
-};
-
-} // namespace
 
 TEST(ActionRef, EqualityIsCaseAndExactPayload)
 {

@@ -1,5 +1,7 @@
 #include "DAVev/Panel/ThemeStore.h"
 #include "Platform/Runtime/Preferences.h"
+#include "tests/Support/ChosenLanguage.h"
+#include "tests/Support/QtPrinters.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -98,4 +100,27 @@ TEST(PanelTheme, ThemesKeepTheirNamesTintsAndPictures)
     EXPECT_EQ(fromRawValue(QStringLiteral("clay")), PanelTheme::clay);
     EXPECT_TRUE(isDark(PanelTheme::spotlight));
     EXPECT_FALSE(isDark(PanelTheme::clay));
+}
+
+TEST(PanelTheme, NamesAndDescriptionsAreLocalised)
+{
+    using namespace tavrix::panel_theme;
+    struct Case {
+        const char *language;
+        PanelTheme theme;
+        const char *title;
+        const char *subtitle;
+    };
+    const Case cases[] = {
+        {"en", PanelTheme::spotlight, "Spotlight", "Deep blue glass, the classic look."},
+        {"en", PanelTheme::clay, "Clay", "Soft, earthen tones."},
+        {"zh-Hans", PanelTheme::sunset, "日落", "温暖的橙色光晕。"},
+        // A language without its own panel texts falls back to English.
+        {"de", PanelTheme::sunset, "Sunset", "A warm orange glow."},
+    };
+    for (const Case &c : cases) {
+        tavrix::test::ChosenLanguage language(QString::fromLatin1(c.language));
+        EXPECT_EQ(title(c.theme), QString::fromUtf8(c.title)) << c.language;
+        EXPECT_EQ(subtitle(c.theme), QString::fromUtf8(c.subtitle)) << c.language;
+    }
 }
