@@ -28,12 +28,6 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     return value;
 }
 
-xcb_window_t rootOf(xcb_connection_t *connection)
-{
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    return screen ? screen->root : xcb_window_t(XCB_WINDOW_NONE);
-}
-
 // On an unmapped window the client sets these properties itself; the window manager reads
 // them when the window is mapped. Qt keeps atoms it does not manage when it adds its own.
 void setWorkspaceHints(xcb_connection_t *connection, xcb_window_t window)
@@ -93,24 +87,6 @@ void FloatingWindow::mousePressEvent(QMouseEvent *event)
         return;
     }
     QWidget::mousePressEvent(event);
-}
-
-bool FloatingWindow::activateForeignWindow(quint32 windowId)
-{
-    xcb_connection_t *connection = x11Connection();
-    if (!connection || windowId == 0)
-        return false;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = windowId;
-    message.type = atom(connection, "_NET_ACTIVE_WINDOW");
-    message.data.data32[0] = 2; // source: a pager, which the manager obeys without focus-stealing checks
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, rootOf(connection), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char *>(&message));
-    xcb_flush(connection);
-    return true;
 }
 
 } // namespace tavrix::platform

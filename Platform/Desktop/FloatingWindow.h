@@ -28,10 +28,6 @@ public:
 
     const Behaviour &behaviour() const { return m_behaviour; }
 
-    // Gives keyboard focus to a window of another application through the window manager
-    // (_NET_ACTIVE_WINDOW), as a pager would. False where that is not possible.
-    static bool activateForeignWindow(quint32 windowId);
-
 protected:
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

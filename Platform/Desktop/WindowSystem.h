@@ -37,6 +37,9 @@ public:
     virtual std::optional<bool> isFullScreen(WindowId window) = 0;
     // True when the window has reached the requested state.
     virtual bool setFullScreen(WindowId window, bool fullScreen) = 0;
+    // Asks the window manager to give the window keyboard focus, as a pager does, and returns
+    // without waiting for it; false when there is no window manager to ask.
+    virtual bool activate(WindowId window) = 0;
     // Flips the window manager's "showing the desktop" mode; false when it has none.
     virtual bool toggleShowingDesktop() = 0;
 };

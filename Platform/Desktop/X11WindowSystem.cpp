@@ -89,6 +89,15 @@ bool X11WindowSystem::setFullScreen(WindowId window, bool fullScreen)
     return x && x->changeState(window, fullScreen, kFullScreen);
 }
 
+bool X11WindowSystem::activate(WindowId window)
+{
+    auto *x = connection();
+    if (!x)
+        return false;
+    x->activate(window);
+    return true;
+}
+
 bool X11WindowSystem::toggleShowingDesktop()
 {
     auto *x = connection();

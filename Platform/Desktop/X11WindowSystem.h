@@ -18,6 +18,7 @@ public:
     bool setFrame(WindowId window, const QRect &frame) override;
     std::optional<bool> isFullScreen(WindowId window) override;
     bool setFullScreen(WindowId window, bool fullScreen) override;
+    bool activate(WindowId window) override;
     bool toggleShowingDesktop() override;
 
 private:

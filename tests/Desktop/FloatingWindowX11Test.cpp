@@ -72,24 +72,3 @@ TEST(FloatingWindow, AsksTheWindowManagerForEveryWorkspaceAndNoTaskBarEntry)
     EXPECT_TRUE(contains(property(id, "_NET_WM_STATE", XCB_ATOM_ATOM), atom("_NET_WM_STATE_SKIP_TASKBAR")));
     EXPECT_EQ(property(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), std::vector<uint32_t>{0xFFFFFFFF});
 }
-
-TEST(FloatingWindow, GivesFocusBackToAnotherWindowThroughTheWindowManager)
-{
-    QWidget previous, panel;
-    previous.setWindowTitle(QStringLiteral("previous"));
-    previous.resize(300, 200);
-    previous.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&previous, 30000));
-    panel.resize(300, 200);
-    panel.show();
-    panel.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 30000));
-    const auto activeWindow = [] {
-        const auto values = property(root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
-        return values.empty() ? 0u : values.front();
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return activeWindow() == panel.winId(); }, 5000));
-
-    EXPECT_TRUE(FloatingWindow::activateForeignWindow(quint32(previous.winId())));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindow() == previous.winId(); }, 5000));
-}

@@ -116,3 +116,31 @@ TEST_F(X11WindowSystemTest, TogglesShowingTheDesktop)
     EXPECT_TRUE(windows.toggleShowingDesktop());
     EXPECT_FALSE(showing());
 }
+
+TEST_F(X11WindowSystemTest, ActivatesAnotherApplicationsWindow)
+{
+    Display *x = display.get();
+    const auto activeWindow = [x] {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data);
+        const unsigned long window = data && count == 1 ? *reinterpret_cast<unsigned long *>(data) : 0;
+        if (data)
+            XFree(data);
+        return window;
+    };
+    // The window manager announces the active window on the root: let the waits see it change.
+    XSelectInput(x, DefaultRootWindow(x), PropertyChangeMask);
+    TestWindow editor(x, QRect(0, 0, 300, 200), kPid, "tavrix-editor");
+    ASSERT_TRUE(editor.showAndWaitUntilManaged());
+    TestWindow terminal(x, QRect(90, 90, 300, 200), kPid + 1, "tavrix-terminal");
+    ASSERT_TRUE(terminal.showAndWaitUntilManaged());
+    ASSERT_TRUE(terminal.waitUntil([&] { return activeWindow() == terminal.id(); }));
+
+    EXPECT_TRUE(windows.activate(editor.id()));
+    EXPECT_TRUE(editor.waitUntil([&] { return activeWindow() == editor.id(); }));
+    EXPECT_EQ(windows.focusedWindow(kPid), editor.id());
+}

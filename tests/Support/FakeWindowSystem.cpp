@@ -40,6 +40,15 @@ bool FakeWindowSystem::setFullScreen(WindowId window, bool fullScreen)
     return true;
 }
 
+bool FakeWindowSystem::activate(WindowId window)
+{
+    if (!available)
+        return false;
+    activated.push_back(window);
+    focused = window;
+    return true;
+}
+
 bool FakeWindowSystem::toggleShowingDesktop()
 {
     if (!available || !supportsShowingDesktop)

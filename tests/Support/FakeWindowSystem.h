@@ -7,7 +7,7 @@
 namespace tavrix::test {
 
 // Screens and windows in memory; setFrame and setFullScreen apply at once unless a test
-// makes the window refuse.
+// makes the window refuse; an activated window becomes the focused one.
 class FakeWindowSystem final : public platform::WindowSystem {
 public:
     struct Window {
@@ -24,6 +24,7 @@ public:
     bool showingDesktop = false;
     bool supportsShowingDesktop = true;
     int setFrameCalls = 0;
+    std::vector<WindowId> activated;
 
     bool isAvailable() override { return available; }
     std::vector<platform::ScreenArea> screens() override { return screenList; }
@@ -32,6 +33,7 @@ public:
     bool setFrame(WindowId window, const QRect &frame) override;
     std::optional<bool> isFullScreen(WindowId window) override;
     bool setFullScreen(WindowId window, bool fullScreen) override;
+    bool activate(WindowId window) override;
     bool toggleShowingDesktop() override;
 };
 
