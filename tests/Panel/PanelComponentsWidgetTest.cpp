@@ -12,7 +12,6 @@
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -43,22 +42,10 @@ void leave(QWidget &widget)
     QCoreApplication::sendEvent(&widget, &event);
 }
 
-// Pixel checks read the bare translucent rendering; the kept PNG shows it on dark glass.
-QImage shot(QWidget &widget, const QString &name)
-{
-    const QImage image = widget.grab().toImage();
-    QImage onDark(image.size(), QImage::Format_ARGB32_Premultiplied);
-    onDark.setDevicePixelRatio(image.devicePixelRatio());
-    onDark.fill(QColor(0x1c, 0x20, 0x30));
-    QPainter(&onDark).drawImage(0, 0, image);
-    Snapshot::keep(onDark, name);
-    return image;
-}
-
 QImage render(QWidget &widget, const QString &name)
 {
     widget.adjustSize();
-    return shot(widget, name);
+    return Snapshot::onDark(widget, name);
 }
 
 QList<PanelBadge *> countBadges(const QWidget &header)
@@ -83,7 +70,7 @@ TEST(PanelHeader, VariantsShowOnlyWhatIsSet)
 
     PanelHeader full(QStringLiteral("Clipboard"), {QStringLiteral("eye"), QStringLiteral("⌥ V"), 0, new QLabel(QStringLiteral("trailing"))});
     full.resize(360, 48);
-    const QImage image = shot(full, QStringLiteral("header-full"));
+    const QImage image = Snapshot::onDark(full, QStringLiteral("header-full"));
     ASSERT_EQ(countBadges(full).size(), 1);
     EXPECT_EQ(countBadges(full).front()->text(), QStringLiteral("0"));
     ASSERT_EQ(full.findChildren<PanelHotkeyBadge *>().size(), 1);
@@ -172,12 +159,12 @@ TEST(PanelEmptyState, ButtonOnlyWithBothTitleAndAction)
 
     auto state = make(QStringLiteral("Add account"), [] {}, QStringLiteral("checkmark.circle.fill"));
     state->resize(340, 320);
-    const QImage image = shot(*state, QStringLiteral("empty-state"));
+    const QImage image = Snapshot::onDark(*state, QStringLiteral("empty-state"));
     EXPECT_GT(image.pixelColor(170, 160).alpha() + image.pixelColor(170, 100).alpha(), 0);
 
     PanelEmptyState bare({QStringLiteral("eye"), QStringLiteral("Nothing here"), std::nullopt, std::nullopt, std::nullopt, nullptr}, scheduler);
     bare.resize(340, 320);
-    shot(bare, QStringLiteral("empty-state-bare"));
+    Snapshot::onDark(bare, QStringLiteral("empty-state-bare"));
     EXPECT_EQ(bare.findChild<QLabel *>(QStringLiteral("message")), nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "tests/Support/Snapshot.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QWidget>
 
 namespace tavrix::test {
@@ -9,6 +10,17 @@ QImage Snapshot::of(QWidget &widget, const QString &name)
 {
     const QImage image = widget.grab().toImage();
     keep(image, name);
+    return image;
+}
+
+QImage Snapshot::onDark(QWidget &widget, const QString &name)
+{
+    const QImage image = widget.grab().toImage();
+    QImage dark(image.size(), QImage::Format_ARGB32_Premultiplied);
+    dark.setDevicePixelRatio(image.devicePixelRatio());
+    dark.fill(QColor(0x1c, 0x20, 0x30));
+    QPainter(&dark).drawImage(0, 0, image);
+    keep(dark, name);
     return image;
 }
 

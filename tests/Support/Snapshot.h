@@ -12,6 +12,8 @@ namespace tavrix::test {
 class Snapshot {
 public:
     static QImage of(QWidget &widget, const QString &name);
+    // The same bare translucent rendering; the kept PNG shows it on dark glass.
+    static QImage onDark(QWidget &widget, const QString &name);
     static void keep(const QImage &image, const QString &name);
 };
 
