@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace tavrix::platform {
@@ -51,6 +52,38 @@ void setWorkspaceHints(xcb_connection_t *connection, xcb_window_t window)
     xcb_flush(connection);
 }
 
+xcb_window_t rootOf(xcb_connection_t *connection)
+{
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    return screen ? screen->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+void sendToRoot(xcb_connection_t *connection, xcb_window_t window, const char *type, std::array<uint32_t, 5> data)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(connection, type);
+    std::copy(data.begin(), data.end(), message.data.data32);
+    xcb_send_event(connection, 0, rootOf(connection), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
+}
+
+// The same hints as requests for a mapped window. The window manager erases the properties
+// when it forgets a hidden window; shown again at once, the window may be mapped before it
+// did, and then only these requests, which it reads after the mapping, set them again.
+void requestWorkspaceState(xcb_connection_t *connection, xcb_window_t window)
+{
+    constexpr uint32_t add = 1;
+    constexpr uint32_t fromPager = 2;
+    sendToRoot(connection, window, "_NET_WM_STATE",
+               {add, atom(connection, "_NET_WM_STATE_STICKY"), atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), fromPager, 0});
+    sendToRoot(connection, window, "_NET_WM_STATE", {add, atom(connection, "_NET_WM_STATE_SKIP_PAGER"), 0, fromPager, 0});
+    sendToRoot(connection, window, "_NET_WM_DESKTOP", {0xFFFFFFFF, fromPager, 0, 0, 0});
+    xcb_flush(connection);
+}
+
 Qt::WindowFlags flagsFor(const FloatingWindow::Behaviour &behaviour)
 {
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
@@ -77,6 +110,14 @@ void FloatingWindow::showEvent(QShowEvent *event)
     if (xcb_connection_t *connection = x11Connection())
         setWorkspaceHints(connection, xcb_window_t(winId()));
     QWidget::showEvent(event);
+}
+
+void FloatingWindow::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    xcb_connection_t *connection = x11Connection();
+    if (visible && connection)
+        requestWorkspaceState(connection, xcb_window_t(winId()));
 }
 
 void FloatingWindow::mousePressEvent(QMouseEvent *event)

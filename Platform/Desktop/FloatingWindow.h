@@ -28,6 +28,8 @@ public:
 
     const Behaviour &behaviour() const { return m_behaviour; }
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -66,9 +66,14 @@ TEST(FloatingWindow, AsksTheWindowManagerForEveryWorkspaceAndNoTaskBarEntry)
     EXPECT_EQ(property(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), std::vector<uint32_t>{0xFFFFFFFF});
 
     // Hidden and shown again, the hints come back with it.
+    // The window manager answers in its own time: wait for the hints rather than a fixed moment.
     window.hide();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
-    EXPECT_TRUE(contains(property(id, "_NET_WM_STATE", XCB_ATOM_ATOM), atom("_NET_WM_STATE_SKIP_TASKBAR")));
-    EXPECT_EQ(property(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL), std::vector<uint32_t>{0xFFFFFFFF});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return contains(property(id, "_NET_WM_STATE", XCB_ATOM_ATOM), atom("_NET_WM_STATE_SKIP_TASKBAR"))
+                && property(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL) == std::vector<uint32_t>{0xFFFFFFFF};
+        },
+        10000));
 }
