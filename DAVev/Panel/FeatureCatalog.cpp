@@ -1,8 +1,16 @@
 #include "DAVev/Panel/FeatureCatalog.h"
 
 #include "DAVev/Binding/FeatureID.h"
+#include "DAVev/Core/L10n.h"
 
-namespace tavrix::FeatureCatalog {
+namespace tavrix {
+
+QString FeatureDescriptor::name() const
+{
+    return L10n::string(nameKey);
+}
+
+namespace FeatureCatalog {
 
 namespace {
 
@@ -70,4 +78,6 @@ std::optional<FeatureDescriptor> descriptor(const QString &id)
     return std::nullopt;
 }
 
-} // namespace tavrix::FeatureCatalog
+} // namespace FeatureCatalog
+
+} // namespace tavrix

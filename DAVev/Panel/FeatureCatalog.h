@@ -18,6 +18,9 @@ struct FeatureDescriptor {
     QString systemImage;
     RGBAColor color;
 
+    // The display name in the current language, looked up on every call.
+    QString name() const;
+
     bool operator==(const FeatureDescriptor &other) const = default;
 };
 

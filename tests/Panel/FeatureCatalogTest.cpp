@@ -1,6 +1,7 @@
 #include "DAVev/Panel/FeatureCatalog.h"
 
 #include "DAVev/Binding/FeatureID.h"
+#include "DAVev/Core/L10n.h"
 
 #include <QSet>
 
@@ -63,4 +64,18 @@ TEST(FeatureCatalog, DescriptorsDifferingInOneColourComponentAreDifferent)
         changed.color.*component += 0.01;
         EXPECT_NE(changed, base);
     }
+}
+
+TEST(FeatureCatalog, NamesFollowTheInterfaceLanguage)
+{
+    const FeatureDescriptor calendar = *FeatureCatalog::descriptor("calendar");
+    tavrix::L10n::setStoredChoice(QStringLiteral("en"));
+    const QString english = calendar.name();
+    tavrix::L10n::setStoredChoice(QStringLiteral("zh-Hans"));
+    const QString chinese = calendar.name();
+    tavrix::L10n::setStoredChoice(std::nullopt);
+    EXPECT_EQ(english, "Calendar");
+    EXPECT_EQ(chinese, QStringLiteral("日历"));
+    for (const FeatureDescriptor &feature : FeatureCatalog::all())
+        EXPECT_NE(feature.name(), feature.nameKey) << feature.nameKey.toStdString();
 }
