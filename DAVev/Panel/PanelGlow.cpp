@@ -87,18 +87,16 @@ void PanelGlow::follow()
     stackUnder(&m_control);
 }
 
-void PanelGlow::paintEvent(QPaintEvent *)
+QImage PanelGlow::render(const QSize &size, double ratio, const QPainterPath &shape, const Look &look)
 {
-    const Look look = m_look();
-    const double ratio = devicePixelRatioF();
-    QImage mask((size() * ratio), QImage::Format_ARGB32);
+    QImage mask((size * ratio), QImage::Format_ARGB32);
     mask.fill(Qt::transparent);
     {
         QPainter painter(&mask);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(ratio, ratio);
-        painter.translate(spread, spread + look.drop);
-        painter.fillPath(m_shape(QRectF(QPointF(0, 0), QSizeF(m_control.size()))), Qt::black);
+        painter.translate(0, look.drop);
+        painter.fillPath(shape, Qt::black);
     }
     mask = gaussianAlpha(mask, look.radius * ratio);
     QImage glow(mask.size(), QImage::Format_ARGB32_Premultiplied);
@@ -108,7 +106,13 @@ void PanelGlow::paintEvent(QPaintEvent *)
     tint.drawImage(0, 0, mask);
     tint.end();
     glow.setDevicePixelRatio(ratio);
-    QPainter(this).drawImage(0, 0, glow);
+    return glow;
+}
+
+void PanelGlow::paintEvent(QPaintEvent *)
+{
+    const QPainterPath shape = m_shape(QRectF(QPointF(0, 0), QSizeF(m_control.size()))).translated(spread, spread);
+    QPainter(this).drawImage(0, 0, render(size(), devicePixelRatioF(), shape, m_look()));
 }
 
 } // namespace tavrix

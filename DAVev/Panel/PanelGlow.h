@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
+#include <QPainterPath>
 #include <QWidget>
 
 #include <functional>
@@ -23,6 +25,10 @@ public:
     PanelGlow(QWidget &control, std::function<Look()> look, std::function<QPainterPath(const QRectF &)> shape);
 
     static constexpr int spread = 24;
+
+    // The blurred, tinted shape alone: an image of `size` device-independent pixels at `ratio`,
+    // with `shape` (already placed in it) moved down by the look's drop.
+    static QImage render(const QSize &size, double ratio, const QPainterPath &shape, const Look &look);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

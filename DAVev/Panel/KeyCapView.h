@@ -1,0 +1,114 @@
+#pragma once
+
+#include "DAVev/Binding/Binding.h"
+#include "DAVev/Panel/KeyboardLayout.h"
+#include "DAVev/Panel/PanelPalette.h"
+#include "DAVev/Screenshot/RGBAColor.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+class QMimeData;
+
+namespace tavrix {
+
+// One key of the launcher keyboard: an empty cap with the key's name, or a tile for the key's
+// binding (the icon of its application, file or folder, a globe for an address, or the
+// feature's symbol on its colour). Hovered, it grows by 6.75 points each way, casts a shadow and
+// shows the binding's name above itself; those are drawn by a sibling above every other cap.
+// It only reports intents; the host changes the bindings.
+class KeyCapView : public QWidget {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void(const Binding &)> onRun;
+        std::function<void(const QString &token)> onBindEmpty;
+        std::function<void(const QString &token)> onRebind;
+        std::function<void(const QString &token)> onDelete;
+        // The dragged token first, then this key's token.
+        std::function<void(const QString &dragged, const QString &target)> onSwap;
+    };
+
+    static constexpr double hoverGrowth = 6.75;
+    static constexpr double bubbleRise = 36;
+
+    KeyCapView(KeyCap cap, QSizeF size, PanelPalette palette, std::optional<Binding> binding, Callbacks callbacks,
+               QWidget *parent = nullptr);
+    ~KeyCapView() override;
+
+    const KeyCap &cap() const { return m_cap; }
+    const std::optional<Binding> &binding() const { return m_binding; }
+    void setBinding(std::optional<Binding> binding);
+    void setPalette(const PanelPalette &palette);
+
+    bool hovering() const { return m_hovering; }
+    void setHovering(bool hovering);
+    bool dropTargeted() const { return m_dropTargeted; }
+
+    double cornerRadius() const { return cornerRadius(m_size); }
+    static double cornerRadius(QSizeF size);
+    // Horizontal and vertical factors while hovered.
+    QSizeF hoverScale() const;
+    // "Space" reads as the localised word, the arrows as glyphs, every other token as itself.
+    static QString capLabel(const QString &token);
+    static double labelFontSize(const QString &label, double height);
+    // The feature's localised name for a catalogue feature, else the binding's label; nothing for an empty key.
+    std::optional<QString> displayName() const;
+    QString accessibilityText() const;
+
+    // A secondary click shows this menu: Bind for an empty key, Rebind and Delete for a bound one.
+    std::unique_ptr<QMenu> makeContextMenu();
+    // The drag payload: this key's token as plain text.
+    std::unique_ptr<QMimeData> dragPayload() const;
+    QPixmap dragPreview() const;
+    // Handles a drop of `data` on this key; false (nothing called) when it carries no text or
+    // only this key's own token.
+    bool acceptDrop(const QMimeData &data);
+
+    // Draws the cap at rest or hovered into `rect` (the cap's own size), without growth or shadow.
+    void paintCap(QPainter &painter, const QRectF &rect) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    class Lift;
+
+    void click();
+    void startDrag();
+    void setDropTargeted(bool targeted);
+    void paintEmpty(QPainter &painter, const QRectF &rect) const;
+    void paintBound(QPainter &painter, const QRectF &rect) const;
+    void paintTile(QPainter &painter, const QRectF &rect, const QString &systemImage, const RGBAColor &color) const;
+    void paintStrip(QPainter &painter, const QRectF &rect) const;
+    void paintBadge(QPainter &painter, const QRectF &rect) const;
+    void refresh();
+
+    KeyCap m_cap;
+    QSizeF m_size;
+    PanelPalette m_palette;
+    std::optional<Binding> m_binding;
+    Callbacks m_callbacks;
+    bool m_hovering = false;
+    bool m_dropTargeted = false;
+    QPoint m_pressPosition;
+    bool m_pressed = false;
+    QPointer<Lift> m_lift;
+};
+
+} // namespace tavrix

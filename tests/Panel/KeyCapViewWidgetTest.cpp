@@ -1,0 +1,264 @@
+#include "DAVev/Binding/FeatureID.h"
+#include "DAVev/Core/L10n.h"
+#include "DAVev/Panel/FeatureCatalog.h"
+#include "DAVev/Panel/KeyCapView.h"
+#include "tests/Support/QtPrinters.h"
+#include "tests/Support/Snapshot.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace tavrix;
+using tavrix::test::Snapshot;
+
+namespace {
+
+Binding binding(const QString &token, ActionRef action, const QString &label)
+{
+    return Binding{QUuid::createUuid(), KeyChord::optionOnly(token), std::move(action), label, true};
+}
+
+struct Calls {
+    QList<Binding> runs;
+    QStringList binds, rebinds, deletes;
+    QList<QPair<QString, QString>> swaps;
+
+    KeyCapView::Callbacks callbacks()
+    {
+        return {[this](const Binding &b) { runs << b; }, [this](const QString &t) { binds << t; }, [this](const QString &t) { rebinds << t; },
+                [this](const QString &t) { deletes << t; }, [this](const QString &a, const QString &b) { swaps << qMakePair(a, b); }};
+    }
+};
+
+// Caps live in a host, as in the keyboard: the hovered look is drawn by a sibling above them.
+struct Host {
+    QWidget widget;
+    Calls calls;
+    PanelPalette palette = PanelPalette::make(PanelTheme::spotlight);
+
+    Host()
+    {
+        widget.resize(420, 220);
+        QPalette dark;
+        dark.setColor(QPalette::Window, palette.panelBottom);
+        widget.setPalette(dark);
+        widget.setAutoFillBackground(true);
+    }
+
+    KeyCapView &add(const QString &token, QSizeF size, std::optional<Binding> bound, QPoint at = {60, 80})
+    {
+        auto *cap = new KeyCapView(KeyCap{token}, size, palette, std::move(bound), calls.callbacks(), &widget);
+        cap->move(at);
+        cap->show();
+        return *cap;
+    }
+};
+
+QColor pixel(QWidget &widget, QPoint at)
+{
+    return widget.grab().toImage().pixelColor(at);
+}
+
+} // namespace
+
+TEST(KeyCapView, CornerRadiusIsAShareOfTheShorterSideUpToSeventeen)
+{
+    EXPECT_DOUBLE_EQ(KeyCapView::cornerRadius({75, 75}), 17);
+    EXPECT_DOUBLE_EQ(KeyCapView::cornerRadius({85, 85}), 17);
+    EXPECT_DOUBLE_EQ(KeyCapView::cornerRadius({610, 75}), 17);
+    EXPECT_NEAR(KeyCapView::cornerRadius({34, 34}), 7.718, 1e-9);
+}
+
+TEST(KeyCapView, HoverGrowsEveryCapBySixAndThreeQuarterPoints)
+{
+    Host host;
+    KeyCapView &space = host.add("Space", {610, 75}, std::nullopt);
+    EXPECT_EQ(space.hoverScale(), QSizeF(1, 1));
+    space.setHovering(true);
+    EXPECT_NEAR(space.hoverScale().width(), 1.011, 1e-3);
+    EXPECT_NEAR(space.hoverScale().height(), 1.09, 1e-9);
+}
+
+TEST(KeyCapView, LabelsAndTheirSizes)
+{
+    EXPECT_EQ(KeyCapView::capLabel("Left"), QStringLiteral("←"));
+    EXPECT_EQ(KeyCapView::capLabel("Q"), "Q");
+    EXPECT_EQ(KeyCapView::capLabel("Space"), L10n::string("panel.key.space"));
+    EXPECT_NEAR(KeyCapView::labelFontSize("Q", 75), 21.975, 1e-9);
+    EXPECT_DOUBLE_EQ(KeyCapView::labelFontSize("1", 85), 22);
+    EXPECT_NEAR(KeyCapView::labelFontSize(QStringLiteral("←"), 34), 9.962, 1e-9);
+    EXPECT_DOUBLE_EQ(KeyCapView::labelFontSize("Space", 75), 18);
+}
+
+TEST(KeyCapView, AClickBindsAnEmptyKeyAndRunsABoundOne)
+{
+    Host host;
+    KeyCapView &empty = host.add("Q", {75, 75}, std::nullopt, {10, 10});
+    const Binding web = binding("W", ActionRef::openURL("https://example.com"), "example.com");
+    KeyCapView &bound = host.add("W", {75, 75}, web, {100, 10});
+    QTest::mouseClick(&empty, Qt::LeftButton, {}, QPoint(30, 30));
+    QTest::mouseClick(&bound, Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_EQ(host.calls.binds, QStringList{"Q"});
+    ASSERT_EQ(host.calls.runs.size(), 1);
+    EXPECT_EQ(host.calls.runs[0], web);
+}
+
+TEST(KeyCapView, ContextMenusOfferBindOrRebindAndDelete)
+{
+    Host host;
+    KeyCapView &empty = host.add("Q", {75, 75}, std::nullopt);
+    auto menu = empty.makeContextMenu();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), L10n::string("panel.menu.bind"));
+    menu->actions()[0]->trigger();
+
+    KeyCapView &bound = host.add("W", {75, 75}, binding("W", ActionRef::feature("calendar"), "Calendar"));
+    menu = bound.makeContextMenu();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), L10n::string("panel.menu.rebind"));
+    EXPECT_EQ(menu->actions()[1]->text(), L10n::string("panel.menu.delete"));
+    menu->actions()[0]->trigger();
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(host.calls.binds, QStringList{"Q"});
+    EXPECT_EQ(host.calls.rebinds, QStringList{"W"});
+    EXPECT_EQ(host.calls.deletes, QStringList{"W"});
+    EXPECT_TRUE(host.calls.runs.isEmpty());
+}
+
+TEST(KeyCapView, DropsSwapWithTheDraggedTokenFirstAndRefuseTheirOwnToken)
+{
+    Host host;
+    KeyCapView &b = host.add("B", {75, 75}, std::nullopt);
+    EXPECT_EQ(b.dragPayload()->text(), "B");
+    QMimeData own;
+    own.setText("B");
+    EXPECT_FALSE(b.acceptDrop(own));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/tmp/x")});
+    EXPECT_FALSE(b.acceptDrop(files));
+    EXPECT_TRUE(host.calls.swaps.isEmpty());
+    QMimeData a;
+    a.setText("A");
+    EXPECT_TRUE(b.acceptDrop(a));
+    ASSERT_EQ(host.calls.swaps.size(), 1);
+    EXPECT_EQ(host.calls.swaps[0], qMakePair(QString("A"), QString("B")));
+}
+
+TEST(KeyCapView, DisplayNamesAndAccessibility)
+{
+    L10n::setStoredChoice(QStringLiteral("en"));
+    Host host;
+    KeyCapView &feature = host.add("C", {75, 75}, binding("C", ActionRef::feature("calendar"), "Stale label"));
+    EXPECT_EQ(feature.displayName(), FeatureCatalog::descriptor("calendar")->name());
+    EXPECT_EQ(feature.accessibilityText(), "C, " + *feature.displayName());
+    KeyCapView &unknown = host.add("L", {75, 75}, binding("L", ActionRef::feature(FeatureID::longScreenshot), "Long shot"));
+    EXPECT_EQ(unknown.displayName(), QString("Long shot"));
+    KeyCapView &empty = host.add("Space", {610, 75}, std::nullopt);
+    EXPECT_EQ(empty.displayName(), std::nullopt);
+    EXPECT_EQ(empty.accessibilityText(), "Space");
+    L10n::setStoredChoice(std::nullopt);
+}
+
+TEST(KeyCapView, AnUnknownFeatureIsDrawnOnTheFallbackGradient)
+{
+    Host host;
+    KeyCapView &cap = host.add("L", {75, 75}, binding("L", ActionRef::feature(FeatureID::longScreenshot), "Long shot"), {0, 0});
+    const QImage image = Snapshot::of(cap, "keycap-unknown-feature");
+    const QColor topLeft = image.pixelColor(QPoint(int(8 * image.devicePixelRatio()), int(8 * image.devicePixelRatio())));
+    const QColor bottomRight = image.pixelColor(QPoint(int(66 * image.devicePixelRatio()), int(50 * image.devicePixelRatio())));
+    EXPECT_NEAR(topLeft.blueF(), 0.99, 0.03);
+    EXPECT_LT(topLeft.redF(), 0.05);
+    EXPECT_NEAR(bottomRight.blueF(), 0.8, 0.06);
+    EXPECT_LT(bottomRight.greenF(), topLeft.greenF());
+}
+
+TEST(KeyCapView, ADragRingsABoundTileButNotAnEmptyCap)
+{
+    Host host;
+    KeyCapView &empty = host.add("Q", {75, 75}, std::nullopt, {10, 10});
+    KeyCapView &bound = host.add("W", {75, 75}, binding("W", ActionRef::openURL("https://example.com"), "example.com"), {100, 10});
+    const QImage emptyBefore = empty.grab().toImage();
+    const QColor edgeBefore = pixel(bound, {37, 2});
+
+    QMimeData data;
+    data.setText("A");
+    for (KeyCapView *cap : {&empty, &bound}) {
+        QDragEnterEvent enter(QPoint(20, 20), Qt::MoveAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(cap, &enter);
+        EXPECT_TRUE(cap->dropTargeted());
+    }
+    EXPECT_EQ(empty.grab().toImage(), emptyBefore);
+    const QColor ring = host.palette.ring;
+    const QColor edge = pixel(bound, {37, 2});
+    EXPECT_NE(edge, edgeBefore);
+    EXPECT_NEAR(edge.redF(), ring.redF(), 0.05);
+    EXPECT_NEAR(edge.blueF(), ring.blueF(), 0.05);
+    Snapshot::of(host.widget, "keycap-drop-target");
+
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&bound, &leave);
+    EXPECT_FALSE(bound.dropTargeted());
+}
+
+TEST(KeyCapView, TheBubbleShowsOnlyOverAHoveredBoundCap)
+{
+    Host host;
+    KeyCapView &empty = host.add("Q", {75, 75}, std::nullopt, {40, 100});
+    KeyCapView &bound = host.add("W", {75, 75}, binding("W", ActionRef::feature("calendar"), "Calendar"), {240, 100});
+    const QImage rest = host.widget.grab().toImage();
+    const auto bubbleArea = [&](const QImage &image, const KeyCapView &cap) {
+        const double ratio = image.devicePixelRatio();
+        return image.pixelColor(QPoint(int((cap.x() + 37) * ratio), int((cap.y() - 25) * ratio)));
+    };
+    empty.setHovering(true);
+    bound.setHovering(true);
+    const QImage hovered = Snapshot::of(host.widget, "keycap-hovered");
+    EXPECT_NEAR(bubbleArea(hovered, empty).lightnessF(), bubbleArea(rest, empty).lightnessF(), 0.03); // at most a trace of shadow
+    const QColor bubble = bubbleArea(hovered, bound);
+    EXPECT_NE(bubble, bubbleArea(rest, bound));
+    EXPECT_GT(bubble.lightnessF(), 0.8); // spotlight's bubble is white
+    bound.setHovering(false);
+    EXPECT_LT(bubbleArea(host.widget.grab().toImage(), bound).lightnessF(), 0.2);
+}
+
+TEST(KeyCapView, RendersEveryKindInEveryTheme)
+{
+    for (PanelTheme theme : panel_theme::allCases()) {
+        QWidget host;
+        host.resize(760, 260);
+        host.setAutoFillBackground(true);
+        const PanelPalette palette = PanelPalette::make(theme);
+        QPalette background;
+        background.setColor(QPalette::Window, palette.panelBottom);
+        host.setPalette(background);
+        Calls calls;
+        const std::vector<std::pair<QString, std::optional<Binding>>> caps{
+            {"Q", std::nullopt},
+            {"S", binding("S", ActionRef::feature(FeatureID::screenshot), "Screenshot")},
+            {"W", binding("W", ActionRef::openURL("https://example.com"), "example.com")},
+            {"D", binding("D", ActionRef::openFolder("~/Downloads"), "Downloads")},
+            {"F", binding("F", ActionRef::openFile("/etc/hostname"), "hostname")},
+            {"A", binding("A", ActionRef::launchApp("/usr/share/applications/none.desktop"), "None")},
+        };
+        int x = 20;
+        for (const auto &[token, bound] : caps) {
+            auto *cap = new KeyCapView(KeyCap{token}, {85, 85}, palette, bound, calls.callbacks(), &host);
+            cap->move(x, 60);
+            x += 99;
+        }
+        auto *space = new KeyCapView(KeyCap{"Space"}, {610, 75}, palette, std::nullopt, calls.callbacks(), &host);
+        space->move(20, 160);
+        auto *left = new KeyCapView(KeyCap{"Left"}, {34, 34}, palette, std::nullopt, calls.callbacks(), &host);
+        left->move(660, 180);
+        const QImage image = Snapshot::of(host, "keycaps-" + panel_theme::rawValue(theme));
+        EXPECT_FALSE(image.isNull());
+    }
+}
