@@ -1,0 +1,481 @@
+#include "DAVev/Panel/KeyboardPanelView.h"
+
+#include "DAVev/Binding/BindingStore.h"
+#include "DAVev/Core/L10n.h"
+#include "DAVev/Core/LocalizationManager.h"
+#include "DAVev/Core/ModuleBundle.h"
+#include "DAVev/Panel/KeyboardLayout.h"
+#include "DAVev/Panel/PanelSession.h"
+#include "DAVev/Panel/PanelShape.h"
+#include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/SymbolIcon.h"
+#include "DAVev/Panel/ThemeStore.h"
+#include "Platform/Runtime/Bundle.h"
+#include "Platform/Runtime/Scheduler.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tavrix {
+
+namespace {
+
+constexpr double headerRowHeight = KeyboardLayout::headerHeight - KeyboardPanelView::gap;
+const QString productTitle = QStringLiteral("Tavrix");
+const QUrl makerSite(QStringLiteral("https://tavrix.me"));
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(colour.alphaF() * alpha));
+    return colour;
+}
+
+// The bundle's picture of `name`, when there is one.
+QImage resourceImage(const QString &name)
+{
+    const QString path = ModuleBundle::get().resourcePath(QStringLiteral("Images/") + name + QStringLiteral(".png"));
+    return QFile::exists(path) ? QImage(path) : QImage();
+}
+
+void drawAspectFill(QPainter &painter, const QRectF &area, const QImage &image)
+{
+    const QSizeF scaled = QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target(area.center().x() - scaled.width() / 2, area.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image);
+}
+
+} // namespace
+
+// A clickable square of the header (the logo or the account symbol), drawn by a function.
+class KeyboardPanelView::HeaderButton : public QWidget {
+public:
+    HeaderButton(QWidget *parent, std::function<void(QPainter &, const QRectF &, bool hovered)> paint, std::function<void()> click)
+        : QWidget(parent), m_paint(std::move(paint)), m_click(std::move(click))
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+    void setPointing() { setCursor(Qt::PointingHandCursor); }
+    bool hovered() const { return m_hovered; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_paint(painter, QRectF(rect()), m_hovered);
+    }
+    void enterEvent(QEnterEvent *) override { setHovered(true); }
+    void leaveEvent(QEvent *) override { setHovered(false); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_click)
+            m_click();
+    }
+
+private:
+    void setHovered(bool hovered)
+    {
+        m_hovered = hovered;
+        update();
+    }
+
+    std::function<void(QPainter &, const QRectF &, bool)> m_paint;
+    std::function<void()> m_click;
+    bool m_hovered = false;
+};
+
+// The key of one Option layer: makes it current on a click, renames it from its menu.
+class KeyboardPanelView::OptionKey : public QWidget {
+public:
+    OptionKey(KeyboardPanelView &view, LauncherModifier modifier) : QWidget(&view), m_view(view), m_modifier(modifier)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        resize(int(optionKeyWidth), int(KeyboardLayout::keyHeight));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const PanelPalette palette = m_view.palette();
+        const bool current = m_view.m_session.current() == m_modifier;
+        const QRectF frame(rect());
+        const double radius = 17;
+        painter.fillPath(PanelShape::continuousRect(frame, radius), current ? withAlpha(layerAccent(), 0.16) : withAlpha(palette.keyBg, 0.5));
+        if (current)
+            PanelShape::strokeInside(painter, frame, radius, withAlpha(layerAccent(), 0.5), 1.5);
+        else
+            PanelShape::strokeInside(painter, frame, radius, palette.keyBorder, 1);
+
+        const QFont glyphFont = PanelText::font(19, QFont::Normal);
+        const QFont nameFont = PanelText::font(12, QFont::Normal);
+        const double glyphHeight = QFontMetricsF(glyphFont).height();
+        const double nameHeight = QFontMetricsF(nameFont).height();
+        const double top = (frame.height() - glyphHeight - 1 - nameHeight) / 2;
+        painter.setPen(palette.keyText);
+        painter.setFont(glyphFont);
+        painter.drawText(QRectF(0, top, frame.width(), glyphHeight), Qt::AlignCenter, m_modifier.symbol());
+        painter.setFont(nameFont);
+        const QString name = QFontMetricsF(nameFont).elidedText(m_view.m_session.name(m_modifier), Qt::ElideRight, frame.width() - 8);
+        painter.drawText(QRectF(0, top + glyphHeight + 1, frame.width(), nameHeight), Qt::AlignCenter, name);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_view.m_callbacks.onSwitch)
+            m_view.m_callbacks.onSwitch(m_modifier);
+    }
+
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        QMenu menu;
+        menu.addAction(L10n::string(QStringLiteral("panel.layer.rename")), [this] { m_view.beginRename(m_modifier); });
+        menu.exec(event->globalPos());
+    }
+
+private:
+    KeyboardPanelView &m_view;
+    LauncherModifier m_modifier;
+};
+
+QColor KeyboardPanelView::layerAccent()
+{
+    return QColor::fromRgbF(0.47f, 0.55f, 1.0f);
+}
+
+KeyboardPanelView::KeyboardPanelView(PanelSession &session, ThemeStore &themeStore, platform::Scheduler &scheduler, Callbacks callbacks,
+                                     QWidget *parent)
+    : QWidget(parent), m_session(session), m_themeStore(themeStore), m_scheduler(scheduler), m_callbacks(std::move(callbacks))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(KeyboardLayout::contentSize().toSize());
+    connect(&session, &PanelSession::currentChanged, this, [this] {
+        followStore();
+        refreshBindings();
+    });
+    connect(&session, &PanelSession::namesChanged, this, [this] {
+        for (QWidget *key : std::as_const(m_optionKeys))
+            key->update();
+    });
+    connect(&themeStore, &ThemeStore::themeChanged, this, &KeyboardPanelView::refreshTheme);
+    connect(&LocalizationManager::shared(), &LocalizationManager::languageChanged, this, &KeyboardPanelView::rebuild);
+    build();
+    followStore();
+}
+
+KeyboardPanelView::~KeyboardPanelView()
+{
+    disconnect(m_storeConnection);
+    closeRename();
+}
+
+PanelPalette KeyboardPanelView::palette() const
+{
+    return PanelPalette::make(m_themeStore.theme());
+}
+
+void KeyboardPanelView::build()
+{
+    ++m_buildGeneration;
+    buildHeader();
+    buildRows();
+    buildStem();
+    for (QWidget *child : std::as_const(m_built))
+        child->show();
+    update();
+}
+
+void KeyboardPanelView::rebuild()
+{
+    closeRename();
+    m_renameTarget.reset();
+    m_renameText.clear();
+    m_caps.clear();
+    m_optionKeys.clear();
+    m_logo = m_account = nullptr;
+    for (QWidget *child : std::exchange(m_built, {}))
+        delete child;
+    build();
+}
+
+void KeyboardPanelView::buildHeader()
+{
+    const double top = KeyboardLayout::padding;
+    auto *logo = new HeaderButton(
+        this,
+        [](QPainter &painter, const QRectF &frame, bool hovered) {
+            const double scale = hovered ? 1.06 : 1.0;
+            const QPointF centre = frame.center();
+            painter.translate(centre);
+            painter.scale(scale, scale);
+            painter.translate(-centre);
+            const QRectF square(frame.center().x() - 22, frame.center().y() - 22, 44, 44);
+            const QPainterPath shape = PanelShape::continuousRect(square, 13);
+            painter.setClipPath(shape);
+            const QImage image = resourceImage(QStringLiteral("tavrix-logo"));
+            if (!image.isNull()) {
+                drawAspectFill(painter, square, image);
+                return;
+            }
+            QLinearGradient gradient(square.topLeft(), square.bottomRight());
+            gradient.setColorAt(0, QColor::fromRgbF(0.43f, 0.91f, 1.0f));
+            gradient.setColorAt(0.5, QColor::fromRgbF(0.49f, 0.55f, 1.0f));
+            gradient.setColorAt(1, QColor::fromRgbF(0.75f, 0.52f, 0.99f));
+            painter.fillPath(shape, gradient);
+            painter.setFont(PanelText::font(24, QFont::DemiBold));
+            painter.setPen(Qt::white);
+            painter.drawText(square, Qt::AlignCenter, productTitle.left(1));
+        },
+        [this] { openWebsite(); });
+    logo->setPointing();
+    // Room for the hovered logo's growth.
+    logo->setGeometry(QRectF(KeyboardLayout::padding - 2, top + (headerRowHeight - 48) / 2, 48, 48).toRect());
+    m_logo = logo;
+
+    auto *account = new HeaderButton(
+        this,
+        [this](QPainter &painter, const QRectF &frame, bool) {
+            const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+            painter.drawImage(frame, SymbolIcon::render(QStringLiteral("person.crop.circle"), frame.width(), palette().pillText, ratio));
+        },
+        [this] {
+            const std::unique_ptr<QMenu> menu = makeAccountMenu();
+            menu->exec(m_account->mapToGlobal(QPoint(0, m_account->height())));
+        });
+    account->setGeometry(QRectF(KeyboardLayout::padding + KeyboardLayout::contentSize().width() - 2 * KeyboardLayout::padding - 38,
+                                top + (headerRowHeight - 38) / 2, 38, 38)
+                             .toRect());
+    m_account = account;
+    m_built << logo << account;
+}
+
+void KeyboardPanelView::buildRows()
+{
+    double y = KeyboardLayout::padding + KeyboardLayout::headerHeight;
+    const auto &rows = KeyboardLayout::rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        const double side = KeyboardLayout::keyWidth(row);
+        double x = KeyboardLayout::padding + KeyboardLayout::rowIndents[row];
+        for (const KeyCap &cap : rows[row]) {
+            addCap(cap.token, QRectF(x, y, side, side));
+            x += side + gap;
+        }
+        y += KeyboardLayout::rowHeight(row) + gap;
+    }
+}
+
+void KeyboardPanelView::buildStem()
+{
+    const QSizeF content = KeyboardLayout::contentSize();
+    const double inner = content.width() - 2 * KeyboardLayout::padding;
+    const double bottom = content.height() - KeyboardLayout::padding;
+    const double top = bottom - KeyboardLayout::keyHeight;
+    const auto &layers = m_session.layers();
+
+    // Left Option, Space, right Option, as far as the session has layers.
+    QList<std::optional<LauncherModifier>> order;
+    if (!layers.isEmpty())
+        order << layers[0].modifier;
+    order << std::nullopt;
+    if (layers.size() >= 2)
+        order << layers[1].modifier;
+    const double width = KeyboardLayout::spaceWidth + double(order.size() - 1) * (optionKeyWidth + gap);
+    double x = KeyboardLayout::padding + (inner - width) / 2;
+    for (const auto &modifier : order) {
+        if (!modifier) {
+            addCap(KeyboardLayout::spaceToken, QRectF(x, top, KeyboardLayout::spaceWidth, KeyboardLayout::keyHeight));
+            x += KeyboardLayout::spaceWidth + gap;
+            continue;
+        }
+        auto *key = new OptionKey(*this, *modifier);
+        key->move(int(x), int(top));
+        m_optionKeys.insert(*modifier, key);
+        m_built << key;
+        x += optionKeyWidth + gap;
+    }
+
+    const double a = (KeyboardLayout::keyUnit - gap / 2) / 2;
+    const double right = KeyboardLayout::padding + inner;
+    const double clusterLeft = right - (3 * a + gap);
+    addCap(QStringLiteral("Up"), QRectF(clusterLeft + a + gap / 2, top, a, a));
+    const QStringList lower{QStringLiteral("Left"), QStringLiteral("Down"), QStringLiteral("Right")};
+    for (int i = 0; i < lower.size(); ++i)
+        addCap(lower[i], QRectF(clusterLeft + i * (a + gap / 2), top + a + gap / 2, a, a));
+}
+
+KeyCapView *KeyboardPanelView::addCap(const QString &token, QRectF frame)
+{
+    auto *cap = new KeyCapView(KeyCap{token}, frame.size(), palette(), m_session.currentStore().binding(token), m_callbacks.keys, this);
+    cap->move(frame.topLeft().toPoint());
+    m_caps.insert(token, cap);
+    m_built << cap;
+    return cap;
+}
+
+void KeyboardPanelView::followStore()
+{
+    BindingStore *store = &m_session.currentStore();
+    if (store == m_followedStore)
+        return;
+    disconnect(m_storeConnection);
+    m_followedStore = store;
+    m_storeConnection = connect(store, &BindingStore::bindingsChanged, this, &KeyboardPanelView::refreshBindings);
+}
+
+void KeyboardPanelView::refreshBindings()
+{
+    const BindingStore &store = m_session.currentStore();
+    for (KeyCapView *cap : std::as_const(m_caps))
+        cap->setBinding(store.binding(cap->cap().token));
+    for (QWidget *key : std::as_const(m_optionKeys))
+        key->update();
+}
+
+void KeyboardPanelView::refreshTheme()
+{
+    const PanelPalette colours = palette();
+    for (KeyCapView *cap : std::as_const(m_caps))
+        cap->setPalette(colours);
+    for (QWidget *child : std::as_const(m_built))
+        child->update();
+    update();
+}
+
+void KeyboardPanelView::beginRename(LauncherModifier modifier)
+{
+    m_renameTarget = modifier;
+    m_renameText = m_session.name(modifier);
+    m_scheduler.post([self = QPointer(this), generation = m_buildGeneration] {
+        if (self && self->m_buildGeneration == generation)
+            self->showRename();
+    });
+}
+
+void KeyboardPanelView::showRename()
+{
+    closeRename();
+    auto *dialog = new QDialog(this, Qt::Sheet);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(L10n::string(QStringLiteral("panel.layer.rename")));
+    dialog->setWindowModality(Qt::WindowModal);
+    auto *column = new QVBoxLayout(dialog);
+    auto *title = new QLabel(L10n::string(QStringLiteral("panel.layer.rename")), dialog);
+    auto *field = new QLineEdit(m_renameText, dialog);
+    field->setPlaceholderText(L10n::string(QStringLiteral("panel.layer.name")));
+    connect(field, &QLineEdit::textChanged, this, [this](const QString &text) { m_renameText = text; });
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(L10n::string(QStringLiteral("common.cancel")), dialog);
+    auto *save = new QPushButton(L10n::string(QStringLiteral("common.save")), dialog);
+    save->setDefault(true);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    column->addWidget(title);
+    column->addWidget(field);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(save, &QPushButton::clicked, dialog, [this, dialog] {
+        if (m_renameTarget && m_callbacks.onRename)
+            m_callbacks.onRename(*m_renameTarget, m_renameText);
+        dialog->accept();
+    });
+    m_renameDialog = dialog;
+    m_renameField = field;
+    m_renameSave = save;
+    m_renameCancel = cancel;
+    dialog->show();
+    field->setFocus();
+}
+
+void KeyboardPanelView::closeRename()
+{
+    if (m_renameDialog)
+        delete m_renameDialog;
+}
+
+std::unique_ptr<QMenu> KeyboardPanelView::makeAccountMenu()
+{
+    auto menu = std::make_unique<QMenu>();
+    menu->setMinimumWidth(190);
+    const QColor primary = menu->palette().color(QPalette::WindowText);
+    const auto icon = [&](const QString &symbol, const QColor &colour) { return QIcon(QPixmap::fromImage(SymbolIcon::render(symbol, 13, colour, devicePixelRatioF()))); };
+    const auto open = [this](SettingsSection section) {
+        if (m_callbacks.onOpenSettings)
+            m_callbacks.onOpenSettings(section);
+    };
+    menu->addAction(icon(QStringLiteral("person.crop.circle"), primary), L10n::string(QStringLiteral("settings.section.account")),
+                    [open] { open(SettingsSection::account); });
+    menu->addAction(icon(QStringLiteral("gearshape"), primary), L10n::string(QStringLiteral("settings.title")),
+                    [open] { open(SettingsSection::appearance); });
+    menu->addSeparator();
+    QAction *quit = menu->addAction(icon(QStringLiteral("power"), Qt::red), L10n::string(QStringLiteral("menu.quit")), [] { QCoreApplication::quit(); });
+    quit->setProperty("destructive", true);
+    return menu;
+}
+
+void KeyboardPanelView::openWebsite()
+{
+    QDesktopServices::openUrl(makerSite);
+}
+
+void KeyboardPanelView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card(QPointF(0, 0), KeyboardLayout::contentSize());
+    const PanelPalette colours = palette();
+    painter.save();
+    painter.setClipPath(PanelShape::continuousRect(card, cornerRadius));
+    paintBackground(painter, card);
+    painter.restore();
+    PanelShape::strokeInside(painter, card, cornerRadius, colours.border, 1);
+
+    const QFont titleFont = PanelText::font(23, QFont::Medium);
+    const QFont taglineFont = PanelText::font(16, QFont::Normal);
+    const double titleHeight = QFontMetricsF(titleFont).height();
+    const double taglineHeight = QFontMetricsF(taglineFont).height();
+    const double left = KeyboardLayout::padding + 44 + 16;
+    const double top = KeyboardLayout::padding + (headerRowHeight - titleHeight - 2 - taglineHeight) / 2;
+    const double width = card.width() - left - KeyboardLayout::padding - 38 - 16;
+    painter.setFont(titleFont);
+    painter.setPen(colours.brand);
+    painter.drawText(QRectF(left, top, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter, productTitle);
+    painter.setFont(taglineFont);
+    painter.setPen(colours.sub);
+    painter.drawText(QRectF(left, top + titleHeight + 2, width, taglineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     L10n::string(QStringLiteral("panel.tagline")));
+}
+
+void KeyboardPanelView::paintBackground(QPainter &painter, const QRectF &card)
+{
+    const PanelPalette colours = palette();
+    if (const auto name = panel_theme::backgroundImage(m_themeStore.theme())) {
+        const QImage image = resourceImage(*name);
+        if (!image.isNull()) {
+            drawAspectFill(painter, card, image);
+            return;
+        }
+    }
+    QLinearGradient gradient(card.topLeft(), card.bottomLeft());
+    gradient.setColorAt(0, colours.panelTop);
+    gradient.setColorAt(1, colours.panelBottom);
+    painter.fillRect(card, gradient);
+}
+
+} // namespace tavrix

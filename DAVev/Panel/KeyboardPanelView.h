@@ -1,0 +1,115 @@
+#pragma once
+
+#include "DAVev/Binding/LauncherModifier.h"
+#include "DAVev/Help/SettingsSection.h"
+#include "DAVev/Panel/KeyCapView.h"
+#include "DAVev/Panel/PanelPalette.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+
+namespace tavrix::platform {
+class Scheduler;
+}
+
+namespace tavrix {
+
+class BindingStore;
+class PanelSession;
+class ThemeStore;
+
+// The launcher card, unscaled (1246 by 597): a header with the logo, title and account menu,
+// the four key rows of the current layer, and a bottom row with an Option key per layer, Space
+// and the arrows. It reads the session, the current layer's store and the theme, and reports
+// every intent through its callbacks. A language change rebuilds it, closing menus and dialogs.
+class KeyboardPanelView : public QWidget {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        KeyCapView::Callbacks keys;
+        std::function<void(SettingsSection)> onOpenSettings;
+        std::function<void(LauncherModifier)> onSwitch;
+        std::function<void(LauncherModifier, const QString &name)> onRename;
+    };
+
+    static constexpr double gap = 14;
+    static constexpr double cornerRadius = 34;
+    static constexpr double optionKeyWidth = 110;
+    // The glyph of an Option key and the layer accent.
+    static QColor layerAccent();
+
+    KeyboardPanelView(PanelSession &session, ThemeStore &themeStore, platform::Scheduler &scheduler, Callbacks callbacks,
+                      QWidget *parent = nullptr);
+    ~KeyboardPanelView() override;
+
+    PanelPalette palette() const;
+
+    KeyCapView *cap(const QString &token) const { return m_caps.value(token); }
+    QWidget *optionKey(LauncherModifier modifier) const { return m_optionKeys.value(modifier); }
+    QWidget *logoButton() const { return m_logo; }
+    QWidget *accountButton() const { return m_account; }
+
+    // The account menu under the account button: account page, settings (appearance), quit.
+    std::unique_ptr<QMenu> makeAccountMenu();
+    // The Option key's rename item: remembers the layer and its name now, opens the dialog on
+    // the next main-queue turn.
+    void beginRename(LauncherModifier modifier);
+    // The rename dialog while it is shown.
+    QDialog *renameDialog() const { return m_renameDialog; }
+    QLineEdit *renameField() const { return m_renameField; }
+    QPushButton *renameSaveButton() const { return m_renameSave; }
+    QPushButton *renameCancelButton() const { return m_renameCancel; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    class OptionKey;
+    class HeaderButton;
+
+    void build();
+    void rebuild();
+    void buildHeader();
+    void buildRows();
+    void buildStem();
+    KeyCapView *addCap(const QString &token, QRectF frame);
+    void followStore();
+    void refreshBindings();
+    void refreshTheme();
+    void showRename();
+    void closeRename();
+    void openWebsite();
+    void paintBackground(QPainter &painter, const QRectF &card);
+
+    PanelSession &m_session;
+    ThemeStore &m_themeStore;
+    platform::Scheduler &m_scheduler;
+    Callbacks m_callbacks;
+    QHash<QString, KeyCapView *> m_caps;
+    QHash<LauncherModifier, QWidget *> m_optionKeys;
+    QWidget *m_logo = nullptr;
+    QWidget *m_account = nullptr;
+    QList<QWidget *> m_built;
+    QPointer<BindingStore> m_followedStore;
+    QMetaObject::Connection m_storeConnection;
+    std::optional<LauncherModifier> m_renameTarget;
+    QString m_renameText;
+    QPointer<QDialog> m_renameDialog;
+    QPointer<QLineEdit> m_renameField;
+    QPointer<QPushButton> m_renameSave;
+    QPointer<QPushButton> m_renameCancel;
+    // Guards the deferred dialog against a rebuild in between.
+    int m_buildGeneration = 0;
+};
+
+} // namespace tavrix

@@ -1,0 +1,228 @@
+#include "DAVev/Binding/BindingStore.h"
+#include "DAVev/Core/L10n.h"
+#include "DAVev/Core/LocalizationManager.h"
+#include "DAVev/Panel/KeyboardLayout.h"
+#include "DAVev/Panel/KeyboardPanelView.h"
+#include "DAVev/Panel/PanelSession.h"
+#include "DAVev/Panel/ThemeStore.h"
+#include "Platform/Runtime/Preferences.h"
+#include "tests/Support/ManualScheduler.h"
+#include "tests/Support/QtPrinters.h"
+#include "tests/Support/Snapshot.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tavrix;
+using tavrix::platform::Preferences;
+using tavrix::test::ManualScheduler;
+using tavrix::test::Snapshot;
+
+namespace {
+
+const LauncherModifier left = LauncherModifier::leftOption;
+const LauncherModifier right = LauncherModifier::rightOption;
+
+struct Fixture {
+    Preferences preferences{Preferences::defaultPath()};
+    BindingStore leftStore{left.bindingsFile(), true, preferences};
+    BindingStore rightStore{right.bindingsFile(), false, preferences};
+    PanelSession session;
+    ThemeStore themeStore{preferences};
+    ManualScheduler scheduler;
+    QList<LauncherModifier> switches;
+    QList<QPair<LauncherModifier, QString>> renames;
+    QList<SettingsSection> settings;
+    QStringList binds;
+    std::unique_ptr<KeyboardPanelView> view;
+
+    explicit Fixture(bool twoLayers = true)
+        : session(twoLayers ? QList<PanelSession::Layer>{{left, &leftStore}, {right, &rightStore}} : QList<PanelSession::Layer>{{left, &leftStore}},
+                  preferences)
+    {
+        KeyboardPanelView::Callbacks callbacks;
+        callbacks.keys.onBindEmpty = [this](const QString &token) { binds << token; };
+        callbacks.onSwitch = [this](LauncherModifier m) { switches << m; };
+        callbacks.onRename = [this](LauncherModifier m, const QString &name) { renames << qMakePair(m, name); };
+        callbacks.onOpenSettings = [this](SettingsSection s) { settings << s; };
+        view = std::make_unique<KeyboardPanelView>(session, themeStore, scheduler, callbacks);
+    }
+
+    QRect frameOf(const QString &token) const { return view->cap(token)->geometry(); }
+};
+
+QColor pixelAt(const QImage &image, QPointF at)
+{
+    return image.pixelColor((at * image.devicePixelRatio()).toPoint());
+}
+
+} // namespace
+
+TEST(KeyboardPanelView, CapsSitWhereTheGeometryTableSays)
+{
+    Fixture f;
+    EXPECT_EQ(f.view->size(), QSize(1246, 597));
+    EXPECT_EQ(f.frameOf("1"), QRect(36, 111, 85, 85));
+    EXPECT_EQ(f.frameOf("=").right() + 1, 1210);
+    EXPECT_EQ(f.frameOf("Q"), QRect(78, 210, 75, 75));
+    EXPECT_EQ(f.frameOf("A"), QRect(111, 299, 75, 75));
+    EXPECT_EQ(f.frameOf("Z"), QRect(156, 388, 75, 75));
+    EXPECT_EQ(f.frameOf("/").topLeft(), QPoint(156 + 9 * 89, 388));
+    EXPECT_EQ(f.view->optionKey(left)->geometry(), QRect(194, 486, 110, 75));
+    EXPECT_EQ(f.frameOf("Space"), QRect(318, 486, 610, 75));
+    EXPECT_EQ(f.view->optionKey(right)->geometry(), QRect(942, 486, 110, 75));
+    EXPECT_EQ(f.frameOf("Up"), QRect(1135, 486, 34, 34));
+    EXPECT_EQ(f.frameOf("Left"), QRect(1094, 527, 34, 34));
+    EXPECT_EQ(f.frameOf("Down"), QRect(1135, 527, 34, 34));
+    EXPECT_EQ(f.frameOf("Right"), QRect(1176, 527, 34, 34));
+    EXPECT_EQ(f.frameOf("Right").bottom() + 1, 561);
+    EXPECT_EQ(f.view->cap("`"), nullptr);
+    EXPECT_EQ(f.view->cap("\\"), nullptr);
+}
+
+TEST(KeyboardPanelView, OneLayerCentresTheLeftOptionKeyWithSpace)
+{
+    Fixture f(false);
+    EXPECT_EQ(f.view->optionKey(right), nullptr);
+    EXPECT_EQ(f.view->optionKey(left)->geometry(), QRect(256, 486, 110, 75));
+    EXPECT_EQ(f.frameOf("Space").topLeft(), QPoint(380, 486));
+    EXPECT_EQ(f.frameOf("Up"), QRect(1135, 486, 34, 34));
+}
+
+TEST(KeyboardPanelView, CapsShowTheCurrentLayersBindingsAndFollowChanges)
+{
+    Fixture f;
+    f.rightStore.bind("Q", ActionRef::openURL("https://example.com"), "example.com");
+    const auto leftQ = f.leftStore.binding("Q");
+    EXPECT_EQ(f.view->cap("Q")->binding(), leftQ);
+    f.session.setCurrent(right);
+    EXPECT_EQ(f.view->cap("Q")->binding(), f.rightStore.binding("Q"));
+    f.rightStore.removeBinding("Q");
+    EXPECT_EQ(f.view->cap("Q")->binding(), std::nullopt);
+    f.leftStore.bind("Q", ActionRef::feature("calendar"), "Calendar");
+    EXPECT_EQ(f.view->cap("Q")->binding(), std::nullopt); // the left layer is not shown
+    f.session.setCurrent(left);
+    EXPECT_EQ(f.view->cap("Q")->binding()->action, ActionRef::feature("calendar"));
+}
+
+TEST(KeyboardPanelView, OptionKeysSwitchEvenToTheCurrentLayer)
+{
+    Fixture f;
+    QTest::mouseClick(f.view->optionKey(left), Qt::LeftButton, {}, QPoint(50, 30));
+    QTest::mouseClick(f.view->optionKey(right), Qt::LeftButton, {}, QPoint(50, 30));
+    EXPECT_EQ(f.switches, (QList<LauncherModifier>{left, right}));
+}
+
+TEST(KeyboardPanelView, RenameOpensOnTheNextTurnPrefilledAndSavesTheTextAsTyped)
+{
+    Fixture f;
+    f.session.rename(right, "Apps");
+    f.view->beginRename(right);
+    EXPECT_EQ(f.view->renameDialog(), nullptr);
+    f.scheduler.runPending();
+    ASSERT_NE(f.view->renameDialog(), nullptr);
+    EXPECT_EQ(f.view->renameField()->text(), "Apps");
+    EXPECT_EQ(f.view->renameField()->placeholderText(), L10n::string("panel.layer.name"));
+    f.view->renameSaveButton()->click();
+    EXPECT_EQ(f.renames, (QList<QPair<LauncherModifier, QString>>{{right, "Apps"}}));
+
+    f.view->beginRename(left);
+    f.scheduler.runPending();
+    f.view->renameField()->setText("   ");
+    f.view->renameSaveButton()->click();
+    EXPECT_EQ(f.renames.last(), qMakePair(left, QString("   ")));
+
+    f.view->beginRename(left);
+    f.scheduler.runPending();
+    f.view->renameField()->setText("Ignored");
+    f.view->renameCancelButton()->click();
+    EXPECT_EQ(f.renames.size(), 2);
+}
+
+TEST(KeyboardPanelView, ALanguageChangeClosesTheRenameDialogAndRebuilds)
+{
+    Fixture f;
+    f.view->beginRename(left);
+    f.scheduler.runPending();
+    ASSERT_NE(f.view->renameDialog(), nullptr);
+    KeyCapView *before = f.view->cap("Q");
+    LocalizationManager::shared().set(AppLanguage::zhHans);
+    EXPECT_EQ(f.view->renameDialog(), nullptr);
+    EXPECT_NE(f.view->cap("Q"), before);
+    EXPECT_EQ(KeyCapView::capLabel("Space"), L10n::string("panel.key.space"));
+    LocalizationManager::shared().set(AppLanguage::system);
+}
+
+TEST(KeyboardPanelView, AccountMenuOpensTheAccountOrTheAppearancePage)
+{
+    Fixture f;
+    auto menu = f.view->makeAccountMenu();
+    QList<QAction *> rows;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            rows << action;
+    }
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0]->text(), L10n::string("settings.section.account"));
+    EXPECT_EQ(rows[1]->text(), L10n::string("settings.title"));
+    EXPECT_EQ(rows[2]->text(), L10n::string("menu.quit"));
+    rows[0]->trigger();
+    rows[1]->trigger();
+    EXPECT_EQ(f.settings, (QList<SettingsSection>{SettingsSection::account, SettingsSection::appearance}));
+}
+
+TEST(KeyboardPanelView, WithoutPicturesEveryThemeDrawsItsGradient)
+{
+    Fixture f;
+    for (PanelTheme theme : panel_theme::allCases()) {
+        f.themeStore.setTheme(theme);
+        const PanelPalette palette = PanelPalette::make(theme);
+        const QImage image = f.view->grab().toImage();
+        const QColor top = pixelAt(image, {600, 2});
+        const QColor bottom = pixelAt(image, {600, 594});
+        EXPECT_NEAR(top.red(), palette.panelTop.red(), 4) << panel_theme::rawValue(theme).toStdString();
+        EXPECT_NEAR(bottom.red(), palette.panelBottom.red(), 4) << panel_theme::rawValue(theme).toStdString();
+        EXPECT_EQ(pixelAt(image, {1, 1}).alpha(), 0); // outside the rounded corner
+    }
+}
+
+TEST(KeyboardPanelView, RendersBothLayersInEveryThemeWithHoverAndDrop)
+{
+    Fixture f;
+    f.rightStore.bind("W", ActionRef::openURL("https://example.com/docs"), "example.com");
+    f.rightStore.bind("D", ActionRef::openFolder("/tmp"), "tmp");
+    for (PanelTheme theme : panel_theme::allCases()) {
+        f.themeStore.setTheme(theme);
+        for (LauncherModifier layer : {left, right}) {
+            f.session.setCurrent(layer);
+            Snapshot::of(*f.view, "launcher-" + panel_theme::rawValue(theme) + "-" + layer.rawValue());
+        }
+    }
+    f.themeStore.setTheme(PanelTheme::spotlight);
+    f.session.setCurrent(left);
+    KeyCapView *bound = nullptr;
+    for (const Binding &b : f.leftStore.bindings()) {
+        if (f.view->cap(b.chord.token)) {
+            bound = f.view->cap(b.chord.token);
+            break;
+        }
+    }
+    ASSERT_NE(bound, nullptr);
+    bound->setHovering(true);
+    QMimeData data;
+    data.setText("Q");
+    KeyCapView *target = f.view->cap("1");
+    f.leftStore.bind("1", ActionRef::openURL("https://example.org"), "example.org");
+    QDragEnterEvent enter(QPoint(10, 10), Qt::MoveAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(target, &enter);
+    const QImage image = Snapshot::of(*f.view, "launcher-hover-and-drop");
+    const QPointF aboveBound = QPointF(bound->geometry().center().x(), bound->y() - 24);
+    EXPECT_GT(pixelAt(image, aboveBound).lightnessF(), 0.8); // the white name bubble
+}
