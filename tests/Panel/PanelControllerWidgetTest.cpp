@@ -1,0 +1,328 @@
+#include "DAVev/Binding/BindingStore.h"
+#include "DAVev/Core/L10n.h"
+#include "DAVev/Help/NotchPrefs.h"
+#include "DAVev/Hotkey/HotkeyPreferences.h"
+#include "DAVev/Panel/KeyboardPanelView.h"
+#include "DAVev/Panel/PanelController.h"
+#include "DAVev/Panel/PanelSession.h"
+#include "DAVev/Panel/SettingsView.h"
+#include "DAVev/Panel/ThemeStore.h"
+#include "Platform/Runtime/Preferences.h"
+#include "tests/Support/FakeGlobalEventSource.h"
+#include "tests/Support/FakeScreens.h"
+#include "tests/Support/ManualScheduler.h"
+#include "tests/Support/QtPrinters.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace tavrix;
+using tavrix::platform::Preferences;
+using tavrix::test::FakeGlobalEventSource;
+using tavrix::test::FakeScreens;
+using tavrix::test::ManualScheduler;
+
+namespace {
+
+const LauncherModifier left = LauncherModifier::leftOption;
+const LauncherModifier right = LauncherModifier::rightOption;
+
+struct Fixture {
+    Preferences preferences{Preferences::defaultPath()};
+    BindingStore leftStore{left.bindingsFile(), true, preferences};
+    BindingStore rightStore{right.bindingsFile(), false, preferences};
+    PanelSession session{{{left, &leftStore}, {right, &rightStore}}, preferences};
+    ThemeStore themeStore{preferences};
+    HotkeyPreferences hotkeyPrefs{preferences};
+    ManualScheduler scheduler;
+    FakeScreens screens;
+    FakeGlobalEventSource globalEvents;
+    QList<Binding> runs;
+    int focusReturns = 0;
+    bool active = true;
+    std::unique_ptr<PanelController> controller;
+
+    Fixture()
+    {
+        screens.all = {{QRect(0, 0, 1920, 1080), QRect(0, 30, 1920, 1050)}, {QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024)}};
+        screens.main = screens.all.front();
+        screens.pointerAt = QPoint(100, 100);
+        PanelController::Environment environment{scheduler, screens, preferences,
+                                                 [this] { return PanelController::FocusRestore([this] { ++focusReturns; }); },
+                                                 [this] { return active; },
+                                                 [] { return QList<AppEntry>{{"/x/a.desktop", "Alpha", "/x/a.desktop"}}; },
+                                                 [](BindingPickerView::Chooser, const QString &) { return std::optional<QString>(); }};
+        controller = std::make_unique<PanelController>(session, themeStore, PanelController::Neighbours{}, hotkeyPrefs,
+                                                       [this](const Binding &b) { runs << b; }, environment);
+    }
+
+    // The keyboard becomes the key window, as after a real show.
+    void focusPanel() { QApplication::setActiveWindow(controller->panel()); }
+
+    QString boundToken() const { return leftStore.bindings().front().chord.token; }
+};
+
+// Sees what reaches the window after the application's monitors.
+class Arrivals : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            ++count;
+        return false;
+    }
+};
+
+// Whether the key monitor swallowed the event: a swallowed event never reaches the window.
+bool swallowed(Fixture &f, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, quint32 keysym = 0)
+{
+    QWindow *window = f.controller->panel()->windowHandle();
+    Arrivals arrivals;
+    window->installEventFilter(&arrivals);
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, 0, keysym, 0);
+    QCoreApplication::sendEvent(window, &event);
+    window->removeEventFilter(&arrivals);
+    return arrivals.count == 0;
+}
+
+} // namespace
+
+TEST(PanelController, WindowSizeFollowsTheScale)
+{
+    EXPECT_EQ(PanelController::windowSize(1.0), QSize(1310, 661));
+    EXPECT_EQ(PanelController::windowSize(0.5), QSize(687, 363));
+    EXPECT_EQ(PanelController::windowSize(1.2), QSize(1559, 780));
+}
+
+TEST(PanelController, ToggleShowsOnTheScreenUnderThePointerAndHidesWithFocusReturn)
+{
+    Fixture f;
+    EXPECT_FALSE(f.controller->isVisible());
+    f.controller->toggle(left);
+    ASSERT_TRUE(f.controller->isVisible());
+    EXPECT_TRUE(f.controller->isLauncherInteractionActive());
+    EXPECT_EQ(f.controller->panel()->geometry(), QRect(305, 225, 1310, 661));
+    f.scheduler.runPending();
+
+    f.controller->toggle(right);
+    EXPECT_TRUE(f.controller->isVisible());
+    EXPECT_EQ(f.session.current(), right);
+
+    f.controller->toggle(right);
+    EXPECT_FALSE(f.controller->isLauncherInteractionActive());
+    EXPECT_TRUE(f.controller->isVisible()); // fading
+    f.scheduler.advance(0.23);
+    EXPECT_EQ(f.focusReturns, 0);
+    f.scheduler.advance(0.02);
+    EXPECT_FALSE(f.controller->isVisible());
+    EXPECT_EQ(f.focusReturns, 1);
+
+    f.screens.pointerAt = QPoint(2500, 500);
+    f.controller->show();
+    EXPECT_EQ(f.session.current(), right);
+    EXPECT_EQ(f.controller->panel()->geometry(), QRect(1905, 182, 1310, 661));
+}
+
+TEST(PanelController, AShowWithinTheFadeKeepsThePanelAndTheFocus)
+{
+    Fixture f;
+    f.controller->show(left);
+    f.scheduler.runPending();
+    f.controller->hide(true);
+    f.scheduler.advance(0.1);
+    f.controller->show();
+    f.scheduler.advance(1);
+    EXPECT_TRUE(f.controller->isVisible());
+    EXPECT_EQ(f.focusReturns, 0);
+}
+
+TEST(PanelController, EscapeHidesTheKeyKeyboardWithFocusReturn)
+{
+    Fixture f;
+    EXPECT_FALSE(f.controller->handleEscape());
+    f.controller->show(left);
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_FALSE(f.controller->handleEscape()); // another window of ours is key
+    f.active = false;
+    EXPECT_TRUE(f.controller->handleEscape()); // we are not active: the Escape is ours
+    f.scheduler.advance(0.3);
+    EXPECT_EQ(f.focusReturns, 1);
+
+    f.active = true;
+    f.controller->show(left);
+    f.focusPanel();
+    EXPECT_TRUE(swallowed(f, Qt::Key_Escape));
+    f.scheduler.advance(0.3);
+    EXPECT_FALSE(f.controller->isVisible());
+    EXPECT_EQ(f.focusReturns, 2);
+
+    f.controller->show(left);
+    f.focusPanel();
+    EXPECT_TRUE(swallowed(f, Qt::Key_QuoteLeft, Qt::ShiftModifier));
+    f.scheduler.advance(0.3);
+    EXPECT_EQ(f.focusReturns, 3);
+}
+
+TEST(PanelController, ABoundKeyRunsWithoutFocusReturnOthersPassThrough)
+{
+    Fixture f;
+    f.leftStore.bind("Q", ActionRef::openURL("https://example.com"), "example.com");
+    f.controller->show(left);
+    f.focusPanel();
+    EXPECT_FALSE(swallowed(f, Qt::Key_Q, Qt::ShiftModifier));
+    EXPECT_FALSE(swallowed(f, Qt::Key_Q, Qt::AltModifier));
+    f.leftStore.removeBinding("W");
+    EXPECT_FALSE(swallowed(f, Qt::Key_W));
+    EXPECT_FALSE(swallowed(f, Qt::Key_F5));
+    EXPECT_TRUE(f.runs.isEmpty());
+
+    EXPECT_TRUE(swallowed(f, Qt::Key_Q));
+    ASSERT_EQ(f.runs.size(), 1);
+    EXPECT_EQ(f.runs[0].action, ActionRef::openURL("https://example.com"));
+    f.scheduler.advance(0.3);
+    EXPECT_FALSE(f.controller->isVisible());
+    EXPECT_EQ(f.focusReturns, 0);
+}
+
+TEST(PanelController, OptionAloneSwitchesTheLayerAndPassesOn)
+{
+    Fixture f;
+    f.controller->show(left);
+    f.focusPanel();
+    EXPECT_FALSE(swallowed(f, Qt::Key_AltGr, Qt::NoModifier, 0xfe03));
+    EXPECT_EQ(f.session.current(), right);
+    EXPECT_FALSE(swallowed(f, Qt::Key_Alt, Qt::ShiftModifier | Qt::AltModifier, 0xffe9));
+    EXPECT_EQ(f.session.current(), right);
+    EXPECT_FALSE(swallowed(f, Qt::Key_Alt, Qt::AltModifier, 0xffe9));
+    EXPECT_EQ(f.session.current(), left);
+}
+
+TEST(PanelController, APickerBindsOnTheLayerCurrentWhenChosenAndSuppressesTheKeyboard)
+{
+    Fixture f;
+    f.controller->show(left);
+    f.focusPanel();
+    f.controller->presentBindingPicker("Left");
+    ASSERT_NE(f.controller->pickerWindow(), nullptr);
+    EXPECT_EQ(f.controller->pickerWindow()->windowTitle(), L("panel.bindWindow.title", QStringLiteral("←")));
+    EXPECT_EQ(f.controller->suppressCount(), 1);
+    EXPECT_EQ(f.controller->pickerView()->filteredApps().size(), 1);
+
+    f.focusPanel();
+    EXPECT_FALSE(swallowed(f, Qt::Key_Escape)); // keys in the keyboard do nothing now
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(f.globalEvents.deliver(click), 1);
+    EXPECT_TRUE(f.controller->isVisible());
+
+    f.session.setCurrent(right);
+    f.controller->pickerView()->pickApp({"/x/a.desktop", "Alpha", "/x/a.desktop"});
+    EXPECT_EQ(f.rightStore.binding("Left")->action, ActionRef::launchApp("/x/a.desktop"));
+    EXPECT_EQ(f.rightStore.binding("Left")->label, "Alpha");
+    EXPECT_EQ(f.controller->pickerWindow(), nullptr);
+    EXPECT_EQ(f.controller->suppressCount(), 0);
+
+    f.globalEvents.deliver(click);
+    f.scheduler.advance(0.3);
+    EXPECT_FALSE(f.controller->isVisible());
+    EXPECT_EQ(f.focusReturns, 0); // focus goes where the user clicked
+}
+
+TEST(PanelController, ClosingThePickerWindowLeavesNothingSuppressed)
+{
+    Fixture f;
+    f.controller->show(left);
+    f.controller->presentBindingPicker("A");
+    f.controller->presentBindingPicker("B"); // replaces the first
+    EXPECT_EQ(f.controller->suppressCount(), 1);
+    f.controller->pickerWindow()->close();
+    EXPECT_EQ(f.controller->pickerWindow(), nullptr);
+    EXPECT_EQ(f.controller->suppressCount(), 0);
+}
+
+TEST(PanelController, EscapeClosesOnlyTheKeyPicker)
+{
+    Fixture f;
+    f.controller->show(left);
+    f.controller->presentBindingPicker("A");
+    QApplication::setActiveWindow(f.controller->panel());
+    EXPECT_FALSE(f.controller->handleEscape());
+    EXPECT_NE(f.controller->pickerWindow(), nullptr);
+    QApplication::setActiveWindow(f.controller->pickerWindow());
+    EXPECT_TRUE(f.controller->handleEscape());
+    EXPECT_EQ(f.controller->pickerWindow(), nullptr);
+    EXPECT_TRUE(f.controller->isVisible());
+    EXPECT_TRUE(f.controller->isLauncherInteractionActive());
+}
+
+TEST(PanelController, SettingsOpenOnASectionFollowNavigationAndCloseWithTheKeyboard)
+{
+    Fixture f;
+    f.controller->show(left);
+    f.controller->openSettings(SettingsSection::appearance);
+    QWidget *window = f.controller->settingsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), QSize(870, 800));
+    EXPECT_EQ(window->pos(), QPoint(525, 155));
+    auto *view = window->findChild<SettingsView *>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->shownSection(), SettingsSection::appearance);
+    f.controller->openSettings(SettingsSection::weather);
+    EXPECT_EQ(f.controller->settingsWindow(), window);
+    EXPECT_EQ(view->shownSection(), SettingsSection::weather);
+    EXPECT_EQ(view->pageTitle()->text(), settings_section::title(SettingsSection::weather));
+    EXPECT_EQ(f.controller->suppressCount(), 1);
+
+    f.themeStore.setAdjustingScale(true);
+    EXPECT_EQ(f.controller->panel()->size(), QSize(1559, 780));
+    f.controller->hide(false);
+    EXPECT_EQ(f.controller->settingsWindow(), nullptr);
+    EXPECT_EQ(f.controller->suppressCount(), 0);
+    EXPECT_FALSE(f.themeStore.isAdjustingScale());
+    EXPECT_EQ(f.controller->panel()->size(), QSize(1310, 661));
+}
+
+TEST(PanelController, AHiddenPanelFollowsTheScaleCentredOnItsScreen)
+{
+    Fixture f;
+    f.controller->show(left);
+    f.controller->hide(false);
+    f.scheduler.advance(0.3);
+    f.themeStore.setPanelScale(0.5);
+    EXPECT_EQ(f.controller->panel()->geometry(), QRect(617, 374, 687, 363));
+}
+
+TEST(PanelController, AClickOnABoundCapHidesWithoutFocusReturnAndRuns)
+{
+    Fixture f;
+    f.controller->show(left);
+    f.scheduler.runPending();
+    const QString token = f.boundToken();
+    KeyCapView *cap = f.controller->keyboardView()->cap(token);
+    ASSERT_NE(cap, nullptr);
+    QTest::mouseClick(cap, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(f.runs.size(), 1);
+    EXPECT_EQ(f.runs[0].chord.token, token);
+    f.scheduler.advance(0.3);
+    EXPECT_FALSE(f.controller->isVisible());
+    EXPECT_EQ(f.focusReturns, 0);
+}
+
+TEST(PanelController, NotchPreferenceIsReadAndReplaceable)
+{
+    Fixture f;
+    EXPECT_FALSE(f.controller->notchPrefs().enabled());
+    f.preferences.set(NotchPrefs::preferenceKey, true);
+    NotchPrefs shells(f.preferences);
+    f.controller->setNotchPrefs(shells);
+    EXPECT_EQ(&f.controller->notchPrefs(), &shells);
+    EXPECT_TRUE(f.controller->notchPrefs().enabled());
+}
