@@ -345,8 +345,9 @@ bool PanelController::hasSheet(const QWidget *window) const
         return false;
     if (window == m_panel && m_keyboard && m_keyboard->renameDialog() && m_keyboard->renameDialog()->isVisible())
         return true;
+    // A modal dialog in front (an open dialog of the picker) takes the Escape itself.
     const QWidget *modal = QApplication::activeModalWidget();
-    return modal && modal != window && window->isAncestorOf(modal->parentWidget() ? modal->parentWidget() : modal);
+    return modal && modal->window() != window;
 }
 
 void PanelController::resizePanel()

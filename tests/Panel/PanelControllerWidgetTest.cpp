@@ -326,3 +326,17 @@ TEST(PanelController, NotchPreferenceIsReadAndReplaceable)
     EXPECT_EQ(&f.controller->notchPrefs(), &shells);
     EXPECT_TRUE(f.controller->notchPrefs().enabled());
 }
+
+TEST(PanelController, TheRenameDialogKeepsEscapeAndKeysForItself)
+{
+    Fixture f;
+    f.controller->show(left);
+    f.focusPanel();
+    f.controller->keyboardView()->beginRename(right);
+    f.scheduler.runPending();
+    ASSERT_NE(f.controller->keyboardView()->renameDialog(), nullptr);
+    EXPECT_FALSE(f.controller->handleEscape());
+    EXPECT_FALSE(swallowed(f, Qt::Key_Escape));
+    EXPECT_TRUE(f.controller->isVisible());
+    EXPECT_TRUE(f.controller->isLauncherInteractionActive());
+}
