@@ -7,7 +7,9 @@
 #include "DAVev/Panel/PanelGlow.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/Spring.h"
 #include "DAVev/Panel/SymbolIcon.h"
+#include "Platform/Runtime/Scheduler.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -28,6 +30,8 @@ namespace {
 constexpr double radiusShare = 0.227;
 constexpr double maxRadius = 17;
 const RGBAColor webColour{0.58, 0.35, 0.92, 1};
+constexpr Spring hoverSpring{0.26, 0.6};
+constexpr double frameInterval = 1.0 / 60.0;
 const RGBAColor unknownFeatureColour{0, 0.55, 1, 1};
 
 QColor withAlpha(QColor colour, double alpha)
@@ -107,7 +111,8 @@ protected:
         const QRectF grown(centre.x() - capRect.width() * scale.width() / 2, centre.y() - capRect.height() * scale.height() / 2,
                            capRect.width() * scale.width(), capRect.height() * scale.height());
         const QPainterPath shape = PanelShape::continuousRect(grown, m_cap.cornerRadius() * std::min(scale.width(), scale.height()));
-        painter.drawImage(0, 0, PanelGlow::render(size(), devicePixelRatioF(), shape, {QColor::fromRgbF(0, 0, 0, 0.45f), 12, 5}));
+        const double lift = std::clamp(m_cap.m_progress, 0.0, 1.0);
+        painter.drawImage(0, 0, PanelGlow::render(size(), devicePixelRatioF(), shape, {QColor::fromRgbF(0, 0, 0, float(0.45 * lift)), 12 * lift, 5 * lift}));
 
         painter.save();
         painter.translate(centre);
@@ -116,7 +121,7 @@ protected:
         m_cap.paintCap(painter, capRect);
         painter.restore();
 
-        if (const auto name = m_cap.displayName()) {
+        if (const auto name = m_cap.displayName(); name && m_cap.m_hovering) {
             const BubbleLayout bubble = bubbleLayout(*name, m_cap.m_size);
             const QRectF rect = bubble.rect.translated(origin);
             painter.fillPath(PanelShape::capsule(rect), m_cap.m_palette.tooltipBg);
@@ -143,6 +148,7 @@ KeyCapView::KeyCapView(KeyCap cap, QSizeF size, PanelPalette palette, std::optio
 
 KeyCapView::~KeyCapView()
 {
+    m_ticker.cancel();
     delete m_lift;
 }
 
@@ -168,7 +174,36 @@ void KeyCapView::setHovering(bool hovering)
     if (hovering == m_hovering)
         return;
     m_hovering = hovering;
-    if (hovering && parentWidget()) {
+    if (!m_scheduler) {
+        m_ticker.cancel();
+        setProgress(hovering ? 1 : 0);
+        return;
+    }
+    m_animationFrom = m_progress;
+    m_animationStart = m_scheduler->now();
+    m_ticker.cancel();
+    m_ticker = m_scheduler->every(frameInterval, [this] { animateLift(); });
+    setProgress(m_progress);
+}
+
+void KeyCapView::animateLift()
+{
+    const double target = m_hovering ? 1 : 0;
+    const double elapsed = m_scheduler->now() - m_animationStart;
+    if (elapsed >= hoverSpring.settleTime()) {
+        m_ticker.cancel();
+        setProgress(target);
+        return;
+    }
+    setProgress(m_animationFrom + (target - m_animationFrom) * hoverSpring.progress(elapsed));
+}
+
+void KeyCapView::setProgress(double progress)
+{
+    m_progress = progress;
+    // Lifted caps are drawn above their neighbours until they are back at rest.
+    const bool lifted = m_hovering || m_progress > 0;
+    if (lifted && parentWidget()) {
         if (!m_lift)
             m_lift = new Lift(*this);
         m_lift->follow();
@@ -186,9 +221,7 @@ double KeyCapView::cornerRadius(QSizeF size)
 
 QSizeF KeyCapView::hoverScale() const
 {
-    if (!m_hovering)
-        return {1, 1};
-    return {1 + hoverGrowth / m_size.width(), 1 + hoverGrowth / m_size.height()};
+    return {1 + m_progress * hoverGrowth / m_size.width(), 1 + m_progress * hoverGrowth / m_size.height()};
 }
 
 QString KeyCapView::capLabel(const QString &token)
@@ -316,7 +349,7 @@ void KeyCapView::paintBound(QPainter &painter, const QRectF &rect) const
         const double side = std::max(rect.width(), rect.height()) * 1.25;
         const QRectF iconRect(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
         const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-        const QPixmap icon = FileIcon::forPath(action.detail()).pixmap(QSize(int(side), int(side)), ratio);
+        const QPixmap icon = pathIcon(action.detail()).pixmap(QSize(int(side), int(side)), ratio);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawPixmap(iconRect, icon, QRectF(icon.rect()));
         break;
@@ -342,6 +375,15 @@ void KeyCapView::paintBound(QPainter &painter, const QRectF &rect) const
         PanelShape::strokeInside(painter, rect, r, withAlpha(m_palette.ring, 0.8), 3);
     else
         PanelShape::strokeInside(painter, rect, r, m_palette.keyBorder, 1);
+}
+
+const QIcon &KeyCapView::pathIcon(const QString &path) const
+{
+    if (path != m_iconPath || m_icon.isNull()) {
+        m_iconPath = path;
+        m_icon = FileIcon::forPath(path);
+    }
+    return m_icon;
 }
 
 void KeyCapView::paintTile(QPainter &painter, const QRectF &rect, const QString &systemImage, const RGBAColor &color) const

@@ -4,7 +4,9 @@
 #include "DAVev/Panel/KeyboardLayout.h"
 #include "DAVev/Panel/PanelPalette.h"
 #include "DAVev/Screenshot/RGBAColor.h"
+#include "Platform/Runtime/TimerHandle.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QWidget>
 
@@ -14,6 +16,10 @@
 
 class QMenu;
 class QMimeData;
+
+namespace tavrix::platform {
+class Scheduler;
+}
 
 namespace tavrix {
 
@@ -48,11 +54,16 @@ public:
 
     bool hovering() const { return m_hovering; }
     void setHovering(bool hovering);
+    // With a scheduler the growth and the shadow follow the pointer on a spring (response
+    // 0.26 s, damping 0.6); without one they change at once.
+    void setAnimationScheduler(platform::Scheduler *scheduler) { m_scheduler = scheduler; }
+    // 0 at rest, 1 fully lifted.
+    double liftProgress() const { return m_progress; }
     bool dropTargeted() const { return m_dropTargeted; }
 
     double cornerRadius() const { return cornerRadius(m_size); }
     static double cornerRadius(QSizeF size);
-    // Horizontal and vertical factors while hovered.
+    // Horizontal and vertical factors at the current lift (6.75 points more each way when fully lifted).
     QSizeF hoverScale() const;
     // "Space" reads as the localised word, the arrows as glyphs, every other token as itself.
     static QString capLabel(const QString &token);
@@ -98,6 +109,9 @@ private:
     void paintStrip(QPainter &painter, const QRectF &rect) const;
     void paintBadge(QPainter &painter, const QRectF &rect) const;
     void refresh();
+    void animateLift();
+    void setProgress(double progress);
+    const QIcon &pathIcon(const QString &path) const;
 
     KeyCap m_cap;
     QSizeF m_size;
@@ -109,6 +123,14 @@ private:
     QPoint m_pressPosition;
     bool m_pressed = false;
     QPointer<Lift> m_lift;
+    platform::Scheduler *m_scheduler = nullptr;
+    double m_progress = 0;
+    double m_animationFrom = 0;
+    double m_animationStart = 0;
+    platform::TimerHandle m_ticker;
+    // The icon of the bound path, asked again whenever the path changes.
+    mutable QString m_iconPath;
+    mutable QIcon m_icon;
 };
 
 } // namespace tavrix

@@ -322,6 +322,7 @@ void KeyboardPanelView::buildStem()
 KeyCapView *KeyboardPanelView::addCap(const QString &token, QRectF frame)
 {
     auto *cap = new KeyCapView(KeyCap{token}, frame.size(), palette(), m_session.currentStore().binding(token), m_callbacks.keys, this);
+    cap->setAnimationScheduler(&m_scheduler);
     cap->move(frame.topLeft().toPoint());
     m_caps.insert(token, cap);
     m_built << cap;

@@ -1,11 +1,10 @@
 #include "DAVev/Panel/PanelPop.h"
 
 #include "DAVev/Panel/PanelPresentation.h"
+#include "DAVev/Panel/Spring.h"
 #include "Platform/Runtime/Scheduler.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 namespace tavrix {
 
@@ -15,13 +14,8 @@ constexpr double springResponse = 0.5;
 constexpr double springDamping = 0.6;
 constexpr double fadeOutDuration = 0.2;
 constexpr double reducedDuration = 0.15;
-// The spring counts as settled once its swing is below this share of the distance.
-constexpr double settledShare = 1e-3;
 
-double naturalFrequency()
-{
-    return 2 * std::numbers::pi / springResponse;
-}
+constexpr Spring spring{springResponse, springDamping};
 
 // Cubic Bézier timing curve with control points (0, 0), (0.58, 1): the standard ease-out.
 double bezier(double u, double p1, double p2)
@@ -48,18 +42,12 @@ PanelPop::~PanelPop()
 
 double PanelPop::springProgress(double elapsed)
 {
-    if (elapsed <= 0)
-        return 0;
-    const double omega = naturalFrequency();
-    const double decay = springDamping * omega;
-    const double damped = omega * std::sqrt(1 - springDamping * springDamping);
-    const double swing = std::exp(-decay * elapsed) * (std::cos(damped * elapsed) + decay / damped * std::sin(damped * elapsed));
-    return 1 - swing;
+    return spring.progress(elapsed);
 }
 
 double PanelPop::springSettleTime()
 {
-    return -std::log(settledShare) / (springDamping * naturalFrequency());
+    return spring.settleTime();
 }
 
 double PanelPop::easeOutProgress(double elapsed, double duration)

@@ -2,6 +2,7 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/FeatureCatalog.h"
 #include "DAVev/Panel/KeyCapView.h"
+#include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/Snapshot.h"
 
@@ -85,6 +86,31 @@ TEST(KeyCapView, HoverGrowsEveryCapBySixAndThreeQuarterPoints)
     space.setHovering(true);
     EXPECT_NEAR(space.hoverScale().width(), 1.011, 1e-3);
     EXPECT_NEAR(space.hoverScale().height(), 1.09, 1e-9);
+}
+
+TEST(KeyCapView, TheLiftFollowsThePointerOnASpring)
+{
+    Host host;
+    test::ManualScheduler scheduler;
+    KeyCapView &cap = host.add("Q", {75, 75}, binding("Q", ActionRef::feature("calendar"), "Calendar"));
+    cap.setAnimationScheduler(&scheduler);
+    cap.setHovering(true);
+    EXPECT_EQ(cap.liftProgress(), 0);
+    scheduler.advance(0.05);
+    const double early = cap.liftProgress();
+    EXPECT_GT(early, 0.1);
+    EXPECT_LT(early, 1);
+    scheduler.advance(0.1);
+    EXPECT_GT(cap.liftProgress(), 1); // the spring overshoots
+    scheduler.advance(1);
+    EXPECT_EQ(cap.liftProgress(), 1);
+    EXPECT_NEAR(cap.hoverScale().height(), 1.09, 1e-9);
+    cap.setHovering(false);
+    scheduler.advance(0.05);
+    EXPECT_GT(cap.liftProgress(), 0);
+    scheduler.advance(1);
+    EXPECT_EQ(cap.liftProgress(), 0);
+    EXPECT_EQ(cap.hoverScale(), QSizeF(1, 1));
 }
 
 TEST(KeyCapView, LabelsAndTheirSizes)

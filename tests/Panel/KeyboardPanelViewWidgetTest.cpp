@@ -216,6 +216,7 @@ TEST(KeyboardPanelView, RendersBothLayersInEveryThemeWithHoverAndDrop)
     }
     ASSERT_NE(bound, nullptr);
     bound->setHovering(true);
+    f.scheduler.advance(1);
     QMimeData data;
     data.setText("Q");
     KeyCapView *target = f.view->cap("1");
