@@ -70,7 +70,6 @@ public:
     }
 
     void setPointing() { setCursor(Qt::PointingHandCursor); }
-    bool hovered() const { return m_hovered; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -208,7 +207,7 @@ void KeyboardPanelView::rebuild()
     m_renameText.clear();
     m_caps.clear();
     m_optionKeys.clear();
-    m_logo = m_account = nullptr;
+    m_account = nullptr;
     for (QWidget *child : std::exchange(m_built, {}))
         delete child;
     build();
@@ -246,7 +245,6 @@ void KeyboardPanelView::buildHeader()
     logo->setPointing();
     // Room for the hovered logo's growth.
     logo->setGeometry(QRectF(KeyboardLayout::padding - 2, top + (headerRowHeight - 48) / 2, 48, 48).toRect());
-    m_logo = logo;
 
     auto *account = new HeaderButton(
         this,

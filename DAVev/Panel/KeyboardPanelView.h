@@ -56,8 +56,6 @@ public:
 
     KeyCapView *cap(const QString &token) const { return m_caps.value(token); }
     QWidget *optionKey(LauncherModifier modifier) const { return m_optionKeys.value(modifier); }
-    QWidget *logoButton() const { return m_logo; }
-    QWidget *accountButton() const { return m_account; }
 
     // The account menu under the account button: account page, settings (appearance), quit.
     std::unique_ptr<QMenu> makeAccountMenu();
@@ -97,7 +95,6 @@ private:
     Callbacks m_callbacks;
     QHash<QString, KeyCapView *> m_caps;
     QHash<LauncherModifier, QWidget *> m_optionKeys;
-    QWidget *m_logo = nullptr;
     QWidget *m_account = nullptr;
     QList<QWidget *> m_built;
     QPointer<BindingStore> m_followedStore;

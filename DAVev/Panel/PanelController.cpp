@@ -140,11 +140,6 @@ QSize PanelController::windowSize(double scale)
     return ScaledPanelChrome::windowSize(KeyboardLayout::contentSize(), scale);
 }
 
-int PanelController::transitionGeneration() const
-{
-    return m_transition->generation();
-}
-
 bool PanelController::isVisible() const
 {
     return m_panel && m_panel->isVisible();

@@ -107,7 +107,6 @@ public:
     QWidget *settingsWindow() const { return m_settingsWindow; }
     SettingsNavigation &settingsNavigation() { return m_settingsNav; }
     int suppressCount() const { return m_suppressCount; }
-    int transitionGeneration() const;
     bool isLauncherInteractionActive() const { return m_interaction.isActive(); }
 
 private:
