@@ -6,6 +6,8 @@
 #include "DAVev/Lifecycle/InteractionLifecycle.h"
 #include "DAVev/Panel/AppScanner.h"
 #include "DAVev/Panel/BindingPickerView.h"
+#include "DAVev/Panel/KeyboardPanelView.h"
+#include "DAVev/Panel/PanelCardView.h"
 
 #include <QObject>
 #include <QPointer>
@@ -30,9 +32,7 @@ class AuthenticatorStore;
 class CalendarSettings;
 class ClipboardController;
 class HotkeyPreferences;
-class KeyboardPanelView;
 class NotchPrefs;
-class PanelCardView;
 class PanelSession;
 class PanelTransition;
 class ScaledPanelChrome;
