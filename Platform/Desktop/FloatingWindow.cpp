@@ -1,7 +1,9 @@
 #include "Platform/Desktop/FloatingWindow.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QThread>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -50,6 +52,26 @@ void setWorkspaceHints(xcb_connection_t *connection, xcb_window_t window)
     const uint32_t everyDesktop = 0xFFFFFFFF;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &everyDesktop);
     xcb_flush(connection);
+}
+
+// A hidden window may be mapped again only once the window manager has withdrawn it (its
+// WM_STATE gone or Withdrawn); mapped sooner, the manager's late unmanaging can leave it
+// unmapped for good. Only a window shown right after a hide waits here, and never long.
+void waitUntilWithdrawn(xcb_connection_t *connection, xcb_window_t window)
+{
+    constexpr uint32_t withdrawnState = 0;
+    const xcb_atom_t wmState = atom(connection, "WM_STATE");
+    const QDeadlineTimer deadline(500);
+    for (;;) {
+        const auto cookie = xcb_get_property(connection, 0, window, wmState, wmState, 0, 1);
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
+        const bool withdrawn = !reply || xcb_get_property_value_length(reply) < int(sizeof(uint32_t))
+            || *static_cast<const uint32_t *>(xcb_get_property_value(reply)) == withdrawnState;
+        free(reply);
+        if (withdrawn || deadline.hasExpired())
+            return;
+        QThread::msleep(5);
+    }
 }
 
 xcb_window_t rootOf(xcb_connection_t *connection)
@@ -107,8 +129,10 @@ FloatingWindow::FloatingWindow(Behaviour behaviour) : QWidget(nullptr, flagsFor(
 void FloatingWindow::showEvent(QShowEvent *event)
 {
     // Sent before the window is mapped, so the hints are in place when the manager looks.
-    if (xcb_connection_t *connection = x11Connection())
+    if (xcb_connection_t *connection = x11Connection()) {
+        waitUntilWithdrawn(connection, xcb_window_t(winId()));
         setWorkspaceHints(connection, xcb_window_t(winId()));
+    }
     QWidget::showEvent(event);
 }
 
