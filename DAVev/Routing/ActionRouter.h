@@ -1,0 +1,30 @@
+#pragma once
+
+#include "DAVev/Binding/ActionRef.h"
+#include "DAVev/Routing/Launcher.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+namespace tavrix {
+
+// Where every binding ends: actions that name an application, file, folder or address go to
+// the launcher; feature actions go to the handler registered for their id.
+class ActionRouter {
+public:
+    using Handler = std::function<void()>;
+
+    explicit ActionRouter(Launcher &launcher);
+
+    // A second registration for the same id replaces the first.
+    void registerFeature(const QString &id, Handler handler);
+    void run(const ActionRef &action);
+
+private:
+    Launcher &m_launcher;
+    QHash<QString, Handler> m_featureHandlers;
+};
+
+} // namespace tavrix

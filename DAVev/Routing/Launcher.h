@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Platform/Workspace/Workspace.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace tavrix {
+
+// Carries out the actions that name something on disk or on the web: each is a toggle where
+// that makes sense (an application in front is hidden, one behind is brought forward). Every
+// outcome is written to the log in the category "launch"; nothing is reported to the caller
+// except the result of the two open calls.
+class Launcher {
+public:
+    explicit Launcher(platform::Workspace &workspace);
+
+    // `path` names an application's desktop entry (.desktop file).
+    void toggleApp(const QString &path);
+    // Opens the file, or hides its default application when that is in front.
+    void toggleFile(const QString &path);
+    // Opens a file-manager window on a folder; a file is opened instead.
+    void toggleFinder(const QString &path);
+    // Opens a web address as typed (https:// is assumed without a scheme); true when accepted.
+    bool openURL(const QString &text);
+    // Opens a file or folder with its default application; true when accepted.
+    bool open(const QString &path);
+
+    // Trimmed, with "https://" in front when the text names no scheme; nothing when the
+    // result is not a valid address.
+    static std::optional<QUrl> normalizedURL(const QString &text);
+    // "~", "~/…" and "~user/…" expanded to the home folder.
+    static QString expandTilde(const QString &path);
+    // The folder as a file manager names it: links resolved, no trailing "/" (except "/").
+    static QString folderTarget(const QString &path);
+    static QString lastPathComponent(const QString &path);
+    // Whether a running application is the one a desktop entry starts.
+    static bool matches(const platform::RunningApplication &application,
+                        const std::optional<platform::ApplicationInfo> &entry, const QString &entryPath);
+
+private:
+    std::optional<platform::RunningApplication> runningMatch(const std::optional<platform::ApplicationInfo> &entry,
+                                                             const QString &entryPath);
+    void openOrLog(const QString &path, const QString &successLine);
+
+    platform::Workspace &m_workspace;
+};
+
+} // namespace tavrix

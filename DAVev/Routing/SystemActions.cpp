@@ -1,0 +1,89 @@
+#include "DAVev/Routing/SystemActions.h"
+
+#include "DAVev/Core/Log.h"
+
+namespace tavrix {
+
+namespace {
+
+const QString kCategory = QStringLiteral("system");
+constexpr double kHiddenFilesCheckDelay = 0.35;
+
+} // namespace
+
+SystemActions::SystemActions(platform::DesktopSession &session, platform::WindowSystem &windows,
+                             platform::Scheduler &scheduler)
+    : m_session(session), m_windows(windows), m_scheduler(scheduler)
+{
+}
+
+SystemActions::~SystemActions()
+{
+    m_pendingCheck.cancel();
+}
+
+bool SystemActions::boolFromPref(const std::optional<QVariant> &value)
+{
+    if (!value)
+        return false;
+    switch (value->typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return value->toDouble() != 0;
+    case QMetaType::QString: {
+        const QString text = value->toString().toLower();
+        return text == QLatin1String("1") || text == QLatin1String("yes") || text == QLatin1String("true");
+    }
+    default:
+        return false;
+    }
+}
+
+void SystemActions::lockScreen()
+{
+    // The log lines name the lock interface of the original platform; they stay as they are
+    // so that logs read the same everywhere. The failure's own text says what was tried.
+    m_session.lockScreen([](std::optional<std::pair<platform::DesktopSession::LockFailure, QString>> failure) {
+        if (!failure)
+            Log::event(kCategory, QStringLiteral("lockScreen"));
+        else if (failure->first == platform::DesktopSession::LockFailure::noSessionBus)
+            Log::error(kCategory, QStringLiteral("lockScreen: dlopen login.framework failed"));
+        else
+            Log::error(kCategory, QStringLiteral("lockScreen: SACLockScreenImmediate not found"));
+    });
+}
+
+void SystemActions::showDesktop()
+{
+    if (m_windows.toggleShowingDesktop())
+        Log::event(kCategory, QStringLiteral("showDesktop"));
+    else
+        Log::error(kCategory, QStringLiteral("showDesktop: CoreDockSendNotification not found"));
+}
+
+void SystemActions::toggleHiddenFiles(HiddenFilesCompletion completion)
+{
+    const auto setting = m_session.hiddenFilesSetting();
+    const bool before = boolFromPref(setting);
+    if (!setting || !m_session.setHiddenFilesShown(!before)) {
+        Log::error(kCategory, QStringLiteral("toggleHiddenFiles: Finder event unavailable"));
+        completion(std::nullopt);
+        return;
+    }
+    m_pendingCheck = m_scheduler.after(kHiddenFilesCheckDelay, [this, before, completion = std::move(completion)] {
+        const bool after = boolFromPref(m_session.hiddenFilesSetting());
+        if (after == before) {
+            Log::error(kCategory, QStringLiteral("toggleHiddenFiles: state unchanged"));
+            completion(std::nullopt);
+            return;
+        }
+        Log::event(kCategory, QStringLiteral("toggleHiddenFiles → ") + (after ? QStringLiteral("true") : QStringLiteral("false")));
+        completion(after);
+    });
+}
+
+} // namespace tavrix
