@@ -28,6 +28,7 @@ const QHash<QString, QString> &table()
         {QStringLiteral("eye.slash"), QStringLiteral("view-conceal-symbolic")},
         {QStringLiteral("checkmark.circle.fill"), QStringLiteral("emblem-ok-symbolic")},
         {QStringLiteral("xmark"), QStringLiteral("window-close-symbolic")},
+        {QStringLiteral("plus"), QStringLiteral("list-add-symbolic")},
         {QStringLiteral("questionmark"), QStringLiteral("dialog-question-symbolic")},
         // The launcher's feature tiles, its header and the binding picker.
         {QStringLiteral("camera.viewfinder"), QStringLiteral("camera-photo-symbolic")},

@@ -195,6 +195,22 @@ bool Launcher::open(const QString &path)
     return outcome.ok();
 }
 
+void Launcher::openApplication(const QString &desktopFile)
+{
+    if (const auto running = runningMatch(m_workspace.applicationInfo(desktopFile), desktopFile))
+        m_workspace.activate(*running);
+    else
+        m_workspace.launchApplication(desktopFile);
+}
+
+void Launcher::showFolder(const QString &path)
+{
+    m_workspace.showFolder(path, [this, path](std::optional<QString> error) {
+        if (error)
+            m_workspace.openFile(path);
+    });
+}
+
 void Launcher::openOrLog(const QString &path, const QString &successLine)
 {
     if (open(path))

@@ -28,6 +28,12 @@ public:
     // Opens a file or folder with its default application; true when accepted.
     bool open(const QString &path);
 
+    // The quick docks open without toggling and without a log line: a running application is
+    // brought forward, else started; a folder gets a file-manager window, or opens with its
+    // default application where no file manager answers.
+    void openApplication(const QString &desktopFile);
+    void showFolder(const QString &path);
+
     // Trimmed, with "https://" in front when the text names no scheme; nothing when the
     // result is not a valid address.
     static std::optional<QUrl> normalizedURL(const QString &text);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace tavrix {
+
+// One dock entry: a path, which is also its identity.
+struct QuickDockItem {
+    QString path;
+
+    const QString &id() const { return path; }
+    // The last path component, without a final ".desktop" (exactly in that case).
+    QString name() const;
+    // Whether something exists at the path right now.
+    bool exists() const;
+
+    nlohmann::json toJson() const;
+    // Nothing unless `value` is an object with a string "path"; other members are ignored.
+    static std::optional<QuickDockItem> fromJson(const nlohmann::json &value);
+
+    friend bool operator==(const QuickDockItem &, const QuickDockItem &) = default;
+};
+
+} // namespace tavrix

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "DAVev/QuickDock/QuickDockItem.h"
+#include "DAVev/QuickDock/QuickDockKind.h"
+
+#include <QList>
+#include <QObject>
+
+namespace tavrix {
+
+class Launcher;
+
+// The ordered paths of one quick dock, kept in its own data file ("app-dock.json" or
+// "folder-dock.json") and written whole after every change. Loading never writes; a file that
+// exists but cannot be used is never written over (the next change keeps it aside under a
+// quarantine name). Main thread only.
+class QuickDockStore : public QObject {
+    Q_OBJECT
+public:
+    QuickDockStore(QuickDockKind kind, Launcher &launcher, QObject *parent = nullptr);
+
+    QuickDockKind kind() const { return m_kind; }
+    const QList<QuickDockItem> &items() const { return m_items; }
+    const QString &fileURL() const { return m_fileURL; }
+
+    // Appends the path unless the dock has it already (then nothing changes and nothing is written).
+    void add(const QString &path);
+    // Removes every item with the path; writes even when there was none.
+    void remove(const QString &path);
+    // Puts `dragged` just before `target`, or last when `target` is not in the dock.
+    void move(const QString &dragged, const QString &target);
+    // Starts or brings forward the application, or shows the folder; failures stay silent.
+    void open(const QuickDockItem &item);
+
+    static QString dataFile(QuickDockKind kind);
+    static QByteArray encode(const QList<QuickDockItem> &items);
+    static std::optional<QList<QuickDockItem>> decode(const QByteArray &bytes);
+
+signals:
+    void itemsChanged(const QList<QuickDockItem> &items);
+
+private:
+    void publish(QList<QuickDockItem> items);
+    void save();
+
+    QuickDockKind m_kind;
+    Launcher &m_launcher;
+    QString m_fileURL;
+    QList<QuickDockItem> m_items;
+};
+
+} // namespace tavrix
