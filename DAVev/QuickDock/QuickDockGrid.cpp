@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QEasingCurve>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -178,7 +180,7 @@ void QuickDockGrid::paintEvent(QPaintEvent *)
 void QuickDockGrid::paintTile(QPainter &painter, int index)
 {
     const QuickDockItem &item = m_items.at(index);
-    const Face face = m_faces ? m_faces(item) : Face{QIcon(), item.name()};
+    const Face &face = faceOf(item);
     const QRectF tile = tileRect(index);
     painter.save();
     if (m_editing) {
@@ -198,6 +200,16 @@ void QuickDockGrid::paintTile(QPainter &painter, int index)
     painter.drawText(label, Qt::AlignHCenter | Qt::AlignTop,
                      QFontMetricsF(font).elidedText(face.name, Qt::ElideMiddle, label.width()));
     painter.restore();
+}
+
+const QuickDockGrid::Face &QuickDockGrid::faceOf(const QuickDockItem &item)
+{
+    auto cached = m_faceCache.find(item.path);
+    if (cached == m_faceCache.end()) {
+        Face face = m_faces ? m_faces(item) : Face{QFileIconProvider().icon(QFileInfo(item.path)), item.name()};
+        cached = m_faceCache.insert(item.path, std::move(face));
+    }
+    return *cached;
 }
 
 void QuickDockGrid::paintAddTile(QPainter &painter)

@@ -29,6 +29,7 @@ public:
         QIcon icon;
         QString name;
     };
+    // Without a provider a tile shows the desktop's icon for its path and the item's name.
     using FaceProvider = std::function<Face(const QuickDockItem &)>;
 
     static constexpr double longPressDuration = 0.4;
@@ -91,10 +92,13 @@ private:
     void paintRemoveBadge(QPainter &painter, int index);
     void dragOver(const QPointF &point);
     void updateCursor(const QPointF &point);
+    const Face &faceOf(const QuickDockItem &item);
 
     FaceProvider m_faces;
     platform::Scheduler &m_scheduler;
     QList<QuickDockItem> m_items;
+    // Looked up once per path: tiles repaint at every frame of the wobble.
+    QHash<QString, Face> m_faceCache;
     bool m_editing = false;
     std::optional<QString> m_draggingID;
     std::optional<Press> m_press;

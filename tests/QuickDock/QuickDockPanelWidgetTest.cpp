@@ -386,3 +386,27 @@ TEST_F(QuickDockPanelTest, RendersBothEmptyDocks)
     EXPECT_EQ(QuickDockPanelView::keyHint(QuickDockKind::apps), QStringLiteral("左⌥`"));
     EXPECT_EQ(QuickDockPanelView::keyHint(QuickDockKind::folders), QStringLiteral("右⌥`"));
 }
+
+TEST_F(QuickDockPanelTest, WithoutAFaceProviderATileShowsTheDesktopsIconForItsPath)
+{
+    QuickDockPanelController::Services services{launcher, scheduler, screens, {}, {}, {}};
+    QuickDockPanelController controller(themeStore, QuickDockKind::folders, services);
+    controller.store().add(TestHome::path());
+    controller.show();
+    scheduler.advance(1);
+    QCoreApplication::processEvents();
+    QuickDockGrid &tiles = controller.view()->grid();
+    const QImage shot = Snapshot::of(*controller.window(), QStringLiteral("quickdock-folders-default-face"));
+    const auto inShot = [&](QPoint inGrid) { return (tiles.mapTo(controller.view(), inGrid) + QPoint(32, 32)) * shot.devicePixelRatio(); };
+    const QColor glass = shot.pixelColor(inShot(QPoint(tiles.width() / 2, tiles.height() - 10)));
+    const QRect icon(tiles.tileRect(0).center().x() - 31, tiles.tileRect(0).top() + 8, 62, 62);
+    int drawn = 0;
+    for (int y = icon.top(); y <= icon.bottom(); ++y) {
+        for (int x = icon.left(); x <= icon.right(); ++x) {
+            const QColor pixel = shot.pixelColor(inShot(QPoint(x, y)));
+            drawn += std::abs(pixel.red() - glass.red()) + std::abs(pixel.green() - glass.green()) + std::abs(pixel.blue() - glass.blue()) > 60;
+        }
+    }
+    EXPECT_GT(drawn, 300) << "an icon covers part of the tile";
+    EXPECT_EQ(QuickDockItem{TestHome::path()}.name(), QFileInfo(TestHome::path()).fileName());
+}
