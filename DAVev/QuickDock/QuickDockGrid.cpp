@@ -153,6 +153,11 @@ int QuickDockGrid::tileAt(const QPointF &point) const
     return -1;
 }
 
+bool QuickDockGrid::isItemTile(int index) const
+{
+    return index >= 0 && index < int(m_items.size());
+}
+
 int QuickDockGrid::badgeAt(const QPointF &point) const
 {
     if (!m_editing)
@@ -258,7 +263,7 @@ void QuickDockGrid::mousePressEvent(QMouseEvent *event)
         return;
     m_press = Press{tileAt(event->position()), event->position()};
     m_longPress.cancel();
-    if (m_press->tile < 0 || m_press->tile >= int(m_items.size()) || badgeAt(event->position()) >= 0)
+    if (!isItemTile(m_press->tile) || badgeAt(event->position()) >= 0)
         return;
     m_longPress = m_scheduler.after(longPressDuration, [this] {
         if (!m_press || m_press->moved)
@@ -278,8 +283,7 @@ void QuickDockGrid::mouseMoveEvent(QMouseEvent *event)
         m_press->moved = true;
         m_longPress.cancel();
     }
-    const bool onItem = m_press->tile >= 0 && m_press->tile < int(m_items.size());
-    if (!m_press->dragging && m_editing && onItem && distance >= QApplication::startDragDistance()) {
+    if (!m_press->dragging && m_editing && isItemTile(m_press->tile) && distance >= QApplication::startDragDistance()) {
         m_press->dragging = true;
         m_draggingID = m_items.at(m_press->tile).path;
         m_dragOverTile = m_press->tile;
@@ -294,7 +298,7 @@ void QuickDockGrid::dragOver(const QPointF &point)
     if (tile == m_dragOverTile)
         return;
     m_dragOverTile = tile;
-    if (tile < 0 || tile >= int(m_items.size()) || !m_draggingID || m_items.at(tile).path == *m_draggingID)
+    if (!isItemTile(tile) || !m_draggingID || m_items.at(tile).path == *m_draggingID)
         return;
     emit moveRequested(*m_draggingID, m_items.at(tile).path);
 }
@@ -308,8 +312,7 @@ void QuickDockGrid::mouseReleaseEvent(QMouseEvent *event)
     m_press.reset();
     if (press.dragging) {
         // A drop on a tile ends the drag; one anywhere else leaves it as it was.
-        const int tile = tileAt(event->position());
-        if (tile >= 0 && tile < int(m_items.size()))
+        if (isItemTile(tileAt(event->position())))
             m_draggingID.reset();
         m_dragOverTile = -1;
         return;
@@ -317,7 +320,7 @@ void QuickDockGrid::mouseReleaseEvent(QMouseEvent *event)
     if (press.longPressed || press.moved)
         return;
     const int badge = badgeAt(event->position());
-    if (badge >= 0) {
+    if (badge >= 0 && badge == badgeAt(press.origin)) {
         emit removeRequested(m_items.at(badge).path);
         return;
     }

@@ -87,6 +87,7 @@ private:
     // The item tile under `point` (-1: none; the add tile is `m_items.size()`).
     int tileAt(const QPointF &point) const;
     int badgeAt(const QPointF &point) const;
+    bool isItemTile(int index) const;
     void paintTile(QPainter &painter, int index);
     void paintAddTile(QPainter &painter);
     void paintRemoveBadge(QPainter &painter, int index);
