@@ -77,6 +77,7 @@ void BindingStore::load(bool seedDefaults)
         if (SafeStore::hasPersisted(m_fileURL)) {
             Log::error(category, QFileInfo(m_fileURL).fileName()
                                      + QStringLiteral(" persisted but unreadable — defaults in-memory, NOT saving"));
+            m_holdsUnreadableFile = true;
             return;
         }
         save();
@@ -172,6 +173,7 @@ void BindingStore::save()
 {
     try {
         SafeStore::write(BindingsDocument::encode(m_bindings), m_fileURL);
+        m_holdsUnreadableFile = false;
     } catch (const SafeStore::WriteError &error) {
         qWarning("BindingStore: save failed: %s", qPrintable(error.message()));
     }

@@ -28,6 +28,9 @@ public:
 
     const QList<Binding> &bindings() const { return m_bindings; }
     const QString &fileURL() const { return m_fileURL; }
+    // True from a load that found the file present but unreadable until the next successful
+    // save: work done on the list meanwhile would overwrite that file.
+    bool holdsUnreadableFile() const { return m_holdsUnreadableFile; }
 
     // Calls `receiver` with the current list at once and then with every new list.
     QMetaObject::Connection observe(QObject *context, std::function<void(const QList<Binding> &)> receiver);
@@ -69,6 +72,7 @@ private:
     QString m_fileURL;
     platform::Preferences &m_preferences;
     QList<Binding> m_bindings;
+    bool m_holdsUnreadableFile = false;
 };
 
 } // namespace tavrix

@@ -183,6 +183,7 @@ TEST_F(BindingStoreTest, ALeftFileHoldingAnEmptyArrayShowsDefaultsAndIsNotSaved)
     writeFile(rightFile, "[]");
     BindingStore emptyRight(rightFile, false, preferences);
     EXPECT_TRUE(emptyRight.bindings().isEmpty());
+    EXPECT_FALSE(emptyRight.holdsUnreadableFile());
     EXPECT_EQ(log.errors().size(), 1);
 }
 
@@ -196,8 +197,10 @@ TEST_F(BindingStoreTest, AnUnreadableFileSurvivesTheNextChangeAsAQuarantinedCopy
     EXPECT_EQ(summary(store.bindings()), defaultLayer);
     EXPECT_TRUE(log.errors().contains("binding: bindings.json persisted but unreadable — defaults in-memory, NOT saving"));
     EXPECT_FALSE(preferences.contains("didSeedBuiltinsV2"));
+    EXPECT_TRUE(store.holdsUnreadableFile());
 
     store.bind("Z", ActionRef::openURL("https://example.com"), "Example");
+    EXPECT_FALSE(store.holdsUnreadableFile());
     EXPECT_EQ(BindingsDocument::decode(readFile(leftFile)), store.bindings());
     const QStringList quarantined =
         QDir(QFileInfo(leftFile).path()).entryList({"bindings.json.corrupt-*"}, QDir::AllEntries | QDir::Hidden);
