@@ -1,5 +1,7 @@
 #include "App/AppCoordinator.h"
 
+#include "App/MenuBarController.h"
+#include "App/MenuContent.h"
 #include "App/RightLayerMigrations.h"
 #include "App/UpdaterController.h"
 #include "DAVev/Binding/BindingStore.h"
@@ -7,16 +9,24 @@
 #include "DAVev/Core/AppInfo.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/FrontmostAppTracker.h"
+#include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/LoginItemManager.h"
 #include "DAVev/Hotkey/HotkeyPreferences.h"
+#include "DAVev/Panel/BrandIcon.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "DAVev/UI/ToastController.h"
 #include "Platform/Runtime/Bundle.h"
 #include "Platform/Workspace/Workspace.h"
 
+#include <QPointer>
+
 
 namespace tavrix {
+
+namespace {
+constexpr double statusGlyphSize = 18;
+}
 
 AppCoordinator::AppCoordinator(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
@@ -61,6 +71,37 @@ void AppCoordinator::runRightLayerMigrations()
 {
     RightLayerMigrations::run(*m_leftStore, *m_rightStore, m_services.defaults);
     trace(QStringLiteral("rightLayerMigrations"));
+}
+
+void AppCoordinator::installMenuBar()
+{
+    const QImage glyph = BrandIcon::menuBarTvImage(statusGlyphSize);
+    QPointer<AppCoordinator> weak(this);
+    MenuContent::Commands commands{
+        .togglePanel = {},
+        .openSettings = {},
+        .checkForUpdates =
+            [weak] {
+                if (weak)
+                    weak->updater().checkForUpdatesByUser();
+            },
+        .showFeedback =
+            [weak] {
+                if (weak)
+                    weak->showFeedback();
+            },
+        .quit = m_services.quit,
+    };
+    m_menuBar = std::make_unique<MenuBarController>(
+        glyph, commands.togglePanel, [weak, commands](std::function<void()> dismiss) -> QWidget * {
+            if (!weak)
+                return new QWidget;
+            return new MenuContent(commands, weak->loginItem(), weak->updater(), LocalizationManager::shared(),
+                                   weak->m_services.scheduler, std::move(dismiss));
+        });
+    m_menuBar->setBadgeShown(m_updater->updateAvailable());
+    connect(m_updater.get(), &UpdaterController::updateAvailableChanged, m_menuBar.get(),
+            &MenuBarController::setBadgeShown);
 }
 
 std::optional<QUrl> AppCoordinator::feedbackURL(const platform::Bundle &bundle)

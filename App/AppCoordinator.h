@@ -13,6 +13,7 @@ namespace tavrix {
 class BindingStore;
 class HotkeyPreferences;
 class LoginItemManager;
+class MenuBarController;
 class ThemeStore;
 class ToastController;
 class UpdaterController;
@@ -51,6 +52,9 @@ public:
     explicit AppCoordinator(Services services, QObject *parent = nullptr);
     ~AppCoordinator() override;
 
+    // Creates the status item; called once, right after construction.
+    void installMenuBar();
+
     // Opens the maker's support page in the default browser; nothing when the bundle's
     // support address is missing or not an https address.
     void showFeedback();
@@ -64,6 +68,7 @@ public:
     LoginItemManager &loginItem() const { return *m_loginItem; }
     UpdaterController &updater() const { return *m_updater; }
     ToastController &toast() const { return *m_toast; }
+    MenuBarController *menuBar() const { return m_menuBar.get(); }
 
 private:
     template <typename T>
@@ -85,6 +90,7 @@ private:
     std::unique_ptr<LoginItemManager> m_loginItem;
     std::unique_ptr<UpdaterController> m_updater;
     std::unique_ptr<ToastController> m_toast;
+    std::unique_ptr<MenuBarController> m_menuBar;
 };
 
 } // namespace tavrix

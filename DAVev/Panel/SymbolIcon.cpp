@@ -78,6 +78,7 @@ const QHash<QString, QString> &table()
         {QStringLiteral("magnifyingglass"), QStringLiteral("system-search-symbolic")},
         {QStringLiteral("plus.app"), QStringLiteral("list-add-symbolic")},
         {QStringLiteral("arrow.up.forward.app"), QStringLiteral("go-jump-symbolic")},
+        {QStringLiteral("checkmark"), QStringLiteral("object-select-symbolic")},
     };
     return names;
 }

@@ -1,0 +1,125 @@
+#include "App/MenuBarController.h"
+
+#include "App/MenuRow.h"
+#include "DAVev/Core/Log.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace tavrix {
+
+MenuBarController::MenuBarController(QImage glyph, std::function<void()> onLeftClick, const ContentMaker &makeContent,
+                                     QObject *parent)
+    : QObject(parent)
+    , m_glyph(std::move(glyph))
+    , m_onLeftClick(std::move(onLeftClick))
+    , m_popover(std::make_unique<QWidget>(nullptr, Qt::Popup | Qt::FramelessWindowHint))
+    , m_statusItem(std::make_unique<QSystemTrayIcon>())
+{
+    QIcon icon(QPixmap::fromImage(statusImage(m_glyph, false)));
+    icon.setIsMask(true);
+    m_statusItem->setIcon(icon);
+    m_statusItem->setToolTip(QStringLiteral("Tavrix"));
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        handleClick(reason, QGuiApplication::queryKeyboardModifiers());
+    });
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_statusItem->show();
+    else
+        Log::event(QStringLiteral("app"), QStringLiteral("no system tray on this desktop: the status item is not shown; "
+                                                         "double-tap Alt to open the launcher"));
+
+    auto *frame = new QVBoxLayout(m_popover.get());
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSizeConstraint(QLayout::SetFixedSize);
+    QPointer<MenuBarController> weak(this);
+    frame->addWidget(makeContent([weak] {
+        if (weak)
+            weak->m_popover->hide();
+    }));
+}
+
+MenuBarController::~MenuBarController() = default;
+
+void MenuBarController::handleClick(QSystemTrayIcon::ActivationReason reason, Qt::KeyboardModifiers modifiers)
+{
+    if (reason == QSystemTrayIcon::Context
+        || (reason == QSystemTrayIcon::Trigger && modifiers.testFlag(Qt::ControlModifier))) {
+        toggleMenu();
+        return;
+    }
+    if (reason != QSystemTrayIcon::Trigger)
+        return;
+    if (isMenuShown())
+        m_popover->hide();
+    if (m_onLeftClick)
+        m_onLeftClick();
+}
+
+void MenuBarController::toggleMenu()
+{
+    if (isMenuShown()) {
+        m_popover->hide();
+        return;
+    }
+    placePopover();
+    m_popover->show();
+    m_popover->raise();
+    m_popover->activateWindow();
+}
+
+bool MenuBarController::isMenuShown() const
+{
+    return m_popover->isVisible();
+}
+
+void MenuBarController::placePopover()
+{
+    m_popover->adjustSize();
+    const QRect item = m_statusItem->geometry();
+    const QPoint anchor = item.isValid() ? QPoint(item.center().x(), item.bottom() + 1) : QCursor::pos();
+    QPoint origin(anchor.x() - m_popover->width() / 2, anchor.y());
+    if (const QScreen *screen = QGuiApplication::screenAt(anchor)) {
+        const QRect area = screen->availableGeometry();
+        // A tray at the bottom of the screen gets the card above the item.
+        if (origin.y() + m_popover->height() > area.bottom() + 1)
+            origin.setY((item.isValid() ? item.top() : anchor.y()) - m_popover->height());
+        origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() + 1 - m_popover->width())));
+        origin.setY(std::max(origin.y(), area.top()));
+    }
+    m_popover->move(origin);
+}
+
+void MenuBarController::setBadgeShown(bool shown)
+{
+    if (shown == m_badgeShown)
+        return;
+    m_badgeShown = shown;
+    QIcon icon(QPixmap::fromImage(statusImage(m_glyph, shown)));
+    // A template glyph may be recoloured by the tray; the red dot must not be.
+    icon.setIsMask(!shown);
+    m_statusItem->setIcon(icon);
+}
+
+QImage MenuBarController::statusImage(const QImage &glyph, bool badge)
+{
+    QImage image = glyph.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!badge)
+        return image;
+    const double ratio = image.devicePixelRatio();
+    const double width = image.width() / ratio;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(MenuRow::systemRed());
+    painter.drawEllipse(QRectF(width - badgeTrailingInset - badgeDiameter, badgeTopInset, badgeDiameter, badgeDiameter));
+    return image;
+}
+
+} // namespace tavrix

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace tavrix {
+
+// The status item: the glyph in the desktop's tray, a red dot on it while an update is
+// available, a left click for the launcher and a right click (or Control with a left click)
+// for the menu card, which opens below the item, or at the pointer when the tray gives no
+// place. Where the desktop has no tray it says so once in the log; the rest keeps working.
+class MenuBarController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double badgeDiameter = 6;
+    static constexpr double badgeTrailingInset = 1;
+    static constexpr double badgeTopInset = 2;
+
+    // Given the action that closes the card, returns the card's content.
+    using ContentMaker = std::function<QWidget *(std::function<void()> dismiss)>;
+
+    // `glyph` is drawn at 1 pixel per point.
+    MenuBarController(QImage glyph, std::function<void()> onLeftClick, const ContentMaker &makeContent,
+                      QObject *parent = nullptr);
+    ~MenuBarController() override;
+
+    // What a click on the item does; the tray reports the reason, the keyboard the modifiers.
+    void handleClick(QSystemTrayIcon::ActivationReason reason, Qt::KeyboardModifiers modifiers);
+    // Opens the card when closed, closes it when open.
+    void toggleMenu();
+    bool isMenuShown() const;
+
+    void setBadgeShown(bool shown);
+    bool isBadgeShown() const { return m_badgeShown; }
+
+    // The item's picture: the glyph, with the dot in its top right corner when `badge` is set.
+    static QImage statusImage(const QImage &glyph, bool badge);
+
+    QSystemTrayIcon &statusItem() const { return *m_statusItem; }
+    QWidget &popover() const { return *m_popover; }
+
+private:
+    void placePopover();
+
+    QImage m_glyph;
+    std::function<void()> m_onLeftClick;
+    std::unique_ptr<QWidget> m_popover;
+    std::unique_ptr<QSystemTrayIcon> m_statusItem;
+    bool m_badgeShown = false;
+};
+
+} // namespace tavrix
