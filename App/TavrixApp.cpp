@@ -1,15 +1,24 @@
 #include "App/TavrixApp.h"
 
+#include "App/AppCoordinator.h"
 #include "App/UpdateDialogs.h"
 #include "App/UpdaterController.h"
+#include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Core/ModuleBundle.h"
+#include "Platform/Application/X11ActiveApplicationWatcher.h"
+#include "Platform/Application/XdgAutostartLoginItem.h"
+#include "Platform/Desktop/Screens.h"
 #include "Platform/Net/HttpClient.h"
+#include "Platform/Runtime/Preferences.h"
 #include "Platform/Runtime/QtScheduler.h"
 #include "Platform/Runtime/SingleInstance.h"
 #include "Platform/Runtime/UnixSignalWatcher.h"
 #include "Platform/Updates/FeedUpdater.h"
+#include "Platform/Workspace/LinuxWorkspace.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QPointer>
 
 #include <csignal>
 #include <cstdio>
@@ -61,8 +70,29 @@ int TavrixApp::run(int argc, char *argv[])
 
     platform::QtScheduler scheduler;
     platform::HttpClient http;
-    const auto updater = makeUpdater(bundle, scheduler, http);
-    scheduler.after(silentUpdateCheckDelay, [&updater] { updater->checkSilently(); });
+    platform::Preferences defaults(platform::Preferences::defaultPath());
+    LocalizationManager::shared().attach(defaults);
+    platform::XdgAutostartLoginItem loginItems;
+    platform::X11ActiveApplicationWatcher activeApplications;
+    platform::LinuxWorkspace workspace(QDBusConnection::sessionBus());
+    AppCoordinator coordinator({
+        .defaults = defaults,
+        .scheduler = scheduler,
+        .screens = platform::Screens::system(),
+        .loginItems = loginItems,
+        .activeApplications = activeApplications,
+        .workspace = workspace,
+        .bundle = bundle,
+        .makeUpdater = [&] { return makeUpdater(bundle, scheduler, http); },
+        .quit = [] { QApplication::quit(); },
+    });
+    coordinator.installMenuBar();
+    // Quitting earlier drops the pending check with the scheduler.
+    QPointer<AppCoordinator> weak(&coordinator);
+    scheduler.after(silentUpdateCheckDelay, [weak] {
+        if (weak)
+            weak->updater().checkSilently();
+    });
 
     platform::UnixSignalWatcher terminationSignals({SIGINT, SIGTERM, SIGHUP});
     QObject::connect(&terminationSignals, &platform::UnixSignalWatcher::received, &application, [] { QApplication::quit(); });
