@@ -17,8 +17,8 @@ public:
     std::optional<QString> unregisterItem() override;
 
     static QString entryPath();
-    // The Exec= value that runs `program` with no arguments, quoted and escaped as the
-    // Desktop Entry Specification asks (so no character of the path means anything).
+    // The Exec= value that runs `program` with no arguments, quoted and escaped by the
+    // desktop-entry rules (so no character of the path means anything).
     static QString execValue(const QString &program);
 
 private:
