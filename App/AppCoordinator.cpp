@@ -5,52 +5,126 @@
 #include "App/RightLayerMigrations.h"
 #include "App/UpdaterController.h"
 #include "DAVev/Binding/BindingStore.h"
-#include "DAVev/Binding/LauncherModifier.h"
+#include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Core/AppInfo.h"
 #include "DAVev/Core/AppPaths.h"
+#include "DAVev/Core/DiagnosticsCenter.h"
 #include "DAVev/Core/FrontmostAppTracker.h"
+#include "DAVev/Core/L10n.h"
 #include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/LoginItemManager.h"
+#include "DAVev/Core/WindowManager.h"
+#include "DAVev/Help/NotchPrefs.h"
+#include "DAVev/Hotkey/HotkeyEngine.h"
 #include "DAVev/Hotkey/HotkeyPreferences.h"
+#include "DAVev/Lifecycle/PanelInteractionLifecycle.h"
+#include "DAVev/Panel/BindingPickerView.h"
 #include "DAVev/Panel/BrandIcon.h"
+#include "DAVev/Panel/FileIcon.h"
+#include "DAVev/Panel/PanelController.h"
+#include "DAVev/Panel/PanelSession.h"
 #include "DAVev/Panel/ThemeStore.h"
+#include "DAVev/Permissions/PermissionGatePanelController.h"
+#include "DAVev/Permissions/PermissionService.h"
+#include "DAVev/QuickDock/QuickDockPanelController.h"
+#include "DAVev/Routing/ActionRouter.h"
+#include "DAVev/Routing/Launcher.h"
+#include "DAVev/Routing/SystemActions.h"
 #include "DAVev/UI/ToastController.h"
 #include "Platform/Runtime/Bundle.h"
 #include "Platform/Workspace/Workspace.h"
 
+#include <QCoreApplication>
 #include <QPointer>
-
+#include <QThread>
 
 namespace tavrix {
 
 namespace {
+
 constexpr double statusGlyphSize = 18;
+
+const QString launcherName = QStringLiteral("launcher");
+const QString translateName = QStringLiteral("translate");
+const QString appDockName = QStringLiteral("appDock");
+const QString folderDockName = QStringLiteral("folderDock");
+
+QuickDockGrid::Face dockFace(const QuickDockItem &item)
+{
+    const bool application = item.path.endsWith(QLatin1String(".desktop"));
+    return {FileIcon::forPath(item.path), application ? BindingPickerView::applicationLabel(item.path) : item.name()};
 }
+
+} // namespace
+
+const QStringList AppCoordinator::toolHideOrder = {
+    translateName, launcherName, "favorites", "calendar", "weather", "clipboard", "shortcuts", "bookmark",
+    "authenticator", "airdrop", "systemMonitor", "toolbox", "imageTools", "scratchpad", "dropShelf",
+    "goToFolder", appDockName, folderDockName,
+};
+
+const QStringList AppCoordinator::launcherHideOrder = {
+    translateName, "clipboard", "shortcuts", "favorites", "bookmark", "calendar", "weather", "authenticator",
+    "airdrop", "systemMonitor", "toolbox", "imageTools", "scratchpad", "dropShelf", "goToFolder", appDockName,
+    folderDockName,
+};
 
 AppCoordinator::AppCoordinator(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
 {
     platform::Preferences &defaults = m_services.defaults;
+    platform::Scheduler &scheduler = m_services.scheduler;
     m_leftStore = traced("leftStore", std::make_unique<BindingStore>(AppPaths::bindingsFile(), true, defaults));
     m_rightStore = traced("rightStore", std::make_unique<BindingStore>(
                                             LauncherModifier(LauncherModifier::rightOption).bindingsFile(), false, defaults));
     m_theme = traced("theme", std::make_unique<ThemeStore>(defaults));
+    m_launcher = traced("launcher", std::make_unique<Launcher>(m_services.workspace));
+    m_router = traced("router", std::make_unique<ActionRouter>(*m_launcher));
     m_hotkeyPrefs = traced("hotkeyPrefs", std::make_unique<HotkeyPreferences>(defaults));
     m_loginItem = traced("loginItem", std::make_unique<LoginItemManager>(m_services.loginItems));
     m_updater = traced("updater", m_services.makeUpdater());
-    m_toast = traced("toast", std::make_unique<ToastController>(m_services.scheduler, m_services.screens));
+    m_notchPrefs = traced("notchPrefs", std::make_unique<NotchPrefs>(defaults));
+    m_hotkeys = traced("hotkeys", std::make_unique<HotkeyEngine>(scheduler, m_services.keyboard));
+    m_toast = traced("toast", std::make_unique<ToastController>(scheduler, m_services.screens));
+    m_windows = traced("windows", std::make_unique<WindowManager>(m_services.workspace, m_services.windowSystem, [] {
+                           const auto &app = FrontmostAppTracker::shared().lastApp();
+                           return app ? std::optional<qint64>(app->pid) : std::nullopt;
+                       }));
+    m_systemActions = traced("systemActions", std::make_unique<SystemActions>(m_services.desktop, m_services.windowSystem, scheduler));
     logLaunch();
+    m_permissions = traced("permissions", std::make_unique<PermissionService>(m_services.systemPermissions, defaults));
+    m_permissionGate = traced("permissionGate", std::make_unique<PermissionGatePanelController>(
+                                                    *m_theme, *m_permissions, scheduler, m_services.screens));
     startFrontmostTracking();
+    registerFeatures();
+    connectHotkeys();
+    buildPanel();
+    buildClipboard();
     runRightLayerMigrations();
+    subscribeLayers();
 }
 
-AppCoordinator::~AppCoordinator() = default;
+AppCoordinator::~AppCoordinator()
+{
+    // Panels end their interactions as they go; nothing may arm Escape on a half-destroyed panel.
+    disconnect(&DiagnosticsCenter::shared(), nullptr, this, nullptr);
+}
 
 void AppCoordinator::trace(const QString &step) const
 {
     if (m_services.trace)
         m_services.trace(step);
+}
+
+PanelSession &AppCoordinator::session()
+{
+    if (!m_session)
+        m_session = traced("session", std::make_unique<PanelSession>(
+                                          QList<PanelSession::Layer>{{LauncherModifier::leftOption, m_leftStore.get()},
+                                                                     {LauncherModifier::rightOption, m_rightStore.get()}},
+                                          m_services.defaults));
+    return *m_session;
 }
 
 void AppCoordinator::logLaunch()
@@ -63,8 +137,157 @@ void AppCoordinator::logLaunch()
 
 void AppCoordinator::startFrontmostTracking()
 {
+    PanelInteractionLifecycle::useWindowSystem(&m_services.windowSystem);
     FrontmostAppTracker::shared().start(m_services.activeApplications);
     trace(QStringLiteral("frontmostTracker"));
+}
+
+void AppCoordinator::registerFeatures()
+{
+    ActionRouter &router = *m_router;
+    SystemActions &system = *m_systemActions;
+    router.registerFeature(FeatureID::lockScreen, [&system] { system.lockScreen(); });
+    router.registerFeature(FeatureID::showDesktop, [&system] { system.showDesktop(); });
+    using Slot = WindowManager::Slot;
+    const std::pair<QString, Slot> placements[] = {
+        {FeatureID::windowTopHalf, Slot::top},         {FeatureID::windowBottomHalf, Slot::bottom},
+        {FeatureID::windowCenter, Slot::center},       {FeatureID::windowTopLeft, Slot::topLeft},
+        {FeatureID::windowTopRight, Slot::topRight},   {FeatureID::windowBottomLeft, Slot::bottomLeft},
+        {FeatureID::windowBottomRight, Slot::bottomRight}, {FeatureID::windowLeftHalf, Slot::left},
+        {FeatureID::windowRightHalf, Slot::right},     {FeatureID::windowMaximize, Slot::maximize},
+    };
+    for (const auto &[id, slot] : placements)
+        router.registerFeature(id, [this, slot = slot] { m_windows->place(slot); });
+    router.registerFeature(FeatureID::windowNewDesktop, [this] { m_windows->enterNewDesktop(); });
+    router.registerFeature(FeatureID::showHiddenFiles, [this] { toggleHiddenFiles(); });
+    registerPanelToggle(FeatureID::appDock, appDockName);
+    registerPanelToggle(FeatureID::folderDock, folderDockName);
+    trace(QStringLiteral("features"));
+}
+
+void AppCoordinator::registerPanelToggle(const QString &featureId, const QString &panelName)
+{
+    m_router->registerFeature(featureId, [this, panelName] { m_switchboard.toggle(panelName, toolHideOrder); });
+}
+
+void AppCoordinator::toggleHiddenFiles()
+{
+    m_systemActions->toggleHiddenFiles([self = QPointer(this)](std::optional<bool> shown) {
+        if (!self)
+            return;
+        if (!shown)
+            self->m_toast->show(L("hidden.failed"), QStringLiteral("exclamationmark.triangle.fill"));
+        else if (*shown)
+            self->m_toast->show(L("hidden.shown"), QStringLiteral("eye"));
+        else
+            self->m_toast->show(L("hidden.hidden"), QStringLiteral("eye.slash"));
+    });
+}
+
+void AppCoordinator::connectHotkeys()
+{
+    connect(m_hotkeyPrefs.get(), &HotkeyPreferences::globalArrowShortcutsChanged, this,
+            &AppCoordinator::applyHotkeyPreferences);
+    connect(m_hotkeyPrefs.get(), &HotkeyPreferences::forceLayoutCollisionsChanged, this,
+            &AppCoordinator::applyHotkeyPreferences);
+    applyHotkeyPreferences();
+    m_hotkeys->onPermissionDenied = [this] { requestHotkeyPermission(); };
+    m_hotkeys->onEscape = [this] { return handleEscape(); };
+    m_hotkeys->start([this](LauncherModifier layer, const QUuid &id) { runBinding(layer, id); });
+    // Escape is taken from the session only while something here would answer it.
+    connect(&DiagnosticsCenter::shared(), &DiagnosticsCenter::revisionChanged, this, &AppCoordinator::armEscape);
+    trace(QStringLiteral("hotkeyWiring"));
+}
+
+void AppCoordinator::applyHotkeyPreferences()
+{
+    const bool globalArrows = m_hotkeyPrefs->globalArrowShortcuts();
+    const bool force = m_hotkeyPrefs->forceLayoutCollisions();
+    m_hotkeys->setPanelOnlyTokens(globalArrows ? QSet<QString>{}
+                                               : QSet<QString>{QStringLiteral("Left"), QStringLiteral("Right"),
+                                                               QStringLiteral("Up"), QStringLiteral("Down")});
+    m_hotkeys->setForceGlobalChords(force);
+    Log::event(QStringLiteral("hotkey"), QStringLiteral("global arrows: ")
+                                             + (globalArrows ? QStringLiteral("enabled") : QStringLiteral("panel-only"))
+                                             + QStringLiteral(", force layout collisions: ")
+                                             + (force ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+void AppCoordinator::requestHotkeyPermission()
+{
+    m_permissionGate->require(AppPermission::accessibility, {}, [self = QPointer(this)] {
+        if (self)
+            self->m_hotkeys->retryNow();
+    });
+}
+
+void AppCoordinator::runBinding(LauncherModifier layer, const QUuid &id)
+{
+    for (const Binding &binding : session().store(layer).bindings()) {
+        if (binding.id == id) {
+            m_router->run(binding.action);
+            return;
+        }
+    }
+}
+
+bool AppCoordinator::handleEscape()
+{
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+    return m_panel && m_panel->handleEscape();
+}
+
+void AppCoordinator::armEscape()
+{
+    const bool live = m_panel && m_panel->handlesEscape();
+    if (live == m_escapeArmed)
+        return;
+    m_escapeArmed = live;
+    m_hotkeys->setEscapeArmed(live);
+}
+
+void AppCoordinator::buildPanel()
+{
+    m_panel = traced("panel", std::make_unique<PanelController>(
+                                  session(), *m_theme, PanelController::Neighbours{}, *m_hotkeyPrefs,
+                                  [this](const Binding &binding) { m_router->run(binding.action); },
+                                  PanelController::Environment{
+                                      .scheduler = m_services.scheduler,
+                                      .screens = m_services.screens,
+                                      .preferences = m_services.defaults,
+                                      .rememberFocus = &PanelInteractionLifecycle::rememberFrontmost,
+                                      .applicationActive = {},
+                                      .installedApps = {},
+                                      .choose = {},
+                                  }));
+    m_panel->setNotchPrefs(*m_notchPrefs);
+    m_panel->setOnToggleNotch([this] { m_notchPrefs->setEnabled(!m_notchPrefs->enabled()); });
+    m_switchboard.add(launcherName, PanelSwitchboard::of(*m_panel));
+    for (const PanelSession::Layer &layer : session().layers())
+        m_hotkeys->setLayerToggle(layer.modifier, [this, side = layer.modifier] { toggleKeyboardPanel(side); });
+}
+
+// The clipboard history and the tool panels.
+void AppCoordinator::buildClipboard()
+{
+    m_appDockPanel = traced("appDockPanel", makeDock(QuickDockKind::apps));
+    m_folderDockPanel = traced("folderDockPanel", makeDock(QuickDockKind::folders));
+    m_switchboard.add(appDockName, PanelSwitchboard::of(*m_appDockPanel));
+    m_switchboard.add(folderDockName, PanelSwitchboard::of(*m_folderDockPanel));
+}
+
+std::unique_ptr<QuickDockPanelController> AppCoordinator::makeDock(QuickDockKind kind)
+{
+    return std::make_unique<QuickDockPanelController>(
+        *m_theme, kind,
+        QuickDockPanelController::Services{
+            .launcher = *m_launcher,
+            .scheduler = m_services.scheduler,
+            .screens = m_services.screens,
+            .faces = &dockFace,
+            .rememberFocus = &PanelInteractionLifecycle::rememberFrontmost,
+            .chooser = {},
+        });
 }
 
 void AppCoordinator::runRightLayerMigrations()
@@ -73,23 +296,67 @@ void AppCoordinator::runRightLayerMigrations()
     trace(QStringLiteral("rightLayerMigrations"));
 }
 
+void AppCoordinator::subscribeLayers()
+{
+    for (const PanelSession::Layer &layer : session().layers()) {
+        const LauncherModifier side = layer.modifier;
+        connect(layer.store, &BindingStore::bindingsChanged, this,
+                [this, side](const QList<Binding> &bindings) { m_hotkeys->reloadLayer(side, bindings); });
+        m_hotkeys->reloadLayer(side, layer.store->bindings());
+    }
+    trace(QStringLiteral("layerSubscriptions"));
+}
+
+void AppCoordinator::toggleKeyboardPanel(LauncherModifier side)
+{
+    if (!m_panel->isVisible())
+        m_switchboard.hideOthers(launcherHideOrder, launcherName, [](const QString &) { return false; });
+    m_panel->toggle(side);
+}
+
+void AppCoordinator::togglePanel()
+{
+    if (m_panel->isVisible()) {
+        m_panel->hide(false);
+        return;
+    }
+    m_switchboard.hideOthers(launcherHideOrder, launcherName, [](const QString &name) { return name != translateName; });
+    m_panel->show();
+}
+
+void AppCoordinator::openSettings()
+{
+    m_switchboard.hideOthers({translateName}, {}, [](const QString &) { return false; });
+    m_panel->openSettings(SettingsSection::account);
+}
+
+void AppCoordinator::bringForward()
+{
+    if (m_panel->isVisible())
+        m_panel->switchTo(LauncherModifier::leftOption);
+    else
+        toggleKeyboardPanel(LauncherModifier::leftOption);
+}
+
 void AppCoordinator::installMenuBar()
 {
     const QImage glyph = BrandIcon::menuBarTvImage(statusGlyphSize);
     QPointer<AppCoordinator> weak(this);
+    const auto weakly = [weak](void (AppCoordinator::*action)()) {
+        return [weak, action] {
+            if (weak)
+                (weak.data()->*action)();
+        };
+    };
     MenuContent::Commands commands{
-        .togglePanel = {},
-        .openSettings = {},
+        .togglePanel = weakly(&AppCoordinator::togglePanel),
+        .openSettings = weakly(&AppCoordinator::openSettings),
         .checkForUpdates =
             [weak] {
                 if (weak)
                     weak->updater().checkForUpdatesByUser();
             },
-        .showFeedback =
-            [weak] {
-                if (weak)
-                    weak->showFeedback();
-            },
+        .showFeedback = weakly(&AppCoordinator::showFeedback),
         .quit = m_services.quit,
     };
     m_menuBar = std::make_unique<MenuBarController>(

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "App/PanelSwitchboard.h"
+#include "DAVev/Binding/LauncherModifier.h"
+#include "DAVev/QuickDock/QuickDockKind.h"
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -10,21 +15,36 @@
 
 namespace tavrix {
 
+class ActionRouter;
 class BindingStore;
+class HotkeyEngine;
 class HotkeyPreferences;
+class Launcher;
 class LoginItemManager;
 class MenuBarController;
+class NotchPrefs;
+class PanelController;
+class PanelSession;
+class PermissionGatePanelController;
+class PermissionService;
+class QuickDockPanelController;
+class SystemActions;
 class ThemeStore;
 class ToastController;
 class UpdaterController;
+class WindowManager;
 
 namespace platform {
 class ActiveApplicationWatcher;
 class Bundle;
+class DesktopSession;
 class LoginItemService;
 class Preferences;
 class Scheduler;
 class Screens;
+class SessionKeyboard;
+class SystemPermissions;
+class WindowSystem;
 class Workspace;
 } // namespace platform
 
@@ -43,11 +63,20 @@ public:
         platform::LoginItemService &loginItems;
         platform::ActiveApplicationWatcher &activeApplications;
         platform::Workspace &workspace;
+        platform::WindowSystem &windowSystem;
+        platform::DesktopSession &desktop;
+        platform::SessionKeyboard &keyboard;
+        platform::SystemPermissions &systemPermissions;
         const platform::Bundle &bundle;
         std::function<std::unique_ptr<UpdaterController>()> makeUpdater;
         std::function<void()> quit;
         std::function<void(const QString &step)> trace = {};
     };
+
+    // The shell's panels in the order a tool panel hides them, and in the order the launcher
+    // does; names of panels not built are skipped.
+    static const QStringList toolHideOrder;
+    static const QStringList launcherHideOrder;
 
     explicit AppCoordinator(Services services, QObject *parent = nullptr);
     ~AppCoordinator() override;
@@ -55,19 +84,37 @@ public:
     // Creates the status item; called once, right after construction.
     void installMenuBar();
 
+    // The status item's click: hides a visible launcher, else shows it on its current layer.
+    void togglePanel();
+    // A double tap of one Alt key.
+    void toggleKeyboardPanel(LauncherModifier side);
+    void openSettings();
+    // A second start of the application: the launcher of the left layer comes forward.
+    void bringForward();
     // Opens the maker's support page in the default browser; nothing when the bundle's
     // support address is missing or not an https address.
     void showFeedback();
     // The support page's address, when the bundle's "TavrixSupportURL" gives a usable one.
     static std::optional<QUrl> feedbackURL(const platform::Bundle &bundle);
 
+    // Escape from the session's keyboard: offered to each live Escape handler in turn.
+    bool handleEscape();
+
     BindingStore &leftStore() const { return *m_leftStore; }
     BindingStore &rightStore() const { return *m_rightStore; }
+    PanelSession &session();
     ThemeStore &theme() const { return *m_theme; }
+    ActionRouter &router() const { return *m_router; }
     HotkeyPreferences &hotkeyPrefs() const { return *m_hotkeyPrefs; }
     LoginItemManager &loginItem() const { return *m_loginItem; }
     UpdaterController &updater() const { return *m_updater; }
+    NotchPrefs &notchPrefs() const { return *m_notchPrefs; }
+    HotkeyEngine &hotkeys() const { return *m_hotkeys; }
     ToastController &toast() const { return *m_toast; }
+    PermissionGatePanelController &permissionGate() const { return *m_permissionGate; }
+    PanelController &panel() const { return *m_panel; }
+    QuickDockPanelController &appDockPanel() const { return *m_appDockPanel; }
+    QuickDockPanelController &folderDockPanel() const { return *m_folderDockPanel; }
     MenuBarController *menuBar() const { return m_menuBar.get(); }
 
 private:
@@ -80,17 +127,43 @@ private:
     void trace(const QString &step) const;
     void logLaunch();
     void startFrontmostTracking();
+    void registerFeatures();
+    void registerPanelToggle(const QString &featureId, const QString &panelName);
+    void toggleHiddenFiles();
+    void connectHotkeys();
+    void applyHotkeyPreferences();
+    void requestHotkeyPermission();
+    void runBinding(LauncherModifier layer, const QUuid &id);
+    void armEscape();
+    void buildPanel();
+    void buildClipboard();
+    std::unique_ptr<QuickDockPanelController> makeDock(QuickDockKind kind);
     void runRightLayerMigrations();
+    void subscribeLayers();
 
     Services m_services;
     std::unique_ptr<BindingStore> m_leftStore;
     std::unique_ptr<BindingStore> m_rightStore;
+    std::unique_ptr<PanelSession> m_session;
     std::unique_ptr<ThemeStore> m_theme;
+    std::unique_ptr<Launcher> m_launcher;
+    std::unique_ptr<ActionRouter> m_router;
     std::unique_ptr<HotkeyPreferences> m_hotkeyPrefs;
     std::unique_ptr<LoginItemManager> m_loginItem;
     std::unique_ptr<UpdaterController> m_updater;
+    std::unique_ptr<NotchPrefs> m_notchPrefs;
+    std::unique_ptr<HotkeyEngine> m_hotkeys;
     std::unique_ptr<ToastController> m_toast;
+    std::unique_ptr<WindowManager> m_windows;
+    std::unique_ptr<SystemActions> m_systemActions;
+    std::unique_ptr<PermissionService> m_permissions;
+    std::unique_ptr<PermissionGatePanelController> m_permissionGate;
+    std::unique_ptr<PanelController> m_panel;
+    std::unique_ptr<QuickDockPanelController> m_appDockPanel;
+    std::unique_ptr<QuickDockPanelController> m_folderDockPanel;
     std::unique_ptr<MenuBarController> m_menuBar;
+    PanelSwitchboard m_switchboard;
+    bool m_escapeArmed = false;
 };
 
 } // namespace tavrix

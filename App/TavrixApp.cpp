@@ -1,14 +1,18 @@
 #include "App/TavrixApp.h"
 
-#include "App/AppCoordinator.h"
+#include "App/AppDelegate.h"
 #include "App/UpdateDialogs.h"
 #include "App/UpdaterController.h"
 #include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Core/ModuleBundle.h"
 #include "Platform/Application/X11ActiveApplicationWatcher.h"
 #include "Platform/Application/XdgAutostartLoginItem.h"
+#include "Platform/Desktop/LinuxDesktopSession.h"
 #include "Platform/Desktop/Screens.h"
+#include "Platform/Desktop/X11WindowSystem.h"
+#include "Platform/Input/X11SessionKeyboard.h"
 #include "Platform/Net/HttpClient.h"
+#include "Platform/Permissions/LinuxSystemPermissions.h"
 #include "Platform/Runtime/Preferences.h"
 #include "Platform/Runtime/QtScheduler.h"
 #include "Platform/Runtime/SingleInstance.h"
@@ -18,7 +22,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QPointer>
 
 #include <csignal>
 #include <cstdio>
@@ -28,7 +31,6 @@ namespace tavrix {
 namespace {
 
 const QString fallbackIdentifier = QStringLiteral("me.melnor.tavrix");
-constexpr double silentUpdateCheckDelay = 4.0;
 
 std::unique_ptr<UpdaterController> makeUpdater(const platform::Bundle &bundle, platform::Scheduler &scheduler,
                                                platform::HttpTransport &http)
@@ -59,6 +61,8 @@ int TavrixApp::run(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrix"));
     QApplication::setOrganizationDomain(QStringLiteral("melnor.me"));
+    // Focus return recognises this application's own windows by it.
+    QGuiApplication::setDesktopFileName(fallbackIdentifier);
     QApplication::setQuitOnLastWindowClosed(false);
 
     const platform::Bundle &bundle = ModuleBundle::get();
@@ -75,24 +79,28 @@ int TavrixApp::run(int argc, char *argv[])
     platform::XdgAutostartLoginItem loginItems;
     platform::X11ActiveApplicationWatcher activeApplications;
     platform::LinuxWorkspace workspace(QDBusConnection::sessionBus());
-    AppCoordinator coordinator({
+    platform::X11WindowSystem windowSystem;
+    platform::LinuxDesktopSession desktop(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
+    platform::X11SessionKeyboard keyboard;
+    platform::LinuxSystemPermissions systemPermissions;
+    AppDelegate delegate(scheduler);
+    delegate.didFinishLaunching({
         .defaults = defaults,
         .scheduler = scheduler,
         .screens = platform::Screens::system(),
         .loginItems = loginItems,
         .activeApplications = activeApplications,
         .workspace = workspace,
+        .windowSystem = windowSystem,
+        .desktop = desktop,
+        .keyboard = keyboard,
+        .systemPermissions = systemPermissions,
         .bundle = bundle,
         .makeUpdater = [&] { return makeUpdater(bundle, scheduler, http); },
         .quit = [] { QApplication::quit(); },
     });
-    coordinator.installMenuBar();
-    // Quitting earlier drops the pending check with the scheduler.
-    QPointer<AppCoordinator> weak(&coordinator);
-    scheduler.after(silentUpdateCheckDelay, [weak] {
-        if (weak)
-            weak->updater().checkSilently();
-    });
+    QObject::connect(&instance, &platform::SingleInstance::activationRequested, delegate.coordinator(),
+                     &AppCoordinator::bringForward);
 
     platform::UnixSignalWatcher terminationSignals({SIGINT, SIGTERM, SIGHUP});
     QObject::connect(&terminationSignals, &platform::UnixSignalWatcher::received, &application, [] { QApplication::quit(); });

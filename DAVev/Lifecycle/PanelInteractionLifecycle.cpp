@@ -30,6 +30,16 @@ void PanelInteractionLifecycle::useWindowSystem(platform::WindowSystem *windows)
     chosenWindowSystem = windows;
 }
 
+PanelInteractionLifecycle::FocusRestore PanelInteractionLifecycle::rememberFrontmost()
+{
+    const std::optional<platform::ActiveApplication> app = FrontmostAppTracker::shared().lastApp();
+    if (!app)
+        return {};
+    return [app = *app, windows = chosenWindowSystem, own = QGuiApplication::desktopFileName()] {
+        activate(app, windows, own);
+    };
+}
+
 std::uint64_t PanelInteractionLifecycle::begin(const QString &phase)
 {
     return beginRemembering(m_tracker.lastApp(), phase);
@@ -54,23 +64,24 @@ PanelInteractionLifecycle::FocusRestore PanelInteractionLifecycle::end(bool rest
     const std::uint64_t generation = m_state->focusGeneration;
     const std::optional<platform::ActiveApplication> app = m_state->previousApp;
     m_lifecycle.end(reason);
-    return [this, state, generation, app, restoreFocus] {
+    return [state, generation, app, restoreFocus, windows = m_windows, own = m_ownIdentifier] {
         const auto live = state.lock();
         if (!live || live->focusGeneration != generation)
             return;
         live->previousApp.reset();
         if (restoreFocus && app)
-            activate(*app);
+            activate(*app, windows, own);
     };
 }
 
-void PanelInteractionLifecycle::activate(const platform::ActiveApplication &app) const
+void PanelInteractionLifecycle::activate(const platform::ActiveApplication &app, platform::WindowSystem *windows,
+                                         const QString &ownIdentifier)
 {
     // The same identifier, or none on either side, is this application: nothing to do.
-    if (app.identifier() == m_ownIdentifier || !m_windows || app.pid == 0)
+    if (app.identifier() == ownIdentifier || !windows || app.pid == 0)
         return;
-    if (const auto window = m_windows->focusedWindow(app.pid))
-        m_windows->activate(*window);
+    if (const auto window = windows->focusedWindow(app.pid))
+        windows->activate(*window);
 }
 
 } // namespace tavrix

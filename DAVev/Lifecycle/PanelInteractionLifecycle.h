@@ -31,6 +31,9 @@ public:
 
     // Set once at start; until then panels return focus to nobody.
     static void useWindowSystem(platform::WindowSystem *windows);
+    // For panels that keep their own interaction: remembers the application in front now and
+    // returns what gives it the focus back.
+    static FocusRestore rememberFrontmost();
 
     const QString &id() const { return m_lifecycle.id(); }
     std::uint64_t begin(const QString &phase);
@@ -65,7 +68,8 @@ private:
     };
 
     std::uint64_t beginRemembering(std::optional<platform::ActiveApplication> app, const QString &phase);
-    void activate(const platform::ActiveApplication &app) const;
+    static void activate(const platform::ActiveApplication &app, platform::WindowSystem *windows,
+                         const QString &ownIdentifier);
 
     InteractionLifecycle m_lifecycle;
     const FrontmostAppTracker &m_tracker;

@@ -300,6 +300,11 @@ bool PanelController::handleKey(QKeyEvent &event)
     return true;
 }
 
+bool PanelController::handlesEscape() const
+{
+    return m_interaction.isActive() || m_pickerLifecycle.isActive() || m_settingsLifecycle.isActive();
+}
+
 bool PanelController::handleEscape()
 {
     const auto closeWindow = [this](QWidget *window, const std::function<void()> &close) -> std::optional<bool> {

@@ -89,6 +89,8 @@ public:
     void presentBindingPicker(const QString &token);
     // True when the Escape was taken.
     bool handleEscape();
+    // Whether Escape would be taken now: the keyboard, the picker or the settings window is up.
+    bool handlesEscape() const;
     bool isVisible() const;
 
     NotchPrefs &notchPrefs() const { return *m_notchPrefs; }

@@ -3,11 +3,20 @@
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/FrontmostAppTracker.h"
+#include "DAVev/Hotkey/HotkeyEngine.h"
+#include "DAVev/Hotkey/HotkeyPreferences.h"
+#include "DAVev/Permissions/PermissionGatePanelController.h"
+#include "DAVev/Routing/ActionRouter.h"
+#include "DAVev/UI/ToastController.h"
+#include "DAVev/UI/ToastView.h"
 #include "tests/App/CoordinatorHarness.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/QtPrinters.h"
 
 #include <QFile>
+#include <QRegularExpression>
+
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <gtest/gtest.h>
 
@@ -18,12 +27,15 @@ using test::LogCapture;
 TEST(AppCoordinator, BuildsEverythingOnceInItsFixedOrder)
 {
     CoordinatorHarness harness;
-    harness.activeApplications.front = platform::ActiveApplication{4711, "Editor", "editor.desktop"};
+    harness.putEditorInFront();
     LogCapture log;
     AppCoordinator coordinator(harness.services());
 
-    EXPECT_EQ(harness.steps, (QStringList{"leftStore", "rightStore", "theme", "hotkeyPrefs", "loginItem", "updater",
-                                          "toast", "launchLog", "frontmostTracker", "rightLayerMigrations"}));
+    EXPECT_EQ(harness.steps,
+              (QStringList{"leftStore", "rightStore", "theme", "launcher", "router", "hotkeyPrefs", "loginItem", "updater",
+                           "notchPrefs", "hotkeys", "toast", "windows", "systemActions", "launchLog", "permissions",
+                           "permissionGate", "frontmostTracker", "features", "hotkeyWiring", "session", "panel",
+                           "appDockPanel", "folderDockPanel", "rightLayerMigrations", "layerSubscriptions"}));
     EXPECT_TRUE(log.lines(Log::Level::event).contains("app: launch 2.3.4 (77)"));
     EXPECT_EQ(FrontmostAppTracker::shared().lastApp()->pid, 4711);
     ASSERT_NE(harness.updater, nullptr);
@@ -73,4 +85,155 @@ TEST(AppCoordinator, FeedbackOpensTheSupportPageOnlyWhenItsAddressCanBeFormed)
         coordinator.showFeedback();
         EXPECT_EQ(harness.workspace.journal, c.opened);
     }
+}
+
+namespace {
+
+using Kind = platform::SessionKeyboard::KeyEvent::Kind;
+
+platform::SessionKeyboard::KeyEvent key(Kind kind, std::uint32_t keysym, bool press, std::uint32_t time, bool grabbed = false)
+{
+    platform::SessionKeyboard::KeyEvent event;
+    event.kind = kind;
+    event.keysym = keysym;
+    event.press = press;
+    event.time = time;
+    event.grabbed = grabbed;
+    return event;
+}
+
+// Left Alt + key as the server reports it.
+void leftAltChord(CoordinatorHarness &harness, std::uint32_t keysym)
+{
+    harness.keyboard.send(key(Kind::leftAlt, XKB_KEY_Alt_L, true, 1000));
+    harness.keyboard.send(key(Kind::key, keysym, true, 1005));
+    harness.keyboard.send(key(Kind::key, keysym, true, 1005, true));
+    harness.keyboard.send(key(Kind::key, keysym, false, 1010));
+    harness.keyboard.send(key(Kind::leftAlt, XKB_KEY_Alt_L, false, 1015));
+}
+
+} // namespace
+
+TEST(AppCoordinator, EachRegisteredFeatureReachesItsAction)
+{
+    struct Case {
+        QString feature;
+        std::function<bool(CoordinatorHarness &)> done;
+    };
+    const auto frameIs = [](QRect frame) {
+        return [frame](CoordinatorHarness &h) { return h.windowSystem.windows[h.editorWindow].frame == frame; };
+    };
+    const Case cases[] = {
+        {FeatureID::lockScreen, [](CoordinatorHarness &h) { return h.desktop.lockCalls == 1; }},
+        {FeatureID::showDesktop, [](CoordinatorHarness &h) { return h.windowSystem.showingDesktop; }},
+        {FeatureID::windowLeftHalf, frameIs(QRect(0, 30, 960, 1050))},
+        {FeatureID::windowRightHalf, frameIs(QRect(960, 30, 960, 1050))},
+        {FeatureID::windowTopHalf, frameIs(QRect(0, 30, 1920, 525))},
+        {FeatureID::windowBottomHalf, frameIs(QRect(0, 555, 1920, 525))},
+        {FeatureID::windowMaximize, frameIs(QRect(0, 30, 1920, 1050))},
+        {FeatureID::windowTopLeft, frameIs(QRect(0, 30, 960, 525))},
+        {FeatureID::windowTopRight, frameIs(QRect(960, 30, 960, 525))},
+        {FeatureID::windowBottomLeft, frameIs(QRect(0, 555, 960, 525))},
+        {FeatureID::windowBottomRight, frameIs(QRect(960, 555, 960, 525))},
+        {FeatureID::windowCenter, frameIs(QRect(760, 405, 400, 300))},
+        {"windowNextDisplay", [](CoordinatorHarness &h) { return *h.windowSystem.windows[h.editorWindow].fullScreen; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.feature.toStdString());
+        CoordinatorHarness harness;
+        harness.putEditorInFront();
+        AppCoordinator coordinator(harness.services());
+        coordinator.router().run(ActionRef::feature(c.feature));
+        harness.scheduler.runPending();
+        EXPECT_TRUE(c.done(harness));
+    }
+}
+
+TEST(AppCoordinator, TheHiddenFilesSwitchToastsItsOutcome)
+{
+    struct Case {
+        std::optional<QVariant> setting;
+        QString text;
+        QString symbol;
+    };
+    const Case cases[] = {
+        {QVariant(false), "Hidden files shown", "eye"},
+        {QVariant(true), "Hidden files hidden", "eye.slash"},
+        {std::nullopt, "Couldn't change the hidden-files setting", "exclamationmark.triangle.fill"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        CoordinatorHarness harness;
+        harness.desktop.hiddenFiles = c.setting;
+        AppCoordinator coordinator(harness.services());
+        coordinator.router().run(ActionRef::feature(FeatureID::showHiddenFiles));
+        harness.scheduler.advance(1);
+        ASSERT_NE(coordinator.toast().view(), nullptr);
+        EXPECT_EQ(coordinator.toast().view()->text(), c.text);
+        EXPECT_EQ(coordinator.toast().view()->systemImage(), c.symbol);
+    }
+}
+
+TEST(AppCoordinator, AChordRunsTheBindingOfItsLayerUnlessItWasRemovedMeanwhile)
+{
+    CoordinatorHarness harness;
+    AppCoordinator coordinator(harness.services());
+    harness.scheduler.runPending();
+    ASSERT_NE(harness.keyboard.grabFor(XKB_KEY_d), nullptr) << "both layers are loaded at construction";
+
+    leftAltChord(harness, XKB_KEY_d);
+    harness.scheduler.runPending();
+    EXPECT_TRUE(harness.windowSystem.showingDesktop);
+
+    leftAltChord(harness, XKB_KEY_d);
+    coordinator.leftStore().removeBinding("D");
+    harness.scheduler.runPending();
+    EXPECT_TRUE(harness.windowSystem.showingDesktop) << "the trigger found no binding and did nothing";
+    EXPECT_EQ(harness.keyboard.grabFor(XKB_KEY_d), nullptr) << "the removal reloaded the layer";
+}
+
+TEST(AppCoordinator, BindingChangesReloadTheirLayer)
+{
+    CoordinatorHarness harness;
+    AppCoordinator coordinator(harness.services());
+    harness.scheduler.runPending();
+    ASSERT_EQ(harness.keyboard.grabFor(XKB_KEY_j), nullptr);
+    coordinator.rightStore().bind("J", ActionRef::feature(FeatureID::appDock), "Dock");
+    harness.scheduler.runPending();
+    ASSERT_NE(harness.keyboard.grabFor(XKB_KEY_j), nullptr);
+    EXPECT_TRUE(harness.keyboard.grabFor(XKB_KEY_j)->right);
+    EXPECT_FALSE(harness.keyboard.grabFor(XKB_KEY_j)->left);
+}
+
+TEST(AppCoordinator, HotkeyPreferencesReachTheEngineAndAreLoggedOnEveryChange)
+{
+    CoordinatorHarness harness;
+    LogCapture log;
+    AppCoordinator coordinator(harness.services());
+    const QSet<QString> arrows{"Left", "Right", "Up", "Down"};
+    EXPECT_TRUE(coordinator.hotkeys().panelOnlyTokens().isEmpty());
+    EXPECT_FALSE(coordinator.hotkeys().forceGlobalChords());
+
+    coordinator.hotkeyPrefs().setGlobalArrowShortcuts(false);
+    EXPECT_EQ(coordinator.hotkeys().panelOnlyTokens(), arrows);
+    coordinator.hotkeyPrefs().setForceLayoutCollisions(true);
+    EXPECT_TRUE(coordinator.hotkeys().forceGlobalChords());
+    coordinator.hotkeyPrefs().setGlobalArrowShortcuts(true);
+    EXPECT_TRUE(coordinator.hotkeys().panelOnlyTokens().isEmpty());
+
+    QStringList lines = log.events().filter(QRegularExpression("^hotkey: global"));
+    EXPECT_EQ(lines, (QStringList{"hotkey: global arrows: enabled, force layout collisions: false",
+                                  "hotkey: global arrows: panel-only, force layout collisions: false",
+                                  "hotkey: global arrows: panel-only, force layout collisions: true",
+                                  "hotkey: global arrows: enabled, force layout collisions: true"}));
+}
+
+TEST(AppCoordinator, AMissingKeyboardHookShowsTheAccessibilityGate)
+{
+    CoordinatorHarness harness;
+    harness.keyboard.nextStartResult = platform::SessionKeyboard::StartResult::noSession;
+    AppCoordinator coordinator(harness.services());
+    harness.scheduler.runPending();
+    EXPECT_TRUE(coordinator.permissionGate().isVisible());
+    EXPECT_EQ(coordinator.permissionGate().model().permission(), AppPermission::accessibility);
 }

@@ -6,7 +6,11 @@
 #include "Platform/Runtime/Bundle.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Support/FakeActiveApplicationWatcher.h"
+#include "tests/Support/FakeDesktopSession.h"
 #include "tests/Support/FakeScreens.h"
+#include "tests/Support/FakeSessionKeyboard.h"
+#include "tests/Support/FakeSystemPermissions.h"
+#include "tests/Support/FakeWindowSystem.h"
 #include "tests/Support/FakeWorkspace.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/TestHome.h"
@@ -39,6 +43,17 @@ struct CoordinatorHarness {
                                                     {"TavrixUpdatePublicKey", "test-key"}})
         : bundle(writeBundle(info))
     {
+        screens.all = {{QRect(0, 0, 1920, 1080), QRect(0, 30, 1920, 1050)}};
+        screens.main = screens.all.front();
+        windowSystem.screenList = {{QRect(0, 0, 1920, 1080), QRect(0, 30, 1920, 1050)}};
+    }
+
+    // An editor in front, with its focused window `editorWindow`.
+    void putEditorInFront()
+    {
+        activeApplications.front = platform::ActiveApplication{editorPid, "Editor", "editor.desktop"};
+        windowSystem.windows[editorWindow] = {.pid = editorPid, .frame = QRect(100, 100, 400, 300)};
+        windowSystem.focused = editorWindow;
     }
 
     AppCoordinator::Services services()
@@ -50,6 +65,10 @@ struct CoordinatorHarness {
             .loginItems = loginItems,
             .activeApplications = activeApplications,
             .workspace = workspace,
+            .windowSystem = windowSystem,
+            .desktop = desktop,
+            .keyboard = keyboard,
+            .systemPermissions = permissions,
             .bundle = bundle,
             .makeUpdater = [this] {
                 return std::make_unique<UpdaterController>(
@@ -77,12 +96,19 @@ struct CoordinatorHarness {
         return *platform::Bundle::open(folder);
     }
 
+    static constexpr qint64 editorPid = 4711;
+    static constexpr platform::WindowSystem::WindowId editorWindow = 7;
+
     platform::Preferences defaults{platform::Preferences::defaultPath()};
     ManualScheduler scheduler;
     FakeScreens screens;
     platform::XdgAutostartLoginItem loginItems{"/usr/bin/tavrix"};
     FakeActiveApplicationWatcher activeApplications;
     FakeWorkspace workspace;
+    FakeWindowSystem windowSystem;
+    FakeDesktopSession desktop;
+    FakeSessionKeyboard keyboard;
+    FakeSystemPermissions permissions;
     platform::Bundle bundle;
     CountingUpdater *updater = nullptr;
     QStringList steps;

@@ -6,6 +6,7 @@
 #include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Core/LoginItemManager.h"
 #include "DAVev/Panel/BrandIcon.h"
+#include "DAVev/Panel/PanelController.h"
 #include "tests/App/CoordinatorHarness.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/QtPrinters.h"
@@ -286,21 +287,29 @@ TEST(AppCoordinator, TheMenusRowsReachTheCoordinator)
     CoordinatorHarness harness;
     AppCoordinator coordinator(harness.services());
     coordinator.installMenuBar();
-    coordinator.menuBar()->toggleMenu();
-    auto *content = coordinator.menuBar()->popover().findChild<MenuContent *>();
-    ASSERT_NE(content, nullptr);
-    const QList<MenuRow *> &rows = content->rows();
+    const auto clickRow = [&](int index) {
+        coordinator.menuBar()->toggleMenu();
+        auto *content = coordinator.menuBar()->popover().findChild<MenuContent *>();
+        ASSERT_NE(content, nullptr);
+        content->rows()[index]->click();
+        harness.scheduler.advance(1);
+    };
 
-    rows[2]->click(); // update check
+    clickRow(0); // the launcher
+    EXPECT_TRUE(coordinator.panel().isVisible());
+
+    clickRow(1); // settings
+    ASSERT_NE(coordinator.panel().settingsWindow(), nullptr);
+    EXPECT_TRUE(coordinator.panel().settingsWindow()->isVisible());
+
+    clickRow(2); // update check
     EXPECT_FALSE(coordinator.menuBar()->isMenuShown());
-    harness.scheduler.runPending();
     EXPECT_EQ(harness.updater->silentChecks, 1);
     EXPECT_TRUE(coordinator.updater().userInitiated());
 
-    rows[4]->click(); // feedback
-    harness.scheduler.runPending();
+    clickRow(4); // feedback
     EXPECT_EQ(harness.workspace.journal, QStringList{"open url https://support.example/?cs=1"});
 
-    rows[5]->click(); // quit
+    clickRow(5); // quit
     EXPECT_EQ(harness.quits, 1);
 }

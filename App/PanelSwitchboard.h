@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace tavrix {
+
+// The shell's floating panels by name, and the rule that one shows at a time: showing a panel
+// first hides the others, in an order the caller gives. A name that was never added (a panel
+// not built yet) is skipped wherever it appears. Main thread only.
+class PanelSwitchboard {
+public:
+    struct Panel {
+        std::function<bool()> isVisible;
+        std::function<void()> show;
+        std::function<void(bool restoreFocus)> hide;
+    };
+
+    // A panel controller with `isVisible()`, `show()` and `hide(bool restoreFocus)`.
+    template <typename Controller>
+    static Panel of(Controller &controller)
+    {
+        return {
+            [&controller] { return controller.isVisible(); },
+            [&controller] { controller.show(); },
+            [&controller](bool restoreFocus) { controller.hide(restoreFocus); },
+        };
+    }
+
+    void add(const QString &name, Panel panel);
+    bool isVisible(const QString &name) const;
+
+    // A visible panel is hidden with focus given back; otherwise every other panel of `order`
+    // is hidden without giving focus back, and then this one is shown.
+    void toggle(const QString &name, const QStringList &order);
+    // Hides each panel of `order` except `except`; `restoreFocus` answers for each name.
+    void hideOthers(const QStringList &order, const QString &except,
+                    const std::function<bool(const QString &name)> &restoreFocus) const;
+
+private:
+    QHash<QString, Panel> m_panels;
+};
+
+} // namespace tavrix

@@ -1,0 +1,197 @@
+#include "App/AppCoordinator.h"
+#include "DAVev/Binding/FeatureID.h"
+#include "DAVev/Hotkey/HotkeyEngine.h"
+#include "DAVev/Panel/KeyCapView.h"
+#include "DAVev/Panel/KeyboardPanelView.h"
+#include "DAVev/Panel/PanelController.h"
+#include "DAVev/Panel/PanelSession.h"
+#include "DAVev/QuickDock/QuickDockPanelController.h"
+#include "DAVev/Routing/ActionRouter.h"
+#include "tests/App/CoordinatorHarness.h"
+#include "tests/Support/QtPrinters.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+using namespace tavrix;
+using test::CoordinatorHarness;
+
+namespace {
+
+constexpr double fadedOut = 1.0;
+
+class AppCoordinatorPanels : public ::testing::Test {
+protected:
+    AppCoordinatorPanels()
+    {
+        harness.putEditorInFront();
+        coordinator.emplace(harness.services());
+        harness.scheduler.runPending();
+    }
+
+    void settle() { harness.scheduler.advance(fadedOut); }
+    void runFeature(const QString &id)
+    {
+        coordinator->router().run(ActionRef::feature(id));
+        settle();
+    }
+    // Whether focus went back to the editor since the last call.
+    bool focusReturned()
+    {
+        const bool returned = !harness.windowSystem.activated.empty();
+        harness.windowSystem.activated.clear();
+        return returned;
+    }
+    QStringList visiblePanels() const
+    {
+        QStringList visible;
+        if (coordinator->panel().isVisible())
+            visible << "launcher";
+        if (coordinator->appDockPanel().isVisible())
+            visible << "appDock";
+        if (coordinator->folderDockPanel().isVisible())
+            visible << "folderDock";
+        return visible;
+    }
+    void doubleTap(platform::SessionKeyboard::KeyEvent::Kind kind, std::uint32_t keysym, std::uint32_t at)
+    {
+        for (std::uint32_t time : {at, at + 100}) {
+            for (bool press : {true, false}) {
+                platform::SessionKeyboard::KeyEvent event;
+                event.kind = kind;
+                event.keysym = keysym;
+                event.press = press;
+                event.time = time + (press ? 0 : 20);
+                harness.keyboard.send(event);
+            }
+        }
+        settle();
+    }
+
+    CoordinatorHarness harness;
+    std::optional<AppCoordinator> coordinator;
+};
+
+} // namespace
+
+TEST_F(AppCoordinatorPanels, AToolToggleShowsItsPanelAloneAndASecondToggleGivesFocusBack)
+{
+    coordinator->togglePanel();
+    settle();
+    focusReturned();
+    runFeature(FeatureID::appDock);
+    EXPECT_EQ(visiblePanels(), QStringList{"appDock"});
+    EXPECT_FALSE(focusReturned()) << "the launcher went without giving focus back";
+
+    runFeature(FeatureID::folderDock);
+    EXPECT_EQ(visiblePanels(), QStringList{"folderDock"});
+    EXPECT_FALSE(focusReturned());
+
+    runFeature(FeatureID::folderDock);
+    EXPECT_EQ(visiblePanels(), QStringList{});
+    EXPECT_TRUE(focusReturned());
+}
+
+TEST_F(AppCoordinatorPanels, LauncherTogglesHideTheToolPanelsInTheirOwnWays)
+{
+    struct Case {
+        const char *name;
+        std::function<void(AppCoordinator &)> toggle;
+        bool toolPanelGivesFocusBack;
+    };
+    const Case cases[] = {
+        {"status item", [](AppCoordinator &c) { c.togglePanel(); }, true},
+        {"double tap", [](AppCoordinator &c) { c.toggleKeyboardPanel(LauncherModifier::rightOption); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        runFeature(FeatureID::appDock);
+        focusReturned();
+        c.toggle(*coordinator);
+        settle();
+        EXPECT_EQ(visiblePanels(), QStringList{"launcher"});
+        EXPECT_EQ(focusReturned(), c.toolPanelGivesFocusBack);
+
+        c.toggle(*coordinator);
+        settle();
+        EXPECT_EQ(visiblePanels(), QStringList{});
+        focusReturned();
+    }
+}
+
+TEST_F(AppCoordinatorPanels, TheStatusItemHidesAVisibleLauncherWithoutGivingFocusBack)
+{
+    coordinator->togglePanel();
+    settle();
+    focusReturned();
+    coordinator->togglePanel();
+    settle();
+    EXPECT_FALSE(coordinator->panel().isVisible());
+    EXPECT_FALSE(focusReturned());
+}
+
+TEST_F(AppCoordinatorPanels, DoubleTapsToggleAndSwitchTheLauncherLayers)
+{
+    doubleTap(platform::SessionKeyboard::KeyEvent::Kind::leftAlt, XKB_KEY_Alt_L, 1000);
+    ASSERT_TRUE(coordinator->panel().isVisible());
+    EXPECT_EQ(coordinator->session().current(), LauncherModifier::leftOption);
+
+    doubleTap(platform::SessionKeyboard::KeyEvent::Kind::rightAlt, XKB_KEY_Alt_R, 3000);
+    EXPECT_TRUE(coordinator->panel().isVisible());
+    EXPECT_EQ(coordinator->session().current(), LauncherModifier::rightOption);
+
+    doubleTap(platform::SessionKeyboard::KeyEvent::Kind::rightAlt, XKB_KEY_Alt_R, 5000);
+    EXPECT_FALSE(coordinator->panel().isVisible());
+}
+
+TEST_F(AppCoordinatorPanels, EscapeIsTakenFromTheSessionOnlyWhileTheLauncherIsUp)
+{
+    EXPECT_FALSE(harness.keyboard.escapeGrabbed);
+    EXPECT_FALSE(coordinator->handleEscape()) << "nothing answers: the key goes on";
+
+    coordinator->toggleKeyboardPanel(LauncherModifier::leftOption);
+    settle();
+    EXPECT_TRUE(harness.keyboard.escapeGrabbed);
+    EXPECT_TRUE(coordinator->handleEscape());
+    settle();
+    EXPECT_FALSE(coordinator->panel().isVisible());
+    EXPECT_FALSE(harness.keyboard.escapeGrabbed);
+}
+
+TEST_F(AppCoordinatorPanels, ASecondStartBringsTheLeftLayerForward)
+{
+    coordinator->toggleKeyboardPanel(LauncherModifier::rightOption);
+    settle();
+    coordinator->bringForward();
+    EXPECT_TRUE(coordinator->panel().isVisible());
+    EXPECT_EQ(coordinator->session().current(), LauncherModifier::leftOption);
+
+    coordinator->panel().hide(false);
+    settle();
+    coordinator->bringForward();
+    settle();
+    EXPECT_TRUE(coordinator->panel().isVisible());
+    EXPECT_EQ(coordinator->session().current(), LauncherModifier::leftOption);
+}
+
+TEST_F(AppCoordinatorPanels, OpeningTheSettingsShowsTheAccountSection)
+{
+    coordinator->openSettings();
+    settle();
+    ASSERT_NE(coordinator->panel().settingsWindow(), nullptr);
+    EXPECT_TRUE(coordinator->panel().settingsWindow()->isVisible());
+    EXPECT_EQ(coordinator->panel().settingsNavigation().section(), SettingsSection::account);
+}
+
+TEST_F(AppCoordinatorPanels, APickInTheLauncherRunsItsAction)
+{
+    coordinator->toggleKeyboardPanel(LauncherModifier::leftOption);
+    settle();
+    QTest::mouseClick(coordinator->panel().keyboardView()->cap("D"), Qt::LeftButton, {}, QPoint(10, 10));
+    settle();
+    EXPECT_TRUE(harness.windowSystem.showingDesktop);
+    EXPECT_FALSE(coordinator->panel().isVisible());
+}
