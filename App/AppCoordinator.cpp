@@ -35,7 +35,8 @@
 #include "Platform/Runtime/Bundle.h"
 #include "Platform/Workspace/Workspace.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QThread>
 
@@ -233,8 +234,24 @@ void AppCoordinator::runBinding(LauncherModifier layer, const QUuid &id)
 
 bool AppCoordinator::handleEscape()
 {
-    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-    return m_panel && m_panel->handleEscape();
+    Q_ASSERT(QThread::currentThread() == QApplication::instance()->thread());
+    if (m_panel && m_panel->handleEscape())
+        return true;
+    passEscapeOn();
+    return false;
+}
+
+// The session took Escape before anyone could answer; a key nobody here wanted goes on to the
+// widget of ours that has the focus (a dialog in front of the launcher, say).
+void AppCoordinator::passEscapeOn()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(focus, &press);
+    QApplication::sendEvent(focus, &release);
 }
 
 void AppCoordinator::armEscape()

@@ -97,7 +97,8 @@ public:
     // The support page's address, when the bundle's "TavrixSupportURL" gives a usable one.
     static std::optional<QUrl> feedbackURL(const platform::Bundle &bundle);
 
-    // Escape from the session's keyboard: offered to each live Escape handler in turn.
+    // Escape from the session's keyboard: offered to each live Escape handler in turn; when
+    // none takes it, it goes on to this application's focused widget.
     bool handleEscape();
 
     BindingStore &leftStore() const { return *m_leftStore; }
@@ -134,6 +135,7 @@ private:
     void applyHotkeyPreferences();
     void requestHotkeyPermission();
     void runBinding(LauncherModifier layer, const QUuid &id);
+    void passEscapeOn();
     void armEscape();
     void buildPanel();
     void buildClipboard();

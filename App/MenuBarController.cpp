@@ -22,6 +22,9 @@ MenuBarController::MenuBarController(QImage glyph, std::function<void()> onLeftC
     , m_popover(std::make_unique<QWidget>(nullptr, Qt::Popup | Qt::FramelessWindowHint))
     , m_statusItem(std::make_unique<QSystemTrayIcon>())
 {
+    // The press that closes the card from outside must not reach the status item too, or a
+    // click on the item while the card is open would close and reopen it.
+    m_popover->setAttribute(Qt::WA_NoMouseReplay);
     QIcon icon(QPixmap::fromImage(statusImage(m_glyph, false)));
     icon.setIsMask(true);
     m_statusItem->setIcon(icon);

@@ -10,6 +10,7 @@
 #include "tests/App/CoordinatorHarness.h"
 #include "tests/Support/QtPrinters.h"
 
+#include <QDialog>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -194,4 +195,20 @@ TEST_F(AppCoordinatorPanels, APickInTheLauncherRunsItsAction)
     settle();
     EXPECT_TRUE(harness.windowSystem.showingDesktop);
     EXPECT_FALSE(coordinator->panel().isVisible());
+}
+
+TEST_F(AppCoordinatorPanels, AnEscapeNobodyTakesReachesTheDialogInFront)
+{
+    coordinator->toggleKeyboardPanel(LauncherModifier::leftOption);
+    settle();
+    QDialog dialog(coordinator->panel().panel());
+    dialog.setModal(true);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &dialog);
+
+    EXPECT_FALSE(coordinator->handleEscape()) << "the launcher leaves Escape to its dialog";
+    EXPECT_FALSE(dialog.isVisible()) << "the dialog got the Escape and closed";
+    EXPECT_TRUE(coordinator->panel().isVisible());
 }
