@@ -87,32 +87,6 @@ TEST(AppCoordinator, FeedbackOpensTheSupportPageOnlyWhenItsAddressCanBeFormed)
     }
 }
 
-namespace {
-
-using Kind = platform::SessionKeyboard::KeyEvent::Kind;
-
-platform::SessionKeyboard::KeyEvent key(Kind kind, std::uint32_t keysym, bool press, std::uint32_t time, bool grabbed = false)
-{
-    platform::SessionKeyboard::KeyEvent event;
-    event.kind = kind;
-    event.keysym = keysym;
-    event.press = press;
-    event.time = time;
-    event.grabbed = grabbed;
-    return event;
-}
-
-// Left Alt + key as the server reports it.
-void leftAltChord(CoordinatorHarness &harness, std::uint32_t keysym)
-{
-    harness.keyboard.send(key(Kind::leftAlt, XKB_KEY_Alt_L, true, 1000));
-    harness.keyboard.send(key(Kind::key, keysym, true, 1005));
-    harness.keyboard.send(key(Kind::key, keysym, true, 1005, true));
-    harness.keyboard.send(key(Kind::key, keysym, false, 1010));
-    harness.keyboard.send(key(Kind::leftAlt, XKB_KEY_Alt_L, false, 1015));
-}
-
-} // namespace
 
 TEST(AppCoordinator, EachRegisteredFeatureReachesItsAction)
 {
@@ -181,11 +155,11 @@ TEST(AppCoordinator, AChordRunsTheBindingOfItsLayerUnlessItWasRemovedMeanwhile)
     harness.scheduler.runPending();
     ASSERT_NE(harness.keyboard.grabFor(XKB_KEY_d), nullptr) << "both layers are loaded at construction";
 
-    leftAltChord(harness, XKB_KEY_d);
+    harness.keyboard.chord(platform::SessionKeyboard::KeyEvent::Kind::leftAlt, XKB_KEY_d);
     harness.scheduler.runPending();
     EXPECT_TRUE(harness.windowSystem.showingDesktop);
 
-    leftAltChord(harness, XKB_KEY_d);
+    harness.keyboard.chord(platform::SessionKeyboard::KeyEvent::Kind::leftAlt, XKB_KEY_d);
     coordinator.leftStore().removeBinding("D");
     harness.scheduler.runPending();
     EXPECT_TRUE(harness.windowSystem.showingDesktop) << "the trigger found no binding and did nothing";

@@ -15,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <xkbcommon/xkbcommon-keysyms.h>
-
 using namespace tavrix;
 using test::CoordinatorHarness;
 
@@ -57,18 +55,9 @@ protected:
             visible << "folderDock";
         return visible;
     }
-    void doubleTap(platform::SessionKeyboard::KeyEvent::Kind kind, std::uint32_t keysym, std::uint32_t at)
+    void doubleTap(platform::SessionKeyboard::KeyEvent::Kind alt, std::uint32_t at)
     {
-        for (std::uint32_t time : {at, at + 100}) {
-            for (bool press : {true, false}) {
-                platform::SessionKeyboard::KeyEvent event;
-                event.kind = kind;
-                event.keysym = keysym;
-                event.press = press;
-                event.time = time + (press ? 0 : 20);
-                harness.keyboard.send(event);
-            }
-        }
+        harness.keyboard.doubleTap(alt, at);
         settle();
     }
 
@@ -136,15 +125,15 @@ TEST_F(AppCoordinatorPanels, TheStatusItemHidesAVisibleLauncherWithoutGivingFocu
 
 TEST_F(AppCoordinatorPanels, DoubleTapsToggleAndSwitchTheLauncherLayers)
 {
-    doubleTap(platform::SessionKeyboard::KeyEvent::Kind::leftAlt, XKB_KEY_Alt_L, 1000);
+    doubleTap(platform::SessionKeyboard::KeyEvent::Kind::leftAlt, 1000);
     ASSERT_TRUE(coordinator->panel().isVisible());
     EXPECT_EQ(coordinator->session().current(), LauncherModifier::leftOption);
 
-    doubleTap(platform::SessionKeyboard::KeyEvent::Kind::rightAlt, XKB_KEY_Alt_R, 3000);
+    doubleTap(platform::SessionKeyboard::KeyEvent::Kind::rightAlt, 3000);
     EXPECT_TRUE(coordinator->panel().isVisible());
     EXPECT_EQ(coordinator->session().current(), LauncherModifier::rightOption);
 
-    doubleTap(platform::SessionKeyboard::KeyEvent::Kind::rightAlt, XKB_KEY_Alt_R, 5000);
+    doubleTap(platform::SessionKeyboard::KeyEvent::Kind::rightAlt, 5000);
     EXPECT_FALSE(coordinator->panel().isVisible());
 }
 

@@ -31,13 +31,7 @@ Binding binding(const char *token, bool enabled = true)
 
 SessionKeyboard::KeyEvent event(Kind kind, std::uint32_t keysym, bool press, std::uint32_t time, bool grabbed = false)
 {
-    SessionKeyboard::KeyEvent e;
-    e.kind = kind;
-    e.keysym = keysym;
-    e.press = press;
-    e.time = time;
-    e.grabbed = grabbed;
-    return e;
+    return FakeSessionKeyboard::event(kind, keysym, press, time, grabbed);
 }
 
 class HotkeyEngineTest : public ::testing::Test {
@@ -76,11 +70,7 @@ protected:
     // Alt + key as the server reports it; returns the verdict on the grabbed press.
     Verdict chord(Kind alt, std::uint32_t keysym, std::uint32_t time = 1000)
     {
-        m_keyboard.send(event(alt, alt == Kind::leftAlt ? XKB_KEY_Alt_L : XKB_KEY_Alt_R, true, time));
-        m_keyboard.send(event(Kind::key, keysym, true, time + 5));
-        const Verdict verdict = m_keyboard.send(event(Kind::key, keysym, true, time + 5, true));
-        m_keyboard.send(event(Kind::key, keysym, false, time + 10));
-        m_keyboard.send(event(alt, alt == Kind::leftAlt ? XKB_KEY_Alt_L : XKB_KEY_Alt_R, false, time + 15));
+        const Verdict verdict = m_keyboard.chord(alt, keysym, time);
         m_scheduler.runPending();
         return verdict;
     }
@@ -197,9 +187,7 @@ TEST_F(HotkeyEngineTest, DoubleTapsRunTheirLayersToggle)
     int right = 0;
     m_engine->setLayerToggle(LauncherModifier::leftOption, [&] { ++left; });
     m_engine->setLayerToggle(LauncherModifier::rightOption, [&] { ++right; });
-    for (std::uint32_t time : {1000u, 1100u})
-        for (bool press : {true, false})
-            m_keyboard.send(event(Kind::rightAlt, XKB_KEY_Alt_R, press, time + (press ? 0 : 20)));
+    m_keyboard.doubleTap(Kind::rightAlt, 1000);
     m_scheduler.runPending();
     EXPECT_EQ(left, 0);
     EXPECT_EQ(right, 1);

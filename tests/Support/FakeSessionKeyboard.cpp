@@ -1,5 +1,7 @@
 #include "tests/Support/FakeSessionKeyboard.h"
 
+#include <xkbcommon/xkbcommon-keysyms.h>
+
 #include <algorithm>
 
 namespace tavrix::test {
@@ -25,6 +27,46 @@ void FakeSessionKeyboard::setGrabs(std::vector<ChordGrab> newChords, bool escape
 {
     chords = std::move(newChords);
     escapeGrabbed = escape;
+}
+
+namespace {
+
+std::uint32_t altKeysym(platform::SessionKeyboard::KeyEvent::Kind alt)
+{
+    return alt == platform::SessionKeyboard::KeyEvent::Kind::leftAlt ? XKB_KEY_Alt_L : XKB_KEY_Alt_R;
+}
+
+} // namespace
+
+platform::SessionKeyboard::KeyEvent FakeSessionKeyboard::event(KeyEvent::Kind kind, std::uint32_t keysym, bool press,
+                                                               std::uint32_t time, bool grabbed)
+{
+    KeyEvent e;
+    e.kind = kind;
+    e.keysym = keysym;
+    e.press = press;
+    e.time = time;
+    e.grabbed = grabbed;
+    return e;
+}
+
+platform::SessionKeyboard::Verdict FakeSessionKeyboard::chord(KeyEvent::Kind alt, std::uint32_t keysym, std::uint32_t time)
+{
+    using Kind = KeyEvent::Kind;
+    send(event(alt, altKeysym(alt), true, time));
+    send(event(Kind::key, keysym, true, time + 5));
+    const Verdict verdict = send(event(Kind::key, keysym, true, time + 5, true));
+    send(event(Kind::key, keysym, false, time + 10));
+    send(event(alt, altKeysym(alt), false, time + 15));
+    return verdict;
+}
+
+void FakeSessionKeyboard::doubleTap(KeyEvent::Kind alt, std::uint32_t time)
+{
+    for (std::uint32_t tap : {time, time + 100}) {
+        send(event(alt, altKeysym(alt), true, tap));
+        send(event(alt, altKeysym(alt), false, tap + 20));
+    }
 }
 
 platform::SessionKeyboard::Verdict FakeSessionKeyboard::send(const KeyEvent &event)

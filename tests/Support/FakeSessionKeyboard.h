@@ -23,6 +23,13 @@ public:
     void whenIdle(std::function<void()> done) override { done(); }
 
     Verdict send(const KeyEvent &event);
+    // A key event as the server reports it.
+    static KeyEvent event(KeyEvent::Kind kind, std::uint32_t keysym, bool press, std::uint32_t time, bool grabbed = false);
+    // Alt + key from `time` on: the raw events and the grabbed copy of the key press, whose
+    // verdict is returned.
+    Verdict chord(KeyEvent::Kind alt, std::uint32_t keysym, std::uint32_t time = 1000);
+    // Two taps of one Alt key 100 ms apart, from `time` on.
+    void doubleTap(KeyEvent::Kind alt, std::uint32_t time);
     void changeKeymap(std::shared_ptr<const platform::KeymapSnapshot> keymap);
     void refuse(std::vector<ChordGrab> refused);
     void loseConnection();
