@@ -14,6 +14,17 @@
 
 namespace tavrix {
 
+namespace {
+
+// Trays here draw the image as given rather than recolouring a template: the glyph takes the
+// text colour of the desktop's theme, so it shows on light and dark panels alike.
+QColor glyphInk()
+{
+    return QGuiApplication::palette().color(QPalette::WindowText);
+}
+
+} // namespace
+
 MenuBarController::MenuBarController(QImage glyph, std::function<void()> onLeftClick, const ContentMaker &makeContent,
                                      QObject *parent)
     : QObject(parent)
@@ -25,7 +36,7 @@ MenuBarController::MenuBarController(QImage glyph, std::function<void()> onLeftC
     // The press that closes the card from outside must not reach the status item too, or a
     // click on the item while the card is open would close and reopen it.
     m_popover->setAttribute(Qt::WA_NoMouseReplay);
-    QIcon icon(QPixmap::fromImage(statusImage(m_glyph, false)));
+    QIcon icon(QPixmap::fromImage(statusImage(m_glyph, false, glyphInk())));
     icon.setIsMask(true);
     m_statusItem->setIcon(icon);
     m_statusItem->setToolTip(QStringLiteral("Tavrix"));
@@ -104,20 +115,23 @@ void MenuBarController::setBadgeShown(bool shown)
     if (shown == m_badgeShown)
         return;
     m_badgeShown = shown;
-    QIcon icon(QPixmap::fromImage(statusImage(m_glyph, shown)));
+    QIcon icon(QPixmap::fromImage(statusImage(m_glyph, shown, glyphInk())));
     // A template glyph may be recoloured by the tray; the red dot must not be.
     icon.setIsMask(!shown);
     m_statusItem->setIcon(icon);
 }
 
-QImage MenuBarController::statusImage(const QImage &glyph, bool badge)
+QImage MenuBarController::statusImage(const QImage &glyph, bool badge, const QColor &ink)
 {
     QImage image = glyph.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), ink);
     if (!badge)
         return image;
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const double ratio = image.devicePixelRatio();
     const double width = image.width() / ratio;
-    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(MenuRow::systemRed());

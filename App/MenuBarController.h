@@ -40,7 +40,8 @@ public:
     bool isBadgeShown() const { return m_badgeShown; }
 
     // The item's picture: the glyph, with the dot in its top right corner when `badge` is set.
-    static QImage statusImage(const QImage &glyph, bool badge);
+    // The glyph in `ink`, with the red dot when `badge` is set.
+    static QImage statusImage(const QImage &glyph, bool badge, const QColor &ink);
 
     QSystemTrayIcon &statusItem() const { return *m_statusItem; }
     QWidget &popover() const { return *m_popover; }

@@ -260,13 +260,33 @@ TEST(MenuBarController, TheStatusImageCarriesTheDotInItsTopRightCorner)
 {
     const QImage glyph = BrandIcon::menuBarTvImage(18);
     ASSERT_EQ(glyph.size(), QSize(22, 18));
-    const QImage plain = MenuBarController::statusImage(glyph, false);
-    const QImage badged = MenuBarController::statusImage(glyph, true);
+    const QImage plain = MenuBarController::statusImage(glyph, false, Qt::white);
+    const QImage badged = MenuBarController::statusImage(glyph, true, Qt::white);
     const QRect dot(22 - 1 - 6, 2, 6, 6);
     EXPECT_FALSE(hasRed(plain, plain.rect()));
     EXPECT_TRUE(isRed(badged.pixel(dot.center())));
     EXPECT_FALSE(hasRed(badged, QRect(0, dot.bottom() + 2, 22, 18 - dot.bottom() - 2)));
     test::Snapshot::keep(badged.scaled(88, 72), "MenuBarController-badge");
+}
+
+TEST(MenuBarController, TheGlyphTakesTheInkItIsGiven)
+{
+    const QImage glyph = BrandIcon::menuBarTvImage(18);
+    for (const QColor ink : {QColor(Qt::white), QColor(Qt::black)}) {
+        const QImage image = MenuBarController::statusImage(glyph, false, ink);
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() == 255) {
+                    EXPECT_EQ(pixel.rgb(), ink.rgb());
+                    ++inked;
+                }
+                EXPECT_EQ(pixel.alpha(), glyph.pixelColor(x, y).alpha()) << "the shape stays";
+            }
+        }
+        EXPECT_GT(inked, 0);
+    }
 }
 
 TEST(AppCoordinator, TheStatusItemsDotFollowsTheUpdater)
