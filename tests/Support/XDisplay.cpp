@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <functional>
@@ -101,6 +102,25 @@ bool XDisplay::isKeyDown(const char *keysymName) const
     XQueryKeymap(m_display, keys);
     const KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(keysymName));
     return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
+}
+
+void XDisplay::movePointer(const QPoint &position) const
+{
+    XTestFakeMotionEvent(m_display, -1, position.x(), position.y(), CurrentTime);
+    XSync(m_display, False);
+}
+
+void XDisplay::click(unsigned int button) const
+{
+    XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+    XSync(m_display, False);
+}
+
+void XDisplay::clickAt(const QPoint &position, unsigned int button) const
+{
+    movePointer(position);
+    click(button);
 }
 
 } // namespace tavrix::test

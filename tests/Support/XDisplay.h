@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QStringList>
 
 typedef struct _XDisplay Display;
@@ -21,6 +22,11 @@ public:
     // Posts key events with tools/tavrix-xtest-keys, e.g. {"down:Alt_L", "down:a", "up:a", "up:Alt_L"}.
     static bool postKeys(const QStringList &events);
     bool isKeyDown(const char *keysymName) const;
+    // Pointer driving through XTest on this connection; each returns once the server has
+    // handled it. Positions are root coordinates.
+    void movePointer(const QPoint &position) const;
+    void click(unsigned int button = 1) const;
+    void clickAt(const QPoint &position, unsigned int button = 1) const;
 
 private:
     Display *m_display = nullptr;
