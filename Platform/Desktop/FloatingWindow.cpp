@@ -1,5 +1,6 @@
 #include "Platform/Desktop/FloatingWindow.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -106,6 +107,48 @@ void requestWorkspaceState(xcb_connection_t *connection, xcb_window_t window)
     xcb_flush(connection);
 }
 
+// A server time later than every input so far: the time of a property change of our own,
+// seen on a connection of our own (Qt's reader thread takes the events of its connection).
+xcb_timestamp_t freshServerTime(xcb_window_t window)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_atom_t marker = atom(connection, "_TAVRIX_TIMESTAMP");
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, marker, XCB_ATOM_INTEGER, 32, 0, nullptr);
+        xcb_flush(connection);
+        // An error (the window is gone, or on another display) ends the wait without a time.
+        while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
+            const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            const bool ours = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && notify->atom == marker;
+            const bool failed = event->response_type == 0;
+            if (ours)
+                time = notify->time;
+            free(event);
+            if (ours || failed)
+                break;
+        }
+    }
+    xcb_disconnect(connection);
+    return time;
+}
+
+// Qt asks for activation with the time of the last input it saw. A window shown again after
+// input to other clients carries an old time then, and openbox's focus-stealing prevention
+// keeps the keyboard from it; a request sent after the map request, with a fresh time, is
+// granted.
+void requestActivation(xcb_connection_t *connection, xcb_window_t window)
+{
+    constexpr uint32_t fromApplication = 1;
+    const xcb_timestamp_t time = freshServerTime(window);
+    if (time == XCB_CURRENT_TIME)
+        return;
+    sendToRoot(connection, window, "_NET_ACTIVE_WINDOW", {fromApplication, time, XCB_WINDOW_NONE, 0, 0});
+    xcb_flush(connection);
+}
+
 Qt::WindowFlags flagsFor(const FloatingWindow::Behaviour &behaviour)
 {
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
@@ -140,8 +183,17 @@ void FloatingWindow::setVisible(bool visible)
 {
     QWidget::setVisible(visible);
     xcb_connection_t *connection = x11Connection();
-    if (visible && connection)
-        requestWorkspaceState(connection, xcb_window_t(winId()));
+    if (!visible || !connection)
+        return;
+    requestWorkspaceState(connection, xcb_window_t(winId()));
+    if (!m_behaviour.acceptsFocus)
+        return;
+    requestActivation(connection, xcb_window_t(winId()));
+    // Qt lets 0.4 s pass after a focus-out before it takes the activation back. Shown again
+    // sooner, the window is still Qt's focus window, Qt ignores the focus-in to come, and the
+    // widgets would stay inactive.
+    if (QGuiApplication::focusWindow() == windowHandle() && !isActiveWindow())
+        QApplication::setActiveWindow(this);
 }
 
 void FloatingWindow::mousePressEvent(QMouseEvent *event)
