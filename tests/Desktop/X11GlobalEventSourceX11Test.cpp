@@ -93,6 +93,8 @@ TEST_F(X11GlobalEventSourceX11, AClickOnAnotherClientsWindowIsReportedWithItsPos
     QList<Press> presses;
     const auto monitor = recordPresses(presses);
     display.clickAt(inForeign, 1);
+    // The position is the pointer's when the source reads the press: move on only after that.
+    ASSERT_TRUE(waitForCount(presses, 1));
     display.clickAt(inForeign + QPoint(20, 10), 3);
     display.click(4); // a wheel step is no press
     display.click(2);
