@@ -9,7 +9,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-
 using tavrix::platform::EventMonitor;
 using tavrix::platform::GlobalEventSource;
 using tavrix::platform::X11GlobalEventSource;
