@@ -4,11 +4,13 @@
 #include "App/UpdateDialogs.h"
 #include "App/UpdaterController.h"
 #include "DAVev/Core/LocalizationManager.h"
+#include "DAVev/Core/Log.h"
 #include "DAVev/Core/ModuleBundle.h"
 #include "Platform/Application/X11ActiveApplicationWatcher.h"
 #include "Platform/Application/XdgAutostartLoginItem.h"
 #include "Platform/Desktop/LinuxDesktopSession.h"
 #include "Platform/Desktop/Screens.h"
+#include "Platform/Desktop/X11GlobalEventSource.h"
 #include "Platform/Desktop/X11WindowSystem.h"
 #include "Platform/Input/X11SessionKeyboard.h"
 #include "Platform/Net/HttpClient.h"
@@ -47,6 +49,17 @@ std::unique_ptr<UpdaterController> makeUpdater(const platform::Bundle &bundle, p
         &UpdateDialogs::alert);
 }
 
+// Lets panels hear clicks in other applications; without it they close by Escape or their own keys.
+void listenForOutsideClicks(platform::X11GlobalEventSource &source)
+{
+    if (source.start() == platform::X11GlobalEventSource::StartResult::started) {
+        platform::GlobalEventSource::setRegistered(&source);
+        return;
+    }
+    Log::event(QStringLiteral("app"), QStringLiteral("clicks in other applications cannot be seen in this session (no "
+                                                     "X11 input extension): close the launcher with Escape or Alt"));
+}
+
 } // namespace
 
 int TavrixApp::run(int argc, char *argv[])
@@ -83,6 +96,8 @@ int TavrixApp::run(int argc, char *argv[])
     platform::LinuxDesktopSession desktop(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
     platform::X11SessionKeyboard keyboard;
     platform::LinuxSystemPermissions systemPermissions;
+    platform::X11GlobalEventSource outsideClicks;
+    listenForOutsideClicks(outsideClicks);
     AppDelegate delegate(scheduler);
     delegate.didFinishLaunching({
         .defaults = defaults,

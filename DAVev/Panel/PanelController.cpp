@@ -257,8 +257,9 @@ void PanelController::runFromView(const Binding &binding)
 void PanelController::installMonitors()
 {
     const QPointer<PanelController> self(this);
-    m_interaction.addGlobalMonitor({QEvent::MouseButtonPress}, [self](const QEvent &) {
-        if (self)
+    m_interaction.addGlobalMonitor({QEvent::MouseButtonPress}, [self](const QEvent &event) {
+        const Qt::MouseButton button = static_cast<const QMouseEvent &>(event).button();
+        if (self && (button == Qt::LeftButton || button == Qt::RightButton))
             self->handleOutsideClick();
     });
     m_interaction.addLocalMonitor({QEvent::KeyPress}, [self](QEvent &event) {

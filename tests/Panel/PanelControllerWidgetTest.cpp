@@ -230,6 +230,12 @@ TEST(PanelController, APickerBindsOnTheLayerCurrentWhenChosenAndSuppressesTheKey
     EXPECT_EQ(f.controller->pickerWindow(), nullptr);
     EXPECT_EQ(f.controller->suppressCount(), 0);
 
+    QMouseEvent middle(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::MiddleButton, Qt::MiddleButton,
+                       Qt::NoModifier);
+    f.globalEvents.deliver(middle);
+    f.scheduler.advance(0.3);
+    EXPECT_TRUE(f.controller->isVisible()) << "only left and right clicks elsewhere hide the launcher";
+
     f.globalEvents.deliver(click);
     f.scheduler.advance(0.3);
     EXPECT_FALSE(f.controller->isVisible());
