@@ -16,12 +16,17 @@ QImage Snapshot::of(QWidget &widget, const QString &name)
 QImage Snapshot::onDark(QWidget &widget, const QString &name)
 {
     const QImage image = widget.grab().toImage();
+    keepOnDark(image, name);
+    return image;
+}
+
+void Snapshot::keepOnDark(const QImage &image, const QString &name)
+{
     QImage dark(image.size(), QImage::Format_ARGB32_Premultiplied);
     dark.setDevicePixelRatio(image.devicePixelRatio());
     dark.fill(QColor(0x1c, 0x20, 0x30));
     QPainter(&dark).drawImage(0, 0, image);
     keep(dark, name);
-    return image;
 }
 
 void Snapshot::keep(const QImage &image, const QString &name)

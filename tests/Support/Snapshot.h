@@ -15,6 +15,8 @@ public:
     // The same bare translucent rendering; the kept PNG shows it on dark glass.
     static QImage onDark(QWidget &widget, const QString &name);
     static void keep(const QImage &image, const QString &name);
+    // Keeps a translucent image laid on dark glass.
+    static void keepOnDark(const QImage &image, const QString &name);
 };
 
 } // namespace tavrix::test

@@ -5,12 +5,14 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <functional>
 #include <poll.h>
 #include <stdexcept>
+#include <vector>
 
 namespace tavrix::test {
 
@@ -40,6 +42,58 @@ bool hasProperty(Display *display, Window window, const char *name, Atom type, u
     if (data)
         XFree(data);
     return present;
+}
+
+std::optional<unsigned long> cardinal(Display *display, Window window, const char *name)
+{
+    Atom actualType = None;
+    int format = 0;
+    unsigned long found = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::optional<unsigned long> value;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, XA_CARDINAL, &actualType,
+                           &format, &found, &after, &data)
+            == Success
+        && data && format == 32 && found == 1)
+        value = *reinterpret_cast<unsigned long *>(data);
+    if (data)
+        XFree(data);
+    return value;
+}
+
+// Windows may go while they are looked at; the errors of such requests are expected.
+class IgnoredErrors {
+public:
+    explicit IgnoredErrors(Display *display) : m_display(display), m_previous(XSetErrorHandler(&ignore)) {}
+    ~IgnoredErrors()
+    {
+        XSync(m_display, False);
+        XSetErrorHandler(m_previous);
+    }
+    IgnoredErrors(const IgnoredErrors &) = delete;
+    IgnoredErrors &operator=(const IgnoredErrors &) = delete;
+
+private:
+    static int ignore(Display *, XErrorEvent *) { return 0; }
+
+    Display *m_display;
+    XErrorHandler m_previous;
+};
+
+void collectWindowsOf(Display *display, Window window, unsigned long pid, QList<unsigned long> &found)
+{
+    if (cardinal(display, window, "_NET_WM_PID") == pid)
+        found << window;
+    Window root = None, parent = None;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return;
+    const std::vector<Window> list(children, children + count);
+    if (children)
+        XFree(children);
+    for (const Window child : list)
+        collectWindowsOf(display, child, pid, found);
 }
 
 // Reads events until `done` holds or the deadline passes.
@@ -121,6 +175,56 @@ void XDisplay::clickAt(const QPoint &position, unsigned int button) const
 {
     movePointer(position);
     click(button);
+}
+
+QList<unsigned long> XDisplay::windowsOfProcess(qint64 pid) const
+{
+    const IgnoredErrors guard(m_display);
+    QList<unsigned long> found;
+    collectWindowsOf(m_display, DefaultRootWindow(m_display), static_cast<unsigned long>(pid), found);
+    return found;
+}
+
+bool XDisplay::isViewable(unsigned long window) const
+{
+    const IgnoredErrors guard(m_display);
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+QSize XDisplay::size(unsigned long window) const
+{
+    const IgnoredErrors guard(m_display);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(m_display, window, &attributes))
+        return {};
+    return {attributes.width, attributes.height};
+}
+
+std::optional<unsigned long> XDisplay::rootCardinal(const char *name) const
+{
+    return cardinal(m_display, DefaultRootWindow(m_display), name);
+}
+
+QImage XDisplay::image(unsigned long window) const
+{
+    const IgnoredErrors guard(m_display);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(m_display, window, &attributes) || attributes.map_state != IsViewable)
+        return {};
+    XImage *pixels = XGetImage(m_display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                               AllPlanes, ZPixmap);
+    if (!pixels)
+        return {};
+    QImage result;
+    // Xvfb runs on this machine: 32-bit pixels in the host's order, as QImage keeps them.
+    if (pixels->bits_per_pixel == 32 && pixels->red_mask == 0xff0000)
+        result = QImage(reinterpret_cast<const uchar *>(pixels->data), pixels->width, pixels->height,
+                        pixels->bytes_per_line,
+                        attributes.depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
+                     .copy();
+    XDestroyImage(pixels);
+    return result;
 }
 
 } // namespace tavrix::test

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QImage>
+#include <QList>
 #include <QPoint>
+#include <QSize>
 #include <QStringList>
+
+#include <optional>
 
 typedef struct _XDisplay Display;
 
@@ -27,6 +32,17 @@ public:
     void movePointer(const QPoint &position) const;
     void click(unsigned int button = 1) const;
     void clickAt(const QPoint &position, unsigned int button = 1) const;
+
+    // The windows that name `pid` in _NET_WM_PID, anywhere under the root: clients inside the
+    // window manager's frames as well as unmanaged ones.
+    QList<unsigned long> windowsOfProcess(qint64 pid) const;
+    bool isViewable(unsigned long window) const;
+    QSize size(unsigned long window) const;
+    // A CARDINAL property of the root window, e.g. _NET_SHOWING_DESKTOP.
+    std::optional<unsigned long> rootCardinal(const char *name) const;
+    // The window's own pixels as the server holds them, not the screen's: with alpha when the
+    // window has a 32-bit visual. A null image when the window cannot be read.
+    QImage image(unsigned long window) const;
 
 private:
     Display *m_display = nullptr;

@@ -1,0 +1,244 @@
+#include "DAVev/Panel/PanelController.h"
+#include "tests/Support/FakeStatusNotifierWatcher.h"
+#include "tests/Support/PrivateBus.h"
+#include "tests/Support/Snapshot.h"
+#include "tests/Support/TestHome.h"
+#include "tests/Support/TestWindow.h"
+#include "tests/Support/XDisplay.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+using namespace tavrix;
+using tavrix::test::FakeStatusNotifierWatcher;
+using tavrix::test::PrivateBus;
+using tavrix::test::Snapshot;
+using tavrix::test::TestHome;
+using tavrix::test::TestWindow;
+using tavrix::test::XDisplay;
+
+namespace {
+
+// Generous bounds: the machine may be loaded and the application is built with sanitizers.
+constexpr int patienceMs = 20000;
+
+bool hasVisiblePixel(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return true;
+    return false;
+}
+
+// The built application in a session of its own: the Xvfb display with openbox of the x11
+// launcher, a private session bus with a tray host on it, and the test's HOME, XDG folders and
+// runtime folder. Every process a test starts is ended in TearDown.
+class TavrixAppX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_display.waitForWindowManager(patienceMs));
+        ASSERT_TRUE(m_runtime.isValid());
+        ASSERT_TRUE(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        start(m_first);
+    }
+
+    void TearDown() override
+    {
+        if (m_first.state() != QProcess::NotRunning) {
+            EXPECT_EQ(terminate(m_first), 0) << "the application ends cleanly on SIGTERM";
+        }
+        terminate(m_second);
+    }
+
+    void start(QProcess &process)
+    {
+        const QString home = TestHome::path();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        process.setProgram(QStringLiteral(TAVRIX_EXECUTABLE));
+        process.setArguments({});
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(patienceMs)) << process.errorString().toStdString();
+    }
+
+    // The exit code after SIGTERM; nothing when the process had to be killed or crashed.
+    static std::optional<int> terminate(QProcess &process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return std::nullopt;
+        process.terminate();
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, patienceMs)) {
+            process.kill();
+            process.waitForFinished(patienceMs);
+            return std::nullopt;
+        }
+        if (process.exitStatus() != QProcess::NormalExit)
+            return std::nullopt;
+        return process.exitCode();
+    }
+
+    // The item the first instance registered with the tray host, once it has.
+    QString trayItem()
+    {
+        if (!QTest::qWaitFor([&] { return !m_watcher.registeredItems().isEmpty(); }, patienceMs))
+            return {};
+        return m_watcher.registeredItems().front();
+    }
+
+    QVariant itemProperty(const QString &item, const QString &name)
+    {
+        QDBusMessage get = QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << QStringLiteral("org.kde.StatusNotifierItem") << name;
+        const QDBusMessage reply = m_client.call(get, QDBus::BlockWithGui, patienceMs);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return reply.arguments().front().value<QDBusVariant>().variant();
+    }
+
+    // The item's pictures (IconPixmap: width, height and ARGB32 bytes in network order).
+    QList<QImage> itemPixmaps(const QString &item)
+    {
+        const QDBusArgument pixmaps = itemProperty(item, QStringLiteral("IconPixmap")).value<QDBusArgument>();
+        QList<QImage> images;
+        pixmaps.beginArray();
+        while (!pixmaps.atEnd()) {
+            int width = 0;
+            int height = 0;
+            QByteArray bytes;
+            pixmaps.beginStructure();
+            pixmaps >> width >> height >> bytes;
+            pixmaps.endStructure();
+            if (width <= 0 || height <= 0 || bytes.size() != qsizetype(width) * height * 4)
+                continue;
+            QImage image(width, height, QImage::Format_ARGB32);
+            const auto *argb = reinterpret_cast<const uchar *>(bytes.constData());
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x, argb += 4)
+                    image.setPixel(x, y, qRgba(argb[1], argb[2], argb[3], argb[0]));
+            images << image;
+        }
+        pixmaps.endArray();
+        return images;
+    }
+
+    // The launcher of the first instance while it is on screen: its viewable window of the
+    // launcher's size at the default scale.
+    std::optional<unsigned long> shownLauncher() const
+    {
+        const QSize size = PanelController::windowSize(1.0);
+        for (const unsigned long window : m_display.windowsOfProcess(m_first.processId()))
+            if (m_display.isViewable(window) && m_display.size(window) == size)
+                return window;
+        return std::nullopt;
+    }
+
+    // Hotkeys work once the engine has its event source; it says so in the log.
+    bool waitForHotkeys()
+    {
+        const QString log = TestHome::dataFolder() + QStringLiteral("/logs/tavrix.log");
+        return QTest::qWaitFor(
+            [&] {
+                QFile file(log);
+                return file.open(QIODevice::ReadOnly) && file.readAll().contains("[hotkey] event tap installed");
+            },
+            patienceMs);
+    }
+
+    static bool waitUntil(const std::function<bool()> &done) { return QTest::qWaitFor(done, patienceMs); }
+
+    XDisplay m_display;
+    QTemporaryDir m_runtime;
+    PrivateBus m_bus;
+    QDBusConnection m_client = m_bus.connect();
+    // Up before the application starts: Qt looks for a tray host once.
+    FakeStatusNotifierWatcher m_watcher{m_bus.connect()};
+    QProcess m_first;
+    QProcess m_second;
+};
+
+} // namespace
+
+TEST_F(TavrixAppX11, RegistersItsTrayItemAndEndsCleanlyOnSigterm)
+{
+    const QString item = trayItem();
+    ASSERT_FALSE(item.isEmpty()) << "no StatusNotifierItem registered with the tray host";
+    const QDBusReply<uint> owner = m_client.interface()->servicePid(item);
+    ASSERT_TRUE(owner.isValid()) << owner.error().message().toStdString();
+    EXPECT_EQ(qint64(owner.value()), m_first.processId()) << item.toStdString();
+    EXPECT_EQ(itemProperty(item, QStringLiteral("Status")).toString(), QStringLiteral("Active"));
+    EXPECT_EQ(m_watcher.registeredItems().size(), 1);
+    EXPECT_EQ(itemProperty(item, QStringLiteral("Title")).toString(), QStringLiteral("Tavrix"));
+    const QList<QImage> pictures = itemPixmaps(item);
+    ASSERT_FALSE(pictures.isEmpty()) << "the item has no picture";
+    Snapshot::keepOnDark(pictures.front(), QStringLiteral("app-tray-item"));
+    EXPECT_TRUE(hasVisiblePixel(pictures.front())) << "the item's picture is blank";
+    EXPECT_EQ(terminate(m_first), 0);
+}
+
+TEST_F(TavrixAppX11, ASecondStartExitsAtOnceAndBringsTheLauncherOfTheFirstForward)
+{
+    ASSERT_FALSE(trayItem().isEmpty());
+    start(m_second);
+    ASSERT_TRUE(waitUntil([&] { return m_second.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_second.exitCode(), 0);
+    EXPECT_EQ(m_watcher.registeredItems().size(), 1) << "the second start built no tray item";
+    EXPECT_TRUE(waitUntil([&] { return shownLauncher().has_value(); }))
+        << "the running instance did not show its launcher";
+}
+
+TEST_F(TavrixAppX11, LeftAltDoubleTapShowsTheLauncherAndEscapeHidesIt)
+{
+    ASSERT_TRUE(waitForHotkeys());
+    ASSERT_FALSE(shownLauncher());
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+    ASSERT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
+
+    const QImage panel = m_display.image(*shownLauncher());
+    ASSERT_EQ(panel.size(), PanelController::windowSize(1.0));
+    Snapshot::keepOnDark(panel, QStringLiteral("app-launcher-panel"));
+    const QPoint centre = panel.rect().center();
+    EXPECT_NE(panel.pixel(centre), panel.pixel(PanelController::shadowMargin / 2, centre.y()))
+        << "the card is drawn over its shadow margin";
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return !shownLauncher(); })) << "Escape left the launcher on screen";
+}
+
+TEST_F(TavrixAppX11, AltWithABoundKeyRunsItsFeature)
+{
+    TestWindow window(m_display.get(), QRect(100, 100, 400, 300), QCoreApplication::applicationPid(), "tavrix-front");
+    ASSERT_TRUE(window.showAndWaitUntilManaged());
+    ASSERT_EQ(m_display.rootCardinal("_NET_SHOWING_DESKTOP").value_or(0), 0u);
+    ASSERT_TRUE(waitForHotkeys());
+    // The left layer binds D to "showDesktop" from the first start.
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:d", "up:d", "up:Alt_L"}));
+    EXPECT_TRUE(waitUntil([&] { return m_display.rootCardinal("_NET_SHOWING_DESKTOP") == 1u; }))
+        << "Alt+D did not show the desktop";
+    EXPECT_FALSE(shownLauncher()) << "a chord is no double tap";
+}
