@@ -11,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -157,6 +158,27 @@ protected:
         return std::nullopt;
     }
 
+    // The window's pixels once its pop-in has come to rest: two grabs a quarter second apart
+    // agree. A null image when it never rests.
+    QImage restingImage(unsigned long window) const
+    {
+        QImage previous;
+        QImage current;
+        QElapsedTimer sincePrevious;
+        const bool rested = QTest::qWaitFor(
+            [&] {
+                if (!previous.isNull() && sincePrevious.elapsed() < 250)
+                    return false;
+                current = m_display.image(window);
+                const bool same = !previous.isNull() && current == previous;
+                previous = current;
+                sincePrevious.start();
+                return same;
+            },
+            patienceMs);
+        return rested ? current : QImage();
+    }
+
     // Hotkeys work once the engine has its event source; it says so in the log.
     bool waitForHotkeys()
     {
@@ -187,11 +209,11 @@ TEST_F(TavrixAppX11, RegistersItsTrayItemAndEndsCleanlyOnSigterm)
 {
     const QString item = trayItem();
     ASSERT_FALSE(item.isEmpty()) << "no StatusNotifierItem registered with the tray host";
+    EXPECT_EQ(m_watcher.registeredItems().size(), 1);
     const QDBusReply<uint> owner = m_client.interface()->servicePid(item);
     ASSERT_TRUE(owner.isValid()) << owner.error().message().toStdString();
     EXPECT_EQ(qint64(owner.value()), m_first.processId()) << item.toStdString();
     EXPECT_EQ(itemProperty(item, QStringLiteral("Status")).toString(), QStringLiteral("Active"));
-    EXPECT_EQ(m_watcher.registeredItems().size(), 1);
     EXPECT_EQ(itemProperty(item, QStringLiteral("Title")).toString(), QStringLiteral("Tavrix"));
     const QList<QImage> pictures = itemPixmaps(item);
     ASSERT_FALSE(pictures.isEmpty()) << "the item has no picture";
@@ -219,12 +241,11 @@ TEST_F(TavrixAppX11, LeftAltDoubleTapShowsTheLauncherAndEscapeHidesIt)
     ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
     ASSERT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
 
-    const QImage panel = m_display.image(*shownLauncher());
-    ASSERT_EQ(panel.size(), PanelController::windowSize(1.0));
+    const QImage panel = restingImage(*shownLauncher());
+    ASSERT_EQ(panel.size(), PanelController::windowSize(1.0)) << "the launcher did not come to rest";
     Snapshot::keepOnDark(panel, QStringLiteral("app-launcher-panel"));
-    const QPoint centre = panel.rect().center();
-    EXPECT_NE(panel.pixel(centre), panel.pixel(PanelController::shadowMargin / 2, centre.y()))
-        << "the card is drawn over its shadow margin";
+    EXPECT_EQ(qAlpha(panel.pixel(panel.rect().center())), 255) << "the card is opaque";
+    EXPECT_EQ(qAlpha(panel.pixel(0, 0)), 0) << "the shadow margin's corner is clear";
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !shownLauncher(); })) << "Escape left the launcher on screen";
