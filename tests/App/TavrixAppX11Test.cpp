@@ -158,9 +158,10 @@ protected:
         return std::nullopt;
     }
 
-    // The window's pixels once its pop-in has come to rest: two grabs a quarter second apart
-    // agree. A null image when it never rests.
-    QImage restingImage(unsigned long window) const
+    // The launcher's pixels once its card is drawn (the first paint may come well after the
+    // window is mapped) and its pop-in has come to rest: two grabs a quarter second apart agree.
+    // A null image when that never happens.
+    QImage restingLauncherImage(unsigned long window) const
     {
         QImage previous;
         QImage current;
@@ -173,7 +174,7 @@ protected:
                 const bool same = !previous.isNull() && current == previous;
                 previous = current;
                 sincePrevious.start();
-                return same;
+                return same && !current.isNull() && qAlpha(current.pixel(current.rect().center())) > 0;
             },
             patienceMs);
         return rested ? current : QImage();
@@ -241,8 +242,8 @@ TEST_F(TavrixAppX11, LeftAltDoubleTapShowsTheLauncherAndEscapeHidesIt)
     ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
     ASSERT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
 
-    const QImage panel = restingImage(*shownLauncher());
-    ASSERT_EQ(panel.size(), PanelController::windowSize(1.0)) << "the launcher did not come to rest";
+    const QImage panel = restingLauncherImage(*shownLauncher());
+    ASSERT_EQ(panel.size(), PanelController::windowSize(1.0)) << "the launcher's card was not drawn or did not come to rest";
     Snapshot::keepOnDark(panel, QStringLiteral("app-launcher-panel"));
     EXPECT_EQ(qAlpha(panel.pixel(panel.rect().center())), 255) << "the card is opaque";
     EXPECT_EQ(qAlpha(panel.pixel(0, 0)), 0) << "the shadow margin's corner is clear";
