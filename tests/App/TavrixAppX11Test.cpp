@@ -1,9 +1,9 @@
 #include "DAVev/Panel/PanelController.h"
 #include "tests/Support/FakeStatusNotifierWatcher.h"
+#include "tests/Support/FocusedTestWindow.h"
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/Snapshot.h"
 #include "tests/Support/TestHome.h"
-#include "tests/Support/TestWindow.h"
 #include "tests/Support/XDisplay.h"
 
 #include <QDBusArgument>
@@ -24,10 +24,10 @@
 
 using namespace tavrix;
 using tavrix::test::FakeStatusNotifierWatcher;
+using tavrix::test::FocusedTestWindow;
 using tavrix::test::PrivateBus;
 using tavrix::test::Snapshot;
 using tavrix::test::TestHome;
-using tavrix::test::TestWindow;
 using tavrix::test::XDisplay;
 
 namespace {
@@ -158,9 +158,9 @@ protected:
         return std::nullopt;
     }
 
-    // The launcher's pixels once its card is drawn (the first paint may come well after the
-    // window is mapped) and its pop-in has come to rest: two grabs a quarter second apart agree.
-    // A null image when that never happens.
+    // The launcher's pixels once its card is drawn opaque (the first paint may come well after
+    // the window is mapped, and a loaded machine may stall the fade) and its pop-in has come to
+    // rest: two grabs a quarter second apart agree. A null image when that never happens.
     QImage restingLauncherImage(unsigned long window) const
     {
         QImage previous;
@@ -174,7 +174,7 @@ protected:
                 const bool same = !previous.isNull() && current == previous;
                 previous = current;
                 sincePrevious.start();
-                return same && !current.isNull() && qAlpha(current.pixel(current.rect().center())) > 0;
+                return same && !current.isNull() && qAlpha(current.pixel(current.rect().center())) == 255;
             },
             patienceMs);
         return rested ? current : QImage();
@@ -243,9 +243,8 @@ TEST_F(TavrixAppX11, LeftAltDoubleTapShowsTheLauncherAndEscapeHidesIt)
     ASSERT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
 
     const QImage panel = restingLauncherImage(*shownLauncher());
-    ASSERT_EQ(panel.size(), PanelController::windowSize(1.0)) << "the launcher's card was not drawn or did not come to rest";
+    ASSERT_EQ(panel.size(), PanelController::windowSize(1.0)) << "the launcher's card was not drawn opaque or did not come to rest";
     Snapshot::keepOnDark(panel, QStringLiteral("app-launcher-panel"));
-    EXPECT_EQ(qAlpha(panel.pixel(panel.rect().center())), 255) << "the card is opaque";
     EXPECT_EQ(qAlpha(panel.pixel(0, 0)), 0) << "the shadow margin's corner is clear";
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
@@ -254,12 +253,18 @@ TEST_F(TavrixAppX11, LeftAltDoubleTapShowsTheLauncherAndEscapeHidesIt)
 
 TEST_F(TavrixAppX11, AltWithABoundKeyRunsItsFeature)
 {
-    TestWindow window(m_display.get(), QRect(100, 100, 400, 300), QCoreApplication::applicationPid(), "tavrix-front");
-    ASSERT_TRUE(window.showAndWaitUntilManaged());
+    FocusedTestWindow front;
     ASSERT_EQ(m_display.rootCardinal("_NET_SHOWING_DESKTOP").value_or(0), 0u);
     ASSERT_TRUE(waitForHotkeys());
-    // The left layer binds D to "showDesktop" from the first start.
-    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:d", "up:d", "up:Alt_L"}));
+    // The left layer binds D to "showDesktop" from the first start. The engine grabs its chords
+    // a moment after it starts; until then the chord reaches the front window and nothing runs,
+    // so it is pressed again.
+    bool reachedFront = true;
+    for (int attempt = 0; attempt < 5 && reachedFront; ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:d", "up:d", "up:Alt_L"}));
+        reachedFront = front.waitForKeyPresses(2, 2000).contains(QStringLiteral("d"));
+    }
+    ASSERT_FALSE(reachedFront) << "the application never took Alt+D";
     EXPECT_TRUE(waitUntil([&] { return m_display.rootCardinal("_NET_SHOWING_DESKTOP") == 1u; }))
         << "Alt+D did not show the desktop";
     EXPECT_FALSE(shownLauncher()) << "a chord is no double tap";
