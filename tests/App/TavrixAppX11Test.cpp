@@ -124,7 +124,10 @@ protected:
     // The item's pictures (IconPixmap: width, height and ARGB32 bytes in network order).
     QList<QImage> itemPixmaps(const QString &item)
     {
-        const QDBusArgument pixmaps = itemProperty(item, QStringLiteral("IconPixmap")).value<QDBusArgument>();
+        const QVariant property = itemProperty(item, QStringLiteral("IconPixmap"));
+        if (property.metaType() != QMetaType::fromType<QDBusArgument>())
+            return {};
+        const QDBusArgument pixmaps = property.value<QDBusArgument>();
         QList<QImage> images;
         pixmaps.beginArray();
         while (!pixmaps.atEnd()) {
@@ -226,7 +229,7 @@ TEST_F(TavrixAppX11, RegistersItsTrayItemAndEndsCleanlyOnSigterm)
 TEST_F(TavrixAppX11, ASecondStartExitsAtOnceAndBringsTheLauncherOfTheFirstForward)
 {
     ASSERT_FALSE(trayItem().isEmpty());
-    start(m_second);
+    ASSERT_NO_FATAL_FAILURE(start(m_second));
     ASSERT_TRUE(waitUntil([&] { return m_second.state() == QProcess::NotRunning; }));
     EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_second.exitCode(), 0);
@@ -243,7 +246,8 @@ TEST_F(TavrixAppX11, LeftAltDoubleTapShowsTheLauncherAndEscapeHidesIt)
     ASSERT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
 
     const QImage panel = restingLauncherImage(*shownLauncher());
-    ASSERT_EQ(panel.size(), PanelController::windowSize(1.0)) << "the launcher's card was not drawn opaque or did not come to rest";
+    ASSERT_EQ(panel.size(), PanelController::windowSize(1.0))
+        << "the launcher's card was not drawn opaque or did not come to rest";
     Snapshot::keepOnDark(panel, QStringLiteral("app-launcher-panel"));
     EXPECT_EQ(qAlpha(panel.pixel(0, 0)), 0) << "the shadow margin's corner is clear";
 
