@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QIcon>
 
 #include <csignal>
 #include <cstdio>
@@ -47,6 +48,15 @@ std::unique_ptr<UpdaterController> makeUpdater(const platform::Bundle &bundle, p
                                                            &UpdateDialogs::presentUpdate);
         },
         &UpdateDialogs::alert);
+}
+
+// A session without a desktop environment leaves Qt on the bare "hicolor" theme, which has none
+// of the symbolic icons the panels ask for; every tile would show its drawn fallback.
+void useAFullIconTheme()
+{
+    const QString theme = QIcon::themeName();
+    if (theme.isEmpty() || theme == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
 }
 
 // Lets panels hear clicks in other applications; without it they close by Escape or their own keys.
@@ -77,6 +87,7 @@ int TavrixApp::run(int argc, char *argv[])
     // Focus return recognises this application's own windows by it.
     QGuiApplication::setDesktopFileName(fallbackIdentifier);
     QApplication::setQuitOnLastWindowClosed(false);
+    useAFullIconTheme();
 
     const platform::Bundle &bundle = ModuleBundle::get();
     platform::SingleInstance instance(bundle.infoString(QStringLiteral("CFBundleIdentifier")).value_or(fallbackIdentifier));
