@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -88,17 +87,11 @@ TEST_F(HotkeyEngineX11Test, ABoundChordIsSwallowedAndTriggersWhileAnUnboundOneRe
 TEST_F(HotkeyEngineX11Test, AHeldChordTriggersOnceAndItsRepeatsReachTheWindow)
 {
     FocusedTestWindow window;
-    XDisplay display;
-    unsigned int delay = 0;
-    unsigned int interval = 0;
-    XkbGetAutoRepeatRate(display.get(), XkbUseCoreKbd, &delay, &interval);
-    XkbSetAutoRepeatRate(display.get(), XkbUseCoreKbd, 50, 20);
-    XSync(display.get(), False);
+    const XDisplay display;
+    const XDisplay::FastKeyRepeat fastRepeat(display);
     ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:a"}));
     const QStringList received = window.waitForKeyPresses(4);
     post({"up:a", "up:Alt_L"});
-    XkbSetAutoRepeatRate(display.get(), XkbUseCoreKbd, delay, interval);
-    XSync(display.get(), False);
     // The first press is the chord; its repeats type.
     ASSERT_GE(received.size(), 4);
     EXPECT_EQ(received.first(), QStringLiteral("Alt_L"));

@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -132,17 +131,11 @@ TEST_F(X11SessionKeyboardTest, TheRepeatsOfAHeldChordAreMarkedAndCanBeReplayed)
     m_swallowGrabbed = [](const SessionKeyboard::KeyEvent &event, Kind) { return !event.autorepeat; };
     m_keyboard.setGrabs({{XKB_KEY_a, true, true}}, false);
     waitIdle();
-    XDisplay display;
-    unsigned int delay = 0;
-    unsigned int interval = 0;
-    XkbGetAutoRepeatRate(display.get(), XkbUseCoreKbd, &delay, &interval);
-    XkbSetAutoRepeatRate(display.get(), XkbUseCoreKbd, 50, 20);
-    XSync(display.get(), False);
+    const XDisplay display;
+    const XDisplay::FastKeyRepeat fastRepeat(display);
     ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:a"}));
     const QStringList received = window.waitForKeyPresses(3);
     post({"up:a", "up:Alt_L"});
-    XkbSetAutoRepeatRate(display.get(), XkbUseCoreKbd, delay, interval);
-    XSync(display.get(), False);
     ASSERT_GE(received.size(), 3);
     EXPECT_EQ(received.mid(1), QStringList(received.size() - 1, QStringLiteral("a")));
 }

@@ -1,16 +1,9 @@
-#include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Hotkey/HotkeyEngine.h"
-#include "DAVev/Hotkey/HotkeyPreferences.h"
 #include "DAVev/Panel/KeyCapView.h"
-#include "DAVev/Panel/PanelController.h"
-#include "DAVev/Panel/PanelSession.h"
-#include "DAVev/Panel/ThemeStore.h"
 #include "Platform/Desktop/EventMonitor.h"
-#include "Platform/Desktop/Screens.h"
 #include "Platform/Desktop/X11GlobalEventSource.h"
 #include "Platform/Input/X11SessionKeyboard.h"
-#include "Platform/Runtime/Preferences.h"
-#include "tests/Support/ManualScheduler.h"
+#include "tests/Panel/LauncherX11Fixture.h"
 #include "tests/Support/TestWindow.h"
 #include "tests/Support/XDisplay.h"
 
@@ -22,8 +15,6 @@
 #include <future>
 
 using namespace tavrix;
-using tavrix::platform::Preferences;
-using tavrix::test::ManualScheduler;
 using tavrix::test::TestWindow;
 using tavrix::test::XDisplay;
 
@@ -32,7 +23,7 @@ namespace {
 // The launcher as the shell wires it, on a real X session: the hotkey engine's Left-Alt
 // double tap toggles the left layer, its Escape goes to the launcher while the launcher is
 // up, and clicks reach the key caps through the pointer.
-class LauncherHotkeyX11 : public ::testing::Test {
+class LauncherHotkeyX11 : public test::LauncherX11Fixture {
 protected:
     void SetUp() override
     {
@@ -91,25 +82,8 @@ protected:
         return cap ? cap->mapToGlobal(cap->rect().center()) : QPoint();
     }
 
-    XDisplay display;
-    Preferences preferences{Preferences::defaultPath()};
-    BindingStore leftStore{LauncherModifier(LauncherModifier::leftOption).bindingsFile(), true, preferences};
-    BindingStore rightStore{LauncherModifier(LauncherModifier::rightOption).bindingsFile(), false, preferences};
-    PanelSession session{{{LauncherModifier::leftOption, &leftStore}, {LauncherModifier::rightOption, &rightStore}}, preferences};
-    ThemeStore themeStore{preferences};
-    HotkeyPreferences hotkeyPrefs{preferences};
-    ManualScheduler scheduler;
     platform::X11SessionKeyboard keyboard;
     HotkeyEngine engine{scheduler, keyboard};
-    QList<Binding> runs;
-    int focusReturns = 0;
-    PanelController controller{session,
-                               themeStore,
-                               {},
-                               hotkeyPrefs,
-                               [this](const Binding &b) { runs << b; },
-                               {scheduler, platform::Screens::system(), preferences,
-                                [this] { return PanelController::FocusRestore([this] { ++focusReturns; }); }, {}, {}, {}}};
 };
 
 } // namespace

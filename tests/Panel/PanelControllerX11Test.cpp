@@ -1,11 +1,4 @@
-#include "DAVev/Binding/BindingStore.h"
-#include "DAVev/Hotkey/HotkeyPreferences.h"
-#include "DAVev/Panel/PanelController.h"
-#include "DAVev/Panel/PanelSession.h"
-#include "DAVev/Panel/ThemeStore.h"
-#include "Platform/Desktop/Screens.h"
-#include "Platform/Runtime/Preferences.h"
-#include "tests/Support/ManualScheduler.h"
+#include "tests/Panel/LauncherX11Fixture.h"
 #include "tests/Support/XDisplay.h"
 
 #include <QTest>
@@ -13,34 +6,14 @@
 #include <gtest/gtest.h>
 
 using namespace tavrix;
-using tavrix::platform::Preferences;
-using tavrix::test::ManualScheduler;
 using tavrix::test::XDisplay;
 
 namespace {
 
 // The launcher on a real X session: keys typed on the keyboard reach its key monitor once the
 // window manager has given it the focus.
-class PanelControllerX11 : public ::testing::Test {
+class PanelControllerX11 : public test::LauncherX11Fixture {
 protected:
-    XDisplay display;
-    Preferences preferences{Preferences::defaultPath()};
-    BindingStore leftStore{LauncherModifier(LauncherModifier::leftOption).bindingsFile(), true, preferences};
-    BindingStore rightStore{LauncherModifier(LauncherModifier::rightOption).bindingsFile(), false, preferences};
-    PanelSession session{{{LauncherModifier::leftOption, &leftStore}, {LauncherModifier::rightOption, &rightStore}}, preferences};
-    ThemeStore themeStore{preferences};
-    HotkeyPreferences hotkeyPrefs{preferences};
-    ManualScheduler scheduler;
-    QList<Binding> runs;
-    int focusReturns = 0;
-    PanelController controller{session,
-                               themeStore,
-                               {},
-                               hotkeyPrefs,
-                               [this](const Binding &b) { runs << b; },
-                               {scheduler, platform::Screens::system(), preferences,
-                                [this] { return PanelController::FocusRestore([this] { ++focusReturns; }); }, {}, {}, {}}};
-
     void showFocused()
     {
         ASSERT_TRUE(display.waitForWindowManager());

@@ -1,5 +1,7 @@
 #include "tests/Support/TestWindow.h"
 
+#include "tests/Support/XDisplay.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
 
@@ -11,29 +13,6 @@
 #include <poll.h>
 
 namespace tavrix::test {
-
-namespace {
-
-std::vector<unsigned long> cardinals(Display *display, Window window, const char *property, Atom type)
-{
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    std::vector<unsigned long> values;
-    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 1024, False, type, &actualType,
-                           &format, &count, &after, &data)
-            == Success
-        && data && format == 32) {
-        const auto *items = reinterpret_cast<unsigned long *>(data);
-        values.assign(items, items + count);
-    }
-    if (data)
-        XFree(data);
-    return values;
-}
-
-} // namespace
 
 TestWindow::TestWindow(Display *display, const QRect &geometry, qint64 pid, const char *wmClass)
     : m_display(display)
@@ -86,8 +65,8 @@ bool TestWindow::waitUntil(const std::function<bool()> &done, int timeoutMs) con
 bool TestWindow::showAndWaitUntilManaged()
 {
     const auto managed = [&] {
-        return cardinals(m_display, m_window, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4
-            && cardinals(m_display, m_window, "WM_STATE", XInternAtom(m_display, "WM_STATE", False)).size() >= 1;
+        return XDisplay::values(m_display, m_window, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4
+            && XDisplay::values(m_display, m_window, "WM_STATE", XInternAtom(m_display, "WM_STATE", False)).size() >= 1;
     };
     XMapWindow(m_display, m_window);
     if (waitUntil(managed, 2000))
@@ -124,7 +103,7 @@ std::optional<QRect> TestWindow::frameOnServer() const
 
 bool TestWindow::hasState(const char *stateAtom) const
 {
-    const auto states = cardinals(m_display, m_window, "_NET_WM_STATE", XA_ATOM);
+    const auto states = XDisplay::values(m_display, m_window, "_NET_WM_STATE", XA_ATOM);
     return std::find(states.begin(), states.end(), XInternAtom(m_display, stateAtom, False)) != states.end();
 }
 
@@ -144,7 +123,7 @@ bool TestWindow::setState(const char *stateAtom, bool on)
 
 bool TestWindow::isMinimised() const
 {
-    const auto state = cardinals(m_display, m_window, "WM_STATE", XInternAtom(m_display, "WM_STATE", False));
+    const auto state = XDisplay::values(m_display, m_window, "WM_STATE", XInternAtom(m_display, "WM_STATE", False));
     return !state.empty() && state.front() == IconicState;
 }
 

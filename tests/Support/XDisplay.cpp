@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -27,38 +28,45 @@ XDisplay::~XDisplay()
     XCloseDisplay(m_display);
 }
 
-namespace {
-
-bool hasProperty(Display *display, Window window, const char *name, Atom type, unsigned long count)
+std::vector<unsigned long> XDisplay::values(Display *display, unsigned long window, const char *property,
+                                            unsigned long type)
 {
     Atom actualType = None;
     int format = 0;
-    unsigned long found = 0, after = 0;
+    unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
-    const bool present = XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, long(count), False,
-                                            type, &actualType, &format, &found, &after, &data)
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 1024, False, type, &actualType,
+                           &format, &count, &after, &data)
             == Success
-        && found == count;
+        && data && format == 32) {
+        const auto *items = reinterpret_cast<unsigned long *>(data);
+        values.assign(items, items + count);
+    }
     if (data)
         XFree(data);
-    return present;
+    return values;
 }
+
+XDisplay::FastKeyRepeat::FastKeyRepeat(const XDisplay &display) : m_display(display)
+{
+    XkbGetAutoRepeatRate(m_display.get(), XkbUseCoreKbd, &m_delay, &m_interval);
+    XkbSetAutoRepeatRate(m_display.get(), XkbUseCoreKbd, 50, 20);
+    XSync(m_display.get(), False);
+}
+
+XDisplay::FastKeyRepeat::~FastKeyRepeat()
+{
+    XkbSetAutoRepeatRate(m_display.get(), XkbUseCoreKbd, m_delay, m_interval);
+    XSync(m_display.get(), False);
+}
+
+namespace {
 
 std::optional<unsigned long> cardinal(Display *display, Window window, const char *name)
 {
-    Atom actualType = None;
-    int format = 0;
-    unsigned long found = 0, after = 0;
-    unsigned char *data = nullptr;
-    std::optional<unsigned long> value;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, XA_CARDINAL, &actualType,
-                           &format, &found, &after, &data)
-            == Success
-        && data && format == 32 && found == 1)
-        value = *reinterpret_cast<unsigned long *>(data);
-    if (data)
-        XFree(data);
-    return value;
+    const std::vector<unsigned long> values = XDisplay::values(display, window, name, XA_CARDINAL);
+    return values.empty() ? std::nullopt : std::optional(values.front());
 }
 
 // Windows may go while they are looked at; the errors of such requests are expected.
@@ -121,7 +129,7 @@ bool XDisplay::waitForWindowManager(int timeoutMs)
     const Window root = DefaultRootWindow(m_display);
     XSelectInput(m_display, root, PropertyChangeMask);
     if (!waitForEvents(m_display, deadline,
-                       [&] { return hasProperty(m_display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1); }))
+                       [&] { return values(m_display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).size() >= 1; }))
         return false;
     // openbox announces itself before its event loop runs, and until then it answers no
     // request: wait for the answer to one that changes nothing, the frame extents of a
@@ -133,7 +141,7 @@ bool XDisplay::waitForWindowManager(int timeoutMs)
     request.xclient.window = probe;
     request.xclient.message_type = XInternAtom(m_display, "_NET_REQUEST_FRAME_EXTENTS", False);
     request.xclient.format = 32;
-    const auto answered = [&] { return hasProperty(m_display, probe, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4); };
+    const auto answered = [&] { return values(m_display, probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() >= 4; };
     // A request that reaches the root before openbox listens there is lost: ask again.
     bool ready = false;
     while (!ready && !deadline.hasExpired()) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -15,6 +16,20 @@ namespace tavrix::test {
 // The Xvfb display of an x11 test (see launchers/with-xvfb), opened on its own connection.
 class XDisplay {
 public:
+    // Key repeat after 50 ms every 20 ms while it lives; the session's own rate again after.
+    class FastKeyRepeat {
+    public:
+        explicit FastKeyRepeat(const XDisplay &display);
+        ~FastKeyRepeat();
+        FastKeyRepeat(const FastKeyRepeat &) = delete;
+        FastKeyRepeat &operator=(const FastKeyRepeat &) = delete;
+
+    private:
+        const XDisplay &m_display;
+        unsigned int m_delay = 0;
+        unsigned int m_interval = 0;
+    };
+
     XDisplay();
     ~XDisplay();
     XDisplay(const XDisplay &) = delete;
@@ -38,6 +53,10 @@ public:
     QList<unsigned long> windowsOfProcess(qint64 pid) const;
     bool isViewable(unsigned long window) const;
     QSize size(unsigned long window) const;
+    // The 32-bit items of a window property of `type` (an atom); none when it is absent or
+    // of another type.
+    static std::vector<unsigned long> values(Display *display, unsigned long window, const char *property,
+                                             unsigned long type);
     // A CARDINAL property of the root window, e.g. _NET_SHOWING_DESKTOP.
     std::optional<unsigned long> rootCardinal(const char *name) const;
     // The window's own pixels as the server holds them, not the screen's: with alpha when the
