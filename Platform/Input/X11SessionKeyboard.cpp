@@ -1,5 +1,7 @@
 #include "Platform/Input/X11SessionKeyboard.h"
 
+#include "Platform/Desktop/XcbReply.h"
+
 #include <xcb/xcbext.h>
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
@@ -28,15 +30,6 @@ namespace tavrix::platform {
 namespace {
 
 constexpr std::uint8_t badAccess = 10;
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> adopt(T *reply)
-{
-    return Reply<T>(reply, &std::free);
-}
 
 bool hasDisplay()
 {
@@ -79,7 +72,7 @@ SessionKeyboard::StartResult X11SessionKeyboard::connect()
         return StartResult::missingExtension;
     m_xiOpcode = xi->major_opcode;
     // Raw events that ignore other clients' grabs need XInput 2.1.
-    auto version = adopt(xcb_input_xi_query_version_reply(
+    auto version = adoptReply(xcb_input_xi_query_version_reply(
         m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
     if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1))
         return StartResult::missingExtension;
@@ -121,7 +114,7 @@ SessionKeyboard::StartResult X11SessionKeyboard::connect()
     m_keymapDirty = true;
 
     // Keys already held when we start (an Alt key, typically) count as down.
-    if (auto held = adopt(xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr))) {
+    if (auto held = adoptReply(xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr))) {
         for (int code = 0; code < 256; ++code)
             m_down[code] = (held->keys[code / 8] >> (code % 8)) & 1;
     }
@@ -363,7 +356,7 @@ void X11SessionKeyboard::reloadKeymap()
         return;
     m_keymap = std::make_shared<const KeymapSnapshot>(keymap, m_lockedGroup);
     m_modifierMap.assign(8, {});
-    if (auto map = adopt(xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection),
+    if (auto map = adoptReply(xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection),
                                                         nullptr))) {
         const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map.get());
         for (int modifier = 0; modifier < 8; ++modifier)
@@ -462,7 +455,7 @@ void X11SessionKeyboard::reportRefusals(const std::vector<PendingGrab> &pending)
 {
     std::vector<ChordGrab> refused;
     for (const PendingGrab &request : pending) {
-        auto error = adopt(xcb_request_check(m_connection, xcb_void_cookie_t{request.sequence}));
+        auto error = adoptReply(xcb_request_check(m_connection, xcb_void_cookie_t{request.sequence}));
         if (!error || error->error_code != badAccess || request.chord >= m_chords.size())
             continue;
         const ChordGrab &chord = m_chords[request.chord];
