@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DAVev/Lifecycle/InteractionLifecycle.h"
+#include "DAVev/Panel/ToolPanelHost.h"
 #include "DAVev/QuickDock/QuickDockGrid.h"
 #include "DAVev/QuickDock/QuickDockKind.h"
 #include "DAVev/QuickDock/QuickDockStore.h"
@@ -8,7 +8,6 @@
 #include <QObject>
 
 #include <functional>
-#include <memory>
 
 namespace tavrix::platform {
 class Scheduler;
@@ -17,11 +16,8 @@ class Screens;
 
 namespace tavrix {
 
-class KeyablePanelWindow;
 class Launcher;
-class PanelTransition;
 class QuickDockPanelView;
-class ScaledPanelChrome;
 class ThemeStore;
 
 // Owns one quick dock: its store and its floating panel, made on first show and kept. Showing
@@ -31,9 +27,7 @@ class ThemeStore;
 class QuickDockPanelController : public QObject {
     Q_OBJECT
 public:
-    // Called as the panel appears; returns the step that gives focus back to the application
-    // in front at that moment (empty: nothing to give back).
-    using RememberFocus = std::function<std::function<void()>()>;
+    using RememberFocus = ToolPanelHost::RememberFocus;
     // The paths the user chose to add (the open dialog).
     using Chooser = std::function<QStringList(QuickDockKind, QWidget *parent)>;
 
@@ -49,37 +43,30 @@ public:
     static constexpr QSizeF baseSize{512, 476};
 
     QuickDockPanelController(ThemeStore &themeStore, QuickDockKind kind, Services services, QObject *parent = nullptr);
-    ~QuickDockPanelController() override;
 
     void show();
     void hide(bool restoreFocus);
     void toggle();
-    bool isVisible() const;
+    bool isVisible() const { return m_host.isVisible(); }
 
     QuickDockKind kind() const { return m_kind; }
     QuickDockStore &store() { return m_store; }
-    const InteractionLifecycle &interaction() const { return m_interaction; }
+    const InteractionLifecycle &interaction() const { return m_host.interaction(); }
     // Nothing before the first show.
-    QWidget *window() const;
+    QWidget *window() const { return m_host.window(); }
     QuickDockPanelView *view() const { return m_view; }
 
     static QString interactionId(QuickDockKind kind);
 
 private:
-    void buildWindow();
+    QWidget *makeView();
     void addChosen();
-    void watchEscape();
 
-    ThemeStore &m_themeStore;
     QuickDockKind m_kind;
     Services m_services;
     QuickDockStore m_store;
-    std::unique_ptr<ScaledPanelChrome> m_chrome;
-    std::unique_ptr<PanelTransition> m_transition;
-    std::unique_ptr<KeyablePanelWindow> m_panel;
-    QuickDockPanelView *m_view = nullptr;
-    InteractionLifecycle m_interaction;
-    std::function<void()> m_focusRestore;
+    QuickDockPanelView *m_view = nullptr; // owned by the host's window
+    ToolPanelHost m_host;
 };
 
 } // namespace tavrix

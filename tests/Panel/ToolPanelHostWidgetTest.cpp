@@ -1,0 +1,192 @@
+#include "DAVev/Panel/ThemeStore.h"
+#include "DAVev/Panel/ToolPanelHost.h"
+#include "Platform/Runtime/Preferences.h"
+#include "tests/Support/FakeScreens.h"
+#include "tests/Support/ManualScheduler.h"
+#include "tests/Support/QtPrinters.h"
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace tavrix;
+using tavrix::platform::Preferences;
+using tavrix::test::FakeScreens;
+using tavrix::test::ManualScheduler;
+
+namespace {
+
+// A search field that counts the Escapes it is given.
+class Field : public QLineEdit {
+public:
+    int escapes = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        escapes += event->key() == Qt::Key_Escape;
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+class ToolPanelHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
+        screens.main = screens.all.front();
+    }
+
+    ToolPanelHost &host(ToolPanelHost::EscapeInTextField rule = ToolPanelHost::EscapeInTextField::closesPanel)
+    {
+        if (!m_host) {
+            ToolPanelHost::Options options{QStringLiteral("panel.test"), QSizeF(300, 200), 18, QSize(300, 200), rule};
+            m_host = std::make_unique<ToolPanelHost>(
+                themeStore, options,
+                ToolPanelHost::Services{scheduler, screens, [this] { return std::function<void()>([this] { ++focusReturns; }); }},
+                [this] {
+                    auto *content = new QWidget;
+                    auto *layout = new QVBoxLayout(content);
+                    layout->addWidget(new QLabel(QStringLiteral("Tool")));
+                    field = new Field;
+                    layout->addWidget(field);
+                    return content;
+                });
+        }
+        return *m_host;
+    }
+
+    void showSettled(ToolPanelHost &panel)
+    {
+        panel.show();
+        scheduler.advance(1);
+        QCoreApplication::processEvents();
+    }
+
+    void press(Qt::Key key) { QTest::keyClick(host().window()->windowHandle(), key); }
+
+    ManualScheduler scheduler;
+    Preferences preferences{Preferences::defaultPath()};
+    ThemeStore themeStore{preferences};
+    FakeScreens screens;
+    int focusReturns = 0;
+    Field *field = nullptr;
+
+private:
+    std::unique_ptr<ToolPanelHost> m_host;
+};
+
+} // namespace
+
+TEST_F(ToolPanelHostTest, OfTwoQuickHidesTheLaterActsWithItsOwnFocusRule)
+{
+    struct Case {
+        bool first;
+        bool second;
+        int focusReturns;
+    };
+    for (const Case c : {Case{false, true, 1}, Case{true, false, 0}, Case{true, true, 1}}) {
+        focusReturns = 0;
+        showSettled(host());
+        host().hide(c.first);
+        scheduler.advance(0.1);
+        host().hide(c.second);
+        scheduler.advance(0.2);
+        EXPECT_TRUE(host().isVisible()) << "the first hide's order-out is void";
+        EXPECT_EQ(focusReturns, 0);
+        scheduler.advance(0.04);
+        EXPECT_FALSE(host().isVisible());
+        EXPECT_EQ(focusReturns, c.focusReturns) << c.first << " then " << c.second;
+
+        host().hide(true);
+        EXPECT_EQ(focusReturns, c.focusReturns) << "a hide of a hidden panel has no application left to return to";
+    }
+}
+
+TEST_F(ToolPanelHostTest, EscapeInAFocusedFieldFollowsThePanelsRule)
+{
+    struct Case {
+        ToolPanelHost::EscapeInTextField rule;
+        bool fieldFocused;
+        bool closes;
+    };
+    using Rule = ToolPanelHost::EscapeInTextField;
+    for (const Case c : {Case{Rule::closesPanel, true, true}, Case{Rule::toField, true, false}, Case{Rule::toField, false, true}}) {
+        ToolPanelHost panel(themeStore, {QStringLiteral("panel.test"), QSizeF(300, 200), 18, QSize(300, 200), c.rule},
+                            {scheduler, screens, {}}, [&] {
+                                field = new Field;
+                                return field;
+                            });
+        showSettled(panel);
+        if (c.fieldFocused) {
+            field->setFocus();
+            ASSERT_TRUE(ToolPanelHost::textFieldFocused(panel.window()));
+        } else {
+            field->clearFocus();
+        }
+        QTest::keyClick(panel.window()->windowHandle(), Qt::Key_Escape);
+        EXPECT_EQ(panel.interaction().isActive(), !c.closes);
+        EXPECT_EQ(field->escapes, c.closes ? 0 : 1) << "the field hears the Escape it keeps";
+        scheduler.advance(1);
+        EXPECT_EQ(panel.isVisible(), !c.closes);
+    }
+}
+
+TEST_F(ToolPanelHostTest, KeysGoToThePanelOnlyWhileItIsShownAndNoDialogIsInFront)
+{
+    QList<int> keys;
+    host().setKeyHandler([&](QKeyEvent &event) {
+        keys << event.key();
+        return event.key() == Qt::Key_Down;
+    });
+    showSettled(host());
+    field->setFocus();
+    press(Qt::Key_Down);
+    press(Qt::Key_A);
+    EXPECT_EQ(keys, (QList<int>{Qt::Key_Down, Qt::Key_A}));
+    EXPECT_EQ(field->text(), QStringLiteral("a")) << "an untaken key reaches the field";
+
+    QDialog dialog(host().window());
+    dialog.setModal(true);
+    dialog.show();
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Down);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(keys.size(), 2);
+    EXPECT_TRUE(host().interaction().isActive()) << "the dialog's Escape is its own";
+    dialog.hide();
+
+    host().hide(false);
+    scheduler.advance(1);
+    press(Qt::Key_Down);
+    EXPECT_EQ(keys.size(), 2);
+}
+
+TEST_F(ToolPanelHostTest, AnEscapeHandlerDecidesAndWhatTheShowTracksEndsWithTheHide)
+{
+    int asked = 0;
+    bool take = false;
+    host().setEscapeHandler([&] {
+        ++asked;
+        return take;
+    });
+    showSettled(host());
+    int ticks = 0;
+    const auto timer = scheduler.every(1, [&] { ++ticks; });
+    host().interaction().track(InteractionLifecycle::ResourceKind::timer, [timer] { timer.cancel(); });
+
+    press(Qt::Key_Escape);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(host().isVisible()) << "a declined Escape leaves the panel up";
+    scheduler.advance(2);
+    EXPECT_EQ(ticks, 2);
+
+    host().hide(true);
+    scheduler.advance(5);
+    EXPECT_EQ(ticks, 2) << "the hide stopped the panel's timer";
+    EXPECT_EQ(focusReturns, 1);
+}
