@@ -4,7 +4,7 @@
 include(ExternalProject)
 find_program(TAVRIX_CLANGXX clang++ REQUIRED)
 
-# tavrix_add_fuzzer(<name> <project folder with CMakeLists.txt and corpus/> <binary> <seconds>)
+# tavrix_add_fuzzer(<name> <project folder with CMakeLists.txt, corpus/ and maybe a dictionary> <binary> <seconds>)
 function(tavrix_add_fuzzer name project_dir binary seconds)
   set(build_dir ${CMAKE_BINARY_DIR}/fuzz/${name})
   set(executable ${build_dir}/${binary})
@@ -16,12 +16,18 @@ function(tavrix_add_fuzzer name project_dir binary seconds)
       -DCMAKE_BUILD_TYPE=RelWithDebInfo
       -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER}
       -DTAVRIX_SOURCE_DIR=${CMAKE_SOURCE_DIR}
+      -DTAVRIX_WERROR=${TAVRIX_WERROR}
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${executable}
     INSTALL_COMMAND "")
   file(MAKE_DIRECTORY ${build_dir}/corpus)
+  # A "dictionary" file beside the corpus gives libFuzzer tokens it would rarely find alone.
+  set(dictionary "")
+  if(EXISTS ${project_dir}/dictionary)
+    set(dictionary -dict=${project_dir}/dictionary)
+  endif()
   add_test(NAME ${name}
-    COMMAND ${executable} -max_total_time=${seconds} -timeout=10 -print_final_stats=1
+    COMMAND ${executable} -max_total_time=${seconds} -timeout=10 -print_final_stats=1 ${dictionary}
       -artifact_prefix=${build_dir}/ ${build_dir}/corpus ${project_dir}/corpus)
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()

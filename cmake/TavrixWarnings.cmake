@@ -1,6 +1,13 @@
-# Warnings are errors in our own code only; third-party headers come in as system includes.
+# Our own test and CI builds (scripts/test) make warnings errors; a packager's or user's build
+# must not stop on a compiler's false positive, so it only shows them. Third-party headers come
+# in as system includes.
+option(TAVRIX_WERROR "Treat compiler warnings in Tavrix's own code as errors" OFF)
+
 function(tavrix_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  if(TAVRIX_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # Collects the sources of one folder tree; new files are picked up at the next build.

@@ -61,11 +61,27 @@ void Log::record(Level level, const QString &category, const QString &message)
     logFile().append(formatLine(level, category, message, QDateTime::currentDateTime()));
 }
 
+namespace {
+
+// One entry is one line: a label or file name holding a line break must not read as a second
+// entry, so every character the reader splits lines at becomes a visible mark.
+QString onOneLine(QString message)
+{
+    static const QString breaks = QStringLiteral("\r\n\v\f\u0085\u2028\u2029");
+    for (QChar &c : message) {
+        if (breaks.contains(c))
+            c = QChar(0x23CE);
+    }
+    return message;
+}
+
+} // namespace
+
 QString Log::formatLine(Level level, const QString &category, const QString &message, const QDateTime &time)
 {
     const QString marker = level == Level::event ? QStringLiteral("\u00B7") : QStringLiteral("\u2717");
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char(' ') + marker + QStringLiteral(" [")
-        + category + QStringLiteral("] ") + LogRedaction::forFile(message) + QLatin1Char('\n');
+        + category + QStringLiteral("] ") + LogRedaction::forFile(onOneLine(message)) + QLatin1Char('\n');
 }
 
 QStringList Log::diagnosticLines(int limit)

@@ -5,6 +5,8 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <cctype>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -47,10 +49,65 @@ public:
         return U_FAILURE(status) ? text : result;
     }
 
+    // The matches inside text[start, end), which the pattern sees with its surroundings (so
+    // word boundaries at the edges are those of the whole text), each replaced literally.
+    icu::UnicodeString applyWithin(const icu::UnicodeString &text, int32_t start, int32_t end) const
+    {
+        const icu::UnicodeString part(text, start, end - start);
+        if (!m_pattern)
+            return part;
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(text, status));
+        if (U_FAILURE(status))
+            return part;
+        matcher->region(start, end, status);
+        matcher->useTransparentBounds(true);
+        icu::UnicodeString result;
+        int32_t copied = start;
+        while (U_SUCCESS(status) && matcher->find(status) && U_SUCCESS(status)) {
+            result.append(text, copied, matcher->start(status) - copied).append(m_replacement);
+            copied = matcher->end(status);
+        }
+        return U_FAILURE(status) ? part : result.append(text, copied, end - copied);
+    }
+
 private:
     std::unique_ptr<icu::RegexPattern> m_pattern;
     icu::UnicodeString m_replacement;
 };
+
+// The e-mail rule backtracks over a whole run of the characters it can match, so its cost grows
+// with the square of the run ("a.a.a…" of 16,000 characters took seconds). A match never leaves
+// such a run, so the rule runs on each run that holds an "@" and is no longer than an address
+// can be (254 characters); a longer run holding an "@" is replaced whole.
+constexpr int32_t longestAddress = 254;
+const icu::UnicodeString emailMark = icu::UnicodeString::fromUTF8("<email>");
+
+// The pattern's characters, letters in either case: [A-Z0-9._%+-] and "@". Under case folding
+// [A-Z] also matches the long s and the Kelvin sign.
+bool inAddress(char16_t c)
+{
+    return (c > 0 && c < 0x80 && (std::isalnum(c) || std::strchr("._%+-@", c))) || c == 0x017F || c == 0x212A;
+}
+
+icu::UnicodeString redactEmails(const Rule &rule, const icu::UnicodeString &text)
+{
+    icu::UnicodeString result;
+    int32_t copied = 0;
+    for (int32_t start = 0; start < text.length();) {
+        int32_t end = start;
+        bool hasAt = false;
+        while (end < text.length() && inAddress(text[end]))
+            hasAt |= text[end++] == u'@';
+        if (hasAt) {
+            result.append(text, copied, start - copied);
+            result.append(end - start > longestAddress ? emailMark : rule.applyWithin(text, start, end));
+            copied = end;
+        }
+        start = end == start ? start + 1 : end;
+    }
+    return result.append(text, copied, text.length() - copied);
+}
 
 // There is deliberately no word boundary before the parameter names: "apikey=" and
 // "passcode=" lose their values too.
@@ -66,12 +123,18 @@ const std::vector<Rule> &fileRules()
 }
 
 // The user folders of macOS and of Linux both count as paths.
+const Rule &emailRule()
+{
+    static const Rule rule(R"((?i)\b[A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,}\b)", "<email>");
+    return rule;
+}
+
+// Applied in this order, the e-mail rule between the first two (`forDiagnostics`).
 const std::vector<Rule> &diagnosticRules()
 {
     static const std::vector<Rule> rules = [] {
         std::vector<Rule> list;
         list.emplace_back(R"((?i)\bhttps?://[^\s]+)", "<url>");
-        list.emplace_back(R"((?i)\b[A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,}\b)", "<email>");
         list.emplace_back(R"((?:~|(?:/private)?/(?:Users|Volumes|var|tmp|home|root|media|mnt|run/media))/[^,;\n]+)", "<path>");
         list.emplace_back(R"(\b[A-Za-z0-9+/=_-]{24,}\b)", "<opaque>");
         return list;
@@ -105,7 +168,12 @@ QString LogRedaction::forFile(const QString &message)
 
 QString LogRedaction::forDiagnostics(const QString &line)
 {
-    return fromIcu(applyAll(diagnosticRules(), toIcu(forFile(line))));
+    const std::vector<Rule> &rules = diagnosticRules();
+    icu::UnicodeString text = rules.front().apply(toIcu(forFile(line)));
+    text = redactEmails(emailRule(), text);
+    for (auto rule = rules.begin() + 1; rule != rules.end(); ++rule)
+        text = rule->apply(text);
+    return fromIcu(text);
 }
 
 } // namespace tavrix

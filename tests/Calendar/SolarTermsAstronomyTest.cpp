@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
+#include <sstream>
 
 using tavrix::SolarTerms;
 
@@ -93,8 +93,9 @@ BeijingTime termMoment(int year, int index)
 
 TEST(SolarTermsAstronomy, EveryTermFrom1900To2100FallsOnTheDayTheSunReachesIt)
 {
-    std::string wrong;
-    std::string closeToMidnight;
+    // Streams, not chains of string additions: GCC 12 at -O3 warns falsely about those.
+    std::ostringstream wrong;
+    std::ostringstream closeToMidnight;
     for (int year = 1900; year <= 2100; ++year) {
         for (int index = 0; index < 24; ++index) {
             const BeijingTime moment = termMoment(year, index);
@@ -102,17 +103,15 @@ TEST(SolarTermsAstronomy, EveryTermFrom1900To2100FallsOnTheDayTheSunReachesIt)
             ASSERT_EQ(moment.month, index / 2 + 1) << year << " term " << index;
             const int computed = SolarTerms::dayOfTerm(year, index);
             if (computed != moment.day)
-                wrong += "{" + std::to_string(year) + ", " + std::to_string(index) + ", "
-                         + std::to_string(moment.day - computed) + "},\n";
+                wrong << '{' << year << ", " << index << ", " << moment.day - computed << "},\n";
             const double margin = std::min(moment.secondsFromMidnight, ERFA_DAYSEC - moment.secondsFromMidnight);
             if (margin < 300)
-                closeToMidnight += std::to_string(year) + "-" + std::to_string(index) + " "
-                                   + std::to_string(moment.secondsFromMidnight) + "\n";
+                closeToMidnight << year << '-' << index << ' ' << moment.secondsFromMidnight << '\n';
         }
     }
     if (qEnvironmentVariableIsSet("TAVRIX_PRINT_TERM_MARGINS"))
-        std::printf("terms within 5 minutes of midnight:\n%s", closeToMidnight.c_str());
-    EXPECT_TRUE(wrong.empty()) << "days off (year, index, correction):\n" << wrong;
+        std::printf("terms within 5 minutes of midnight:\n%s", closeToMidnight.str().c_str());
+    EXPECT_TRUE(wrong.str().empty()) << "days off (year, index, correction):\n" << wrong.str();
 }
 
 // Two days the formula alone gets wrong.

@@ -64,6 +64,24 @@ TEST(Log, LineFormat)
               QString::fromUtf8("2025-03-07 14:05:09.031 \u00B7 [token=abc] token=<redacted>\n"));
 }
 
+TEST(Log, ALineBreakInAMessageCannotForgeASecondEntry)
+{
+    const QDateTime time(QDate(2025, 3, 7), QTime(14, 5, 9, 31));
+    const QString forged = QString::fromUtf8("2025-03-07 14:05:10.000 \u2717 [store] forged");
+    for (const char16_t c : {u'\r', u'\n', u'\v', u'\f', u'\u0085', u'\u2028', u'\u2029'}) {
+        const QString message = QStringLiteral("label") + QChar(c) + forged;
+        const QString line = Log::formatLine(Log::Level::event, "binding", message, time);
+        EXPECT_EQ(line, QString::fromUtf8("2025-03-07 14:05:09.031 \u00B7 [binding] label\u23CE") + forged + '\n')
+            << int(c);
+        writeRaw(logPath(), line.toUtf8());
+        LogFile file([] { return AppPaths::logFile(); });
+        EXPECT_EQ(file.lastLines(10).size(), 1) << int(c);
+    }
+    // Redaction sees the joined text: a secret after the break is still hidden.
+    EXPECT_EQ(Log::formatLine(Log::Level::event, "auth", "a\ntoken=abc", time),
+              QString::fromUtf8("2025-03-07 14:05:09.031 \u00B7 [auth] a\u23CEtoken=<redacted>\n"));
+}
+
 TEST(Log, FileRedaction)
 {
     const QString home = test::TestHome::path();
@@ -112,6 +130,31 @@ TEST(Log, DiagnosticRedaction)
     EXPECT_EQ(LogRedaction::forDiagnostics("wrote " + home + "/Desktop/a.png, done"), QStringLiteral("wrote <path>, done"));
     // The opaque rule is for diagnostics only.
     EXPECT_EQ(LogRedaction::forFile("abcdefghijklmnopqrstuvwxyz"), QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
+}
+
+// The e-mail rule runs on each run of the characters an address is made of, bounded by the
+// longest address; a longer run that holds an "@" goes whole.
+TEST(Log, TheEmailRuleWorksOnBoundedRuns)
+{
+    const QString dotted = QString("a.").repeated(8000);
+    const QString local200 = QString("x").repeated(200);
+    const struct {
+        QString input;
+        QString expected;
+    } cases[] = {
+        {"to anna.b@example.org, bo@example.net; x", "to <email>, <email>; x"},
+        {"(anna@example.org)", "(<email>)"},
+        // The run's neighbours still decide its word boundaries: no boundary after a letter.
+        {QString::fromUtf8("\u00E9anna@example.org"), QString::fromUtf8("\u00E9anna@example.org")},
+        {QString::fromUtf8("\u00E9an.na@example.org"), QString::fromUtf8("\u00E9an<email>")},
+        {"anna@localhost here", "anna@localhost here"},
+        {dotted, dotted},
+        {local200 + "@example.org", "<email>"},
+        {dotted + "@", "<email>"},
+        {"a" + QString(QChar(0)) + "@b.cc", "a" + QString(QChar(0)) + "@b.cc"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LogRedaction::forDiagnostics(c.input), c.expected) << c.input.left(60).toStdString();
 }
 
 TEST(LogFile, FirstWriteCreatesOwnerOnlyFileAndFolders)
