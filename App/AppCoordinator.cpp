@@ -33,9 +33,12 @@
 #include "DAVev/Routing/SystemActions.h"
 #include "DAVev/UI/ToastController.h"
 #include "Platform/Runtime/Bundle.h"
+#include "Platform/Runtime/Preferences.h"
+#include "Platform/Runtime/SaveBatch.h"
 #include "Platform/Workspace/Workspace.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QThread>
@@ -74,8 +77,11 @@ const QStringList AppCoordinator::launcherHideOrder = {
 AppCoordinator::AppCoordinator(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
 {
+    // Seeding and the migrations of both layers end in one write per file.
+    const platform::SaveBatch oneWritePerFile;
     platform::Preferences &defaults = m_services.defaults;
     platform::Scheduler &scheduler = m_services.scheduler;
+    reportUnreadablePreferences();
     m_leftStore = traced("leftStore", std::make_unique<BindingStore>(AppPaths::bindingsFile(), true, defaults));
     m_rightStore = traced("rightStore", std::make_unique<BindingStore>(
                                             LauncherModifier(LauncherModifier::rightOption).bindingsFile(), false, defaults));
@@ -126,6 +132,18 @@ PanelSession &AppCoordinator::session()
                                                                      {LauncherModifier::rightOption, m_rightStore.get()}},
                                           m_services.defaults));
     return *m_session;
+}
+
+void AppCoordinator::reportUnreadablePreferences() const
+{
+    const auto &unreadable = m_services.defaults.unreadable();
+    if (!unreadable)
+        return;
+    const QString name = QFileInfo(m_services.defaults.path()).fileName();
+    Log::error(QStringLiteral("store"), unreadable->keptAs
+                   ? name + QStringLiteral(" unreadable → kept as ") + QFileInfo(*unreadable->keptAs).fileName()
+                   : name + QStringLiteral(" unreadable and could not be moved aside (") + unreadable->whyNotMoved
+                         + QStringLiteral(") — preferences in memory only, NOT saving"));
 }
 
 void AppCoordinator::logLaunch()

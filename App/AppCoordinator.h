@@ -126,6 +126,7 @@ private:
         return made;
     }
     void trace(const QString &step) const;
+    void reportUnreadablePreferences() const;
     void logLaunch();
     void startFrontmostTracking();
     void registerFeatures();

@@ -4,6 +4,7 @@
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Core/Log.h"
 #include "Platform/Runtime/Preferences.h"
+#include "Platform/Runtime/SaveBatch.h"
 
 #include <QFileInfo>
 
@@ -63,6 +64,12 @@ const BindingStore *unreadable(const Seed &seed, const BindingStore &left, const
 
 void RightLayerMigrations::run(BindingStore &left, BindingStore &right, platform::Preferences &defaults)
 {
+    platform::SaveBatch batch;
+    QStringList flags;
+    for (const Seed &seed : seeds())
+        flags << seed.flag;
+    if (right.keepsBindingsOfLostFlags(flags, QStringLiteral("right-layer migrations")))
+        return;
     for (const Seed &seed : seeds()) {
         if (defaults.boolOr(seed.flag, false))
             continue;

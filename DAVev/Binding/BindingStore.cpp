@@ -2,12 +2,15 @@
 
 #include "DAVev/Binding/BindingsDocument.h"
 #include "DAVev/Binding/FeatureID.h"
-#include "DAVev/Binding/JsonReader.h"
+#include "DAVev/Binding/KeyCode.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/SafeStore.h"
 #include "Platform/Runtime/Preferences.h"
+#include "Platform/Runtime/SaveBatch.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace tavrix {
 
@@ -30,6 +33,13 @@ qsizetype firstIndex(const QList<Binding> &bindings, Predicate matches)
     return -1;
 }
 
+// Any text dragged in from another application arrives as a token, and it may be a password:
+// only key tokens are written to the log.
+QString loggedToken(const QString &token)
+{
+    return KeyCode::isValid(token) ? token : QStringLiteral("<not a key>");
+}
+
 qsizetype indexOfToken(const QList<Binding> &bindings, const QString &token)
 {
     return firstIndex(bindings, [&](const Binding &b) { return b.chord.token == token; });
@@ -37,11 +47,7 @@ qsizetype indexOfToken(const QList<Binding> &bindings, const QString &token)
 
 std::optional<QList<Binding>> decodeLayer(const QByteArray &bytes)
 {
-    try {
-        return BindingsDocument::decode(bytes);
-    } catch (const JsonReader::Error &) {
-        return std::nullopt;
-    }
+    return BindingsDocument::decode(bytes);
 }
 
 } // namespace
@@ -69,14 +75,16 @@ BindingStore::BindingStore(QString fileURL, bool seedDefaults, platform::Prefere
 
 void BindingStore::load(bool seedDefaults)
 {
+    // Seeding and the migrations are one change: one write of the layer and of the preferences.
+    platform::SaveBatch batch;
     const std::optional<QList<Binding>> loaded = SafeStore::load(m_fileURL, decodeLayer);
     if (loaded && !(loaded->isEmpty() && seedDefaults)) {
         m_bindings = *loaded;
+        m_readFromFile = true;
     } else {
         m_bindings = seedDefaults ? defaults() : QList<Binding>{};
         if (SafeStore::hasPersisted(m_fileURL)) {
-            Log::error(category, QFileInfo(m_fileURL).fileName()
-                                     + QStringLiteral(" persisted but unreadable — defaults in-memory, NOT saving"));
+            Log::error(category, fileName() + QStringLiteral(" persisted but unreadable — defaults in-memory, NOT saving"));
             m_holdsUnreadableFile = true;
             return;
         }
@@ -84,6 +92,24 @@ void BindingStore::load(bool seedDefaults)
     }
     if (seedDefaults)
         runMigrations();
+}
+
+QString BindingStore::fileName() const
+{
+    return QFileInfo(m_fileURL).fileName();
+}
+
+bool BindingStore::keepsBindingsOfLostFlags(const QStringList &flags, const QString &migrations)
+{
+    if (!m_readFromFile
+        || std::any_of(flags.begin(), flags.end(), [&](const QString &flag) { return m_preferences.contains(flag); }))
+        return false;
+    Log::error(category, migrations + QStringLiteral(" skipped: ") + fileName()
+                             + QStringLiteral(" exists but none of their flags is set (the preferences were lost or "
+                                              "reset), so they would replace keys the user has set"));
+    for (const QString &flag : flags)
+        m_preferences.set(flag, true);
+    return true;
 }
 
 QMetaObject::Connection BindingStore::observe(QObject *context, std::function<void(const QList<Binding> &)> receiver)
@@ -114,7 +140,7 @@ void BindingStore::bind(const QString &token, const ActionRef &action, const QSt
 
 void BindingStore::swap(const QString &a, const QString &b)
 {
-    Log::event(category, QStringLiteral("swap ") + a + QStringLiteral(" <-> ") + b);
+    Log::event(category, QStringLiteral("swap ") + loggedToken(a) + QStringLiteral(" <-> ") + loggedToken(b));
     const qsizetype first = indexOfToken(m_bindings, a);
     if (first < 0)
         return;
@@ -170,6 +196,11 @@ void BindingStore::replaceAll(const QList<Binding> &bindings)
 }
 
 void BindingStore::save()
+{
+    platform::SaveBatch::request(this, [this] { write(); });
+}
+
+void BindingStore::write()
 {
     try {
         SafeStore::write(BindingsDocument::encode(m_bindings), m_fileURL);
@@ -234,39 +265,41 @@ const QList<BindingStore::Migration> &BindingStore::migrations()
 
 void BindingStore::runMigrations()
 {
+    QStringList flags;
+    for (const Migration &migration : migrations())
+        flags << migration.flag;
+    if (keepsBindingsOfLostFlags(flags, QStringLiteral("left-layer migrations")))
+        return;
+    QList<Binding> next = m_bindings;
     for (const Migration &migration : migrations()) {
         if (m_preferences.boolOr(migration.flag, false))
             continue;
         for (const MigrationStep &step : migration.steps)
-            runStep(step);
+            runStep(migration.flag, step, next);
         m_preferences.set(migration.flag, true);
     }
-}
-
-void BindingStore::runStep(const MigrationStep &step)
-{
-    switch (step.kind) {
-    case MigrationStep::Kind::bindIfFree:
-        if (binding(step.token))
-            return;
-        [[fallthrough]];
-    case MigrationStep::Kind::bind:
-        bind(step.token, ActionRef::feature(step.featureId), step.label);
-        return;
-    case MigrationStep::Kind::removeFeature:
-        removeFeature(step.featureId);
-        return;
-    }
-}
-
-void BindingStore::removeFeature(const QString &featureId)
-{
-    const ActionRef action = ActionRef::feature(featureId);
-    QList<Binding> next = m_bindings;
-    if (next.removeIf([&](const Binding &b) { return b.action == action; }) == 0)
+    if (next == m_bindings)
         return;
     publish(next);
     save();
+}
+
+void BindingStore::runStep(const QString &flag, const MigrationStep &step, QList<Binding> &bindings) const
+{
+    const ActionRef action = ActionRef::feature(step.featureId);
+    if (step.kind == MigrationStep::Kind::removeFeature) {
+        bindings.removeIf([&](const Binding &b) { return b.action == action; });
+        return;
+    }
+    const qsizetype enabled = firstIndex(bindings, [&](const Binding &b) { return b.chord.token == step.token && b.enabled; });
+    if (step.kind == MigrationStep::Kind::bindIfFree && enabled >= 0)
+        return;
+    if (enabled >= 0 && m_readFromFile && bindings[enabled].action != action)
+        Log::event(category, flag + QStringLiteral(" replaced the binding on ") + step.token + QStringLiteral(" (")
+                                 + bindings[enabled].label + QStringLiteral(")"));
+    Log::event(category, QStringLiteral("bind ") + step.token + QStringLiteral(" → ") + step.label);
+    bindings.removeIf([&](const Binding &b) { return b.chord.token == step.token; });
+    bindings.append(newBinding(step.token, action, step.label));
 }
 
 void BindingStore::publish(QList<Binding> bindings)

@@ -49,8 +49,15 @@ public:
     void update(const Binding &binding);
     void remove(const QUuid &id);
     void replaceAll(const QList<Binding> &bindings);
-    // A failed write is reported on stderr only; the list in memory stays as it is.
+    // A failed write is reported on stderr only; the list in memory stays as it is. Inside an
+    // open `platform::SaveBatch` the write waits for the batch's end.
     void save();
+
+    // One-time migrations of this layer, guarded by `flags`, must not run when the layer was read
+    // from its file while none of the flags is set: the preferences holding them were lost, and
+    // the migrations would replace keys the user has set. Then this logs why `migrations` are
+    // skipped, sets every flag and answers true.
+    bool keepsBindingsOfLostFlags(const QStringList &flags, const QString &migrations);
 
     // The 14 built-in bindings of the left layer, with fresh ids on every call.
     static QList<Binding> defaults();
@@ -64,15 +71,17 @@ private:
     static const QList<Migration> &migrations();
 
     void load(bool seedDefaults);
+    QString fileName() const;
     void runMigrations();
-    void runStep(const MigrationStep &step);
-    void removeFeature(const QString &featureId);
+    void runStep(const QString &flag, const MigrationStep &step, QList<Binding> &bindings) const;
     void publish(QList<Binding> bindings);
+    void write();
 
     QString m_fileURL;
     platform::Preferences &m_preferences;
     QList<Binding> m_bindings;
     bool m_holdsUnreadableFile = false;
+    bool m_readFromFile = false;
 };
 
 } // namespace tavrix

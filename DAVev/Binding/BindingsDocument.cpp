@@ -1,6 +1,7 @@
 #include "DAVev/Binding/BindingsDocument.h"
 
 #include "DAVev/Binding/JsonReader.h"
+#include "Platform/Files/JsonInput.h"
 #include "Platform/Files/JsonWriter.h"
 
 namespace tavrix {
@@ -15,14 +16,12 @@ QByteArray BindingsDocument::encode(const QList<Binding> &bindings)
 
 QList<Binding> BindingsDocument::decode(const QByteArray &bytes)
 {
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(bytes.begin(), bytes.end());
-    } catch (const nlohmann::json::parse_error &error) {
+    QString error;
+    const std::optional<nlohmann::json> document = platform::JsonInput::parse(bytes, &error);
+    if (!document)
         throw JsonReader::Error(JsonReader::Error::Kind::dataCorrupted, {},
-                                QStringLiteral("The data is not valid JSON: %1").arg(QString::fromUtf8(error.what())));
-    }
-    const JsonReader top(document);
+                                QStringLiteral("The data is not valid JSON: %1").arg(error));
+    const JsonReader top(*document);
     QList<Binding> bindings;
     const std::size_t count = top.arraySize();
     bindings.reserve(qsizetype(count));

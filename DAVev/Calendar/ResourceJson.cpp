@@ -1,5 +1,7 @@
 #include "DAVev/Calendar/ResourceJson.h"
 
+#include "Platform/Files/JsonInput.h"
+
 #include <QFile>
 
 namespace tavrix {
@@ -9,8 +11,8 @@ std::optional<nlohmann::json> ResourceJson::readObject(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    auto document = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
-    if (!document.is_object())
+    auto document = platform::JsonInput::parse(file.readAll());
+    if (!document || !document->is_object())
         return std::nullopt;
     return document;
 }

@@ -3,15 +3,13 @@
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/Log.h"
 #include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/FileQuarantine.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,19 +61,9 @@ QString fileName(const QString &path)
     return QFileInfo(path).fileName();
 }
 
-// Moves `path` aside as "<path>.corrupt-<seconds>" without ever replacing an earlier
-// quarantined copy: a taken name gets "-1", "-2", … appended. Returns the new path.
-std::optional<QString> quarantine(const QString &path)
+std::optional<QString> quarantine(const QString &path, QString *error = nullptr)
 {
-    const QString base = path + QStringLiteral(".corrupt-") + QString::number(QDateTime::currentSecsSinceEpoch());
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString target = attempt == 0 ? base : base + QLatin1Char('-') + QString::number(attempt);
-        if (::renameat2(AT_FDCWD, native(path).constData(), AT_FDCWD, native(target).constData(), RENAME_NOREPLACE) == 0)
-            return target;
-        if (errno != EEXIST)
-            return std::nullopt;
-    }
-    return std::nullopt;
+    return platform::FileQuarantine::moveAside(path, error);
 }
 
 void logStore(const QString &message)
@@ -95,6 +83,19 @@ bool backupDecodes(const QString &backup, const std::function<bool(const QByteAr
     return true;
 }
 
+// The undecodable bytes cannot be moved aside, so nothing may be written over them.
+bool serveBackupInPlaceOf(const QString &path, const QString &reason,
+                          const std::function<bool(const QByteArray &)> &tryDecode)
+{
+    const QString name = fileName(path);
+    logStore(QStringLiteral("undecodable ") + name + QStringLiteral(" could not be moved aside (") + reason
+             + QStringLiteral(") \u2014 left in place"));
+    if (!backupDecodes(SafeStore::backupPath(path), tryDecode))
+        return false;
+    logStore(name + QStringLiteral(" undecodable \u2192 served from .bak"));
+    return true;
+}
+
 void restoreFromBackup(const QByteArray &bytes, const QString &path)
 {
     platform::AtomicFile::write(path, bytes, 0600);
@@ -109,10 +110,10 @@ void SafeStore::write(const QByteArray &bytes, const QString &path)
     if (current && current->size() >= 2) {
         platform::AtomicFile::write(backupPath(path), *current, 0600);
         AppPaths::protectFile(backupPath(path));
-    } else if (!current && exists(path) && !quarantine(path)) {
+    } else if (QString reason; !current && exists(path) && !quarantine(path, &reason)) {
         throw WriteError(QStringLiteral("Cannot write %1: it exists but cannot be read, and it could not be moved aside "
                                         "(%2). Check the permissions of the file and its folder.")
-                             .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+                             .arg(path, reason));
     }
     if (auto error = platform::AtomicFile::write(path, bytes, 0600))
         throw WriteError(*error);
@@ -149,9 +150,11 @@ bool SafeStore::loadWith(const QString &path, const std::function<bool(const QBy
     if (tryDecode(*bytes))
         return true;
 
-    const auto quarantined = quarantine(path);
-    logStore(QStringLiteral("undecodable ") + name + QStringLiteral(" \u2192 quarantined ")
-             + fileName(quarantined.value_or(path + QStringLiteral(".corrupt-") + QString::number(QDateTime::currentSecsSinceEpoch()))));
+    QString reason;
+    const auto quarantined = quarantine(path, &reason);
+    if (!quarantined)
+        return serveBackupInPlaceOf(path, reason, tryDecode);
+    logStore(QStringLiteral("undecodable ") + name + QStringLiteral(" \u2192 quarantined ") + fileName(*quarantined));
     std::optional<QByteArray> backupBytes;
     if (backupDecodes(backup, tryDecode, &backupBytes)) {
         logStore(QStringLiteral("recovered ") + name + QStringLiteral(" from .bak"));

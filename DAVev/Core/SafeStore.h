@@ -31,13 +31,18 @@ public:
     static void write(const QByteArray &bytes, const QString &path);
 
     // The decoded document, or nothing when no usable document exists. `decode` returns
-    // nothing for bytes it cannot decode. Never throws; may rename, copy and re-protect files.
+    // nothing, or throws, for bytes it cannot decode: either way the bytes are unusable data.
+    // Never throws; may rename, copy and re-protect files.
     template <typename Decode>
     static auto load(const QString &path, Decode &&decode) -> std::invoke_result_t<Decode, const QByteArray &>
     {
         std::invoke_result_t<Decode, const QByteArray &> document;
         const bool found = loadWith(path, [&](const QByteArray &bytes) {
-            document = decode(bytes);
+            try {
+                document = decode(bytes);
+            } catch (const std::exception &) {
+                document.reset();
+            }
             return document.has_value();
         });
         if (!found)

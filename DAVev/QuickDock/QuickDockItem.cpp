@@ -20,19 +20,4 @@ bool QuickDockItem::exists() const
     return QFileInfo::exists(path);
 }
 
-nlohmann::json QuickDockItem::toJson() const
-{
-    return {{"path", path.toStdString()}};
-}
-
-std::optional<QuickDockItem> QuickDockItem::fromJson(const nlohmann::json &value)
-{
-    if (!value.is_object())
-        return std::nullopt;
-    const auto member = value.find("path");
-    if (member == value.end() || !member->is_string())
-        return std::nullopt;
-    return QuickDockItem{QString::fromStdString(member->get<std::string>())};
-}
-
 } // namespace tavrix

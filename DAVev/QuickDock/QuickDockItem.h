@@ -2,10 +2,6 @@
 
 #include <QString>
 
-#include <nlohmann/json.hpp>
-
-#include <optional>
-
 namespace tavrix {
 
 // One dock entry: a path, which is also its identity.
@@ -17,10 +13,6 @@ struct QuickDockItem {
     QString name() const;
     // Whether something exists at the path right now.
     bool exists() const;
-
-    nlohmann::json toJson() const;
-    // Nothing unless `value` is an object with a string "path"; other members are ignored.
-    static std::optional<QuickDockItem> fromJson(const nlohmann::json &value);
 
     friend bool operator==(const QuickDockItem &, const QuickDockItem &) = default;
 };

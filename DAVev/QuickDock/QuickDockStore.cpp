@@ -2,43 +2,20 @@
 
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/SafeStore.h"
+#include "DAVev/QuickDock/QuickDockDocument.h"
 #include "DAVev/Routing/Launcher.h"
-#include "Platform/Files/JsonWriter.h"
 
 namespace tavrix {
 
 QuickDockStore::QuickDockStore(QuickDockKind kind, Launcher &launcher, QObject *parent)
     : QObject(parent), m_kind(kind), m_launcher(launcher), m_fileURL(dataFile(kind))
 {
-    m_items = SafeStore::load(m_fileURL, decode).value_or(QList<QuickDockItem>{});
+    m_items = SafeStore::load(m_fileURL, QuickDockDocument::decode).value_or(QList<QuickDockItem>{});
 }
 
 QString QuickDockStore::dataFile(QuickDockKind kind)
 {
     return kind == QuickDockKind::folders ? AppPaths::folderDockFile() : AppPaths::appDockFile();
-}
-
-QByteArray QuickDockStore::encode(const QList<QuickDockItem> &items)
-{
-    nlohmann::json array = nlohmann::json::array();
-    for (const QuickDockItem &item : items)
-        array.push_back(item.toJson());
-    return platform::JsonWriter::compact(array);
-}
-
-std::optional<QList<QuickDockItem>> QuickDockStore::decode(const QByteArray &bytes)
-{
-    const nlohmann::json document = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (!document.is_array())
-        return std::nullopt;
-    QList<QuickDockItem> items;
-    for (const nlohmann::json &element : document) {
-        auto item = QuickDockItem::fromJson(element);
-        if (!item)
-            return std::nullopt;
-        items.append(std::move(*item));
-    }
-    return items;
 }
 
 void QuickDockStore::add(const QString &path)
@@ -92,7 +69,7 @@ void QuickDockStore::publish(QList<QuickDockItem> items)
 void QuickDockStore::save()
 {
     try {
-        SafeStore::write(encode(m_items), m_fileURL);
+        SafeStore::write(QuickDockDocument::encode(m_items), m_fileURL);
     } catch (const SafeStore::WriteError &) {
         // The list in memory keeps the change; the file keeps its last good version.
     }

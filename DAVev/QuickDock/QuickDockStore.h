@@ -33,8 +33,6 @@ public:
     void open(const QuickDockItem &item);
 
     static QString dataFile(QuickDockKind kind);
-    static QByteArray encode(const QList<QuickDockItem> &items);
-    static std::optional<QList<QuickDockItem>> decode(const QByteArray &bytes);
 
 signals:
     void itemsChanged(const QList<QuickDockItem> &items);

@@ -13,7 +13,8 @@ namespace tavrix::platform {
 
 // The typed key-value store of user preferences. A value keeps its type: reading it as
 // another type gives nothing, and an absent key is distinct from false or 0. Every change
-// is written at once, atomically and owner-only, and announced with `changed(key)`.
+// is written at once (or at the end of the open `SaveBatch`), atomically and owner-only, and
+// announced with `changed(key)`.
 class Preferences : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +22,14 @@ public:
 
     // Loads `path` when it exists; an unreadable file is kept aside and the store starts empty.
     explicit Preferences(QString path, QObject *parent = nullptr);
+
+    // What the load did with a file it could not read: where the file was kept aside, or why
+    // it could not be moved (then nothing is ever written over it). Nothing when it read well.
+    struct Unreadable {
+        std::optional<QString> keptAs;
+        QString whyNotMoved;
+    };
+    const std::optional<Unreadable> &unreadable() const { return m_unreadable; }
 
     // $XDG_CONFIG_HOME/Tavrix/preferences.json
     static QString defaultPath();
@@ -65,6 +74,7 @@ private:
     QString m_path;
     std::map<QString, Value> m_values;
     std::optional<QString> m_lastWriteError;
+    std::optional<Unreadable> m_unreadable;
 };
 
 } // namespace tavrix::platform

@@ -1,6 +1,7 @@
 #include "App/AppCoordinator.h"
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Binding/FeatureID.h"
+#include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/FrontmostAppTracker.h"
 #include "DAVev/Hotkey/HotkeyEngine.h"
@@ -13,7 +14,9 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/QtPrinters.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -52,6 +55,51 @@ TEST(AppCoordinator, AFirstLaunchSeedsTheLeftLayerAndMigratesTheRightOne)
     EXPECT_EQ(coordinator.leftStore().binding(",")->action, ActionRef::feature(FeatureID::showHiddenFiles));
     EXPECT_EQ(coordinator.rightStore().bindings().size(), 5);
     EXPECT_EQ(coordinator.rightStore().binding("C")->action, ActionRef::feature(FeatureID::calendar));
+}
+
+TEST(AppCoordinator, AFirstLaunchWritesEachFileOnceWhenItIsBuilt)
+{
+    CoordinatorHarness harness;
+    const QStringList files{AppPaths::bindingsFile(), LauncherModifier(LauncherModifier::rightOption).bindingsFile(),
+                            harness.defaults.path()};
+    QStringList writtenDuringConstruction;
+    AppCoordinator::Services services = harness.services();
+    services.trace = [&](const QString &step) {
+        for (const QString &file : files)
+            if (QFile::exists(file))
+                writtenDuringConstruction << step + ": " + QFileInfo(file).fileName();
+    };
+    AppCoordinator coordinator(std::move(services));
+
+    // Seeding and every migration of both layers stay in memory until the end: one write each,
+    // so no file has a backup of an intermediate state.
+    EXPECT_EQ(writtenDuringConstruction, QStringList{});
+    for (const QString &file : files) {
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+        EXPECT_FALSE(QFile::exists(file + ".bak")) << file.toStdString();
+    }
+    EXPECT_EQ(coordinator.rightStore().bindings().size(), 5);
+    EXPECT_EQ(harness.defaults.boolValue("didSeedRightFolderDockV1"), std::optional<bool>(true));
+    platform::Preferences reread(harness.defaults.path());
+    EXPECT_EQ(reread.boolValue("didSeedAppDockV20"), std::optional<bool>(true));
+    EXPECT_EQ(reread.boolValue("didSeedRightFolderDockV1"), std::optional<bool>(true));
+}
+
+TEST(AppCoordinator, UnreadablePreferencesAreKeptAsideWithATrace)
+{
+    const QString path = platform::Preferences::defaultPath();
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"panelScale\" : {\"type\" : \"double\", \"value\" : 1e400}}");
+    file.close();
+    CoordinatorHarness harness;
+    LogCapture log;
+    AppCoordinator coordinator(harness.services());
+
+    const QStringList aside = QDir(QFileInfo(path).path()).entryList({"preferences.json.corrupt-*"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(log.errors().value(0), "store: preferences.json unreadable → kept as " + aside.front());
 }
 
 TEST(AppCoordinator, AnUnconfiguredUpdateKeyLeavesTheUpdaterStopped)

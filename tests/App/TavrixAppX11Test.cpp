@@ -11,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -272,4 +273,44 @@ TEST_F(TavrixAppX11, AltWithABoundKeyRunsItsFeature)
     EXPECT_TRUE(waitUntil([&] { return m_display.rootCardinal("_NET_SHOWING_DESKTOP") == 1u; }))
         << "Alt+D did not show the desktop";
     EXPECT_FALSE(shownLauncher()) << "a chord is no double tap";
+}
+
+namespace {
+
+// The application started over a data folder whose bindings file and its backup both hold a
+// number beyond the range of a double, in a member nobody reads.
+class TavrixAppDamagedBindingsX11 : public TavrixAppX11 {
+protected:
+    void SetUp() override
+    {
+        const QString folder = TestHome::dataFolder();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeFile(folder + QStringLiteral("/bindings.json"), QByteArray(R"([{"unknown": 1e400}])"));
+        writeFile(folder + QStringLiteral("/bindings.json.bak"), QByteArray(R"([{"unknown": -1e400}])"));
+        TavrixAppX11::SetUp();
+    }
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+};
+
+} // namespace
+
+TEST_F(TavrixAppDamagedBindingsX11, ADamagedBindingsFileIsSetAsideAndTheLauncherOpens)
+{
+    ASSERT_TRUE(waitForHotkeys()) << "the application did not get as far as its hotkeys";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+    EXPECT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
+
+    const QDir folder(TestHome::dataFolder());
+    EXPECT_EQ(folder.entryList({QStringLiteral("bindings.json.corrupt-*")}).size(), 1);
+    EXPECT_EQ(folder.entryList({QStringLiteral("bindings.json.bak.corrupt-*")}).size(), 1);
+    QFile log(folder.filePath(QStringLiteral("logs/tavrix.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("[store] undecodable bindings.json \xE2\x86\x92 quarantined bindings.json.corrupt-"));
+    EXPECT_EQ(m_first.state(), QProcess::Running);
 }

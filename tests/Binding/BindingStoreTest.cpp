@@ -419,3 +419,172 @@ TEST_F(BindingStoreTest, AFailedSaveKeepsTheListAndTheNextChangeTriesAgain)
     store.bind("B", ActionRef::feature(FeatureID::weather), "Weather");
     EXPECT_EQ(BindingsDocument::decode(readFile(blocked)), store.bindings());
 }
+
+namespace {
+
+// The user's own list, as it might stand after a few changes in the launcher.
+QList<Binding> customisedLayer()
+{
+    return {
+        makeBinding("A", FeatureID::screenshot),
+        {QUuid::createUuid(), KeyChord::optionOnly("S"), ActionRef::launchApp("/usr/share/applications/gimp.desktop"), "GIMP", true},
+        {QUuid::createUuid(), KeyChord::optionOnly("G"), ActionRef::openURL("https://example.org/mail"), "Mail", true},
+        {QUuid::createUuid(), KeyChord::optionOnly("D"), ActionRef::openFolder("/srv/projects"), "Projects", true},
+        {QUuid::createUuid(), KeyChord::optionOnly("Q"), ActionRef::openFile("/srv/notes.txt"), "Notes", true},
+        {QUuid::createUuid(), KeyChord::optionOnly("Left"), ActionRef::launchApp("/opt/term.desktop"), "Term", true},
+    };
+}
+
+QStringList quarantinedCopies(const QString &path)
+{
+    return QDir(QFileInfo(path).path()).entryList({QFileInfo(path).fileName() + ".corrupt-*"}, QDir::Files);
+}
+
+} // namespace
+
+TEST_F(BindingStoreTest, ADamagedFileIsUnreadableDataAndTheLayerLoadsFromItsBackup)
+{
+    const QList<Binding> mine = customisedLayer();
+    const QByteArray good = BindingsDocument::encode(mine);
+    auto withMember = [&](const QByteArray &member) {
+        QByteArray bytes = good;
+        return bytes.replace("{\n    \"action\"", "{\n    " + member + ",\n    \"action\"");
+    };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        bool loadsAsItIs;
+    };
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    const Case cases[] = {
+        {"number overflow in a used member", QByteArray(good).replace("\"enabled\" : true", "\"enabled\" : 1e400"), false},
+        {"number overflow in an unknown member", withMember("\"extra\" : 1e400"), false},
+        {"negative number overflow", withMember("\"extra\" : -1e400"), false},
+        {"integer beyond the range of a double", withMember("\"extra\" : 1" + QByteArray(400, '0')), false},
+        {"integer beyond 64 bits but within a double", withMember("\"extra\" : 123456789012345678901234567890"), true},
+        {"deep nesting", deep, false},
+        {"deep nesting in an unknown member", withMember("\"extra\" : " + deep), true},
+        {"invalid UTF-8 in a label", QByteArray(good).replace("\"GIMP\"", "\"GI\xff\xfeMP\""), false},
+        {"a byte order mark", "\xEF\xBB\xBF" + good, true},
+        {"an empty file", "", false},
+    };
+    const QList<Binding> backup{makeBinding("Z", FeatureID::weather)};
+    for (const Case &c : cases) {
+        QDir(QFileInfo(leftFile).path()).removeRecursively();
+        setAllFlags();
+        writeFile(leftFile, c.bytes);
+        writeFile(leftFile + ".bak", BindingsDocument::encode(backup));
+        LogCapture log;
+
+        BindingStore store(leftFile, true, preferences);
+
+        EXPECT_EQ(store.bindings(), c.loadsAsItIs ? mine : backup) << c.what;
+        if (c.loadsAsItIs) {
+            EXPECT_TRUE(log.errors().isEmpty()) << c.what;
+            EXPECT_TRUE(quarantinedCopies(leftFile).isEmpty()) << c.what;
+            continue;
+        }
+        const QStringList aside = quarantinedCopies(leftFile);
+        ASSERT_EQ(aside.size(), 1) << c.what;
+        EXPECT_EQ(readFile(QFileInfo(leftFile).path() + '/' + aside.front()), c.bytes) << c.what;
+        EXPECT_EQ(log.errors(), (QStringList{"store: undecodable bindings.json → quarantined " + aside.front(),
+                                             "store: recovered bindings.json from .bak"})) << c.what;
+        EXPECT_EQ(BindingsDocument::decode(readFile(leftFile)), backup) << c.what;
+    }
+}
+
+TEST_F(BindingStoreTest, ADamagedFileWithADamagedBackupGivesTheDefaults)
+{
+    setAllFlags();
+    writeFile(leftFile, "[1e400]");
+    writeFile(leftFile + ".bak", "[-1e400]");
+    BindingStore store(leftFile, true, preferences);
+    EXPECT_EQ(summary(store.bindings()), defaultLayer);
+    EXPECT_EQ(quarantinedCopies(leftFile).size(), 1);
+    EXPECT_EQ(quarantinedCopies(leftFile + ".bak").size(), 1);
+    EXPECT_EQ(BindingsDocument::decode(readFile(leftFile)), store.bindings());
+}
+
+TEST_F(BindingStoreTest, LostPreferencesNeverCostTheUserTheirKeysOrTheirBackup)
+{
+    // The user's list was saved twice: the backup holds the version before the last change.
+    const QList<Binding> mine = customisedLayer();
+    const QList<Binding> before = mine.mid(0, 3);
+    writeFile(leftFile, BindingsDocument::encode(before));
+    BindingStore({leftFile, false, preferences}).replaceAll(mine);
+    const QByteArray document = readFile(leftFile);
+    const QByteArray backup = readFile(leftFile + ".bak");
+    ASSERT_EQ(BindingsDocument::decode(backup), before);
+
+    const QString prefs = Preferences::defaultPath();
+    struct Case {
+        const char *what;
+        std::optional<QByteArray> bytes; // nothing: the file is deleted
+    };
+    const Case cases[] = {
+        {"deleted", std::nullopt},
+        {"empty", QByteArray()},
+        {"truncated", QByteArray(R"({"didSeedBuiltinsV2" : {"type" : "bo)")},
+        {"invalid UTF-8", QByteArray("{\"panelTheme\" : {\"type\" : \"string\", \"value\" : \"\xff\"}}")},
+        {"a number overflow", QByteArray(R"({"panelScale" : {"type" : "double", "value" : 1e400}})")},
+        {"not an object", QByteArray("[]")},
+        {"another program's settings", QByteArray(R"({"theme" : "dark"})")},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(prefs);
+        if (c.bytes)
+            writeFile(prefs, *c.bytes);
+        Preferences lost(prefs);
+        LogCapture log;
+
+        BindingStore store(leftFile, true, lost);
+
+        EXPECT_EQ(store.bindings(), mine) << c.what;
+        EXPECT_EQ(readFile(leftFile), document) << c.what;
+        EXPECT_EQ(readFile(leftFile + ".bak"), backup) << c.what;
+        EXPECT_EQ(log.errors(), QStringList{"binding: left-layer migrations skipped: bindings.json exists but none of their "
+                                            "flags is set (the preferences were lost or reset), so they would replace "
+                                            "keys the user has set"}) << c.what;
+        EXPECT_TRUE(log.events().isEmpty()) << c.what;
+        for (const QString &flag : migrationFlags)
+            EXPECT_EQ(lost.boolValue(flag), std::optional<bool>(true)) << c.what << ' ' << flag.toStdString();
+    }
+}
+
+TEST_F(BindingStoreTest, ARunOfMigrationsIsOneChangeSavedOnceAndNamesEveryKeyItReplaces)
+{
+    setAllFlags();
+    for (const char *flag : {"didSeedRecordV4", "didSeedWindowArrowsV11", "didSeedScratchpadV17"})
+        preferences.remove(flag);
+    const QList<Binding> mine = customisedLayer();
+    writeFile(leftFile, BindingsDocument::encode(mine));
+    const QByteArray document = readFile(leftFile);
+    LogCapture log;
+
+    BindingStore store(leftFile, true, preferences);
+
+    // One write: the backup is the user's document, not a step of the migrations.
+    EXPECT_EQ(readFile(leftFile + ".bak"), document);
+    EXPECT_EQ(BindingsDocument::decode(readFile(leftFile)), store.bindings());
+    EXPECT_EQ(summary(store.bindings()),
+              (QStringList{"A screenshot screenshot", "G https://example.org/mail Mail", "D /srv/projects Projects",
+                           "Q /srv/notes.txt Notes", "S record 录屏", "Left windowLeftHalf 左半屏",
+                           "Right windowRightHalf 右半屏", "Up windowMaximize 全屏", "Down windowNextDisplay 新桌面",
+                           "N scratchpad 便签"}));
+    EXPECT_EQ(log.events(), (QStringList{"binding: didSeedRecordV4 replaced the binding on S (GIMP)",
+                                         "binding: bind S → 录屏",
+                                         "binding: didSeedWindowArrowsV11 replaced the binding on Left (Term)",
+                                         "binding: bind Left → 左半屏", "binding: bind Right → 右半屏",
+                                         "binding: bind Up → 全屏", "binding: bind Down → 新桌面",
+                                         "binding: bind N → 便签"}));
+}
+
+TEST_F(BindingStoreTest, TextDroppedFromAnotherApplicationIsNeverLogged)
+{
+    auto store = storeWith({makeBinding("A", FeatureID::toolbox)});
+    LogCapture log;
+    store->swap("correct horse battery staple", "A");
+    store->swap("A", "`");
+    EXPECT_EQ(log.events(), (QStringList{"binding: swap <not a key> <-> A", "binding: swap A <-> `"}));
+    EXPECT_EQ(summary(store->bindings()), QStringList{"` toolbox toolbox"});
+}

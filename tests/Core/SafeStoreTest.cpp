@@ -1,5 +1,6 @@
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/SafeStore.h"
+#include "Platform/Files/FileQuarantine.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/TestHome.h"
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -295,4 +297,69 @@ TEST_F(SafeStoreTest, KilledWriterNeverLeavesATornDocument)
         }
         lastSeen = n;
     }
+}
+
+namespace {
+
+int failWith(int error)
+{
+    errno = error;
+    return -1;
+}
+
+// A file system without a no-replace rename, as NFS, 9p and ecryptfs are.
+int renameUnsupported(const char *, const char *)
+{
+    return failWith(EINVAL);
+}
+
+int linkRefused(const char *, const char *)
+{
+    return failWith(EPERM);
+}
+
+// Stands in for the file system's calls while it lives.
+class FileSystemCalls {
+public:
+    explicit FileSystemCalls(platform::FileQuarantine::Calls calls) : m_previous(platform::FileQuarantine::replaceCalls(calls)) {}
+    ~FileSystemCalls() { platform::FileQuarantine::restore(m_previous); }
+
+private:
+    platform::FileQuarantine::Calls m_previous;
+};
+
+} // namespace
+
+TEST_F(SafeStoreTest, WithoutANoReplaceRenameAnUndecodableDocumentIsStillMovedAsideByALink)
+{
+    writeRaw(doc, "{broken");
+    writeRaw(bak, "[2]");
+    const FileSystemCalls nfs({renameUnsupported, platform::FileQuarantine::systemCalls().link});
+    EXPECT_EQ(load(doc), nlohmann::json({2}));
+    const QStringList quarantined = entriesStartingWith(doc + ".corrupt-");
+    ASSERT_EQ(quarantined.size(), 1);
+    EXPECT_EQ(readAll(QFileInfo(doc).path() + "/" + quarantined.front()), QByteArray("{broken"));
+    EXPECT_EQ(log.errors(), (QStringList{QString::fromUtf8("store: undecodable bindings.json \u2192 quarantined ") + quarantined.front(),
+                                         QString::fromUtf8("store: recovered bindings.json from .bak")}));
+    EXPECT_EQ(readAll(doc), QByteArray("[2]"));
+}
+
+TEST_F(SafeStoreTest, AnUndecodableDocumentThatCannotBeMovedIsNeverWrittenOver)
+{
+    writeRaw(doc, "{broken");
+    writeRaw(bak, "[2]");
+    const FileSystemCalls stuck({renameUnsupported, linkRefused});
+    EXPECT_EQ(load(doc), nlohmann::json({2}));
+    EXPECT_EQ(readAll(doc), QByteArray("{broken"));
+    EXPECT_EQ(readAll(bak), QByteArray("[2]"));
+    EXPECT_TRUE(entriesStartingWith(doc + ".corrupt-").isEmpty());
+    EXPECT_EQ(log.errors(), (QStringList{QString::fromUtf8("store: undecodable bindings.json could not be moved aside "
+                                                           "(Operation not permitted) \u2014 left in place"),
+                                         QString::fromUtf8("store: bindings.json undecodable \u2192 served from .bak")}));
+
+    log.clear();
+    QFile::remove(bak);
+    EXPECT_EQ(load(doc), std::nullopt);
+    EXPECT_EQ(readAll(doc), QByteArray("{broken"));
+    EXPECT_TRUE(SafeStore::hasPersisted(doc)) << "the store then works in memory and does not save";
 }

@@ -1,4 +1,5 @@
 #include "DAVev/Panel/ThemeStore.h"
+#include "DAVev/QuickDock/QuickDockDocument.h"
 #include "DAVev/QuickDock/QuickDockChooser.h"
 #include "DAVev/QuickDock/QuickDockPanelController.h"
 #include "DAVev/QuickDock/QuickDockPanelView.h"
@@ -244,7 +245,7 @@ TEST_F(QuickDockPanelTest, DraggingReordersLiveAndSavesAtOnce)
     EXPECT_EQ(grid().draggingID(), paths[0]);
     const QPoint overC = centreOf(2);
     moveTo(overC);
-    const auto written = QuickDockStore::decode([&] {
+    const auto written = QuickDockDocument::decode([&] {
         QFile f(file);
         f.open(QIODevice::ReadOnly);
         return f.readAll();

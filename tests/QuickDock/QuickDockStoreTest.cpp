@@ -1,3 +1,4 @@
+#include "DAVev/QuickDock/QuickDockDocument.h"
 #include "DAVev/QuickDock/QuickDockStore.h"
 #include "DAVev/Routing/Launcher.h"
 #include "tests/Support/FakeWorkspace.h"
@@ -91,7 +92,7 @@ TEST(QuickDockItem, DecodesOnlyArraysOfObjectsWithAStringPath)
         {"[", std::nullopt},
     };
     for (const Case &item : cases) {
-        const auto items = QuickDockStore::decode(item.json);
+        const auto items = QuickDockDocument::decode(item.json);
         EXPECT_EQ(items.has_value(), item.paths.has_value()) << item.json;
         if (items && item.paths) {
             EXPECT_EQ(paths(*items), *item.paths) << item.json;
@@ -172,7 +173,7 @@ TEST_F(QuickDockStoreTest, MovePutsTheDraggedItemJustBeforeItsTarget)
         EXPECT_EQ(changes.count(), item.order ? 1 : 0) << item.dragged << " before " << item.target;
         EXPECT_EQ(QFile::exists(file + QStringLiteral(".bak")), item.order != nullptr) << "written";
         QString written;
-        for (const QString &path : paths(*QuickDockStore::decode(read(file))))
+        for (const QString &path : paths(*QuickDockDocument::decode(read(file))))
             written += path;
         EXPECT_EQ(written, expected);
     }

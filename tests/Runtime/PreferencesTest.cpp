@@ -1,4 +1,6 @@
+#include "Platform/Files/FileQuarantine.h"
 #include "Platform/Runtime/Preferences.h"
+#include "Platform/Runtime/SaveBatch.h"
 #include "tests/Support/TestHome.h"
 
 #include <QDir>
@@ -6,9 +8,13 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <memory>
 #include <sys/stat.h>
 
+using tavrix::platform::FileQuarantine;
 using tavrix::platform::Preferences;
+using tavrix::platform::SaveBatch;
 
 namespace {
 
@@ -110,4 +116,100 @@ TEST(Preferences, AnUnreadableFileIsKeptAsideNotOverwritten)
     QFile kept(QFileInfo(preferencesPath()).path() + QLatin1Char('/') + aside.front());
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("{not json"));
+}
+
+namespace {
+
+QByteArray onDisk()
+{
+    QFile file(preferencesPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
+}
+
+int failWith(int error)
+{
+    errno = error;
+    return -1;
+}
+
+} // namespace
+
+TEST(Preferences, SaysWhereAnUnreadableFileWasKept)
+{
+    QDir().mkpath(QFileInfo(preferencesPath()).path());
+    for (const QByteArray &bytes : {QByteArray(""), QByteArray("{\"a\" : {\"type\" : \"double\", \"value\" : 1e400}}"),
+                                    QByteArray("{\"a\" : \"\xff\"}"), QByteArray("[]")}) {
+        QFile file(preferencesPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        Preferences preferences(preferencesPath());
+        ASSERT_TRUE(preferences.unreadable().has_value()) << bytes.toStdString();
+        ASSERT_TRUE(preferences.unreadable()->keptAs.has_value());
+        QFile kept(*preferences.unreadable()->keptAs);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes);
+        EXPECT_FALSE(QFile::exists(preferencesPath()));
+    }
+    QFile file(preferencesPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{}");
+    file.close();
+    EXPECT_FALSE(Preferences(preferencesPath()).unreadable().has_value());
+}
+
+TEST(Preferences, AnUnreadableFileThatCannotBeMovedIsNeverWrittenOver)
+{
+    QDir().mkpath(QFileInfo(preferencesPath()).path());
+    QFile file(preferencesPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{not json");
+    file.close();
+    const FileQuarantine::Calls previous = FileQuarantine::replaceCalls(
+        {[](const char *, const char *) { return failWith(EINVAL); }, [](const char *, const char *) { return failWith(EPERM); }});
+    Preferences preferences(preferencesPath());
+    FileQuarantine::restore(previous);
+
+    ASSERT_TRUE(preferences.unreadable().has_value());
+    EXPECT_FALSE(preferences.unreadable()->keptAs.has_value());
+    EXPECT_EQ(preferences.unreadable()->whyNotMoved, QStringLiteral("Operation not permitted"));
+    preferences.set("fresh", true);
+    EXPECT_EQ(preferences.boolValue("fresh"), std::optional<bool>(true));
+    EXPECT_EQ(onDisk(), QByteArray("{not json"));
+    ASSERT_TRUE(preferences.lastWriteError().has_value());
+    EXPECT_TRUE(preferences.lastWriteError()->contains("could not be moved aside")) << preferences.lastWriteError()->toStdString();
+}
+
+TEST(SaveBatch, ChangesInsideABatchAreWrittenOnceWhenTheOutermostBatchEnds)
+{
+    Preferences preferences(preferencesPath());
+    int writes = 0;
+    {
+        const SaveBatch outer;
+        preferences.set("a", true);
+        {
+            const SaveBatch inner;
+            preferences.set("b", qint64(2));
+        }
+        EXPECT_EQ(onDisk(), QByteArray("<absent>")) << "an inner batch's end writes nothing";
+        preferences.remove("a");
+        SaveBatch::request(&preferences, [&] { ++writes; });
+        auto gone = std::make_unique<QObject>();
+        SaveBatch::request(gone.get(), [&] { writes += 100; });
+        gone.reset();
+    }
+    // The last request of an owner replaces its earlier ones; an owner that is gone is skipped.
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(onDisk(), QByteArray("<absent>"));
+    SaveBatch::request(&preferences, [&] { ++writes; });
+    EXPECT_EQ(writes, 2) << "outside a batch a save runs at once";
+
+    {
+        const SaveBatch batch;
+        preferences.set("a", true);
+        preferences.set("b", qint64(3));
+    }
+    const Preferences reread(preferencesPath());
+    EXPECT_EQ(reread.boolValue("a"), std::optional<bool>(true));
+    EXPECT_EQ(reread.intValue("b"), std::optional<qint64>(3));
 }
