@@ -68,7 +68,7 @@ void RightLayerMigrations::run(BindingStore &left, BindingStore &right, platform
     QStringList flags;
     for (const Seed &seed : seeds())
         flags << seed.flag;
-    if (right.keepsBindingsOfLostFlags(flags, QStringLiteral("right-layer migrations")))
+    if (right.keepsBindingsOfLostFlags(flags, QStringLiteral("right-layer migrations"), left.lostMigrationFlags()))
         return;
     for (const Seed &seed : seeds()) {
         if (defaults.boolOr(seed.flag, false))

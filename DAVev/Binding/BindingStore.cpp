@@ -99,13 +99,12 @@ QString BindingStore::fileName() const
     return QFileInfo(m_fileURL).fileName();
 }
 
-bool BindingStore::keepsBindingsOfLostFlags(const QStringList &flags, const QString &migrations)
+bool BindingStore::keepsBindingsOfLostFlags(const QStringList &flags, const QString &migrations, bool preferencesLost)
 {
-    if (!m_readFromFile
-        || std::any_of(flags.begin(), flags.end(), [&](const QString &flag) { return m_preferences.contains(flag); }))
+    if (!preferencesLost || !m_readFromFile)
         return false;
     Log::error(category, migrations + QStringLiteral(" skipped: ") + fileName()
-                             + QStringLiteral(" exists but none of their flags is set (the preferences were lost or "
+                             + QStringLiteral(" exists but the migration flags are gone (the preferences were lost or "
                                               "reset), so they would replace keys the user has set"));
     for (const QString &flag : flags)
         m_preferences.set(flag, true);
@@ -268,7 +267,10 @@ void BindingStore::runMigrations()
     QStringList flags;
     for (const Migration &migration : migrations())
         flags << migration.flag;
-    if (keepsBindingsOfLostFlags(flags, QStringLiteral("left-layer migrations")))
+    m_lostMigrationFlags = m_readFromFile && std::none_of(flags.begin(), flags.end(), [&](const QString &flag) {
+                               return m_preferences.contains(flag);
+                           });
+    if (keepsBindingsOfLostFlags(flags, QStringLiteral("left-layer migrations"), m_lostMigrationFlags))
         return;
     QList<Binding> next = m_bindings;
     for (const Migration &migration : migrations()) {

@@ -53,11 +53,13 @@ public:
     // open `platform::SaveBatch` the write waits for the batch's end.
     void save();
 
-    // One-time migrations of this layer, guarded by `flags`, must not run when the layer was read
-    // from its file while none of the flags is set: the preferences holding them were lost, and
-    // the migrations would replace keys the user has set. Then this logs why `migrations` are
-    // skipped, sets every flag and answers true.
-    bool keepsBindingsOfLostFlags(const QStringList &flags, const QString &migrations);
+    // True when this seeded layer was read from its file while none of its migration flags was
+    // set: the preferences that held them were lost or reset.
+    bool lostMigrationFlags() const { return m_lostMigrationFlags; }
+    // One-time migrations guarded by `flags` must not run over a layer read from its file once
+    // the preferences were lost: they would replace keys the user has set. Then this logs why
+    // `migrations` are skipped, sets every flag and answers true.
+    bool keepsBindingsOfLostFlags(const QStringList &flags, const QString &migrations, bool preferencesLost);
 
     // The 14 built-in bindings of the left layer, with fresh ids on every call.
     static QList<Binding> defaults();
@@ -82,6 +84,7 @@ private:
     QList<Binding> m_bindings;
     bool m_holdsUnreadableFile = false;
     bool m_readFromFile = false;
+    bool m_lostMigrationFlags = false;
 };
 
 } // namespace tavrix

@@ -165,3 +165,27 @@ TEST_F(RightLayerMigrationsTest, AStoreHoldingAnUnreadableFileIsNotMigratedAndIt
             + QStringLiteral(" could not be read")));
     }
 }
+
+TEST_F(RightLayerMigrationsTest, LostPreferencesLeaveBothLayersAsTheUserSetThem)
+{
+    const QList<Binding> mineLeft{binding("A", ActionRef::openURL("https://example.org"), "Example"),
+                                  binding(",", ActionRef::openFolder("/srv"), "Srv", false)};
+    const QList<Binding> mineRight{binding("T", ActionRef::feature(FeatureID::showHiddenFiles), "hidden"),
+                                   binding("W", ActionRef::openURL("https://example.com"), "Example", false)};
+    writeLayer(leftFile, mineLeft);
+    writeLayer(rightFile, mineRight);
+    LogCapture log;
+    BindingStore left(leftFile, true, defaults);
+    BindingStore right(rightFile, false, defaults);
+    migrate(left, right);
+
+    EXPECT_EQ(left.bindings(), mineLeft);
+    EXPECT_EQ(right.bindings(), mineRight);
+    EXPECT_FALSE(QFile::exists(leftFile + ".bak"));
+    EXPECT_FALSE(QFile::exists(rightFile + ".bak"));
+    EXPECT_EQ(setFlags(), flags);
+    EXPECT_TRUE(log.errors().contains("binding: right-layer migrations skipped: bindings-rightOption.json exists but the "
+                                      "migration flags are gone (the preferences were lost or reset), so they would "
+                                      "replace keys the user has set"))
+        << log.errors().join('\n').toStdString();
+}

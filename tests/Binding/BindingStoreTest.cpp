@@ -542,9 +542,10 @@ TEST_F(BindingStoreTest, LostPreferencesNeverCostTheUserTheirKeysOrTheirBackup)
         EXPECT_EQ(store.bindings(), mine) << c.what;
         EXPECT_EQ(readFile(leftFile), document) << c.what;
         EXPECT_EQ(readFile(leftFile + ".bak"), backup) << c.what;
-        EXPECT_EQ(log.errors(), QStringList{"binding: left-layer migrations skipped: bindings.json exists but none of their "
-                                            "flags is set (the preferences were lost or reset), so they would replace "
-                                            "keys the user has set"}) << c.what;
+        EXPECT_EQ(log.errors(), QStringList{"binding: left-layer migrations skipped: bindings.json exists but the "
+                                            "migration flags are gone (the preferences were lost or reset), so they "
+                                            "would replace keys the user has set"}) << c.what;
+        EXPECT_TRUE(store.lostMigrationFlags()) << c.what;
         EXPECT_TRUE(log.events().isEmpty()) << c.what;
         for (const QString &flag : migrationFlags)
             EXPECT_EQ(lost.boolValue(flag), std::optional<bool>(true)) << c.what << ' ' << flag.toStdString();
