@@ -1,6 +1,7 @@
 #include "DAVev/Calendar/LunarCalendar.h"
 
 #include "DAVev/Calendar/IcuCalendar.h"
+#include "DAVev/Calendar/LunarMonths.h"
 
 #include <algorithm>
 #include <array>
@@ -39,9 +40,19 @@ QString entry(const std::array<const char16_t *, N> &table, int index)
     return QString::fromUtf16(table[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(N) - 1))]);
 }
 
+// The platform's arithmetic is too coarse for new moons within minutes of midnight, so the
+// computed months take its place wherever the solar terms are known to the day.
+std::optional<LunarMonths::Date> computed(const QDateTime &date)
+{
+    const auto localDay = chineseCalendar().field(date, UCAL_JULIAN_DAY);
+    return localDay ? LunarMonths::dateOf(*localDay) : std::nullopt;
+}
+
 // n = cycle year − 1, the place of the lunar year in the sixty-year cycle.
 int cycleIndexOf(const QDateTime &date)
 {
+    if (const auto lunar = computed(date))
+        return lunar->cycleYear - 1;
     return chineseCalendar().field(date, UCAL_YEAR).value_or(1) - 1;
 }
 
@@ -65,6 +76,8 @@ QString LunarDay::cellLabel() const
 
 LunarDay LunarCalendar::lunar(const QDateTime &date)
 {
+    if (const auto lunar = computed(date))
+        return lunar->day;
     const IcuCalendar &chinese = chineseCalendar();
     return LunarDay{chinese.field(date, UCAL_MONTH).value_or(0) + 1, chinese.field(date, UCAL_DATE).value_or(1),
                     chinese.field(date, UCAL_IS_LEAP_MONTH).value_or(0) != 0};

@@ -20,8 +20,9 @@ struct LunarDay {
     bool operator==(const LunarDay &) const = default;
 };
 
-// Lunar dates, cycle years and zodiac animals from the platform's Chinese calendar, which
-// follows the system time zone it found when first used.
+// Lunar dates, cycle years and zodiac animals of the local calendar day, in the system time
+// zone found when first used. The months are computed from new moons and solar terms for
+// 1900-2100 (LunarMonths) and come from the platform's Chinese calendar outside those years.
 class LunarCalendar {
 public:
     static LunarDay lunar(const QDateTime &date);

@@ -17,7 +17,7 @@ TEST(CalendarTimeZones, TheCalendarTestsPassInBeijingTokyoAndNewYork)
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=-CalendarTimeZones.TheCalendarTests*:SolarTermsAstronomy.*"),
+                    {QStringLiteral("--gtest_filter=-CalendarTimeZones.TheCalendarTests*:SolarTermsAstronomy.*:NewMoonAstronomy.*"),
                      QStringLiteral("--gtest_brief=1")});
         ASSERT_TRUE(child.waitForFinished(240'000)) << zone;
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << zone;

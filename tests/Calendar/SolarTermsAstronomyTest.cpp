@@ -1,4 +1,6 @@
+#include "DAVev/Calendar/DeltaT.h"
 #include "DAVev/Calendar/SolarTerms.h"
+#include "tests/Calendar/Ephemeris.h"
 
 #include <erfa.h>
 #include <erfam.h>
@@ -8,56 +10,19 @@
 #include <sstream>
 
 using tavrix::SolarTerms;
+using tavrix::test::apparentLongitude;
 
 namespace {
-
-// TT − UT in seconds for the decimal year (polynomials of Espenak and Meeus, 1900-1971).
-double deltaT(double y)
-{
-    if (y < 1920) {
-        const double t = y - 1900;
-        return -2.79 + 1.494119 * t - 0.0598939 * t * t + 0.0061966 * t * t * t - 0.000197 * t * t * t * t;
-    }
-    if (y < 1941) {
-        const double t = y - 1920;
-        return 21.20 + 0.84493 * t - 0.076100 * t * t + 0.0020936 * t * t * t;
-    }
-    if (y < 1961) {
-        const double t = y - 1950;
-        return 29.07 + 0.407 * t - t * t / 233 + t * t * t / 2547;
-    }
-    const double t = y - 1975;
-    return 45.45 + 1.067 * t - t * t / 260 - t * t * t / 718;
-}
 
 // Seconds from civil time to TT: UT before 1972, UTC with its leap seconds since then (held at
 // the last known count for later years, leap seconds being due to end).
 double ttMinusCivil(int year, int month)
 {
     if (year < 1972)
-        return deltaT(year + (month - 0.5) / 12);
+        return tavrix::DeltaT::seconds(year + (month - 0.5) / 12);
     double leapSeconds = 0;
     eraDat(year, month, 1, 0.0, &leapSeconds);
     return 32.184 + leapSeconds;
-}
-
-// The sun's apparent geocentric ecliptic longitude (true equinox of date) at a TT Julian date.
-double apparentLongitude(double tt)
-{
-    double heliocentric[2][3];
-    double barycentric[2][3];
-    eraEpv00(ERFA_DJ00, tt - ERFA_DJ00, heliocentric, barycentric);
-    double sun[3];
-    eraSxp(-1.0, heliocentric[0], sun);
-    double toEcliptic[3][3];
-    eraEcm06(ERFA_DJ00, tt - ERFA_DJ00, toEcliptic);
-    double ecliptic[3];
-    eraRxp(toEcliptic, sun, ecliptic);
-    double dpsi = 0;
-    double deps = 0;
-    eraNut00b(ERFA_DJ00, tt - ERFA_DJ00, &dpsi, &deps);
-    const double aberration = -20.4898 * ERFA_DAS2R / eraPm(sun);
-    return eraAnp(std::atan2(ecliptic[1], ecliptic[0]) + dpsi + aberration);
 }
 
 struct BeijingTime {
