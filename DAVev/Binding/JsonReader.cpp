@@ -1,5 +1,7 @@
 #include "DAVev/Binding/JsonReader.h"
 
+#include "Platform/Files/Utf8.h"
+
 namespace tavrix {
 
 namespace {
@@ -71,7 +73,7 @@ QString JsonReader::string() const
 {
     if (!m_value.is_string())
         fail(Error::Kind::typeMismatch, QStringLiteral("Expected a string but found %1.").arg(typeName(m_value)));
-    return QString::fromStdString(m_value.get<std::string>());
+    return platform::Utf8::text(m_value.get_ref<const std::string &>());
 }
 
 bool JsonReader::boolean() const

@@ -3,6 +3,7 @@
 #include "DAVev/Calendar/DateKey.h"
 #include "DAVev/Calendar/ResourceJson.h"
 #include "DAVev/Core/ModuleBundle.h"
+#include "Platform/Files/Utf8.h"
 
 namespace tavrix {
 
@@ -19,7 +20,7 @@ std::optional<std::vector<QString>> readTexts(const nlohmann::json &value)
     for (const auto &item : value) {
         if (!item.is_string())
             return std::nullopt;
-        texts.push_back(QString::fromStdString(item.get<std::string>()));
+        texts.push_back(platform::Utf8::text(item.get_ref<const std::string &>()));
     }
     return texts;
 }
@@ -33,7 +34,7 @@ std::optional<Days> readDays(const nlohmann::json &section)
         auto texts = readTexts(value);
         if (!texts)
             return std::nullopt;
-        days.emplace(QString::fromStdString(key), std::move(*texts));
+        days.emplace(platform::Utf8::text(key), std::move(*texts));
     }
     return days;
 }
@@ -49,7 +50,7 @@ Regions readRegions(const QString &path)
         auto days = readDays(section);
         if (!days)
             return {};
-        regions.emplace(QString::fromStdString(code), std::move(*days));
+        regions.emplace(platform::Utf8::text(code), std::move(*days));
     }
     return regions;
 }

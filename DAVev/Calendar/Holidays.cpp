@@ -3,6 +3,7 @@
 #include "DAVev/Calendar/DateKey.h"
 #include "DAVev/Calendar/ResourceJson.h"
 #include "DAVev/Core/ModuleBundle.h"
+#include "Platform/Files/Utf8.h"
 
 namespace tavrix {
 
@@ -18,7 +19,7 @@ std::map<QString, QString> readDays(const QString &path)
     for (const auto &[key, value] : document->items()) {
         if (!value.is_string())
             return {};
-        days.emplace(QString::fromStdString(key), QString::fromStdString(value.get<std::string>()));
+        days.emplace(platform::Utf8::text(key), platform::Utf8::text(value.get_ref<const std::string &>()));
     }
     return days;
 }

@@ -107,7 +107,7 @@ QString render(const Spec &spec, const StringFormat::Argument &argument, const Q
     case 'c':
         if (const auto *value = std::get_if<std::int64_t>(&argument); value && *value > 0 && *value < 0x110000) {
             const char32_t character = static_cast<char32_t>(*value);
-            return QString::fromUcs4(&character, 1);
+            return QStringView(QChar::fromUcs4(character)).toString();
         }
         return plainNumber(argument);
     default:

@@ -1,7 +1,8 @@
 #include "DAVev/DevTools/DevCodec.h"
 
+#include "Platform/Files/Utf8.h"
+
 #include <unicode/brkiter.h>
-#include <unicode/ustring.h>
 #include <zlib.h>
 
 #include <array>
@@ -104,8 +105,7 @@ std::optional<QString> entityCharacter(const QString &name)
         const auto scalar = DevCodec::readNumber(rest, base, 0xFFFFFFFFu);
         if (!scalar || *scalar > 0x10FFFF || (*scalar >= 0xD800 && *scalar <= 0xDFFF))
             return std::nullopt;
-        const char32_t codePoint = *scalar;
-        return QString::fromUcs4(&codePoint, 1);
+        return QStringView(QChar::fromUcs4(static_cast<char32_t>(*scalar))).toString();
     }
     static const std::array<std::pair<const char16_t *, char16_t>, 6> named{{
         {u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}, {u"nbsp", u'\u00A0'},
@@ -160,21 +160,6 @@ std::optional<quint32> DevCodec::readNumber(QStringView digits, int base, quint3
     if (negative && value != 0)
         return std::nullopt;
     return static_cast<quint32>(value);
-}
-
-std::optional<QString> DevCodec::utf8Text(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return QString();
-    QString out(bytes.size(), Qt::Uninitialized);
-    int32_t length = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8(reinterpret_cast<UChar *>(out.data()), static_cast<int32_t>(out.size()), &length, bytes.constData(),
-                  static_cast<int32_t>(bytes.size()), &status);
-    if (U_FAILURE(status))
-        return std::nullopt;
-    out.truncate(length);
-    return out;
 }
 
 quint32 DevCodec::crc32(const QByteArray &bytes)
@@ -264,7 +249,7 @@ std::optional<QString> DevCodec::percentDecode(const QString &text)
         out.append(static_cast<char>(high * 16 + low));
         i += 2;
     }
-    return utf8Text(out);
+    return platform::Utf8::strictText(out);
 }
 
 QString DevCodec::unicodeEscape(const QString &text)

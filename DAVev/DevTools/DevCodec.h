@@ -20,9 +20,6 @@ public:
     // leading "+" is allowed, a leading "-" only when every digit is zero.
     static std::optional<quint32> readNumber(QStringView digits, int base, quint32 maximum);
 
-    // The text of valid UTF-8 bytes (a byte order mark is kept), or nothing.
-    static std::optional<QString> utf8Text(const QByteArray &bytes);
-
     static quint32 crc32(const QByteArray &bytes);
 
     static QString hexEncode(const QByteArray &bytes);

@@ -2,6 +2,7 @@
 
 #include "DAVev/DevTools/DevCodec.h"
 #include "Platform/Crypto/Crypto.h"
+#include "Platform/Files/Utf8.h"
 
 #include <variant>
 
@@ -35,7 +36,7 @@ DevResult bytesAsText(const std::optional<QByteArray> &bytes)
 {
     if (!bytes)
         return DevResult::failure(badInput);
-    if (auto text = DevCodec::utf8Text(*bytes))
+    if (auto text = platform::Utf8::strictText(*bytes))
         return DevResult::success(std::move(*text));
     return DevResult::failure(notUtf8);
 }
@@ -55,7 +56,7 @@ QString formatBytes(const QByteArray &bytes, DevCrypto::DataFormat format)
     switch (format) {
     case DevCrypto::DataFormat::hex: return DevCodec::hexEncode(bytes);
     case DevCrypto::DataFormat::utf8:
-        if (auto text = DevCodec::utf8Text(bytes))
+        if (auto text = platform::Utf8::strictText(bytes))
             return *text;
         break;
     case DevCrypto::DataFormat::base64: break;
@@ -216,7 +217,7 @@ DevResult DevCrypto::aesDecrypt(const QString &ciphertext, const AESParams &para
     const auto plain = runCipher(false, params, std::get<QByteArray>(key), std::get<QByteArray>(iv), *input);
     if (!plain)
         return DevResult::failure(QStringLiteral("devtools.crypto.err.decrypt"));
-    if (auto text = DevCodec::utf8Text(*plain))
+    if (auto text = platform::Utf8::strictText(*plain))
         return DevResult::success(std::move(*text));
     return DevResult::failure(notUtf8);
 }

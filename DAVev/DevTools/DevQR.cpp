@@ -1,5 +1,7 @@
 #include "DAVev/DevTools/DevQR.h"
 
+#include "Platform/Files/Utf8.h"
+
 #define ZX_USE_UTF8 1
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
@@ -7,6 +9,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tavrix {
@@ -35,7 +38,13 @@ std::optional<QImage> DevQR::generate(const QString &text)
     ZXing::BitMatrix matrix;
     try {
         ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
-        writer.setEncoding(ZXing::CharacterSet::UTF8).setEccLevel(eccLevelM).setMargin(quietZone);
+        // ASCII reads alike in every reader's default character set, so it goes without an ECI
+        // header (any named set writes one), whose 12 bits can cost a version, or the whole
+        // code at full capacity.
+        const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+        writer.setEncoding(ascii ? ZXing::CharacterSet::Unknown : ZXing::CharacterSet::UTF8)
+            .setEccLevel(eccLevelM)
+            .setMargin(quietZone);
         matrix = writer.encode(text.toStdString(), 0, 0);
     } catch (const std::exception &) {
         return std::nullopt;
@@ -61,7 +70,7 @@ std::optional<QString> DevQR::decode(const QImage &image)
     const auto hints = ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode).setTryHarder(true).setTryRotate(true);
     for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints)) {
         if (result.isValid() && !result.text().empty())
-            return QString::fromStdString(result.text());
+            return platform::Utf8::text(result.text());
     }
     return std::nullopt;
 }

@@ -13,8 +13,8 @@ public:
     static constexpr int moduleSize = 12; // pixels per module of a generated code
     static constexpr int quietZone = 1;   // modules of white around a generated code
 
-    // The text's UTF-8 bytes at error-correction level M, black on white; nothing for an empty
-    // text or one too long for a QR code.
+    // The smallest code holding the text's UTF-8 bytes at error-correction level M, black on
+    // white; nothing for an empty text or one too long for a QR code.
     static std::optional<QImage> generate(const QString &text);
     // The message of the first QR code found (rotated ones too) whose message is not empty.
     static std::optional<QString> decode(const QImage &image);

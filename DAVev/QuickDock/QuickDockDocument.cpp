@@ -2,6 +2,7 @@
 
 #include "Platform/Files/JsonInput.h"
 #include "Platform/Files/JsonWriter.h"
+#include "Platform/Files/Utf8.h"
 
 namespace tavrix {
 
@@ -14,7 +15,7 @@ std::optional<QuickDockItem> itemFromJson(const nlohmann::json &value)
     const auto member = value.find("path");
     if (member == value.end() || !member->is_string())
         return std::nullopt;
-    return QuickDockItem{QString::fromStdString(member->get<std::string>())};
+    return QuickDockItem{platform::Utf8::text(member->get_ref<const std::string &>())};
 }
 
 } // namespace

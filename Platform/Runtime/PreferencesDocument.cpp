@@ -2,6 +2,7 @@
 
 #include "Platform/Files/JsonInput.h"
 #include "Platform/Files/JsonWriter.h"
+#include "Platform/Files/Utf8.h"
 
 namespace tavrix::platform {
 
@@ -48,7 +49,7 @@ std::optional<Preferences::Value> decodeValue(const json &entry)
     if (type == "double" && v.is_number())
         return Preferences::Value(v.get<double>());
     if (type == "string" && v.is_string())
-        return Preferences::Value(QString::fromStdString(v.get<std::string>()));
+        return Preferences::Value(Utf8::text(v.get_ref<const std::string &>()));
     if (type == "data" && v.is_string())
         return Preferences::Value(QByteArray::fromBase64(QByteArray::fromStdString(v.get<std::string>())));
     if (type == "strings" && v.is_array()) {
@@ -56,7 +57,7 @@ std::optional<Preferences::Value> decodeValue(const json &entry)
         for (const json &item : v) {
             if (!item.is_string())
                 return std::nullopt;
-            list << QString::fromStdString(item.get<std::string>());
+            list << Utf8::text(item.get_ref<const std::string &>());
         }
         return Preferences::Value(list);
     }
@@ -81,7 +82,7 @@ std::optional<PreferencesDocument::Values> PreferencesDocument::decode(const QBy
     Values values;
     for (const auto &[key, entry] : document->items()) {
         if (auto value = decodeValue(entry))
-            values.emplace(QString::fromStdString(key), std::move(*value));
+            values.emplace(Utf8::text(key), std::move(*value));
     }
     return values;
 }

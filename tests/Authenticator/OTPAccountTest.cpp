@@ -111,6 +111,16 @@ TEST(OTPAccount, ReadsTheStoredJsonFormInAnyOrder)
         EXPECT_EQ(OTPAccount::fromJson(account.toJson()), account);
 }
 
+// A name that begins with U+FEFF keeps it through a save and a load.
+TEST(OTPAccount, StoredTextsKeepAByteOrderMark)
+{
+    const QString mark(QChar(0xFEFF));
+    OTPAccount account = sample();
+    account.issuer = mark + "Example";
+    account.accountName = mark + "alice" + mark;
+    EXPECT_EQ(OTPAccount::fromJson(nlohmann::json::parse(account.toJson().dump())), account);
+}
+
 TEST(OTPAccount, ReadsIssuerPresence)
 {
     nlohmann::json json = record();

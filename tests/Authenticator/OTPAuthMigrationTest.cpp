@@ -100,6 +100,9 @@ TEST(OTPAuthMigration, IssuerFieldAgainstTheName)
     EXPECT_EQ(emptyIssuer.accountName, "Example:alice");
     const OTPAccount untrimmed = read(ProtobufWriter().bytesField(1, "k").bytesField(2, " alice "));
     EXPECT_EQ(untrimmed.accountName, " alice ");
+    const OTPAccount marked = read(ProtobufWriter().bytesField(1, "k").bytesField(2, "\xEF\xBB\xBF" "alice").bytesField(3, "\xEF\xBB\xBF" "Ex"));
+    EXPECT_EQ(marked.accountName, QChar(0xFEFF) + QStringLiteral("alice"));
+    EXPECT_EQ(marked.issuer, QChar(0xFEFF) + QStringLiteral("Ex"));
     const OTPAccount invalidUtf8 = read(ProtobufWriter().bytesField(1, "k").bytesField(2, "al\xffice"));
     EXPECT_EQ(invalidUtf8.accountName, QString::fromUtf8("al\uFFFDice"));
     const OTPAccount lastWins = read(ProtobufWriter().bytesField(1, "first").bytesField(1, "second").varintField(4, 2).varintField(4, 3));

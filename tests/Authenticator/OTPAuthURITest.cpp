@@ -18,6 +18,13 @@ OTPAccount parsed(const QString &text)
     return OTPAuthURI::parse(text);
 }
 
+// A link and the issuer and account name read from it.
+struct LabelCase {
+    QString text;
+    std::optional<QString> issuer;
+    QString accountName;
+};
+
 QString totpLink(const QString &query)
 {
     return QStringLiteral("otpauth://totp/Example:alice?") + query;
@@ -61,7 +68,7 @@ TEST(OTPAuthURI, ErrorsInCheckingOrder)
         QString text;
         OTPError error;
     } cases[] = {
-        {"otpauth://totp/a b?secret=" + secret, OTPError::malformedURI("otpauth://totp/a b?secret=" + secret)},
+        {"otpauth://totp/a<b?secret=" + secret, OTPError::malformedURI("otpauth://totp/a<b?secret=" + secret)},
         {"otpauth://totp/a?secret=%zz", OTPError::malformedURI("otpauth://totp/a?secret=%zz")},
         {QString::fromUtf8("otpauth://totp/caf\u00e9?secret=A"), OTPError::malformedURI(QString::fromUtf8("otpauth://totp/caf\u00e9?secret=A"))},
         {"otpauth://totp/%FF?secret=" + secret, OTPError::malformedURI("otpauth://totp/%FF?secret=" + secret)},
@@ -103,11 +110,7 @@ TEST(OTPAuthURI, ErrorsInCheckingOrder)
 
 TEST(OTPAuthURI, SplitsTheLabel)
 {
-    const struct {
-        QString text;
-        std::optional<QString> issuer;
-        QString accountName;
-    } cases[] = {
+    const LabelCase cases[] = {
         {"otpauth://totp/Example:alice?issuer=Other&secret=" + secret, "Other", "alice"},
         {"otpauth://totp/Example:%20alice%20?secret=" + secret, "Example", "alice"},
         {"otpauth://totp/%20alice%20?secret=" + secret, std::nullopt, " alice "},
@@ -128,6 +131,63 @@ TEST(OTPAuthURI, SplitsTheLabel)
         EXPECT_EQ(account.issuer, c.issuer) << c.text.toStdString();
         EXPECT_EQ(account.accountName, c.accountName) << c.text.toStdString();
     }
+}
+
+// Links copied from web pages and documents carry raw spaces in the label and the query: each
+// reads as %20 would there, and nothing else the grammar refuses is let through.
+TEST(OTPAuthURI, ReadsARawSpaceAsAnEscapedOne)
+{
+    const LabelCase cases[] = {
+        {"otpauth://totp/ACME Co:john doe?secret=" + secret + "&issuer=ACME Co", "ACME Co", "john doe"},
+        {"otpauth://totp/Example: alice ?secret=" + secret, "Example", "alice"},
+        {"otpauth://totp/ alice ?secret=" + secret, std::nullopt, " alice "},
+        {"otpauth://totp/alice?secret=JBSW Y3DP EHPK 3PXP&issuer= Spaced ", " Spaced ", "alice"},
+    };
+    for (const auto &c : cases) {
+        const OTPAccount raw = parsed(c.text);
+        const OTPAccount escaped = parsed(QString(c.text).replace(u' ', QStringLiteral("%20")));
+        EXPECT_EQ(raw.issuer, c.issuer) << c.text.toStdString();
+        EXPECT_EQ(raw.accountName, c.accountName) << c.text.toStdString();
+        EXPECT_EQ(raw.secret, Base32::decode(secret)) << c.text.toStdString();
+        EXPECT_EQ(raw.issuer, escaped.issuer);
+        EXPECT_EQ(raw.accountName, escaped.accountName);
+    }
+    const struct {
+        QString text;
+        OTPError error;
+    } refused[] = {
+        {"otpauth://totp/a\tb?secret=" + secret, OTPError::malformedURI("otpauth://totp/a\tb?secret=" + secret)},
+        {"otpauth://totp/a\"b?secret=" + secret, OTPError::malformedURI("otpauth://totp/a\"b?secret=" + secret)},
+        {"otp auth://totp/a?secret=" + secret, OTPError::malformedURI("otp auth://totp/a?secret=" + secret)},
+        {"otpauth://totp:8 0/a?secret=" + secret, OTPError::malformedURI("otpauth://totp:8 0/a?secret=" + secret)},
+        {"otpauth://to tp/a?secret=" + secret, OTPError::malformedURI("otpauth://to tp/a?secret=" + secret)},
+        {"otpauth://totp/a?secret=" + secret + "#a b", OTPError::malformedURI("otpauth://totp/a?secret=" + secret + "#a b")},
+        {totpLink("secret=" + secret + "&digits= 6"), OTPError::invalidDigits(" 6")},
+        {totpLink("secret=" + secret + "&period=30 "), OTPError::invalidPeriod(0)},
+    };
+    for (const auto &c : refused)
+        EXPECT_EQ(thrownBy([&] { parsed(c.text); }), c.error) << c.text.toStdString();
+}
+
+// U+FEFF is an ordinary character of a label or issuer, and a stray one in a secret.
+TEST(OTPAuthURI, KeepsAByteOrderMarkWhereverItStands)
+{
+    const QString mark(QChar(0xFEFF));
+    const LabelCase cases[] = {
+        {"otpauth://totp/%EF%BB%BFalice?secret=" + secret, std::nullopt, mark + "alice"},
+        {"otpauth://totp/%EF%BB%BFEx:%EF%BB%BFalice%EF%BB%BF?secret=" + secret, mark + "Ex", mark + "alice" + mark},
+        {"otpauth://totp/alice?issuer=%EF%BB%BFACME&secret=" + secret, mark + "ACME", "alice"},
+    };
+    for (const auto &c : cases) {
+        const OTPAccount account = parsed(c.text);
+        EXPECT_EQ(account.issuer, c.issuer) << c.text.toStdString();
+        EXPECT_EQ(account.accountName, c.accountName) << c.text.toStdString();
+        const OTPAccount back = parsed(OTPAuthURI::serialize(account, false));
+        EXPECT_EQ(back.issuer, account.issuer);
+        EXPECT_EQ(back.accountName, account.accountName);
+    }
+    for (const QString &value : {"%EF%BB%BF" + secret, QStringLiteral("JBSW%EF%BB%BFY3DP")})
+        EXPECT_EQ(thrownBy([&] { parsed(totpLink("secret=" + value)); }), OTPError::invalidBase32(mark)) << value.toStdString();
 }
 
 TEST(OTPAuthURI, ReadsParameterValues)

@@ -89,6 +89,9 @@ TEST(BindingsDocument, EveryKindRoundTrips)
         {QUuid::createUuid(), {"`", true, true, true, true}, ActionRef::openFolder("/home/ana/My \"Files\"/"), "Files", true},
         {QUuid::createUuid(), KeyChord::optionOnly("/"), ActionRef::openURL("example.com/a?b=c&d=é"), "Web", true},
         {QUuid::createUuid(), KeyChord::optionOnly("F1"), ActionRef::feature("windowTopHalff"), "misspelt", true},
+        // A label that begins with U+FEFF keeps it.
+        {QUuid::createUuid(), KeyChord::optionOnly("F2"), ActionRef::openFile(QChar(0xFEFF) + QStringLiteral("/tmp/x")),
+         QChar(0xFEFF) + QStringLiteral("marked"), true},
     };
     EXPECT_EQ(BindingsDocument::decode(BindingsDocument::encode(bindings)), bindings);
 }

@@ -37,6 +37,7 @@ TEST(StringFormat, Specifiers)
         {"%x %X", {A(std::int64_t(255)), A(std::int64_t(255))}, "ff FF"},
         {"%s", {A(QStringLiteral("plain"))}, "plain"},
         {"%c", {A(std::int64_t(0x4E2D))}, "中"},
+        {"x%c", {A(std::int64_t(0xFEFF))}, "x\uFEFF"},
         // A translator's mistakes never read what is not there.
         {"%@ and %@", {A(QStringLiteral("only"))}, "only and %@"},
         {"%3$@", {A(QStringLiteral("x"))}, "%3$@"},

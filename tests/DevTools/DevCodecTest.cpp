@@ -42,10 +42,3 @@ TEST(DevCodec, CharactersAreGraphemeClusters)
     EXPECT_TRUE(DevCodec::characters(QString()).isEmpty());
 }
 
-TEST(DevCodec, Utf8TextIsStrict)
-{
-    EXPECT_EQ(DevCodec::utf8Text(QByteArray::fromHex("efbbbf41")), QString(QChar(0xFEFF)) + u'A');
-    EXPECT_EQ(DevCodec::utf8Text(QByteArray("a\0b", 3)), QString::fromUtf16(u"a\0b", 3));
-    for (const char *bad : {"ff", "c3", "eda080", "c0af", "f4908080", "80"})
-        EXPECT_FALSE(DevCodec::utf8Text(QByteArray::fromHex(bad)).has_value()) << bad;
-}

@@ -215,3 +215,26 @@ TEST(DevCrypto, EncodingsRoundTripUnicodeText)
         }
     }
 }
+
+// U+FEFF is an ordinary character wherever a decoder meets it, first in the text or not.
+TEST(DevCrypto, DecodersKeepAByteOrderMark)
+{
+    const QString mark(QChar(0xFEFF));
+    const struct {
+        const char *input;
+        Encoding encoding;
+        QString expected;
+    } cases[] = {
+        {"&#xFEFF;x", Encoding::html, mark + u'x'},
+        {"x&#65279;", Encoding::html, u'x' + mark},
+        {"\\ufeffx", Encoding::unicode, mark + u'x'},
+        {"%EF%BB%BFx", Encoding::url, mark + u'x'},
+        {"77u/eA==", Encoding::base64, mark + u'x'},
+        {"efbbbf78", Encoding::hex, mark + u'x'},
+        {"565366A=", Encoding::base32, mark + u'x'},
+    };
+    for (const auto &c : cases)
+        expectDecoded(QString::fromLatin1(c.input), c.encoding, c.expected);
+    for (const Encoding encoding : tavrix::allCases<Encoding>())
+        expectDecoded(DevCrypto::encode(mark + mark, encoding, false), encoding, mark + mark);
+}

@@ -30,8 +30,9 @@ QImage canvasWith(QSize size, const std::vector<std::tuple<QImage, QPoint, qreal
 
 TEST(DevQR, GenerateThenDecodeRoundTrips)
 {
+    const QString mark(QChar(0xFEFF));
     for (const QString &text : {QStringLiteral("hello"), QStringLiteral("   "), QString::fromUtf8("Grüße 世界 \xF0\x9F\x98\x80"),
-                                QStringLiteral("otpauth://totp/x?secret=JBSWY3DPEHPK3PXP")}) {
+                                QStringLiteral("otpauth://totp/x?secret=JBSWY3DPEHPK3PXP"), mark + "hello", "a" + mark + "b"}) {
         const auto image = DevQR::generate(text);
         ASSERT_TRUE(image.has_value()) << text.toStdString();
         EXPECT_EQ(image->width() % DevQR::moduleSize, 0);
@@ -52,6 +53,27 @@ TEST(DevQR, ImageIsTwelvePixelsPerModule)
     for (const QPoint p : {QPoint(inset, inset), QPoint(inset + 11, inset + 11)})
         EXPECT_EQ(qGray(image->pixel(p)), 0);
     EXPECT_EQ(qGray(image->pixel(inset + 12, inset + 12)), 255);
+}
+
+// The smallest symbol that holds the text: version 1-M holds 14 bytes, version 40-M 2,331.
+TEST(DevQR, TextGetsTheSmallestVersionThatHoldsIt)
+{
+    const struct {
+        QString text;
+        int modules;
+    } cases[] = {
+        {QString(14, u'a'), 21},
+        {QString(15, u'a'), 25},
+        {QString(2331, u'a'), 177},
+        {QStringLiteral("é"), 21},
+    };
+    for (const auto &c : cases) {
+        const auto image = DevQR::generate(c.text);
+        ASSERT_TRUE(image.has_value()) << c.text.size();
+        EXPECT_EQ(image->width(), (c.modules + 2 * DevQR::quietZone) * DevQR::moduleSize) << c.text.size();
+        EXPECT_EQ(DevQR::decode(*image), c.text) << c.text.size();
+    }
+    EXPECT_FALSE(DevQR::generate(QString(2332, u'a')).has_value());
 }
 
 TEST(DevQR, NothingForEmptyOrOversizedText)

@@ -65,6 +65,9 @@ TEST(Preferences, EveryTypeSurvivesAReload)
         preferences.set("s", QStringLiteral("面板 / panel"));
         preferences.set("data", QByteArray("\x00\xff\x10", 3));
         preferences.set("list", QStringList{QStringLiteral("a"), QString(), QStringLiteral("c")});
+        // U+FEFF starting a key or a text is an ordinary character.
+        preferences.set(QChar(0xFEFF) + QStringLiteral("key"), QChar(0xFEFF) + QStringLiteral("text"));
+        preferences.set("marks", QStringList{QString(QChar(0xFEFF)), QChar(0xFEFF) + QStringLiteral("b")});
         preferences.set("gone", true);
         preferences.remove("gone");
     }
@@ -75,6 +78,8 @@ TEST(Preferences, EveryTypeSurvivesAReload)
     EXPECT_EQ(reloaded.stringValue("s"), std::optional<QString>(QStringLiteral("面板 / panel")));
     EXPECT_EQ(reloaded.dataValue("data"), std::optional<QByteArray>(QByteArray("\x00\xff\x10", 3)));
     EXPECT_EQ(reloaded.stringListValue("list"), std::optional<QStringList>(QStringList{"a", "", "c"}));
+    EXPECT_EQ(reloaded.stringValue(QChar(0xFEFF) + QStringLiteral("key")), QChar(0xFEFF) + QStringLiteral("text"));
+    EXPECT_EQ(reloaded.stringListValue("marks"), (QStringList{QString(QChar(0xFEFF)), QChar(0xFEFF) + QStringLiteral("b")}));
     EXPECT_FALSE(reloaded.contains("gone"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "DAVev/Authenticator/Engine/OTPError.h"
 #include "DAVev/Authenticator/Engine/StandardBase64.h"
+#include "Platform/Files/Utf8.h"
 
 #include <algorithm>
 #include <limits>
@@ -104,7 +105,7 @@ std::optional<QString> stringMember(const Json &json, const char *name)
     const auto it = json.find(name);
     if (it == json.end() || !it->is_string())
         return std::nullopt;
-    return QString::fromStdString(it->template get<std::string>());
+    return platform::Utf8::text(it->template get_ref<const std::string &>());
 }
 
 // Only the canonical 8-4-4-4-12 form, in either letter case (QUuid alone also takes braces).
@@ -162,7 +163,7 @@ std::optional<std::optional<QString>> issuerMember(const Json &json)
         return std::optional<QString>();
     if (!it->is_string())
         return std::nullopt;
-    return std::optional<QString>(QString::fromStdString(it->template get<std::string>()));
+    return std::optional<QString>(platform::Utf8::text(it->template get_ref<const std::string &>()));
 }
 
 template <typename Json>

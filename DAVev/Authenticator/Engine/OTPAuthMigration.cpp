@@ -5,6 +5,7 @@
 #include "DAVev/Authenticator/Engine/ProtobufReader.h"
 #include "DAVev/Authenticator/Engine/StandardBase64.h"
 #include "DAVev/Authenticator/Engine/UriReference.h"
+#include "Platform/Files/Utf8.h"
 
 namespace tavrix {
 
@@ -57,7 +58,7 @@ struct Entry {
 
 void readEntryField(ProtobufReader &reader, Tag tag, Entry &entry)
 {
-    const auto text = [&] { return QString::fromUtf8(readOrDefault([&] { return reader.readLengthDelimited(); })); };
+    const auto text = [&] { return platform::Utf8::text(readOrDefault([&] { return reader.readLengthDelimited(); })); };
     const auto number = [&] { return readOrDefault([&] { return reader.readVarint(); }); };
     if (tag.wireType == lengthDelimited && tag.field >= 1 && tag.field <= 3) {
         if (tag.field == 1)

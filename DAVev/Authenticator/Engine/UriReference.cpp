@@ -1,6 +1,6 @@
 #include "DAVev/Authenticator/Engine/UriReference.h"
 
-#include <QStringDecoder>
+#include "Platform/Files/Utf8.h"
 
 #include <algorithm>
 
@@ -30,6 +30,11 @@ bool isEncodedText(QStringView text, QStringView extra)
     return true;
 }
 
+// Links copied from web pages and documents carry raw spaces in their label and query: there
+// a space is taken as the escape %20 would be.
+constexpr QStringView queryExtra = u":@/? ";
+constexpr QStringView pathExtra = u":@/ ";
+
 bool isScheme(QStringView text)
 {
     if (text.isEmpty() || !isAlpha(text.front()))
@@ -39,12 +44,7 @@ bool isScheme(QStringView text)
 
 std::optional<QString> percentDecoded(QStringView text)
 {
-    const QByteArray bytes = QByteArray::fromPercentEncoding(text.toLatin1());
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return decoded;
+    return platform::Utf8::strictText(QByteArray::fromPercentEncoding(text.toLatin1()));
 }
 
 // host = IP-literal / reg-name, optionally followed by ":" port; userinfo is allowed before "@".
@@ -117,7 +117,7 @@ std::optional<UriReference> UriReference::parse(QStringView text)
     if (question >= 0) {
         query = text.sliced(question + 1);
         text = text.first(question);
-        if (!isEncodedText(*query, u":@/?"))
+        if (!isEncodedText(*query, queryExtra))
             return std::nullopt;
     }
     const qsizetype colon = text.indexOf(u':');
@@ -138,7 +138,7 @@ std::optional<UriReference> UriReference::parse(QStringView text)
         if (!host || !(uri.m_host = percentDecoded(*host)))
             return std::nullopt;
     }
-    const auto path = isEncodedText(text, u":@/") ? percentDecoded(text) : std::nullopt;
+    const auto path = isEncodedText(text, pathExtra) ? percentDecoded(text) : std::nullopt;
     if (!path)
         return std::nullopt;
     uri.m_path = *path;

@@ -15,7 +15,9 @@ struct UriQueryItem {
 
 // A URI reference split into its parts (RFC 3986). Only well-formed references are read:
 // every character must be one the grammar allows where it stands, every "%" must start a
-// two-digit escape, and escapes must decode to UTF-8. Nothing is repaired.
+// two-digit escape, and escapes must decode to UTF-8. The one repair: a raw space in the path
+// or the query reads as %20, as links copied from web pages and documents often carry spaces
+// in their label or issuer.
 class UriReference {
 public:
     static std::optional<UriReference> parse(QStringView text);
