@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace tavrix {
@@ -63,7 +64,9 @@ std::optional<DevRGBA> parseHex(QStringView body)
     }
 }
 
-// A run of digits and "." that reads as a finite decimal number.
+// A run of digits and "." that reads as a decimal number. One beyond the range of a double
+// reads as the largest double, so it clamps like any other large value; one too small for it
+// reads as 0.
 std::optional<double> readDecimal(const QString &token)
 {
     const bool hasDigit = std::any_of(token.begin(), token.end(), [](QChar c) { return c.isDigit(); });
@@ -72,7 +75,14 @@ std::optional<double> readDecimal(const QString &token)
     const QByteArray ascii = token.toLatin1();
     double value = 0;
     const auto [end, error] = std::from_chars(ascii.constData(), ascii.constData() + ascii.size(), value);
-    if (error != std::errc() || end != ascii.constData() + ascii.size() || !std::isfinite(value))
+    if (end != ascii.constData() + ascii.size())
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range) {
+        const QStringView whole = QStringView(token).first(token.indexOf(u'.') < 0 ? token.size() : token.indexOf(u'.'));
+        const bool large = std::any_of(whole.begin(), whole.end(), [](QChar c) { return c != u'0'; });
+        return large ? std::numeric_limits<double>::max() : 0.0;
+    }
+    if (error != std::errc())
         return std::nullopt;
     return value;
 }

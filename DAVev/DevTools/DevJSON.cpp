@@ -1,5 +1,10 @@
 #include "DAVev/DevTools/DevJSON.h"
 
+#include "DAVev/DevTools/DevCodec.h"
+#include "Platform/Files/Utf8.h"
+
+#include <QRegularExpression>
+
 #include <nlohmann/json.hpp>
 
 namespace tavrix {
@@ -99,6 +104,60 @@ QString describe(const nlohmann::json::exception &error)
     return tagEnd >= 0 ? message.mid(tagEnd + 2) : message;
 }
 
+// "line L, column C" of the character that starts at byte `offset`: the parser counts bytes,
+// people count characters.
+QString positionOf(const std::string &utf8, std::size_t offset)
+{
+    const QString before = platform::Utf8::text(QByteArrayView(utf8.data(), static_cast<qsizetype>(std::min(offset, utf8.size()))));
+    const qsizetype lineStart = before.lastIndexOf(u'\n') + 1;
+    return QStringLiteral("line %1, column %2")
+        .arg(before.count(u'\n') + 1)
+        .arg(DevCodec::characters(before.mid(lineStart)).size() + 1);
+}
+
+QString describe(const nlohmann::json::parse_error &error, const std::string &utf8)
+{
+    static const QRegularExpression bytePosition(QStringLiteral("line \\d+, column \\d+"));
+    QString message = describe(static_cast<const nlohmann::json::exception &>(error));
+    return error.byte == 0 ? message : message.replace(bytePosition, positionOf(utf8, error.byte - 1));
+}
+
+// The parser takes a NUL outside a string for the end of the text; the UTF-8 offset of the
+// first such NUL, if any.
+std::optional<std::size_t> nulOutsideStrings(const QString &text)
+{
+    StringTracker strings;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!strings.step(text[i]) && text[i] == QChar(0))
+            return static_cast<std::size_t>(text.first(i).toUtf8().size());
+    }
+    return std::nullopt;
+}
+
+// Any fault before a NUL outside strings is the parser's to name; the NUL itself is one.
+DevJSON::Inspection inspected(const std::string &utf8, std::optional<std::size_t> nul)
+{
+    const auto atNul = [&] {
+        return QStringLiteral("parse error at %1: syntax error - unexpected character U+0000 (NUL)").arg(positionOf(utf8, *nul));
+    };
+    try {
+        const nlohmann::json value = nlohmann::json::parse(utf8);
+        if (nul)
+            return {atNul(), std::nullopt};
+        if (value.is_object())
+            return {std::nullopt, DevMessage{QStringLiteral("devtools.json.keys"), static_cast<int>(value.size())}};
+        if (value.is_array())
+            return {std::nullopt, DevMessage{QStringLiteral("devtools.json.items"), static_cast<int>(value.size())}};
+        return {std::nullopt, DevMessage{QStringLiteral("devtools.json.valid")}};
+    } catch (const nlohmann::json::parse_error &error) {
+        if (nul && error.byte > *nul)
+            return {atNul(), std::nullopt};
+        return {describe(error, utf8), std::nullopt};
+    } catch (const nlohmann::json::exception &error) {
+        return {describe(error), std::nullopt};
+    }
+}
+
 std::optional<QString> validated(const QString &text, QString (*transform)(const QString &, int), int indent)
 {
     const QString trimmed = text.trimmed();
@@ -118,16 +177,7 @@ DevJSON::Inspection DevJSON::inspect(const QString &text)
         return {};
     if (!trimmed.isValidUtf16())
         return {DevMessage{QStringLiteral("devtools.json.invalid")}.text(), std::nullopt};
-    try {
-        const nlohmann::json value = nlohmann::json::parse(trimmed.toStdString());
-        if (value.is_object())
-            return {std::nullopt, DevMessage{QStringLiteral("devtools.json.keys"), static_cast<int>(value.size())}};
-        if (value.is_array())
-            return {std::nullopt, DevMessage{QStringLiteral("devtools.json.items"), static_cast<int>(value.size())}};
-        return {std::nullopt, DevMessage{QStringLiteral("devtools.json.valid")}};
-    } catch (const nlohmann::json::exception &error) {
-        return {describe(error), std::nullopt};
-    }
+    return inspected(trimmed.toStdString(), nulOutsideStrings(trimmed));
 }
 
 std::optional<QString> DevJSON::format(const QString &text, int indent)

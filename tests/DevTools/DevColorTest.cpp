@@ -91,15 +91,29 @@ TEST(DevColor, RejectsWhatIsNotAColour)
         EXPECT_FALSE(DevColor::parse(QString::fromLatin1(input)).has_value()) << input;
 }
 
-TEST(DevColor, HugeNumbersClampOrAreSkipped)
+TEST(DevColor, HugeNumbersClamp)
 {
     const QString hundreds = QString(300, u'9');
     EXPECT_EQ(DevColor::parse(QStringLiteral("rgb(%1, 1, 2)").arg(hundreds)), (DevRGBA{255, 1, 2, 1}));
     EXPECT_EQ(DevColor::parse(QStringLiteral("hsl(%1, 100, 50)").arg(QString(200, u'9'))).has_value(), true);
-    // A run too long to be a finite number is skipped like any unreadable run.
-    const QString infinite = QString(400, u'9');
-    EXPECT_EQ(DevColor::parse(QStringLiteral("rgb(%1, 1, 2, 3)").arg(infinite)), (DevRGBA{1, 2, 3, 1}));
-    EXPECT_FALSE(DevColor::parse(QStringLiteral("rgb(%1, 1, 2)").arg(infinite)).has_value());
+    // Beyond the range of a double a number still clamps, and one too small for it reads as 0.
+    const QString beyond = QString(400, u'9');
+    const QString tiny = QStringLiteral("0.") + QString(400, u'0') + u'1';
+    struct Case {
+        QString input;
+        DevRGBA expected;
+    } const cases[] = {
+        {QStringLiteral("rgb(%1, 1, 2, 3)").arg(beyond), {255, 1, 2, 1}},
+        {QStringLiteral("rgb(%1, 1, 2)").arg(beyond), {255, 1, 2, 1}},
+        {QStringLiteral("rgb(1, %1.5, 2)").arg(beyond), {1, 255, 2, 1}},
+        {QStringLiteral("rgba(1, 2, 3, %1)").arg(beyond), {1, 2, 3, 1}},
+        {QStringLiteral("rgba(1, 2, %1, %1)").arg(tiny), {1, 2, 0, 0}},
+        {QStringLiteral("hsl(0, %1, %1)").arg(beyond), {255, 255, 255, 1}},
+        {QStringLiteral("hsb(0, %1, %2)").arg(tiny, beyond), {255, 255, 255, 1}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DevColor::parse(c.input), c.expected) << c.input.left(40).toStdString();
+    EXPECT_TRUE(DevColor::parse(QStringLiteral("hsl(%1, 100, 50)").arg(beyond)).has_value());
 }
 
 TEST(DevColor, PickedColoursAndSwatches)

@@ -44,6 +44,36 @@ TEST(DevJSON, InspectReportsTheParsersFault)
     EXPECT_TRUE(lone.error.has_value());
 }
 
+// A fault's position counts characters as people do, not UTF-8 bytes, and a NUL is a fault
+// wherever it stands, never the end of the text.
+TEST(DevJSON, FaultsAreReportedAtTheirCharacter)
+{
+    const QChar nul(0);
+    const struct {
+        QString input;
+        const char *position;
+        bool namesTheNul;
+    } cases[] = {
+        {QStringLiteral("[\"中文\", x]"), "line 1, column 8", false},
+        {QString::fromUtf8("{\"\xF0\x9F\x98\x80\": x}"), "line 1, column 7", false},
+        {QStringLiteral("[1,\n \"é\", x]"), "line 2, column 7", false},
+        {QStringLiteral("[1]") + nul + QStringLiteral("[2]"), "line 1, column 4", true},
+        {QStringLiteral("\"中\"") + nul, "line 1, column 4", true},
+        {QStringLiteral("[1") + nul + QStringLiteral(", 2]"), "line 1, column 3", true},
+        {QStringLiteral("[x") + nul + QStringLiteral("]"), "line 1, column 2", false},
+        {QStringLiteral("{\"a\": \"b") + nul + QStringLiteral("c\"}"), "line 1, column 9", true},
+    };
+    for (const auto &c : cases) {
+        const auto inspection = DevJSON::inspect(c.input);
+        ASSERT_TRUE(inspection.error.has_value()) << c.input.toStdString();
+        EXPECT_TRUE(inspection.error->contains(QLatin1String(c.position))) << inspection.error->toStdString();
+        EXPECT_EQ(inspection.error->contains(QStringLiteral("U+0000 (NUL)")), c.namesTheNul) << inspection.error->toStdString();
+        EXPECT_FALSE(inspection.summary.has_value());
+        EXPECT_FALSE(DevJSON::format(c.input, 2).has_value()) << c.input.toStdString();
+        EXPECT_FALSE(DevJSON::minify(c.input).has_value()) << c.input.toStdString();
+    }
+}
+
 TEST(DevJSON, BlankTextIsNeitherValidNorInvalid)
 {
     for (const QString &blank : {QString(), QStringLiteral("  \n\t \r\n ")}) {
