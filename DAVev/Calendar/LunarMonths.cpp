@@ -18,7 +18,7 @@ constexpr int firstYear = 1900;
 constexpr int lastYear = 2100;
 constexpr int winterSolstice = 23;
 constexpr double utc8 = 8.0 / 24;
-// 116°25′ east, the meridian the calendar was reckoned on until the end of 1928.
+// 116°25′ east, the meridian the calendar was reckoned on from 1912 to 1928.
 constexpr double beijingMeanTime = (7 + 45 / 60.0 + 40 / 3600.0) / 24;
 constexpr double julianYear = 365.25;
 constexpr double j2000 = 2451545.0;
@@ -26,9 +26,10 @@ constexpr double j2000 = 2451545.0;
 // The civil day (Julian day number) of an instant given as a Julian Ephemeris Day.
 qint64 civilDay(double ephemerisDay)
 {
-    static const double meridianChange = static_cast<double>(QDate(1929, 1, 1).toJulianDay()) - 0.5 - utc8;
+    static const double meridianFrom = static_cast<double>(QDate(1912, 1, 1).toJulianDay()) - 0.5 - utc8;
+    static const double meridianUntil = static_cast<double>(QDate(1929, 1, 1).toJulianDay()) - 0.5 - utc8;
     const double universal = ephemerisDay - DeltaT::seconds(2000 + (ephemerisDay - j2000) / julianYear) / 86400;
-    const double offset = universal < meridianChange ? beijingMeanTime : utc8;
+    const double offset = universal >= meridianFrom && universal < meridianUntil ? beijingMeanTime : utc8;
     return static_cast<qint64>(std::floor(universal + 0.5 + offset));
 }
 

@@ -9,8 +9,8 @@
 namespace tavrix {
 
 // The months of the Chinese calendar worked out from new moons and solar terms. A month
-// begins on the civil day of its new moon in Beijing time (the mean time of the Beijing
-// meridian before 1929, UTC+8 since); the month holding the winter solstice is the eleventh;
+// begins on the civil day of its new moon in Beijing time (UTC+8, but the mean time of the
+// Beijing meridian from 1912 to 1928); the month holding the winter solstice is the eleventh;
 // when thirteen months lie between two eleventh months, the first of them without a major
 // solar term is the leap month and takes the number of the month before it.
 class LunarMonths {
