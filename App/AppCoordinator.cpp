@@ -294,6 +294,7 @@ void AppCoordinator::buildPanel()
                                       .applicationActive = {},
                                       .installedApps = {},
                                       .choose = {},
+                                      .tokenOfKey = [this](quint32 keycode) { return m_hotkeys->tokenOfKey(keycode); },
                                   }));
     m_panel->setNotchPrefs(*m_notchPrefs);
     m_panel->setOnToggleNotch([this] { m_notchPrefs->setEnabled(!m_notchPrefs->enabled()); });
@@ -336,10 +337,25 @@ void AppCoordinator::subscribeLayers()
     for (const PanelSession::Layer &layer : session().layers()) {
         const LauncherModifier side = layer.modifier;
         connect(layer.store, &BindingStore::bindingsChanged, this,
-                [this, side](const QList<Binding> &bindings) { m_hotkeys->reloadLayer(side, bindings); });
-        m_hotkeys->reloadLayer(side, layer.store->bindings());
+                [this, side](const QList<Binding> &bindings) { reloadHotkeys(side, bindings); });
+        reloadHotkeys(side, layer.store->bindings());
     }
+    m_router->onFeatureRegistered = [this] {
+        for (const PanelSession::Layer &layer : session().layers())
+            reloadHotkeys(layer.modifier, layer.store->bindings());
+    };
     trace(QStringLiteral("layerSubscriptions"));
+}
+
+// Only chords that lead somewhere are taken from the session: the key of a feature without a
+// handler stays with the application in front (its Alt menus, say) until the handler comes.
+void AppCoordinator::reloadHotkeys(LauncherModifier side, const QList<Binding> &bindings)
+{
+    QList<Binding> runnable;
+    for (const Binding &binding : bindings)
+        if (m_router->canRun(binding.action))
+            runnable << binding;
+    m_hotkeys->reloadLayer(side, runnable);
 }
 
 void AppCoordinator::toggleKeyboardPanel(LauncherModifier side)
@@ -400,7 +416,8 @@ void AppCoordinator::installMenuBar()
                 return new QWidget;
             return new MenuContent(commands, weak->loginItem(), weak->updater(), LocalizationManager::shared(),
                                    weak->m_services.scheduler, std::move(dismiss));
-        });
+        },
+        m_services.scheduler);
     m_menuBar->setBadgeShown(m_updater->updateAvailable());
     connect(m_updater.get(), &UpdaterController::updateAvailableChanged, m_menuBar.get(),
             &MenuBarController::setBadgeShown);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/PanelSwitchboard.h"
+#include "DAVev/Binding/Binding.h"
 #include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/QuickDock/QuickDockKind.h"
 
@@ -143,6 +144,7 @@ private:
     std::unique_ptr<QuickDockPanelController> makeDock(QuickDockKind kind);
     void runRightLayerMigrations();
     void subscribeLayers();
+    void reloadHotkeys(LauncherModifier side, const QList<Binding> &bindings);
 
     Services m_services;
     std::unique_ptr<BindingStore> m_leftStore;

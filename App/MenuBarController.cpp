@@ -2,10 +2,12 @@
 
 #include "App/MenuRow.h"
 #include "DAVev/Core/Log.h"
+#include "Platform/Runtime/Scheduler.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -26,16 +28,17 @@ QColor glyphInk()
 } // namespace
 
 MenuBarController::MenuBarController(QImage glyph, std::function<void()> onLeftClick, const ContentMaker &makeContent,
-                                     QObject *parent)
+                                     platform::Scheduler &scheduler, QObject *parent)
     : QObject(parent)
     , m_glyph(std::move(glyph))
     , m_onLeftClick(std::move(onLeftClick))
+    , m_scheduler(scheduler)
     , m_popover(std::make_unique<QWidget>(nullptr, Qt::Popup | Qt::FramelessWindowHint))
     , m_statusItem(std::make_unique<QSystemTrayIcon>())
 {
-    // The press that closes the card from outside must not reach the status item too, or a
-    // click on the item while the card is open would close and reopen it.
-    m_popover->setAttribute(Qt::WA_NoMouseReplay);
+    // The press that closes the card from outside goes on to where it was made: a left click
+    // on the item then also does what a left click does (see handleClick).
+    m_popover->installEventFilter(this);
     QIcon icon(QPixmap::fromImage(statusImage(m_glyph, false, glyphInk())));
     icon.setIsMask(true);
     m_statusItem->setIcon(icon);
@@ -65,6 +68,11 @@ void MenuBarController::handleClick(QSystemTrayIcon::ActivationReason reason, Qt
 {
     if (reason == QSystemTrayIcon::Context
         || (reason == QSystemTrayIcon::Trigger && modifiers.testFlag(Qt::ControlModifier))) {
+        // The press of this click already closed the card; a second menu click closes it.
+        if (m_scheduler.now() - m_closedByPressAt < closingClickWindow) {
+            m_closedByPressAt = -closingClickWindow;
+            return;
+        }
         toggleMenu();
         return;
     }
@@ -86,6 +94,14 @@ void MenuBarController::toggleMenu()
     m_popover->show();
     m_popover->raise();
     m_popover->activateWindow();
+}
+
+bool MenuBarController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_popover.get() && event->type() == QEvent::MouseButtonPress && isMenuShown()
+        && !m_popover->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint()))
+        m_closedByPressAt = m_scheduler.now();
+    return false;
 }
 
 bool MenuBarController::isMenuShown() const

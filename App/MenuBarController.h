@@ -11,6 +11,10 @@ class QWidget;
 
 namespace tavrix {
 
+namespace platform {
+class Scheduler;
+}
+
 // The status item: the glyph in the desktop's tray, a red dot on it while an update is
 // available, a left click for the launcher and a right click (or Control with a left click)
 // for the menu card, which opens below the item, or at the pointer when the tray gives no
@@ -21,13 +25,16 @@ public:
     static constexpr double badgeDiameter = 6;
     static constexpr double badgeTrailingInset = 1;
     static constexpr double badgeTopInset = 2;
+    // How long after a press outside the card closed it the tray's report of a click on the
+    // item counts as that same press.
+    static constexpr double closingClickWindow = 0.5;
 
     // Given the action that closes the card, returns the card's content.
     using ContentMaker = std::function<QWidget *(std::function<void()> dismiss)>;
 
     // `glyph` is drawn at 1 pixel per point.
     MenuBarController(QImage glyph, std::function<void()> onLeftClick, const ContentMaker &makeContent,
-                      QObject *parent = nullptr);
+                      platform::Scheduler &scheduler, QObject *parent = nullptr);
     ~MenuBarController() override;
 
     // What a click on the item does; the tray reports the reason, the keyboard the modifiers.
@@ -46,11 +53,16 @@ public:
     QSystemTrayIcon &statusItem() const { return *m_statusItem; }
     QWidget &popover() const { return *m_popover; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void placePopover();
 
     QImage m_glyph;
     std::function<void()> m_onLeftClick;
+    platform::Scheduler &m_scheduler;
+    double m_closedByPressAt = -closingClickWindow; // when a press outside last closed the card
     std::unique_ptr<QWidget> m_popover;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     bool m_badgeShown = false;

@@ -91,9 +91,16 @@ int TavrixApp::run(int argc, char *argv[])
 
     const platform::Bundle &bundle = ModuleBundle::get();
     platform::SingleInstance instance(bundle.infoString(QStringLiteral("CFBundleIdentifier")).value_or(fallbackIdentifier));
-    if (!instance.claim()) {
+    switch (instance.claim()) {
+    case platform::SingleInstance::Claim::claimed:
+        break;
+    case platform::SingleInstance::Claim::heldElsewhere:
         instance.activateRunningInstance();
         return 0;
+    case platform::SingleInstance::Claim::failed:
+        std::fprintf(stderr, "Tavrix: %s\n", qUtf8Printable(instance.failureReason()));
+        Log::error(QStringLiteral("app"), instance.failureReason());
+        return 1;
     }
 
     platform::QtScheduler scheduler;

@@ -3,7 +3,7 @@
 #include "DAVev/Binding/KeyCode.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Hotkey/KeyboardLayoutCollisions.h"
-#include "DAVev/Hotkey/TokenKeysyms.h"
+#include "DAVev/Hotkey/TokenKeyNames.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -57,7 +57,7 @@ HotkeyInput inputOf(const SessionKeyboard::KeyEvent &event)
             || event.keysym == XKB_KEY_Num_Lock;
         break;
     case Kind::key:
-        input.token = TokenKeysyms::token(event.keysym);
+        input.token = TokenKeyNames::token(event.keyName);
         input.kind = event.keysym == XKB_KEY_Escape ? HotkeyInput::Kind::escape
             : input.token.isEmpty()                 ? HotkeyInput::Kind::otherKey
                                                     : HotkeyInput::Kind::token;
@@ -222,6 +222,13 @@ const QSet<QString> &HotkeyEngine::layoutSuppressedTokens(LauncherModifier side)
     return m_tables.layoutSuppressedTokens[layerIndex(side)];
 }
 
+std::optional<QString> HotkeyEngine::tokenOfKey(std::uint32_t keycode) const
+{
+    if (!m_keymap)
+        return std::nullopt;
+    return TokenKeyNames::token(m_keymap->keyName(keycode));
+}
+
 std::vector<SessionKeyboard::ChordGrab> HotkeyEngine::chordGrabs() const
 {
     const auto takes = [this](AltKey side, const QString &token) {
@@ -230,8 +237,8 @@ std::vector<SessionKeyboard::ChordGrab> HotkeyEngine::chordGrabs() const
             && (m_tables.forceGlobalChords || !m_tables.layoutSuppressedTokens[layer].contains(token));
     };
     std::vector<SessionKeyboard::ChordGrab> grabs;
-    for (const auto &[token, keysym] : TokenKeysyms::table()) {
-        const SessionKeyboard::ChordGrab grab{keysym, takes(AltKey::left, token), takes(AltKey::right, token)};
+    for (const auto &[token, keyName] : TokenKeyNames::table()) {
+        const SessionKeyboard::ChordGrab grab{keyName, takes(AltKey::left, token), takes(AltKey::right, token)};
         if (grab.left || grab.right)
             grabs.push_back(grab);
     }
@@ -270,7 +277,7 @@ void HotkeyEngine::grabsRefused(const std::vector<SessionKeyboard::ChordGrab> &r
 {
     for (const SessionKeyboard::ChordGrab &grab : refused)
         Log::error(category, QStringLiteral("⌥%1 is taken by another program; that chord works only in the launcher")
-                                 .arg(TokenKeysyms::token(grab.keysym)));
+                                 .arg(TokenKeyNames::token(grab.keyName)));
 }
 
 void HotkeyEngine::deliver(const HotkeyDecision &decision)

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tavrix {
 
@@ -50,6 +51,9 @@ public:
     bool forceGlobalChords() const { return m_tables.forceGlobalChords; }
     void setForceGlobalChords(bool force);
     const QSet<QString> &layoutSuppressedTokens(LauncherModifier side) const;
+    // The token of the key with this X keycode in the session's current keymap (empty text for
+    // a key that carries none); nothing until the session's keymap is known.
+    std::optional<QString> tokenOfKey(std::uint32_t keycode) const;
     // Escape is taken from the session only while armed: the application arms it while one
     // of its Escape handlers is live, so Escape pressed elsewhere is never held up.
     void setEscapeArmed(bool armed);

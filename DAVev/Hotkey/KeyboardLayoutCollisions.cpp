@@ -1,6 +1,6 @@
 #include "DAVev/Hotkey/KeyboardLayoutCollisions.h"
 
-#include "DAVev/Hotkey/TokenKeysyms.h"
+#include "DAVev/Hotkey/TokenKeyNames.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
@@ -93,13 +93,13 @@ QSet<QString> computeCollidingTokens(const platform::KeymapSnapshot &keymap, pla
 {
     const std::unique_ptr<icu::UnicodeSet> exemplars = exemplarCharacterSet(keymap.language());
     QSet<QString> colliding;
-    for (const auto &[token, keysym] : TokenKeysyms::table()) {
+    for (const auto &[token, keyName] : TokenKeyNames::table()) {
         if (token == QLatin1String("`"))
             continue;
-        const std::vector<std::uint32_t> keycodes = keymap.keycodesNamed(keysym);
-        if (keycodes.empty())
+        const std::uint32_t keycode = keymap.keycodeAt(keyName);
+        if (keycode == 0)
             continue;
-        const std::optional<QString> character = optionCharacter(keymap, keycodes.front(), side);
+        const std::optional<QString> character = optionCharacter(keymap, keycode, side);
         if (character && (isAsciiPunctuation(*character) || isLanguageLetter(*character, exemplars.get())))
             colliding.insert(token);
     }

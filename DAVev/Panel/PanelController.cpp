@@ -6,7 +6,6 @@
 #include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Help/NotchPrefs.h"
-#include "DAVev/Hotkey/TokenKeysyms.h"
 #include "DAVev/Panel/KeyboardLayout.h"
 #include "DAVev/Panel/KeyboardPanelView.h"
 #include "DAVev/Panel/PanelCardView.h"
@@ -54,14 +53,13 @@ QString tokenFromQtKey(int key)
     return {};
 }
 
-// The key's token: by keysym where the event has one (X11), otherwise by Qt's key.
-QString tokenFor(const QKeyEvent &event)
+// The key's token: by the key's position where the session's keymap knows it, so that the
+// keys of every layout answer as on a US keyboard; otherwise by Qt's key.
+QString tokenFor(const QKeyEvent &event, const PanelController::Environment &environment)
 {
-    if (event.nativeVirtualKey() != 0) {
-        const QString token = TokenKeysyms::token(event.nativeVirtualKey());
-        if (!token.isEmpty())
-            return token;
-    }
+    if (environment.tokenOfKey && event.nativeScanCode() != 0)
+        if (const std::optional<QString> token = environment.tokenOfKey(event.nativeScanCode()))
+            return *token;
     return tokenFromQtKey(event.key());
 }
 
@@ -285,7 +283,7 @@ bool PanelController::handleKey(QKeyEvent &event)
             m_session.setCurrent(*layer);
         return false;
     }
-    const QString token = tokenFor(event);
+    const QString token = tokenFor(event, m_environment);
     if (event.key() == Qt::Key_Escape || token == QStringLiteral("`")) {
         handleEscape();
         return true;

@@ -71,6 +71,9 @@ public:
         std::function<QList<AppEntry>()> installedApps;
         // The picker's open dialogs; file dialogs when not set.
         BindingPickerView::Choose choose;
+        // The token of a key by its native scan code (the X keycode), from the session's keymap;
+        // nothing while no keymap is known. Without it keys are named by what Qt reports.
+        std::function<std::optional<QString>(quint32 scanCode)> tokenOfKey = {};
     };
 
     static constexpr int shadowMargin = 64;

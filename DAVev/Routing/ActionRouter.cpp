@@ -9,6 +9,13 @@ ActionRouter::ActionRouter(Launcher &launcher) : m_launcher(launcher) {}
 void ActionRouter::registerFeature(const QString &id, Handler handler)
 {
     m_featureHandlers.insert(id, std::move(handler));
+    if (onFeatureRegistered)
+        onFeatureRegistered();
+}
+
+bool ActionRouter::canRun(const ActionRef &action) const
+{
+    return action.kind() != ActionRef::Kind::feature || m_featureHandlers.contains(action.detail());
 }
 
 void ActionRouter::run(const ActionRef &action)

@@ -18,9 +18,15 @@ public:
 
     explicit ActionRouter(Launcher &launcher);
 
+    // Told after every registration.
+    std::function<void()> onFeatureRegistered;
+
     // A second registration for the same id replaces the first.
     void registerFeature(const QString &id, Handler handler);
     void run(const ActionRef &action);
+    // Whether running the action leads anywhere: an application, file, folder or address
+    // always does; a feature only once its handler is registered.
+    bool canRun(const ActionRef &action) const;
 
 private:
     Launcher &m_launcher;

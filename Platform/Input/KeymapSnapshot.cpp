@@ -12,17 +12,6 @@ namespace tavrix::platform {
 
 namespace {
 
-bool isLatinName(std::uint32_t keysym)
-{
-    return (keysym > 0x20 && keysym < 0x7f) || keysym == XKB_KEY_space
-        || (keysym >= XKB_KEY_Left && keysym <= XKB_KEY_Down);
-}
-
-bool isAsciiAlphanumeric(std::uint32_t keysym)
-{
-    return (keysym >= XKB_KEY_0 && keysym <= XKB_KEY_9) || (keysym >= XKB_KEY_a && keysym <= XKB_KEY_z);
-}
-
 bool isModifierKeysym(std::uint32_t keysym)
 {
     return (keysym >= XKB_KEY_Shift_L && keysym <= XKB_KEY_Hyper_R) || keysym == XKB_KEY_Mode_switch
@@ -68,7 +57,7 @@ QString registryLanguage(const char *layoutDescription)
     return {};
 }
 
-std::vector<std::uint32_t> keycodesWithKeysym(xkb_keymap *keymap, std::uint32_t layout,
+std::vector<std::uint32_t> keycodesOfFirstKeysym(xkb_keymap *keymap, std::uint32_t layout,
                                               std::initializer_list<std::uint32_t> keysyms)
 {
     std::vector<std::uint32_t> found;
@@ -108,11 +97,14 @@ KeymapSnapshot::KeymapSnapshot(xkb_keymap *keymap, std::uint32_t layoutIndex)
     , m_minKeycode(xkb_keymap_min_keycode(keymap))
 {
     for (xkb_keycode_t code = m_minKeycode; code <= xkb_keymap_max_keycode(keymap); ++code) {
-        m_nameKeysyms.push_back(computeNameKeysym(code));
-        m_modifierKeys.push_back(isModifierKeysym(keysymAt(code, m_layoutIndex, 0)));
+        const std::uint32_t plain = keysymAt(code, m_layoutIndex, 0);
+        m_keysyms.push_back(plain ? plain : keysymAt(code, 0, 0));
+        m_modifierKeys.push_back(isModifierKeysym(m_keysyms.back()));
+        const char *name = xkb_keymap_key_get_name(keymap, code);
+        m_keyNames.push_back(name ? QByteArray(name) : QByteArray());
     }
-    m_leftAlt = keycodesWithKeysym(keymap, m_layoutIndex, {XKB_KEY_Alt_L});
-    m_rightAlt = keycodesWithKeysym(keymap, m_layoutIndex, {XKB_KEY_Alt_R, XKB_KEY_ISO_Level3_Shift});
+    m_leftAlt = keycodesOfFirstKeysym(keymap, m_layoutIndex, {XKB_KEY_Alt_L});
+    m_rightAlt = keycodesOfFirstKeysym(keymap, m_layoutIndex, {XKB_KEY_Alt_R, XKB_KEY_ISO_Level3_Shift});
     m_language = registryLanguage(xkb_keymap_layout_get_name(keymap, m_layoutIndex));
 }
 
@@ -127,38 +119,31 @@ std::uint32_t KeymapSnapshot::keysymAt(std::uint32_t keycode, std::uint32_t layo
     return xkb_keymap_key_get_syms_by_level(m_keymap, keycode, layout, level, &syms) == 1 ? syms[0] : 0;
 }
 
-std::uint32_t KeymapSnapshot::computeNameKeysym(std::uint32_t keycode) const
+QByteArray KeymapSnapshot::keyName(std::uint32_t keycode) const
 {
-    const std::uint32_t layouts = xkb_keymap_num_layouts_for_key(m_keymap, keycode);
-    std::vector<std::uint32_t> order{m_layoutIndex};
-    for (std::uint32_t layout = 0; layout < layouts; ++layout)
-        if (layout != m_layoutIndex)
-            order.push_back(layout);
-    for (std::uint32_t layout : order) {
-        const std::uint32_t plain = xkb_keysym_to_lower(keysymAt(keycode, layout, 0));
-        if (isAsciiAlphanumeric(plain))
-            return plain;
-        const std::uint32_t shifted = keysymAt(keycode, layout, 1);
-        if (shifted >= XKB_KEY_0 && shifted <= XKB_KEY_9)
-            return shifted;
-        if (isLatinName(plain))
-            return plain;
-    }
-    return keysymAt(keycode, m_layoutIndex, 0);
+    if (keycode < m_minKeycode || keycode - m_minKeycode >= m_keyNames.size())
+        return {};
+    return m_keyNames[keycode - m_minKeycode];
 }
 
-std::uint32_t KeymapSnapshot::nameKeysym(std::uint32_t keycode) const
+std::uint32_t KeymapSnapshot::keycodeAt(const QByteArray &keyName) const
 {
-    if (keycode < m_minKeycode || keycode - m_minKeycode >= m_nameKeysyms.size())
+    const xkb_keycode_t code = xkb_keymap_key_by_name(m_keymap, keyName.constData());
+    return code == XKB_KEYCODE_INVALID ? 0 : code;
+}
+
+std::uint32_t KeymapSnapshot::keysym(std::uint32_t keycode) const
+{
+    if (keycode < m_minKeycode || keycode - m_minKeycode >= m_keysyms.size())
         return 0;
-    return m_nameKeysyms[keycode - m_minKeycode];
+    return m_keysyms[keycode - m_minKeycode];
 }
 
-std::vector<std::uint32_t> KeymapSnapshot::keycodesNamed(std::uint32_t keysym) const
+std::vector<std::uint32_t> KeymapSnapshot::keycodesWithKeysym(std::uint32_t keysym) const
 {
     std::vector<std::uint32_t> codes;
-    for (std::size_t i = 0; i < m_nameKeysyms.size(); ++i)
-        if (m_nameKeysyms[i] == keysym)
+    for (std::size_t i = 0; i < m_keysyms.size(); ++i)
+        if (m_keysyms[i] == keysym)
             codes.push_back(m_minKeycode + static_cast<std::uint32_t>(i));
     return codes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -14,9 +15,10 @@ namespace tavrix::platform {
 // (ISO_Level3_Shift), that key.
 enum class AltKey { left, right };
 
-// One compiled keyboard layout with its active group: the keysym that names each key, the
-// keys of the two Alt layers, and what a key types while one of them is held. Immutable, so
-// the input thread and the main thread can share it.
+// One compiled keyboard layout with its active group: the position of each key (its XKB key
+// name, "AC01", "TLDE", the same on every layout), its unshifted keysym, the keys of the two
+// Alt layers, and what a key types while one of them is held. Immutable, so the input thread
+// and the main thread can share it.
 class KeymapSnapshot {
 public:
     // Compiles a layout from XKB rule names such as "de" or "us,ru"; nothing when XKB
@@ -33,13 +35,15 @@ public:
     std::uint32_t layoutIndex() const { return m_layoutIndex; }
     std::uint32_t minKeycode() const { return m_minKeycode; }
 
-    // The keysym a key is known by: its unshifted Latin letter or digit, else a digit on its
-    // shifted level (the AZERTY number row), else its unshifted ASCII symbol or arrow; taken
-    // from the active group first, then from the others (so non-Latin layouts keep Latin
-    // names). Keys without such a name keep their own unshifted symbol (Escape, Alt_L...).
+    // The key's XKB name, which says where the key sits whatever the layout prints on it;
+    // empty for unknown keycodes.
+    QByteArray keyName(std::uint32_t keycode) const;
+    // The key at a position, through the keymap's names and aliases; 0 when it has none.
+    std::uint32_t keycodeAt(const QByteArray &keyName) const;
+    // What the key types unshifted in the active group (Escape, Alt_L, a, Cyrillic_ef...);
     // 0 for unknown keycodes.
-    std::uint32_t nameKeysym(std::uint32_t keycode) const;
-    std::vector<std::uint32_t> keycodesNamed(std::uint32_t keysym) const;
+    std::uint32_t keysym(std::uint32_t keycode) const;
+    std::vector<std::uint32_t> keycodesWithKeysym(std::uint32_t keysym) const;
 
     const std::vector<std::uint32_t> &altKeycodes(AltKey side) const;
     // Shift, Control, Super, Caps Lock, Alt, AltGr and the other modifier keys.
@@ -58,12 +62,12 @@ public:
 private:
     std::uint32_t levelOf(std::uint32_t keycode, std::uint32_t heldKeycode) const;
     std::uint32_t keysymAt(std::uint32_t keycode, std::uint32_t layout, std::uint32_t level) const;
-    std::uint32_t computeNameKeysym(std::uint32_t keycode) const;
 
     xkb_keymap *m_keymap;
     std::uint32_t m_layoutIndex;
     std::uint32_t m_minKeycode = 0;
-    std::vector<std::uint32_t> m_nameKeysyms; // indexed by keycode - m_minKeycode
+    std::vector<std::uint32_t> m_keysyms;  // indexed by keycode - m_minKeycode
+    std::vector<QByteArray> m_keyNames;    // likewise
     std::vector<bool> m_modifierKeys;
     std::vector<std::uint32_t> m_leftAlt;
     std::vector<std::uint32_t> m_rightAlt;

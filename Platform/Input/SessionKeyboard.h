@@ -18,7 +18,8 @@ public:
     struct KeyEvent {
         enum class Kind { key, leftAlt, rightAlt, modifier };
         Kind kind = Kind::key;
-        std::uint32_t keysym = 0; // the key's name (KeymapSnapshot::nameKeysym)
+        QByteArray keyName;       // where the key sits (KeymapSnapshot::keyName)
+        std::uint32_t keysym = 0; // what it types unshifted (KeymapSnapshot::keysym)
         bool press = true;
         bool autorepeat = false;
         // Delivered through one of our grabs: the verdict decides where it goes. Every key
@@ -28,9 +29,10 @@ public:
     };
     enum class Verdict { pass, swallow };
 
-    // An Alt chord to take: the key named `keysym` with the left and/or the right Alt key.
+    // An Alt chord to take: the key at `keyName` with the left and/or the right Alt key. With
+    // both Alt keys held a chord counts as a left one.
     struct ChordGrab {
-        std::uint32_t keysym = 0;
+        QByteArray keyName;
         bool left = false;
         bool right = false;
         bool operator==(const ChordGrab &) const = default;
@@ -58,6 +60,7 @@ public:
     // Ends delivery; no callback runs after it returns. Also run by the destructor.
     virtual void stop() = 0;
     // Replaces the grabbed chords; Escape is grabbed with any modifiers while `escape` holds.
+    // Grabs that stay are left in place, and a refusal is reported when the grab is first asked.
     virtual void setGrabs(std::vector<ChordGrab> chords, bool escape) = 0;
     // Runs `done` on the input thread once every event the server had sent before this call
     // has been handled.

@@ -314,7 +314,8 @@ void X11SessionKeyboard::handleRawKey(std::uint32_t keycode, bool press, bool re
         m_grabbedSincePress[keycode] = false;
     KeyEvent event;
     event.kind = kindOf(keycode);
-    event.keysym = m_keymap->nameKeysym(keycode);
+    event.keyName = m_keymap->keyName(keycode);
+    event.keysym = m_keymap->keysym(keycode);
     event.press = press;
     event.autorepeat = autorepeat;
     event.time = time;
@@ -327,7 +328,8 @@ void X11SessionKeyboard::handleGrabbedPress(const xcb_key_press_event_t *press)
         return;
     KeyEvent event;
     event.kind = kindOf(press->detail);
-    event.keysym = m_keymap->nameKeysym(press->detail);
+    event.keyName = m_keymap->keyName(press->detail);
+    event.keysym = m_keymap->keysym(press->detail);
     // Server autorepeat reaches the grab without raw events: a second grabbed press of a
     // key since it went down is a repeat.
     event.autorepeat = m_grabbedSincePress[press->detail];
@@ -380,73 +382,87 @@ std::uint16_t X11SessionKeyboard::modifierMaskOf(const std::vector<std::uint32_t
     return mask;
 }
 
-void X11SessionKeyboard::releaseGrabs()
-{
-    for (const Grab &grab : m_grabs)
-        xcb_ungrab_key(m_connection, grab.keycode, m_root, grab.modifiers);
-    m_grabs.clear();
-}
-
+// Only the difference goes to the server: a chord that stays is never let go for a moment,
+// and a refusal is reported once, when the grab is first asked for.
 void X11SessionKeyboard::applyGrabs()
 {
-    releaseGrabs();
-    if (!m_keymap)
-        return;
+    const std::vector<Grab> wanted = wantedGrabs();
+    const auto among = [](const std::vector<Grab> &grabs, const Grab &grab) {
+        return std::any_of(grabs.begin(), grabs.end(), [&](const Grab &g) { return g.sameKey(grab); });
+    };
+    for (const Grab &held : m_grabs)
+        if (!among(wanted, held))
+            xcb_ungrab_key(m_connection, held.keycode, m_root, held.modifiers);
     std::vector<PendingGrab> pending;
-    requestChordGrabs(pending);
-    if (m_escape)
-        requestEscapeGrabs(pending);
+    for (const Grab &grab : wanted)
+        if (!among(m_grabs, grab)) {
+            const auto cookie = xcb_grab_key_checked(m_connection, 0, m_root, grab.modifiers, grab.keycode,
+                                                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
+            pending.push_back({cookie.sequence, grab.chord});
+        }
+    m_grabs = wanted;
     reportRefusals(pending);
 }
 
-// Caps Lock and Num Lock must not stop a chord, so each grab comes in every lock variant.
-void X11SessionKeyboard::requestGrab(std::uint32_t keycode, std::uint16_t modifiers, std::size_t chord,
-                                     std::vector<PendingGrab> &pending)
+std::vector<X11SessionKeyboard::Grab> X11SessionKeyboard::wantedGrabs() const
 {
-    const std::uint16_t numLock = modifierMaskOf(m_keymap->keycodesNamed(XKB_KEY_Num_Lock));
+    std::vector<Grab> grabs;
+    if (!m_keymap)
+        return grabs;
+    addChordGrabs(grabs);
+    if (m_escape)
+        addEscapeGrabs(grabs);
+    return grabs;
+}
+
+// Caps Lock and Num Lock must not stop a chord, so each grab comes in every lock variant.
+void X11SessionKeyboard::addGrab(std::uint32_t keycode, std::uint16_t modifiers, std::size_t chord,
+                                 std::vector<Grab> &grabs) const
+{
+    const std::uint16_t numLock = modifierMaskOf(m_keymap->keycodesWithKeysym(XKB_KEY_Num_Lock));
     for (const std::uint16_t lock : {std::uint16_t(0), std::uint16_t(XCB_MOD_MASK_LOCK), numLock,
                                      std::uint16_t(XCB_MOD_MASK_LOCK | numLock)}) {
-        const auto mods = static_cast<std::uint16_t>(modifiers | lock);
-        if (std::any_of(m_grabs.begin(), m_grabs.end(),
-                        [&](const Grab &g) { return g.keycode == keycode && g.modifiers == mods; }))
-            continue;
-        const auto cookie = xcb_grab_key_checked(m_connection, 0, m_root, mods, static_cast<xcb_keycode_t>(keycode),
-                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
-        pending.push_back({cookie.sequence, chord});
-        m_grabs.push_back({static_cast<std::uint8_t>(keycode), mods});
+        const Grab grab{static_cast<std::uint8_t>(keycode), static_cast<std::uint16_t>(modifiers | lock), chord};
+        if (std::none_of(grabs.begin(), grabs.end(), [&](const Grab &g) { return g.sameKey(grab); }))
+            grabs.push_back(grab);
     }
 }
 
-void X11SessionKeyboard::requestChordGrabs(std::vector<PendingGrab> &pending)
+void X11SessionKeyboard::addChordGrabs(std::vector<Grab> &grabs) const
 {
     const std::uint16_t leftMask = modifierMaskOf(m_keymap->altKeycodes(AltKey::left));
     const std::uint16_t rightMask = modifierMaskOf(m_keymap->altKeycodes(AltKey::right));
+    const auto bothMask = static_cast<std::uint16_t>(leftMask | rightMask);
     for (std::size_t i = 0; i < m_chords.size(); ++i) {
         const ChordGrab &chord = m_chords[i];
-        for (std::uint32_t keycode : m_keymap->keycodesNamed(chord.keysym)) {
-            // Where both Alt keys set the same modifier (Alt_R is plain Alt) one grab serves
-            // both layers and the verdict tells them apart.
-            if (chord.left && leftMask)
-                requestGrab(keycode, leftMask, i, pending);
-            if (chord.right && rightMask)
-                requestGrab(keycode, rightMask, i, pending);
-        }
+        const std::uint32_t keycode = m_keymap->keycodeAt(chord.keyName);
+        if (keycode == 0 || keycode > 255)
+            continue;
+        // Where both Alt keys set the same modifier (Alt_R is plain Alt) one grab serves
+        // both layers and the verdict tells them apart.
+        if (chord.left && leftMask)
+            addGrab(keycode, leftMask, i, grabs);
+        if (chord.right && rightMask)
+            addGrab(keycode, rightMask, i, grabs);
+        // Left Alt with AltGr held too sets both modifiers; such a press is a left chord.
+        if (chord.left && leftMask && rightMask)
+            addGrab(keycode, bothMask, i, grabs);
     }
 }
 
 // Escape with any modifiers. Not as AnyModifier: window managers grab Escape with some
 // modifiers, and one such grab would make the server refuse all of ours.
-void X11SessionKeyboard::requestEscapeGrabs(std::vector<PendingGrab> &pending)
+void X11SessionKeyboard::addEscapeGrabs(std::vector<Grab> &grabs) const
 {
     const std::uint16_t modifiers[] = {XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_CONTROL, XCB_MOD_MASK_1, XCB_MOD_MASK_4,
                                        XCB_MOD_MASK_5};
-    for (std::uint32_t keycode : m_keymap->keycodesNamed(XKB_KEY_Escape))
+    for (std::uint32_t keycode : m_keymap->keycodesWithKeysym(XKB_KEY_Escape))
         for (unsigned subset = 0; subset < 32; ++subset) {
             std::uint16_t mask = 0;
             for (unsigned bit = 0; bit < 5; ++bit)
                 if (subset & (1u << bit))
                     mask |= modifiers[bit];
-            requestGrab(keycode, mask, m_chords.size(), pending);
+            addGrab(keycode, mask, m_chords.size(), grabs);
         }
 }
 

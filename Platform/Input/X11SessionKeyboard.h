@@ -36,6 +36,8 @@ private:
     struct Grab {
         std::uint8_t keycode;
         std::uint16_t modifiers;
+        std::size_t chord; // index into m_chords; past the end for Escape
+        bool sameKey(const Grab &other) const { return keycode == other.keycode && modifiers == other.modifiers; }
     };
     struct PendingGrab {
         unsigned int sequence;
@@ -59,12 +61,11 @@ private:
     void reloadKeymap();
     std::uint16_t modifierMaskOf(const std::vector<std::uint32_t> &keycodes) const;
     void applyGrabs();
-    void requestGrab(std::uint32_t keycode, std::uint16_t modifiers, std::size_t chord,
-                     std::vector<PendingGrab> &pending);
-    void requestChordGrabs(std::vector<PendingGrab> &pending);
-    void requestEscapeGrabs(std::vector<PendingGrab> &pending);
+    std::vector<Grab> wantedGrabs() const;
+    void addGrab(std::uint32_t keycode, std::uint16_t modifiers, std::size_t chord, std::vector<Grab> &grabs) const;
+    void addChordGrabs(std::vector<Grab> &grabs) const;
+    void addEscapeGrabs(std::vector<Grab> &grabs) const;
     void reportRefusals(const std::vector<PendingGrab> &pending);
-    void releaseGrabs();
 
     Callbacks m_callbacks;
     xcb_connection_t *m_connection = nullptr;
@@ -83,7 +84,7 @@ private:
     bool m_keymapDirty = false;
     std::bitset<256> m_down;
     std::bitset<256> m_grabbedSincePress;
-    std::vector<Grab> m_grabs;
+    std::vector<Grab> m_grabs; // asked of the server: held, or refused because another client holds them
     std::vector<ChordGrab> m_chords;
     bool m_escape = false;
     std::vector<IdleWaiter> m_idleWaiters;

@@ -5,6 +5,9 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -21,6 +24,7 @@ SingleInstance::SingleInstance(QString identifier, QString runtimeFolder, QObjec
 {
     if (runtimeFolder.isEmpty())
         runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    m_runtimeFolder = runtimeFolder;
     m_lockPath = runtimeFolder + QLatin1Char('/') + identifier + QStringLiteral(".lock");
     m_socketPath = runtimeFolder + QLatin1Char('/') + identifier + QStringLiteral(".socket");
 }
@@ -31,14 +35,21 @@ SingleInstance::~SingleInstance()
         ::close(m_lockFd);
 }
 
-bool SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim()
 {
     m_lockFd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_lockFd < 0 || ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = m_lockFd < 0 ? errno : ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
+    if (error != 0) {
         if (m_lockFd >= 0)
             ::close(m_lockFd);
         m_lockFd = -1;
-        return false;
+        // Only a lock held by someone else means another instance runs; anything else would
+        // make every start end silently.
+        if (error == EWOULDBLOCK)
+            return Claim::heldElsewhere;
+        m_failureReason = QStringLiteral("cannot create the single-instance lock in %1: %2")
+                              .arg(m_runtimeFolder, QString::fromLocal8Bit(std::strerror(error)));
+        return Claim::failed;
     }
     // The lock is ours, so a socket left behind by a crashed instance is stale.
     QLocalServer::removeServer(m_socketPath);
@@ -60,7 +71,7 @@ bool SingleInstance::claim()
             });
         }
     });
-    return true;
+    return Claim::claimed;
 }
 
 bool SingleInstance::activateRunningInstance()

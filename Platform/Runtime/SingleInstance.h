@@ -13,12 +13,20 @@ namespace tavrix::platform {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
+    enum class Claim {
+        claimed,   // this process holds the lock and listens for later starts
+        heldElsewhere, // another instance runs
+        failed,    // the lock could not be created or taken: see failureReason()
+    };
+
     // `identifier` names the lock and the socket, e.g. the bundle identifier.
     explicit SingleInstance(QString identifier, QString runtimeFolder = {}, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process now holds the lock; it then listens for later starts.
-    bool claim();
+    Claim claim();
+    // Why the last claim failed, e.g. "cannot create the single-instance lock in /run/user/1000:
+    // Permission denied".
+    const QString &failureReason() const { return m_failureReason; }
     // Asks the instance holding the lock to come forward; true when it took the request.
     bool activateRunningInstance();
 
@@ -26,6 +34,8 @@ signals:
     void activationRequested();
 
 private:
+    QString m_runtimeFolder;
+    QString m_failureReason;
     QString m_lockPath;
     QString m_socketPath;
     int m_lockFd = -1;

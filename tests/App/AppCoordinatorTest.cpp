@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <gtest/gtest.h>
 
@@ -201,17 +200,17 @@ TEST(AppCoordinator, AChordRunsTheBindingOfItsLayerUnlessItWasRemovedMeanwhile)
     CoordinatorHarness harness;
     AppCoordinator coordinator(harness.services());
     harness.scheduler.runPending();
-    ASSERT_NE(harness.keyboard.grabFor(XKB_KEY_d), nullptr) << "both layers are loaded at construction";
+    ASSERT_NE(harness.keyboard.grabFor("AC03"), nullptr) << "both layers are loaded at construction";
 
-    harness.keyboard.chord(platform::SessionKeyboard::KeyEvent::Kind::leftAlt, XKB_KEY_d);
+    harness.keyboard.chord(platform::SessionKeyboard::KeyEvent::Kind::leftAlt, "AC03");
     harness.scheduler.runPending();
     EXPECT_TRUE(harness.windowSystem.showingDesktop);
 
-    harness.keyboard.chord(platform::SessionKeyboard::KeyEvent::Kind::leftAlt, XKB_KEY_d);
+    harness.keyboard.chord(platform::SessionKeyboard::KeyEvent::Kind::leftAlt, "AC03");
     coordinator.leftStore().removeBinding("D");
     harness.scheduler.runPending();
     EXPECT_TRUE(harness.windowSystem.showingDesktop) << "the trigger found no binding and did nothing";
-    EXPECT_EQ(harness.keyboard.grabFor(XKB_KEY_d), nullptr) << "the removal reloaded the layer";
+    EXPECT_EQ(harness.keyboard.grabFor("AC03"), nullptr) << "the removal reloaded the layer";
 }
 
 TEST(AppCoordinator, BindingChangesReloadTheirLayer)
@@ -219,12 +218,49 @@ TEST(AppCoordinator, BindingChangesReloadTheirLayer)
     CoordinatorHarness harness;
     AppCoordinator coordinator(harness.services());
     harness.scheduler.runPending();
-    ASSERT_EQ(harness.keyboard.grabFor(XKB_KEY_j), nullptr);
+    ASSERT_EQ(harness.keyboard.grabFor("AC07"), nullptr);
     coordinator.rightStore().bind("J", ActionRef::feature(FeatureID::appDock), "Dock");
     harness.scheduler.runPending();
-    ASSERT_NE(harness.keyboard.grabFor(XKB_KEY_j), nullptr);
-    EXPECT_TRUE(harness.keyboard.grabFor(XKB_KEY_j)->right);
-    EXPECT_FALSE(harness.keyboard.grabFor(XKB_KEY_j)->left);
+    ASSERT_NE(harness.keyboard.grabFor("AC07"), nullptr);
+    EXPECT_TRUE(harness.keyboard.grabFor("AC07")->right);
+    EXPECT_FALSE(harness.keyboard.grabFor("AC07")->left);
+}
+
+// A chord that runs nothing must not be taken from the application in front (Alt+F, Alt+E and
+// Alt+H open its menus); the launcher still shows the key.
+TEST(AppCoordinator, OnlyChordsThatLeadSomewhereAreTakenAndALaterHandlerTakesItsChord)
+{
+    using Kind = platform::SessionKeyboard::KeyEvent::Kind;
+    CoordinatorHarness harness;
+    AppCoordinator coordinator(harness.services());
+    coordinator.leftStore().bind("E", ActionRef::openURL("https://example.org"), "Example");
+    coordinator.leftStore().bind("G", ActionRef::openFolder(test::TestHome::path()), "Home");
+    harness.scheduler.runPending();
+    ASSERT_TRUE(coordinator.leftStore().binding("F")) << "the seeded AirDrop key is still bound";
+    ASSERT_FALSE(coordinator.router().canRun(ActionRef::feature(FeatureID::airdrop)));
+    struct Case {
+        QByteArray key;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"AC04", false}, // F: a feature without a handler
+        {"AC06", false}, // H: likewise
+        {"AC03", true},  // D: showDesktop has its handler
+        {"AD03", true},  // E: an address
+        {"AC05", true},  // G: a folder
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        EXPECT_EQ(harness.keyboard.grabFor(c.key) != nullptr, c.taken);
+    }
+    EXPECT_EQ(harness.keyboard.chord(Kind::leftAlt, "AC04"), platform::SessionKeyboard::Verdict::pass);
+
+    int airdrops = 0;
+    coordinator.router().registerFeature(FeatureID::airdrop, [&] { ++airdrops; });
+    ASSERT_NE(harness.keyboard.grabFor("AC04"), nullptr) << "the new handler took its chord";
+    EXPECT_EQ(harness.keyboard.chord(Kind::leftAlt, "AC04"), platform::SessionKeyboard::Verdict::swallow);
+    harness.scheduler.runPending();
+    EXPECT_EQ(airdrops, 1);
 }
 
 TEST(AppCoordinator, HotkeyPreferencesReachTheEngineAndAreLoggedOnEveryChange)

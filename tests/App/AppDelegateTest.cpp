@@ -20,19 +20,24 @@ TEST(AppDelegate, TheSilentUpdateCheckRunsFourSecondsAfterLaunch)
     EXPECT_EQ(harness.updater->presentedChecks, 0);
 }
 
+// The check is due 4 s after launch; a quit before that leaves nobody to ask, and the pending
+// check must neither run on the gone updater nor keep it alive.
 TEST(AppDelegate, QuittingBeforeTheCheckLeavesItUnrun)
 {
     CoordinatorHarness harness;
-    int checksBeforeQuit = -1;
     {
         AppDelegate delegate(harness.scheduler);
         delegate.didFinishLaunching(harness.services());
         harness.scheduler.advance(2);
-        checksBeforeQuit = harness.updater->silentChecks;
     }
     harness.updater = nullptr;
-    harness.scheduler.advance(5); // would crash or count on a gone updater
-    EXPECT_EQ(checksBeforeQuit, 0);
+    harness.scheduler.advance(5);
+    EXPECT_EQ(harness.silentChecksEver, 0);
+
+    AppDelegate running(harness.scheduler);
+    running.didFinishLaunching(harness.services());
+    harness.scheduler.advance(5);
+    EXPECT_EQ(harness.silentChecksEver, 1) << "a delegate that lives on checks once";
 }
 
 TEST(AppDelegate, WithoutAnUpdateKeyTheCheckDoesNothing)

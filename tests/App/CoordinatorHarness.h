@@ -23,15 +23,27 @@
 
 namespace tavrix::test {
 
-// Records what the update wrapper asks of the updater.
+// Records what the update wrapper asks of the updater; `silentChecksEver`, when given, also
+// counts the checks of updaters already gone.
 class CountingUpdater final : public platform::Updater {
 public:
-    explicit CountingUpdater(platform::UpdaterDelegate delegate) : delegate(std::move(delegate)) {}
-    void checkForUpdateInformation() override { ++silentChecks; }
+    explicit CountingUpdater(platform::UpdaterDelegate delegate, int *silentChecksEver = nullptr)
+        : delegate(std::move(delegate)), m_silentChecksEver(silentChecksEver)
+    {
+    }
+    void checkForUpdateInformation() override
+    {
+        ++silentChecks;
+        if (m_silentChecksEver)
+            ++*m_silentChecksEver;
+    }
     void checkForUpdates() override { ++presentedChecks; }
     platform::UpdaterDelegate delegate;
     int silentChecks = 0;
     int presentedChecks = 0;
+
+private:
+    int *m_silentChecksEver;
 };
 
 // Everything the coordinator is given, as fakes over the test's temporary home; the bundle
@@ -74,7 +86,7 @@ struct CoordinatorHarness {
                 return std::make_unique<UpdaterController>(
                     bundle.infoString("TavrixUpdatePublicKey"), "2.3.4", scheduler,
                     [this](platform::UpdaterDelegate delegate) {
-                        auto made = std::make_unique<CountingUpdater>(std::move(delegate));
+                        auto made = std::make_unique<CountingUpdater>(std::move(delegate), &silentChecksEver);
                         updater = made.get();
                         return made;
                     },
@@ -111,6 +123,7 @@ struct CoordinatorHarness {
     FakeSystemPermissions permissions;
     platform::Bundle bundle;
     CountingUpdater *updater = nullptr;
+    int silentChecksEver = 0; // by every updater the harness made
     QStringList steps;
     int quits = 0;
 };

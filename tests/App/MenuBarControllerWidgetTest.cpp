@@ -9,10 +9,12 @@
 #include "DAVev/Panel/PanelController.h"
 #include "tests/App/CoordinatorHarness.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/Snapshot.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -219,8 +221,9 @@ TEST(MenuBarController, RoutesClicksBetweenTheLauncherAndTheCard)
         {QSystemTrayIcon::MiddleClick, Qt::NoModifier, false, 2},
     };
     int leftClicks = 0;
+    test::ManualScheduler scheduler;
     MenuBarController controller(BrandIcon::menuBarTvImage(18), [&] { ++leftClicks; },
-                                 [](std::function<void()>) { return new QWidget; });
+                                 [](std::function<void()>) { return new QWidget; }, scheduler);
     for (size_t i = 0; i < script.size(); ++i) {
         SCOPED_TRACE(i);
         controller.handleClick(script[i].reason, script[i].modifiers);
@@ -229,13 +232,55 @@ TEST(MenuBarController, RoutesClicksBetweenTheLauncherAndTheCard)
     }
 }
 
+// The press that closes the open card is not kept from the tray: the tray reports the click
+// on the item, and a left click there also toggles the launcher, while a right click (or
+// Control with a left click) only closes the card it had opened.
+TEST(MenuBarController, TheClickThatClosesTheCardAlsoDoesWhatAClickOnTheItemDoes)
+{
+    test::ManualScheduler scheduler;
+    int leftClicks = 0;
+    MenuBarController controller(BrandIcon::menuBarTvImage(18), [&] { ++leftClicks; },
+                                 [](std::function<void()>) { return new QWidget; }, scheduler);
+    EXPECT_FALSE(controller.popover().testAttribute(Qt::WA_NoMouseReplay)) << "the press must reach the tray";
+    struct Case {
+        Qt::MouseButton button;
+        QSystemTrayIcon::ActivationReason reason;
+        Qt::KeyboardModifiers modifiers;
+        int leftClicks;
+    };
+    const Case cases[] = {
+        {Qt::LeftButton, QSystemTrayIcon::Trigger, Qt::NoModifier, 1},
+        {Qt::RightButton, QSystemTrayIcon::Context, Qt::NoModifier, 0},
+        {Qt::LeftButton, QSystemTrayIcon::Trigger, Qt::ControlModifier, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.reason));
+        leftClicks = 0;
+        controller.toggleMenu();
+        ASSERT_TRUE(controller.isMenuShown());
+        QTest::mousePress(&controller.popover(), c.button, c.modifiers, QPoint(-5, -5));
+        ASSERT_FALSE(controller.isMenuShown()) << "a press outside closes the card";
+        scheduler.advance(0.1);
+        controller.handleClick(c.reason, c.modifiers);
+        EXPECT_FALSE(controller.isMenuShown());
+        EXPECT_EQ(leftClicks, c.leftClicks);
+        scheduler.advance(MenuBarController::closingClickWindow);
+    }
+    controller.handleClick(QSystemTrayIcon::Context, Qt::NoModifier);
+    EXPECT_TRUE(controller.isMenuShown()) << "a later right click opens the card again";
+}
+
 TEST(MenuBarController, TheCardsDismissClosesIt)
 {
     std::function<void()> dismiss;
-    MenuBarController controller(BrandIcon::menuBarTvImage(18), {}, [&](std::function<void()> given) {
-        dismiss = std::move(given);
-        return new QWidget;
-    });
+    test::ManualScheduler scheduler;
+    MenuBarController controller(
+        BrandIcon::menuBarTvImage(18), {},
+        [&](std::function<void()> given) {
+            dismiss = std::move(given);
+            return new QWidget;
+        },
+        scheduler);
     controller.toggleMenu();
     ASSERT_TRUE(controller.isMenuShown());
     dismiss();
@@ -245,9 +290,10 @@ TEST(MenuBarController, TheCardsDismissClosesIt)
 TEST(MenuBarController, WithoutATrayItSaysSoOnceAndKeepsWorking)
 {
     test::LogCapture log;
+    test::ManualScheduler scheduler;
     int leftClicks = 0;
     MenuBarController controller(BrandIcon::menuBarTvImage(18), [&] { ++leftClicks; },
-                                 [](std::function<void()>) { return new QWidget; });
+                                 [](std::function<void()>) { return new QWidget; }, scheduler);
     EXPECT_EQ(log.lines(Log::Level::event),
               QStringList{"app: no system tray on this desktop: the status item is not shown; double-tap Alt to open "
                           "the launcher"});

@@ -66,7 +66,8 @@ protected:
         terminate(m_second);
     }
 
-    void start(QProcess &process)
+    // The runtime folder is the test's own unless `runtime` names another.
+    void start(QProcess &process, const QString &runtime = {})
     {
         const QString home = TestHome::path();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -75,7 +76,7 @@ protected:
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
         environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.isEmpty() ? m_runtime.path() : runtime);
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         process.setProgram(QStringLiteral(TAVRIX_EXECUTABLE));
@@ -184,16 +185,32 @@ protected:
         return rested ? current : QImage();
     }
 
-    // Hotkeys work once the engine has its event source; it says so in the log.
-    bool waitForHotkeys()
+    static bool waitForLogLine(const QByteArray &text)
     {
         const QString log = TestHome::dataFolder() + QStringLiteral("/logs/tavrix.log");
         return QTest::qWaitFor(
             [&] {
                 QFile file(log);
-                return file.open(QIODevice::ReadOnly) && file.readAll().contains("[hotkey] event tap installed");
+                return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
             },
             patienceMs);
+    }
+
+    // Hotkeys work once the engine has its event source; it says so in the log.
+    static bool waitForHotkeys() { return waitForLogLine("[hotkey] event tap installed"); }
+
+    // Alt with the key at an XKB position, pressed again until the front window no longer
+    // receives it: the engine takes its chords a moment after it starts or the layout changes.
+    bool pressUntilTaken(FocusedTestWindow &front, const char *keyName)
+    {
+        const QString key = QStringLiteral("#%1").arg(m_display.keycodeAt(keyName));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!XDisplay::postKeys({"down:Alt_L", "down:" + key, "up:" + key, "up:Alt_L"}))
+                return false;
+            if (front.waitForKeyPresses(2, 2000).size() < 2)
+                return true;
+        }
+        return false;
     }
 
     static bool waitUntil(const std::function<bool()> &done) { return QTest::qWaitFor(done, patienceMs); }
@@ -313,4 +330,51 @@ TEST_F(TavrixAppDamagedBindingsX11, ADamagedBindingsFileIsSetAsideAndTheLauncher
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("[store] undecodable bindings.json \xE2\x86\x92 quarantined bindings.json.corrupt-"));
     EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
+// A key names its place on the keyboard: on a Russian layout the key of D still shows the
+// desktop. A chord whose feature has no handler yet (A, the screenshot) is left to the front
+// window, which types it.
+TEST_F(TavrixAppX11, ChordsAreTakenByKeyPositionAndOnlyWhereTheyLeadSomewhere)
+{
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    // Alt+Left places the front window and leaves it focused: once it is taken, so is every chord.
+    ASSERT_TRUE(pressUntilTaken(front, "LEFT")) << "the application never took Alt+Left";
+    front.takeKeyPresses();
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:a", "up:a", "up:Alt_L"}));
+    EXPECT_EQ(front.waitForKeyPresses(2), QStringList({"Alt_L", "a"})) << "Alt+A was taken though it runs nothing";
+
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("ru")}), 0);
+    ASSERT_TRUE(pressUntilTaken(front, "AC03")) << "Alt with the key of D never reached the application";
+    EXPECT_TRUE(waitUntil([&] { return m_display.rootCardinal("_NET_SHOWING_DESKTOP") == 1u; }))
+        << "Alt+D on a Russian layout did not show the desktop";
+}
+
+// The grave-accent key closes the launcher with Shift held too, and on a layout that prints
+// another character there.
+TEST_F(TavrixAppX11, TheGraveKeyWithShiftClosesTheLauncherOnAGermanLayout)
+{
+    ASSERT_TRUE(waitForHotkeys());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("de")}), 0);
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+    ASSERT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
+    ASSERT_FALSE(restingLauncherImage(*shownLauncher()).isNull());
+    const QString grave = QStringLiteral("#%1").arg(m_display.keycodeAt("TLDE"));
+    ASSERT_TRUE(XDisplay::postKeys({"down:Shift_L", "down:" + grave, "up:" + grave, "up:Shift_L"}));
+    EXPECT_TRUE(waitUntil([&] { return !shownLauncher(); })) << "Shift with the grave-accent key left the launcher up";
+}
+
+// A lock that cannot be made is no running instance: the start fails and says why.
+TEST_F(TavrixAppX11, AStartThatCannotCreateItsLockFailsAndSaysWhy)
+{
+    ASSERT_FALSE(trayItem().isEmpty());
+    QTemporaryDir runtime;
+    ASSERT_TRUE(QDir(runtime.path()).mkpath(QStringLiteral("me.melnor.tavrix.lock")));
+    ASSERT_NO_FATAL_FAILURE(start(m_second, runtime.path()));
+    ASSERT_TRUE(waitUntil([&] { return m_second.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_second.exitCode(), 1);
+    EXPECT_TRUE(waitForLogLine("[app] cannot create the single-instance lock in " + runtime.path().toUtf8()
+                               + ": Is a directory"));
 }

@@ -67,10 +67,10 @@ protected:
         m_scheduler.runPending();
     }
 
-    // Alt + key as the server reports it; returns the verdict on the grabbed press.
-    Verdict chord(Kind alt, std::uint32_t keysym, std::uint32_t time = 1000)
+    // Alt + the key at `keyName` as the server reports it; returns the verdict on the grabbed press.
+    Verdict chord(Kind alt, const QByteArray &keyName, std::uint32_t time = 1000)
     {
-        const Verdict verdict = m_keyboard.chord(alt, keysym, time);
+        const Verdict verdict = m_keyboard.chord(alt, keyName, time);
         m_scheduler.runPending();
         return verdict;
     }
@@ -90,11 +90,11 @@ TEST_F(HotkeyEngineTest, ATriggerReachesTheMainThreadWithTheLayerAndBindingId)
     start();
     const Binding a = binding("A");
     m_engine->reloadLayer(LauncherModifier::leftOption, {a});
-    EXPECT_EQ(chord(Kind::leftAlt, XKB_KEY_a), Verdict::swallow);
+    EXPECT_EQ(chord(Kind::leftAlt, "AC01"), Verdict::swallow);
     ASSERT_EQ(m_triggers.size(), 1u);
     EXPECT_EQ(m_triggers[0].first, LauncherModifier::leftOption);
     EXPECT_EQ(m_triggers[0].second, a.id);
-    EXPECT_EQ(chord(Kind::rightAlt, XKB_KEY_a), Verdict::pass) << "the right layer has no A";
+    EXPECT_EQ(chord(Kind::rightAlt, "AC01"), Verdict::pass) << "the right layer has no A";
     EXPECT_EQ(hotkeyLog(), QStringList({"event tap installed"}));
     EXPECT_EQ(m_states, std::vector({State::starting, State::active}));
 }
@@ -106,12 +106,12 @@ TEST_F(HotkeyEngineTest, LayerTablesSkipDisabledAndUnknownTokensAndLetTheLaterBi
     const Binding later = binding("K");
     m_engine->reloadLayer(LauncherModifier::leftOption,
                           {first, later, binding("B", false), binding("F1"), binding("K", false)});
-    ASSERT_NE(m_keyboard.grabFor(XKB_KEY_k), nullptr);
-    EXPECT_TRUE(m_keyboard.grabFor(XKB_KEY_k)->left);
-    EXPECT_FALSE(m_keyboard.grabFor(XKB_KEY_k)->right);
-    EXPECT_EQ(m_keyboard.grabFor(XKB_KEY_b), nullptr) << "a disabled binding is not grabbed";
+    ASSERT_NE(m_keyboard.grabFor("AC08"), nullptr);
+    EXPECT_TRUE(m_keyboard.grabFor("AC08")->left);
+    EXPECT_FALSE(m_keyboard.grabFor("AC08")->right);
+    EXPECT_EQ(m_keyboard.grabFor("AB05"), nullptr) << "a disabled binding is not grabbed";
     EXPECT_EQ(m_keyboard.chords.size(), 1u);
-    chord(Kind::leftAlt, XKB_KEY_k);
+    chord(Kind::leftAlt, "AC08");
     ASSERT_EQ(m_triggers.size(), 1u);
     EXPECT_EQ(m_triggers[0].second, later.id);
 }
@@ -120,10 +120,10 @@ TEST_F(HotkeyEngineTest, PanelOnlyArrowsAreNeitherGrabbedNorTriggered)
 {
     start();
     m_engine->reloadLayer(LauncherModifier::leftOption, {binding("Left")});
-    EXPECT_NE(m_keyboard.grabFor(XKB_KEY_Left), nullptr);
+    EXPECT_NE(m_keyboard.grabFor("LEFT"), nullptr);
     m_engine->setPanelOnlyTokens({"Left", "Right", "Up", "Down"});
-    EXPECT_EQ(m_keyboard.grabFor(XKB_KEY_Left), nullptr);
-    EXPECT_EQ(chord(Kind::leftAlt, XKB_KEY_Left), Verdict::pass);
+    EXPECT_EQ(m_keyboard.grabFor("LEFT"), nullptr);
+    EXPECT_EQ(chord(Kind::leftAlt, "LEFT"), Verdict::pass);
     EXPECT_TRUE(m_triggers.empty());
 }
 
@@ -137,18 +137,18 @@ TEST_F(HotkeyEngineTest, LayoutCollisionsFollowTheKeymapAndCanBeForced)
     m_engine->reloadLayer(LauncherModifier::rightOption, {binding("Q"), binding("W")});
     m_keyboard.changeKeymap(platform::KeymapSnapshot::fromNames(QStringLiteral("de")));
     m_scheduler.runPending();
-    EXPECT_EQ(m_engine->layoutSuppressedTokens(LauncherModifier::rightOption), QSet<QString>({"0", "7", "8", "9", "Q"}));
+    EXPECT_EQ(m_engine->layoutSuppressedTokens(LauncherModifier::rightOption), QSet<QString>({"'", "-", "0", "7", "8", "9", "Q", "]"}));
     EXPECT_TRUE(m_engine->layoutSuppressedTokens(LauncherModifier::leftOption).isEmpty());
     ASSERT_EQ(notified.size(), 1);
     EXPECT_EQ(notified[0].first, LauncherModifier::rightOption);
-    EXPECT_EQ(hotkeyLog().last(), QStringLiteral("layout ⌥-collisions rightOption: [0 7 8 9 Q]"));
-    EXPECT_EQ(m_keyboard.grabFor(XKB_KEY_q), nullptr) << "AltGr+Q types @ on German";
-    EXPECT_NE(m_keyboard.grabFor(XKB_KEY_w), nullptr);
-    EXPECT_EQ(chord(Kind::rightAlt, XKB_KEY_q), Verdict::pass);
+    EXPECT_EQ(hotkeyLog().last(), QStringLiteral("layout ⌥-collisions rightOption: [' - 0 7 8 9 Q ]]"));
+    EXPECT_EQ(m_keyboard.grabFor("AD01"), nullptr) << "AltGr+Q types @ on German";
+    EXPECT_NE(m_keyboard.grabFor("AD02"), nullptr);
+    EXPECT_EQ(chord(Kind::rightAlt, "AD01"), Verdict::pass);
 
     m_engine->setForceGlobalChords(true);
-    EXPECT_NE(m_keyboard.grabFor(XKB_KEY_q), nullptr);
-    EXPECT_EQ(chord(Kind::rightAlt, XKB_KEY_q), Verdict::swallow);
+    EXPECT_NE(m_keyboard.grabFor("AD01"), nullptr);
+    EXPECT_EQ(chord(Kind::rightAlt, "AD01"), Verdict::swallow);
 
     const int lines = hotkeyLog().size();
     m_keyboard.changeKeymap(platform::KeymapSnapshot::fromNames(QStringLiteral("de"), QStringLiteral("nodeadkeys")));
@@ -223,7 +223,7 @@ TEST_F(HotkeyEngineTest, ALostConnectionIsReplacedAtOnceAndRegrabbed)
     m_keyboard.loseConnection();
     m_scheduler.runPending();
     EXPECT_EQ(m_keyboard.startCount, 2);
-    EXPECT_NE(m_keyboard.grabFor(XKB_KEY_a), nullptr);
+    EXPECT_NE(m_keyboard.grabFor("AC01"), nullptr);
     EXPECT_EQ(hotkeyLog().last(), QStringLiteral("event tap re-enabled after connection loss"));
     EXPECT_EQ(m_states, std::vector({State::starting, State::active, State::recovering, State::active}));
 }
@@ -233,7 +233,7 @@ TEST_F(HotkeyEngineTest, ReleasingTheEngineStopsItAndDropsQueuedWork)
     start();
     m_engine->reloadLayer(LauncherModifier::leftOption, {binding("A")});
     m_keyboard.send(event(Kind::leftAlt, XKB_KEY_Alt_L, true, 0));
-    m_keyboard.send(event(Kind::key, XKB_KEY_a, true, 5, true));
+    m_keyboard.send(FakeSessionKeyboard::key("AC01", true, 5, true));
     m_engine.reset();
     m_scheduler.runPending();
     EXPECT_TRUE(m_triggers.empty());
@@ -244,7 +244,7 @@ TEST_F(HotkeyEngineTest, ReleasingTheEngineStopsItAndDropsQueuedWork)
 TEST_F(HotkeyEngineTest, AChordTakenByAnotherProgramIsLogged)
 {
     start();
-    m_keyboard.refuse({{XKB_KEY_q, true, false}});
+    m_keyboard.refuse({{"AD01", true, false}});
     m_scheduler.runPending();
     EXPECT_EQ(hotkeyLog().last(), QStringLiteral("⌥Q is taken by another program; that chord works only in the launcher"));
 }

@@ -109,7 +109,7 @@ TEST_F(HotkeyEngineX11Test, DoubleTapsToggleTheLayerOfTheirAltKey)
     EXPECT_EQ(m_toggles.size(), 2) << "a key typed between the taps cancels";
 }
 
-TEST_F(HotkeyEngineX11Test, AKeymapChangeRegrabsAndRecomputesCollisions)
+TEST_F(HotkeyEngineX11Test, AKeymapChangeKeepsChordsOnTheirKeysAndRecomputesCollisions)
 {
     FocusedTestWindow window;
     const Binding z = featureBinding("Z");
@@ -118,8 +118,9 @@ TEST_F(HotkeyEngineX11Test, AKeymapChangeRegrabsAndRecomputesCollisions)
     ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("de")}), 0);
     settle();
     EXPECT_TRUE(m_engine.layoutSuppressedTokens(LauncherModifier::rightOption).contains(QStringLiteral("Q")));
+    // German swaps Y and Z: "Z" stays the key beside left Shift, which types y there.
     post({"down:Alt_L", "down:z", "up:z", "down:y", "up:y", "up:Alt_L"});
-    EXPECT_EQ(window.takeKeyPresses(), QStringList({"Alt_L", "y"}));
+    EXPECT_EQ(window.takeKeyPresses(), QStringList({"Alt_L", "z"}));
     ASSERT_EQ(m_triggers.size(), 1u);
     EXPECT_EQ(m_triggers[0].second, z.id);
 }

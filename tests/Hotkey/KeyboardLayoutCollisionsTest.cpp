@@ -1,5 +1,5 @@
 #include "DAVev/Hotkey/KeyboardLayoutCollisions.h"
-#include "DAVev/Hotkey/TokenKeysyms.h"
+#include "DAVev/Hotkey/TokenKeyNames.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,10 @@ QString sortedTokens(const QSet<QString> &set)
 
 std::optional<QString> characterOf(const KeymapSnapshot &keymap, const char *token)
 {
-    const auto keycodes = keymap.keycodesNamed(TokenKeysyms::keysym(QString::fromLatin1(token)));
-    if (keycodes.empty())
+    const std::uint32_t keycode = keymap.keycodeAt(TokenKeyNames::keyName(QString::fromLatin1(token)));
+    if (keycode == 0)
         return std::nullopt;
-    return KeyboardLayoutCollisions::optionCharacter(keymap, keycodes.front(), AltKey::right);
+    return KeyboardLayoutCollisions::optionCharacter(keymap, keycode, AltKey::right);
 }
 
 struct LayoutCase {
@@ -51,11 +51,13 @@ TEST_P(LayoutCollisions, ComputesTheCollidingTokensOfEachAltKey)
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LayoutCollisions,
                          ::testing::Values(LayoutCase{"us", "", ""},
-                                           // AltGr: Q → @, 7 8 9 0 → { [ ] }
-                                           LayoutCase{"de", "", "0 7 8 9 Q"},
-                                           // AltGr: 5 → [, 2 → ~ (dead tilde), A → æ (French)
-                                           LayoutCase{"fr", "", "0 2 3 4 5 6 7 8 9 = A Q"},
-                                           // only Cyrillic names: no key carries a token
+                                           // AltGr by US key: Q → @, 7 8 9 0 → { [ ] }, - (ß) → \,
+                                           // ] (+) → ~, ' (ä) → ^
+                                           LayoutCase{"de", "", "' - 0 7 8 9 Q ]"},
+                                           // AltGr: 5 → [, 2 → ~ (dead tilde), A (the key of q) → @,
+                                           // Q (the key of a) → æ (French)
+                                           LayoutCase{"fr", "", "' - 0 2 3 4 5 6 7 8 9 = A Q \\"},
+                                           // AltGr types nothing a Russian typist needs
                                            LayoutCase{"ru", "", ""}));
 
 TEST(KeyboardLayoutCollisionsTest, TheSameLetterCollidesOnlyInItsLanguage)
@@ -63,10 +65,11 @@ TEST(KeyboardLayoutCollisionsTest, TheSameLetterCollidesOnlyInItsLanguage)
     const auto german = KeymapSnapshot::fromNames(QStringLiteral("de"));
     const auto french = KeymapSnapshot::fromNames(QStringLiteral("fr"));
     ASSERT_TRUE(german && french);
+    // The key of a: "A" on German, "Q" (the US key) on French.
     EXPECT_EQ(characterOf(*german, "A"), QStringLiteral("æ"));
-    EXPECT_EQ(characterOf(*french, "A"), QStringLiteral("æ"));
+    EXPECT_EQ(characterOf(*french, "Q"), QStringLiteral("æ"));
     EXPECT_FALSE(KeyboardLayoutCollisions::computeCollidingTokens(*german, AltKey::right).contains("A"));
-    EXPECT_TRUE(KeyboardLayoutCollisions::computeCollidingTokens(*french, AltKey::right).contains("A"));
+    EXPECT_TRUE(KeyboardLayoutCollisions::computeCollidingTokens(*french, AltKey::right).contains("Q"));
 }
 
 TEST(KeyboardLayoutCollisionsTest, OptionCharacterCases)
@@ -88,14 +91,6 @@ TEST(KeyboardLayoutCollisionsTest, TheGraveKeyNeverCollides)
     ASSERT_TRUE(british);
     EXPECT_EQ(characterOf(*british, "`"), QStringLiteral("|"));
     EXPECT_FALSE(KeyboardLayoutCollisions::computeCollidingTokens(*british, AltKey::right).contains("`"));
-}
-
-TEST(KeyboardLayoutCollisionsTest, NonLatinGroupsTakeTheirKeyNamesFromTheLatinGroup)
-{
-    const auto russianActive = KeymapSnapshot::fromNames(QStringLiteral("us,ru"), {}, 1);
-    ASSERT_TRUE(russianActive);
-    EXPECT_EQ(russianActive->language(), QStringLiteral("rus"));
-    EXPECT_FALSE(russianActive->keycodesNamed(TokenKeysyms::keysym(QStringLiteral("Q"))).empty());
 }
 
 TEST(KeyboardLayoutCollisionsTest, ExemplarSets)

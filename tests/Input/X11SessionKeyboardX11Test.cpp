@@ -100,26 +100,27 @@ TEST_F(X11SessionKeyboardTest, RawEventsNameEveryKeyAndTellTheAltKeysApart)
         EXPECT_FALSE(events[i].grabbed) << i;
     }
     EXPECT_EQ(events[1].keysym, std::uint32_t(XKB_KEY_a));
+    EXPECT_EQ(events[1].keyName, QByteArray("AC01"));
     EXPECT_LE(events[0].time, events[1].time);
 }
 
 TEST_F(X11SessionKeyboardTest, AGrabbedChordIsSwallowedAndOtherKeysReachTheFrontWindow)
 {
     FocusedTestWindow window;
-    m_keyboard.setGrabs({{XKB_KEY_a, true, true}}, false);
+    m_keyboard.setGrabs({{"AC01", true, true}}, false);
     post({"down:Alt_L", "down:a", "up:a", "down:b", "up:b", "up:Alt_L", "down:Caps_Lock", "up:Caps_Lock",
           "down:Alt_R", "down:a", "up:a", "up:Alt_R", "down:Caps_Lock", "up:Caps_Lock"});
     EXPECT_EQ(window.takeKeyPresses(), QStringList({"Alt_L", "b", "Caps_Lock", "Alt_R", "Caps_Lock"}));
     const auto grabbed = takeEvents(true);
     ASSERT_EQ(grabbed.size(), 2u) << "with Caps Lock on the chord is grabbed too";
-    EXPECT_EQ(grabbed[0].keysym, std::uint32_t(XKB_KEY_a));
+    EXPECT_EQ(grabbed[0].keyName, QByteArray("AC01"));
 }
 
 TEST_F(X11SessionKeyboardTest, AOneSidedChordIsDecidedPerPressWithoutFreezingTheKeyboard)
 {
     FocusedTestWindow window;
     m_swallowGrabbed = [](const SessionKeyboard::KeyEvent &, Kind lastAlt) { return lastAlt == Kind::leftAlt; };
-    m_keyboard.setGrabs({{XKB_KEY_a, true, false}}, false);
+    m_keyboard.setGrabs({{"AC01", true, false}}, false);
     post({"down:Alt_R", "down:a", "up:a", "up:Alt_R", "down:Alt_L", "down:a", "up:a", "up:Alt_L", "down:c", "up:c"});
     EXPECT_EQ(window.takeKeyPresses(), QStringList({"Alt_R", "a", "Alt_L", "c"}));
     EXPECT_EQ(takeEvents(true).size(), 2u);
@@ -129,7 +130,7 @@ TEST_F(X11SessionKeyboardTest, TheRepeatsOfAHeldChordAreMarkedAndCanBeReplayed)
 {
     FocusedTestWindow window;
     m_swallowGrabbed = [](const SessionKeyboard::KeyEvent &event, Kind) { return !event.autorepeat; };
-    m_keyboard.setGrabs({{XKB_KEY_a, true, true}}, false);
+    m_keyboard.setGrabs({{"AC01", true, true}}, false);
     waitIdle();
     const XDisplay display;
     const XDisplay::FastKeyRepeat fastRepeat(display);
@@ -153,23 +154,37 @@ TEST_F(X11SessionKeyboardTest, EscapeIsGrabbedOnlyWhileAsked)
     EXPECT_EQ(window.takeKeyPresses(), QStringList({"Escape", "Shift_L", "Escape"}));
 }
 
-TEST_F(X11SessionKeyboardTest, AChordHeldByAnotherProgramIsReportedRefused)
+// A change of the chords asks the server only for the difference: a refused chord is reported
+// once, not again with every later change, and the chords that stay keep working.
+TEST_F(X11SessionKeyboardTest, AChordHeldByAnotherProgramIsReportedRefusedOnce)
 {
+    FocusedTestWindow window;
     XDisplay other;
     const int q = XKeysymToKeycode(other.get(), XStringToKeysym("q"));
     XGrabKey(other.get(), q, Mod1Mask, DefaultRootWindow(other.get()), False, GrabModeAsync, GrabModeAsync);
     XSync(other.get(), False);
-    m_keyboard.setGrabs({{XKB_KEY_q, true, true}, {XKB_KEY_w, true, true}}, false);
+    m_keyboard.setGrabs({{"AD01", true, true}, {"AD02", true, true}}, false);
     waitIdle();
-    std::lock_guard lock(m_mutex);
-    ASSERT_EQ(m_refused.size(), 1u);
-    EXPECT_EQ(m_refused[0].keysym, std::uint32_t(XKB_KEY_q));
+    m_keyboard.setGrabs({{"AD01", true, true}, {"AD02", true, true}, {"AD03", true, true}}, false);
+    waitIdle();
+    m_keyboard.setGrabs({{"AD01", true, true}, {"AD02", true, true}}, true);
+    waitIdle();
+    {
+        std::lock_guard lock(m_mutex);
+        ASSERT_EQ(m_refused.size(), 1u);
+        EXPECT_EQ(m_refused[0].keyName, QByteArray("AD01"));
+    }
+    post({"down:Alt_L", "down:w", "up:w", "down:e", "up:e", "up:Alt_L"});
+    EXPECT_EQ(window.takeKeyPresses(), QStringList({"Alt_L", "e"}));
+    EXPECT_EQ(takeEvents(true).size(), 1u);
 }
 
-TEST_F(X11SessionKeyboardTest, AKeymapChangeRegrabsByKeysym)
+// A token names a key position: after a change of layout the grab stays on the same key,
+// whatever that key now types.
+TEST_F(X11SessionKeyboardTest, AKeymapChangeKeepsTheGrabOnItsKey)
 {
     FocusedTestWindow window;
-    m_keyboard.setGrabs({{XKB_KEY_z, true, true}}, false);
+    m_keyboard.setGrabs({{"AB01", true, true}}, false); // Z on a US keyboard
     waitIdle();
     ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("de")}), 0);
     waitIdle();
@@ -179,9 +194,24 @@ TEST_F(X11SessionKeyboardTest, AKeymapChangeRegrabsByKeysym)
         EXPECT_EQ(m_keymap->language(), QStringLiteral("deu"));
         EXPECT_EQ(m_keymap->altKeycodes(AltKey::right).empty(), false);
     }
-    // German swaps Y and Z: the grab follows the key that now types z.
+    // German swaps Y and Z: the key that types y is taken, z types.
     post({"down:Alt_L", "down:z", "up:z", "down:y", "up:y", "up:Alt_L"});
-    EXPECT_EQ(window.takeKeyPresses(), QStringList({"Alt_L", "y"}));
+    EXPECT_EQ(window.takeKeyPresses(), QStringList({"Alt_L", "z"}));
+    const auto grabbed = takeEvents(true);
+    ASSERT_EQ(grabbed.size(), 1u);
+    EXPECT_EQ(grabbed[0].keyName, QByteArray("AB01"));
+    EXPECT_EQ(grabbed[0].keysym, std::uint32_t(XKB_KEY_y));
+}
+
+// Left Alt with AltGr held sets both modifiers; such a chord is a left one and is taken.
+TEST_F(X11SessionKeyboardTest, BothAltKeysWithAKeyOfTheLeftLayerAreALeftChord)
+{
+    FocusedTestWindow window;
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("de")}), 0);
+    m_keyboard.setGrabs({{"AC01", true, false}}, false);
+    waitIdle();
+    post({"down:Alt_L", "down:ISO_Level3_Shift", "down:a", "up:a", "up:ISO_Level3_Shift", "up:Alt_L"});
+    EXPECT_EQ(window.takeKeyPresses(), QStringList({"Alt_L", "ISO_Level3_Shift"}));
     EXPECT_EQ(takeEvents(true).size(), 1u);
 }
 

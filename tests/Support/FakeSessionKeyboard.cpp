@@ -50,13 +50,21 @@ platform::SessionKeyboard::KeyEvent FakeSessionKeyboard::event(KeyEvent::Kind ki
     return e;
 }
 
-platform::SessionKeyboard::Verdict FakeSessionKeyboard::chord(KeyEvent::Kind alt, std::uint32_t keysym, std::uint32_t time)
+platform::SessionKeyboard::KeyEvent FakeSessionKeyboard::key(const QByteArray &keyName, bool press, std::uint32_t time,
+                                                             bool grabbed)
 {
-    using Kind = KeyEvent::Kind;
+    KeyEvent e = event(KeyEvent::Kind::key, 0, press, time, grabbed);
+    e.keyName = keyName;
+    return e;
+}
+
+platform::SessionKeyboard::Verdict FakeSessionKeyboard::chord(KeyEvent::Kind alt, const QByteArray &keyName,
+                                                               std::uint32_t time)
+{
     send(event(alt, altKeysym(alt), true, time));
-    send(event(Kind::key, keysym, true, time + 5));
-    const Verdict verdict = send(event(Kind::key, keysym, true, time + 5, true));
-    send(event(Kind::key, keysym, false, time + 10));
+    send(key(keyName, true, time + 5));
+    const Verdict verdict = send(key(keyName, true, time + 5, true));
+    send(key(keyName, false, time + 10));
     send(event(alt, altKeysym(alt), false, time + 15));
     return verdict;
 }
@@ -92,9 +100,10 @@ void FakeSessionKeyboard::loseConnection()
         m_callbacks.connectionLost();
 }
 
-const platform::SessionKeyboard::ChordGrab *FakeSessionKeyboard::grabFor(std::uint32_t keysym) const
+const platform::SessionKeyboard::ChordGrab *FakeSessionKeyboard::grabFor(const QByteArray &keyName) const
 {
-    const auto found = std::find_if(chords.begin(), chords.end(), [keysym](const ChordGrab &g) { return g.keysym == keysym; });
+    const auto found =
+        std::find_if(chords.begin(), chords.end(), [&keyName](const ChordGrab &g) { return g.keyName == keyName; });
     return found == chords.end() ? nullptr : &*found;
 }
 

@@ -23,18 +23,20 @@ public:
     void whenIdle(std::function<void()> done) override { done(); }
 
     Verdict send(const KeyEvent &event);
-    // A key event as the server reports it.
+    // A key event as the server reports it, for a key known by what it types (Escape, Alt_L).
     static KeyEvent event(KeyEvent::Kind kind, std::uint32_t keysym, bool press, std::uint32_t time, bool grabbed = false);
-    // Alt + key from `time` on: the raw events and the grabbed copy of the key press, whose
-    // verdict is returned.
-    Verdict chord(KeyEvent::Kind alt, std::uint32_t keysym, std::uint32_t time = 1000);
+    // A press or release of the key at the position `keyName` ("AC01").
+    static KeyEvent key(const QByteArray &keyName, bool press, std::uint32_t time, bool grabbed = false);
+    // Alt + the key at `keyName` from `time` on: the raw events and the grabbed copy of the
+    // key press, whose verdict is returned.
+    Verdict chord(KeyEvent::Kind alt, const QByteArray &keyName, std::uint32_t time = 1000);
     // Two taps of one Alt key 100 ms apart, from `time` on.
     void doubleTap(KeyEvent::Kind alt, std::uint32_t time);
     void changeKeymap(std::shared_ptr<const platform::KeymapSnapshot> keymap);
     void refuse(std::vector<ChordGrab> refused);
     void loseConnection();
 
-    const ChordGrab *grabFor(std::uint32_t keysym) const;
+    const ChordGrab *grabFor(const QByteArray &keyName) const;
 
 private:
     Callbacks m_callbacks;

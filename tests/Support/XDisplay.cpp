@@ -10,6 +10,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <poll.h>
 #include <stdexcept>
@@ -46,6 +47,21 @@ std::vector<unsigned long> XDisplay::values(Display *display, unsigned long wind
     if (data)
         XFree(data);
     return values;
+}
+
+unsigned int XDisplay::keycodeAt(const char *keyName) const
+{
+    XkbDescPtr keyboard = XkbGetMap(m_display, 0, XkbUseCoreKbd);
+    if (!keyboard)
+        return 0;
+    unsigned int found = 0;
+    if (XkbGetNames(m_display, XkbKeyNamesMask, keyboard) == Success && keyboard->names) {
+        for (int code = keyboard->min_key_code; code <= keyboard->max_key_code && !found; ++code)
+            if (std::strncmp(keyboard->names->keys[code].name, keyName, XkbKeyNameLength) == 0)
+                found = static_cast<unsigned int>(code);
+    }
+    XkbFreeKeyboard(keyboard, 0, True);
+    return found;
 }
 
 XDisplay::FastKeyRepeat::FastKeyRepeat(const XDisplay &display) : m_display(display)
