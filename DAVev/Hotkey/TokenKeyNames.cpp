@@ -50,13 +50,10 @@ QString token(const QByteArray &keyName)
 
 QByteArray keyName(const QString &token)
 {
-    static const auto byToken = [] {
-        QHash<QString, QByteArray> map;
-        for (const auto &[token, name] : table())
-            map.insert(token, name);
-        return map;
-    }();
-    return byToken.value(token);
+    for (const auto &[candidate, name] : table())
+        if (candidate == token)
+            return name;
+    return {};
 }
 
 } // namespace tavrix::TokenKeyNames
