@@ -14,6 +14,7 @@
 #include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/LoginItemManager.h"
+#include "DAVev/Core/PermissionUI.h"
 #include "DAVev/Core/WindowManager.h"
 #include "DAVev/Help/NotchPrefs.h"
 #include "DAVev/Hotkey/HotkeyEngine.h"
@@ -32,6 +33,7 @@
 #include "DAVev/Routing/Launcher.h"
 #include "DAVev/Routing/SystemActions.h"
 #include "DAVev/UI/ToastController.h"
+#include "DAVev/Weather/WeatherSettings.h"
 #include "Platform/Runtime/Bundle.h"
 #include "Platform/Runtime/Preferences.h"
 #include "Platform/Runtime/SaveBatch.h"
@@ -103,6 +105,9 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     m_permissions = traced("permissions", std::make_unique<PermissionService>(m_services.systemPermissions, defaults));
     m_permissionGate = traced("permissionGate", std::make_unique<PermissionGatePanelController>(
                                                     *m_theme, *m_permissions, scheduler, m_services.screens));
+    m_permissionUI = traced("permissionUI", std::make_unique<PermissionUI>(scheduler, m_services.activation));
+    // Made at start so that the single place of earlier versions migrates on the first start.
+    m_weatherSettings = traced("weatherSettings", std::make_unique<WeatherSettings>(defaults));
     startFrontmostTracking();
     registerFeatures();
     connectHotkeys();

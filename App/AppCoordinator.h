@@ -28,18 +28,22 @@ class PanelController;
 class PanelSession;
 class PermissionGatePanelController;
 class PermissionService;
+class PermissionUI;
 class QuickDockPanelController;
 class SystemActions;
 class ThemeStore;
 class ToastController;
 class UpdaterController;
+class WeatherSettings;
 class WindowManager;
 
 namespace platform {
 class ActiveApplicationWatcher;
+class ApplicationActivation;
 class Bundle;
 class DesktopSession;
 class LoginItemService;
+class PositionSource;
 class Preferences;
 class Scheduler;
 class Screens;
@@ -68,6 +72,8 @@ public:
         platform::DesktopSession &desktop;
         platform::SessionKeyboard &keyboard;
         platform::SystemPermissions &systemPermissions;
+        platform::ApplicationActivation &activation;
+        platform::PositionSource &positionSource;
         const platform::Bundle &bundle;
         std::function<std::unique_ptr<UpdaterController>()> makeUpdater;
         std::function<void()> quit;
@@ -114,6 +120,8 @@ public:
     HotkeyEngine &hotkeys() const { return *m_hotkeys; }
     ToastController &toast() const { return *m_toast; }
     PermissionGatePanelController &permissionGate() const { return *m_permissionGate; }
+    PermissionUI &permissionUI() const { return *m_permissionUI; }
+    WeatherSettings &weatherSettings() const { return *m_weatherSettings; }
     PanelController &panel() const { return *m_panel; }
     QuickDockPanelController &appDockPanel() const { return *m_appDockPanel; }
     QuickDockPanelController &folderDockPanel() const { return *m_folderDockPanel; }
@@ -163,6 +171,8 @@ private:
     std::unique_ptr<SystemActions> m_systemActions;
     std::unique_ptr<PermissionService> m_permissions;
     std::unique_ptr<PermissionGatePanelController> m_permissionGate;
+    std::unique_ptr<PermissionUI> m_permissionUI;
+    std::unique_ptr<WeatherSettings> m_weatherSettings;
     std::unique_ptr<PanelController> m_panel;
     std::unique_ptr<QuickDockPanelController> m_appDockPanel;
     std::unique_ptr<QuickDockPanelController> m_folderDockPanel;

@@ -6,6 +6,7 @@
 #include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/ModuleBundle.h"
+#include "Platform/Application/QtApplicationActivation.h"
 #include "Platform/Application/X11ActiveApplicationWatcher.h"
 #include "Platform/Application/XdgAutostartLoginItem.h"
 #include "Platform/Desktop/LinuxDesktopSession.h"
@@ -13,6 +14,7 @@
 #include "Platform/Desktop/X11GlobalEventSource.h"
 #include "Platform/Desktop/X11WindowSystem.h"
 #include "Platform/Input/X11SessionKeyboard.h"
+#include "Platform/Location/GeoCluePositionSource.h"
 #include "Platform/Net/HttpClient.h"
 #include "Platform/Permissions/LinuxSystemPermissions.h"
 #include "Platform/Runtime/Preferences.h"
@@ -114,6 +116,9 @@ int TavrixApp::run(int argc, char *argv[])
     platform::LinuxDesktopSession desktop(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
     platform::X11SessionKeyboard keyboard;
     platform::LinuxSystemPermissions systemPermissions;
+    platform::QtApplicationActivation activation;
+    // One for the application, so that a fix one tool received is known to the others.
+    platform::GeoCluePositionSource positionSource(systemPermissions, scheduler);
     platform::X11GlobalEventSource outsideClicks;
     listenForOutsideClicks(outsideClicks);
     AppDelegate delegate(scheduler);
@@ -128,6 +133,8 @@ int TavrixApp::run(int argc, char *argv[])
         .desktop = desktop,
         .keyboard = keyboard,
         .systemPermissions = systemPermissions,
+        .activation = activation,
+        .positionSource = positionSource,
         .bundle = bundle,
         .makeUpdater = [&] { return makeUpdater(bundle, scheduler, http); },
         .quit = [] { QApplication::quit(); },

@@ -1,23 +1,11 @@
 #include "DAVev/Calendar/CalendarSettings.h"
 
+#include "DAVev/Core/SystemLocale.h"
 #include "Platform/Runtime/Preferences.h"
-
-#include <unicode/locid.h>
 
 namespace tavrix {
 
 namespace {
-
-// "zh_TW.UTF-8@euro" → the ICU locale zh_TW; the encoding and modifier say nothing of place.
-icu::Locale localeOf(const QString &posixName)
-{
-    QString name = posixName;
-    name = name.left(name.indexOf(QLatin1Char('@')));
-    name = name.left(name.indexOf(QLatin1Char('.')));
-    if (name == QLatin1String("C") || name == QLatin1String("POSIX"))
-        name.clear();
-    return icu::Locale(name.toUtf8().constData());
-}
 
 CalendarStyle storedStyle(const platform::Preferences &preferences)
 {
@@ -65,29 +53,22 @@ bool CalendarSettings::regionIsChinese() const
 
 QString CalendarSettings::systemLocaleName()
 {
-    for (const char *variable : {"LC_ALL", "LC_TIME", "LANG"}) {
-        const QString value = qEnvironmentVariable(variable);
-        if (!value.isEmpty())
-            return value;
-    }
-    return {};
+    return SystemLocale::name("LC_TIME");
 }
 
 QString CalendarSettings::regionOf(const QString &localeName)
 {
-    const QString country = QString::fromLatin1(localeOf(localeName).getCountry());
+    const QString country = SystemLocale::region(localeName);
     return country.isEmpty() ? QStringLiteral("US") : country;
 }
 
 bool CalendarSettings::isChineseLocale(const QString &localeName)
 {
-    const icu::Locale locale = localeOf(localeName);
-    const QString country = QString::fromLatin1(locale.getCountry());
     static const QStringList chineseRegions{QStringLiteral("CN"), QStringLiteral("HK"), QStringLiteral("MO"),
                                             QStringLiteral("TW"), QStringLiteral("SG")};
-    if (chineseRegions.contains(country))
+    if (chineseRegions.contains(SystemLocale::region(localeName)))
         return true;
-    return QLatin1String(locale.getLanguage()) == QLatin1String("zh");
+    return SystemLocale::language(localeName) == QLatin1String("zh");
 }
 
 } // namespace tavrix

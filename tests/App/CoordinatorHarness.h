@@ -6,7 +6,9 @@
 #include "Platform/Runtime/Bundle.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Support/FakeActiveApplicationWatcher.h"
+#include "tests/Support/FakeApplicationActivation.h"
 #include "tests/Support/FakeDesktopSession.h"
+#include "tests/Support/FakePositionSource.h"
 #include "tests/Support/FakeScreens.h"
 #include "tests/Support/FakeSessionKeyboard.h"
 #include "tests/Support/FakeSystemPermissions.h"
@@ -81,6 +83,8 @@ struct CoordinatorHarness {
             .desktop = desktop,
             .keyboard = keyboard,
             .systemPermissions = permissions,
+            .activation = activation,
+            .positionSource = positionSource,
             .bundle = bundle,
             .makeUpdater = [this] {
                 return std::make_unique<UpdaterController>(
@@ -121,6 +125,8 @@ struct CoordinatorHarness {
     FakeDesktopSession desktop;
     FakeSessionKeyboard keyboard;
     FakeSystemPermissions permissions;
+    FakeApplicationActivation activation;
+    FakePositionSource positionSource{scheduler};
     platform::Bundle bundle;
     CountingUpdater *updater = nullptr;
     int silentChecksEver = 0; // by every updater the harness made

@@ -22,13 +22,20 @@ public:
     double now() const override
     {
         std::lock_guard lock(m_mutex);
-        return m_now;
+        return m_now + m_wallClockShift;
     }
 
     void advance(double seconds);
     // Runs what is due now without moving the clock.
     void runPending() { advance(0); }
     size_t pendingCount() const;
+    // The wall clock alone jumps (the user set it back): `now()` moves, timers keep their
+    // deadlines and nothing runs.
+    void setWallClockBack(double seconds)
+    {
+        std::lock_guard lock(m_mutex);
+        m_wallClockShift -= seconds;
+    }
 
 private:
     struct Entry {
@@ -41,6 +48,7 @@ private:
     platform::TimerHandle schedule(double delay, double interval, Callback fn);
 
     double m_now;
+    double m_wallClockShift = 0;
     std::uint64_t m_sequence = 0;
     mutable std::mutex m_mutex; // post() may come from a worker thread
     std::map<Key, Entry> m_entries;

@@ -1,0 +1,31 @@
+#include "DAVev/Weather/SavedPlace.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tavrix {
+
+QString SavedPlace::key() const
+{
+    // QString::asprintf ignores the locale, so the decimal separator is always a point.
+    return QString::asprintf("%.3f,%.3f", latitude, longitude);
+}
+
+nlohmann::json SavedPlace::toJson() const
+{
+    return {{"name", name.toStdString()}, {"latitude", latitude}, {"longitude", longitude}};
+}
+
+std::optional<SavedPlace> SavedPlace::fromJson(const nlohmann::json &value)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    const auto name = value.find("name");
+    const auto latitude = value.find("latitude");
+    const auto longitude = value.find("longitude");
+    if (name == value.end() || latitude == value.end() || longitude == value.end() || !name->is_string()
+        || !latitude->is_number() || !longitude->is_number())
+        return std::nullopt;
+    return SavedPlace{QString::fromStdString(name->get<std::string>()), latitude->get<double>(), longitude->get<double>()};
+}
+
+} // namespace tavrix
