@@ -1,6 +1,7 @@
 #include "DAVev/Weather/WeatherSettings.h"
 
 #include "DAVev/Core/Log.h"
+#include "Platform/Files/JsonInput.h"
 #include "Platform/Files/JsonWriter.h"
 #include "Platform/Runtime/Preferences.h"
 
@@ -39,11 +40,11 @@ bool WeatherSettings::readPlaces()
     const auto data = m_preferences.dataValue(QString::fromLatin1(placesKey));
     if (!data)
         return false;
-    const nlohmann::json list = nlohmann::json::parse(data->constData(), data->constData() + data->size(), nullptr, false);
-    if (!list.is_array())
+    const auto list = platform::JsonInput::parse(*data);
+    if (!list || !list->is_array())
         return false;
-    for (std::size_t index = 0; index < list.size(); ++index) {
-        if (auto place = SavedPlace::fromJson(list[index]))
+    for (std::size_t index = 0; index < list->size(); ++index) {
+        if (auto place = SavedPlace::fromJson((*list)[index]))
             m_places.push_back(std::move(*place));
         else
             Log::error(logCategory, QStringLiteral("saved place %1 is unreadable and was skipped").arg(index));
@@ -56,8 +57,8 @@ void WeatherSettings::migrateLegacyPlace()
     const auto data = m_preferences.dataValue(QString::fromLatin1(legacyPlaceKey));
     if (!data)
         return;
-    const nlohmann::json value = nlohmann::json::parse(data->constData(), data->constData() + data->size(), nullptr, false);
-    const auto place = SavedPlace::fromJson(value);
+    const auto value = platform::JsonInput::parse(*data);
+    const auto place = value ? SavedPlace::fromJson(*value) : std::nullopt;
     if (!place)
         return;
     m_places = {*place};
