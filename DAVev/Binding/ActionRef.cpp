@@ -1,6 +1,6 @@
 #include "DAVev/Binding/ActionRef.h"
 
-#include "DAVev/Binding/JsonReader.h"
+#include "DAVev/Core/JsonReader.h"
 #include "DAVev/Core/L10n.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "DAVev/Binding/Binding.h"
 
-#include "DAVev/Binding/JsonReader.h"
+#include "DAVev/Core/JsonReader.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "DAVev/Binding/BindingsDocument.h"
 
-#include "DAVev/Binding/JsonReader.h"
+#include "DAVev/Core/JsonReader.h"
 #include "Platform/Files/JsonInput.h"
 #include "Platform/Files/JsonWriter.h"
 

@@ -1,7 +1,7 @@
 #include "DAVev/Binding/KeyChord.h"
 
-#include "DAVev/Binding/JsonReader.h"
 #include "DAVev/Binding/KeyCode.h"
+#include "DAVev/Core/JsonReader.h"
 
 namespace tavrix {
 

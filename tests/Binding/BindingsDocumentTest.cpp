@@ -1,6 +1,6 @@
 #include "DAVev/Binding/BindingsDocument.h"
 #include "DAVev/Binding/FeatureID.h"
-#include "DAVev/Binding/JsonReader.h"
+#include "DAVev/Core/JsonReader.h"
 #include "tests/Support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // caller, trip a sanitizer or hang; whatever it accepts must survive being written and read
 // again unchanged.
 #include "DAVev/Binding/BindingsDocument.h"
-#include "DAVev/Binding/JsonReader.h"
+#include "DAVev/Core/JsonReader.h"
 #include "DAVev/QuickDock/QuickDockDocument.h"
 #include "Platform/Runtime/PreferencesDocument.h"
 

@@ -1,4 +1,4 @@
-#include "DAVev/Binding/JsonReader.h"
+#include "DAVev/Core/JsonReader.h"
 
 #include "Platform/Files/Utf8.h"
 
