@@ -422,7 +422,7 @@ void AppCoordinator::installMenuBar()
             return new MenuContent(commands, weak->loginItem(), weak->updater(), LocalizationManager::shared(),
                                    weak->m_services.scheduler, std::move(dismiss));
         },
-        m_services.scheduler);
+        m_services.desktop.trayHost(), m_services.scheduler);
     m_menuBar->setBadgeShown(m_updater->updateAvailable());
     connect(m_updater.get(), &UpdaterController::updateAvailableChanged, m_menuBar.get(),
             &MenuBarController::setBadgeShown);

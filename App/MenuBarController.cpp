@@ -2,6 +2,7 @@
 
 #include "App/MenuRow.h"
 #include "DAVev/Core/Log.h"
+#include "Platform/Desktop/TrayHostWatcher.h"
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QApplication>
@@ -28,29 +29,23 @@ QColor glyphInk()
 } // namespace
 
 MenuBarController::MenuBarController(QImage glyph, std::function<void()> onLeftClick, const ContentMaker &makeContent,
-                                     platform::Scheduler &scheduler, QObject *parent)
+                                     platform::TrayHostWatcher &trayHost, platform::Scheduler &scheduler,
+                                     QObject *parent)
     : QObject(parent)
     , m_glyph(std::move(glyph))
     , m_onLeftClick(std::move(onLeftClick))
     , m_scheduler(scheduler)
     , m_popover(std::make_unique<QWidget>(nullptr, Qt::Popup | Qt::FramelessWindowHint))
-    , m_statusItem(std::make_unique<QSystemTrayIcon>())
 {
     // The press that closes the card from outside goes on to where it was made: a left click
     // on the item then also does what a left click does (see handleClick).
     m_popover->installEventFilter(this);
-    QIcon icon(QPixmap::fromImage(statusImage(m_glyph, false, glyphInk())));
-    icon.setIsMask(true);
-    m_statusItem->setIcon(icon);
-    m_statusItem->setToolTip(QStringLiteral("Tavrix"));
-    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        handleClick(reason, QGuiApplication::queryKeyboardModifiers());
-    });
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        m_statusItem->show();
+    connect(&trayHost, &platform::TrayHostWatcher::appeared, this, &MenuBarController::showStatusItem);
+    if (trayHost.isSettled())
+        trayHostSettled(trayHost.isPresent());
     else
-        Log::event(QStringLiteral("app"), QStringLiteral("no system tray on this desktop: the status item is not shown; "
-                                                         "double-tap Alt to open the launcher"));
+        connect(&trayHost, &platform::TrayHostWatcher::settled, this,
+                [this, &trayHost] { trayHostSettled(trayHost.isPresent()); });
 
     auto *frame = new QVBoxLayout(m_popover.get());
     frame->setContentsMargins(0, 0, 0, 0);
@@ -63,6 +58,31 @@ MenuBarController::MenuBarController(QImage glyph, std::function<void()> onLeftC
 }
 
 MenuBarController::~MenuBarController() = default;
+
+void MenuBarController::trayHostSettled(bool present)
+{
+    if (present)
+        showStatusItem();
+    else
+        Log::event(QStringLiteral("app"), QStringLiteral("no system tray on this desktop: the status item is not shown; "
+                                                         "double-tap Alt to open the launcher"));
+}
+
+// Qt picks its kind of tray when the first item is made, so none is made before a tray is there.
+void MenuBarController::showStatusItem()
+{
+    if (m_statusItem) {
+        m_statusItem->hide();
+        m_statusItem->show();
+        return;
+    }
+    m_statusItem = std::make_unique<QSystemTrayIcon>(statusIcon());
+    m_statusItem->setToolTip(QStringLiteral("Tavrix"));
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        handleClick(reason, QGuiApplication::queryKeyboardModifiers());
+    });
+    m_statusItem->show();
+}
 
 void MenuBarController::handleClick(QSystemTrayIcon::ActivationReason reason, Qt::KeyboardModifiers modifiers)
 {
@@ -112,7 +132,7 @@ bool MenuBarController::isMenuShown() const
 void MenuBarController::placePopover()
 {
     m_popover->adjustSize();
-    const QRect item = m_statusItem->geometry();
+    const QRect item = m_statusItem ? m_statusItem->geometry() : QRect();
     const QPoint anchor = item.isValid() ? QPoint(item.center().x(), item.bottom() + 1) : QCursor::pos();
     QPoint origin(anchor.x() - m_popover->width() / 2, anchor.y());
     if (const QScreen *screen = QGuiApplication::screenAt(anchor)) {
@@ -131,10 +151,16 @@ void MenuBarController::setBadgeShown(bool shown)
     if (shown == m_badgeShown)
         return;
     m_badgeShown = shown;
-    QIcon icon(QPixmap::fromImage(statusImage(m_glyph, shown, glyphInk())));
+    if (m_statusItem)
+        m_statusItem->setIcon(statusIcon());
+}
+
+QIcon MenuBarController::statusIcon() const
+{
+    QIcon icon(QPixmap::fromImage(statusImage(m_glyph, m_badgeShown, glyphInk())));
     // A template glyph may be recoloured by the tray; the red dot must not be.
-    icon.setIsMask(!shown);
-    m_statusItem->setIcon(icon);
+    icon.setIsMask(!m_badgeShown);
+    return icon;
 }
 
 QImage MenuBarController::statusImage(const QImage &glyph, bool badge, const QColor &ink)

@@ -13,12 +13,15 @@ namespace tavrix {
 
 namespace platform {
 class Scheduler;
-}
+class TrayHostWatcher;
+} // namespace platform
 
 // The status item: the glyph in the desktop's tray, a red dot on it while an update is
 // available, a left click for the launcher and a right click (or Control with a left click)
 // for the menu card, which opens below the item, or at the pointer when the tray gives no
-// place. Where the desktop has no tray it says so once in the log; the rest keeps working.
+// place. The item is made once the desktop has a tray, and offered again to every tray that
+// comes later; where there is none at start it says so once in the log, and the rest keeps
+// working.
 class MenuBarController : public QObject {
     Q_OBJECT
 public:
@@ -34,7 +37,7 @@ public:
 
     // `glyph` is drawn at 1 pixel per point.
     MenuBarController(QImage glyph, std::function<void()> onLeftClick, const ContentMaker &makeContent,
-                      platform::Scheduler &scheduler, QObject *parent = nullptr);
+                      platform::TrayHostWatcher &trayHost, platform::Scheduler &scheduler, QObject *parent = nullptr);
     ~MenuBarController() override;
 
     // What a click on the item does; the tray reports the reason, the keyboard the modifiers.
@@ -50,7 +53,8 @@ public:
     // The glyph in `ink`, with the red dot when `badge` is set.
     static QImage statusImage(const QImage &glyph, bool badge, const QColor &ink);
 
-    QSystemTrayIcon &statusItem() const { return *m_statusItem; }
+    // Nothing until the desktop has had a tray.
+    QSystemTrayIcon *statusItem() const { return m_statusItem.get(); }
     QWidget &popover() const { return *m_popover; }
 
 protected:
@@ -58,6 +62,10 @@ protected:
 
 private:
     void placePopover();
+    void trayHostSettled(bool present);
+    // Shows the item in the tray that just came; one already shown registers with it anew.
+    void showStatusItem();
+    QIcon statusIcon() const;
 
     QImage m_glyph;
     std::function<void()> m_onLeftClick;

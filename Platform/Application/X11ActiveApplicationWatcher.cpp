@@ -1,5 +1,6 @@
 #include "Platform/Application/X11ActiveApplicationWatcher.h"
 
+#include "Platform/Desktop/XcbAtom.h"
 #include "Platform/Permissions/LinuxSystemPermissions.h"
 
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace tavrix::platform {
 
@@ -51,11 +51,7 @@ X11ActiveApplicationWatcher::~X11ActiveApplicationWatcher()
 
 unsigned int X11ActiveApplicationWatcher::atom(const char *name)
 {
-    xcb_intern_atom_reply_t *reply
-        = xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const unsigned int value = reply ? reply->atom : static_cast<unsigned int>(XCB_ATOM_NONE);
-    std::free(reply);
-    return value;
+    return internAtom(m_connection, name);
 }
 
 QByteArray X11ActiveApplicationWatcher::property(unsigned int window, unsigned int name, unsigned int type)

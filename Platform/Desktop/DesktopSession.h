@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Desktop/TrayHostWatcher.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -8,8 +10,8 @@
 
 namespace tavrix::platform {
 
-// Session-wide switches of the desktop: the screen lock and the file manager's
-// "show hidden files" setting.
+// Session-wide switches of the desktop: the screen lock, the file manager's "show hidden
+// files" setting, and whether there is a tray for status items.
 class DesktopSession {
 public:
     enum class LockFailure {
@@ -26,6 +28,8 @@ public:
     virtual std::optional<QVariant> hiddenFilesSetting() = 0;
     // False when there is no setting to write.
     virtual bool setHiddenFilesShown(bool shown) = 0;
+    // Made at the first call, so that no tray is looked for by who never needs one.
+    virtual TrayHostWatcher &trayHost() = 0;
 };
 
 } // namespace tavrix::platform

@@ -1,5 +1,7 @@
 #include "Platform/Desktop/FloatingWindow.h"
 
+#include "Platform/Desktop/XcbAtom.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -23,20 +25,11 @@ xcb_connection_t *x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
-{
-    const auto cookie = xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return value;
-}
-
 // On an unmapped window the client sets these properties itself; the window manager reads
 // them when the window is mapped. Qt keeps atoms it does not manage when it adds its own.
 void setWorkspaceHints(xcb_connection_t *connection, xcb_window_t window)
 {
-    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
     std::vector<xcb_atom_t> atoms;
     const auto cookie = xcb_get_property(connection, 0, window, state, XCB_ATOM_ATOM, 0, 64);
     if (xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr)) {
@@ -45,13 +38,13 @@ void setWorkspaceHints(xcb_connection_t *connection, xcb_window_t window)
         free(reply);
     }
     for (const char *name : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t wanted = atom(connection, name);
+        const xcb_atom_t wanted = internAtom(connection, name);
         if (std::find(atoms.begin(), atoms.end(), wanted) == atoms.end())
             atoms.push_back(wanted);
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()), atoms.data());
     const uint32_t everyDesktop = 0xFFFFFFFF;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &everyDesktop);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, internAtom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &everyDesktop);
     xcb_flush(connection);
 }
 
@@ -61,7 +54,7 @@ void setWorkspaceHints(xcb_connection_t *connection, xcb_window_t window)
 void waitUntilWithdrawn(xcb_connection_t *connection, xcb_window_t window)
 {
     constexpr uint32_t withdrawnState = 0;
-    const xcb_atom_t wmState = atom(connection, "WM_STATE");
+    const xcb_atom_t wmState = internAtom(connection, "WM_STATE");
     const QDeadlineTimer deadline(500);
     for (;;) {
         const auto cookie = xcb_get_property(connection, 0, window, wmState, wmState, 0, 1);
@@ -87,7 +80,7 @@ void sendToRoot(xcb_connection_t *connection, xcb_window_t window, const char *t
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = atom(connection, type);
+    message.type = internAtom(connection, type);
     std::copy(data.begin(), data.end(), message.data.data32);
     xcb_send_event(connection, 0, rootOf(connection), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&message));
@@ -101,8 +94,8 @@ void requestWorkspaceState(xcb_connection_t *connection, xcb_window_t window)
     constexpr uint32_t add = 1;
     constexpr uint32_t fromPager = 2;
     sendToRoot(connection, window, "_NET_WM_STATE",
-               {add, atom(connection, "_NET_WM_STATE_STICKY"), atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), fromPager, 0});
-    sendToRoot(connection, window, "_NET_WM_STATE", {add, atom(connection, "_NET_WM_STATE_SKIP_PAGER"), 0, fromPager, 0});
+               {add, internAtom(connection, "_NET_WM_STATE_STICKY"), internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), fromPager, 0});
+    sendToRoot(connection, window, "_NET_WM_STATE", {add, internAtom(connection, "_NET_WM_STATE_SKIP_PAGER"), 0, fromPager, 0});
     sendToRoot(connection, window, "_NET_WM_DESKTOP", {0xFFFFFFFF, fromPager, 0, 0, 0});
     xcb_flush(connection);
 }
@@ -114,7 +107,7 @@ xcb_timestamp_t freshServerTime(xcb_window_t window)
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     xcb_timestamp_t time = XCB_CURRENT_TIME;
     if (!xcb_connection_has_error(connection)) {
-        const xcb_atom_t marker = atom(connection, "_TAVRIX_TIMESTAMP");
+        const xcb_atom_t marker = internAtom(connection, "_TAVRIX_TIMESTAMP");
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
         xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, marker, XCB_ATOM_INTEGER, 32, 0, nullptr);

@@ -129,4 +129,11 @@ bool LinuxDesktopSession::setHiddenFilesShown(bool shown)
     return wrote;
 }
 
+TrayHostWatcher &LinuxDesktopSession::trayHost()
+{
+    if (!m_trayHost)
+        m_trayHost = std::make_unique<LinuxTrayHostWatcher>(m_sessionBus);
+    return *m_trayHost;
+}
+
 } // namespace tavrix::platform

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "Platform/Desktop/DesktopSession.h"
+#include "Platform/Desktop/LinuxTrayHostWatcher.h"
 
 #include <QDBusConnection>
 #include <QObject>
+
+#include <memory>
 
 namespace tavrix::platform {
 
@@ -16,6 +19,7 @@ public:
     void lockScreen(LockCompletion completion) override;
     std::optional<QVariant> hiddenFilesSetting() override;
     bool setHiddenFilesShown(bool shown) override;
+    TrayHostWatcher &trayHost() override;
 
 private:
     void tryLocker(size_t index, QStringList failures, LockCompletion completion);
@@ -23,6 +27,7 @@ private:
     QDBusConnection m_sessionBus;
     QDBusConnection m_systemBus;
     QObject m_pendingCalls;
+    std::unique_ptr<LinuxTrayHostWatcher> m_trayHost;
 };
 
 } // namespace tavrix::platform

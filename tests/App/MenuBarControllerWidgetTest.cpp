@@ -9,6 +9,7 @@
 #include "DAVev/Panel/PanelController.h"
 #include "tests/App/CoordinatorHarness.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/FakeTrayHostWatcher.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/Snapshot.h"
@@ -222,8 +223,9 @@ TEST(MenuBarController, RoutesClicksBetweenTheLauncherAndTheCard)
     };
     int leftClicks = 0;
     test::ManualScheduler scheduler;
+    test::FakeTrayHostWatcher tray;
     MenuBarController controller(BrandIcon::menuBarTvImage(18), [&] { ++leftClicks; },
-                                 [](std::function<void()>) { return new QWidget; }, scheduler);
+                                 [](std::function<void()>) { return new QWidget; }, tray, scheduler);
     for (size_t i = 0; i < script.size(); ++i) {
         SCOPED_TRACE(i);
         controller.handleClick(script[i].reason, script[i].modifiers);
@@ -238,9 +240,10 @@ TEST(MenuBarController, RoutesClicksBetweenTheLauncherAndTheCard)
 TEST(MenuBarController, TheClickThatClosesTheCardAlsoDoesWhatAClickOnTheItemDoes)
 {
     test::ManualScheduler scheduler;
+    test::FakeTrayHostWatcher tray;
     int leftClicks = 0;
     MenuBarController controller(BrandIcon::menuBarTvImage(18), [&] { ++leftClicks; },
-                                 [](std::function<void()>) { return new QWidget; }, scheduler);
+                                 [](std::function<void()>) { return new QWidget; }, tray, scheduler);
     EXPECT_FALSE(controller.popover().testAttribute(Qt::WA_NoMouseReplay)) << "the press must reach the tray";
     struct Case {
         Qt::MouseButton button;
@@ -274,32 +277,68 @@ TEST(MenuBarController, TheCardsDismissClosesIt)
 {
     std::function<void()> dismiss;
     test::ManualScheduler scheduler;
+    test::FakeTrayHostWatcher tray;
     MenuBarController controller(
         BrandIcon::menuBarTvImage(18), {},
         [&](std::function<void()> given) {
             dismiss = std::move(given);
             return new QWidget;
         },
-        scheduler);
+        tray, scheduler);
     controller.toggleMenu();
     ASSERT_TRUE(controller.isMenuShown());
     dismiss();
     EXPECT_FALSE(controller.isMenuShown());
 }
 
-TEST(MenuBarController, WithoutATrayItSaysSoOnceAndKeepsWorking)
+// Desktops start their panel and their autostart entries in any order: the item waits for a
+// tray, is made for the first that comes, and registers again with every later one.
+TEST(MenuBarController, TheItemWaitsForATrayAndIsOfferedToEveryTrayThatComes)
+{
+    const QStringList noTray{"app: no system tray on this desktop: the status item is not shown; double-tap Alt to "
+                             "open the launcher"};
+    test::LogCapture log;
+    test::ManualScheduler scheduler;
+    test::FakeTrayHostWatcher tray(false, false);
+    int leftClicks = 0;
+    MenuBarController controller(BrandIcon::menuBarTvImage(18), [&] { ++leftClicks; },
+                                 [](std::function<void()>) { return new QWidget; }, tray, scheduler);
+    EXPECT_TRUE(log.lines(Log::Level::event).isEmpty()) << "nothing is said before the desktop has answered";
+
+    tray.settle(false);
+    EXPECT_EQ(log.lines(Log::Level::event), noTray);
+    EXPECT_EQ(controller.statusItem(), nullptr) << "no item is made while there is no tray";
+    controller.handleClick(QSystemTrayIcon::Trigger, Qt::NoModifier);
+    EXPECT_EQ(leftClicks, 1);
+    controller.setBadgeShown(true);
+
+    tray.hostComes();
+    QSystemTrayIcon *item = controller.statusItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_FALSE(item->icon().isMask()) << "the item carries the dot set before the tray came";
+    EXPECT_EQ(item->toolTip(), "Tavrix");
+
+    tray.hostGoes();
+    tray.hostComes();
+    EXPECT_EQ(controller.statusItem(), item) << "the same item registers with the tray that came back";
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_EQ(log.lines(Log::Level::event), noTray) << "the missing tray is said once";
+}
+
+TEST(MenuBarController, ATrayThereAtStartGetsTheItemAtOnceAndNothingIsLogged)
 {
     test::LogCapture log;
     test::ManualScheduler scheduler;
-    int leftClicks = 0;
-    MenuBarController controller(BrandIcon::menuBarTvImage(18), [&] { ++leftClicks; },
-                                 [](std::function<void()>) { return new QWidget; }, scheduler);
-    EXPECT_EQ(log.lines(Log::Level::event),
-              QStringList{"app: no system tray on this desktop: the status item is not shown; double-tap Alt to open "
-                          "the launcher"});
-    EXPECT_FALSE(controller.statusItem().isVisible());
-    controller.handleClick(QSystemTrayIcon::Trigger, Qt::NoModifier);
-    EXPECT_EQ(leftClicks, 1);
+    test::FakeTrayHostWatcher tray(true, false);
+    MenuBarController controller(BrandIcon::menuBarTvImage(18), {}, [](std::function<void()>) { return new QWidget; },
+                                 tray, scheduler);
+    EXPECT_EQ(controller.statusItem(), nullptr);
+    tray.settle(true);
+    ASSERT_NE(controller.statusItem(), nullptr);
+    EXPECT_TRUE(controller.statusItem()->isVisible());
+    EXPECT_TRUE(controller.statusItem()->icon().isMask());
+    EXPECT_TRUE(log.lines(Log::Level::event).isEmpty());
 }
 
 TEST(MenuBarController, TheStatusImageCarriesTheDotInItsTopRightCorner)

@@ -45,6 +45,17 @@ bool hasVisiblePixel(const QImage &image)
     return false;
 }
 
+// A window the application has not painted yet holds one colour throughout.
+bool isOneColour(const QImage &image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
 // The built application in a session of its own: the Xvfb display with openbox of the x11
 // launcher, a private session bus with a tray host on it, and the test's HOME, XDG folders and
 // runtime folder. Every process a test starts is ended in TearDown.
@@ -106,9 +117,9 @@ protected:
     // The item the first instance registered with the tray host, once it has.
     QString trayItem()
     {
-        if (!QTest::qWaitFor([&] { return !m_watcher.registeredItems().isEmpty(); }, patienceMs))
+        if (!QTest::qWaitFor([&] { return !m_watcher->registeredItems().isEmpty(); }, patienceMs))
             return {};
-        return m_watcher.registeredItems().front();
+        return m_watcher->registeredItems().front();
     }
 
     QVariant itemProperty(const QString &item, const QString &name)
@@ -165,7 +176,8 @@ protected:
 
     // The launcher's pixels once its card is drawn opaque (the first paint may come well after
     // the window is mapped, and a loaded machine may stall the fade) and its pop-in has come to
-    // rest: two grabs a quarter second apart agree. A null image when that never happens.
+    // rest: two grabs a quarter second apart agree, and are not the unpainted window. A null
+    // image when that never happens.
     QImage restingLauncherImage(unsigned long window) const
     {
         QImage previous;
@@ -179,7 +191,8 @@ protected:
                 const bool same = !previous.isNull() && current == previous;
                 previous = current;
                 sincePrevious.start();
-                return same && !current.isNull() && qAlpha(current.pixel(current.rect().center())) == 255;
+                return same && !current.isNull() && qAlpha(current.pixel(current.rect().center())) == 255
+                       && !isOneColour(current);
             },
             patienceMs);
         return rested ? current : QImage();
@@ -219,8 +232,8 @@ protected:
     QTemporaryDir m_runtime;
     PrivateBus m_bus;
     QDBusConnection m_client = m_bus.connect();
-    // Up before the application starts: Qt looks for a tray host once.
-    FakeStatusNotifierWatcher m_watcher{m_bus.connect()};
+    // Up before the application starts, unless a test brings the tray later.
+    std::optional<FakeStatusNotifierWatcher> m_watcher{std::in_place, m_bus.connect()};
     QProcess m_first;
     QProcess m_second;
 };
@@ -231,7 +244,7 @@ TEST_F(TavrixAppX11, RegistersItsTrayItemAndEndsCleanlyOnSigterm)
 {
     const QString item = trayItem();
     ASSERT_FALSE(item.isEmpty()) << "no StatusNotifierItem registered with the tray host";
-    EXPECT_EQ(m_watcher.registeredItems().size(), 1);
+    EXPECT_EQ(m_watcher->registeredItems().size(), 1);
     const QDBusReply<uint> owner = m_client.interface()->servicePid(item);
     ASSERT_TRUE(owner.isValid()) << owner.error().message().toStdString();
     EXPECT_EQ(qint64(owner.value()), m_first.processId()) << item.toStdString();
@@ -251,7 +264,7 @@ TEST_F(TavrixAppX11, ASecondStartExitsAtOnceAndBringsTheLauncherOfTheFirstForwar
     ASSERT_TRUE(waitUntil([&] { return m_second.state() == QProcess::NotRunning; }));
     EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_second.exitCode(), 0);
-    EXPECT_EQ(m_watcher.registeredItems().size(), 1) << "the second start built no tray item";
+    EXPECT_EQ(m_watcher->registeredItems().size(), 1) << "the second start built no tray item";
     EXPECT_TRUE(waitUntil([&] { return shownLauncher().has_value(); }))
         << "the running instance did not show its launcher";
 }
@@ -315,7 +328,33 @@ protected:
     }
 };
 
+// A desktop whose tray comes after the application has started.
+class TavrixAppLateTrayX11 : public TavrixAppX11 {
+protected:
+    void SetUp() override
+    {
+        m_watcher.reset();
+        TavrixAppX11::SetUp();
+    }
+};
+
 } // namespace
+
+TEST_F(TavrixAppLateTrayX11, ATrayThatComesLaterGetsTheItemAndSoDoesATrayThatRestarts)
+{
+    ASSERT_TRUE(waitForLogLine("[app] no system tray on this desktop")) << "the missing tray was not noticed";
+    m_watcher.emplace(m_bus.connect());
+    const QString item = trayItem();
+    ASSERT_FALSE(item.isEmpty()) << "the item was not registered with the tray that came after the start";
+    const QDBusReply<uint> owner = m_client.interface()->servicePid(item);
+    ASSERT_TRUE(owner.isValid()) << owner.error().message().toStdString();
+    EXPECT_EQ(qint64(owner.value()), m_first.processId());
+
+    m_watcher.reset();
+    m_watcher.emplace(m_bus.connect());
+    EXPECT_FALSE(trayItem().isEmpty()) << "the item was not registered again with the tray that restarted";
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+}
 
 TEST_F(TavrixAppDamagedBindingsX11, ADamagedBindingsFileIsSetAsideAndTheLauncherOpens)
 {

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "Platform/Desktop/DesktopSession.h"
+#include "tests/Support/FakeTrayHostWatcher.h"
 
 namespace tavrix::test {
 
-// The lock and the hidden-files setting in memory. By default the setting takes every write;
+// The lock, the hidden-files setting and the tray host in memory. By default the setting takes every write;
 // a test can make it ignore writes or not exist at all.
 class FakeDesktopSession final : public platform::DesktopSession {
 public:
@@ -13,6 +14,7 @@ public:
     std::optional<QVariant> hiddenFiles = QVariant(false); // nothing: no such setting
     bool ignoresWrites = false;
     int writes = 0;
+    FakeTrayHostWatcher trayHostWatcher;
 
     void lockScreen(LockCompletion completion) override
     {
@@ -29,6 +31,7 @@ public:
             hiddenFiles = QVariant(shown);
         return true;
     }
+    platform::TrayHostWatcher &trayHost() override { return trayHostWatcher; }
 };
 
 } // namespace tavrix::test
