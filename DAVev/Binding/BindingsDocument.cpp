@@ -1,7 +1,6 @@
 #include "DAVev/Binding/BindingsDocument.h"
 
 #include "DAVev/Core/JsonReader.h"
-#include "Platform/Files/JsonInput.h"
 #include "Platform/Files/JsonWriter.h"
 
 namespace tavrix {
@@ -16,12 +15,8 @@ QByteArray BindingsDocument::encode(const QList<Binding> &bindings)
 
 QList<Binding> BindingsDocument::decode(const QByteArray &bytes)
 {
-    QString error;
-    const std::optional<nlohmann::json> document = platform::JsonInput::parse(bytes, &error);
-    if (!document)
-        throw JsonReader::Error(JsonReader::Error::Kind::dataCorrupted, {},
-                                QStringLiteral("The data is not valid JSON: %1").arg(error));
-    const JsonReader top(*document);
+    const nlohmann::json document = JsonReader::parse(bytes);
+    const JsonReader top(document);
     QList<Binding> bindings;
     const std::size_t count = top.arraySize();
     bindings.reserve(qsizetype(count));

@@ -1,6 +1,11 @@
 #include "DAVev/Core/JsonReader.h"
 
+#include "Platform/Files/JsonInput.h"
 #include "Platform/Files/Utf8.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace tavrix {
 
@@ -43,6 +48,15 @@ JsonReader::JsonReader(const nlohmann::json &value, QString path)
 {
 }
 
+nlohmann::json JsonReader::parse(const QByteArray &bytes)
+{
+    QString error;
+    std::optional<nlohmann::json> document = platform::JsonInput::parse(bytes, &error);
+    if (!document)
+        throw Error(Error::Kind::dataCorrupted, {}, QStringLiteral("The data is not valid JSON: %1").arg(error));
+    return std::move(*document);
+}
+
 bool JsonReader::contains(const char *key) const
 {
     return m_value.is_object() && m_value.contains(key);
@@ -54,6 +68,15 @@ JsonReader JsonReader::member(const char *key) const
     const auto found = m_value.find(key);
     if (found == m_value.end())
         fail(Error::Kind::keyNotFound, QStringLiteral("No value for the key \"%1\".").arg(QString::fromUtf8(key)));
+    return JsonReader(*found, childPath(QString::fromUtf8(key)));
+}
+
+std::optional<JsonReader> JsonReader::optionalMember(const char *key) const
+{
+    expectObject();
+    const auto found = m_value.find(key);
+    if (found == m_value.end() || found->is_null())
+        return std::nullopt;
     return JsonReader(*found, childPath(QString::fromUtf8(key)));
 }
 
@@ -81,6 +104,32 @@ bool JsonReader::boolean() const
     if (!m_value.is_boolean())
         fail(Error::Kind::typeMismatch, QStringLiteral("Expected a boolean but found %1.").arg(typeName(m_value)));
     return m_value.get<bool>();
+}
+
+double JsonReader::number() const
+{
+    if (!m_value.is_number())
+        fail(Error::Kind::typeMismatch, QStringLiteral("Expected a number but found %1.").arg(typeName(m_value)));
+    return m_value.get<double>();
+}
+
+qint64 JsonReader::wholeNumber() const
+{
+    if (m_value.is_number_integer() && !m_value.is_number_unsigned())
+        return m_value.get<qint64>();
+    if (m_value.is_number_unsigned() && m_value.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max()))
+        return qint64(m_value.get<std::uint64_t>());
+    if (m_value.is_number_float()) {
+        // 2^63 is exactly representable; every double below it that has no fraction fits.
+        constexpr double limit = 9223372036854775808.0;
+        const double value = m_value.get<double>();
+        if (std::trunc(value) == value && value >= -limit && value < limit)
+            return qint64(value);
+    }
+    if (!m_value.is_number())
+        fail(Error::Kind::typeMismatch, QStringLiteral("Expected a number but found %1.").arg(typeName(m_value)));
+    fail(Error::Kind::dataCorrupted, QStringLiteral("Parsed JSON number <%1> does not fit in a 64-bit integer.")
+                                         .arg(QString::fromStdString(m_value.dump())));
 }
 
 void JsonReader::expectObject() const

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace tavrix {
 
@@ -32,19 +35,42 @@ public:
 
     JsonReader(const nlohmann::json &value, QString path = {});
 
+    // The document in `bytes`; text that is not JSON throws `dataCorrupted`.
+    static nlohmann::json parse(const QByteArray &bytes);
+
     // Whether this is an object with the member `key`.
     bool contains(const char *key) const;
+    bool isNull() const { return m_value.is_null(); }
 
     // The member `key` of this object.
     JsonReader member(const char *key) const;
+    // The member `key` of this object; nothing when it is absent or null.
+    std::optional<JsonReader> optionalMember(const char *key) const;
     // The element `index` of this array.
     JsonReader element(std::size_t index) const;
     std::size_t arraySize() const;
 
     QString string() const;
     bool boolean() const;
+    // Any JSON number, as a double.
+    double number() const;
+    // A JSON number with no fraction that fits a 64-bit signed integer: 3.0 passes, 3.5 and
+    // 9223372036854775808 do not.
+    qint64 wholeNumber() const;
     QString string(const char *key) const { return member(key).string(); }
     bool boolean(const char *key) const { return member(key).boolean(); }
+
+    // Each element of this array read by `read`.
+    template <typename Read>
+    auto elements(Read read) const -> std::vector<decltype(read(std::declval<const JsonReader &>()))>
+    {
+        std::vector<decltype(read(std::declval<const JsonReader &>()))> out;
+        const std::size_t count = arraySize();
+        out.reserve(count);
+        for (std::size_t index = 0; index < count; ++index)
+            out.push_back(read(element(index)));
+        return out;
+    }
 
     void expectObject() const;
     [[noreturn]] void fail(Error::Kind kind, const QString &description) const;

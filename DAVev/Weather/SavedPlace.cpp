@@ -1,5 +1,7 @@
 #include "DAVev/Weather/SavedPlace.h"
 
+#include "Platform/Files/Utf8.h"
+
 #include <nlohmann/json.hpp>
 
 namespace tavrix {
@@ -25,7 +27,7 @@ std::optional<SavedPlace> SavedPlace::fromJson(const nlohmann::json &value)
     if (name == value.end() || latitude == value.end() || longitude == value.end() || !name->is_string()
         || !latitude->is_number() || !longitude->is_number())
         return std::nullopt;
-    return SavedPlace{QString::fromStdString(name->get<std::string>()), latitude->get<double>(), longitude->get<double>()};
+    return SavedPlace{platform::Utf8::text(name->get_ref<const std::string &>()), latitude->get<double>(), longitude->get<double>()};
 }
 
 } // namespace tavrix

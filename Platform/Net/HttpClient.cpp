@@ -3,6 +3,7 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QNetworkInformation>
 #include <QNetworkReply>
 #include <QSslConfiguration>
 
@@ -21,6 +22,15 @@ public:
     bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
 };
 
+// Loaded at the first failure: a client that never fails never talks to NetworkManager.
+bool systemReportsNoNetwork()
+{
+    if (!QNetworkInformation::instance())
+        QNetworkInformation::loadBackendByName(QStringLiteral("networkmanager"));
+    const QNetworkInformation *information = QNetworkInformation::instance();
+    return information && information->reachability() == QNetworkInformation::Reachability::Disconnected;
+}
+
 HttpError::Kind kindOf(QNetworkReply::NetworkError error)
 {
     switch (error) {
@@ -31,13 +41,11 @@ HttpError::Kind kindOf(QNetworkReply::NetworkError error)
         return HttpError::Kind::tlsFailure;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::UnknownNetworkError:
     case QNetworkReply::RemoteHostClosedError:
-        return HttpError::Kind::notConnected;
+        return systemReportsNoNetwork() ? HttpError::Kind::notConnected : HttpError::Kind::unreachable;
     default:
-        return HttpError::Kind::other;
+        return systemReportsNoNetwork() ? HttpError::Kind::notConnected : HttpError::Kind::other;
     }
 }
 
@@ -72,9 +80,11 @@ QCoro::Task<HttpResult> HttpClient::send(HttpRequest request)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         const auto kind = kindOf(reply->error());
-        co_return HttpError{kind, kind == HttpError::Kind::timedOut
-                                      ? QStringLiteral("The request to %1 timed out.").arg(request.url.host())
-                                      : reply->errorString()};
+        co_return HttpError{kind,
+                            kind == HttpError::Kind::timedOut
+                                ? QStringLiteral("The request to %1 timed out.").arg(request.url.host())
+                                : reply->errorString(),
+                            int(reply->error())};
     }
     HttpResponse response;
     response.status = status.toInt();

@@ -30,9 +30,13 @@ struct HttpResponse {
 };
 
 struct HttpError {
-    enum class Kind { timedOut, notConnected, tlsFailure, invalidRequest, other };
+    // notConnected: the system reports no network at all; unreachable: the network is up but
+    // the host was not found, refused or closed the connection, or the network failed for a while.
+    enum class Kind { timedOut, notConnected, unreachable, tlsFailure, invalidRequest, other };
     Kind kind = Kind::other;
     QString message;
+    // The network stack's own error number (QNetworkReply::NetworkError); 0 when it gave none.
+    int code = 0;
 };
 
 using HttpResult = std::variant<HttpResponse, HttpError>;

@@ -2,6 +2,8 @@
 #include "tests/Support/LoopbackHttpsServer.h"
 
 #include <QCoro/QCoroTask>
+#include <QNetworkReply>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using tavrix::platform::HttpClient;
@@ -107,4 +109,23 @@ TEST(HttpClient, GivesUpAfterTheRequestTimeOut)
     const HttpResult result = fetch(client, request);
     ASSERT_TRUE(std::holds_alternative<HttpError>(result));
     EXPECT_EQ(std::get<HttpError>(result).kind, HttpError::Kind::timedOut);
+}
+
+TEST(HttpClient, NamesWhatWentWrongWithTheNetworkStacksNumber)
+{
+    LoopbackHttpsServer server([](const LoopbackHttpsServer::Request &) { return LoopbackHttpsServer::response(200, "x"); });
+    HttpClient untrusting;
+    const auto refusedCertificate = std::get<HttpError>(fetch(untrusting, get(server.url("/"))));
+    EXPECT_EQ(refusedCertificate.kind, HttpError::Kind::tlsFailure);
+    EXPECT_EQ(refusedCertificate.code, QNetworkReply::SslHandshakeFailedError);
+
+    // A port that was just free: nothing listens there.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    HttpClient client;
+    const auto refused = std::get<HttpError>(fetch(client, get(QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(port)))));
+    EXPECT_EQ(refused.kind, HttpError::Kind::unreachable) << refused.message.toStdString();
+    EXPECT_EQ(refused.code, QNetworkReply::ConnectionRefusedError);
 }

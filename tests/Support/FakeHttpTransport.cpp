@@ -1,13 +1,26 @@
 #include "tests/Support/FakeHttpTransport.h"
 
+#include "Platform/Runtime/Scheduler.h"
+
+#include <QNetworkReply>
+
+#include <algorithm>
+
 namespace tavrix::test {
 
 QCoro::Task<platform::HttpResult> FakeHttpTransport::send(platform::HttpRequest request)
 {
     m_requests.push_back(request);
-    if (!m_handler)
-        co_return platform::HttpError{platform::HttpError::Kind::notConnected, QStringLiteral("no handler")};
-    co_return m_handler(request);
+    platform::HttpResult result = m_handler ? m_handler(request)
+                                            : platform::HttpError{platform::HttpError::Kind::notConnected, QStringLiteral("no handler")};
+    if (!m_scheduler)
+        co_return result;
+    const double latency = m_latency(request);
+    co_await m_scheduler->sleep(std::min(latency, request.timeoutSeconds));
+    if (latency > request.timeoutSeconds)
+        co_return platform::HttpError{platform::HttpError::Kind::timedOut, QStringLiteral("The request timed out."),
+                                      QNetworkReply::OperationCanceledError};
+    co_return result;
 }
 
 platform::HttpResult FakeHttpTransport::ok(QByteArray body, int status)
