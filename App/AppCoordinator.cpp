@@ -289,7 +289,8 @@ void AppCoordinator::armEscape()
 void AppCoordinator::buildPanel()
 {
     m_panel = traced("panel", std::make_unique<PanelController>(
-                                  session(), *m_theme, PanelController::Neighbours{}, *m_hotkeyPrefs,
+                                  session(), *m_theme, PanelController::Neighbours{.weather = m_weatherSettings.get()},
+                                  *m_hotkeyPrefs,
                                   [this](const Binding &binding) { m_router->run(binding.action); },
                                   PanelController::Environment{
                                       .scheduler = m_services.scheduler,
