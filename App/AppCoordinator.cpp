@@ -101,6 +101,8 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
                            return app ? std::optional<qint64>(app->pid) : std::nullopt;
                        }));
     m_systemActions = traced("systemActions", std::make_unique<SystemActions>(m_services.desktop, m_services.windowSystem, scheduler));
+    m_corvathEnvironment = m_services.environment;
+    trace(QStringLiteral("corvathEnvironment"));
     logLaunch();
     m_permissions = traced("permissions", std::make_unique<PermissionService>(m_services.systemPermissions, defaults));
     m_permissionGate = traced("permissionGate", std::make_unique<PermissionGatePanelController>(

@@ -3,6 +3,7 @@
 #include "App/PanelSwitchboard.h"
 #include "DAVev/Binding/Binding.h"
 #include "DAVev/Binding/LauncherModifier.h"
+#include "DAVev/Net/CorvathV3Environment.h"
 #include "DAVev/QuickDock/QuickDockKind.h"
 
 #include <QObject>
@@ -42,6 +43,8 @@ class ActiveApplicationWatcher;
 class ApplicationActivation;
 class Bundle;
 class DesktopSession;
+class HttpTransport;
+class Keychain;
 class LoginItemService;
 class PositionSource;
 class Preferences;
@@ -75,6 +78,11 @@ public:
         platform::ApplicationActivation &activation;
         platform::PositionSource &positionSource;
         const platform::Bundle &bundle;
+        // The web service's deployment, chosen before the coordinator exists, the one transport
+        // every web client shares, and the keyring that alone keeps their secrets.
+        const CorvathV3Environment &environment;
+        platform::HttpTransport &http;
+        platform::Keychain &keychain;
         std::function<std::unique_ptr<UpdaterController>()> makeUpdater;
         std::function<void()> quit;
         std::function<void(const QString &step)> trace = {};
@@ -126,6 +134,7 @@ public:
     QuickDockPanelController &appDockPanel() const { return *m_appDockPanel; }
     QuickDockPanelController &folderDockPanel() const { return *m_folderDockPanel; }
     MenuBarController *menuBar() const { return m_menuBar.get(); }
+    const CorvathV3Environment &corvathEnvironment() const { return m_corvathEnvironment; }
 
 private:
     template <typename T>
@@ -169,6 +178,7 @@ private:
     std::unique_ptr<ToastController> m_toast;
     std::unique_ptr<WindowManager> m_windows;
     std::unique_ptr<SystemActions> m_systemActions;
+    CorvathV3Environment m_corvathEnvironment;
     std::unique_ptr<PermissionService> m_permissions;
     std::unique_ptr<PermissionGatePanelController> m_permissionGate;
     std::unique_ptr<PermissionUI> m_permissionUI;

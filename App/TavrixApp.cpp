@@ -6,6 +6,7 @@
 #include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/ModuleBundle.h"
+#include "DAVev/Net/CorvathV3Configuration.h"
 #include "Platform/Application/QtApplicationActivation.h"
 #include "Platform/Application/X11ActiveApplicationWatcher.h"
 #include "Platform/Application/XdgAutostartLoginItem.h"
@@ -21,6 +22,7 @@
 #include "Platform/Runtime/QtScheduler.h"
 #include "Platform/Runtime/SingleInstance.h"
 #include "Platform/Runtime/UnixSignalWatcher.h"
+#include "Platform/Secrets/SecretServiceKeychain.h"
 #include "Platform/Updates/FeedUpdater.h"
 #include "Platform/Workspace/LinuxWorkspace.h"
 
@@ -72,6 +74,16 @@ void listenForOutsideClicks(platform::X11GlobalEventSource &source)
                                                      "X11 input extension): close the launcher with Escape or Alt"));
 }
 
+// The process never runs against a guessed deployment of the web service.
+int refuseToStart(CorvathV3Configuration::ConfigurationError error, const platform::Bundle &bundle)
+{
+    const QString message = CorvathV3Configuration::explain(error, bundle.infoString(QStringLiteral("TavrixAPIEnvironment")));
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    Log::error(QStringLiteral("app"), message);
+    constexpr int configurationError = 78; // EX_CONFIG
+    return configurationError;
+}
+
 } // namespace
 
 int TavrixApp::run(int argc, char *argv[])
@@ -105,8 +117,13 @@ int TavrixApp::run(int argc, char *argv[])
         return 1;
     }
 
+    const auto environment = CorvathV3Configuration::appEnvironment(bundle);
+    if (const auto *error = std::get_if<CorvathV3Configuration::ConfigurationError>(&environment))
+        return refuseToStart(*error, bundle);
+
     platform::QtScheduler scheduler;
-    platform::HttpClient http;
+    platform::HttpClient http(scheduler);
+    platform::SecretServiceKeychain keychain(scheduler);
     platform::Preferences defaults(platform::Preferences::defaultPath());
     LocalizationManager::shared().attach(defaults);
     platform::XdgAutostartLoginItem loginItems;
@@ -136,6 +153,9 @@ int TavrixApp::run(int argc, char *argv[])
         .activation = activation,
         .positionSource = positionSource,
         .bundle = bundle,
+        .environment = std::get<CorvathV3Environment>(environment),
+        .http = http,
+        .keychain = keychain,
         .makeUpdater = [&] { return makeUpdater(bundle, scheduler, http); },
         .quit = [] { QApplication::quit(); },
     });

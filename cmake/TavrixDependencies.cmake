@@ -13,6 +13,8 @@ if(TAVRIX_BUILD_TESTS)
   pkg_check_modules(ERFA REQUIRED IMPORTED_TARGET erfa)
 endif()
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)
+# The keyring: the Secret Service over D-Bus.
+pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(X11WINDOWS REQUIRED IMPORTED_TARGET x11 xrandr)
 # What the permission checks probe: XInput2, XTest and MIT-SHM on the display, PulseAudio sources.
 pkg_check_modules(PERMISSION_PROBES REQUIRED IMPORTED_TARGET x11 xi xtst xext xcb libpulse)

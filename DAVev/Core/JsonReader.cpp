@@ -106,6 +106,17 @@ bool JsonReader::boolean() const
     return m_value.get<bool>();
 }
 
+qint64 JsonReader::integer() const
+{
+    if (m_value.is_number_integer() && !m_value.is_number_unsigned())
+        return m_value.get<qint64>();
+    if (m_value.is_number_unsigned() && m_value.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max()))
+        return static_cast<qint64>(m_value.get<std::uint64_t>());
+    if (m_value.is_number())
+        fail(Error::Kind::typeMismatch, QStringLiteral("Expected a 64-bit integer but found %1.").arg(QString::fromStdString(m_value.dump())));
+    fail(Error::Kind::typeMismatch, QStringLiteral("Expected an integer but found %1.").arg(typeName(m_value)));
+}
+
 double JsonReader::number() const
 {
     if (!m_value.is_number())

@@ -41,6 +41,8 @@ public:
     // Whether this is an object with the member `key`.
     bool contains(const char *key) const;
     bool isNull() const { return m_value.is_null(); }
+    const nlohmann::json &value() const { return m_value; }
+    const QString &path() const { return m_path; }
 
     // The member `key` of this object.
     JsonReader member(const char *key) const;
@@ -57,8 +59,11 @@ public:
     // A JSON number with no fraction that fits a 64-bit signed integer: 3.0 passes, 3.5 and
     // 9223372036854775808 do not.
     qint64 wholeNumber() const;
+    // A JSON integer that fits 64 bits; a fraction, even 1.0, is a type mismatch.
+    qint64 integer() const;
     QString string(const char *key) const { return member(key).string(); }
     bool boolean(const char *key) const { return member(key).boolean(); }
+    qint64 integer(const char *key) const { return member(key).integer(); }
 
     // Each element of this array read by `read`.
     template <typename Read>

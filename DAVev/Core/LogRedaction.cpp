@@ -110,13 +110,19 @@ icu::UnicodeString redactEmails(const Rule &rule, const icu::UnicodeString &text
 }
 
 // There is deliberately no word boundary before the parameter names: "apikey=" and
-// "passcode=" lose their values too.
+// "passcode=" lose their values too. Sign-in bodies and headers lose their secrets as well.
 const std::vector<Rule> &fileRules()
 {
     static const std::vector<Rule> rules = [] {
         std::vector<Rule> list;
         list.emplace_back(R"((?i)(otpauth(?:-migration)?://)\S+)", "$1<redacted>");
-        list.emplace_back(R"((?i)(secret|token|code|key)=([^&\s]+))", "$1=<redacted>");
+        list.emplace_back(R"((?i)(secret|token|code|key|password|state)=([^&\s]+))", "$1=<redacted>");
+        list.emplace_back(R"re((?i)("(?:password|accessToken|refreshToken|codeVerifier|vaultKey|recoveryKey)"\s*:\s*)"(?:[^"\\]|\\.)*")re",
+                          "$1\"<redacted>\"");
+        list.emplace_back(R"((?i)(\bauthorization\s*:\s*(?:[a-z]+\s+)?)[^\s,;"]+)", "$1<redacted>");
+        list.emplace_back(R"((?i)(\bx-csrf-token\s*:\s*)[^\s,;"]+)", "$1<redacted>");
+        // Every value of a cookie header: \G continues where the previous pair ended.
+        list.emplace_back(R"((?i)((?:\bcookie\s*:\s*|\G;\s*)[^=;\s]+=)[^;\s]+)", "$1<redacted>");
         return list;
     }();
     return rules;

@@ -247,8 +247,10 @@ QString WeatherService::reason(const Failure &failure)
         switch (error->kind) {
         case platform::HttpError::Kind::notConnected: return L("weather.err.offline");
         case platform::HttpError::Kind::timedOut: return L("weather.err.timeout");
-        case platform::HttpError::Kind::unreachable: return L("weather.err.unreachable");
+        case platform::HttpError::Kind::unreachable:
+        case platform::HttpError::Kind::truncated: return L("weather.err.unreachable");
         case platform::HttpError::Kind::tlsFailure:
+        case platform::HttpError::Kind::cancelled:
         case platform::HttpError::Kind::invalidRequest:
         case platform::HttpError::Kind::other: break;
         }

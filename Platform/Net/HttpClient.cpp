@@ -1,5 +1,8 @@
 #include "Platform/Net/HttpClient.h"
 
+#include "Platform/Runtime/CancellationToken.h"
+#include "Platform/Runtime/Scheduler.h"
+
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -7,7 +10,6 @@
 #include <QNetworkReply>
 #include <QSslConfiguration>
 
-#include <cmath>
 #include <memory>
 
 namespace tavrix::platform {
@@ -49,9 +51,82 @@ HttpError::Kind kindOf(QNetworkReply::NetworkError error)
     }
 }
 
+// Aborts a reply when it makes no progress for its time-out, or when its caller cancels it,
+// and remembers which of the two ended it.
+class ReplyWatch {
+public:
+    enum class Ending { none, timedOut, cancelled };
+
+    ReplyWatch(Scheduler &scheduler, QNetworkReply *reply, double timeout, std::shared_ptr<CancellationToken> cancellation)
+        : m_scheduler(scheduler), m_reply(reply), m_timeout(timeout), m_cancellation(std::move(cancellation))
+    {
+        arm();
+        const auto progress = [this] { arm(); };
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, progress);
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, progress);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, progress);
+        if (m_cancellation)
+            m_cancelId = m_cancellation->onCancel([this] { end(Ending::cancelled); });
+    }
+    ~ReplyWatch()
+    {
+        QObject::disconnect(m_reply, nullptr, m_reply, nullptr);
+        m_timer.cancel();
+        if (m_cancellation)
+            m_cancellation->removeCallback(m_cancelId);
+    }
+    ReplyWatch(const ReplyWatch &) = delete;
+    ReplyWatch &operator=(const ReplyWatch &) = delete;
+
+    Ending ending() const { return m_ending; }
+
+private:
+    void arm()
+    {
+        m_timer.cancel();
+        m_timer = m_scheduler.after(m_timeout, [this] { end(Ending::timedOut); });
+    }
+    void end(Ending ending)
+    {
+        if (m_ending != Ending::none || m_reply->isFinished())
+            return;
+        m_ending = ending;
+        m_timer.cancel();
+        m_reply->abort();
+    }
+
+    Scheduler &m_scheduler;
+    QNetworkReply *m_reply;
+    double m_timeout;
+    std::shared_ptr<CancellationToken> m_cancellation;
+    TimerHandle m_timer;
+    int m_cancelId = -1;
+    Ending m_ending = Ending::none;
+};
+
+// The coroutine resumes inside the reply's own finished signal: it is deleted only afterwards.
+struct DeleteLater {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// Errors of the connection itself, as opposed to HTTP statuses that Qt also reports as errors.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        || (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure);
+}
+
+// A body shorter than its Content-Length means the connection closed mid-answer.
+bool isTruncated(const QNetworkReply &reply, qsizetype received)
+{
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() && received < length.toLongLong();
+}
+
 } // namespace
 
-HttpClient::HttpClient(QList<QSslCertificate> extraAuthorities) : m_extraAuthorities(std::move(extraAuthorities))
+HttpClient::HttpClient(Scheduler &scheduler, QList<QSslCertificate> extraAuthorities)
+    : m_scheduler(scheduler), m_extraAuthorities(std::move(extraAuthorities))
 {
     m_network.setCookieJar(new NoCookies(&m_network));
     m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -67,30 +142,34 @@ QCoro::Task<HttpResult> HttpClient::send(HttpRequest request)
         networkRequest.setRawHeader(name, value);
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    networkRequest.setTransferTimeout(static_cast<int>(std::ceil(std::max(0.001, request.timeoutSeconds) * 1000)));
     if (!m_extraAuthorities.isEmpty()) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.addCaCertificates(m_extraAuthorities);
         networkRequest.setSslConfiguration(tls);
     }
-    std::unique_ptr<QNetworkReply> reply(
+    if (request.cancellation && request.cancellation->isCancelled())
+        co_return HttpError{HttpError::Kind::cancelled, QStringLiteral("The request was cancelled.")};
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(
         m_network.sendCustomRequest(networkRequest, request.method, request.body));
+    const ReplyWatch watch(m_scheduler, reply.get(), request.timeoutSeconds, request.cancellation);
     co_await qCoro(reply.get()).waitForFinished();
 
+    if (watch.ending() == ReplyWatch::Ending::timedOut)
+        co_return HttpError{HttpError::Kind::timedOut, QStringLiteral("The request to %1 timed out.").arg(request.url.host())};
+    if (watch.ending() == ReplyWatch::Ending::cancelled)
+        co_return HttpError{HttpError::Kind::cancelled, QStringLiteral("The request was cancelled.")};
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        const auto kind = kindOf(reply->error());
-        co_return HttpError{kind,
-                            kind == HttpError::Kind::timedOut
-                                ? QStringLiteral("The request to %1 timed out.").arg(request.url.host())
-                                : reply->errorString(),
-                            int(reply->error())};
-    }
+    if (!status.isValid() || isTransportError(reply->error()))
+        co_return HttpError{kindOf(reply->error()), reply->errorString(), int(reply->error())};
     HttpResponse response;
     response.status = status.toInt();
+    response.url = reply->url();
     for (const auto &pair : reply->rawHeaderPairs())
         response.headers.append(pair);
     response.body = reply->readAll();
+    if (isTruncated(*reply, response.body.size()))
+        co_return HttpError{HttpError::Kind::truncated,
+                            QStringLiteral("The connection to %1 closed before the whole answer arrived.").arg(request.url.host())};
     co_return response;
 }
 

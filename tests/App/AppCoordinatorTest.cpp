@@ -35,7 +35,7 @@ TEST(AppCoordinator, BuildsEverythingOnceInItsFixedOrder)
 
     EXPECT_EQ(harness.steps,
               (QStringList{"leftStore", "rightStore", "theme", "launcher", "router", "hotkeyPrefs", "loginItem", "updater",
-                           "notchPrefs", "hotkeys", "toast", "windows", "systemActions", "launchLog", "permissions",
+                           "notchPrefs", "hotkeys", "toast", "windows", "systemActions", "corvathEnvironment", "launchLog", "permissions",
                            "permissionGate", "permissionUI", "weatherSettings", "frontmostTracker", "features", "hotkeyWiring", "session", "panel",
                            "appDockPanel", "folderDockPanel", "rightLayerMigrations", "layerSubscriptions"}));
     EXPECT_TRUE(log.lines(Log::Level::event).contains("app: launch 2.3.4 (77)"));

@@ -2,12 +2,15 @@
 
 #include "App/AppCoordinator.h"
 #include "App/UpdaterController.h"
+#include "DAVev/Net/CorvathV3Configuration.h"
 #include "Platform/Application/XdgAutostartLoginItem.h"
 #include "Platform/Runtime/Bundle.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Support/FakeActiveApplicationWatcher.h"
 #include "tests/Support/FakeApplicationActivation.h"
 #include "tests/Support/FakeDesktopSession.h"
+#include "tests/Support/FakeHttpTransport.h"
+#include "tests/Support/FakeKeychain.h"
 #include "tests/Support/FakePositionSource.h"
 #include "tests/Support/FakeScreens.h"
 #include "tests/Support/FakeSessionKeyboard.h"
@@ -86,6 +89,9 @@ struct CoordinatorHarness {
             .activation = activation,
             .positionSource = positionSource,
             .bundle = bundle,
+            .environment = CorvathV3Configuration::production(),
+            .http = http,
+            .keychain = keychain,
             .makeUpdater = [this] {
                 return std::make_unique<UpdaterController>(
                     bundle.infoString("TavrixUpdatePublicKey"), "2.3.4", scheduler,
@@ -128,6 +134,8 @@ struct CoordinatorHarness {
     FakeApplicationActivation activation;
     FakePositionSource positionSource{scheduler};
     platform::Bundle bundle;
+    FakeHttpTransport http;
+    FakeKeychain keychain;
     CountingUpdater *updater = nullptr;
     int silentChecksEver = 0; // by every updater the harness made
     QStringList steps;

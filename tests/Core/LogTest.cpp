@@ -102,6 +102,22 @@ TEST(Log, FileRedaction)
     EXPECT_EQ(LogRedaction::forFile(home.toUpper() + "/x"), home.toUpper() + "/x") << "case-sensitive";
 }
 
+TEST(Log, FileRedactionOfSignInSecrets)
+{
+    const Redaction cases[] = {
+        {"password=hunter2&x=1", "password=<redacted>&x=1"},
+        {R"(body {"email":"a@b.c","password":"p w"})", R"(body {"email":"a@b.c","password":"<redacted>"})"},
+        {R"({"accessToken":"a\"b","refreshToken" : "r","codeVerifier":"v","vaultKey":"k","recoveryKey":"q","user":"u"})",
+         R"({"accessToken":"<redacted>","refreshToken" : "<redacted>","codeVerifier":"<redacted>","vaultKey":"<redacted>","recoveryKey":"<redacted>","user":"u"})"},
+        {"Authorization: Bearer abc", "Authorization: Bearer <redacted>"},
+        {"Cookie: corvath_session_v3=A; corvath_csrf_v3=B", "Cookie: corvath_session_v3=<redacted>; corvath_csrf_v3=<redacted>"},
+        {"X-CSRF-Token: B", "X-CSRF-Token: <redacted>"},
+        {"callback me.melnor.tavrix:/oauth2redirect/corvath?code=A&state=B", "callback me.melnor.tavrix:/oauth2redirect/corvath?code=<redacted>&state=<redacted>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LogRedaction::forFile(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
+}
+
 TEST(Log, DiagnosticRedaction)
 {
     const QString home = test::TestHome::path();

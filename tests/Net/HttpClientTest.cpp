@@ -1,9 +1,13 @@
 #include "Platform/Net/HttpClient.h"
+#include "Platform/Runtime/CancellationToken.h"
 #include "tests/Support/LoopbackHttpsServer.h"
+#include "tests/Support/ManualScheduler.h"
 
 #include <QCoro/QCoroTask>
 #include <QNetworkReply>
 #include <QTcpServer>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using tavrix::platform::HttpClient;
@@ -11,7 +15,9 @@ using tavrix::platform::HttpError;
 using tavrix::platform::HttpRequest;
 using tavrix::platform::HttpResponse;
 using tavrix::platform::HttpResult;
+using tavrix::platform::CancellationToken;
 using tavrix::test::LoopbackHttpsServer;
+using tavrix::test::ManualScheduler;
 
 namespace {
 
@@ -19,6 +25,17 @@ HttpResult fetch(HttpClient &client, HttpRequest request)
 {
     return QCoro::waitFor(client.send(std::move(request)));
 }
+
+// Starts `request` and, once the server has it, hands the test the running task.
+struct Pending {
+    explicit Pending(HttpClient &client, HttpRequest request, LoopbackHttpsServer &server)
+        : task(client.send(std::move(request)))
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }));
+    }
+    HttpResult finish() { return QCoro::waitFor(std::move(task)); }
+    QCoro::Task<HttpResult> task;
+};
 
 HttpRequest get(const QUrl &url)
 {
@@ -31,12 +48,13 @@ HttpRequest get(const QUrl &url)
 
 TEST(HttpClient, SendsMethodHeadersAndBodyAndReturnsTheResponse)
 {
+    ManualScheduler scheduler;
     LoopbackHttpsServer::Request seen;
     LoopbackHttpsServer server([&](const LoopbackHttpsServer::Request &request) {
         seen = request;
         return LoopbackHttpsServer::response(201, "created", "X-Answer: 42\r\n");
     });
-    HttpClient client({server.authority()});
+    HttpClient client(scheduler, {server.authority()});
     HttpRequest request = get(server.url("/items?x=1"));
     request.method = "POST";
     request.headers = {{"Content-Type", "application/json"}};
@@ -56,12 +74,13 @@ TEST(HttpClient, SendsMethodHeadersAndBodyAndReturnsTheResponse)
 
 TEST(HttpClient, ReturnsRedirectsAndErrorStatusesWithoutFollowing)
 {
+    ManualScheduler scheduler;
     LoopbackHttpsServer server([&](const LoopbackHttpsServer::Request &request) {
         if (request.target == "/moved")
             return LoopbackHttpsServer::response(302, "", "Location: /elsewhere\r\n");
         return LoopbackHttpsServer::response(404, "nope");
     });
-    HttpClient client({server.authority()});
+    HttpClient client(scheduler, {server.authority()});
     const auto moved = std::get<HttpResponse>(fetch(client, get(server.url("/moved"))));
     EXPECT_EQ(moved.status, 302);
     EXPECT_EQ(moved.header("Location"), "/elsewhere");
@@ -71,12 +90,13 @@ TEST(HttpClient, ReturnsRedirectsAndErrorStatusesWithoutFollowing)
 
 TEST(HttpClient, NeverStoresOrSendsCookies)
 {
+    ManualScheduler scheduler;
     QByteArray secondHead;
     LoopbackHttpsServer server([&](const LoopbackHttpsServer::Request &request) {
         secondHead = request.head;
         return LoopbackHttpsServer::response(200, "", "Set-Cookie: session=abc; Path=/\r\n");
     });
-    HttpClient client({server.authority()});
+    HttpClient client(scheduler, {server.authority()});
     fetch(client, get(server.url("/one")));
     fetch(client, get(server.url("/two")));
     EXPECT_FALSE(secondHead.toLower().contains("cookie"));
@@ -84,8 +104,9 @@ TEST(HttpClient, NeverStoresOrSendsCookies)
 
 TEST(HttpClient, RefusesAServerItCannotVerify)
 {
+    ManualScheduler scheduler;
     LoopbackHttpsServer server([](const LoopbackHttpsServer::Request &) { return LoopbackHttpsServer::response(200, "x"); });
-    HttpClient client; // the test authority is not trusted
+    HttpClient client(scheduler); // the test authority is not trusted
     const HttpResult result = fetch(client, get(server.url("/")));
     ASSERT_TRUE(std::holds_alternative<HttpError>(result));
     EXPECT_EQ(std::get<HttpError>(result).kind, HttpError::Kind::tlsFailure);
@@ -94,19 +115,25 @@ TEST(HttpClient, RefusesAServerItCannotVerify)
 
 TEST(HttpClient, RefusesPlainHttpBeforeConnecting)
 {
-    HttpClient client;
+    ManualScheduler scheduler;
+    HttpClient client(scheduler);
     const HttpResult result = fetch(client, get(QUrl("http://127.0.0.1:9/")));
     ASSERT_TRUE(std::holds_alternative<HttpError>(result));
     EXPECT_EQ(std::get<HttpError>(result).kind, HttpError::Kind::invalidRequest);
 }
 
-TEST(HttpClient, GivesUpAfterTheRequestTimeOut)
+TEST(HttpClient, GivesUpAfterItsTimeOutWithoutProgressInVirtualTime)
 {
-    LoopbackHttpsServer server([](const LoopbackHttpsServer::Request &) { return QByteArray(); });
-    HttpClient client({server.authority()});
+    ManualScheduler scheduler;
+    LoopbackHttpsServer server([](const LoopbackHttpsServer::Request &) { return LoopbackHttpsServer::Answer::hang(); });
+    HttpClient client(scheduler, {server.authority()});
     HttpRequest request = get(server.url("/slow"));
-    request.timeoutSeconds = 0.3;
-    const HttpResult result = fetch(client, request);
+    request.timeoutSeconds = 20;
+    Pending pending(client, request, server);
+    scheduler.advance(19.9);
+    EXPECT_FALSE(pending.task.isReady());
+    scheduler.advance(0.1);
+    const HttpResult result = pending.finish();
     ASSERT_TRUE(std::holds_alternative<HttpError>(result));
     EXPECT_EQ(std::get<HttpError>(result).kind, HttpError::Kind::timedOut);
 }
@@ -114,7 +141,8 @@ TEST(HttpClient, GivesUpAfterTheRequestTimeOut)
 TEST(HttpClient, NamesWhatWentWrongWithTheNetworkStacksNumber)
 {
     LoopbackHttpsServer server([](const LoopbackHttpsServer::Request &) { return LoopbackHttpsServer::response(200, "x"); });
-    HttpClient untrusting;
+    ManualScheduler scheduler;
+    HttpClient untrusting(scheduler);
     const auto refusedCertificate = std::get<HttpError>(fetch(untrusting, get(server.url("/"))));
     EXPECT_EQ(refusedCertificate.kind, HttpError::Kind::tlsFailure);
     EXPECT_EQ(refusedCertificate.code, QNetworkReply::SslHandshakeFailedError);
@@ -124,8 +152,45 @@ TEST(HttpClient, NamesWhatWentWrongWithTheNetworkStacksNumber)
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
     const quint16 port = probe.serverPort();
     probe.close();
-    HttpClient client;
+    HttpClient client(scheduler);
     const auto refused = std::get<HttpError>(fetch(client, get(QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(port)))));
     EXPECT_EQ(refused.kind, HttpError::Kind::unreachable) << refused.message.toStdString();
     EXPECT_EQ(refused.code, QNetworkReply::ConnectionRefusedError);
+}
+
+TEST(HttpClient, ACancelledRequestEndsAtOnce)
+{
+    ManualScheduler scheduler;
+    LoopbackHttpsServer server([](const LoopbackHttpsServer::Request &) { return LoopbackHttpsServer::Answer::hang(); });
+    HttpClient client(scheduler, {server.authority()});
+    HttpRequest request = get(server.url("/slow"));
+    request.cancellation = std::make_shared<CancellationToken>();
+    Pending pending(client, request, server);
+    request.cancellation->cancel();
+    const HttpResult result = pending.finish();
+    ASSERT_TRUE(std::holds_alternative<HttpError>(result));
+    EXPECT_EQ(std::get<HttpError>(result).kind, HttpError::Kind::cancelled);
+}
+
+TEST(HttpClient, AConnectionClosedEarlyIsAnErrorNeverAShortAnswer)
+{
+    const QByteArray full = LoopbackHttpsServer::response(200, QByteArray(4000, 'x'));
+    const LoopbackHttpsServer::Answer answers[] = {LoopbackHttpsServer::Answer::drop(),
+                                                   LoopbackHttpsServer::Answer::dropMidBody(full)};
+    for (const auto &answer : answers) {
+        ManualScheduler scheduler;
+        LoopbackHttpsServer server([&](const LoopbackHttpsServer::Request &) { return answer; });
+        HttpClient client(scheduler, {server.authority()});
+        const HttpResult result = fetch(client, get(server.url("/cut")));
+        EXPECT_TRUE(std::holds_alternative<HttpError>(result)) << int(answer.kind);
+    }
+}
+
+TEST(HttpClient, TheResponseNamesTheAddressItCameFrom)
+{
+    ManualScheduler scheduler;
+    LoopbackHttpsServer server([](const LoopbackHttpsServer::Request &) { return LoopbackHttpsServer::response(200, "x"); });
+    HttpClient client(scheduler, {server.authority()});
+    const auto response = std::get<HttpResponse>(fetch(client, get(server.url("/a/b?c=1"))));
+    EXPECT_EQ(response.url, server.url("/a/b?c=1"));
 }

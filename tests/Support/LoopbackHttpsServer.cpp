@@ -73,6 +73,20 @@ QUrl LoopbackHttpsServer::url(const QString &path) const
     return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
 }
 
+QByteArray LoopbackHttpsServer::Request::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+QByteArray LoopbackHttpsServer::typed(int status, const QByteArray &contentType, const QByteArray &body)
+{
+    return response(status, body, "Content-Type: " + contentType + "\r\n");
+}
+
 QByteArray LoopbackHttpsServer::response(int status, const QByteArray &body, const QByteArray &extraHeaders)
 {
     return "HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Length: " + QByteArray::number(body.size())
@@ -97,22 +111,47 @@ void LoopbackHttpsServer::serve(QSslSocket *socket)
         const QList<QByteArray> first = lines.front().trimmed().split(' ');
         request.method = first.value(0);
         request.target = first.value(1);
-        qsizetype length = 0;
-        for (const QByteArray &line : lines) {
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
+        for (const QByteArray &line : lines.mid(1)) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0)
+                request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
         }
+        const qsizetype length = request.header("Content-Length").toLongLong();
         if (buffer->size() - end - 4 < length)
             return;
         request.body = buffer->mid(end + 4, length);
         buffer->clear();
-        ++m_requestCount;
-        const QByteArray answer = m_handler(request);
-        if (!answer.isEmpty()) {
-            socket->write(answer);
-            socket->disconnectFromHost();
-        }
+        m_requests.append(request);
+        deliver(socket, answerFor(request));
     });
+}
+
+LoopbackHttpsServer::Answer LoopbackHttpsServer::answerFor(const Request &request)
+{
+    const QByteArray path = request.target.left(request.target.indexOf('?'));
+    auto script = m_scripts.find(path);
+    if (script != m_scripts.end() && !script->isEmpty())
+        return script->takeFirst();
+    return m_handler ? m_handler(request) : Answer::hang();
+}
+
+void LoopbackHttpsServer::deliver(QSslSocket *socket, const Answer &answer)
+{
+    switch (answer.kind) {
+    case Answer::Kind::hang:
+        return;
+    case Answer::Kind::bytes:
+        socket->write(answer.bytes);
+        break;
+    case Answer::Kind::dropMidBody: {
+        const qsizetype bodyStart = answer.bytes.indexOf("\r\n\r\n") + 4;
+        socket->write(answer.bytes.left(bodyStart + (answer.bytes.size() - bodyStart) / 2));
+        break;
+    }
+    case Answer::Kind::drop:
+        break;
+    }
+    socket->disconnectFromHost();
 }
 
 } // namespace tavrix::test

@@ -26,7 +26,7 @@ const WeatherDestination shanghai = WeatherDestination::saved({"Shanghai", 31.23
 class WeatherServiceLoopbackTest : public ::testing::Test {
 protected:
     explicit WeatherServiceLoopbackTest(bool trusted = true)
-        : client(trusted ? QList<QSslCertificate>{server.authority()} : QList<QSslCertificate>{})
+        : client(scheduler, trusted ? QList<QSslCertificate>{server.authority()} : QList<QSslCertificate>{})
     {
     }
 
@@ -63,8 +63,8 @@ protected:
         targets.push_back(request.target);
         return answer(request);
     }};
-    platform::HttpClient client;
     test::ManualScheduler scheduler;
+    platform::HttpClient client;
     test::FakePositionSource positions{scheduler};
     test::FakeApplicationActivation activation;
     PermissionUI permissionUI{scheduler, activation};
