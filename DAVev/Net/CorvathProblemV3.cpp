@@ -14,8 +14,8 @@ namespace {
 CorvathProblemV3 decode(const QByteArray &body)
 {
     const nlohmann::json json = nlohmann::json::parse(body.constBegin(), body.constEnd());
-    const JsonReader &reader =
-        strictV3Container(JsonReader(json), {"type", "title", "status", "code", "detail", "requestId"});
+    const JsonReader top(json);
+    const JsonReader &reader = strictV3Container(top, {"type", "title", "status", "code", "detail", "requestId"});
     const qint64 status = reader.integer("status");
     if (status < 400 || status > 599)
         reader.fail(JsonReader::Error::Kind::dataCorrupted, QStringLiteral("The status is not an error status."));

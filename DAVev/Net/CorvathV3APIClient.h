@@ -50,24 +50,25 @@ public:
     template <typename Record>
     QCoro::Task<Record> publicGet(QString path)
     {
-        co_return decodeRecord<Record>(co_await publicGetJSON(std::move(path)));
+        const nlohmann::json json = co_await publicGetJSON(std::move(path));
+        co_return decodeRecord<Record>(json);
     }
     template <typename Record>
     QCoro::Task<Record> get(QString path, std::optional<AuthorizationContext> authorization = {})
     {
-        co_return decodeRecord<Record>(co_await send({"GET", std::move(path), {}, {}, std::move(authorization), {}}));
+        return sendFor<Record>(Call{"GET", std::move(path), {}, {}, std::move(authorization), {}});
     }
     template <typename Record>
     QCoro::Task<Record> post(QString path, nlohmann::json body, QString idempotencyKey)
     {
-        co_return decodeRecord<Record>(co_await send({"POST", std::move(path), std::move(body), std::move(idempotencyKey), {}, {}}));
+        return sendFor<Record>(Call{"POST", std::move(path), std::move(body), std::move(idempotencyKey), {}, {}});
     }
     template <typename Record>
     QCoro::Task<Record> put(QString path, nlohmann::json body, std::optional<QString> idempotencyKey = {},
                             std::optional<AuthorizationContext> authorization = {})
     {
-        co_return decodeRecord<Record>(
-            co_await send({"PUT", std::move(path), std::move(body), std::move(idempotencyKey), std::move(authorization), {}}));
+        return sendFor<Record>(
+            Call{"PUT", std::move(path), std::move(body), std::move(idempotencyKey), std::move(authorization), {}});
     }
 
     // The parsed body of the accepted answer.
@@ -95,6 +96,14 @@ public:
     }
 
 private:
+    // The one coroutine of the typed forms: GCC 12 destroys a temporary built inside a
+    // co_await expression twice, so the forms above only hand their call over.
+    template <typename Record>
+    QCoro::Task<Record> sendFor(Call call)
+    {
+        const nlohmann::json json = co_await send(std::move(call));
+        co_return decodeRecord<Record>(json);
+    }
     QCoro::Task<AuthorizationContext> authorize(std::optional<AuthorizationContext> given);
     QCoro::Task<platform::HttpResponse> rawRequest(const Call &call, const QByteArray &body, const std::optional<QString> &token);
     static nlohmann::json decode(const platform::HttpResponse &response);

@@ -25,7 +25,7 @@ public:
         calls << QStringLiteral("current %1").arg(minimumValidity);
         if (failure)
             throw *failure;
-        co_return current;
+        co_return AuthorizationContext(current); // a copy: GCC 12 would move the member out
     }
     QCoro::Task<void> requireCurrentAuthorizationContext(AuthorizationContext context) override
     {
@@ -40,7 +40,7 @@ public:
         if (renewalFailure)
             throw *renewalFailure;
         current = renewed;
-        co_return renewed;
+        co_return AuthorizationContext(renewed);
     }
 
     static CorvathNativeAuthV3Error signInRequired()
