@@ -28,11 +28,17 @@ CorvathV3APIClient::CorvathV3APIClient(const QUrl &baseURL, CorvathV3Authorizati
 
 QCoro::Task<nlohmann::json> CorvathV3APIClient::send(Call call)
 {
+    co_return co_await exchange(call);
+}
+
+QCoro::Task<nlohmann::json> CorvathV3APIClient::exchange(const Call &call)
+{
     if (call.idempotencyKey && !validIdempotencyKey(*call.idempotencyKey))
         throw CorvathV3APIError::invalidResponse();
     const QByteArray body = call.body ? platform::JsonWriter::compact(*call.body) : QByteArray();
     const AuthorizationContext context = co_await authorize(call.authorization);
-    platform::HttpResponse response = co_await rawRequest(call, body, context.accessToken);
+    const std::optional<QString> token = context.accessToken;
+    platform::HttpResponse response = co_await rawRequest(call, body, token);
     if (response.status == 401) {
         const CorvathV3APIError rejection = problem(response);
         if (rejection.kind() != CorvathV3APIError::Kind::http || rejection.status() != 401)
@@ -43,18 +49,23 @@ QCoro::Task<nlohmann::json> CorvathV3APIClient::send(Call call)
         } catch (...) {
             throw map(std::current_exception());
         }
-        response = co_await rawRequest(call, body, renewed.accessToken);
+        const std::optional<QString> renewedToken = renewed.accessToken;
+        response = co_await rawRequest(call, body, renewedToken);
     }
     co_return decode(response);
 }
 
 QCoro::Task<nlohmann::json> CorvathV3APIClient::publicGetJSON(QString path)
 {
-    const Call call{"GET", std::move(path), {}, {}, {}, {}};
-    co_return decode(co_await rawRequest(call, {}, std::nullopt));
+    Call call;
+    call.path = std::move(path);
+    const QByteArray noBody;
+    const std::optional<QString> noToken;
+    const platform::HttpResponse response = co_await rawRequest(call, noBody, noToken);
+    co_return decode(response);
 }
 
-QCoro::Task<AuthorizationContext> CorvathV3APIClient::authorize(std::optional<AuthorizationContext> given)
+QCoro::Task<AuthorizationContext> CorvathV3APIClient::authorize(const std::optional<AuthorizationContext> &given)
 {
     try {
         if (given) {

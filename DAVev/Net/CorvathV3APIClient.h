@@ -50,7 +50,7 @@ public:
     template <typename Record>
     QCoro::Task<Record> publicGet(QString path)
     {
-        const nlohmann::json json = co_await publicGetJSON(std::move(path));
+        const nlohmann::json json = co_await publicGetJSON(path);
         co_return decodeRecord<Record>(json);
     }
     template <typename Record>
@@ -96,15 +96,17 @@ public:
     }
 
 private:
-    // The one coroutine of the typed forms: GCC 12 destroys a temporary built inside a
-    // co_await expression twice, so the forms above only hand their call over.
+    // The one coroutine of the typed forms; the forms above only hand their call over.
     template <typename Record>
     QCoro::Task<Record> sendFor(Call call)
     {
-        const nlohmann::json json = co_await send(std::move(call));
+        const nlohmann::json json = co_await exchange(call);
         co_return decodeRecord<Record>(json);
     }
-    QCoro::Task<AuthorizationContext> authorize(std::optional<AuthorizationContext> given);
+    QCoro::Task<AuthorizationContext> authorize(const std::optional<AuthorizationContext> &given);
+    // GCC 12 mishandles temporaries inside a co_await expression (destroyed twice, or early), so
+    // the coroutines below take references and their callers pass named values only.
+    QCoro::Task<nlohmann::json> exchange(const Call &call);
     QCoro::Task<platform::HttpResponse> rawRequest(const Call &call, const QByteArray &body, const std::optional<QString> &token);
     static nlohmann::json decode(const platform::HttpResponse &response);
 

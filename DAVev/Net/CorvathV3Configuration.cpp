@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace tavrix {
 
 namespace {
@@ -13,15 +15,38 @@ const QString originVariable = QStringLiteral("TAVRIX_API_BASE");
 const QString modeKey = QStringLiteral("TavrixAPIEnvironment");
 const QString originKey = QStringLiteral("TavrixAPIBaseURL");
 
-// QUrl drops an empty user ("https://@host"), so the authority is checked as written.
-bool authorityNamesAUser(const QString &origin)
+// Where the authority ("user@host:port") stands in the text; nothing without "://".
+std::optional<std::pair<qsizetype, qsizetype>> writtenAuthority(const QString &origin)
 {
     const qsizetype start = origin.indexOf(QLatin1String("://"));
     if (start < 0)
-        return false;
+        return std::nullopt;
     static const QRegularExpression authorityEnd(QStringLiteral("[/?#]"));
     const qsizetype end = origin.indexOf(authorityEnd, start + 3);
-    return origin.mid(start + 3, end < 0 ? -1 : end - start - 3).contains(QLatin1Char('@'));
+    return std::make_pair(start + 3, (end < 0 ? origin.size() : end) - start - 3);
+}
+
+// The host of an authority without its trailing dots; the port, if any, stays.
+QString withoutTrailingHostDots(const QString &authority)
+{
+    const qsizetype colon = authority.lastIndexOf(QLatin1Char(':'));
+    const qsizetype hostEnd = colon > authority.lastIndexOf(QLatin1Char(']')) ? colon : authority.size();
+    static const QRegularExpression trailingDots(QStringLiteral("\\.+$"));
+    return authority.left(hostEnd).remove(trailingDots) + authority.mid(hostEnd);
+}
+
+// The origin as QUrl should read it, or nothing when its authority names a user. QUrl drops an
+// empty user ("https://@host") and refuses a host ending in several dots, which the origin
+// rules allow, so both are settled on the text.
+std::optional<QString> preparedOrigin(const QString &origin)
+{
+    const auto authority = writtenAuthority(origin);
+    if (!authority)
+        return origin;
+    const QString written = origin.mid(authority->first, authority->second);
+    if (written.contains(QLatin1Char('@')))
+        return std::nullopt;
+    return QString(origin).replace(authority->first, authority->second, withoutTrailingHostDots(written));
 }
 
 } // namespace
@@ -79,21 +104,19 @@ CorvathV3Configuration::Result CorvathV3Configuration::nonProduction(const QStri
 
 std::optional<QUrl> CorvathV3Configuration::validatedBaseURL(const QString &origin)
 {
-    const QUrl url(origin, QUrl::StrictMode);
+    const std::optional<QString> prepared = preparedOrigin(origin);
+    if (!prepared)
+        return std::nullopt;
+    const QUrl url(*prepared, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().toLower() != QLatin1String("https") || url.host().isEmpty())
         return std::nullopt;
-    if (!url.userName().isEmpty() || !url.password().isEmpty() || authorityNamesAUser(origin) || url.hasQuery()
-        || url.hasFragment())
+    if (!url.userName().isEmpty() || !url.password().isEmpty() || url.hasQuery() || url.hasFragment())
         return std::nullopt;
     if (!url.path().isEmpty() && url.path() != QLatin1String("/"))
         return std::nullopt;
-    static const QRegularExpression trailingDots(QStringLiteral("\\.+$"));
-    const QString host = url.host().toLower().remove(trailingDots);
-    if (host.isEmpty())
-        return std::nullopt;
     QUrl canonical;
     canonical.setScheme(QStringLiteral("https"));
-    canonical.setHost(host);
+    canonical.setHost(url.host().toLower());
     if (url.port() != 443)
         canonical.setPort(url.port());
     if (!canonical.isValid())

@@ -115,7 +115,33 @@ qint32 statusOf(GError *error, bool timedOut)
     return status;
 }
 
+bool anyLocked(GList *items)
+{
+    bool locked = false;
+    for (GList *item = items; item; item = item->next)
+        locked = locked || secret_item_get_locked(SECRET_ITEM(item->data));
+    g_list_free_full(items, g_object_unref);
+    return locked;
+}
+
 } // namespace
+
+// A lookup answers nothing, without an error, also for an item it could not unlock (no prompt
+// can be shown, or the user dismissed it): only a search without unlocking tells the two apart.
+QCoro::Task<qint32> SecretServiceKeychain::statusOfMissingValue(Place place, const QString &service, const QString &account)
+{
+    const auto call = std::make_shared<PendingCall>(m_scheduler);
+    GHashTable *names = attributes(place, service, account);
+    secret_service_search(nullptr, schema(), names, SECRET_SEARCH_ALL, call->cancellable(), &PendingCall::finished,
+                          call->callbackData());
+    g_hash_table_unref(names);
+    co_await *call;
+    GError *error = nullptr;
+    GList *items = secret_service_search_finish(nullptr, call->result(), &error);
+    if (error)
+        co_return statusOf(error, call->timedOut());
+    co_return anyLocked(items) ? locked : itemNotFound;
+}
 
 SecretServiceKeychain::SecretServiceKeychain(Scheduler &scheduler) : m_scheduler(scheduler) {}
 
@@ -131,7 +157,7 @@ QCoro::Task<Keychain::ReadResult> SecretServiceKeychain::read(Place place, QStri
     if (error)
         co_return ReadResult{statusOf(error, call->timedOut()), std::nullopt};
     if (!value)
-        co_return ReadResult{itemNotFound, std::nullopt};
+        co_return ReadResult{co_await statusOfMissingValue(place, service, account), std::nullopt};
     gsize length = 0;
     const gchar *bytes = secret_value_get(value, &length);
     QByteArray copy(bytes, static_cast<qsizetype>(length));

@@ -20,6 +20,8 @@ public:
     QCoro::Task<qint32> remove(Place place, QString service, QString account) override;
 
 private:
+    QCoro::Task<qint32> statusOfMissingValue(Place place, const QString &service, const QString &account);
+
     Scheduler &m_scheduler;
 };
 

@@ -10,6 +10,7 @@
 #include "tests/Support/LoopbackHttpsServer.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
+#include "tests/Support/WaitForTask.h"
 
 #include <QTest>
 
@@ -51,7 +52,7 @@ template <typename Result>
 std::optional<CorvathV3APIError> failureOf(QCoro::Task<Result> task)
 {
     try {
-        QCoro::waitFor(std::move(task));
+        test::waitFor(std::move(task));
     } catch (const CorvathV3APIError &error) {
         return error;
     }
@@ -86,8 +87,8 @@ TEST(CorvathV3APIClient, SendsTheFixedHeadersInOrderAndAuthorisesWithTheCurrentC
 {
     Fixture f;
     f.http.setHandler([](const auto &) { return ok; });
-    EXPECT_EQ(QCoro::waitFor(f.client.get<Echo>("/api/v3//tavrix/me/")).value, "fine");
-    EXPECT_EQ(QCoro::waitFor(f.client.put<Echo>("api/v3/tavrix/favorites", {{"a", "x/y"}}, QString("vaskor:0f8fad5b-d9cb-469f-a165-70867728950e"))).value, "fine");
+    EXPECT_EQ(test::waitFor(f.client.get<Echo>("/api/v3//tavrix/me/")).value, "fine");
+    EXPECT_EQ(test::waitFor(f.client.put<Echo>("api/v3/tavrix/favorites", {{"a", "x/y"}}, QString("vaskor:0f8fad5b-d9cb-469f-a165-70867728950e"))).value, "fine");
 
     ASSERT_EQ(f.http.requests().size(), 2u);
     EXPECT_EQ(f.http.requests()[0].url, QUrl("https://api.melnor.me/api/v3/tavrix/me"));
@@ -109,7 +110,7 @@ TEST(CorvathV3APIClient, AsksForChineseOnlyInEitherChineseInterface)
         test::ChosenLanguage language(code);
         Fixture f;
         f.http.setHandler([](const auto &) { return ok; });
-        QCoro::waitFor(f.client.get<Echo>("x"));
+        test::waitFor(f.client.get<Echo>("x"));
         EXPECT_EQ(f.header(0, "Accept-Language"), expected) << code;
     }
 }
@@ -131,7 +132,7 @@ TEST(CorvathV3APIClient, A401WithAProblemDocumentRenewsOnceAndResendsTheSameRequ
     Fixture f;
     int count = 0;
     f.http.setHandler([&](const auto &) { return ++count == 1 ? problem(401, "TOKEN_EXPIRED") : ok; });
-    EXPECT_EQ(QCoro::waitFor(f.client.post<Echo>("/api/v3/x", {{"n", 1}}, "0123456789abcdef")).value, "fine");
+    EXPECT_EQ(test::waitFor(f.client.post<Echo>("/api/v3/x", {{"n", 1}}, "0123456789abcdef")).value, "fine");
     ASSERT_EQ(f.http.requests().size(), 2u);
     EXPECT_EQ(f.header(1, "Authorization"), "Bearer " + f.sessions.renewed.accessToken.toUtf8());
     EXPECT_EQ(f.http.requests()[1].body, f.http.requests()[0].body);
@@ -254,7 +255,7 @@ TEST(CorvathV3APIClient, AGivenContextOfAnOldGenerationIsRefusedBeforeSending)
     old.generation = QUuid::createUuid();
     EXPECT_EQ(failureOf(f.client.get<Echo>("x", old))->code(), "AUTH_REQUIRED");
     EXPECT_TRUE(f.http.requests().empty());
-    EXPECT_EQ(QCoro::waitFor(f.client.get<Echo>("x", f.sessions.current)).value, "fine");
+    EXPECT_EQ(test::waitFor(f.client.get<Echo>("x", f.sessions.current)).value, "fine");
     EXPECT_EQ(f.sessions.calls.first(), "confirm " + QString(43, 'a'));
 }
 
@@ -270,8 +271,7 @@ TEST(CorvathV3APIClient, ConstructionNeedsACanonicalOriginOfTheSourcesEnvironmen
 }
 
 // The client over the real transport against a local HTTPS server.
-class CorvathV3APIClientOverTLS : public ::testing::Test {
-protected:
+struct OverTLS {
     QCoro::Task<Echo> start() { return client.get<Echo>("/api/v3/tavrix/me"); }
 
     ManualScheduler scheduler;
@@ -281,7 +281,9 @@ protected:
     CorvathV3APIClient client{server.url(""), sessions, http};
 };
 
-TEST_F(CorvathV3APIClientOverTLS, EachServerFailureEndsAsOneErrorAfterOneRequest)
+class CorvathV3APIClientOverTLS : public ::testing::Test, protected OverTLS {};
+
+TEST(CorvathV3APIClientOverTLSTable, EachServerFailureEndsAsOneError)
 {
     using Answer = LoopbackHttpsServer::Answer;
     const QByteArray json = LoopbackHttpsServer::typed(200, "application/json", R"({"value":"a long enough value"})");
@@ -290,9 +292,12 @@ TEST_F(CorvathV3APIClientOverTLS, EachServerFailureEndsAsOneErrorAfterOneRequest
         const char *what;
         Answer answer;
         CorvathV3APIError error;
+        int requests = 1;
     };
+    // Qt's network stack sends a request once more when its connection closes before any byte of
+    // an answer (it takes that for a stale kept-alive connection); nothing else is sent twice.
     const Case cases[] = {
-        {"closes without answering", Answer::drop(), network},
+        {"closes without answering", Answer::drop(), network, 2},
         {"closes mid-body", Answer::dropMidBody(json), network},
         {"HTML 500", LoopbackHttpsServer::typed(500, "text/html", "<h1>oops</h1>"), CorvathV3APIError::invalidResponse()},
         {"503 document", LoopbackHttpsServer::typed(503, "application/problem+json", problemBody(503, "MAINTENANCE", "Back soon", "r-503")),
@@ -300,17 +305,19 @@ TEST_F(CorvathV3APIClientOverTLS, EachServerFailureEndsAsOneErrorAfterOneRequest
         {"409 document", LoopbackHttpsServer::typed(409, "application/problem+json", problemBody(409, "SYNC_CONFLICT", "Changed", "r-409")),
          CorvathV3APIError::http(409, "SYNC_CONFLICT", "Changed", "r-409")},
         {"malformed JSON", LoopbackHttpsServer::typed(200, "application/json", "{\"value\":"), CorvathV3APIError::invalidResponse()},
+        {"truncated JSON", LoopbackHttpsServer::typed(200, "application/json", R"({"value":"a long enough value")"),
+         CorvathV3APIError::invalidResponse()},
         {"redirect", LoopbackHttpsServer::response(302, "", "Location: /api/v3/elsewhere\r\n"), CorvathV3APIError::invalidResponse()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        server.script("/api/v3/tavrix/me", {c.answer});
-        const int before = server.requestCount();
-        EXPECT_EQ(failureOf(start()), c.error);
-        EXPECT_EQ(server.requestCount(), before + 1);
+        OverTLS f;
+        f.server.setHandler([&](const auto &) { return c.answer; });
+        EXPECT_EQ(failureOf(f.start()), c.error);
+        EXPECT_EQ(f.server.requestCount(), c.requests);
+        for (const auto &request : f.server.requests())
+            EXPECT_EQ(request.target, "/api/v3/tavrix/me");
     }
-    for (const auto &request : server.requests())
-        EXPECT_EQ(request.target, "/api/v3/tavrix/me");
 }
 
 TEST_F(CorvathV3APIClientOverTLS, AServerThatNeverAnswersTimesOutAfterTwentyVirtualSeconds)

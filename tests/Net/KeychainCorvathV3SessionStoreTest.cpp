@@ -6,6 +6,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/TestHome.h"
+#include "tests/Support/WaitForTask.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,7 @@ template <typename Result>
 std::optional<CorvathV3SecureStoreError> failureOf(QCoro::Task<Result> task)
 {
     try {
-        QCoro::waitFor(std::move(task));
+        test::waitFor(std::move(task));
     } catch (const CorvathV3SecureStoreError &error) {
         return error;
     }
@@ -51,8 +52,15 @@ struct Fixture {
     {
         return KeychainCorvathV3SessionStore(KeychainCorvathV3SessionStore::defaultService, std::move(environment), defaults, keychain);
     }
-    std::optional<CorvathNativeSessionV3> load() { return QCoro::waitFor(store.loadSession()); }
-    void save(const CorvathNativeSessionV3 &record) { QCoro::waitFor(store.saveSession(record)); }
+    std::optional<CorvathNativeSessionV3> load() { return test::waitFor(store.loadSession()); }
+    // What the next start reads: the same keyring and preferences file, new objects over them.
+    std::optional<CorvathNativeSessionV3> loadAfterRelaunch()
+    {
+        platform::Preferences reread(defaults.path());
+        KeychainCorvathV3SessionStore next(KeychainCorvathV3SessionStore::defaultService, store.environmentID(), reread, keychain);
+        return test::waitFor(next.loadSession());
+    }
+    void save(const CorvathNativeSessionV3 &record) { test::waitFor(store.saveSession(record)); }
 
     // Later writes of the preferences fail: a folder stands where their file goes.
     void breakPreferences()
@@ -123,7 +131,7 @@ TEST(KeychainCorvathV3SessionStore, OnlyAMissingDataProtectionItemFallsThroughTo
 TEST(KeychainCorvathV3SessionStore, DeleteAsksBothPlacesAndCountsNotFoundAsDone)
 {
     Fixture f;
-    QCoro::waitFor(f.store.clearSession());
+    test::waitFor(f.store.clearSession());
     EXPECT_EQ(f.keychain.calls, (QStringList{"remove dataProtection native-session", "remove login native-session"}));
     const qint32 locked = platform::Keychain::locked;
     f.keychain.fail(Place::login, Operation::remove, locked);
@@ -144,23 +152,21 @@ TEST(KeychainCorvathV3SessionStore, ASignOutSticksEvenWhenTheDeletionFails)
     EXPECT_EQ(failureOf(std::move(clearing)), CorvathV3SecureStoreError::keychain(platform::Keychain::locked));
     EXPECT_TRUE(f.keychain.item(Place::dataProtection, "native-session"));
     EXPECT_EQ(f.load(), std::nullopt);
-    Fixture relaunched;
-    EXPECT_EQ(relaunched.load(), std::nullopt);
+    EXPECT_EQ(f.loadAfterRelaunch(), std::nullopt);
 }
 
 TEST(KeychainCorvathV3SessionStore, SigningInAgainClearsTheTombstoneOnlyOnceTheItemIsWritten)
 {
     Fixture f;
     f.save(session());
-    QCoro::waitFor(f.store.clearSession());
+    test::waitFor(f.store.clearSession());
     f.keychain.fail(Place::dataProtection, Operation::write, platform::Keychain::locked);
     f.keychain.fail(Place::login, Operation::write, platform::Keychain::locked);
     EXPECT_TRUE(failureOf(f.store.saveSession(session("u-2"))));
     EXPECT_TRUE(f.defaults.boolOr(tombstone, false));
     f.keychain.heal();
     f.save(session("u-2"));
-    Fixture relaunched;
-    EXPECT_EQ(relaunched.load(), session("u-2"));
+    EXPECT_EQ(f.loadAfterRelaunch(), session("u-2"));
 }
 
 TEST(KeychainCorvathV3SessionStore, ALostTombstoneWriteIsReportedAfterTheRestAndAheadOfADeletionError)
@@ -181,10 +187,10 @@ TEST(KeychainCorvathV3SessionStore, ALostTombstoneWriteIsReportedAfterTheRestAnd
 TEST(KeychainCorvathV3SessionStore, VaultKeysAreKeptPerUserAndSurviveASignOut)
 {
     Fixture f(staging);
-    QCoro::waitFor(f.store.saveVaultMaterial(material(), "U"));
-    QCoro::waitFor(f.store.clearSession());
-    EXPECT_EQ(QCoro::waitFor(f.store.loadVaultMaterial("U")), material());
-    EXPECT_EQ(QCoro::waitFor(f.store.loadVaultMaterial("V")), std::nullopt);
+    test::waitFor(f.store.saveVaultMaterial(material(), "U"));
+    test::waitFor(f.store.clearSession());
+    EXPECT_EQ(test::waitFor(f.store.loadVaultMaterial("U")), material());
+    EXPECT_EQ(test::waitFor(f.store.loadVaultMaterial("V")), std::nullopt);
     EXPECT_TRUE(f.keychain.item(Place::dataProtection, "vault-key:" + staging + ":U"));
 }
 

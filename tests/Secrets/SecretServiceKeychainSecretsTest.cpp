@@ -2,6 +2,7 @@
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/TestHome.h"
+#include "tests/Support/WaitForTask.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -60,21 +61,21 @@ TEST(SecretServiceKeychain, KeepsBinaryValuesApartPerPlaceOutsideAnyPlainFile)
     ManualScheduler scheduler;
     SecretServiceKeychain keychain(scheduler);
     const QByteArray secret("tavrix-test-secret\0with a NUL", 29);
-    ASSERT_EQ(QCoro::waitFor(keychain.write(Place::dataProtection, service, "acct", secret)), Keychain::success);
-    EXPECT_EQ(QCoro::waitFor(keychain.read(Place::login, service, "acct")).status, Keychain::itemNotFound);
-    ASSERT_EQ(QCoro::waitFor(keychain.write(Place::login, service, "acct", "other")), Keychain::success);
-    const auto read = QCoro::waitFor(keychain.read(Place::dataProtection, service, "acct"));
+    ASSERT_EQ(tavrix::test::waitFor(keychain.write(Place::dataProtection, service, "acct", secret)), Keychain::success);
+    EXPECT_EQ(tavrix::test::waitFor(keychain.read(Place::login, service, "acct")).status, Keychain::itemNotFound);
+    ASSERT_EQ(tavrix::test::waitFor(keychain.write(Place::login, service, "acct", "other")), Keychain::success);
+    const auto read = tavrix::test::waitFor(keychain.read(Place::dataProtection, service, "acct"));
     EXPECT_EQ(read.status, Keychain::success);
     EXPECT_EQ(read.value, secret);
-    EXPECT_EQ(QCoro::waitFor(keychain.read(Place::login, service, "acct")).value, "other");
-    ASSERT_EQ(QCoro::waitFor(keychain.write(Place::dataProtection, service, "acct", "replaced")), Keychain::success);
-    EXPECT_EQ(QCoro::waitFor(keychain.read(Place::dataProtection, service, "acct")).value, "replaced");
+    EXPECT_EQ(tavrix::test::waitFor(keychain.read(Place::login, service, "acct")).value, "other");
+    ASSERT_EQ(tavrix::test::waitFor(keychain.write(Place::dataProtection, service, "acct", "replaced")), Keychain::success);
+    EXPECT_EQ(tavrix::test::waitFor(keychain.read(Place::dataProtection, service, "acct")).value, "replaced");
 
     EXPECT_FALSE(anyFileUnderContains(tavrix::test::TestHome::path(), "tavrix-test-secret"));
-    EXPECT_EQ(QCoro::waitFor(keychain.remove(Place::dataProtection, service, "acct")), Keychain::success);
-    EXPECT_EQ(QCoro::waitFor(keychain.remove(Place::dataProtection, service, "acct")), Keychain::itemNotFound);
-    EXPECT_EQ(QCoro::waitFor(keychain.read(Place::dataProtection, service, "acct")).status, Keychain::itemNotFound);
-    EXPECT_EQ(QCoro::waitFor(keychain.remove(Place::login, service, "acct")), Keychain::success);
+    EXPECT_EQ(tavrix::test::waitFor(keychain.remove(Place::dataProtection, service, "acct")), Keychain::success);
+    EXPECT_EQ(tavrix::test::waitFor(keychain.remove(Place::dataProtection, service, "acct")), Keychain::itemNotFound);
+    EXPECT_EQ(tavrix::test::waitFor(keychain.read(Place::dataProtection, service, "acct")).status, Keychain::itemNotFound);
+    EXPECT_EQ(tavrix::test::waitFor(keychain.remove(Place::login, service, "acct")), Keychain::success);
 }
 
 TEST(SecretServiceKeychain, ADeadBusIsNoSessionBus)
@@ -82,7 +83,7 @@ TEST(SecretServiceKeychain, ADeadBusIsNoSessionBus)
     useSessionBus("unix:path=/nonexistent/tavrix-no-bus");
     ManualScheduler scheduler;
     SecretServiceKeychain keychain(scheduler);
-    EXPECT_EQ(QCoro::waitFor(keychain.read(Place::dataProtection, service, "acct")).status, Keychain::noSessionBus);
+    EXPECT_EQ(tavrix::test::waitFor(keychain.read(Place::dataProtection, service, "acct")).status, Keychain::noSessionBus);
 }
 
 TEST(SecretServiceKeychain, ABusWithoutTheServiceIsNoSecretService)
@@ -91,7 +92,7 @@ TEST(SecretServiceKeychain, ABusWithoutTheServiceIsNoSecretService)
     useSessionBus(bus.address());
     ManualScheduler scheduler;
     SecretServiceKeychain keychain(scheduler);
-    EXPECT_EQ(QCoro::waitFor(keychain.write(Place::dataProtection, service, "acct", "v")), Keychain::noSecretService);
+    EXPECT_EQ(tavrix::test::waitFor(keychain.write(Place::dataProtection, service, "acct", "v")), Keychain::noSecretService);
 }
 
 TEST(SecretServiceKeychain, AServiceThatNeverAnswersTimesOut)
@@ -110,14 +111,14 @@ TEST(SecretServiceKeychain, AServiceThatNeverAnswersTimesOut)
     EXPECT_FALSE(reading.isReady());
     scheduler.advance(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return reading.isReady(); }));
-    EXPECT_EQ(QCoro::waitFor(std::move(reading)).status, Keychain::timedOut);
+    EXPECT_EQ(tavrix::test::waitFor(std::move(reading)).status, Keychain::timedOut);
 }
 
 TEST(SecretServiceKeychain, ALockedCollectionWithoutADisplayIsLockedOrTimesOut)
 {
     ManualScheduler scheduler;
     SecretServiceKeychain keychain(scheduler);
-    ASSERT_EQ(QCoro::waitFor(keychain.write(Place::dataProtection, service, "acct", "v")), Keychain::success);
+    ASSERT_EQ(tavrix::test::waitFor(keychain.write(Place::dataProtection, service, "acct", "v")), Keychain::success);
     QDBusMessage lock = QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets",
                                                        "org.freedesktop.Secret.Service", "Lock");
     lock << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath("/org/freedesktop/secrets/aliases/default")});
@@ -128,6 +129,6 @@ TEST(SecretServiceKeychain, ALockedCollectionWithoutADisplayIsLockedOrTimesOut)
     if (!QTest::qWaitFor([&] { return reading.isReady(); }, 3000))
         scheduler.advance(SecretServiceKeychain::callTimeout);
     ASSERT_TRUE(QTest::qWaitFor([&] { return reading.isReady(); }));
-    const qint32 status = QCoro::waitFor(std::move(reading)).status;
+    const qint32 status = tavrix::test::waitFor(std::move(reading)).status;
     EXPECT_TRUE(status == Keychain::locked || status == Keychain::timedOut) << status;
 }
