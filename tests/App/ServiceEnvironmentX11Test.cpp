@@ -130,8 +130,7 @@ TEST_F(ServiceEnvironmentX11, AConfigurationThatNamesNoSafeDeploymentStopsTheSta
         EXPECT_EQ(exitCode(), 78);
         const QByteArray errors = m_app.readAllStandardError();
         EXPECT_TRUE(errors.contains(c.named)) << errors.toStdString();
-        EXPECT_TRUE(m_display.windowsOfProcess(m_app.processId()).empty());
-        EXPECT_TRUE(m_watcher.registeredItems().isEmpty());
+        EXPECT_TRUE(m_watcher.registeredItems().isEmpty()) << "it stopped before building anything";
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Platform/Runtime/CancellationToken.h"
 #include "tests/Support/ChosenLanguage.h"
 #include "tests/Support/FakeAuthorizationSource.h"
+#include "tests/Support/FakeCorvathService.h"
 #include "tests/Support/FakeHttpTransport.h"
 #include "tests/Support/LoopbackHttpsServer.h"
 #include "tests/Support/ManualScheduler.h"
@@ -18,6 +19,7 @@
 
 using namespace tavrix;
 using test::FakeAuthorizationSource;
+using test::FakeCorvathService;
 using test::FakeHttpTransport;
 using test::LoopbackHttpsServer;
 using test::ManualScheduler;
@@ -47,16 +49,10 @@ platform::HttpResult problem(int status, const char *code, const char *detail = 
 
 const platform::HttpResult ok = answer(200, "application/json", R"({"value":"fine"})");
 
-// Runs the call to the end and hands back its error, or nothing when it succeeded.
 template <typename Result>
 std::optional<CorvathV3APIError> failureOf(QCoro::Task<Result> task)
 {
-    try {
-        test::waitFor(std::move(task));
-    } catch (const CorvathV3APIError &error) {
-        return error;
-    }
-    return std::nullopt;
+    return test::failureOf<CorvathV3APIError>(std::move(task));
 }
 
 struct Fixture {
@@ -318,6 +314,28 @@ TEST(CorvathV3APIClientOverTLSTable, EachServerFailureEndsAsOneError)
         for (const auto &request : f.server.requests())
             EXPECT_EQ(request.target, "/api/v3/tavrix/me");
     }
+}
+
+TEST(CorvathV3APIClientAgainstTheService, RenewsAnExpiredTokenOnceThenReadsAndWritesTheAccount)
+{
+    OverTLS f;
+    test::FakeCorvathService service(f.server);
+    f.sessions.current.accessToken = service.accessToken;
+    service.expireAccessToken();
+    f.sessions.renewed.accessToken = service.accessToken;
+    CorvathV3APIClient::Call me;
+    me.path = "/api/v3/tavrix/me";
+    EXPECT_EQ(test::waitFor(f.client.send(me))["user"]["userId"], "u-1");
+    EXPECT_EQ(f.server.requestCount(), 2);
+
+    CorvathV3APIClient::Call put{"PUT", "api/v3/tavrix/favorites", nlohmann::json{{"favorites", nlohmann::json::array()}, {"groups", {"work"}}},
+                                 {}, {}, {}};
+    EXPECT_EQ(test::waitFor(f.client.send(put))["groups"], nlohmann::json({"work"}));
+    EXPECT_EQ(f.server.requests().last().header("Content-Type"), "application/json");
+
+    service.injectFault("/api/v3/tavrix/favorites", FakeCorvathService::problem(503, "MAINTENANCE", "Back soon"));
+    EXPECT_EQ(failureOf(f.client.send(put))->status(), 503);
+    EXPECT_EQ(test::waitFor(f.client.send(put))["total"], 0) << "a fault stands in for one answer only";
 }
 
 TEST_F(CorvathV3APIClientOverTLS, AServerThatNeverAnswersTimesOutAfterTwentyVirtualSeconds)

@@ -37,12 +37,7 @@ AuthenticatorVaultKeyMaterial material()
 template <typename Result>
 std::optional<CorvathV3SecureStoreError> failureOf(QCoro::Task<Result> task)
 {
-    try {
-        test::waitFor(std::move(task));
-    } catch (const CorvathV3SecureStoreError &error) {
-        return error;
-    }
-    return std::nullopt;
+    return test::failureOf<CorvathV3SecureStoreError>(std::move(task));
 }
 
 struct Fixture {

@@ -45,7 +45,7 @@ void FakeCorvathService::injectFault(const QByteArray &path, LoopbackHttpsServer
 
 LoopbackHttpsServer::Answer FakeCorvathService::answer(const LoopbackHttpsServer::Request &request)
 {
-    const QByteArray path = request.target.left(request.target.indexOf('?'));
+    const QByteArray path = request.path();
     if (!request.body.isEmpty() && platform::mediaType(request.header("Content-Type")) != "application/json")
         return problem(415, "UNSUPPORTED_MEDIA_TYPE", "Send JSON.");
     if (path == "/api/v3/auth/native/token" && request.method == "POST")

@@ -128,8 +128,7 @@ void LoopbackHttpsServer::serve(QSslSocket *socket)
 
 LoopbackHttpsServer::Answer LoopbackHttpsServer::answerFor(const Request &request)
 {
-    const QByteArray path = request.target.left(request.target.indexOf('?'));
-    auto script = m_scripts.find(path);
+    auto script = m_scripts.find(request.path());
     if (script != m_scripts.end() && !script->isEmpty())
         return script->takeFirst();
     return m_handler ? m_handler(request) : Answer::hang();

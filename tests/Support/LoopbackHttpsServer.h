@@ -26,6 +26,8 @@ public:
 
         // The first header of that name, compared without regard to case; empty when missing.
         QByteArray header(const QByteArray &name) const;
+        // The target without its query.
+        QByteArray path() const { return target.split('?').front(); }
     };
 
     // What the server does with one request.

@@ -50,4 +50,17 @@ T waitFor(QCoro::Task<T> task)
     }
 }
 
+// Runs the task to its end; the `Error` it threw, or nothing when it succeeded. Other
+// exceptions pass through.
+template <typename Error, typename T>
+std::optional<Error> failureOf(QCoro::Task<T> task)
+{
+    try {
+        test::waitFor(std::move(task));
+    } catch (const Error &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
 } // namespace tavrix::test
