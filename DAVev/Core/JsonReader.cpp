@@ -143,6 +143,13 @@ qint64 JsonReader::wholeNumber() const
                                          .arg(QString::fromStdString(m_value.dump())));
 }
 
+std::optional<QString> JsonReader::optionalString(const char *key) const
+{
+    if (const std::optional<JsonReader> present = optionalMember(key))
+        return present->string();
+    return std::nullopt;
+}
+
 void JsonReader::expectObject() const
 {
     if (!m_value.is_object())

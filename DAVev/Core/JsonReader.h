@@ -64,6 +64,9 @@ public:
     QString string(const char *key) const { return member(key).string(); }
     bool boolean(const char *key) const { return member(key).boolean(); }
     qint64 integer(const char *key) const { return member(key).integer(); }
+    double number(const char *key) const { return member(key).number(); }
+    // Absent and null both give nothing.
+    std::optional<QString> optionalString(const char *key) const;
 
     // Each element of this array read by `read`.
     template <typename Read>

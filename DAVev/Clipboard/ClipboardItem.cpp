@@ -1,0 +1,106 @@
+#include "DAVev/Clipboard/ClipboardItem.h"
+
+#include "DAVev/Authenticator/Engine/Graphemes.h"
+#include "DAVev/Core/JsonReader.h"
+#include "DAVev/Core/L10n.h"
+#include "Platform/Files/JsonWriter.h"
+
+namespace tavrix {
+
+namespace {
+
+nlohmann::json encodeItem(const ClipboardItem &item)
+{
+    nlohmann::json object{
+        {"id", item.id.toString(QUuid::WithoutBraces).toUpper().toStdString()},
+        {"kind", rawValue(item.kind).toStdString()},
+        {"preview", item.preview.toStdString()},
+        {"pinned", item.pinned},
+        {"createdAt", item.createdAt},
+    };
+    const auto optional = [&](const char *key, const std::optional<QString> &value) {
+        if (value)
+            object[key] = value->toStdString();
+    };
+    optional("text", item.text);
+    optional("imageFileName", item.imageFileName);
+    optional("textFileName", item.textFileName);
+    return object;
+}
+
+ClipboardItem decodeItem(const JsonReader &reader)
+{
+    reader.expectObject();
+    ClipboardItem item;
+    const JsonReader id = reader.member("id");
+    // Only the plain 8-4-4-4-12 form, in either case.
+    const QString idText = id.string();
+    item.id = idText.size() == 36 ? QUuid::fromString(idText) : QUuid();
+    if (item.id.isNull())
+        id.fail(JsonReader::Error::Kind::dataCorrupted, QStringLiteral("Not a UUID."));
+    const JsonReader kind = reader.member("kind");
+    if (kind.string() == QLatin1String("image"))
+        item.kind = ClipboardKind::image;
+    else if (kind.string() != QLatin1String("text"))
+        kind.fail(JsonReader::Error::Kind::dataCorrupted, QStringLiteral("Not a record kind."));
+    item.text = reader.optionalString("text");
+    item.imageFileName = reader.optionalString("imageFileName");
+    item.textFileName = reader.optionalString("textFileName");
+    item.preview = reader.string("preview");
+    item.pinned = reader.boolean("pinned");
+    item.createdAt = reader.number("createdAt");
+    return item;
+}
+
+} // namespace
+
+QString rawValue(ClipboardKind kind)
+{
+    return kind == ClipboardKind::image ? QStringLiteral("image") : QStringLiteral("text");
+}
+
+QString ClipboardItem::makePreview(const QString &text)
+{
+    const QString line = text.trimmed().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QList<QStringView> characters = Graphemes::split(line);
+    if (characters.size() <= previewLength)
+        return line;
+    const QStringView last = characters.at(previewLength - 1);
+    return line.left(last.data() - line.data() + last.size());
+}
+
+QString ClipboardItem::imagePreview(int pixelWidth, int pixelHeight)
+{
+    return L("clip.preview.image", pixelWidth, pixelHeight);
+}
+
+QDateTime ClipboardItem::created() const
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64((createdAt + epochOffset) * 1000));
+}
+
+QByteArray ClipboardItem::encodeIndex(const QList<ClipboardItem> &items)
+{
+    nlohmann::json array = nlohmann::json::array();
+    for (const ClipboardItem &item : items)
+        array.push_back(encodeItem(item));
+    return platform::JsonWriter::compact(array);
+}
+
+std::optional<QList<ClipboardItem>> ClipboardItem::decodeIndex(const QByteArray &bytes)
+{
+    const nlohmann::json document = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (document.is_discarded())
+        return std::nullopt;
+    try {
+        const JsonReader reader(document);
+        QList<ClipboardItem> items;
+        for (std::size_t i = 0, count = reader.arraySize(); i < count; ++i)
+            items << decodeItem(reader.element(i));
+        return items;
+    } catch (const JsonReader::Error &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace tavrix

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace tavrix {
+
+enum class ClipboardKind { text, image };
+
+// One record of the clipboard history: a copied text, inline or spilled to a text blob, or a
+// copied picture in a PNG blob. `createdAt` counts seconds since 2001-01-01 00:00:00 UTC, as
+// the index file stores it.
+struct ClipboardItem {
+    QUuid id;
+    ClipboardKind kind = ClipboardKind::text;
+    std::optional<QString> text;
+    std::optional<QString> imageFileName;
+    std::optional<QString> textFileName;
+    QString preview;
+    bool pinned = false;
+    double createdAt = 0;
+
+    static constexpr int previewLength = 120;
+    // Seconds from the Unix epoch to the index's epoch.
+    static constexpr double epochOffset = 978'307'200;
+
+    // Trimmed, line feeds as spaces, the first 120 user-perceived characters.
+    static QString makePreview(const QString &text);
+    static QString imagePreview(int pixelWidth, int pixelHeight);
+
+    QDateTime created() const;
+    static double createdAtFor(double unixSeconds) { return unixSeconds - epochOffset; }
+
+    // The index "clipboard.json": a compact array, newest first. Decoding fails as a whole
+    // when one record lacks a required key or has a value of the wrong type.
+    static QByteArray encodeIndex(const QList<ClipboardItem> &items);
+    static std::optional<QList<ClipboardItem>> decodeIndex(const QByteArray &bytes);
+
+    friend bool operator==(const ClipboardItem &, const ClipboardItem &) = default;
+};
+
+QString rawValue(ClipboardKind kind);
+
+} // namespace tavrix

@@ -1,0 +1,366 @@
+#include "DAVev/Clipboard/ClipboardStore.h"
+
+#include "DAVev/Core/AppPaths.h"
+#include "DAVev/Core/SafeStore.h"
+#include "Platform/Runtime/Scheduler.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPointer>
+#include <QSet>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+namespace tavrix {
+
+namespace {
+
+const QString pngExtension = QStringLiteral("png");
+const QString textExtension = QStringLiteral("txt");
+
+// The blob names a record may use; any other name counts as a missing blob.
+std::optional<QString> imageBlob(const ClipboardItem &item)
+{
+    if (item.imageFileName && BlobFolder::isBlobName(*item.imageFileName, pngExtension))
+        return item.imageFileName;
+    return std::nullopt;
+}
+
+std::optional<QString> textBlob(const ClipboardItem &item)
+{
+    if (item.textFileName && BlobFolder::isBlobName(*item.textFileName, textExtension))
+        return item.textFileName;
+    return std::nullopt;
+}
+
+void addNamesOf(const ClipboardItem &item, QSet<QString> &names)
+{
+    for (const auto &name : {imageBlob(item), textBlob(item)})
+        if (name)
+            names.insert(*name);
+}
+
+// The blob names an index document mentions, read leniently: nothing when it is not a list.
+std::optional<QSet<QString>> namesIn(const QByteArray &document)
+{
+    const nlohmann::json list = nlohmann::json::parse(document.constBegin(), document.constEnd(), nullptr, false);
+    if (!list.is_array())
+        return std::nullopt;
+    QSet<QString> names;
+    for (const nlohmann::json &record : list) {
+        if (!record.is_object())
+            continue;
+        for (const char *key : {"imageFileName", "textFileName"})
+            if (record.contains(key) && record[key].is_string())
+                names.insert(QString::fromStdString(record[key].get<std::string>()));
+    }
+    return names;
+}
+
+// On the queue: the PNG to keep and the picture's size, or nothing when it does not decode.
+std::optional<std::pair<QByteArray, QSize>> pngOf(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const bool png = reader.format() == "png";
+    const QSize headerSize = reader.size();
+    QImage picture;
+    if (!reader.read(&picture) || picture.isNull())
+        return std::nullopt;
+    if (png)
+        return std::pair(bytes, headerSize.isValid() ? headerSize : picture.size());
+    QByteArray encoded;
+    QBuffer out(&encoded);
+    out.open(QIODevice::WriteOnly);
+    if (!picture.save(&out, "PNG"))
+        return std::nullopt;
+    return std::pair(encoded, picture.size());
+}
+
+} // namespace
+
+ClipboardStore::ClipboardStore(int unpinnedLimit, bool inMemory, platform::Scheduler &scheduler,
+                               platform::SerialQueue::Mode queueMode, QObject *parent)
+    : QObject(parent)
+    , m_scheduler(scheduler)
+    , m_inMemory(inMemory)
+    , m_unpinnedLimit(std::max(0, unpinnedLimit))
+    , m_blobs(inMemory ? QString() : AppPaths::clipboardBlobsDirectory(), {pngExtension, textExtension})
+    , m_indexFile(inMemory ? QString() : AppPaths::clipboardStoreFile())
+    , m_io(std::make_unique<platform::SerialQueue>(QStringLiteral("me.melnor.tavrix.clipstore"), scheduler, queueMode))
+{
+    if (m_inMemory)
+        return;
+    load();
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &ClipboardStore::flushNow);
+}
+
+ClipboardStore::~ClipboardStore() = default;
+
+void ClipboardStore::systemLog(const QString &line)
+{
+    std::fprintf(stderr, "ClipboardStore: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void ClipboardStore::load()
+{
+    const bool persisted = SafeStore::hasPersisted(m_indexFile);
+    const std::optional<QList<ClipboardItem>> loaded = SafeStore::load(m_indexFile, &ClipboardItem::decodeIndex);
+    m_items = loaded.value_or(QList<ClipboardItem>{});
+    if (enforceLimit())
+        writeIndex();
+    // An index that was there but could not be read may still name blobs someone can recover.
+    if (loaded || !persisted)
+        sweepOrphans();
+}
+
+// Blobs no record names are left by a kill between a blob write and the index write, or by a
+// failed index write. Those the backup names stay, so that falling back to it loses nothing.
+void ClipboardStore::sweepOrphans()
+{
+    QSet<QString> kept;
+    for (const ClipboardItem &item : std::as_const(m_items))
+        addNamesOf(item, kept);
+    m_io->async([blobs = m_blobs, kept, backup = SafeStore::backupPath(m_indexFile)]() mutable {
+        if (QFile::exists(backup)) {
+            QFile file(backup);
+            const std::optional<QSet<QString>> named = file.open(QIODevice::ReadOnly) ? namesIn(file.readAll()) : std::nullopt;
+            if (!named)
+                return;
+            kept.unite(*named);
+        }
+        blobs.sweep(kept);
+    });
+}
+
+void ClipboardStore::setUnpinnedLimitPerKind(int limit)
+{
+    m_unpinnedLimit = std::max(0, limit);
+}
+
+ClipboardItem ClipboardStore::newItem(ClipboardKind kind, const QString &preview) const
+{
+    ClipboardItem item;
+    item.id = QUuid::createUuid();
+    item.kind = kind;
+    item.preview = preview;
+    item.createdAt = ClipboardItem::createdAtFor(m_scheduler.now());
+    return item;
+}
+
+void ClipboardStore::insert(ClipboardItem item)
+{
+    m_items.prepend(std::move(item));
+    enforceLimit();
+    emit itemsChanged();
+    save();
+}
+
+void ClipboardStore::addText(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    if (!m_items.isEmpty() && m_items.front().kind == ClipboardKind::text && m_items.front().text == text)
+        return;
+    const QString preview = ClipboardItem::makePreview(text);
+    if (!m_inMemory && text.toUtf8().size() > inlineTextLimit) {
+        spillText(text, preview);
+        return;
+    }
+    ClipboardItem item = newItem(ClipboardKind::text, preview);
+    item.text = text;
+    insert(std::move(item));
+}
+
+void ClipboardStore::spillText(const QString &text, const QString &preview)
+{
+    const QString name = BlobFolder::newName(textExtension);
+    m_io->async<bool>(
+        [blobs = m_blobs, name, bytes = text.toUtf8()] {
+            if (const auto error = blobs.write(name, bytes)) {
+                systemLog(QStringLiteral("failed to write text blob: ") + *error);
+                return false;
+            }
+            return true;
+        },
+        [self = QPointer(this), name, preview](bool written) {
+            if (!self || !written)
+                return;
+            ClipboardItem item = self->newItem(ClipboardKind::text, preview);
+            item.textFileName = name;
+            self->insert(std::move(item));
+        });
+}
+
+void ClipboardStore::addImage(const QByteArray &bytes)
+{
+    if (m_inMemory) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        const QSize size = QImageReader(&buffer).size();
+        if (size.isValid())
+            insert(newItem(ClipboardKind::image, ClipboardItem::imagePreview(size.width(), size.height())));
+        return;
+    }
+    const QString name = BlobFolder::newName(pngExtension);
+    m_io->async<std::optional<QSize>>(
+        [blobs = m_blobs, name, bytes]() -> std::optional<QSize> {
+            const auto png = pngOf(bytes);
+            if (!png)
+                return std::nullopt;
+            if (const auto error = blobs.write(name, png->first)) {
+                systemLog(QStringLiteral("failed to write image blob: ") + *error);
+                return std::nullopt;
+            }
+            return png->second;
+        },
+        [self = QPointer(this), name](std::optional<QSize> size) {
+            if (!self || !size)
+                return;
+            ClipboardItem item = self->newItem(ClipboardKind::image, ClipboardItem::imagePreview(size->width(), size->height()));
+            item.imageFileName = name;
+            self->insert(std::move(item));
+        });
+}
+
+bool ClipboardStore::enforceLimit()
+{
+    QSet<QUuid> overflow;
+    for (const ClipboardKind kind : {ClipboardKind::text, ClipboardKind::image}) {
+        int kept = 0;
+        for (const ClipboardItem &item : std::as_const(m_items)) {
+            if (item.kind != kind || item.pinned)
+                continue;
+            if (kept < m_unpinnedLimit)
+                ++kept;
+            else
+                overflow.insert(item.id);
+        }
+    }
+    if (overflow.isEmpty())
+        return false;
+    for (const ClipboardKind kind : {ClipboardKind::text, ClipboardKind::image})
+        for (const ClipboardItem &item : std::as_const(m_items))
+            if (item.kind == kind && overflow.contains(item.id))
+                deleteBlob(item);
+    m_items.removeIf([&](const ClipboardItem &item) { return overflow.contains(item.id); });
+    return true;
+}
+
+qsizetype ClipboardStore::indexOf(const QUuid &id) const
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        if (m_items.at(i).id == id)
+            return i;
+    return -1;
+}
+
+void ClipboardStore::promote(const QUuid &id)
+{
+    const qsizetype index = indexOf(id);
+    if (index <= 0)
+        return;
+    m_items.move(index, 0);
+    emit itemsChanged();
+    save();
+}
+
+void ClipboardStore::remove(const QUuid &id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return;
+    deleteBlob(m_items.at(index));
+    m_items.removeAt(index);
+    emit itemsChanged();
+    save();
+}
+
+void ClipboardStore::togglePin(const QUuid &id)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0)
+        return;
+    m_items[index].pinned = !m_items[index].pinned;
+    emit itemsChanged();
+    save();
+}
+
+void ClipboardStore::clearUnpinned()
+{
+    for (const ClipboardItem &item : std::as_const(m_items))
+        if (!item.pinned)
+            deleteBlob(item);
+    m_items.removeIf([](const ClipboardItem &item) { return !item.pinned; });
+    emit itemsChanged();
+    save();
+}
+
+void ClipboardStore::deleteBlob(const ClipboardItem &item)
+{
+    if (m_inMemory)
+        return;
+    for (const auto &name : {imageBlob(item), textBlob(item)})
+        if (name)
+            m_io->async([blobs = m_blobs, name = *name] { blobs.remove(name); });
+}
+
+std::optional<QString> ClipboardStore::text(const ClipboardItem &item) const
+{
+    if (item.text)
+        return item.text;
+    const std::optional<QString> name = textBlob(item);
+    if (!name)
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = m_blobs.read(*name);
+    return bytes ? std::optional(QString::fromUtf8(*bytes)) : std::nullopt;
+}
+
+std::optional<QByteArray> ClipboardStore::imageBytes(const ClipboardItem &item) const
+{
+    const std::optional<QString> name = imageBlob(item);
+    return name ? m_blobs.read(*name) : std::nullopt;
+}
+
+void ClipboardStore::save()
+{
+    if (m_inMemory || m_savePending)
+        return;
+    m_savePending = true;
+    m_scheduler.after(saveDelay, [self = QPointer(this)] {
+        if (!self || !self->m_savePending)
+            return;
+        self->m_savePending = false;
+        self->writeIndex();
+    });
+}
+
+void ClipboardStore::writeIndex()
+{
+    m_io->async([items = m_items, path = m_indexFile] {
+        try {
+            SafeStore::write(ClipboardItem::encodeIndex(items), path);
+        } catch (const SafeStore::WriteError &error) {
+            systemLog(QStringLiteral("save failed: ") + error.message());
+        }
+    });
+}
+
+void ClipboardStore::flushNow()
+{
+    if (m_savePending) {
+        m_savePending = false;
+        writeIndex();
+    }
+    m_io->drain();
+}
+
+} // namespace tavrix
