@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Platform/Runtime/TimerHandle.h"
+
+#include <QObject>
+#include <QStringList>
+
+namespace tavrix::platform {
+class Pasteboard;
+class Scheduler;
+} // namespace tavrix::platform
+
+namespace tavrix {
+
+class ClipboardStore;
+
+// Hands each new copy, text or picture, to the history, unless its owner marked it concealed,
+// transient or sensitive. A change of the clipboard posts one read to the next main-queue
+// turn, into which changes arriving before it fold; the read acts only when the change count
+// moved past the last one seen or written by us. No timer runs: nothing happens while nothing
+// is copied. Main thread only.
+class ClipboardWatcher : public QObject {
+    Q_OBJECT
+public:
+    // Formats that mark an offer as not to be recorded.
+    static const QStringList concealedTypes;
+    // Set by password managers on their copies, with the data "secret".
+    static inline const QString passwordManagerHint = QStringLiteral("x-kde-passwordManagerHint");
+
+    // What is on the clipboard now is never recorded.
+    ClipboardWatcher(platform::Pasteboard &pasteboard, ClipboardStore &store, platform::Scheduler &scheduler,
+                     QObject *parent = nullptr);
+
+    // Copies made while stopped are skipped.
+    void start();
+    void stop();
+    bool isWatching() const { return m_watching; }
+
+    int lastChangeCount() const { return m_lastChangeCount; }
+    // After a write of our own, so that it is not recorded.
+    void setLastChangeCount(int count) { m_lastChangeCount = count; }
+
+    static bool isConcealed(const platform::Pasteboard &pasteboard, const QStringList &formats);
+
+private:
+    void changed();
+    void read();
+    void capture();
+
+    platform::Pasteboard &m_pasteboard;
+    ClipboardStore &m_store;
+    platform::Scheduler &m_scheduler;
+    int m_lastChangeCount;
+    bool m_watching = false;
+    platform::TimerHandle m_pendingRead;
+};
+
+} // namespace tavrix
