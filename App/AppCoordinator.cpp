@@ -6,6 +6,8 @@
 #include "App/UpdaterController.h"
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Binding/FeatureID.h"
+#include "DAVev/Clipboard/ClipboardController.h"
+#include "DAVev/Clipboard/ClipboardHistoryPanelController.h"
 #include "DAVev/Core/AppInfo.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/DiagnosticsCenter.h"
@@ -55,6 +57,8 @@ const QString launcherName = QStringLiteral("launcher");
 const QString translateName = QStringLiteral("translate");
 const QString appDockName = QStringLiteral("appDock");
 const QString folderDockName = QStringLiteral("folderDock");
+const QString clipboardName = QStringLiteral("clipboard");
+constexpr int clipboardLimit = 20;
 
 QuickDockGrid::Face dockFace(const QuickDockItem &item)
 {
@@ -90,6 +94,14 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     m_theme = traced("theme", std::make_unique<ThemeStore>(defaults));
     m_launcher = traced("launcher", std::make_unique<Launcher>(m_services.workspace));
     m_router = traced("router", std::make_unique<ActionRouter>(*m_launcher));
+    m_clipboard = traced("clipboard", std::make_unique<ClipboardController>(
+                                          clipboardLimit, ClipboardController::Services{
+                                                              .pasteboard = m_services.pasteboard,
+                                                              .defaults = defaults,
+                                                              .scheduler = scheduler,
+                                                              .keystrokes = m_services.keystrokes,
+                                                              .activeApplications = m_services.activeApplications,
+                                                          }));
     m_hotkeyPrefs = traced("hotkeyPrefs", std::make_unique<HotkeyPreferences>(defaults));
     m_loginItem = traced("loginItem", std::make_unique<LoginItemManager>(m_services.loginItems));
     m_updater = traced("updater", m_services.makeUpdater());
@@ -291,7 +303,8 @@ void AppCoordinator::armEscape()
 void AppCoordinator::buildPanel()
 {
     m_panel = traced("panel", std::make_unique<PanelController>(
-                                  session(), *m_theme, PanelController::Neighbours{.weather = m_weatherSettings.get()},
+                                  session(), *m_theme,
+                                  PanelController::Neighbours{.clipboard = m_clipboard.get(), .weather = m_weatherSettings.get()},
                                   *m_hotkeyPrefs,
                                   [this](const Binding &binding) { m_router->run(binding.action); },
                                   PanelController::Environment{
@@ -314,6 +327,18 @@ void AppCoordinator::buildPanel()
 // The clipboard history and the tool panels.
 void AppCoordinator::buildClipboard()
 {
+    m_clipboard->start();
+    m_clipboardPanel = traced("clipboardPanel", std::make_unique<ClipboardHistoryPanelController>(
+                                                    *m_clipboard, *m_theme,
+                                                    ClipboardHistoryPanelController::Services{
+                                                        .scheduler = m_services.scheduler,
+                                                        .screens = m_services.screens,
+                                                        .rememberFocus = &PanelInteractionLifecycle::rememberFrontmost,
+                                                        .notify = [this](const QString &text,
+                                                                         const QString &symbol) { m_toast->show(text, symbol); },
+                                                    }));
+    m_switchboard.add(clipboardName, PanelSwitchboard::of(*m_clipboardPanel));
+    registerPanelToggle(FeatureID::clipboard, clipboardName);
     m_appDockPanel = traced("appDockPanel", makeDock(QuickDockKind::apps));
     m_folderDockPanel = traced("folderDockPanel", makeDock(QuickDockKind::folders));
     m_switchboard.add(appDockName, PanelSwitchboard::of(*m_appDockPanel));

@@ -19,6 +19,8 @@ namespace tavrix {
 
 class ActionRouter;
 class BindingStore;
+class ClipboardController;
+class ClipboardHistoryPanelController;
 class HotkeyEngine;
 class HotkeyPreferences;
 class Launcher;
@@ -45,7 +47,9 @@ class Bundle;
 class DesktopSession;
 class HttpTransport;
 class Keychain;
+class KeystrokePoster;
 class LoginItemService;
+class Pasteboard;
 class PositionSource;
 class Preferences;
 class Scheduler;
@@ -77,6 +81,8 @@ public:
         platform::SystemPermissions &systemPermissions;
         platform::ApplicationActivation &activation;
         platform::PositionSource &positionSource;
+        platform::Pasteboard &pasteboard;
+        platform::KeystrokePoster &keystrokes;
         const platform::Bundle &bundle;
         // The web service's deployment, chosen before the coordinator exists, the one transport
         // every web client shares, and the keyring that alone keeps their secrets.
@@ -131,6 +137,8 @@ public:
     PermissionUI &permissionUI() const { return *m_permissionUI; }
     WeatherSettings &weatherSettings() const { return *m_weatherSettings; }
     PanelController &panel() const { return *m_panel; }
+    ClipboardController &clipboard() const { return *m_clipboard; }
+    ClipboardHistoryPanelController &clipboardPanel() const { return *m_clipboardPanel; }
     QuickDockPanelController &appDockPanel() const { return *m_appDockPanel; }
     QuickDockPanelController &folderDockPanel() const { return *m_folderDockPanel; }
     MenuBarController *menuBar() const { return m_menuBar.get(); }
@@ -170,6 +178,7 @@ private:
     std::unique_ptr<ThemeStore> m_theme;
     std::unique_ptr<Launcher> m_launcher;
     std::unique_ptr<ActionRouter> m_router;
+    std::unique_ptr<ClipboardController> m_clipboard;
     std::unique_ptr<HotkeyPreferences> m_hotkeyPrefs;
     std::unique_ptr<LoginItemManager> m_loginItem;
     std::unique_ptr<UpdaterController> m_updater;
@@ -184,6 +193,7 @@ private:
     std::unique_ptr<PermissionUI> m_permissionUI;
     std::unique_ptr<WeatherSettings> m_weatherSettings;
     std::unique_ptr<PanelController> m_panel;
+    std::unique_ptr<ClipboardHistoryPanelController> m_clipboardPanel;
     std::unique_ptr<QuickDockPanelController> m_appDockPanel;
     std::unique_ptr<QuickDockPanelController> m_folderDockPanel;
     std::unique_ptr<MenuBarController> m_menuBar;

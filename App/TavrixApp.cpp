@@ -14,9 +14,11 @@
 #include "Platform/Desktop/Screens.h"
 #include "Platform/Desktop/X11GlobalEventSource.h"
 #include "Platform/Desktop/X11WindowSystem.h"
+#include "Platform/Input/X11KeystrokePoster.h"
 #include "Platform/Input/X11SessionKeyboard.h"
 #include "Platform/Location/GeoCluePositionSource.h"
 #include "Platform/Net/HttpClient.h"
+#include "Platform/Pasteboard/QtPasteboard.h"
 #include "Platform/Permissions/LinuxSystemPermissions.h"
 #include "Platform/Runtime/Preferences.h"
 #include "Platform/Runtime/QtScheduler.h"
@@ -136,6 +138,8 @@ int TavrixApp::run(int argc, char *argv[])
     platform::QtApplicationActivation activation;
     // One for the application, so that a fix one tool received is known to the others.
     platform::GeoCluePositionSource positionSource(systemPermissions, scheduler);
+    platform::QtPasteboard pasteboard;
+    platform::X11KeystrokePoster keystrokes;
     platform::X11GlobalEventSource outsideClicks;
     listenForOutsideClicks(outsideClicks);
     AppDelegate delegate(scheduler);
@@ -152,6 +156,8 @@ int TavrixApp::run(int argc, char *argv[])
         .systemPermissions = systemPermissions,
         .activation = activation,
         .positionSource = positionSource,
+        .pasteboard = pasteboard,
+        .keystrokes = keystrokes,
         .bundle = bundle,
         .environment = std::get<CorvathV3Environment>(environment),
         .http = http,

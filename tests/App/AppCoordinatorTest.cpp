@@ -34,10 +34,10 @@ TEST(AppCoordinator, BuildsEverythingOnceInItsFixedOrder)
     AppCoordinator coordinator(harness.services());
 
     EXPECT_EQ(harness.steps,
-              (QStringList{"leftStore", "rightStore", "theme", "launcher", "router", "hotkeyPrefs", "loginItem", "updater",
+              (QStringList{"leftStore", "rightStore", "theme", "launcher", "router", "clipboard", "hotkeyPrefs", "loginItem", "updater",
                            "notchPrefs", "hotkeys", "toast", "windows", "systemActions", "corvathEnvironment", "launchLog", "permissions",
                            "permissionGate", "permissionUI", "weatherSettings", "frontmostTracker", "features", "hotkeyWiring", "session", "panel",
-                           "appDockPanel", "folderDockPanel", "rightLayerMigrations", "layerSubscriptions"}));
+                           "clipboardPanel", "appDockPanel", "folderDockPanel", "rightLayerMigrations", "layerSubscriptions"}));
     EXPECT_TRUE(log.lines(Log::Level::event).contains("app: launch 2.3.4 (77)"));
     EXPECT_EQ(FrontmostAppTracker::shared().lastApp()->pid, 4711);
     ASSERT_NE(harness.updater, nullptr);
@@ -226,8 +226,8 @@ TEST(AppCoordinator, BindingChangesReloadTheirLayer)
     EXPECT_FALSE(harness.keyboard.grabFor("AC07")->left);
 }
 
-// A chord that runs nothing must not be taken from the application in front (Alt+F, Alt+E and
-// Alt+H open its menus); the launcher still shows the key.
+// A chord that runs nothing must not be taken from the application in front (Alt+F and Alt+E
+// open its menus); the launcher still shows the key.
 TEST(AppCoordinator, OnlyChordsThatLeadSomewhereAreTakenAndALaterHandlerTakesItsChord)
 {
     using Kind = platform::SessionKeyboard::KeyEvent::Kind;
@@ -244,7 +244,8 @@ TEST(AppCoordinator, OnlyChordsThatLeadSomewhereAreTakenAndALaterHandlerTakesIts
     };
     const Case cases[] = {
         {"AC04", false}, // F: a feature without a handler
-        {"AC06", false}, // H: likewise
+        {"AC01", false}, // A: likewise
+        {"AC06", true},  // H: the clipboard history
         {"AC03", true},  // D: showDesktop has its handler
         {"AD03", true},  // E: an address
         {"AC05", true},  // G: a folder

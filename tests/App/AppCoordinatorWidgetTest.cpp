@@ -1,5 +1,6 @@
 #include "App/AppCoordinator.h"
 #include "DAVev/Binding/FeatureID.h"
+#include "DAVev/Clipboard/ClipboardHistoryPanelController.h"
 #include "DAVev/Hotkey/HotkeyEngine.h"
 #include "DAVev/Panel/KeyCapView.h"
 #include "DAVev/Panel/KeyboardPanelView.h"
@@ -49,6 +50,8 @@ protected:
         QStringList visible;
         if (coordinator->panel().isVisible())
             visible << "launcher";
+        if (coordinator->clipboardPanel().isVisible())
+            visible << "clipboard";
         if (coordinator->appDockPanel().isVisible())
             visible << "appDock";
         if (coordinator->folderDockPanel().isVisible())
@@ -81,6 +84,21 @@ TEST_F(AppCoordinatorPanels, AToolToggleShowsItsPanelAloneAndASecondToggleGivesF
     EXPECT_FALSE(focusReturned());
 
     runFeature(FeatureID::folderDock);
+    EXPECT_EQ(visiblePanels(), QStringList{});
+    EXPECT_TRUE(focusReturned());
+}
+
+TEST_F(AppCoordinatorPanels, TheClipboardFeatureTogglesItsHistoryPanelAlone)
+{
+    harness.pasteboard.copyText("copied in the editor");
+    harness.scheduler.runPending();
+    runFeature(FeatureID::appDock);
+    runFeature(FeatureID::clipboard);
+    EXPECT_EQ(visiblePanels(), QStringList{"clipboard"});
+    EXPECT_EQ(coordinator->clipboardPanel().model().currentItem()->preview, "copied in the editor");
+    focusReturned();
+
+    runFeature(FeatureID::clipboard);
     EXPECT_EQ(visiblePanels(), QStringList{});
     EXPECT_TRUE(focusReturned());
 }

@@ -12,6 +12,8 @@
 #include "tests/Support/FakeHttpTransport.h"
 #include "tests/Support/FakeKeychain.h"
 #include "tests/Support/FakePositionSource.h"
+#include "tests/Support/FakeKeystrokePoster.h"
+#include "tests/Support/FakePasteboard.h"
 #include "tests/Support/FakeScreens.h"
 #include "tests/Support/FakeSessionKeyboard.h"
 #include "tests/Support/FakeSystemPermissions.h"
@@ -88,6 +90,8 @@ struct CoordinatorHarness {
             .systemPermissions = permissions,
             .activation = activation,
             .positionSource = positionSource,
+            .pasteboard = pasteboard,
+            .keystrokes = keystrokes,
             .bundle = bundle,
             .environment = CorvathV3Configuration::production(),
             .http = http,
@@ -133,6 +137,8 @@ struct CoordinatorHarness {
     FakeSystemPermissions permissions;
     FakeApplicationActivation activation;
     FakePositionSource positionSource{scheduler};
+    FakePasteboard pasteboard;
+    FakeKeystrokePoster keystrokes;
     platform::Bundle bundle;
     FakeHttpTransport http;
     FakeKeychain keychain;

@@ -1,5 +1,8 @@
+#include "DAVev/Core/AppPaths.h"
 #include "DAVev/Panel/PanelController.h"
+#include "tests/Support/ClipboardOwner.h"
 #include "tests/Support/FakeStatusNotifierWatcher.h"
+#include "tests/Support/FileMode.h"
 #include "tests/Support/FocusedTestWindow.h"
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/Snapshot.h"
@@ -12,7 +15,11 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,6 +31,7 @@
 #include <optional>
 
 using namespace tavrix;
+using tavrix::test::ClipboardOwner;
 using tavrix::test::FakeStatusNotifierWatcher;
 using tavrix::test::FocusedTestWindow;
 using tavrix::test::PrivateBus;
@@ -165,9 +173,11 @@ protected:
 
     // The launcher of the first instance while it is on screen: its viewable window of the
     // launcher's size at the default scale.
-    std::optional<unsigned long> shownLauncher() const
+    std::optional<unsigned long> shownLauncher() const { return shownWindow(PanelController::windowSize(1.0)); }
+
+    // A viewable window of the first instance of `size`.
+    std::optional<unsigned long> shownWindow(QSize size) const
     {
-        const QSize size = PanelController::windowSize(1.0);
         for (const unsigned long window : m_display.windowsOfProcess(m_first.processId()))
             if (m_display.isViewable(window) && m_display.size(window) == size)
                 return window;
@@ -416,4 +426,47 @@ TEST_F(TavrixAppX11, AStartThatCannotCreateItsLockFailsAndSaysWhy)
     EXPECT_EQ(m_second.exitCode(), 1);
     EXPECT_TRUE(waitForLogLine("[app] cannot create the single-instance lock in " + runtime.path().toUtf8()
                                + ": Is a directory"));
+}
+
+TEST_F(TavrixAppX11, TheClipboardHistoryKeepsCopiesButNotSecretsAndPutsAChosenOneBack)
+{
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    ClipboardOwner first({QStringLiteral("UTF8_STRING=first")});
+    ASSERT_TRUE(first.waitUntilServed(QStringLiteral("UTF8_STRING"))) << "the application never fetched the copy";
+    ClipboardOwner second({QStringLiteral("UTF8_STRING=second")});
+    ASSERT_TRUE(second.waitUntilServed(QStringLiteral("UTF8_STRING")));
+    ClipboardOwner secret({QStringLiteral("UTF8_STRING=hunter2"), QStringLiteral("x-kde-passwordManagerHint=secret")});
+    ASSERT_TRUE(secret.waitUntilServed(QStringLiteral("x-kde-passwordManagerHint")));
+    EXPECT_FALSE(secret.served().contains(QStringLiteral("UTF8_STRING"))) << "a secret's text is never fetched";
+
+    // The left layer binds H to the clipboard history; the chord is pressed again until the
+    // engine has grabbed it.
+    const QSize panelSize(504, 608);
+    bool reachedFront = true;
+    for (int attempt = 0; attempt < 5 && reachedFront; ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:h", "up:h", "up:Alt_L"}));
+        reachedFront = front.waitForKeyPresses(2, 2000).contains(QStringLiteral("h"));
+    }
+    ASSERT_FALSE(reachedFront) << "the application never took Alt+H";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Alt+H showed no history panel";
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Down", "up:Down", "down:Return", "up:Return"}));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "Return left the panel on screen";
+    EXPECT_EQ(ClipboardOwner::read(), QByteArray("first"));
+
+    ASSERT_EQ(terminate(m_first), 0);
+    const QString index = AppPaths::clipboardStoreFile();
+    EXPECT_EQ(tavrix::test::modeOf(index), 0600u);
+    QFile file(index);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonArray records = QJsonDocument::fromJson(file.readAll()).array();
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records.at(0).toObject().value(QStringLiteral("text")).toString(), QStringLiteral("first"));
+    EXPECT_EQ(records.at(1).toObject().value(QStringLiteral("text")).toString(), QStringLiteral("second"));
+    QDirIterator written(TestHome::path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (written.hasNext()) {
+        QFile any(written.next());
+        EXPECT_FALSE(any.open(QIODevice::ReadOnly) && any.readAll().contains("hunter2")) << written.filePath().toStdString();
+    }
 }

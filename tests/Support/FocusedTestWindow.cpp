@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <utility>
 #include <stdexcept>
 
 namespace tavrix::test {
@@ -33,26 +34,49 @@ FocusedTestWindow::~FocusedTestWindow()
 
 QStringList FocusedTestWindow::takeKeyPresses()
 {
+    return takePresses(false);
+}
+
+QStringList FocusedTestWindow::takePresses(bool withModifiers)
+{
     XSync(m_display, False);
     QStringList presses;
     XEvent event;
     while (XCheckTypedWindowEvent(m_display, m_window, KeyPress, &event)) {
         const KeySym keysym = XLookupKeysym(&event.xkey, 0);
-        presses << QString::fromLatin1(XKeysymToString(keysym));
+        QString press;
+        if (withModifiers) {
+            const std::pair<unsigned int, const char *> modifiers[] = {
+                {ShiftMask, "Shift+"}, {ControlMask, "Ctrl+"}, {Mod1Mask, "Alt+"}, {Mod4Mask, "Super+"}};
+            for (const auto &[mask, name] : modifiers)
+                if (event.xkey.state & mask)
+                    press += QLatin1String(name);
+        }
+        presses << press + QString::fromLatin1(XKeysymToString(keysym));
     }
     return presses;
 }
 
 QStringList FocusedTestWindow::waitForKeyPresses(int count, int timeoutMs)
 {
+    return waitFor(count, timeoutMs, false);
+}
+
+QStringList FocusedTestWindow::waitForChords(int count, int timeoutMs)
+{
+    return waitFor(count, timeoutMs, true);
+}
+
+QStringList FocusedTestWindow::waitFor(int count, int timeoutMs, bool withModifiers)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    QStringList presses = takeKeyPresses();
+    QStringList presses = takePresses(withModifiers);
     while (presses.size() < count) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd wait{ConnectionNumber(m_display), POLLIN, 0};
         if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0)
             break;
-        presses += takeKeyPresses();
+        presses += takePresses(withModifiers);
     }
     return presses;
 }

@@ -19,8 +19,14 @@ public:
     QStringList takeKeyPresses();
     // The same, after waiting until `count` presses have arrived or `timeoutMs` has passed.
     QStringList waitForKeyPresses(int count, int timeoutMs = 5000);
+    // As `waitForKeyPresses`, each press preceded by the modifiers held: "Shift+", "Ctrl+",
+    // "Alt+", "Super+" in that order, as in "Ctrl+v".
+    QStringList waitForChords(int count, int timeoutMs = 5000);
 
 private:
+    QStringList takePresses(bool withModifiers);
+    QStringList waitFor(int count, int timeoutMs, bool withModifiers);
+
     Display *m_display = nullptr;
     unsigned long m_window = 0;
 };

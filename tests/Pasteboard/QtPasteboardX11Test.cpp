@@ -1,0 +1,70 @@
+#include "Platform/Pasteboard/QtPasteboard.h"
+#include "tests/Support/ClipboardOwner.h"
+#include "tests/Support/QtPrinters.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using tavrix::platform::Pasteboard;
+using tavrix::platform::QtPasteboard;
+using tavrix::test::ClipboardOwner;
+
+namespace {
+
+constexpr int patienceMs = 20000;
+
+bool countMoves(const QtPasteboard &pasteboard, int from)
+{
+    return QTest::qWaitFor([&] { return pasteboard.changeCount() > from; }, patienceMs);
+}
+
+} // namespace
+
+TEST(QtPasteboardX11, AnotherClientsCopyMovesTheCountAndItsOfferCanBeRead)
+{
+    QtPasteboard pasteboard;
+    QSignalSpy changes(&pasteboard, &Pasteboard::changed);
+    const int before = pasteboard.changeCount();
+    ClipboardOwner owner({QStringLiteral("UTF8_STRING=hunter2"), QStringLiteral("x-kde-passwordManagerHint=secret")});
+    ASSERT_TRUE(owner.owns());
+    ASSERT_TRUE(countMoves(pasteboard, before)) << "no change was reported for the other client's copy";
+    EXPECT_GE(changes.count(), 1);
+
+    const QStringList formats = pasteboard.formats();
+    EXPECT_TRUE(formats.contains(QStringLiteral("text/plain"))) << formats.join(' ').toStdString();
+    EXPECT_TRUE(formats.contains(QStringLiteral("x-kde-passwordManagerHint"))) << formats.join(' ').toStdString();
+    EXPECT_EQ(pasteboard.data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
+    ASSERT_TRUE(owner.waitUntilServed(QStringLiteral("x-kde-passwordManagerHint")));
+    EXPECT_FALSE(owner.served().contains(QStringLiteral("UTF8_STRING"))) << "the text is fetched only when asked for";
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("hunter2"));
+}
+
+TEST(QtPasteboardX11, OurOwnWriteAndClearMoveTheCountBeforeTheyReturn)
+{
+    QtPasteboard pasteboard;
+    const int before = pasteboard.changeCount();
+    pasteboard.write({QStringLiteral("mine"), {{QStringLiteral("org.nspasteboard.ConcealedType"), {}}}, std::nullopt});
+    EXPECT_EQ(pasteboard.changeCount(), before + 1);
+    EXPECT_EQ(ClipboardOwner::read(), QByteArray("mine")) << "other clients read our offer";
+    EXPECT_EQ(ClipboardOwner::read(QStringLiteral("org.nspasteboard.ConcealedType")), QByteArray());
+    pasteboard.clear();
+    EXPECT_EQ(pasteboard.changeCount(), before + 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pasteboard.changeCount(), before + 2) << "our own ownership change is not counted twice";
+}
+
+TEST(QtPasteboardX11, APrimarySelectionChangeDoesNotMoveTheCount)
+{
+    QtPasteboard pasteboard;
+    ClipboardOwner clipboard({QStringLiteral("UTF8_STRING=copied")});
+    ASSERT_TRUE(countMoves(pasteboard, 0));
+    const int settled = pasteboard.changeCount();
+    ClipboardOwner selection({QStringLiteral("UTF8_STRING=selected")}, true);
+    ASSERT_TRUE(selection.owns());
+    ClipboardOwner marker({QStringLiteral("UTF8_STRING=after")});
+    ASSERT_TRUE(countMoves(pasteboard, settled));
+    EXPECT_EQ(pasteboard.changeCount(), settled + 1) << "only the CLIPBOARD copy after the selection counted";
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("after"));
+}

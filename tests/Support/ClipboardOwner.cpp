@@ -1,0 +1,76 @@
+#include "tests/Support/ClipboardOwner.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+namespace tavrix::test {
+
+namespace {
+
+QString tool()
+{
+    // Built beside the key driver.
+    return QFileInfo(QStringLiteral(TAVRIX_XTEST_KEYS)).dir().filePath(QStringLiteral("tavrix-clipboard-owner"));
+}
+
+} // namespace
+
+ClipboardOwner::ClipboardOwner(const QStringList &targets, bool primary)
+{
+    QStringList arguments = targets;
+    if (primary)
+        arguments.prepend(QStringLiteral("--primary"));
+    m_process.start(tool(), arguments);
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            readLines();
+            return m_owned || m_process.state() == QProcess::NotRunning;
+        },
+        20000));
+}
+
+ClipboardOwner::~ClipboardOwner()
+{
+    m_process.kill();
+    m_process.waitForFinished();
+}
+
+void ClipboardOwner::readLines()
+{
+    m_process.waitForReadyRead(0);
+    while (m_process.canReadLine()) {
+        const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+        if (line == QLatin1String("owned"))
+            m_owned = true;
+        else if (line.startsWith(QLatin1String("served ")))
+            m_served << line.mid(7);
+    }
+}
+
+bool ClipboardOwner::waitUntilServed(const QString &target, int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] {
+            readLines();
+            return m_served.contains(target);
+        },
+        timeoutMs);
+}
+
+std::optional<QByteArray> ClipboardOwner::read(const QString &target)
+{
+    QProcess reader;
+    reader.start(tool(), {QStringLiteral("--read"), target});
+    // The owner may be this process: its event loop must run to answer.
+    if (!QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, 20000)) {
+        reader.kill();
+        reader.waitForFinished();
+        return std::nullopt;
+    }
+    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+        return std::nullopt;
+    return reader.readAllStandardOutput();
+}
+
+} // namespace tavrix::test

@@ -1,0 +1,121 @@
+/* Takes a selection with the given targets and serves them until another client takes it:
+ *   tavrix-clipboard-owner [--primary] UTF8_STRING=first x-kde-passwordManagerHint=secret
+ * Prints "owned" once it owns the selection, "served <target>" after each conversion it
+ * answered (TARGETS included) and "lost" when the selection went to someone else; then it
+ * exits. With --read <target> it prints what CLIPBOARD's owner gives for that target. */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <stdio.h>
+#include <string.h>
+
+enum { maxTargets = 16 };
+
+static Atom atom(Display *display, const char *name)
+{
+    return XInternAtom(display, name, False);
+}
+
+static int readSelection(Display *display, Window window, const char *target)
+{
+    const Atom property = atom(display, "TAVRIX_READ");
+    XConvertSelection(display, atom(display, "CLIPBOARD"), atom(display, target), property, window, CurrentTime);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != SelectionNotify)
+            continue;
+        if (event.xselection.property == None)
+            return 1;
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char *data = NULL;
+        XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count, &after, &data);
+        if (data) {
+            fwrite(data, 1, count, stdout);
+            XFree(data);
+        }
+        return 0;
+    }
+}
+
+static void answer(Display *display, const XSelectionRequestEvent *request, const Atom *targets, char **values, int count)
+{
+    XSelectionEvent reply = {SelectionNotify, 0, True, display, request->requestor, request->selection, request->target, None,
+                             request->time};
+    const Atom property = request->property == None ? request->target : request->property;
+    if (request->target == atom(display, "TARGETS")) {
+        Atom offered[maxTargets + 1];
+        offered[0] = atom(display, "TARGETS");
+        memcpy(offered + 1, targets, sizeof(Atom) * (size_t)count);
+        XChangeProperty(display, request->requestor, property, XA_ATOM, 32, PropModeReplace, (unsigned char *)offered, count + 1);
+        reply.property = property;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (request->target != targets[i])
+            continue;
+        XChangeProperty(display, request->requestor, property, targets[i], 8, PropModeReplace, (unsigned char *)values[i],
+                        (int)strlen(values[i]));
+        reply.property = property;
+    }
+    XSendEvent(display, request->requestor, False, 0, (XEvent *)&reply);
+    XFlush(display);
+    if (reply.property != None) {
+        char *name = XGetAtomName(display, request->target);
+        printf("served %s\n", name);
+        fflush(stdout);
+        XFree(name);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    Display *display = XOpenDisplay(NULL);
+    if (!display) {
+        fprintf(stderr, "tavrix-clipboard-owner: cannot open the display\n");
+        return 1;
+    }
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    if (argc == 3 && strcmp(argv[1], "--read") == 0)
+        return readSelection(display, window, argv[2]);
+
+    int first = 1;
+    Atom selection = atom(display, "CLIPBOARD");
+    if (argc > 1 && strcmp(argv[1], "--primary") == 0) {
+        selection = XA_PRIMARY;
+        first = 2;
+    }
+    Atom targets[maxTargets];
+    char *values[maxTargets];
+    int count = 0;
+    for (int i = first; i < argc && count < maxTargets; ++i) {
+        char *equals = strchr(argv[i], '=');
+        if (!equals) {
+            fprintf(stderr, "tavrix-clipboard-owner: expected TARGET=VALUE, got %s\n", argv[i]);
+            return 2;
+        }
+        *equals = '\0';
+        targets[count] = atom(display, argv[i]);
+        values[count] = equals + 1;
+        ++count;
+    }
+    XSetSelectionOwner(display, selection, window, CurrentTime);
+    if (XGetSelectionOwner(display, selection) != window) {
+        fprintf(stderr, "tavrix-clipboard-owner: could not take the selection\n");
+        return 1;
+    }
+    printf("owned\n");
+    fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == SelectionRequest)
+            answer(display, &event.xselectionrequest, targets, values, count);
+        else if (event.type == SelectionClear)
+            break;
+    }
+    printf("lost\n");
+    fflush(stdout);
+    XCloseDisplay(display);
+    return 0;
+}
