@@ -76,8 +76,11 @@ int main(int argc, char **argv)
         return 1;
     }
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    if (argc == 3 && strcmp(argv[1], "--read") == 0)
-        return readSelection(display, window, argv[2]);
+    if (argc == 3 && strcmp(argv[1], "--read") == 0) {
+        const int status = readSelection(display, window, argv[2]);
+        XCloseDisplay(display);
+        return status;
+    }
 
     int first = 1;
     Atom selection = atom(display, "CLIPBOARD");
