@@ -12,9 +12,9 @@
 
 namespace tavrix::platform {
 
-// The system clipboard, the only way a feature reads or writes it. A change count moves on
-// every change of owner, our own writes and clears included, and has moved by the time a
-// write or clear returns; `changed` follows each move. Main thread only.
+// The system clipboard, the only way a feature reads or writes it. A change count moves once
+// for each new offer of another application and once for each write or clear of ours, by the
+// time it returns; `changed` follows each move. Main thread only.
 class Pasteboard : public QObject {
     Q_OBJECT
 public:

@@ -1,8 +1,13 @@
 #include "Platform/Pasteboard/QtPasteboard.h"
 
+#include "Platform/Desktop/XcbReply.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScopedValueRollback>
+
+#include <xcb/xcb.h>
 
 namespace tavrix::platform {
 
@@ -13,16 +18,53 @@ const QMimeData *offered(const QClipboard &clipboard)
     return clipboard.mimeData(QClipboard::Clipboard);
 }
 
+xcb_connection_t *x11Connection()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t clipboardAtom(xcb_connection_t *connection)
+{
+    static constexpr char name[] = "CLIPBOARD";
+    const auto reply = adoptReply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
 } // namespace
 
 QtPasteboard::QtPasteboard(QObject *parent) : Pasteboard(parent), m_clipboard(*QGuiApplication::clipboard())
 {
+    if (xcb_connection_t *connection = x11Connection())
+        m_clipboardAtom = clipboardAtom(connection);
     connect(&m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
-        if (mode != QClipboard::Clipboard)
+        if (mode != QClipboard::Clipboard || m_writing)
             return;
-        ++m_changeCount;
-        emit changed();
+        // Qt also reports the X server's notice of our own clear, and an earlier owner's exit
+        // that is read only after our write replaced its offer: neither brought new content.
+        if (const auto owner = currentOwner(); owner && (*owner == XCB_NONE || *owner == m_ownWindow))
+            return;
+        countChange();
     });
+}
+
+std::optional<std::uint32_t> QtPasteboard::currentOwner() const
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || m_clipboardAtom == XCB_ATOM_NONE)
+        return std::nullopt;
+    const auto reply = adoptReply(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, m_clipboardAtom), nullptr));
+    if (!reply)
+        return std::nullopt;
+    return reply->owner;
+}
+
+void QtPasteboard::countChange()
+{
+    ++m_changeCount;
+    emit changed();
 }
 
 QStringList QtPasteboard::formats() const
@@ -71,12 +113,23 @@ void QtPasteboard::write(const Offer &offer)
         mime->setData(format, bytes);
     if (offer.png)
         mime->setData(png, *offer.png);
-    m_clipboard.setMimeData(mime, QClipboard::Clipboard);
+    {
+        const QScopedValueRollback writing(m_writing, true);
+        m_clipboard.setMimeData(mime, QClipboard::Clipboard);
+    }
+    // Qt offers all our writes from one window of its own.
+    if (const auto owner = currentOwner(); owner && *owner != XCB_NONE)
+        m_ownWindow = *owner;
+    countChange();
 }
 
 void QtPasteboard::clear()
 {
-    m_clipboard.clear(QClipboard::Clipboard);
+    {
+        const QScopedValueRollback writing(m_writing, true);
+        m_clipboard.clear(QClipboard::Clipboard);
+    }
+    countChange();
 }
 
 } // namespace tavrix::platform

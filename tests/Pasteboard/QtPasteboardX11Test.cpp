@@ -2,10 +2,14 @@
 #include "tests/Support/ClipboardOwner.h"
 #include "tests/Support/QtPrinters.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using tavrix::platform::Pasteboard;
 using tavrix::platform::QtPasteboard;
@@ -19,6 +23,28 @@ bool countMoves(const QtPasteboard &pasteboard, int from)
 {
     return QTest::qWaitFor([&] { return pasteboard.changeCount() > from; }, patienceMs);
 }
+
+// The server's notices reach us in order: once Qt has reported that a fresh client took
+// PRIMARY, every CLIPBOARD notice sent before has been handled too. Each barrier takes PRIMARY
+// from the one before, so that none leaves a notice of its exit behind.
+class Barrier {
+public:
+    bool settle()
+    {
+        bool reported = false;
+        const QMetaObject::Connection watch = QObject::connect(
+            QGuiApplication::clipboard(), &QClipboard::changed,
+            [&](QClipboard::Mode mode) { reported = reported || mode == QClipboard::Selection; });
+        auto next = std::make_unique<ClipboardOwner>(QStringList{QStringLiteral("UTF8_STRING=barrier")}, true);
+        const bool settled = next->owns() && QTest::qWaitFor([&] { return reported; }, patienceMs);
+        QObject::disconnect(watch);
+        m_owner = std::move(next);
+        return settled;
+    }
+
+private:
+    std::unique_ptr<ClipboardOwner> m_owner;
+};
 
 } // namespace
 
@@ -41,18 +67,33 @@ TEST(QtPasteboardX11, AnotherClientsCopyMovesTheCountAndItsOfferCanBeRead)
     EXPECT_EQ(pasteboard.text(), QStringLiteral("hunter2"));
 }
 
-TEST(QtPasteboardX11, OurOwnWriteAndClearMoveTheCountBeforeTheyReturn)
+TEST(QtPasteboardX11, OurOwnWriteAndClearMoveTheCountOnceBeforeTheyReturn)
 {
     QtPasteboard pasteboard;
+    Barrier notices;
+    // An owner that quits just before our write is reported only after it: no change of content.
+    auto earlier = std::make_unique<ClipboardOwner>(QStringList{QStringLiteral("UTF8_STRING=earlier")});
+    ASSERT_TRUE(countMoves(pasteboard, 0));
+    ASSERT_TRUE(notices.settle());
     const int before = pasteboard.changeCount();
+
+    earlier.reset();
     pasteboard.write({QStringLiteral("mine"), {{QStringLiteral("org.nspasteboard.ConcealedType"), {}}}, std::nullopt});
     EXPECT_EQ(pasteboard.changeCount(), before + 1);
     EXPECT_EQ(ClipboardOwner::read(), QByteArray("mine")) << "other clients read our offer";
     EXPECT_EQ(ClipboardOwner::read(QStringLiteral("org.nspasteboard.ConcealedType")), QByteArray());
+    ASSERT_TRUE(notices.settle());
+    EXPECT_EQ(pasteboard.changeCount(), before + 1) << "the server's notices after our write counted again";
+
     pasteboard.clear();
     EXPECT_EQ(pasteboard.changeCount(), before + 2);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(pasteboard.changeCount(), before + 2) << "our own ownership change is not counted twice";
+    ASSERT_TRUE(notices.settle());
+    EXPECT_EQ(pasteboard.changeCount(), before + 2) << "the server's notice of our clear counted again";
+    EXPECT_EQ(ClipboardOwner::read(), std::nullopt);
+
+    ClipboardOwner after({QStringLiteral("UTF8_STRING=after")});
+    ASSERT_TRUE(notices.settle());
+    EXPECT_EQ(pasteboard.changeCount(), before + 3) << "another client's copy after ours counts once";
 }
 
 TEST(QtPasteboardX11, APrimarySelectionChangeDoesNotMoveTheCount)
