@@ -34,6 +34,7 @@
 #include "DAVev/Routing/ActionRouter.h"
 #include "DAVev/Routing/Launcher.h"
 #include "DAVev/Routing/SystemActions.h"
+#include "DAVev/Screenshot/CaptureSession.h"
 #include "DAVev/UI/ToastController.h"
 #include "DAVev/Weather/WeatherSettings.h"
 #include "Platform/Runtime/Bundle.h"
@@ -123,6 +124,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     // Made at start so that the single place of earlier versions migrates on the first start.
     m_weatherSettings = traced("weatherSettings", std::make_unique<WeatherSettings>(defaults));
     startFrontmostTracking();
+    buildCapture();
     registerFeatures();
     connectHotkeys();
     buildPanel();
@@ -180,10 +182,23 @@ void AppCoordinator::startFrontmostTracking()
     trace(QStringLiteral("frontmostTracker"));
 }
 
+void AppCoordinator::buildCapture()
+{
+    m_capture = traced("capture", std::make_unique<CaptureSession>(CaptureSession::Services{
+                                      m_services.scheduler, m_services.screens, m_services.windowSystem,
+                                      m_services.screenGrabber}));
+}
+
 void AppCoordinator::registerFeatures()
 {
     ActionRouter &router = *m_router;
     SystemActions &system = *m_systemActions;
+    router.registerFeature(FeatureID::screenshot, [this] {
+        m_permissionGate->require(AppPermission::screenRecording, {}, [self = QPointer(this)] {
+            if (self)
+                self->beginScreenshotIfAvailable();
+        });
+    });
     router.registerFeature(FeatureID::lockScreen, [&system] { system.lockScreen(); });
     router.registerFeature(FeatureID::showDesktop, [&system] { system.showDesktop(); });
     using Slot = WindowManager::Slot;
@@ -201,6 +216,12 @@ void AppCoordinator::registerFeatures()
     registerPanelToggle(FeatureID::appDock, appDockName);
     registerPanelToggle(FeatureID::folderDock, folderDockName);
     trace(QStringLiteral("features"));
+}
+
+// No other capture flow exists yet to refuse it; the session refuses a second begin itself.
+void AppCoordinator::beginScreenshotIfAvailable()
+{
+    m_capture->begin();
 }
 
 void AppCoordinator::registerPanelToggle(const QString &featureId, const QString &panelName)
@@ -272,6 +293,8 @@ void AppCoordinator::runBinding(LauncherModifier layer, const QUuid &id)
 bool AppCoordinator::handleEscape()
 {
     Q_ASSERT(QThread::currentThread() == QApplication::instance()->thread());
+    if (m_capture && m_capture->handleEscape())
+        return true;
     if (m_panel && m_panel->handleEscape())
         return true;
     passEscapeOn();
@@ -293,7 +316,7 @@ void AppCoordinator::passEscapeOn()
 
 void AppCoordinator::armEscape()
 {
-    const bool live = m_panel && m_panel->handlesEscape();
+    const bool live = (m_capture && m_capture->isActive()) || (m_panel && m_panel->handlesEscape());
     if (live == m_escapeArmed)
         return;
     m_escapeArmed = live;

@@ -21,6 +21,7 @@ class ActionRouter;
 class BindingStore;
 class ClipboardController;
 class ClipboardHistoryPanelController;
+class CaptureSession;
 class HotkeyEngine;
 class HotkeyPreferences;
 class Launcher;
@@ -53,6 +54,7 @@ class Pasteboard;
 class PositionSource;
 class Preferences;
 class Scheduler;
+class ScreenGrabber;
 class Screens;
 class SessionKeyboard;
 class SystemPermissions;
@@ -83,6 +85,7 @@ public:
         platform::PositionSource &positionSource;
         platform::Pasteboard &pasteboard;
         platform::KeystrokePoster &keystrokes;
+        platform::ScreenGrabber &screenGrabber;
         const platform::Bundle &bundle;
         // The web service's deployment, chosen before the coordinator exists, the one transport
         // every web client shares, and the keyring that alone keeps their secrets.
@@ -143,6 +146,7 @@ public:
     QuickDockPanelController &folderDockPanel() const { return *m_folderDockPanel; }
     MenuBarController *menuBar() const { return m_menuBar.get(); }
     const CorvathV3Environment &corvathEnvironment() const { return m_corvathEnvironment; }
+    CaptureSession *capture() const { return m_capture.get(); }
 
 private:
     template <typename T>
@@ -155,7 +159,9 @@ private:
     void reportUnreadablePreferences() const;
     void logLaunch();
     void startFrontmostTracking();
+    void buildCapture();
     void registerFeatures();
+    void beginScreenshotIfAvailable();
     void registerPanelToggle(const QString &featureId, const QString &panelName);
     void toggleHiddenFiles();
     void connectHotkeys();
@@ -192,6 +198,7 @@ private:
     std::unique_ptr<PermissionGatePanelController> m_permissionGate;
     std::unique_ptr<PermissionUI> m_permissionUI;
     std::unique_ptr<WeatherSettings> m_weatherSettings;
+    std::unique_ptr<CaptureSession> m_capture;
     std::unique_ptr<PanelController> m_panel;
     std::unique_ptr<ClipboardHistoryPanelController> m_clipboardPanel;
     std::unique_ptr<QuickDockPanelController> m_appDockPanel;

@@ -7,9 +7,12 @@
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/ModuleBundle.h"
 #include "DAVev/Net/CorvathV3Configuration.h"
+#include "DAVev/Screenshot/CaptureSpace.h"
+#include "DAVev/Screenshot/ReticleCursor.h"
 #include "Platform/Application/QtApplicationActivation.h"
 #include "Platform/Application/X11ActiveApplicationWatcher.h"
 #include "Platform/Application/XdgAutostartLoginItem.h"
+#include "Platform/Capture/X11ScreenGrabber.h"
 #include "Platform/Desktop/LinuxDesktopSession.h"
 #include "Platform/Desktop/Screens.h"
 #include "Platform/Desktop/X11GlobalEventSource.h"
@@ -86,6 +89,17 @@ int refuseToStart(CorvathV3Configuration::ConfigurationError error, const platfo
     return configurationError;
 }
 
+// The first screenshot is as quick as the next: the grabber's shared segment for the primary
+// monitor and the reticle are made once the application is up, off the start-up path.
+void prepareCapture(platform::X11ScreenGrabber &grabber, platform::WindowSystem &windows)
+{
+    const auto primary = platform::Screens::system().mainScreen();
+    if (!primary)
+        return;
+    grabber.prepare(CaptureSpace::rootPixels(*primary, windows.screens()).size());
+    ReticleCursor::cursor(primary->devicePixelRatio);
+}
+
 } // namespace
 
 int TavrixApp::run(int argc, char *argv[])
@@ -140,6 +154,7 @@ int TavrixApp::run(int argc, char *argv[])
     platform::GeoCluePositionSource positionSource(systemPermissions, scheduler);
     platform::QtPasteboard pasteboard;
     platform::X11KeystrokePoster keystrokes;
+    platform::X11ScreenGrabber screenGrabber(scheduler);
     platform::X11GlobalEventSource outsideClicks;
     listenForOutsideClicks(outsideClicks);
     AppDelegate delegate(scheduler);
@@ -158,6 +173,7 @@ int TavrixApp::run(int argc, char *argv[])
         .positionSource = positionSource,
         .pasteboard = pasteboard,
         .keystrokes = keystrokes,
+        .screenGrabber = screenGrabber,
         .bundle = bundle,
         .environment = std::get<CorvathV3Environment>(environment),
         .http = http,
@@ -165,6 +181,7 @@ int TavrixApp::run(int argc, char *argv[])
         .makeUpdater = [&] { return makeUpdater(bundle, scheduler, http); },
         .quit = [] { QApplication::quit(); },
     });
+    scheduler.post([&] { prepareCapture(screenGrabber, windowSystem); });
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, delegate.coordinator(),
                      &AppCoordinator::bringForward);
 

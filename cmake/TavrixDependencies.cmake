@@ -16,5 +16,7 @@ pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)
 # The keyring: the Secret Service over D-Bus.
 pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(X11WINDOWS REQUIRED IMPORTED_TARGET x11 xrandr)
+# Stills: MIT-SHM on a connection of its own.
+pkg_check_modules(X11CAPTURE REQUIRED IMPORTED_TARGET xcb xcb-shm)
 # What the permission checks probe: XInput2, XTest and MIT-SHM on the display, PulseAudio sources.
 pkg_check_modules(PERMISSION_PROBES REQUIRED IMPORTED_TARGET x11 xi xtst xext xcb libpulse)

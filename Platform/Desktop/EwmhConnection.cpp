@@ -172,6 +172,32 @@ bool EwmhConnection::hasState(Window window, const char *stateAtom)
     return std::find(states.begin(), states.end(), atom(stateAtom)) != states.end();
 }
 
+QStringList EwmhConnection::atomNames(Window window, const char *property)
+{
+    QStringList names;
+    for (const unsigned long item : cardinals(window, property, XA_ATOM)) {
+        ErrorTrap trap(m_display);
+        char *name = XGetAtomName(m_display, item);
+        if (name) {
+            names << QString::fromLatin1(name);
+            XFree(name);
+        }
+    }
+    return names;
+}
+
+std::optional<unsigned long> EwmhConnection::desktop(Window window)
+{
+    const auto values = cardinals(window, "_NET_WM_DESKTOP", XA_CARDINAL);
+    return values.empty() ? std::nullopt : std::optional(values.front());
+}
+
+std::optional<unsigned long> EwmhConnection::currentDesktop()
+{
+    const auto values = cardinals(m_root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+    return values.empty() ? std::nullopt : std::optional(values.front());
+}
+
 bool EwmhConnection::isIconified(Window window)
 {
     const auto wmState = cardinals(window, "WM_STATE", atom("WM_STATE"));
@@ -199,13 +225,16 @@ std::optional<QRect> EwmhConnection::frame(Window window)
     return QRect(x - left, y - top, attributes.width + left + right, attributes.height + top + bottom);
 }
 
-std::vector<QRect> EwmhConnection::monitors()
+std::vector<EwmhConnection::Monitor> EwmhConnection::monitors()
 {
-    std::vector<QRect> result;
+    std::vector<Monitor> result;
     int count = 0;
     XRRMonitorInfo *infos = XRRGetMonitors(m_display, m_root, True, &count);
     for (int i = 0; i < count; ++i) {
-        const QRect area(infos[i].x, infos[i].y, infos[i].width, infos[i].height);
+        char *name = infos[i].name != None ? XGetAtomName(m_display, infos[i].name) : nullptr;
+        const Monitor area{QString::fromUtf8(name ? name : ""), QRect(infos[i].x, infos[i].y, infos[i].width, infos[i].height)};
+        if (name)
+            XFree(name);
         if (infos[i].primary)
             result.insert(result.begin(), area);
         else
@@ -216,7 +245,7 @@ std::vector<QRect> EwmhConnection::monitors()
     if (result.empty()) {
         XWindowAttributes attributes{};
         XGetWindowAttributes(m_display, m_root, &attributes);
-        result.emplace_back(0, 0, attributes.width, attributes.height);
+        result.push_back({QString(), QRect(0, 0, attributes.width, attributes.height)});
     }
     return result;
 }

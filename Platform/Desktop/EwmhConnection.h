@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -37,13 +38,22 @@ public:
     std::pair<QString, QString> wmClass(Window window);
     QString textProperty(Window window, const char *atomName);
     bool hasState(Window window, const char *stateAtom);
+    // The names of the atoms of an ATOM list property, such as _NET_WM_STATE.
+    QStringList atomNames(Window window, const char *property);
+    // _NET_WM_DESKTOP of a window and _NET_CURRENT_DESKTOP, when set.
+    std::optional<unsigned long> desktop(Window window);
+    std::optional<unsigned long> currentDesktop();
     bool isIconified(Window window);
     // The outer frame (window plus the decoration of _NET_FRAME_EXTENTS) in root coordinates.
     std::optional<QRect> frame(Window window);
 
+    struct Monitor {
+        QString name;
+        QRect area;
+    };
     // The monitors (RandR 1.5, so monitors made with `xrandr --setmonitor` count), the
-    // primary one first; the whole root when RandR reports none.
-    std::vector<QRect> monitors();
+    // primary one first; the whole root, unnamed, when RandR reports none.
+    std::vector<Monitor> monitors();
     // _NET_WORKAREA of the current desktop, or the root when the window manager sets none.
     QRect workArea();
 

@@ -12,7 +12,7 @@ namespace {
 
 Screens::Screen describe(const QScreen &screen)
 {
-    return {screen.geometry(), screen.availableGeometry()};
+    return {screen.geometry(), screen.availableGeometry(), screen.name(), screen.devicePixelRatio()};
 }
 
 class QtScreens final : public Screens {

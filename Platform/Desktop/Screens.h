@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 #include <optional>
 
@@ -14,6 +15,8 @@ public:
     struct Screen {
         QRect frame;
         QRect visibleFrame; // without panels and docks
+        QString name;       // the output's name, as RandR gives it
+        double devicePixelRatio = 1;
     };
 
     virtual ~Screens() = default;

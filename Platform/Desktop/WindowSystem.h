@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -12,7 +14,21 @@ namespace tavrix::platform {
 struct ScreenArea {
     QRect frame;
     QRect workArea;
+    QString name; // the RandR monitor's name; empty when RandR reports none
     bool operator==(const ScreenArea &) const = default;
+};
+
+// A managed window as the window manager stacks it.
+struct ClientWindow {
+    enum class Desktop { current, all, other };
+
+    unsigned long id = 0;
+    std::optional<qint64> pid;
+    QRect frame;       // the outer frame, in root pixels
+    QString type;      // the first _NET_WM_WINDOW_TYPE atom's name; empty for an untyped window
+    QStringList states; // the _NET_WM_STATE atoms' names
+    Desktop desktop = Desktop::current;
+    bool operator==(const ClientWindow &) const = default;
 };
 
 // The windows of other applications, as the window manager lets us see and move them.
@@ -26,6 +42,10 @@ public:
     virtual bool isAvailable() = 0;
     // The monitors, the primary one first.
     virtual std::vector<ScreenArea> screens() = 0;
+    // The managed windows, front-most first; empty when they cannot be read.
+    virtual std::vector<ClientWindow> stackedClients() = 0;
+    // The window the window manager reports as active (_NET_ACTIVE_WINDOW).
+    virtual std::optional<WindowId> activeWindow() = 0;
     // The focused window of the application with this process id: the active window when it
     // is one of the application's, otherwise its topmost window that is not minimised.
     virtual std::optional<WindowId> focusedWindow(qint64 pid) = 0;

@@ -36,12 +36,42 @@ std::vector<ScreenArea> X11WindowSystem::screens()
         return {};
     const QRect workArea = x->workArea();
     std::vector<ScreenArea> result;
-    for (const QRect &monitor : x->monitors()) {
+    for (const auto &[name, monitor] : x->monitors()) {
         // _NET_WORKAREA spans all monitors: a monitor keeps the part of it inside itself.
         const QRect free = monitor.intersected(workArea);
-        result.push_back({monitor, free.isEmpty() ? monitor : free});
+        result.push_back({monitor, free.isEmpty() ? monitor : free, name});
     }
     return result;
+}
+
+std::vector<ClientWindow> X11WindowSystem::stackedClients()
+{
+    auto *x = connection();
+    if (!x)
+        return {};
+    const std::optional<unsigned long> current = x->currentDesktop();
+    std::vector<ClientWindow> result;
+    for (const auto window : x->clientsInStackingOrder() | std::views::reverse) {
+        const auto frame = x->frame(window);
+        if (!frame)
+            continue; // gone meanwhile
+        const QStringList types = x->atomNames(window, "_NET_WM_WINDOW_TYPE");
+        const std::optional<unsigned long> desktop = x->desktop(window);
+        constexpr unsigned long allDesktops = 0xFFFFFFFF;
+        ClientWindow::Desktop where = ClientWindow::Desktop::current;
+        if (desktop && (*desktop & allDesktops) == allDesktops)
+            where = ClientWindow::Desktop::all;
+        else if (desktop && current && *desktop != *current)
+            where = ClientWindow::Desktop::other;
+        result.push_back({window, x->pid(window), *frame, types.value(0), x->atomNames(window, "_NET_WM_STATE"), where});
+    }
+    return result;
+}
+
+std::optional<WindowSystem::WindowId> X11WindowSystem::activeWindow()
+{
+    auto *x = connection();
+    return x ? x->activeWindow() : std::nullopt;
 }
 
 std::optional<WindowSystem::WindowId> X11WindowSystem::focusedWindow(qint64 pid)

@@ -13,6 +13,8 @@ public:
 
     bool isAvailable() override;
     std::vector<ScreenArea> screens() override;
+    std::vector<ClientWindow> stackedClients() override;
+    std::optional<WindowId> activeWindow() override;
     std::optional<WindowId> focusedWindow(qint64 pid) override;
     std::optional<QRect> frame(WindowId window) override;
     bool setFrame(WindowId window, const QRect &frame) override;

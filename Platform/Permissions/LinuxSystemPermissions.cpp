@@ -8,7 +8,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
-#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 #include <linux/videodev2.h>
 #include <pulse/context.h>
@@ -164,7 +163,15 @@ bool LinuxSystemPermissions::isAccessibilityTrusted()
 
 bool LinuxSystemPermissions::canCaptureScreen()
 {
-    return withDisplay([](Display *display) { return XShmQueryExtension(display) == True; });
+    // Asked on every capture key: the display is tried once per DISPLAY value, not per press.
+    const QByteArray display = qgetenv("DISPLAY");
+    if (isWaylandSession() || display.isEmpty())
+        return false;
+    if (m_checkedDisplay != display) {
+        m_checkedDisplay = display;
+        m_displayReachable = withDisplay([](Display *) { return true; });
+    }
+    return m_displayReachable;
 }
 
 } // namespace tavrix::platform

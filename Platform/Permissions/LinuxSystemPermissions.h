@@ -2,6 +2,7 @@
 
 #include "Platform/Permissions/SystemPermissions.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace tavrix::platform {
@@ -9,7 +10,7 @@ namespace tavrix::platform {
 // The permissions as Linux grants them. There is no per-application consent: a capability is
 // there when the session offers it.
 // - accessibility: an X11 session whose server has XInput2 and XTest (never under Wayland);
-// - screen recording: an X11 session whose server has MIT-SHM;
+// - screen recording: an X11 display we can reach (stills use MIT-SHM where the server has it);
 // - microphone: PulseAudio (or PipeWire's PulseAudio service) has an input that is not the
 //   monitor of an output;
 // - camera: a V4L2 video capture device we may open (EACCES means "denied");
@@ -29,6 +30,8 @@ public:
 
 private:
     QString m_deviceFolder;
+    QByteArray m_checkedDisplay;
+    bool m_displayReachable = false;
 };
 
 } // namespace tavrix::platform

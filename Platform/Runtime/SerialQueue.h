@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <coroutine>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -44,6 +45,34 @@ public:
             auto result = std::make_shared<Result>(work());
             scheduler->post([done = std::move(done), result] { done(std::move(*result)); });
         });
+    }
+
+    // `co_await queue.result<R>(work)` inside a QCoro task: runs `work` on the queue and resumes
+    // the task on the main thread, through the scheduler, with what it returned.
+    template <typename Result>
+    class ResultAwaitable {
+    public:
+        ResultAwaitable(SerialQueue &queue, std::function<Result()> work) : m_queue(queue), m_work(std::move(work)) {}
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            m_queue.async<Result>(std::move(m_work), [this, handle](Result result) {
+                m_result.emplace(std::move(result));
+                handle.resume();
+            });
+        }
+        Result await_resume() { return std::move(*m_result); }
+
+    private:
+        SerialQueue &m_queue;
+        std::function<Result()> m_work;
+        std::optional<Result> m_result;
+    };
+
+    template <typename Result>
+    ResultAwaitable<Result> result(std::function<Result()> work)
+    {
+        return ResultAwaitable<Result>(*this, std::move(work));
     }
 
     // Blocks until every job queued before this call has run.

@@ -14,6 +14,7 @@
 #include "tests/Support/FakePositionSource.h"
 #include "tests/Support/FakeKeystrokePoster.h"
 #include "tests/Support/FakePasteboard.h"
+#include "tests/Support/FakeScreenGrabber.h"
 #include "tests/Support/FakeScreens.h"
 #include "tests/Support/FakeSessionKeyboard.h"
 #include "tests/Support/FakeSystemPermissions.h"
@@ -92,6 +93,7 @@ struct CoordinatorHarness {
             .positionSource = positionSource,
             .pasteboard = pasteboard,
             .keystrokes = keystrokes,
+            .screenGrabber = grabber,
             .bundle = bundle,
             .environment = CorvathV3Configuration::production(),
             .http = http,
@@ -139,6 +141,7 @@ struct CoordinatorHarness {
     FakePositionSource positionSource{scheduler};
     FakePasteboard pasteboard;
     FakeKeystrokePoster keystrokes;
+    FakeScreenGrabber grabber{scheduler};
     platform::Bundle bundle;
     FakeHttpTransport http;
     FakeKeychain keychain;

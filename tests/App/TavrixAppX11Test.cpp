@@ -4,6 +4,7 @@
 #include "tests/Support/FakeStatusNotifierWatcher.h"
 #include "tests/Support/FileMode.h"
 #include "tests/Support/FocusedTestWindow.h"
+#include "tests/Support/PaintedWindow.h"
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/Snapshot.h"
 #include "tests/Support/TestHome.h"
@@ -27,6 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 #include <functional>
 #include <optional>
 
@@ -34,6 +38,7 @@ using namespace tavrix;
 using tavrix::test::ClipboardOwner;
 using tavrix::test::FakeStatusNotifierWatcher;
 using tavrix::test::FocusedTestWindow;
+using tavrix::test::PaintedWindow;
 using tavrix::test::PrivateBus;
 using tavrix::test::Snapshot;
 using tavrix::test::TestHome;
@@ -238,6 +243,22 @@ protected:
 
     static bool waitUntil(const std::function<bool()> &done) { return QTest::qWaitFor(done, patienceMs); }
 
+    // The application's viewable window of at least `size`, when one is mapped.
+    std::optional<unsigned long> overlayOfSize(const QSize &size) const
+    {
+        for (const unsigned long window : m_display.windowsOfProcess(m_first.processId())) {
+            if (m_display.isViewable(window) && m_display.size(window) == size)
+                return window;
+        }
+        return std::nullopt;
+    }
+
+    QString logText() const
+    {
+        QFile file(TestHome::dataFolder() + QStringLiteral("/logs/tavrix.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     XDisplay m_display;
     QTemporaryDir m_runtime;
     PrivateBus m_bus;
@@ -382,8 +403,8 @@ TEST_F(TavrixAppDamagedBindingsX11, ADamagedBindingsFileIsSetAsideAndTheLauncher
 }
 
 // A key names its place on the keyboard: on a Russian layout the key of D still shows the
-// desktop. A chord whose feature has no handler yet (A, the screenshot) is left to the front
-// window, which types it.
+// desktop. A chord whose feature has no handler yet (F, sending files to a nearby device) is left
+// to the front window, which types it.
 TEST_F(TavrixAppX11, ChordsAreTakenByKeyPositionAndOnlyWhereTheyLeadSomewhere)
 {
     FocusedTestWindow front;
@@ -391,8 +412,8 @@ TEST_F(TavrixAppX11, ChordsAreTakenByKeyPositionAndOnlyWhereTheyLeadSomewhere)
     // Alt+Left places the front window and leaves it focused: once it is taken, so is every chord.
     ASSERT_TRUE(pressUntilTaken(front, "LEFT")) << "the application never took Alt+Left";
     front.takeKeyPresses();
-    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:a", "up:a", "up:Alt_L"}));
-    EXPECT_EQ(front.waitForKeyPresses(2), QStringList({"Alt_L", "a"})) << "Alt+A was taken though it runs nothing";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:f", "up:f", "up:Alt_L"}));
+    EXPECT_EQ(front.waitForKeyPresses(2), QStringList({"Alt_L", "f"})) << "Alt+F was taken though it runs nothing";
 
     ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("ru")}), 0);
     ASSERT_TRUE(pressUntilTaken(front, "AC03")) << "Alt with the key of D never reached the application";
@@ -426,6 +447,42 @@ TEST_F(TavrixAppX11, AStartThatCannotCreateItsLockFailsAndSaysWhy)
     EXPECT_EQ(m_second.exitCode(), 1);
     EXPECT_TRUE(waitForLogLine("[app] cannot create the single-instance lock in " + runtime.path().toUtf8()
                                + ": Is a directory"));
+TEST_F(TavrixAppX11, AltAFreezesTheScreenForARegionAndEscapeGivesItBack)
+{
+    const QRect area(200, 200, 200, 100);
+    const QRgb red = qRgb(255, 0, 0);
+    const QRgb green = qRgb(0, 255, 0);
+    FocusedTestWindow front;
+    PaintedWindow picture(area.topLeft(), PaintedWindow::halfAndChecker(area.size(), red));
+    ASSERT_TRUE(waitForHotkeys());
+    ASSERT_TRUE(pressUntilTaken(front, "AC01")) << "the application never took Alt+A";
+    ASSERT_TRUE(waitUntil([&] { return overlayOfSize(QSize(1440, 900)).has_value(); })) << "no full-screen overlay";
+
+    // The screen is frozen: the picture changes, the pixels on screen do not.
+    picture.paint(PaintedWindow::halfAndChecker(area.size(), green));
+    QImage root = PaintedWindow::rootPixels(m_display.get(), area);
+    EXPECT_EQ(root.pixel(10, 10), red);
+    EXPECT_TRUE(PaintedWindow::isChecker(root, QRect(110, 0, 90, 100))) << "the still is not 1:1";
+
+    // A drag leaves the overlay up with the outside dimmed to 55 % and the inside untouched.
+    m_display.movePointer(QPoint(250, 220));
+    XTestFakeButtonEvent(m_display.get(), 1, True, CurrentTime);
+    m_display.movePointer(QPoint(320, 260));
+    m_display.movePointer(QPoint(380, 280));
+    XTestFakeButtonEvent(m_display.get(), 1, False, CurrentTime);
+    XSync(m_display.get(), False);
+    ASSERT_TRUE(waitUntil([&] { return qRed(PaintedWindow::rootPixels(m_display.get(), area).pixel(10, 10)) == 140; }))
+        << "outside the region is not dimmed";
+    root = PaintedWindow::rootPixels(m_display.get(), area);
+    EXPECT_EQ(root.pixel(70, 40), red) << "inside the region";
+    EXPECT_TRUE(overlayOfSize(QSize(1440, 900)).has_value());
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !overlayOfSize(QSize(1440, 900)); })) << "Escape left the overlay up";
+    EXPECT_TRUE(waitUntil([&] { return PaintedWindow::rootPixels(m_display.get(), area).pixel(10, 10) == green; }));
+    const QString log = logText();
+    for (const char *line : {"[capture] begin", "[capture] overlay shown", "[capture] close"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line;
 }
 
 TEST_F(TavrixAppX11, TheClipboardHistoryKeepsCopiesButNotSecretsAndPutsAChosenOneBack)

@@ -29,14 +29,14 @@ protected:
 TEST_F(X11WindowSystemTest, ReportsTheScreenAndItsWorkArea)
 {
     ASSERT_TRUE(windows.isAvailable());
-    EXPECT_EQ(windows.screens(), (std::vector<ScreenArea>{{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}}));
+    EXPECT_EQ(windows.screens(), (std::vector<ScreenArea>{{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900), QStringLiteral("screen")}}));
 }
 
 TEST_F(X11WindowSystemTest, SplitMonitorsShareTheWorkArea)
 {
     ASSERT_TRUE(tavrix::test::splitScreenIntoTwoMonitors());
-    EXPECT_EQ(windows.screens(), (std::vector<ScreenArea>{{QRect(0, 0, 720, 900), QRect(0, 0, 720, 900)},
-                                                          {QRect(720, 0, 720, 900), QRect(720, 0, 720, 900)}}));
+    EXPECT_EQ(windows.screens(), (std::vector<ScreenArea>{{QRect(0, 0, 720, 900), QRect(0, 0, 720, 900), QStringLiteral("tavrix-left")},
+                                                          {QRect(720, 0, 720, 900), QRect(720, 0, 720, 900), QStringLiteral("tavrix-right")}}));
 }
 
 TEST_F(X11WindowSystemTest, MovesTheOuterFrameExactly)

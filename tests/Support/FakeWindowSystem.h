@@ -19,6 +19,7 @@ public:
 
     bool available = true;
     std::vector<platform::ScreenArea> screenList;
+    std::vector<platform::ClientWindow> clients; // front-most first
     std::map<WindowId, Window> windows;
     std::optional<WindowId> focused;
     bool showingDesktop = false;
@@ -28,6 +29,8 @@ public:
 
     bool isAvailable() override { return available; }
     std::vector<platform::ScreenArea> screens() override { return screenList; }
+    std::vector<platform::ClientWindow> stackedClients() override { return clients; }
+    std::optional<WindowId> activeWindow() override { return focused; }
     std::optional<WindowId> focusedWindow(qint64 pid) override;
     std::optional<QRect> frame(WindowId window) override;
     bool setFrame(WindowId window, const QRect &frame) override;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+namespace tavrix {
+
+// Fonts and colours of the capture canvas.
+namespace CaptureCanvasStyle {
+
+// The theme's monospace face; Qt 6.4 cannot switch Inter to tabular figures.
+QFont monospace(double pixelSize, QFont::Weight weight);
+QFont countdown();
+QColor accent();
+QColor black(double opacity);
+
+} // namespace CaptureCanvasStyle
+
+} // namespace tavrix

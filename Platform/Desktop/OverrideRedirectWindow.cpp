@@ -1,0 +1,49 @@
+#include "Platform/Desktop/OverrideRedirectWindow.h"
+
+#include <QList>
+
+#include <algorithm>
+
+namespace tavrix::platform {
+
+namespace {
+
+QList<OverrideRedirectWindow *> &liveWindows()
+{
+    static QList<OverrideRedirectWindow *> windows;
+    return windows;
+}
+
+} // namespace
+
+OverrideRedirectWindow::OverrideRedirectWindow(int level, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
+    , m_level(level)
+{
+    liveWindows().append(this);
+}
+
+OverrideRedirectWindow::~OverrideRedirectWindow()
+{
+    liveWindows().removeAll(this);
+}
+
+void OverrideRedirectWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    restack();
+}
+
+void OverrideRedirectWindow::restack()
+{
+    QList<OverrideRedirectWindow *> shown;
+    for (OverrideRedirectWindow *window : liveWindows()) {
+        if (window->isVisible())
+            shown.append(window);
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](auto *a, auto *b) { return a->m_level < b->m_level; });
+    for (OverrideRedirectWindow *window : shown)
+        window->raise();
+}
+
+} // namespace tavrix::platform

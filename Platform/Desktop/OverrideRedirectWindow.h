@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+namespace tavrix::platform {
+
+// A frameless top-level that the window manager never places: capture overlays, their frames
+// and bars. A managed window would be stacked under them, so every window of level 1000 and
+// above is one of these. After each mapping, all of them are restacked by level, higher
+// levels on top.
+class OverrideRedirectWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int overlayLevel = 1000; // overlays and frames
+    static constexpr int barLevel = 1001;
+    static constexpr int bubbleLevel = 1002;
+
+    explicit OverrideRedirectWindow(int level, QWidget *parent = nullptr);
+    ~OverrideRedirectWindow() override;
+
+    int level() const { return m_level; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    static void restack();
+
+    int m_level;
+};
+
+} // namespace tavrix::platform

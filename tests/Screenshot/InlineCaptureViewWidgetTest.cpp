@@ -1,0 +1,165 @@
+#include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Screenshot/InlineCaptureView.h"
+#include "DAVev/Screenshot/OverlayWindow.h"
+#include "tests/Support/ManualScheduler.h"
+#include "tests/Support/QtPrinters.h"
+
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tavrix;
+
+namespace {
+
+QImage flatGrey(QSize size, double ratio)
+{
+    QImage still(size * ratio, QImage::Format_RGB32);
+    still.fill(qRgb(128, 128, 128));
+    still.setDevicePixelRatio(ratio);
+    return still;
+}
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+class InlineCaptureViewTest : public ::testing::Test {
+protected:
+    // Canvas point → widget point, for a canvas 300 points high.
+    static QPoint at(double x, double y) { return QPoint(int(x), int(300 - y)); }
+
+    static void drag(InlineCaptureView &target, QPointF from, QPointF to)
+    {
+        QTest::mousePress(&target, Qt::LeftButton, {}, at(from.x(), from.y()));
+        QMouseEvent move(QEvent::MouseMove, at(to.x(), to.y()), target.mapToGlobal(at(to.x(), to.y())), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&target, &move);
+        QTest::mouseRelease(&target, Qt::LeftButton, {}, at(to.x(), to.y()));
+    }
+
+    QRgb pixel(const QImage &image, double x, double y) const { return image.pixel(int(x), int(300 - y)); }
+
+    test::ManualScheduler scheduler;
+    InlineCaptureView view{flatGrey(QSize(400, 300), 1), scheduler};
+};
+
+} // namespace
+
+TEST_F(InlineCaptureViewTest, DimmingBeforeAndAroundTheRegion)
+{
+    EXPECT_EQ(qRed(pixel(view.grab().toImage(), 50, 50)), 128) << "no dimming unless asked";
+    view.dimsBeforeSelection = true;
+    EXPECT_EQ(qRed(pixel(view.grab().toImage(), 50, 50)), 92);
+
+    drag(view, {100, 100}, {200, 150});
+    ASSERT_TRUE(view.hasSelection());
+    const QImage image = view.grab().toImage();
+    EXPECT_EQ(qRed(pixel(image, 50, 50)), 70) << "outside the region";
+    EXPECT_EQ(qRed(pixel(image, 150, 125)), 128) << "inside the region";
+}
+
+TEST_F(InlineCaptureViewTest, AHoveredWindowShowsUndimmedWithAnAccentFrame)
+{
+    view.dimsBeforeSelection = true;
+    view.setPickableWindows({{5, QRectF(100, 100, 100, 80)}});
+    QMouseEvent move(QEvent::MouseMove, at(150, 140), view.mapToGlobal(at(150, 140)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    const QImage image = view.grab().toImage();
+    EXPECT_EQ(qRed(pixel(image, 130, 110)), 128);
+    EXPECT_EQ(qRed(pixel(image, 50, 50)), 92);
+    EXPECT_EQ(pixel(image, 101.5, 140), PanelInk::accent().rgb()) << "3 wide, inset 1.5";
+}
+
+TEST_F(InlineCaptureViewTest, ReleasingARegionCommitsAndReportsItInGlobalPoints)
+{
+    auto *canvas = new InlineCaptureView(flatGrey(QSize(400, 300), 1), scheduler);
+    OverlayWindow overlay(canvas, QRect(0, 0, 400, 300));
+    InlineCaptureView &view = *canvas;
+    QStringList calls;
+    view.onSelectionRectChanged = [&](const QRectF &r) {
+        calls << QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    view.onSelectionCommitted = [&] { calls << QStringLiteral("committed"); };
+    EXPECT_EQ(view.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(view.cursor().hotSpot(), QPoint(15, 15));
+    drag(view, {100, 100}, {200, 150});
+    EXPECT_TRUE(view.isAnnotating());
+    EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
+    // The primary screen of the offscreen platform is the flip's reference.
+    const double bottom = QGuiApplication::primaryScreen()->geometry().bottom() + 1;
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("100,%1,100,50").arg(bottom - 300 + 100), QStringLiteral("committed")}));
+}
+
+TEST_F(InlineCaptureViewTest, ImageModeReportsOnTheNextTurnOnlyWhileTheCanvasLives)
+{
+    int commits = 0;
+    auto *canvas = new InlineCaptureView(flatGrey(QSize(400, 300), 2), scheduler);
+    canvas->onSelectionCommitted = [&] { ++commits; };
+    canvas->enterImageMode();
+    EXPECT_EQ(canvas->selection(), QRectF(0, 0, 400, 300));
+    EXPECT_EQ(commits, 0);
+    scheduler.runPending();
+    EXPECT_EQ(commits, 1);
+
+    canvas->enterImageMode();
+    delete canvas;
+    scheduler.runPending();
+    EXPECT_EQ(commits, 1);
+}
+
+TEST_F(InlineCaptureViewTest, EscapeLeavesADrawingToolFirstThenCancels)
+{
+    int cancels = 0;
+    int moveRequests = 0;
+    view.onCancel = [&] { ++cancels; };
+    view.onRequestMoveTool = [&] { ++moveRequests; };
+    view.setTool(CaptureTool::pen);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_EQ(view.tool(), CaptureTool::move);
+    EXPECT_EQ((std::pair{cancels, moveRequests}), (std::pair{0, 1}));
+    EXPECT_TRUE(view.handleEscape());
+    EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(InlineCaptureViewTest, TheSameCountdownTwiceRepaintsOnce)
+{
+    PaintCounter counter;
+    view.installEventFilter(&counter);
+    view.show();
+    QCoreApplication::processEvents();
+    const int before = counter.paints;
+    view.setCountdown(3);
+    QCoreApplication::processEvents();
+    view.setCountdown(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, before + 1);
+    const QImage image = view.grab().toImage();
+    EXPECT_EQ(qRed(pixel(image, 200, 150 - 50)), 64) << "a disc of black at 0.5 around the bounds' centre";
+    EXPECT_EQ(qRed(pixel(image, 200, 150 - 60)), 128);
+}
+
+TEST_F(InlineCaptureViewTest, AStillAtRatioTwoPaintsOneToOne)
+{
+    QImage still(800, 600, QImage::Format_RGB32);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            still.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    still.setDevicePixelRatio(2);
+    InlineCaptureView sharp(still, scheduler);
+    EXPECT_EQ(sharp.size(), QSize(400, 300));
+    EXPECT_EQ(sharp.pixelScale(), 2);
+    QPixmap target(800, 600);
+    target.setDevicePixelRatio(2);
+    sharp.render(&target);
+    EXPECT_EQ(target.toImage().convertToFormat(QImage::Format_RGB32), still.convertToFormat(QImage::Format_RGB32));
+}
