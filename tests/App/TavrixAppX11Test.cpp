@@ -7,6 +7,7 @@
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/Snapshot.h"
+#include "tests/Support/TestWindow.h"
 #include "tests/Support/TestHome.h"
 #include "tests/Support/XDisplay.h"
 
@@ -28,11 +29,10 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using namespace tavrix;
 using tavrix::test::ClipboardOwner;
@@ -103,6 +103,8 @@ protected:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.isEmpty() ? m_runtime.path() : runtime);
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        for (const auto &[name, value] : m_extraEnvironment)
+            environment.insert(name, value);
         process.setProgram(QStringLiteral(TAVRIX_EXECUTABLE));
         process.setArguments({});
         process.setProcessEnvironment(environment);
@@ -243,21 +245,73 @@ protected:
 
     static bool waitUntil(const std::function<bool()> &done) { return QTest::qWaitFor(done, patienceMs); }
 
-    // The application's viewable window of at least `size`, when one is mapped.
-    std::optional<unsigned long> overlayOfSize(const QSize &size) const
+    // The application's viewable window covering exactly `area` of the root, when one is mapped.
+    std::optional<unsigned long> windowCovering(const QRect &area) const
     {
         for (const unsigned long window : m_display.windowsOfProcess(m_first.processId())) {
-            if (m_display.isViewable(window) && m_display.size(window) == size)
+            if (m_display.isViewable(window) && m_display.geometry(window) == area)
                 return window;
         }
         return std::nullopt;
     }
 
-    QString logText() const
+    // Alt+A with the pointer at `pointer`: the overlay comes up over `screen`, and `picture`,
+    // showing red and a checkerboard at `area`, may turn green while the screen keeps the still.
+    void freezeWithAltA(FocusedTestWindow &front, PaintedWindow &picture, const QRect &area, const QPoint &pointer,
+                        const QRect &screen)
     {
-        QFile file(TestHome::dataFolder() + QStringLiteral("/logs/tavrix.log"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        ASSERT_TRUE(waitForHotkeys());
+        m_display.movePointer(pointer);
+        ASSERT_TRUE(pressUntilTaken(front, "AC01")) << "the application never took Alt+A";
+        ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "no overlay over the screen";
+
+        picture.paint(PaintedWindow::halfAndChecker(area.size(), kGreen));
+        const QImage root = PaintedWindow::rootPixels(m_display.get(), area);
+        EXPECT_EQ(root.pixel(10, 10), kRed) << "the screen was not frozen";
+        EXPECT_TRUE(PaintedWindow::isChecker(root, QRect(area.width() / 2 + 10, 0, area.width() / 2 - 10, area.height())))
+            << "the still is not 1:1";
     }
+
+    // Escape unmaps the overlay, the screen is live again and the keyboard is back with the front window.
+    void escapeGivesTheScreenBack(FocusedTestWindow &front, PaintedWindow &picture, const QRect &area, const QRect &screen)
+    {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+        ASSERT_TRUE(waitUntil([&] { return !windowCovering(screen); })) << "Escape left the overlay up";
+        // The picture does not repaint what the overlay covered: paint it once more.
+        picture.paint(PaintedWindow::halfAndChecker(area.size(), kGreen));
+        EXPECT_EQ(PaintedWindow::rootPixels(m_display.get(), area).pixel(10, 10), kGreen);
+        EXPECT_FALSE(front.takeKeyPresses().contains(QStringLiteral("Escape"))) << "the overlay never had the keyboard";
+        ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
+        EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the keyboard did not come back";
+        for (const QByteArray line : {"[capture] begin", "[capture] overlay shown", "[capture] close"})
+            EXPECT_TRUE(waitForLogLine(line)) << line.constData();
+    }
+
+    // The whole screenshot on the one 1440x900 monitor: freeze, drag out a region, Escape.
+    void freezeDragAndEscape()
+    {
+        const QRect screen(0, 0, 1440, 900);
+        const QRect area(200, 200, 200, 100);
+        FocusedTestWindow front;
+        PaintedWindow picture(area.topLeft(), PaintedWindow::halfAndChecker(area.size(), kRed));
+        ASSERT_NO_FATAL_FAILURE(freezeWithAltA(front, picture, area, QPoint(700, 600), screen));
+
+        // A drag leaves the overlay up with the outside dimmed to 55 % and the inside untouched.
+        m_display.movePointer(QPoint(250, 220));
+        m_display.press();
+        m_display.movePointer(QPoint(320, 260));
+        m_display.movePointer(QPoint(380, 280));
+        m_display.release();
+        ASSERT_TRUE(waitUntil([&] { return qRed(PaintedWindow::rootPixels(m_display.get(), area).pixel(10, 10)) == 140; }))
+            << "outside the region is not dimmed";
+        EXPECT_EQ(PaintedWindow::rootPixels(m_display.get(), area).pixel(70, 40), kRed) << "inside the region";
+        EXPECT_TRUE(windowCovering(screen).has_value());
+
+        escapeGivesTheScreenBack(front, picture, area, screen);
+    }
+
+    static constexpr QRgb kRed = qRgb(255, 0, 0);
+    static constexpr QRgb kGreen = qRgb(0, 255, 0);
 
     XDisplay m_display;
     QTemporaryDir m_runtime;
@@ -267,6 +321,7 @@ protected:
     std::optional<FakeStatusNotifierWatcher> m_watcher{std::in_place, m_bus.connect()};
     QProcess m_first;
     QProcess m_second;
+    std::vector<std::pair<QString, QString>> m_extraEnvironment; // set before SetUp starts the application
 };
 
 } // namespace
@@ -447,42 +502,57 @@ TEST_F(TavrixAppX11, AStartThatCannotCreateItsLockFailsAndSaysWhy)
     EXPECT_EQ(m_second.exitCode(), 1);
     EXPECT_TRUE(waitForLogLine("[app] cannot create the single-instance lock in " + runtime.path().toUtf8()
                                + ": Is a directory"));
+}
+
 TEST_F(TavrixAppX11, AltAFreezesTheScreenForARegionAndEscapeGivesItBack)
 {
-    const QRect area(200, 200, 200, 100);
-    const QRgb red = qRgb(255, 0, 0);
-    const QRgb green = qRgb(0, 255, 0);
+    freezeDragAndEscape();
+}
+
+namespace {
+
+// The 1440x900 screen shown as two monitors side by side before the application starts.
+class TavrixAppSplitScreenX11 : public TavrixAppX11 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_display.waitForWindowManager(patienceMs));
+        ASSERT_TRUE(tavrix::test::splitScreenIntoTwoMonitors());
+        TavrixAppX11::SetUp();
+    }
+};
+
+// The application told to draw everything twice as large.
+class TavrixAppScaledX11 : public TavrixAppX11 {
+protected:
+    void SetUp() override
+    {
+        m_extraEnvironment = {{QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2")}};
+        TavrixAppX11::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(TavrixAppSplitScreenX11, AltAFreezesOnlyTheMonitorUnderThePointer)
+{
+    const QRect right(720, 0, 720, 900);
+    const QRect area(900, 200, 200, 100);
+    const QRect leftArea(100, 400, 100, 50);
     FocusedTestWindow front;
-    PaintedWindow picture(area.topLeft(), PaintedWindow::halfAndChecker(area.size(), red));
-    ASSERT_TRUE(waitForHotkeys());
-    ASSERT_TRUE(pressUntilTaken(front, "AC01")) << "the application never took Alt+A";
-    ASSERT_TRUE(waitUntil([&] { return overlayOfSize(QSize(1440, 900)).has_value(); })) << "no full-screen overlay";
+    PaintedWindow picture(area.topLeft(), PaintedWindow::halfAndChecker(area.size(), kRed));
+    PaintedWindow leftPicture(leftArea.topLeft(), PaintedWindow::halfAndChecker(leftArea.size(), kRed));
+    ASSERT_NO_FATAL_FAILURE(freezeWithAltA(front, picture, area, QPoint(1000, 500), right));
 
-    // The screen is frozen: the picture changes, the pixels on screen do not.
-    picture.paint(PaintedWindow::halfAndChecker(area.size(), green));
-    QImage root = PaintedWindow::rootPixels(m_display.get(), area);
-    EXPECT_EQ(root.pixel(10, 10), red);
-    EXPECT_TRUE(PaintedWindow::isChecker(root, QRect(110, 0, 90, 100))) << "the still is not 1:1";
+    leftPicture.paint(PaintedWindow::halfAndChecker(leftArea.size(), kGreen));
+    EXPECT_EQ(PaintedWindow::rootPixels(m_display.get(), leftArea).pixel(10, 10), kGreen) << "the left monitor froze too";
 
-    // A drag leaves the overlay up with the outside dimmed to 55 % and the inside untouched.
-    m_display.movePointer(QPoint(250, 220));
-    XTestFakeButtonEvent(m_display.get(), 1, True, CurrentTime);
-    m_display.movePointer(QPoint(320, 260));
-    m_display.movePointer(QPoint(380, 280));
-    XTestFakeButtonEvent(m_display.get(), 1, False, CurrentTime);
-    XSync(m_display.get(), False);
-    ASSERT_TRUE(waitUntil([&] { return qRed(PaintedWindow::rootPixels(m_display.get(), area).pixel(10, 10)) == 140; }))
-        << "outside the region is not dimmed";
-    root = PaintedWindow::rootPixels(m_display.get(), area);
-    EXPECT_EQ(root.pixel(70, 40), red) << "inside the region";
-    EXPECT_TRUE(overlayOfSize(QSize(1440, 900)).has_value());
+    escapeGivesTheScreenBack(front, picture, area, right);
+}
 
-    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
-    ASSERT_TRUE(waitUntil([&] { return !overlayOfSize(QSize(1440, 900)); })) << "Escape left the overlay up";
-    EXPECT_TRUE(waitUntil([&] { return PaintedWindow::rootPixels(m_display.get(), area).pixel(10, 10) == green; }));
-    const QString log = logText();
-    for (const char *line : {"[capture] begin", "[capture] overlay shown", "[capture] close"})
-        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line;
+TEST_F(TavrixAppScaledX11, AtScaleTwoTheOverlayKeepsEveryDevicePixel)
+{
+    freezeDragAndEscape();
 }
 
 TEST_F(TavrixAppX11, TheClipboardHistoryKeepsCopiesButNotSecretsAndPutsAChosenOneBack)

@@ -144,3 +144,31 @@ TEST_F(X11WindowSystemTest, ActivatesAnotherApplicationsWindow)
     EXPECT_TRUE(editor.waitUntil([&] { return activeWindow() == editor.id(); }));
     EXPECT_EQ(windows.focusedWindow(kPid), editor.id());
 }
+
+TEST_F(X11WindowSystemTest, ListsTheManagedWindowsFrontMostFirstWithTheirFramesAndStates)
+{
+    TestWindow back(display.get(), QRect(100, 100, 300, 200), kPid, "tavrix-back");
+    ASSERT_TRUE(back.showAndWaitUntilManaged());
+    TestWindow hidden(display.get(), QRect(500, 100, 300, 200), kPid + 1, "tavrix-hidden");
+    ASSERT_TRUE(hidden.showAndWaitUntilManaged());
+    ASSERT_TRUE(hidden.minimise());
+    TestWindow front(display.get(), QRect(200, 300, 400, 250), kPid + 2, "tavrix-front");
+    ASSERT_TRUE(front.showAndWaitUntilManaged());
+
+    const auto clients = windows.stackedClients();
+    ASSERT_EQ(clients.size(), 3u);
+    const TestWindow *expected[] = {&front, &hidden, &back};
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(clients[i].id, expected[i]->id());
+        EXPECT_EQ(clients[i].type, QString());
+        EXPECT_EQ(clients[i].desktop, tavrix::platform::ClientWindow::Desktop::current);
+    }
+    // A minimised window's frame is wherever the window manager parks it.
+    EXPECT_EQ(clients[0].frame, front.frameOnServer());
+    EXPECT_EQ(clients[2].frame, back.frameOnServer());
+    EXPECT_EQ(clients[0].pid, kPid + 2);
+    EXPECT_EQ(clients[2].pid, kPid);
+    EXPECT_TRUE(clients[1].states.contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+    EXPECT_FALSE(clients[0].states.contains(QStringLiteral("_NET_WM_STATE_HIDDEN")));
+}

@@ -188,11 +188,22 @@ void XDisplay::movePointer(const QPoint &position) const
     XSync(m_display, False);
 }
 
-void XDisplay::click(unsigned int button) const
+void XDisplay::press(unsigned int button) const
 {
     XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+    XSync(m_display, False);
+}
+
+void XDisplay::release(unsigned int button) const
+{
     XTestFakeButtonEvent(m_display, button, False, CurrentTime);
     XSync(m_display, False);
+}
+
+void XDisplay::click(unsigned int button) const
+{
+    press(button);
+    release(button);
 }
 
 void XDisplay::clickAt(const QPoint &position, unsigned int button) const
@@ -223,6 +234,19 @@ QSize XDisplay::size(unsigned long window) const
     if (!XGetWindowAttributes(m_display, window, &attributes))
         return {};
     return {attributes.width, attributes.height};
+}
+
+QRect XDisplay::geometry(unsigned long window) const
+{
+    const IgnoredErrors guard(m_display);
+    XWindowAttributes attributes{};
+    Window child = None;
+    int x = 0;
+    int y = 0;
+    if (!XGetWindowAttributes(m_display, window, &attributes)
+        || !XTranslateCoordinates(m_display, window, attributes.root, 0, 0, &x, &y, &child))
+        return {};
+    return {x, y, attributes.width, attributes.height};
 }
 
 std::optional<unsigned long> XDisplay::rootCardinal(const char *name) const

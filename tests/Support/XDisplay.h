@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QStringList>
 
@@ -48,6 +49,8 @@ public:
     // Pointer driving through XTest on this connection; each returns once the server has
     // handled it. Positions are root coordinates.
     void movePointer(const QPoint &position) const;
+    void press(unsigned int button = 1) const;
+    void release(unsigned int button = 1) const;
     void click(unsigned int button = 1) const;
     void clickAt(const QPoint &position, unsigned int button = 1) const;
 
@@ -56,6 +59,8 @@ public:
     QList<unsigned long> windowsOfProcess(qint64 pid) const;
     bool isViewable(unsigned long window) const;
     QSize size(unsigned long window) const;
+    // The window's rectangle in root coordinates; empty when the window cannot be read.
+    QRect geometry(unsigned long window) const;
     // The 32-bit items of a window property of `type` (an atom); none when it is absent or
     // of another type.
     static std::vector<unsigned long> values(Display *display, unsigned long window, const char *property,
