@@ -1,5 +1,7 @@
 #include "Platform/Capture/X11ScreenGrabber.h"
 
+#include "Platform/Desktop/XcbReply.h"
+
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -11,15 +13,6 @@
 namespace tavrix::platform {
 
 namespace {
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> owned(T *reply)
-{
-    return Reply<T>(reply, &std::free);
-}
 
 QString errorText(const xcb_generic_error_t &error, const char *request)
 {
@@ -186,7 +179,7 @@ private:
             return ScreenGrabError{QStringLiteral("cannot attach the shared memory segment")};
         }
         const xcb_shm_seg_t segment = xcb_generate_id(m_connection);
-        const auto error = owned(xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, segment, id, 0)));
+        const auto error = adoptReply(xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, segment, id, 0)));
         // Both sides are attached (or the server refused): the segment goes when the last detaches.
         shmctl(id, IPC_RMID, nullptr);
         if (error) {
@@ -215,7 +208,7 @@ private:
         if (const auto failure = makeSegment(area.size()))
             return *failure;
         xcb_generic_error_t *error = nullptr;
-        const auto reply = owned(xcb_shm_get_image_reply(
+        const auto reply = adoptReply(xcb_shm_get_image_reply(
             m_connection,
             xcb_shm_get_image(m_connection, m_root, qint16(area.x()), qint16(area.y()), quint16(area.width()),
                               quint16(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0),
@@ -231,7 +224,7 @@ private:
     ScreenGrab grabPlain(const QRect &area)
     {
         xcb_generic_error_t *error = nullptr;
-        const auto reply = owned(xcb_get_image_reply(
+        const auto reply = adoptReply(xcb_get_image_reply(
             m_connection,
             xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(area.x()), qint16(area.y()),
                           quint16(area.width()), quint16(area.height()), ~0u),

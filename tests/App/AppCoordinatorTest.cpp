@@ -36,8 +36,9 @@ TEST(AppCoordinator, BuildsEverythingOnceInItsFixedOrder)
     EXPECT_EQ(harness.steps,
               (QStringList{"leftStore", "rightStore", "theme", "launcher", "router", "clipboard", "hotkeyPrefs", "loginItem", "updater",
                            "notchPrefs", "hotkeys", "toast", "windows", "systemActions", "corvathEnvironment", "launchLog", "permissions",
-                           "permissionGate", "permissionUI", "weatherSettings", "frontmostTracker", "features", "hotkeyWiring", "session", "panel",
-                           "clipboardPanel", "appDockPanel", "folderDockPanel", "rightLayerMigrations", "layerSubscriptions"}));
+                           "permissionGate", "permissionUI", "weatherSettings", "frontmostTracker", "capture",
+                           "features", "hotkeyWiring", "session", "panel", "clipboardPanel", "appDockPanel", "folderDockPanel",
+                           "rightLayerMigrations", "layerSubscriptions"}));
     EXPECT_TRUE(log.lines(Log::Level::event).contains("app: launch 2.3.4 (77)"));
     EXPECT_EQ(FrontmostAppTracker::shared().lastApp()->pid, 4711);
     ASSERT_NE(harness.updater, nullptr);

@@ -6,8 +6,10 @@
 #include "DAVev/Panel/KeyboardPanelView.h"
 #include "DAVev/Panel/PanelController.h"
 #include "DAVev/Panel/PanelSession.h"
+#include "DAVev/Permissions/PermissionGatePanelController.h"
 #include "DAVev/QuickDock/QuickDockPanelController.h"
 #include "DAVev/Routing/ActionRouter.h"
+#include "DAVev/Screenshot/CaptureSession.h"
 #include "tests/App/CoordinatorHarness.h"
 #include "tests/Support/QtPrinters.h"
 
@@ -167,6 +169,34 @@ TEST_F(AppCoordinatorPanels, EscapeIsTakenFromTheSessionOnlyWhileTheLauncherIsUp
     settle();
     EXPECT_FALSE(coordinator->panel().isVisible());
     EXPECT_FALSE(harness.keyboard.escapeGrabbed);
+}
+
+TEST_F(AppCoordinatorPanels, TheScreenshotWaitsForTheScreenGate)
+{
+    runFeature(FeatureID::screenshot);
+    EXPECT_TRUE(coordinator->permissionGate().isVisible());
+    EXPECT_EQ(coordinator->permissionGate().model().permission(), AppPermission::screenRecording);
+    EXPECT_TRUE(harness.grabber.requests.isEmpty());
+    EXPECT_FALSE(coordinator->capture()->isActive());
+}
+
+TEST_F(AppCoordinatorPanels, AScreenshotTakesEscapeFromTheSessionUntilItCloses)
+{
+    harness.permissions.screenCapture = true;
+    harness.grabber.hold = true;
+    harness.grabber.answer = QImage(QSize(1920, 1080), QImage::Format_RGB32);
+    runFeature(FeatureID::screenshot);
+    ASSERT_TRUE(coordinator->capture()->isActive());
+    EXPECT_EQ(harness.grabber.requests.size(), 1);
+    EXPECT_TRUE(harness.keyboard.escapeGrabbed);
+
+    EXPECT_TRUE(coordinator->handleEscape());
+    settle();
+    EXPECT_FALSE(coordinator->capture()->isActive());
+    EXPECT_FALSE(harness.keyboard.escapeGrabbed);
+    harness.grabber.release();
+    settle();
+    EXPECT_EQ(coordinator->capture()->overlay(), nullptr) << "the still that came late was shown";
 }
 
 TEST_F(AppCoordinatorPanels, ASecondStartBringsTheLeftLayerForward)
