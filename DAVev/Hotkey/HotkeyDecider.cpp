@@ -29,9 +29,37 @@ HotkeyDecision HotkeyDecider::decide(const HotkeyInput &input)
     if (input.grabbed)
         return chord(input, *tables);
     // Every key typed cancels a pending double tap.
-    if (input.press && !input.autorepeat)
+    if (input.press && !input.autorepeat) {
         m_detector.keyPressed();
+        rememberPress(input);
+    }
     return {};
+}
+
+void HotkeyDecider::rememberPress(const HotkeyInput &input)
+{
+    if (input.kind != HotkeyInput::Kind::token)
+        return;
+    m_rawPresses[m_nextRawPress] = {input.token, input.time, heldNow()};
+    m_nextRawPress = (m_nextRawPress + 1) % m_rawPresses.size();
+}
+
+HotkeyDecider::HeldModifiers HotkeyDecider::heldNow() const
+{
+    return {m_altDown[HotkeyTables::index(AltKey::left)], m_altDown[HotkeyTables::index(AltKey::right)],
+            !m_heldModifiers.isEmpty()};
+}
+
+// The latest raw press of the key at the grabbed press's time; a press seen only through its
+// grab is decided with the state of now.
+HotkeyDecider::HeldModifiers HotkeyDecider::heldAtPress(const HotkeyInput &input) const
+{
+    for (std::size_t age = 1; age <= m_rawPresses.size(); ++age) {
+        const RawPress &press = m_rawPresses[(m_nextRawPress + m_rawPresses.size() - age) % m_rawPresses.size()];
+        if (press.time == input.time && press.token == input.token)
+            return press.held;
+    }
+    return heldNow();
 }
 
 HotkeyDecision HotkeyDecider::altKey(AltKey side, const HotkeyInput &input)
@@ -80,12 +108,13 @@ HotkeyDecision HotkeyDecider::escape(const HotkeyInput &input, const HotkeyTable
 
 HotkeyDecision HotkeyDecider::chord(const HotkeyInput &input, const HotkeyTables &tables) const
 {
-    const bool left = m_altDown[HotkeyTables::index(AltKey::left)];
-    const bool right = m_altDown[HotkeyTables::index(AltKey::right)];
-    if (input.kind != HotkeyInput::Kind::token || input.autorepeat || !m_heldModifiers.isEmpty() || !(left || right))
+    if (input.kind != HotkeyInput::Kind::token || input.autorepeat)
+        return {};
+    const HeldModifiers held = heldAtPress(input);
+    if (held.others || !(held.leftAlt || held.rightAlt))
         return {};
     // Both Alt keys held count as the left one.
-    const AltKey side = right && !left ? AltKey::right : AltKey::left;
+    const AltKey side = held.rightAlt && !held.leftAlt ? AltKey::right : AltKey::left;
     const std::size_t layer = HotkeyTables::index(side);
     if (tables.panelOnlyTokens.contains(input.token))
         return {};

@@ -38,7 +38,7 @@ struct HotkeyInput {
     bool press = true;
     bool autorepeat = false;
     bool grabbed = false;    // a press delivered through a grab, waiting for its verdict
-    std::uint32_t time = 0;  // server milliseconds
+    std::uint32_t time = 0;  // server milliseconds; a grabbed press has the time of its raw copy
 };
 
 struct HotkeyDecision {
@@ -53,8 +53,11 @@ struct HotkeyDecision {
 
 // The pure decision core of the hotkey engine: fed every key event of the session in order,
 // it keeps the Alt and modifier state and the double-tap state, and says for each grabbed
-// press whether to swallow it and what the application is to be told. Constant time per
-// event, no locks: it runs on the input thread while the keyboard may be frozen.
+// press whether to swallow it and what the application is to be told. A grabbed press is
+// decided with the modifiers held at its raw press: raw events run ahead of a keyboard that
+// waits for a verdict, so the Alt key may be up again by the time its grabbed press arrives.
+// Constant time per event, no locks: it runs on the input thread while the keyboard may be
+// frozen.
 class HotkeyDecider {
 public:
     HotkeyDecider();
@@ -65,6 +68,21 @@ public:
     HotkeyDecision decide(const HotkeyInput &input);
 
 private:
+    // The modifiers held when a key went down.
+    struct HeldModifiers {
+        bool leftAlt = false;
+        bool rightAlt = false;
+        bool others = false;
+    };
+    struct RawPress {
+        QString token;
+        std::uint32_t time = 0;
+        HeldModifiers held;
+    };
+
+    HeldModifiers heldNow() const;
+    HeldModifiers heldAtPress(const HotkeyInput &input) const;
+    void rememberPress(const HotkeyInput &input);
     HotkeyDecision altKey(platform::AltKey side, const HotkeyInput &input);
     void modifierKey(const HotkeyInput &input);
     HotkeyDecision escape(const HotkeyInput &input, const HotkeyTables &tables);
@@ -74,6 +92,10 @@ private:
     OptionDoubleTapDetector m_detector;
     std::array<bool, 2> m_altDown{};
     QSet<std::uint32_t> m_heldModifiers;
+    // The last token presses seen raw (a ring: raw events run ahead only by what is typed
+    // while a grabbed press waits).
+    std::array<RawPress, 64> m_rawPresses;
+    std::size_t m_nextRawPress = 0;
 };
 
 } // namespace tavrix

@@ -23,7 +23,8 @@ public:
         bool press = true;
         bool autorepeat = false;
         // Delivered through one of our grabs: the verdict decides where it goes. Every key
-        // event also arrives once ungrabbed (raw), before its grabbed copy.
+        // event also arrives once ungrabbed (raw), before its grabbed copy and with the same
+        // time; raw events of the keys typed after it may come before that copy too.
         bool grabbed = false;
         std::uint32_t time = 0; // server time in milliseconds (wraps)
     };
@@ -63,7 +64,8 @@ public:
     // Grabs that stay are left in place, and a refusal is reported when the grab is first asked.
     virtual void setGrabs(std::vector<ChordGrab> chords, bool escape) = 0;
     // Runs `done` on the input thread once every event the server had sent before this call
-    // has been handled.
+    // has been handled, and every event the keyboard held back for a grabbed press answered
+    // meanwhile.
     virtual void whenIdle(std::function<void()> done) = 0;
 };
 

@@ -65,17 +65,11 @@ SessionKeyboard::StartResult X11SessionKeyboard::connect()
     if (xcb_connection_has_error(m_connection))
         return StartResult::failed;
     m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-
-    const xcb_query_extension_reply_t *xi = xcb_get_extension_data(m_connection, &xcb_input_id);
     const xcb_query_extension_reply_t *xtest = xcb_get_extension_data(m_connection, &xcb_test_id);
-    if (!xi || !xi->present || !xtest || !xtest->present)
+    if (!xtest || !xtest->present)
         return StartResult::missingExtension;
-    m_xiOpcode = xi->major_opcode;
-    // Raw events that ignore other clients' grabs need XInput 2.1.
-    auto version = adoptReply(xcb_input_xi_query_version_reply(
-        m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
-    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1))
-        return StartResult::missingExtension;
+    if (const StartResult raw = connectRaw(); raw != StartResult::started)
+        return raw;
     if (!xkb_x11_setup_xkb_extension(m_connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
                                      XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &m_xkbEventBase, nullptr))
         return StartResult::missingExtension;
@@ -83,13 +77,6 @@ SessionKeyboard::StartResult X11SessionKeyboard::connect()
     m_xkbContext = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (m_xkbDevice < 0 || !m_xkbContext)
         return StartResult::failed;
-
-    struct {
-        xcb_input_event_mask_t head;
-        std::uint32_t mask;
-    } rawMask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-              XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
-    xcb_input_xi_select_events(m_connection, m_root, 1, &rawMask.head);
 
     const std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY
         | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
@@ -123,6 +110,33 @@ SessionKeyboard::StartResult X11SessionKeyboard::connect()
     return m_wakeFd < 0 ? StartResult::failed : StartResult::started;
 }
 
+// Raw events come on a connection of their own that never grabs: the server withholds raw
+// events from the client whose grab is active, so every key released or pressed while a
+// grabbed press waits for its verdict would be missing from the key state.
+SessionKeyboard::StartResult X11SessionKeyboard::connectRaw()
+{
+    m_rawConnection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(m_rawConnection))
+        return StartResult::failed;
+    const xcb_query_extension_reply_t *xi = xcb_get_extension_data(m_rawConnection, &xcb_input_id);
+    if (!xi || !xi->present)
+        return StartResult::missingExtension;
+    m_xiOpcode = xi->major_opcode;
+    // Raw events that ignore other clients' grabs need XInput 2.1.
+    auto version = adoptReply(xcb_input_xi_query_version_reply(
+        m_rawConnection, xcb_input_xi_query_version(m_rawConnection, 2, 2), nullptr));
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1))
+        return StartResult::missingExtension;
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t mask;
+    } rawMask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+              XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
+    xcb_input_xi_select_events(m_rawConnection, m_root, 1, &rawMask.head);
+    xcb_flush(m_rawConnection);
+    return StartResult::started;
+}
+
 void X11SessionKeyboard::stop()
 {
     if (m_thread.joinable()) {
@@ -141,6 +155,9 @@ void X11SessionKeyboard::disconnect()
     if (m_connection)
         xcb_disconnect(m_connection); // the server drops our grabs with the connection
     m_connection = nullptr;
+    if (m_rawConnection)
+        xcb_disconnect(m_rawConnection);
+    m_rawConnection = nullptr;
     if (m_xkbContext)
         xkb_context_unref(m_xkbContext);
     m_xkbContext = nullptr;
@@ -151,7 +168,7 @@ void X11SessionKeyboard::disconnect()
     m_grabs.clear();
     m_idleWaiters.clear();
     m_down.reset();
-    m_grabbedSincePress.reset();
+    m_freshPresses.fill({});
     std::lock_guard lock(m_mutex);
     m_pendingGrabs.reset();
     m_pendingIdle.clear();
@@ -185,13 +202,16 @@ void X11SessionKeyboard::wake()
 
 void X11SessionKeyboard::run()
 {
-    pollfd fds[2] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+    pollfd fds[3] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0},
+                     {xcb_get_file_descriptor(m_rawConnection), POLLIN, 0},
+                     {m_wakeFd, POLLIN, 0}};
     while (true) {
+        handleRawEvents();
         while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
             handleEvent(event);
             std::free(event);
         }
-        if (xcb_connection_has_error(m_connection)) {
+        if (xcb_connection_has_error(m_connection) || xcb_connection_has_error(m_rawConnection)) {
             if (m_callbacks.connectionLost)
                 m_callbacks.connectionLost();
             return;
@@ -207,9 +227,9 @@ void X11SessionKeyboard::run()
             std::free(event);
             continue;
         }
-        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+        if (poll(fds, 3, -1) < 0 && errno != EINTR)
             return;
-        if (fds[1].revents & POLLIN) {
+        if (fds[2].revents & POLLIN) {
             std::uint64_t count = 0;
             [[maybe_unused]] const auto got = read(m_wakeFd, &count, sizeof count);
         }
@@ -234,7 +254,7 @@ bool X11SessionKeyboard::runCommands()
     }
     for (auto &done : idle) {
         const unsigned int sequence = xcb_get_input_focus(m_connection).sequence;
-        m_idleWaiters.push_back({sequence, std::move(done)});
+        m_idleWaiters.push_back({sequence, m_verdicts, std::move(done)});
     }
     return true;
 }
@@ -253,6 +273,16 @@ void X11SessionKeyboard::serviceIdleWaiters()
             handleEvent(event);
             std::free(event);
         }
+        // A verdict given meanwhile lets go of the keys the keyboard held back for it; they
+        // come after this reply, so the wait goes on until a round trip passes without one.
+        IdleWaiter &waiter = m_idleWaiters.front();
+        if (waiter.verdicts != m_verdicts) {
+            waiter.sequence = xcb_get_input_focus(m_connection).sequence;
+            waiter.verdicts = m_verdicts;
+            xcb_flush(m_connection);
+            return;
+        }
+        catchUpRawEvents();
         if (m_keymapDirty)
             reloadKeymap();
         auto done = std::move(m_idleWaiters.front().done);
@@ -261,19 +291,32 @@ void X11SessionKeyboard::serviceIdleWaiters()
     }
 }
 
-void X11SessionKeyboard::handleEvent(xcb_generic_event_t *event)
+void X11SessionKeyboard::handleRawEvents()
 {
-    const std::uint8_t type = event->response_type & 0x7f;
-    if (type == XCB_GE_GENERIC) {
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_rawConnection)) {
         const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
-        if (generic->extension != m_xiOpcode)
-            return;
-        if (generic->event_type == XCB_INPUT_RAW_KEY_PRESS || generic->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
+        if ((event->response_type & 0x7f) == XCB_GE_GENERIC && generic->extension == m_xiOpcode
+            && (generic->event_type == XCB_INPUT_RAW_KEY_PRESS || generic->event_type == XCB_INPUT_RAW_KEY_RELEASE)) {
             const auto *raw = reinterpret_cast<const xcb_input_raw_key_press_event_t *>(event);
             handleRawKey(raw->detail, generic->event_type == XCB_INPUT_RAW_KEY_PRESS,
                          raw->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT, raw->time);
         }
-    } else if (type == XCB_KEY_PRESS) {
+        std::free(event);
+    }
+}
+
+// The raw events reach us on their own connection, so those the server sent before now may
+// still be on their way; a round trip brings them all in.
+void X11SessionKeyboard::catchUpRawEvents()
+{
+    std::free(xcb_get_input_focus_reply(m_rawConnection, xcb_get_input_focus(m_rawConnection), nullptr));
+    handleRawEvents();
+}
+
+void X11SessionKeyboard::handleEvent(xcb_generic_event_t *event)
+{
+    const std::uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_KEY_PRESS) {
         handleGrabbedPress(reinterpret_cast<const xcb_key_press_event_t *>(event));
     } else if (type == XCB_MAPPING_NOTIFY) {
         m_keymapDirty = true;
@@ -310,8 +353,10 @@ void X11SessionKeyboard::handleRawKey(std::uint32_t keycode, bool press, bool re
     // The server's repeat flag, or a press of a key that is down already, marks a repeat.
     const bool autorepeat = press && (repeat || m_down[keycode]);
     m_down[keycode] = press;
-    if (!autorepeat)
-        m_grabbedSincePress[keycode] = false;
+    if (press && !autorepeat) {
+        m_freshPresses[m_nextFreshPress] = {keycode, time};
+        m_nextFreshPress = (m_nextFreshPress + 1) % m_freshPresses.size();
+    }
     KeyEvent event;
     event.kind = kindOf(keycode);
     event.keyName = m_keymap->keyName(keycode);
@@ -322,24 +367,38 @@ void X11SessionKeyboard::handleRawKey(std::uint32_t keycode, bool press, bool re
     m_callbacks.decide(event);
 }
 
+bool X11SessionKeyboard::takeFreshPress(std::uint32_t keycode, std::uint32_t time)
+{
+    const auto found = std::find_if(m_freshPresses.begin(), m_freshPresses.end(), [&](const RawPress &press) {
+        return press.keycode == keycode && press.time == time;
+    });
+    if (found == m_freshPresses.end())
+        return false;
+    *found = {};
+    return true;
+}
+
 void X11SessionKeyboard::handleGrabbedPress(const xcb_key_press_event_t *press)
 {
     if (!m_keymap)
         return;
+    // The raw press of this key comes first, so the decision sees the key state it was
+    // pressed in.
+    catchUpRawEvents();
     KeyEvent event;
     event.kind = kindOf(press->detail);
     event.keyName = m_keymap->keyName(press->detail);
     event.keysym = m_keymap->keysym(press->detail);
-    // Server autorepeat reaches the grab without raw events: a second grabbed press of a
-    // key since it went down is a repeat.
-    event.autorepeat = m_grabbedSincePress[press->detail];
-    m_grabbedSincePress[press->detail] = true;
+    // A press carries the server time of its raw copy. Server autorepeat reaches the grab
+    // without raw events, so a grabbed press with no fresh raw press of its own is a repeat.
+    event.autorepeat = !takeFreshPress(press->detail, press->time);
     event.grabbed = true;
     event.time = press->time;
     const Verdict verdict = m_callbacks.decide(event);
     // Every grab is synchronous, so the keyboard waits for this answer. A swallowed press
     // also gives the keyboard back at once: its autorepeats then meet the passive grab again
     // and are replayed to the focused window.
+    ++m_verdicts;
     if (verdict == Verdict::pass) {
         xcb_allow_events(m_connection, XCB_ALLOW_REPLAY_KEYBOARD, press->time);
     } else {

@@ -1,9 +1,14 @@
+#include "App/RightLayerMigrations.h"
+#include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Binding/KeyChord.h"
 #include "DAVev/Hotkey/HotkeyEngine.h"
+#include "DAVev/Hotkey/TokenKeyNames.h"
 #include "Platform/Input/X11SessionKeyboard.h"
+#include "Platform/Runtime/Preferences.h"
 #include "Platform/Runtime/QtScheduler.h"
 #include "tests/Support/FocusedTestWindow.h"
 #include "tests/Support/ManualScheduler.h"
+#include "tests/Support/QtPrinters.h"
 #include "tests/Support/XDisplay.h"
 
 #include <QEventLoop>
@@ -123,6 +128,57 @@ TEST_F(HotkeyEngineX11Test, AKeymapChangeKeepsChordsOnTheirKeysAndRecomputesColl
     EXPECT_EQ(window.takeKeyPresses(), QStringList({"Alt_L", "z"}));
     ASSERT_EQ(m_triggers.size(), 1u);
     EXPECT_EQ(m_triggers[0].second, z.id);
+}
+
+// "left A", "right `"... for a trigger or a pressed chord.
+QString chordName(LauncherModifier side, const QString &token)
+{
+    return (side == LauncherModifier::leftOption ? QStringLiteral("left ") : QStringLiteral("right ")) + token;
+}
+
+// Every chord a new user starts with, on both layers, pressed by key position on each layout
+// in one quick run: the keys are found by where they sit, whatever the layout types on them.
+// Chords the layout needs for typing are forced here; which those are is the collision tests'
+// business.
+TEST_F(HotkeyEngineX11Test, EverySeededChordFiresByItsKeyOnEveryLayout)
+{
+    platform::Preferences preferences{platform::Preferences::defaultPath()};
+    BindingStore left(LauncherModifier(LauncherModifier::leftOption).bindingsFile(), true, preferences);
+    BindingStore right(LauncherModifier(LauncherModifier::rightOption).bindingsFile(), false, preferences);
+    RightLayerMigrations::run(left, right, preferences);
+    const std::pair<LauncherModifier, const BindingStore &> layers[] = {{LauncherModifier::leftOption, left},
+                                                                        {LauncherModifier::rightOption, right}};
+    m_engine.setForceGlobalChords(true);
+    for (const auto &[side, store] : layers)
+        m_engine.reloadLayer(side, store.bindings());
+    const XDisplay display;
+    for (const char *layout : {"us", "de", "fr", "ch", "ru"}) {
+        SCOPED_TRACE(layout);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QString::fromLatin1(layout)}), 0);
+        settle();
+        QStringList keys, pressed;
+        for (const auto &[side, store] : layers) {
+            const QString alt = QStringLiteral("#%1").arg(
+                display.keycodeAt(side == LauncherModifier::leftOption ? "LALT" : "RALT"));
+            for (const Binding &binding : store.bindings()) {
+                const unsigned int keycode = display.keycodeAt(TokenKeyNames::keyName(binding.chord.token).constData());
+                ASSERT_NE(keycode, 0u) << binding.chord.token.toStdString();
+                const QString key = QStringLiteral("#%1").arg(keycode);
+                keys << "down:" + alt << "down:" + key << "up:" + key << "up:" + alt;
+                pressed << chordName(side, binding.chord.token);
+            }
+        }
+        m_triggers.clear();
+        post(keys);
+        QStringList fired;
+        for (const auto &[side, id] : m_triggers) {
+            const auto &store = side == LauncherModifier::leftOption ? left : right;
+            const auto binding = std::find_if(store.bindings().begin(), store.bindings().end(),
+                                              [id = id](const Binding &b) { return b.id == id; });
+            fired << chordName(side, binding == store.bindings().end() ? QStringLiteral("?") : binding->chord.token);
+        }
+        EXPECT_EQ(fired, pressed);
+    }
 }
 
 // Not a timed test: it reports how long a double tap takes to reach the main thread. On a

@@ -1,5 +1,6 @@
 #include "Platform/Input/X11SessionKeyboard.h"
 #include "tests/Support/FocusedTestWindow.h"
+#include "tests/Support/QtPrinters.h"
 #include "tests/Support/XDisplay.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <future>
+#include <map>
 #include <mutex>
 
 namespace tavrix::platform {
@@ -31,7 +33,11 @@ protected:
             m_events.push_back(event);
             if (event.kind == Kind::leftAlt || event.kind == Kind::rightAlt)
                 m_lastAlt = event.kind;
-            return event.grabbed && m_swallowGrabbed(event, m_lastAlt) ? Verdict::swallow : Verdict::pass;
+            // Raw events may run ahead of a grabbed press: it goes with the Alt key of its raw copy.
+            if (event.kind == Kind::key && event.press && !event.grabbed)
+                m_altAtPress[event.time] = m_lastAlt;
+            return event.grabbed && m_swallowGrabbed(event, m_altAtPress[event.time]) ? Verdict::swallow
+                                                                                        : Verdict::pass;
         };
         callbacks.keymapChanged = [this](std::shared_ptr<const KeymapSnapshot> keymap) {
             std::lock_guard lock(m_mutex);
@@ -82,6 +88,7 @@ protected:
     std::vector<SessionKeyboard::ChordGrab> m_refused;
     std::shared_ptr<const KeymapSnapshot> m_keymap;
     Kind m_lastAlt = Kind::key;
+    std::map<std::uint32_t, Kind> m_altAtPress; // by server time
     std::function<bool(const SessionKeyboard::KeyEvent &, Kind lastAlt)> m_swallowGrabbed =
         [](const SessionKeyboard::KeyEvent &, Kind) { return true; };
 };
@@ -139,6 +146,35 @@ TEST_F(X11SessionKeyboardTest, TheRepeatsOfAHeldChordAreMarkedAndCanBeReplayed)
     post({"up:a", "up:Alt_L"});
     ASSERT_GE(received.size(), 3);
     EXPECT_EQ(received.mid(1), QStringList(received.size() - 1, QStringLiteral("a")));
+}
+
+// While a grabbed press waits for its verdict the grab is ours, and the server sends raw
+// events to the grabbing client only through its grab: the keys typed meanwhile must still be
+// seen, or a released key stays down and its next press passes for a repeat.
+TEST_F(X11SessionKeyboardTest, KeysTypedWhileAGrabbedPressWaitsAreAllSeen)
+{
+    m_keyboard.setGrabs({{"AC01", true, true}}, false);
+    waitIdle();
+    std::promise<void> typed;
+    m_swallowGrabbed = [done = typed.get_future().share()](const SessionKeyboard::KeyEvent &, Kind) {
+        return done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    };
+    const QStringList keys{"down:Alt_L", "down:a", "up:a", "up:Alt_L", "down:Alt_L", "down:a", "up:a", "up:Alt_L"};
+    ASSERT_TRUE(XDisplay::postKeys(keys)); // every key after the first chord's a meets the held verdict
+    typed.set_value();
+    waitIdle();
+    QStringList raw;
+    std::vector<SessionKeyboard::KeyEvent> grabbed;
+    for (const auto &event : takeEvents(false)) {
+        if (event.grabbed)
+            grabbed.push_back(event);
+        else
+            raw << QStringLiteral("%1:%2").arg(event.press ? "down" : "up", event.kind == Kind::key ? "a" : "Alt_L");
+    }
+    EXPECT_EQ(raw, keys);
+    ASSERT_EQ(grabbed.size(), 2u);
+    EXPECT_FALSE(grabbed[0].autorepeat);
+    EXPECT_FALSE(grabbed[1].autorepeat) << "the second press of a is a press of its own";
 }
 
 TEST_F(X11SessionKeyboardTest, EscapeIsGrabbedOnlyWhileAsked)
