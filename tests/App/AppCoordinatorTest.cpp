@@ -245,7 +245,7 @@ TEST(AppCoordinator, OnlyChordsThatLeadSomewhereAreTakenAndALaterHandlerTakesIts
     };
     const Case cases[] = {
         {"AC04", false}, // F: a feature without a handler
-        {"AC01", false}, // A: likewise
+        {"AC01", true},  // A: the screenshot
         {"AC06", true},  // H: the clipboard history
         {"AC03", true},  // D: showDesktop has its handler
         {"AD03", true},  // E: an address
