@@ -288,7 +288,7 @@ void report(const char *what, const std::vector<double> &ours, const std::vector
     const Spread tavrix = spreadOf(ours);
     std::printf("%-20s tavrix %8.3f %s (min %.3f, max %.3f)", what, tavrix.median, unit, tavrix.min, tavrix.max);
     if (anchor.empty()) {
-        std::puts("   copyq: not measured (not installed: run bench/setup)");
+        std::puts("   copyq: not measured (not installed: run scripts/bootstrap --bench-anchors)");
         return;
     }
     const Spread copyq = spreadOf(anchor);
