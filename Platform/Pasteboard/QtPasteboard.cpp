@@ -1,5 +1,6 @@
 #include "Platform/Pasteboard/QtPasteboard.h"
 
+#include "Platform/Desktop/XcbAtom.h"
 #include "Platform/Desktop/XcbReply.h"
 
 #include <QClipboard>
@@ -24,20 +25,12 @@ xcb_connection_t *x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t clipboardAtom(xcb_connection_t *connection)
-{
-    static constexpr char name[] = "CLIPBOARD";
-    const auto reply = adoptReply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 } // namespace
 
 QtPasteboard::QtPasteboard(QObject *parent) : Pasteboard(parent), m_clipboard(*QGuiApplication::clipboard())
 {
     if (xcb_connection_t *connection = x11Connection())
-        m_clipboardAtom = clipboardAtom(connection);
+        m_clipboardAtom = internAtom(connection, "CLIPBOARD");
     connect(&m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
         if (mode != QClipboard::Clipboard || m_writing)
             return;

@@ -1,4 +1,5 @@
 #include "Platform/Desktop/FloatingWindow.h"
+#include "Platform/Desktop/XcbAtom.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -19,10 +20,7 @@ xcb_connection_t *connection()
 
 xcb_atom_t atom(const char *name)
 {
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection(), xcb_intern_atom(connection(), 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply->atom;
-    free(reply);
-    return value;
+    return tavrix::platform::internAtom(connection(), name);
 }
 
 std::vector<uint32_t> property(xcb_window_t window, const char *name, xcb_atom_t type)
