@@ -1,5 +1,6 @@
 #include "Platform/Net/HttpClient.h"
 
+#include "Platform/Net/UnrepeatableBody.h"
 #include "Platform/Runtime/CancellationToken.h"
 #include "Platform/Runtime/Scheduler.h"
 
@@ -149,8 +150,11 @@ QCoro::Task<HttpResult> HttpClient::send(HttpRequest request)
     }
     if (request.cancellation && request.cancellation->isCancelled())
         co_return HttpError{HttpError::Kind::cancelled, QStringLiteral("The request was cancelled.")};
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        m_network.sendCustomRequest(networkRequest, request.method, request.body));
+    // Every request, even a bodiless one, carries a body that cannot be rewound: a request is
+    // never sent twice behind its caller's back.
+    auto *body = new UnrepeatableBody(request.body);
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network.sendCustomRequest(networkRequest, request.method, body));
+    body->setParent(reply.get());
     const ReplyWatch watch(m_scheduler, reply.get(), request.timeoutSeconds, request.cancellation);
     co_await qCoro(reply.get()).waitForFinished();
 

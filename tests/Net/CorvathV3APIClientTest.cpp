@@ -290,10 +290,8 @@ TEST(CorvathV3APIClientOverTLSTable, EachServerFailureEndsAsOneError)
         CorvathV3APIError error;
         int requests = 1;
     };
-    // Qt's network stack sends a request once more when its connection closes before any byte of
-    // an answer (it takes that for a stale kept-alive connection); nothing else is sent twice.
     const Case cases[] = {
-        {"closes without answering", Answer::drop(), network, 2},
+        {"closes without answering", Answer::drop(), network},
         {"closes mid-body", Answer::dropMidBody(json), network},
         {"HTML 500", LoopbackHttpsServer::typed(500, "text/html", "<h1>oops</h1>"), CorvathV3APIError::invalidResponse()},
         {"503 document", LoopbackHttpsServer::typed(503, "application/problem+json", problemBody(503, "MAINTENANCE", "Back soon", "r-503")),

@@ -186,6 +186,39 @@ TEST(HttpClient, AConnectionClosedEarlyIsAnErrorNeverAShortAnswer)
     }
 }
 
+TEST(HttpClient, ARequestIsSentOnceEvenWhenItsConnectionClosesUnanswered)
+{
+    // Qt would take the closed connection for a stale kept-alive one and send the request again.
+    for (const QByteArray method : {"GET", "POST", "PUT", "DELETE"}) {
+        SCOPED_TRACE(method.toStdString());
+        ManualScheduler scheduler;
+        LoopbackHttpsServer server([](const LoopbackHttpsServer::Request &) { return LoopbackHttpsServer::Answer::drop(); });
+        HttpClient client(scheduler, {server.authority()});
+        HttpRequest request = get(server.url("/refresh"));
+        request.method = method;
+        if (method != "GET")
+            request.body = R"({"refreshToken":"r"})";
+        const HttpResult result = fetch(client, request);
+        ASSERT_TRUE(std::holds_alternative<HttpError>(result));
+        EXPECT_EQ(server.requestCount(), 1);
+    }
+}
+
+TEST(HttpClient, ABodilessRequestSendsNoContentType)
+{
+    ManualScheduler scheduler;
+    LoopbackHttpsServer::Request seen;
+    LoopbackHttpsServer server([&](const LoopbackHttpsServer::Request &request) {
+        seen = request;
+        return LoopbackHttpsServer::response(200, "x");
+    });
+    HttpClient client(scheduler, {server.authority()});
+    ASSERT_TRUE(std::holds_alternative<HttpResponse>(fetch(client, get(server.url("/plain")))));
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_TRUE(seen.body.isEmpty());
+    EXPECT_FALSE(seen.head.toLower().contains("content-type"));
+}
+
 TEST(HttpClient, TheResponseNamesTheAddressItCameFrom)
 {
     ManualScheduler scheduler;
