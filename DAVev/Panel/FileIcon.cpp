@@ -32,8 +32,8 @@ QIcon applicationIcon(const QString &path)
     const QString icon = entry ? entry->value(QStringLiteral("Icon")) : QString();
     if (QFileInfo(icon).isAbsolute() && QFileInfo::exists(icon))
         return QIcon(icon);
-    const QIcon found = themed({icon, QStringLiteral("application-x-executable")});
-    return found.isNull() ? drawnFallback(QStringLiteral("app.fill")) : found;
+    const QIcon found = themed({icon});
+    return found.isNull() ? FileIcon::genericApplication() : found;
 }
 
 } // namespace
@@ -45,6 +45,12 @@ QString FileIcon::expandTilde(const QString &path)
     if (path.startsWith(QStringLiteral("~/")))
         return QDir::homePath() + path.mid(1);
     return path;
+}
+
+QIcon FileIcon::genericApplication()
+{
+    const QIcon found = themed({QStringLiteral("application-x-executable")});
+    return found.isNull() ? drawnFallback(QStringLiteral("app.fill")) : found;
 }
 
 QIcon FileIcon::forPath(const QString &rawPath)

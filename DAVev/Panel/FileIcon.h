@@ -11,6 +11,8 @@ namespace tavrix {
 class FileIcon {
 public:
     static QIcon forPath(const QString &path);
+    // The theme's icon of an application without one of its own.
+    static QIcon genericApplication();
     static QString expandTilde(const QString &path);
 };
 

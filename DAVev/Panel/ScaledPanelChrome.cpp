@@ -30,6 +30,14 @@ void ScaledPanelChrome::center(QWidget &window) const
         window.move(platform::Screens::centredOrigin(*area, window.size()));
 }
 
+void ScaledPanelChrome::setBaseSize(QSizeF baseSize)
+{
+    if (baseSize == m_baseSize)
+        return;
+    m_baseSize = baseSize;
+    followScale();
+}
+
 void ScaledPanelChrome::followScale()
 {
     if (!m_window)

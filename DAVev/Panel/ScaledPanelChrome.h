@@ -29,6 +29,8 @@ public:
     ThemeStore &themeStore() const { return m_themeStore; }
     PanelPresentation &presentation() { return m_presentation; }
     QSizeF baseSize() const { return m_baseSize; }
+    // A panel whose content changes size; the attached window follows about its centre.
+    void setBaseSize(QSizeF baseSize);
 
     QSize windowSize() const;
     static QSize windowSize(QSizeF baseSize, double scale);
@@ -41,6 +43,7 @@ public:
     void setWindow(QWidget *window) { m_window = window; }
 
 private:
+    // Resizes the attached window to the current size, keeping its centre.
     void followScale();
 
     ThemeStore &m_themeStore;

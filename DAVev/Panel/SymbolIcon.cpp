@@ -85,6 +85,12 @@ const QHash<QString, QString> &table()
         {QStringLiteral("plus.app"), QStringLiteral("list-add-symbolic")},
         {QStringLiteral("arrow.up.forward.app"), QStringLiteral("go-jump-symbolic")},
         {QStringLiteral("checkmark"), QStringLiteral("object-select-symbolic")},
+        // The system monitor's cards.
+        {QStringLiteral("memorychip"), QStringLiteral("media-flash-symbolic")},
+        {QStringLiteral("network"), QStringLiteral("network-wired-symbolic")},
+        {QStringLiteral("battery.100"), QStringLiteral("battery-full-symbolic")},
+        {QStringLiteral("arrow.down"), QStringLiteral("go-down-symbolic")},
+        {QStringLiteral("arrow.up"), QStringLiteral("go-up-symbolic")},
     };
     return names;
 }
