@@ -35,6 +35,7 @@
 #include "DAVev/Routing/Launcher.h"
 #include "DAVev/Routing/SystemActions.h"
 #include "DAVev/Screenshot/CaptureSession.h"
+#include "DAVev/System/SystemMonitorPanelController.h"
 #include "DAVev/UI/ToastController.h"
 #include "DAVev/Weather/WeatherSettings.h"
 #include "Platform/Runtime/Bundle.h"
@@ -129,6 +130,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     connectHotkeys();
     buildPanel();
     buildClipboard();
+    buildSystemMonitor();
     runRightLayerMigrations();
     subscribeLayers();
 }
@@ -366,6 +368,20 @@ void AppCoordinator::buildClipboard()
     m_folderDockPanel = traced("folderDockPanel", makeDock(QuickDockKind::folders));
     m_switchboard.add(appDockName, PanelSwitchboard::of(*m_appDockPanel));
     m_switchboard.add(folderDockName, PanelSwitchboard::of(*m_folderDockPanel));
+}
+
+void AppCoordinator::buildSystemMonitor()
+{
+    const QString name = QStringLiteral("systemMonitor");
+    m_systemMonitorPanel = traced("systemMonitorPanel", std::make_unique<SystemMonitorPanelController>(
+                                                            *m_theme, SystemMonitorPanelController::Services{
+                                                                          .scheduler = m_services.scheduler,
+                                                                          .screens = m_services.screens,
+                                                                          .rememberFocus = &PanelInteractionLifecycle::rememberFrontmost,
+                                                                          .workspace = &m_services.workspace,
+                                                                      }));
+    m_switchboard.add(name, PanelSwitchboard::of(*m_systemMonitorPanel));
+    registerPanelToggle(FeatureID::systemMonitor, name);
 }
 
 std::unique_ptr<QuickDockPanelController> AppCoordinator::makeDock(QuickDockKind kind)

@@ -21,6 +21,7 @@ class ActionRouter;
 class BindingStore;
 class ClipboardController;
 class ClipboardHistoryPanelController;
+class SystemMonitorPanelController;
 class CaptureSession;
 class HotkeyEngine;
 class HotkeyPreferences;
@@ -142,6 +143,7 @@ public:
     PanelController &panel() const { return *m_panel; }
     ClipboardController &clipboard() const { return *m_clipboard; }
     ClipboardHistoryPanelController &clipboardPanel() const { return *m_clipboardPanel; }
+    SystemMonitorPanelController &systemMonitorPanel() const { return *m_systemMonitorPanel; }
     QuickDockPanelController &appDockPanel() const { return *m_appDockPanel; }
     QuickDockPanelController &folderDockPanel() const { return *m_folderDockPanel; }
     MenuBarController *menuBar() const { return m_menuBar.get(); }
@@ -172,6 +174,7 @@ private:
     void armEscape();
     void buildPanel();
     void buildClipboard();
+    void buildSystemMonitor();
     std::unique_ptr<QuickDockPanelController> makeDock(QuickDockKind kind);
     void runRightLayerMigrations();
     void subscribeLayers();
@@ -201,6 +204,7 @@ private:
     std::unique_ptr<CaptureSession> m_capture;
     std::unique_ptr<PanelController> m_panel;
     std::unique_ptr<ClipboardHistoryPanelController> m_clipboardPanel;
+    std::unique_ptr<SystemMonitorPanelController> m_systemMonitorPanel;
     std::unique_ptr<QuickDockPanelController> m_appDockPanel;
     std::unique_ptr<QuickDockPanelController> m_folderDockPanel;
     std::unique_ptr<MenuBarController> m_menuBar;

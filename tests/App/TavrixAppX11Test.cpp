@@ -229,13 +229,14 @@ protected:
     // Hotkeys work once the engine has its event source; it says so in the log.
     static bool waitForHotkeys() { return waitForLogLine("[hotkey] event tap installed"); }
 
-    // Alt with the key at an XKB position, pressed again until the front window no longer
-    // receives it: the engine takes its chords a moment after it starts or the layout changes.
-    bool pressUntilTaken(FocusedTestWindow &front, const char *keyName)
+    // Alt (`alt`: a keysym name or "#keycode") with the key at an XKB position, pressed again
+    // until the front window no longer receives it: the engine takes its chords a moment after
+    // it starts or the layout changes.
+    bool pressUntilTaken(FocusedTestWindow &front, const char *keyName, const QString &alt = QStringLiteral("Alt_L"))
     {
         const QString key = QStringLiteral("#%1").arg(m_display.keycodeAt(keyName));
         for (int attempt = 0; attempt < 5; ++attempt) {
-            if (!XDisplay::postKeys({"down:Alt_L", "down:" + key, "up:" + key, "up:Alt_L"}))
+            if (!XDisplay::postKeys({"down:" + alt, "down:" + key, "up:" + key, "up:" + alt}))
                 return false;
             if (front.waitForKeyPresses(2, 2000).size() < 2)
                 return true;
@@ -596,4 +597,29 @@ TEST_F(TavrixAppX11, TheClipboardHistoryKeepsCopiesButNotSecretsAndPutsAChosenOn
         QFile any(written.next());
         EXPECT_FALSE(any.open(QIODevice::ReadOnly) && any.readAll().contains("hunter2")) << written.filePath().toStdString();
     }
+}
+
+TEST_F(TavrixAppX11, RightAltIOpensTheSystemMonitorAndEscapeGivesTheFocusBack)
+{
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    // The right layer binds I to the system monitor from the first start.
+    const QSize panelSize(384, 364);
+    const QString rightAlt = QStringLiteral("#%1").arg(m_display.keycodeAt("RALT"));
+    ASSERT_TRUE(pressUntilTaken(front, "AD08", rightAlt)) << "the application never took Right Alt+I";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Right Alt+I showed no system monitor";
+    EXPECT_TRUE(waitForLogLine("[sysmon] panel show"));
+    QImage image;
+    EXPECT_TRUE(waitUntil([&] {
+        const auto window = shownWindow(panelSize);
+        image = window ? m_display.image(*window) : QImage();
+        return !image.isNull() && !isOneColour(image);
+    })) << "the system monitor never painted";
+    Snapshot::keep(image, QStringLiteral("sysmon-x11"));
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "Escape left the system monitor on screen";
+    EXPECT_FALSE(front.takeKeyPresses().contains(QStringLiteral("Escape"))) << "the panel had the keyboard";
+    ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
+    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the focus did not come back";
 }
