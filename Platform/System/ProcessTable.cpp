@@ -1,8 +1,13 @@
 #include "Platform/System/ProcessTable.h"
 
-#include <QDir>
+#include <QFile>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <string_view>
+#include <cstdlib>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace tavrix::platform {
@@ -55,15 +60,22 @@ std::optional<QString> applicationIdOfUnit(const QString &unit)
 
 } // namespace
 
+// readdir's entry types spare a stat of each of the hundreds of entries.
 std::vector<qint64> ProcessTable::pids() const
 {
     std::vector<qint64> ids;
-    for (const QString &name : QDir(m_files.path(QStringLiteral("proc"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool ok = false;
-        const qint64 pid = name.toLongLong(&ok);
-        if (ok && pid > 0)
+    DIR *proc = ::opendir(QFile::encodeName(m_files.path(QStringLiteral("proc"))).constData());
+    if (!proc)
+        return ids;
+    while (const dirent *entry = ::readdir(proc)) {
+        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
+            continue;
+        char *end = nullptr;
+        const long long pid = std::strtoll(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0' && pid > 0)
             ids.push_back(pid);
     }
+    ::closedir(proc);
     std::sort(ids.begin(), ids.end());
     return ids;
 }
@@ -80,20 +92,30 @@ std::optional<ProcessStat> ProcessTable::parseStat(qint64 pid, const QByteArray 
     const qsizetype close = text.lastIndexOf(')');
     if (open < 0 || close < open)
         return std::nullopt;
-    const QList<QByteArray> fields = text.mid(close + 1).simplified().split(' ');
-    if (fields.size() <= rssField)
-        return std::nullopt;
-    bool ok[5] = {};
+    // Read in place: this runs for every process once a second.
+    std::array<std::string_view, rssField + 1> fields;
+    size_t count = 0;
+    const std::string_view rest(text.constData() + close + 1, size_t(text.size() - close - 1));
+    for (size_t start = 0; count < fields.size() && start < rest.size();) {
+        const size_t end = std::min(rest.find_first_of(" \n", start), rest.size());
+        if (end > start)
+            fields[count++] = rest.substr(start, end - start);
+        start = end + 1;
+    }
+    const auto number = [](std::string_view field, auto &value) {
+        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+        return error == std::errc() && end == field.data() + field.size();
+    };
     ProcessStat stat;
+    std::uint64_t utime = 0, stime = 0;
+    std::int64_t rss = 0;
+    if (count < fields.size() || !number(fields[ppidField], stat.ppid) || !number(fields[utimeField], utime)
+        || !number(fields[stimeField], stime) || !number(fields[startField], stat.startTime) || !number(fields[rssField], rss))
+        return std::nullopt;
     stat.pid = pid;
     stat.comm = QString::fromUtf8(text.mid(open + 1, close - open - 1));
-    stat.ppid = fields[ppidField].toLongLong(&ok[0]);
-    stat.cpuTicks = fields[utimeField].toULongLong(&ok[1]) + fields[stimeField].toULongLong(&ok[2]);
-    stat.startTime = fields[startField].toULongLong(&ok[3]);
-    const qint64 rss = fields[rssField].toLongLong(&ok[4]);
-    if (!std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }))
-        return std::nullopt;
-    stat.residentPages = std::uint64_t(std::max<qint64>(rss, 0));
+    stat.cpuTicks = utime + stime;
+    stat.residentPages = std::uint64_t(std::max<std::int64_t>(rss, 0));
     return stat;
 }
 

@@ -212,7 +212,7 @@ TEST_F(SystemMonitorPanelTest, AShortHideKeepsTheDetailPageALongOneReturnsToTheG
     showSettled();
     QTest::mouseClick(&view(), Qt::LeftButton, {}, centreOf(1));
     panel.hide(false);
-    scheduler.advance(0.125);
+    scheduler.advance(0.2);
     panel.show();
     scheduler.advance(0.125);
     EXPECT_TRUE(panel.isVisible()) << "a show within the fade keeps the window up";
