@@ -159,6 +159,17 @@ int CalendarPanelModel::year() const
     return calendar().field(m_anchor, UCAL_EXTENDED_YEAR).value_or(0);
 }
 
+int CalendarPanelModel::month() const
+{
+    const auto shown = calendar().day(m_anchor);
+    return shown ? shown->month : 1;
+}
+
+int CalendarPanelModel::firstWeekday() const
+{
+    return calendar().firstWeekday();
+}
+
 QString CalendarPanelModel::selectedLunar() const
 {
     const LunarDay lunar = LunarCalendar::lunar(m_selected);

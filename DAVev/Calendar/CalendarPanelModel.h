@@ -71,6 +71,10 @@ public:
 
     QString monthTitle() const;
     int year() const;
+    // The Gregorian month of `anchor`, 1-12.
+    int month() const;
+    // The first day of the week in the grid's calendar: 1 = Sunday ... 7 = Saturday.
+    int firstWeekday() const;
     QString selectedLunar() const; // such as 农历腊月廿三
 
 signals:

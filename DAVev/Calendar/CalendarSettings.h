@@ -31,6 +31,8 @@ public:
     void setStyle(CalendarStyle style);
 
     bool usesChinese() const;
+    // The system locale's name, which may differ from the application's language.
+    QString systemLocale() const { return m_systemLocale(); }
     // The system locale's region code; "US" when it has none.
     QString region() const;
     // CN, HK, MO, TW or SG as region, or Chinese as language.

@@ -91,6 +91,10 @@ const QHash<QString, QString> &table()
         {QStringLiteral("battery.100"), QStringLiteral("battery-full-symbolic")},
         {QStringLiteral("arrow.down"), QStringLiteral("go-down-symbolic")},
         {QStringLiteral("arrow.up"), QStringLiteral("go-up-symbolic")},
+        // The calendar.
+        {QStringLiteral("chevron.down"), QStringLiteral("pan-down-symbolic")},
+        {QStringLiteral("sunrise"), QStringLiteral("daytime-sunrise-symbolic")},
+        {QStringLiteral("sunset"), QStringLiteral("daytime-sunset-symbolic")},
     };
     return names;
 }

@@ -5,11 +5,11 @@
 #include "DAVev/Panel/PanelPop.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/PanelTween.h"
 #include "DAVev/Panel/SymbolIcon.h"
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QApplication>
-#include <QEasingCurve>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHelpEvent>
@@ -96,15 +96,10 @@ double QuickDockGrid::wobbleHalfPeriod(int seed)
 double QuickDockGrid::wobble(int seed, double elapsed)
 {
     // Swings from its start to the opposite angle and back, easing in and out each way.
-    static const QEasingCurve easeInOut = [] {
-        QEasingCurve curve(QEasingCurve::BezierSpline);
-        curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
-        return curve;
-    }();
     const double start = seed % 2 == 1 ? wobbleAngle : -wobbleAngle;
     const double cycle = std::fmod(std::max(0.0, elapsed) / wobbleHalfPeriod(seed), 2.0);
     const double progress = cycle <= 1 ? cycle : 2 - cycle;
-    return start + (-2 * start) * easeInOut.valueForProgress(progress);
+    return start + (-2 * start) * PanelTween::easeInOut(progress);
 }
 
 double QuickDockGrid::columnWidth(int width) const
