@@ -6,6 +6,8 @@
 #include "App/UpdaterController.h"
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Binding/FeatureID.h"
+#include "DAVev/Calendar/CalendarPanelController.h"
+#include "DAVev/Calendar/CalendarSettings.h"
 #include "DAVev/Clipboard/ClipboardController.h"
 #include "DAVev/Clipboard/ClipboardHistoryPanelController.h"
 #include "DAVev/Core/AppInfo.h"
@@ -38,6 +40,7 @@
 #include "DAVev/System/SystemMonitorPanelController.h"
 #include "DAVev/UI/ToastController.h"
 #include "DAVev/Weather/WeatherSettings.h"
+#include "Platform/Desktop/DesktopSettings.h"
 #include "Platform/Runtime/Bundle.h"
 #include "Platform/Runtime/Preferences.h"
 #include "Platform/Runtime/SaveBatch.h"
@@ -60,6 +63,7 @@ const QString translateName = QStringLiteral("translate");
 const QString appDockName = QStringLiteral("appDock");
 const QString folderDockName = QStringLiteral("folderDock");
 const QString clipboardName = QStringLiteral("clipboard");
+const QString calendarName = QStringLiteral("calendar");
 constexpr int clipboardLimit = 20;
 
 QuickDockGrid::Face dockFace(const QuickDockItem &item)
@@ -124,6 +128,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     m_permissionUI = traced("permissionUI", std::make_unique<PermissionUI>(scheduler, m_services.activation));
     // Made at start so that the single place of earlier versions migrates on the first start.
     m_weatherSettings = traced("weatherSettings", std::make_unique<WeatherSettings>(defaults));
+    m_calendarSettings = traced("calendarSettings", std::make_unique<CalendarSettings>(defaults));
     startFrontmostTracking();
     buildCapture();
     registerFeatures();
@@ -131,6 +136,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     buildPanel();
     buildClipboard();
     buildSystemMonitor();
+    buildCalendar();
     runRightLayerMigrations();
     subscribeLayers();
 }
@@ -329,7 +335,9 @@ void AppCoordinator::buildPanel()
 {
     m_panel = traced("panel", std::make_unique<PanelController>(
                                   session(), *m_theme,
-                                  PanelController::Neighbours{.clipboard = m_clipboard.get(), .weather = m_weatherSettings.get()},
+                                  PanelController::Neighbours{.clipboard = m_clipboard.get(),
+                                                              .calendar = m_calendarSettings.get(),
+                                                              .weather = m_weatherSettings.get()},
                                   *m_hotkeyPrefs,
                                   [this](const Binding &binding) { m_router->run(binding.action); },
                                   PanelController::Environment{
@@ -382,6 +390,25 @@ void AppCoordinator::buildSystemMonitor()
                                                                       }));
     m_switchboard.add(name, PanelSwitchboard::of(*m_systemMonitorPanel));
     registerPanelToggle(FeatureID::systemMonitor, name);
+}
+
+// Made by the first toggle: nothing of the calendar exists before the user opens it.
+void AppCoordinator::buildCalendar()
+{
+    m_switchboard.addLazy(calendarName, [this] {
+        m_calendarPanel = traced("calendarPanel", std::make_unique<CalendarPanelController>(
+                                                      *m_calendarSettings, *m_weatherSettings, *m_theme,
+                                                      CalendarPanelController::Services{
+                                                          .scheduler = m_services.scheduler,
+                                                          .screens = m_services.screens,
+                                                          .rememberFocus = &PanelInteractionLifecycle::rememberFrontmost,
+                                                          .positions = m_services.positionSource,
+                                                          .localization = LocalizationManager::shared(),
+                                                          .reduceMotion = &platform::DesktopSettings::reduceMotion,
+                                                      }));
+        return PanelSwitchboard::of(*m_calendarPanel);
+    });
+    registerPanelToggle(FeatureID::calendar, calendarName);
 }
 
 std::unique_ptr<QuickDockPanelController> AppCoordinator::makeDock(QuickDockKind kind)

@@ -19,6 +19,8 @@ namespace tavrix {
 
 class ActionRouter;
 class BindingStore;
+class CalendarPanelController;
+class CalendarSettings;
 class ClipboardController;
 class ClipboardHistoryPanelController;
 class SystemMonitorPanelController;
@@ -140,6 +142,9 @@ public:
     PermissionGatePanelController &permissionGate() const { return *m_permissionGate; }
     PermissionUI &permissionUI() const { return *m_permissionUI; }
     WeatherSettings &weatherSettings() const { return *m_weatherSettings; }
+    CalendarSettings &calendarSettings() const { return *m_calendarSettings; }
+    // Nothing until the calendar is first opened.
+    CalendarPanelController *calendarPanel() const { return m_calendarPanel.get(); }
     PanelController &panel() const { return *m_panel; }
     ClipboardController &clipboard() const { return *m_clipboard; }
     ClipboardHistoryPanelController &clipboardPanel() const { return *m_clipboardPanel; }
@@ -175,6 +180,7 @@ private:
     void buildPanel();
     void buildClipboard();
     void buildSystemMonitor();
+    void buildCalendar();
     std::unique_ptr<QuickDockPanelController> makeDock(QuickDockKind kind);
     void runRightLayerMigrations();
     void subscribeLayers();
@@ -201,12 +207,14 @@ private:
     std::unique_ptr<PermissionGatePanelController> m_permissionGate;
     std::unique_ptr<PermissionUI> m_permissionUI;
     std::unique_ptr<WeatherSettings> m_weatherSettings;
+    std::unique_ptr<CalendarSettings> m_calendarSettings;
     std::unique_ptr<CaptureSession> m_capture;
     std::unique_ptr<PanelController> m_panel;
     std::unique_ptr<ClipboardHistoryPanelController> m_clipboardPanel;
     std::unique_ptr<SystemMonitorPanelController> m_systemMonitorPanel;
     std::unique_ptr<QuickDockPanelController> m_appDockPanel;
     std::unique_ptr<QuickDockPanelController> m_folderDockPanel;
+    std::unique_ptr<CalendarPanelController> m_calendarPanel;
     std::unique_ptr<MenuBarController> m_menuBar;
     PanelSwitchboard m_switchboard;
     bool m_escapeArmed = false;

@@ -7,6 +7,11 @@ void PanelSwitchboard::add(const QString &name, Panel panel)
     m_panels.insert(name, std::move(panel));
 }
 
+void PanelSwitchboard::addLazy(const QString &name, std::function<Panel()> make)
+{
+    m_makers.insert(name, std::move(make));
+}
+
 bool PanelSwitchboard::isVisible(const QString &name) const
 {
     const auto panel = m_panels.constFind(name);
@@ -20,6 +25,8 @@ void PanelSwitchboard::toggle(const QString &name, const QStringList &order)
         return;
     }
     hideOthers(order, name, [](const QString &) { return false; });
+    if (const auto maker = m_makers.constFind(name); maker != m_makers.constEnd() && !m_panels.contains(name))
+        m_panels.insert(name, (*maker)());
     const auto panel = m_panels.constFind(name);
     if (panel != m_panels.constEnd())
         panel->show();

@@ -10,7 +10,8 @@ namespace tavrix {
 
 // The shell's floating panels by name, and the rule that one shows at a time: showing a panel
 // first hides the others, in an order the caller gives. A name that was never added (a panel
-// not built yet) is skipped wherever it appears. Main thread only.
+// not built yet) is skipped wherever it appears; a lazy panel is built by its first toggle.
+// Main thread only.
 class PanelSwitchboard {
 public:
     struct Panel {
@@ -31,6 +32,8 @@ public:
     }
 
     void add(const QString &name, Panel panel);
+    // A panel made by `make` when it is first toggled; until then it counts as hidden.
+    void addLazy(const QString &name, std::function<Panel()> make);
     bool isVisible(const QString &name) const;
 
     // A visible panel is hidden with focus given back; otherwise every other panel of `order`
@@ -42,6 +45,7 @@ public:
 
 private:
     QHash<QString, Panel> m_panels;
+    QHash<QString, std::function<Panel()>> m_makers;
 };
 
 } // namespace tavrix

@@ -67,6 +67,7 @@ public:
     WeekBadge() : PanelLabel({}, PanelText::font(9.5, QFont::Normal), PanelInk::white(0.5))
     {
         setContentsMargins(6, 1, 6, 1);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
 protected:
@@ -230,6 +231,8 @@ QWidget *CalendarInfoColumn::makeIdentity()
     right->addWidget(m_lunar);
     row->addLayout(right, 1);
     row->setAlignment(left, Qt::AlignVCenter);
+    row->setAlignment(right, Qt::AlignVCenter);
+    identity->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return identity;
 }
 

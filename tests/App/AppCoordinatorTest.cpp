@@ -36,7 +36,7 @@ TEST(AppCoordinator, BuildsEverythingOnceInItsFixedOrder)
     EXPECT_EQ(harness.steps,
               (QStringList{"leftStore", "rightStore", "theme", "launcher", "router", "clipboard", "hotkeyPrefs", "loginItem", "updater",
                            "notchPrefs", "hotkeys", "toast", "windows", "systemActions", "corvathEnvironment", "launchLog", "permissions",
-                           "permissionGate", "permissionUI", "weatherSettings", "frontmostTracker", "capture",
+                           "permissionGate", "permissionUI", "weatherSettings", "calendarSettings", "frontmostTracker", "capture",
                            "features", "hotkeyWiring", "session", "panel", "clipboardPanel", "appDockPanel", "folderDockPanel", "systemMonitorPanel",
                            "rightLayerMigrations", "layerSubscriptions"}));
     EXPECT_TRUE(log.lines(Log::Level::event).contains("app: launch 2.3.4 (77)"));

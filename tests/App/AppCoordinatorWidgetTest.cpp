@@ -1,5 +1,8 @@
 #include "App/AppCoordinator.h"
 #include "DAVev/Binding/FeatureID.h"
+#include "DAVev/Calendar/CalendarInfoColumn.h"
+#include "DAVev/Calendar/CalendarPanelController.h"
+#include "DAVev/Calendar/CalendarPanelView.h"
 #include "DAVev/Clipboard/ClipboardHistoryPanelController.h"
 #include "DAVev/Hotkey/HotkeyEngine.h"
 #include "DAVev/Panel/KeyCapView.h"
@@ -58,6 +61,8 @@ protected:
             visible << "appDock";
         if (coordinator->folderDockPanel().isVisible())
             visible << "folderDock";
+        if (coordinator->calendarPanel() && coordinator->calendarPanel()->isVisible())
+            visible << "calendar";
         return visible;
     }
     void doubleTap(platform::SessionKeyboard::KeyEvent::Kind alt, std::uint32_t at)
@@ -103,6 +108,32 @@ TEST_F(AppCoordinatorPanels, TheClipboardFeatureTogglesItsHistoryPanelAlone)
     runFeature(FeatureID::clipboard);
     EXPECT_EQ(visiblePanels(), QStringList{});
     EXPECT_TRUE(focusReturned());
+}
+
+TEST_F(AppCoordinatorPanels, TheCalendarIsMadeByItsFirstToggleAndShownAlone)
+{
+    coordinator->togglePanel();
+    settle();
+    coordinator->togglePanel();
+    settle();
+    EXPECT_EQ(coordinator->calendarPanel(), nullptr) << "hiding the tool panels made no calendar";
+
+    runFeature(FeatureID::clipboard);
+    runFeature(FeatureID::calendar);
+    ASSERT_NE(coordinator->calendarPanel(), nullptr);
+    EXPECT_EQ(visiblePanels(), QStringList{"calendar"});
+    CalendarInfoColumn &column = coordinator->calendarPanel()->view()->column();
+    EXPECT_TRUE(column.isLive());
+    focusReturned();
+
+    runFeature(FeatureID::calendar);
+    EXPECT_EQ(visiblePanels(), QStringList{});
+    EXPECT_TRUE(focusReturned());
+    EXPECT_FALSE(column.isLive()) << "the clock stops with the panel";
+
+    runFeature(FeatureID::calendar);
+    runFeature(FeatureID::appDock);
+    EXPECT_EQ(visiblePanels(), QStringList{"appDock"});
 }
 
 TEST_F(AppCoordinatorPanels, LauncherTogglesHideTheToolPanelsInTheirOwnWays)

@@ -195,7 +195,8 @@ protected:
     // the window is mapped, and a loaded machine may stall the fade) and its pop-in has come to
     // rest: two grabs a quarter second apart agree, and are not the unpainted window. A null
     // image when that never happens.
-    QImage restingLauncherImage(unsigned long window) const
+    // A card drawn on translucent glass (`opaqueCentre` false) only has to come to rest.
+    QImage restingLauncherImage(unsigned long window, bool opaqueCentre = true) const
     {
         QImage previous;
         QImage current;
@@ -208,7 +209,7 @@ protected:
                 const bool same = !previous.isNull() && current == previous;
                 previous = current;
                 sincePrevious.start();
-                return same && !current.isNull() && qAlpha(current.pixel(current.rect().center())) == 255
+                return same && !current.isNull() && (!opaqueCentre || qAlpha(current.pixel(current.rect().center())) == 255)
                        && !isOneColour(current);
             },
             patienceMs);
@@ -622,4 +623,68 @@ TEST_F(TavrixAppX11, RightAltIOpensTheSystemMonitorAndEscapeGivesTheFocusBack)
     EXPECT_FALSE(front.takeKeyPresses().contains(QStringLiteral("Escape"))) << "the panel had the keyboard";
     ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
     EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the focus did not come back";
+}
+
+TEST_F(TavrixAppX11, RightAltCOpensTheCalendarWhoseTitleOpensTheNavigator)
+{
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    // The right layer binds C to the calendar from the first start.
+    const QString c = QStringLiteral("#%1").arg(m_display.keycodeAt("AB03"));
+    const QSize panelSize(804, 550);
+    bool reachedFront = true;
+    for (int attempt = 0; attempt < 5 && reachedFront; ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_R", "down:" + c, "up:" + c, "up:Alt_R"}));
+        reachedFront = front.waitForKeyPresses(2, 2000).size() >= 2;
+    }
+    ASSERT_FALSE(reachedFront) << "the application never took Right Alt+C";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Right Alt+C showed no calendar";
+    const unsigned long panel = *shownWindow(panelSize);
+    const QImage card = restingLauncherImage(panel, false);
+    ASSERT_EQ(card.size(), panelSize) << "the calendar's card did not come to rest";
+    Snapshot::keepOnDark(card, QStringLiteral("app-calendar-panel"));
+
+    // The month title sits at the card's top left, inside the 32-point shadow margin and the 18-point inset.
+    const QRect frame = m_display.geometry(panel);
+    m_display.clickAt(frame.topLeft() + QPoint(32 + 18 + 40, 32 + 18 + 15));
+    const auto navigator = [&]() -> std::optional<unsigned long> {
+        for (const unsigned long window : m_display.windowsOfProcess(m_first.processId()))
+            if (m_display.isViewable(window) && m_display.size(window).width() == 300)
+                return window;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return navigator().has_value(); })) << "the title opened no navigator";
+    const QRect popup = m_display.geometry(*navigator());
+    EXPECT_GT(popup.top(), frame.top() + 32 + 18) << "the navigator opens below the title";
+    // Once it has drawn itself, the gap between its header and the chips is its even dark ground.
+    const auto drawn = [&] {
+        const QImage image = m_display.image(*navigator());
+        const QColor ground(28, 31, 41);
+        for (int y = 8 + 16 + 30 + 3; y < 8 + 16 + 30 + 10; ++y)
+            for (int x = 16; x < popup.width() - 16; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (std::abs(pixel.red() - ground.red()) > 2 || std::abs(pixel.blue() - ground.blue()) > 2)
+                    return false;
+            }
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(drawn)) << "the navigator never drew itself";
+    Snapshot::keepOnDark(m_display.image(*navigator()), QStringLiteral("app-calendar-navigator"));
+
+    // A month chip other than the month on show: below the arrow, the inset, the 30-point
+    // header and the 12-point gap; four chips a row, 7 apart.
+    const int chip = QDate::currentDate().month() == 1 ? 1 : 0;
+    const double chipWidth = (300 - 2 * 16 - 3 * 7) / 4.0;
+    m_display.clickAt(popup.topLeft() + QPoint(int(16 + chip * (chipWidth + 7) + chipWidth / 2), 8 + 16 + 30 + 12 + 18));
+    EXPECT_TRUE(waitUntil([&] { return !navigator(); })) << "a month pick left the navigator open";
+    ASSERT_TRUE(shownWindow(panelSize).has_value());
+    const QRect monthPage(32 + 18, 32 + 60, 416, 360);
+    EXPECT_TRUE(waitUntil([&] { return m_display.image(panel).copy(monthPage) != card.copy(monthPage); }))
+        << "the pick did not change the month on show";
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "Escape left the calendar on screen";
+    EXPECT_FALSE(front.takeKeyPresses().contains(QStringLiteral("Escape")));
+    ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
+    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the keyboard did not come back";
 }
