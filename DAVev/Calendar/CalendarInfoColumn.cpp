@@ -10,6 +10,7 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
+#include "DAVev/Panel/PanelRule.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolIcon.h"
@@ -121,13 +122,8 @@ public:
         row->setContentsMargins(12, 9, 12, 9);
         row->setSpacing(12);
         m_yi = addGroup(*row, QStringLiteral("宜"), PanelInk::rgb(0.44, 0.81, 0.59));
-        auto *rule = new QWidget;
-        rule->setFixedSize(1, 20);
-        rule->setAutoFillBackground(true);
-        QPalette palette = rule->palette();
-        palette.setColor(QPalette::Window, PanelInk::white(0.14 / 2)); // half a point wide, as one pixel at half strength
-        rule->setPalette(palette);
-        row->addWidget(rule);
+        // Half a point wide: one pixel at half strength.
+        row->addWidget(PanelRule::vertical(PanelInk::white(0.14 / 2), 20));
         m_ji = addGroup(*row, QStringLiteral("忌"), PanelInk::rgb(0.88, 0.48, 0.48));
         row->addStretch();
     }
@@ -176,13 +172,7 @@ CalendarInfoColumn::CalendarInfoColumn(Sources sources, QWidget *parent)
     m_clock->setAlignment(Qt::AlignCenter);
     stack->addWidget(m_clock);
     stack->addSpacing(14);
-    auto *divider = new QWidget;
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, PanelInk::white(0.1));
-    divider->setPalette(palette);
-    stack->addWidget(divider);
+    stack->addWidget(PanelRule::horizontal(PanelInk::white(0.1)));
     stack->addSpacing(14);
     stack->addWidget(makeIdentity());
     stack->addSpacing(14);

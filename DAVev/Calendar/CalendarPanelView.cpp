@@ -14,6 +14,7 @@
 #include "DAVev/Panel/PanelGlow.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
+#include "DAVev/Panel/PanelRule.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/Spring.h"
@@ -166,13 +167,7 @@ void CalendarPanelView::build()
     row->setSpacing(0);
     row->addWidget(makeMonthPage(), 0, Qt::AlignTop);
     row->addSpacing(16);
-    auto *separator = new QWidget;
-    separator->setFixedWidth(1);
-    separator->setAutoFillBackground(true);
-    QPalette palette = separator->palette();
-    palette.setColor(QPalette::Window, PanelInk::white(0.1));
-    separator->setPalette(palette);
-    row->addWidget(separator);
+    row->addWidget(PanelRule::vertical(PanelInk::white(0.1)));
     row->addSpacing(16);
     m_column = new CalendarInfoColumn({m_sources.model, m_sources.settings, m_sources.weather, m_sources.positions,
                                        m_sources.scheduler, m_sources.reduceMotion});

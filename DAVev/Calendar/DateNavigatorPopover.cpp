@@ -5,6 +5,7 @@
 #include "DAVev/Panel/CrossfadeOverlay.h"
 #include "DAVev/Panel/PaintedButton.h"
 #include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelRule.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolIcon.h"
@@ -77,13 +78,7 @@ DateNavigatorPopover::DateNavigatorPopover(Setup setup, Callbacks callbacks, pla
     stack->setSpacing(12);
     stack->addWidget(makeHeader());
     stack->addWidget(makePage());
-    auto *divider = new QWidget;
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, PanelInk::hairline());
-    divider->setPalette(palette);
-    stack->addWidget(divider);
+    stack->addWidget(PanelRule::horizontal(PanelInk::hairline()));
     auto *today = new PaintedButton(
         {contentWidth - 2 * inset, 30},
         [](QPainter &painter, const QRectF &area, const QString &text) {

@@ -22,6 +22,21 @@ const PanelGlow::Look glowLook{PanelInk::rgb(0.77, 0.83, 1.0, 0.32), glowBlur, 0
 constexpr double glowMargin = 2 * glowBlur;
 constexpr double glowCanvas = MoonDisc::glowSide + 2 * glowMargin;
 
+// A transparent square of `side` with the disc filled in `colour`.
+QImage filledDisc(double side, double devicePixelRatio, const QColor &colour)
+{
+    const int pixels = std::max(1, int(std::ceil(side * devicePixelRatio)));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(0, 0, side, side));
+    return image;
+}
+
 } // namespace
 
 MoonDisc::MoonDisc(platform::Scheduler &scheduler, std::function<bool()> reduceMotion, QWidget *parent)
@@ -52,32 +67,19 @@ double MoonDisc::fraction() const
 
 QImage MoonDisc::render(double side, double fraction, bool waxing, double devicePixelRatio)
 {
-    const int pixels = std::max(1, int(std::ceil(side * devicePixelRatio)));
     const QRectF disc(0, 0, side, side);
-    QImage light(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    light.setDevicePixelRatio(devicePixelRatio);
-    light.fill(Qt::transparent);
+    QImage light = filledDisc(side, devicePixelRatio, lightSide);
     {
+        // The shadow is the same disc moved sideways: what it covers goes dark.
         QPainter painter(&light);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(lightSide);
-        painter.drawEllipse(disc);
-        // The shadow is the same disc moved sideways: what it covers goes dark.
         painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
-        const double shift = side * fraction * (waxing ? -1 : 1);
-        painter.drawEllipse(disc.translated(shift, 0));
+        painter.drawEllipse(disc.translated(side * fraction * (waxing ? -1 : 1), 0));
     }
-    QImage moon(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    moon.setDevicePixelRatio(devicePixelRatio);
-    moon.fill(Qt::transparent);
-    QPainter painter(&moon);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(darkSide);
-    painter.drawEllipse(disc);
-    painter.drawImage(QPointF(0, 0), light);
+    QImage moon = filledDisc(side, devicePixelRatio, darkSide);
+    QPainter(&moon).drawImage(QPointF(0, 0), light);
     return moon;
 }
 

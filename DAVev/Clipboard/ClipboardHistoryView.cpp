@@ -8,6 +8,7 @@
 #include "DAVev/Panel/PanelEmptyState.h"
 #include "DAVev/Panel/PanelHeader.h"
 #include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelRule.h"
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QHBoxLayout>
@@ -22,13 +23,7 @@ namespace {
 // A hairline across the panel under the header.
 QWidget *divider()
 {
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, PanelInk::withOpacity(PanelInk::hairline(), 0.4));
-    line->setPalette(palette);
-    return line;
+    return PanelRule::horizontal(PanelInk::withOpacity(PanelInk::hairline(), 0.4));
 }
 
 } // namespace
