@@ -3,45 +3,65 @@
 #include "DAVev/Core/L10n.h"
 
 #include <array>
-#include <utility>
 
 namespace tavrix::settings_section {
 
 namespace {
 
-constexpr std::array names{
-    std::pair{SettingsSection::account, "account"},         std::pair{SettingsSection::appearance, "appearance"},
-    std::pair{SettingsSection::notch, "notch"},             std::pair{SettingsSection::size, "size"},
-    std::pair{SettingsSection::language, "language"},       std::pair{SettingsSection::shortcuts, "shortcuts"},
-    std::pair{SettingsSection::diagnostics, "diagnostics"}, std::pair{SettingsSection::calendar, "calendar"},
-    std::pair{SettingsSection::weather, "weather"},         std::pair{SettingsSection::privacy, "privacy"},
-    std::pair{SettingsSection::help, "help"},
+struct Names {
+    SettingsSection section;
+    const char *raw;
+    const char *icon;
 };
+
+constexpr std::array names{
+    Names{SettingsSection::account, "account", "person.crop.circle"},
+    Names{SettingsSection::appearance, "appearance", "paintpalette.fill"},
+    Names{SettingsSection::notch, "notch", "sparkles"},
+    Names{SettingsSection::size, "size", "arrow.up.left.and.arrow.down.right"},
+    Names{SettingsSection::language, "language", "globe"},
+    Names{SettingsSection::shortcuts, "shortcuts", "keyboard"},
+    Names{SettingsSection::diagnostics, "diagnostics", "stethoscope"},
+    Names{SettingsSection::calendar, "calendar", "calendar"},
+    Names{SettingsSection::weather, "weather", "cloud.sun.fill"},
+    Names{SettingsSection::privacy, "privacy", "hand.raised.fill"},
+    Names{SettingsSection::help, "help", "book"},
+};
+
+const Names &namesOf(SettingsSection section)
+{
+    for (const Names &entry : names) {
+        if (entry.section == section)
+            return entry;
+    }
+    return names.front();
+}
 
 } // namespace
 
 QList<SettingsSection> allCases()
 {
     QList<SettingsSection> sections;
-    for (const auto &[section, name] : names)
-        sections.append(section);
+    for (const Names &entry : names)
+        sections.append(entry.section);
     return sections;
 }
 
 QString rawValue(SettingsSection section)
 {
-    for (const auto &[candidate, name] : names) {
-        if (candidate == section)
-            return QString::fromLatin1(name);
-    }
-    return {};
+    return QString::fromLatin1(namesOf(section).raw);
+}
+
+QString icon(SettingsSection section)
+{
+    return QString::fromLatin1(namesOf(section).icon);
 }
 
 std::optional<SettingsSection> fromRawValue(const QString &rawValue)
 {
-    for (const auto &[section, name] : names) {
-        if (rawValue == QLatin1String(name))
-            return section;
+    for (const Names &entry : names) {
+        if (rawValue == QLatin1String(entry.raw))
+            return entry.section;
     }
     return std::nullopt;
 }

@@ -15,6 +15,8 @@ namespace settings_section {
 QList<SettingsSection> allCases();
 QString rawValue(SettingsSection section);
 std::optional<SettingsSection> fromRawValue(const QString &rawValue);
+// The section's symbol name.
+QString icon(SettingsSection section);
 // The localised page title ("settings.section.<raw value>").
 QString title(SettingsSection section);
 

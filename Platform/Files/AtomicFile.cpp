@@ -1,5 +1,7 @@
 #include "Platform/Files/AtomicFile.h"
 
+#include "Platform/Files/FileQuarantine.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -39,6 +41,16 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 std::optional<QString> AtomicFile::write(const QString &path, const QByteArray &bytes, int mode)
 {
+    return put(path, bytes, mode, true);
+}
+
+std::optional<QString> AtomicFile::writeNew(const QString &path, const QByteArray &bytes, int mode)
+{
+    return put(path, bytes, mode, false);
+}
+
+std::optional<QString> AtomicFile::put(const QString &path, const QByteArray &bytes, int mode, bool replace)
+{
     const QFileInfo info(path);
     if (auto error = ensureFolder(info.absolutePath()))
         return error;
@@ -53,8 +65,11 @@ std::optional<QString> AtomicFile::write(const QString &path, const QByteArray &
         error = failure(QStringLiteral("Cannot write"), path);
     if (::close(fd) != 0 && !error)
         error = failure(QStringLiteral("Cannot write"), path);
-    if (!error && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+    const QByteArray target = QFile::encodeName(path);
+    if (!error && replace && ::rename(temporary.constData(), target.constData()) != 0)
         error = failure(QStringLiteral("Cannot replace"), path);
+    if (!error && !replace && FileQuarantine::moveWithoutReplacing(temporary.constData(), target.constData()) != 0)
+        error = failure(QStringLiteral("Cannot create"), path);
     if (error)
         ::unlink(temporary.constData());
     return error;

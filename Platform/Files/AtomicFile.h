@@ -14,9 +14,15 @@ class AtomicFile {
 public:
     // Returns an error text (with the path and the system's reason) on failure.
     static std::optional<QString> write(const QString &path, const QByteArray &bytes, int mode = 0600);
+    // The same, but a file that exists at `path` when the new one is put in place stays as it
+    // is and the write fails.
+    static std::optional<QString> writeNew(const QString &path, const QByteArray &bytes, int mode = 0600);
 
     // Creates the folder and any missing parents with `mode`; an existing folder is left as it is.
     static std::optional<QString> ensureFolder(const QString &path, int mode = 0700);
+
+private:
+    static std::optional<QString> put(const QString &path, const QByteArray &bytes, int mode, bool replace);
 };
 
 } // namespace tavrix::platform

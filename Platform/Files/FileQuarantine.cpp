@@ -43,7 +43,9 @@ int linkThenUnlink(const char *from, const char *to)
     return 0;
 }
 
-int moveWithoutReplacing(const char *from, const char *to)
+} // namespace
+
+int FileQuarantine::moveWithoutReplacing(const char *from, const char *to)
 {
     if (currentCalls().renameNoReplace(from, to) == 0)
         return 0;
@@ -51,8 +53,6 @@ int moveWithoutReplacing(const char *from, const char *to)
         return -1;
     return linkThenUnlink(from, to);
 }
-
-} // namespace
 
 FileQuarantine::Calls FileQuarantine::systemCalls()
 {

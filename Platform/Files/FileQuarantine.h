@@ -21,6 +21,10 @@ public:
     // The new path, or nothing with `error` (when given) saying why the file stays where it is.
     static std::optional<QString> moveAside(const QString &path, QString *error = nullptr);
 
+    // Renames `from` to `to` only while nothing exists at `to` (errno EEXIST otherwise), with the
+    // link-and-unlink stand-in where the file system has no such rename. 0 or -1 with errno set.
+    static int moveWithoutReplacing(const char *from, const char *to);
+
     static Calls systemCalls();
     // Replaces the calls until `restore` is called with what this returned.
     static Calls replaceCalls(Calls calls);

@@ -1,4 +1,5 @@
 #include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/FileQuarantine.h"
 #include "Platform/Files/Places.h"
 #include "tests/Support/TestHome.h"
 
@@ -6,9 +7,11 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 using tavrix::platform::AtomicFile;
+using tavrix::platform::FileQuarantine;
 using tavrix::platform::Places;
 
 namespace {
@@ -50,6 +53,59 @@ TEST(AtomicFile, ReportsWhatFailedAndWhere)
     const auto error = AtomicFile::write(blocker + QStringLiteral("/inside/file"), "y");
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->contains(blocker)) << error->toStdString();
+}
+
+namespace {
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// NFS and 9p answer a no-replace rename with EINVAL.
+int renameUnsupported(const char *, const char *)
+{
+    errno = EINVAL;
+    return -1;
+}
+
+} // namespace
+
+TEST(AtomicFile, WriteNewNeverReplacesAFileThatIsAlreadyThere)
+{
+    struct Case {
+        const char *name;
+        bool renameSupported;
+        bool fileThere;
+    };
+    const Case cases[] = {
+        {"free name", true, false},
+        {"taken name", true, true},
+        {"free name without no-replace rename", false, false},
+        {"taken name without no-replace rename", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = tavrix::test::TestHome::path() + QStringLiteral("/") + QString::fromLatin1(c.name);
+        const QString path = folder + QStringLiteral("/report.txt");
+        ASSERT_FALSE(AtomicFile::ensureFolder(folder).has_value());
+        if (c.fileThere) {
+            QFile earlier(path);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("someone else's");
+        }
+        const FileQuarantine::Calls previous = FileQuarantine::replaceCalls(
+            c.renameSupported ? FileQuarantine::systemCalls() : FileQuarantine::Calls{renameUnsupported, FileQuarantine::systemCalls().link});
+        const auto error = AtomicFile::writeNew(path, "report");
+        FileQuarantine::restore(previous);
+        EXPECT_EQ(error.has_value(), c.fileThere);
+        EXPECT_EQ(contentsOf(path), c.fileThere ? QByteArray("someone else's") : QByteArray("report"));
+        if (!c.fileThere) {
+            EXPECT_EQ(modeOf(path), 0600u);
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"report.txt"});
+    }
 }
 
 TEST(Places, FollowTheEnvironment)
