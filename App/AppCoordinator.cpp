@@ -129,6 +129,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     // Made at start so that the single place of earlier versions migrates on the first start.
     m_weatherSettings = traced("weatherSettings", std::make_unique<WeatherSettings>(defaults));
     m_calendarSettings = traced("calendarSettings", std::make_unique<CalendarSettings>(defaults));
+    DiagnosticsCenter::shared().setPermissionSource([permissions = m_permissions.get()] { return permissions->snapshots(); });
     startFrontmostTracking();
     buildCapture();
     registerFeatures();
@@ -145,6 +146,8 @@ AppCoordinator::~AppCoordinator()
 {
     // Panels end their interactions as they go; nothing may arm Escape on a half-destroyed panel.
     disconnect(&DiagnosticsCenter::shared(), nullptr, this, nullptr);
+    // The centre outlives the permission service it asks.
+    DiagnosticsCenter::shared().setPermissionSource([] { return std::vector<DiagnosticPermissionSnapshot>(); });
 }
 
 void AppCoordinator::trace(const QString &step) const

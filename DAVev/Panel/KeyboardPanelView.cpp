@@ -3,11 +3,12 @@
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/LocalizationManager.h"
-#include "DAVev/Core/ModuleBundle.h"
+#include "DAVev/Panel/AccountMenuRow.h"
 #include "DAVev/Panel/KeyboardLayout.h"
 #include "DAVev/Panel/PanelSession.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/ResourceImage.h"
 #include "DAVev/Panel/SymbolIcon.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "Platform/Runtime/Bundle.h"
@@ -17,7 +18,6 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace tavrix {
 
@@ -41,21 +42,6 @@ QColor withAlpha(QColor colour, double alpha)
 {
     colour.setAlphaF(float(colour.alphaF() * alpha));
     return colour;
-}
-
-// The bundle's picture of `name`, when there is one.
-QImage resourceImage(const QString &name)
-{
-    const QString path = ModuleBundle::get().resourcePath(QStringLiteral("Images/") + name + QStringLiteral(".png"));
-    return QFile::exists(path) ? QImage(path) : QImage();
-}
-
-void drawAspectFill(QPainter &painter, const QRectF &area, const QImage &image)
-{
-    const QSizeF scaled = QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(area.center().x() - scaled.width() / 2, area.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, image);
 }
 
 } // namespace
@@ -227,9 +213,9 @@ void KeyboardPanelView::buildHeader()
             const QRectF square(frame.center().x() - 22, frame.center().y() - 22, 44, 44);
             const QPainterPath shape = PanelShape::continuousRect(square, 13);
             painter.setClipPath(shape);
-            const QImage image = resourceImage(QStringLiteral("tavrix-logo"));
+            const QImage image = ResourceImage::named(QStringLiteral("tavrix-logo"));
             if (!image.isNull()) {
-                drawAspectFill(painter, square, image);
+                ResourceImage::drawAspectFill(painter, square, image);
                 return;
             }
             QLinearGradient gradient(square.topLeft(), square.bottomRight());
@@ -412,19 +398,30 @@ std::unique_ptr<QMenu> KeyboardPanelView::makeAccountMenu()
 {
     auto menu = std::make_unique<QMenu>();
     menu->setMinimumWidth(190);
-    const QColor primary = menu->palette().color(QPalette::WindowText);
-    const auto icon = [&](const QString &symbol, const QColor &colour) { return QIcon(QPixmap::fromImage(SymbolIcon::render(symbol, 13, colour, devicePixelRatioF()))); };
-    const auto open = [this](SettingsSection section) {
-        if (m_callbacks.onOpenSettings)
-            m_callbacks.onOpenSettings(section);
+    QMenu *owner = menu.get();
+    const auto addRow = [owner](const QString &symbol, const QString &titleKey, bool destructive, std::function<void()> run) {
+        const QString title = L10n::string(titleKey);
+        auto *action = new QWidgetAction(owner);
+        action->setText(title);
+        action->setProperty("destructive", destructive);
+        QObject::connect(action, &QAction::triggered, owner, [run = std::move(run)] { run(); });
+        // The row closes the menu before its action, which may open a window or quit.
+        action->setDefaultWidget(new AccountMenuRow(title, symbol, destructive, [owner, action] {
+            owner->hide();
+            action->trigger();
+        }));
+        owner->addAction(action);
     };
-    menu->addAction(icon(QStringLiteral("person.crop.circle"), primary), L10n::string(QStringLiteral("settings.section.account")),
-                    [open] { open(SettingsSection::account); });
-    menu->addAction(icon(QStringLiteral("gearshape"), primary), L10n::string(QStringLiteral("settings.title")),
-                    [open] { open(SettingsSection::appearance); });
+    const auto open = [this](SettingsSection section) {
+        return [this, section] {
+            if (m_callbacks.onOpenSettings)
+                m_callbacks.onOpenSettings(section);
+        };
+    };
+    addRow(QStringLiteral("person.crop.circle"), QStringLiteral("settings.section.account"), false, open(SettingsSection::account));
+    addRow(QStringLiteral("gearshape"), QStringLiteral("settings.title"), false, open(SettingsSection::appearance));
     menu->addSeparator();
-    QAction *quit = menu->addAction(icon(QStringLiteral("power"), Qt::red), L10n::string(QStringLiteral("menu.quit")), [] { QCoreApplication::quit(); });
-    quit->setProperty("destructive", true);
+    addRow(QStringLiteral("power"), QStringLiteral("menu.quit"), true, [] { QCoreApplication::quit(); });
     return menu;
 }
 
@@ -465,9 +462,9 @@ void KeyboardPanelView::paintBackground(QPainter &painter, const QRectF &card)
 {
     const PanelPalette colours = palette();
     if (const auto name = panel_theme::backgroundImage(m_themeStore.theme())) {
-        const QImage image = resourceImage(*name);
+        const QImage image = ResourceImage::named(*name);
         if (!image.isNull()) {
-            drawAspectFill(painter, card, image);
+            ResourceImage::drawAspectFill(painter, card, image);
             return;
         }
     }

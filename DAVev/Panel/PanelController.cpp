@@ -2,6 +2,7 @@
 
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Binding/KeyCode.h"
+#include "DAVev/Core/DiagnosticsCenter.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Core/Log.h"
@@ -9,6 +10,7 @@
 #include "DAVev/Panel/KeyboardLayout.h"
 #include "DAVev/Panel/KeyboardPanelView.h"
 #include "DAVev/Panel/PanelCardView.h"
+#include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelSession.h"
 #include "DAVev/Panel/PanelTransition.h"
 #include "DAVev/Panel/ScaledPanelChrome.h"
@@ -451,7 +453,8 @@ void PanelController::openSettings(SettingsSection section)
         QWidget *window = makeToolWindow(QString());
         auto *view = new SettingsView({m_session, m_themeStore, m_neighbours.account, m_neighbours.authenticator, m_neighbours.clipboard,
                                        m_hotkeyPrefs, m_settingsNav, *m_notchPrefs, m_onToggleNotch, LocalizationManager::shared(),
-                                       m_neighbours.calendar, m_neighbours.weather},
+                                       m_neighbours.calendar, m_neighbours.weather, m_environment.scheduler, DiagnosticsCenter::shared(),
+                                       DiagnosticsExport::saveDialog()},
                                       window);
         auto *layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -524,15 +527,7 @@ void PanelController::applyAppearance(QWidget &window) const
 {
     if (!panel_theme::isDark(m_themeStore.theme()))
         return;
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x1e, 0x1f, 0x24));
-    dark.setColor(QPalette::Base, QColor(0x26, 0x27, 0x2d));
-    dark.setColor(QPalette::AlternateBase, QColor(0x2c, 0x2d, 0x33));
-    dark.setColor(QPalette::Button, QColor(0x33, 0x34, 0x3a));
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        dark.setColor(role, QColor(0xf2, 0xf2, 0xf5));
-    dark.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
-    window.setPalette(dark);
+    window.setPalette(PanelInk::darkPalette());
 }
 
 } // namespace tavrix

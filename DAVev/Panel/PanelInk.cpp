@@ -12,6 +12,20 @@ QColor PanelInk::rgb(double red, double green, double blue, double opacity)
     return QColor::fromRgbF(float(red), float(green), float(blue), float(opacity));
 }
 
+QPalette PanelInk::darkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x1e, 0x1f, 0x24));
+    dark.setColor(QPalette::Base, QColor(0x26, 0x27, 0x2d));
+    dark.setColor(QPalette::AlternateBase, QColor(0x2c, 0x2d, 0x33));
+    dark.setColor(QPalette::Button, QColor(0x33, 0x34, 0x3a));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(0xf2, 0xf2, 0xf5));
+    dark.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
+    dark.setColor(QPalette::Highlight, accent());
+    return dark;
+}
+
 QColor PanelInk::withOpacity(QColor colour, double opacity)
 {
     colour.setAlphaF(float(colour.alphaF() * opacity));

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLinearGradient>
+#include <QPalette>
 #include <QRectF>
 
 namespace tavrix {
@@ -34,6 +35,9 @@ public:
     static QLinearGradient accentGradient(const QRectF &rect);
 
     static QColor rgb(double red, double green, double blue, double opacity = 1);
+    // Standard controls (buttons, sliders, dialogs) drawn dark, for windows that are dark
+    // whatever the desktop's theme.
+    static QPalette darkPalette();
     static QColor withOpacity(QColor colour, double opacity);
     // Component-wise mix, `progress` 0 giving `from` and 1 giving `to`.
     static QColor mix(const QColor &from, const QColor &to, double progress);

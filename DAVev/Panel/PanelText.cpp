@@ -16,4 +16,14 @@ QFont PanelText::font(double pixelSize, QFont::Weight weight)
     return font;
 }
 
+QFont PanelText::monospace(double pixelSize, QFont::Weight weight)
+{
+    QFont font(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSizeF(pixelSize * 72.0 / 96.0);
+    font.setWeight(weight);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
 } // namespace tavrix

@@ -15,6 +15,8 @@ public:
     static QFont hotkey() { return font(10.5, QFont::Medium); }
 
     static QFont font(double pixelSize, QFont::Weight weight);
+    // The theme's monospace family, for values and key chips.
+    static QFont monospace(double pixelSize, QFont::Weight weight);
 };
 
 } // namespace tavrix

@@ -1,53 +1,164 @@
 #include "DAVev/Panel/SettingsView.h"
 
+#include "DAVev/Binding/LauncherModifier.h"
+#include "DAVev/Clipboard/ClipboardController.h"
+#include "DAVev/Clipboard/ClipboardStore.h"
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Core/LocalizationManager.h"
+#include "DAVev/Help/HelpSettingsView.h"
 #include "DAVev/Help/SettingsNavigation.h"
+#include "DAVev/Panel/AccountSettingsView.h"
+#include "DAVev/Panel/DiagnosticsSettingsView.h"
+#include "DAVev/Panel/LayoutReset.h"
+#include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelLabel.h"
+#include "DAVev/Panel/PanelSession.h"
 #include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/SettingsPages.h"
+#include "DAVev/Panel/SettingsSidebarRow.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QListWidget>
-#include <QSignalBlocker>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tavrix {
 
-SettingsView::SettingsView(Inputs inputs, QWidget *parent)
-    : QWidget(parent), m_inputs(std::move(inputs)), m_shown(m_inputs.navigation.section()), m_sidebar(new QListWidget(this)),
-      m_pageTitle(new QLabel(this))
+namespace {
+
+// The window's own backdrop: X11 has no blur, so a dark fill carries the tint.
+const QColor backdrop(0x1c, 0x1d, 0x22);
+
+QString text(const char *key)
 {
+    return L10n::string(QString::fromLatin1(key));
+}
+
+} // namespace
+
+SettingsView::SettingsView(Inputs inputs, QWidget *parent)
+    : QWidget(parent), m_inputs(std::move(inputs)), m_shown(m_inputs.navigation.section()), m_sidebar(new QVBoxLayout),
+      m_detail(new QVBoxLayout)
+{
+    setPalette(PanelInk::darkPalette());
+    setAutoFillBackground(false);
+    setMinimumSize(minimumSize);
+
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    m_sidebar->setFixedWidth(200);
-    for (SettingsSection section : settings_section::allCases())
-        m_sidebar->addItem(settings_section::title(section));
-    row->addWidget(m_sidebar);
+    row->setSpacing(0);
+    auto *sidebar = new QWidget(this);
+    sidebar->setFixedWidth(sidebarWidth);
+    sidebar->setLayout(m_sidebar);
+    m_sidebar->setContentsMargins(10, 30, 10, 10);
+    m_sidebar->setSpacing(4);
+    row->addWidget(sidebar);
+    auto *divider = new QWidget(this);
+    divider->setFixedWidth(1);
+    divider->setAutoFillBackground(true);
+    QPalette line = divider->palette();
+    line.setColor(QPalette::Window, PanelInk::white(0.12 * 0.5));
+    divider->setPalette(line);
+    row->addWidget(divider);
 
-    auto *page = new QVBoxLayout;
-    page->setContentsMargins(24, 24, 24, 24);
-    m_pageTitle->setFont(PanelText::font(20, QFont::DemiBold));
-    auto *pending = new QLabel(L10n::string(QStringLiteral("settings.pending")), this);
-    pending->setWordWrap(true);
-    page->addWidget(m_pageTitle);
-    page->addWidget(pending);
-    page->addStretch();
-    row->addLayout(page, 1);
+    auto *scroll = new QScrollArea(this);
+    auto *detail = new QWidget;
+    detail->setLayout(m_detail);
+    m_detail->setContentsMargins(22, 30, 22, 22);
+    scroll->setWidget(detail);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    detail->setAutoFillBackground(false);
+    row->addWidget(scroll, 1);
 
-    connect(m_sidebar, &QListWidget::currentRowChanged, this, [this](int index) {
-        const QList<SettingsSection> sections = settings_section::allCases();
-        if (index >= 0 && index < sections.size())
-            m_inputs.navigation.setSection(sections[index]);
-    });
+    buildSidebar();
     connect(&m_inputs.navigation, &SettingsNavigation::sectionChanged, this, &SettingsView::showSection);
+    connect(&m_inputs.localization, &LocalizationManager::languageChanged, this, &SettingsView::retranslate);
     showSection(m_shown);
+}
+
+void SettingsView::buildSidebar()
+{
+    LayoutReset::clear(*m_sidebar);
+    m_rows.clear();
+    auto *heading = new PanelLabel(text("settings.title"), PanelText::font(12, QFont::DemiBold), PanelInk::secondary());
+    heading->setContentsMargins(10, 0, 10, 6);
+    m_sidebar->addWidget(heading);
+    for (const SettingsSection section : settings_section::allCases()) {
+        auto *row = new SettingsSidebarRow(section, settings_section::title(section), section == m_shown,
+                                           [this, section] { m_inputs.navigation.setSection(section); }, m_inputs.scheduler);
+        m_sidebar->addWidget(row);
+        m_rows << row;
+    }
+    m_sidebar->addStretch();
 }
 
 void SettingsView::showSection(SettingsSection section)
 {
     m_shown = section;
-    const QSignalBlocker quiet(m_sidebar);
-    m_sidebar->setCurrentRow(int(settings_section::allCases().indexOf(section)));
-    m_pageTitle->setText(settings_section::title(section));
+    for (SettingsSidebarRow *row : std::as_const(m_rows))
+        row->setSelected(row->section() == section);
+    if (m_page) {
+        m_detail->removeWidget(m_page);
+        LayoutReset::discardLater(*m_page);
+    }
+    m_page = buildPage(section);
+    m_detail->addWidget(m_page);
+    m_page->show();
+}
+
+void SettingsView::retranslate()
+{
+    buildSidebar();
+    showSection(m_shown);
+}
+
+QWidget *SettingsView::buildPage(SettingsSection section)
+{
+    switch (section) {
+    case SettingsSection::account:
+        return new AccountSettingsView;
+    case SettingsSection::diagnostics:
+        return new DiagnosticsSettingsView(m_inputs.diagnostics, m_inputs.scheduler, m_inputs.chooseExportTarget);
+    case SettingsSection::help:
+        return new HelpSettingsView(m_inputs.session.store(LauncherModifier::leftOption), m_inputs.session.store(LauncherModifier::rightOption),
+                                    m_inputs.hotkeyPrefs, m_inputs.localization);
+    default:
+        return SettingsPages::build(section, m_inputs, [this] { confirmClearClipboard(); });
+    }
+}
+
+void SettingsView::confirmClearClipboard()
+{
+    if (!m_inputs.clipboard || m_clearDialog)
+        return;
+    auto *dialog = new QMessageBox(QMessageBox::Warning, QString(), text("settings.privacy.clear.confirm"), QMessageBox::NoButton, window());
+    dialog->setPalette(PanelInk::darkPalette());
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *clear = dialog->addButton(text("settings.privacy.clear.button"), QMessageBox::DestructiveRole);
+    dialog->addButton(text("common.cancel"), QMessageBox::RejectRole);
+    ClipboardController *clipboard = m_inputs.clipboard;
+    const QPointer<QPushButton> confirm(clear);
+    connect(dialog, &QMessageBox::finished, this, [dialog, confirm, clipboard] {
+        if (confirm && dialog->clickedButton() == confirm)
+            clipboard->store().clearUnpinned();
+    });
+    m_clearDialog = dialog;
+    dialog->open();
+}
+
+void SettingsView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), backdrop);
+    painter.fillRect(rect(), PanelInk::rgb(0.10, 0.13, 0.26, 0.36));
+    painter.fillRect(QRect(0, 0, sidebarWidth, height()), PanelInk::white(0.06));
 }
 
 } // namespace tavrix

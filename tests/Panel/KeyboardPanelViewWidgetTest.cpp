@@ -1,6 +1,7 @@
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/LocalizationManager.h"
+#include "DAVev/Panel/AccountMenuRow.h"
 #include "DAVev/Panel/KeyboardLayout.h"
 #include "DAVev/Panel/KeyboardPanelView.h"
 #include "DAVev/Panel/PanelSession.h"
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +178,17 @@ TEST(KeyboardPanelView, AccountMenuOpensTheAccountOrTheAppearancePage)
     rows[0]->trigger();
     rows[1]->trigger();
     EXPECT_EQ(f.settings, (QList<SettingsSection>{SettingsSection::account, SettingsSection::appearance}));
+
+    QList<bool> destructive;
+    for (QAction *row : rows) {
+        auto *widget = qobject_cast<AccountMenuRow *>(static_cast<QWidgetAction *>(row)->defaultWidget());
+        ASSERT_NE(widget, nullptr);
+        destructive << widget->isDestructive();
+    }
+    EXPECT_EQ(destructive, (QList<bool>{false, false, true}));
+    static_cast<AccountMenuRow *>(static_cast<QWidgetAction *>(rows[1])->defaultWidget())->click();
+    EXPECT_EQ(f.settings.size(), 3);
+    EXPECT_EQ(f.settings.back(), SettingsSection::appearance);
 }
 
 TEST(KeyboardPanelView, WithoutPicturesEveryThemeDrawsItsGradient)

@@ -284,7 +284,8 @@ TEST(PanelController, SettingsOpenOnASectionFollowNavigationAndCloseWithTheKeybo
     f.controller->openSettings(SettingsSection::weather);
     EXPECT_EQ(f.controller->settingsWindow(), window);
     EXPECT_EQ(view->shownSection(), SettingsSection::weather);
-    EXPECT_EQ(view->pageTitle()->text(), settings_section::title(SettingsSection::weather));
+    ASSERT_NE(view->page(), nullptr);
+    EXPECT_EQ(view->page()->objectName(), QStringLiteral("settings.page.weather"));
     EXPECT_EQ(f.controller->suppressCount(), 1);
 
     f.themeStore.setAdjustingScale(true);

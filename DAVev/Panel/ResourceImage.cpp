@@ -1,0 +1,24 @@
+#include "DAVev/Panel/ResourceImage.h"
+
+#include "DAVev/Core/ModuleBundle.h"
+
+#include <QFile>
+#include <QPainter>
+
+namespace tavrix {
+
+QImage ResourceImage::named(const QString &name)
+{
+    const QString path = ModuleBundle::get().resourcePath(QStringLiteral("Images/") + name + QStringLiteral(".png"));
+    return QFile::exists(path) ? QImage(path) : QImage();
+}
+
+void ResourceImage::drawAspectFill(QPainter &painter, const QRectF &area, const QImage &image)
+{
+    const QSizeF scaled = QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target(area.center().x() - scaled.width() / 2, area.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image);
+}
+
+} // namespace tavrix

@@ -1,0 +1,72 @@
+#include "DAVev/Panel/SettingsSidebarRow.h"
+
+#include "DAVev/Panel/HoverFade.h"
+#include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelShape.h"
+#include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/SymbolIcon.h"
+
+#include <QPainter>
+
+namespace tavrix {
+
+namespace {
+
+constexpr double hoverDuration = 0.12;
+constexpr double iconWidth = 20;
+constexpr double textSize = 13;
+
+} // namespace
+
+SettingsSidebarRow::SettingsSidebarRow(SettingsSection section, const QString &title, bool selected, std::function<void()> action,
+                                       platform::Scheduler &scheduler, QWidget *parent)
+    : QAbstractButton(parent), m_section(section), m_selected(selected), m_hover(new HoverFade(*this, scheduler, hoverDuration))
+{
+    setText(title);
+    setAccessibleName(title);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+    connect(m_hover, &HoverFade::changed, this, qOverload<>(&QWidget::update));
+}
+
+void SettingsSidebarRow::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+bool SettingsSidebarRow::isHovering() const
+{
+    return m_hover->hovering();
+}
+
+QSize SettingsSidebarRow::sizeHint() const
+{
+    return {164, int(8 + QFontMetricsF(PanelText::font(textSize, QFont::Normal)).height() + 8)};
+}
+
+void SettingsSidebarRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = rect();
+    const QColor fill = m_selected ? PanelInk::accent() : PanelInk::white(0.08 * m_hover->progress());
+    painter.fillPath(PanelShape::continuousRect(frame, 8), fill);
+
+    const QRectF content = frame.adjusted(10, 8, -10, -8);
+    const QColor iconColour = m_selected ? PanelInk::primary() : PanelInk::secondary();
+    const QRectF iconBox(content.left(), content.top(), iconWidth, content.height());
+    const double ratio = devicePixelRatioF();
+    const QRectF glyph(iconBox.center().x() - textSize / 2, iconBox.center().y() - textSize / 2, textSize, textSize);
+    painter.drawImage(glyph, SymbolIcon::render(settings_section::icon(m_section), textSize, iconColour, ratio));
+
+    painter.setFont(PanelText::font(textSize, m_selected ? QFont::Medium : QFont::Normal));
+    painter.setPen(PanelInk::primary());
+    const QRectF textBox = content.adjusted(iconWidth + 10, 0, 0, 0);
+    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(textBox.width())));
+}
+
+} // namespace tavrix
