@@ -1,9 +1,14 @@
+#include "App/MenuRow.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Panel/PanelController.h"
+#include "DAVev/Panel/SettingsSidebarRow.h"
+#include "Platform/Runtime/Preferences.h"
+#include "tests/Panel/SettingsFixture.h"
 #include "tests/Support/ClipboardOwner.h"
 #include "tests/Support/FakeStatusNotifierWatcher.h"
 #include "tests/Support/FileMode.h"
 #include "tests/Support/FocusedTestWindow.h"
+#include "tests/Support/ManualScheduler.h"
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/Snapshot.h"
@@ -19,6 +24,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -687,4 +693,131 @@ TEST_F(TavrixAppX11, RightAltCOpensTheCalendarWhoseTitleOpensTheNavigator)
     EXPECT_FALSE(front.takeKeyPresses().contains(QStringLiteral("Escape")));
     ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
     EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the keyboard did not come back";
+}
+
+namespace {
+
+// Keeps this process's own settings objects away from the application's files while it lives.
+struct SeparateFolders {
+    SeparateFolders()
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(TestHome::path() + QStringLiteral("/spots/config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(TestHome::path() + QStringLiteral("/spots/data")));
+    }
+    ~SeparateFolders()
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(TestHome::path() + QStringLiteral("/.config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(TestHome::path() + QStringLiteral("/.local/share")));
+    }
+};
+
+// Where the settings window's controls lie, read from the same view laid out in this process:
+// the window's content is exactly that view.
+struct SettingsSpots : SeparateFolders {
+    QPoint sidebarRow(SettingsSection section)
+    {
+        fixture.view->setAttribute(Qt::WA_DontShowOnScreen);
+        fixture.view->show();
+        QCoreApplication::processEvents();
+        const SettingsSidebarRow *row = fixture.view->sidebarRows()[int(settings_section::allCases().indexOf(section))];
+        return row->mapTo(fixture.view.get(), row->rect().center());
+    }
+
+    QPoint control(SettingsSection section, const QString &name)
+    {
+        fixture.navigation.setSection(section);
+        QCoreApplication::processEvents();
+        const QWidget *widget = fixture.view->findChild<QWidget *>(name);
+        return widget ? widget->mapTo(fixture.view.get(), QRect(QPoint(0, 0), widget->size()).center()) : QPoint();
+    }
+
+    test::SettingsFixture fixture;
+};
+
+} // namespace
+
+TEST_F(TavrixAppX11, TheSettingsOpenFromTheStatusMenuExportAReportAndKeepAPrivacyChoice)
+{
+    const QString item = trayItem();
+    ASSERT_FALSE(item.isEmpty());
+    const QString exports = TestHome::path() + QStringLiteral("/exports");
+    ASSERT_TRUE(QDir().mkpath(exports));
+    ASSERT_TRUE(waitForLogLine("[app] launch"));
+
+    // The status item's context menu, as the tray host asks for it, and its Settings row.
+    m_display.movePointer(QPoint(700, 120));
+    QDBusMessage menu = QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+                                                       QStringLiteral("ContextMenu"));
+    menu << 700 << 120;
+    m_client.call(menu, QDBus::NoBlock);
+    test::ManualScheduler rowScheduler;
+    const MenuRow probe({QStringLiteral("gearshape"), QStringLiteral("Settings"), std::nullopt, false, false}, rowScheduler, [] { return true; });
+    const int rowHeight = probe.sizeHint().height();
+    std::optional<QRect> card;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const unsigned long window : m_display.windowsOfProcess(m_first.processId())) {
+            const QRect area = m_display.geometry(window);
+            if (m_display.isViewable(window) && area.width() < 400 && area.height() > 3 * rowHeight)
+                card = area;
+        }
+        return card.has_value();
+    })) << "the status menu did not open";
+    // First row, divider, then Settings.
+    m_display.clickAt(card->topLeft() + QPoint(card->width() / 2, 6 + rowHeight + 1 + 9 + 1 + rowHeight / 2));
+
+    const QSize settingsSize(870, 800);
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(settingsSize).has_value(); })) << "the Settings row opened no settings window";
+    // The window manager may still move the window it has just mapped.
+    QRect placed;
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect now = m_display.geometry(*shownWindow(settingsSize));
+        const bool settled = now == placed;
+        placed = now;
+        QTest::qWait(200);
+        return settled;
+    }));
+    const QPoint origin = placed.topLeft();
+    const QString appPreferences = platform::Preferences::defaultPath();
+    SettingsSpots spots;
+
+    m_display.clickAt(origin + spots.sidebarRow(SettingsSection::diagnostics));
+    m_display.clickAt(origin + spots.control(SettingsSection::diagnostics, QStringLiteral("diagnostics.export")));
+    std::optional<unsigned long> dialog;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const unsigned long window : m_display.windowsOfProcess(m_first.processId())) {
+            if (m_display.isViewable(window) && m_display.size(window) != settingsSize && m_display.activeWindow() == window)
+                dialog = window;
+        }
+        return dialog.has_value();
+    })) << "Export opened no save dialog";
+    const QString target = exports + QStringLiteral("/report.txt");
+    QStringList keys{"down:Control_L", "down:a", "up:a", "up:Control_L"};
+    for (const QChar c : target) {
+        static const QHash<QChar, QString> named{{'/', "slash"}, {'.', "period"}, {'-', "minus"}};
+        const QString name = named.value(c, c.isDigit() || c.isLower() ? QString(c) : QString(c.toLower()));
+        if (c.isUpper() || c == '_')
+            keys << "down:Shift_L" << "down:" + (c == '_' ? QStringLiteral("minus") : name) << "up:" + (c == '_' ? QStringLiteral("minus") : name)
+                 << "up:Shift_L";
+        else
+            keys << "down:" + name << "up:" + name;
+    }
+    keys << "down:Return" << "up:Return";
+    ASSERT_TRUE(XDisplay::postKeys(keys));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(target); })) << "the report was not written";
+    ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*dialog); }));
+    EXPECT_EQ(tavrix::test::modeOf(target), 0600u);
+    QFile report(target);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray text = report.readAll();
+    EXPECT_TRUE(text.startsWith("Tavrix Diagnostics\nGenerated: ")) << text.left(80).constData();
+    EXPECT_TRUE(text.contains("[app] launch")) << "the report carries the recent log";
+    EXPECT_FALSE(text.contains(TestHome::path().toUtf8())) << "the report shows the home folder";
+
+    m_display.clickAt(origin + spots.sidebarRow(SettingsSection::privacy));
+    m_display.clickAt(origin + spots.control(SettingsSection::privacy, QStringLiteral("settings.privacy.clipboard")));
+    EXPECT_TRUE(waitUntil([&] { return platform::Preferences(appPreferences).boolValue(QStringLiteral("tv.clipboard.monitoring")) == false; }))
+        << "monitoring was not switched off";
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return !shownWindow(settingsSize); })) << "Escape left the settings window open";
 }

@@ -254,6 +254,12 @@ std::optional<unsigned long> XDisplay::rootCardinal(const char *name) const
     return cardinal(m_display, DefaultRootWindow(m_display), name);
 }
 
+std::optional<unsigned long> XDisplay::activeWindow() const
+{
+    const std::vector<unsigned long> active = values(m_display, DefaultRootWindow(m_display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return active.empty() ? std::nullopt : std::optional<unsigned long>(active.front());
+}
+
 QImage XDisplay::image(unsigned long window) const
 {
     const IgnoredErrors guard(m_display);

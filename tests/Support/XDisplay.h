@@ -67,6 +67,8 @@ public:
                                              unsigned long type);
     // A CARDINAL property of the root window, e.g. _NET_SHOWING_DESKTOP.
     std::optional<unsigned long> rootCardinal(const char *name) const;
+    // The window the window manager names in _NET_ACTIVE_WINDOW.
+    std::optional<unsigned long> activeWindow() const;
     // The window's own pixels as the server holds them, not the screen's: with alpha when the
     // window has a 32-bit visual. A null image when the window cannot be read.
     QImage image(unsigned long window) const;
