@@ -1,7 +1,9 @@
 #include "DAVev/Binding/BindingStore.h"
+#include "DAVev/Core/DiagnosticsCenter.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Help/NotchPrefs.h"
 #include "DAVev/Hotkey/HotkeyPreferences.h"
+#include "DAVev/Panel/DiagnosticsSettingsView.h"
 #include "DAVev/Panel/KeyboardPanelView.h"
 #include "DAVev/Panel/PanelController.h"
 #include "DAVev/Panel/PanelSession.h"
@@ -295,6 +297,24 @@ TEST(PanelController, SettingsOpenOnASectionFollowNavigationAndCloseWithTheKeybo
     EXPECT_EQ(f.controller->suppressCount(), 0);
     EXPECT_FALSE(f.themeStore.isAdjustingScale());
     EXPECT_EQ(f.controller->panel()->size(), QSize(1310, 661));
+}
+
+TEST(PanelController, AClosedSettingsWindowLeavesNothingFollowingTheDiagnostics)
+{
+    Fixture f;
+    f.controller->openSettings(SettingsSection::diagnostics);
+    QPointer<DiagnosticsSettingsView> page = f.controller->settingsWindow()->findChild<DiagnosticsSettingsView *>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isFollowing());
+    QApplication::setActiveWindow(f.controller->settingsWindow());
+    EXPECT_TRUE(f.controller->handleEscape());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(f.controller->settingsWindow(), nullptr);
+    EXPECT_EQ(page, nullptr) << "the page, and with it its subscription, is gone";
+    DiagnosticsCenter::shared().beginInteraction("panel.after", "visible");
+    DiagnosticsCenter::shared().endInteraction("panel.after", "dismissed");
+    f.scheduler.runPending();
+    EXPECT_EQ(f.scheduler.pendingCount(), 0u);
 }
 
 TEST(PanelController, AHiddenPanelFollowsTheScaleCentredOnItsScreen)
