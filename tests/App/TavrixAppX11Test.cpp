@@ -802,8 +802,16 @@ TEST_F(TavrixAppX11, TheSettingsOpenFromTheStatusMenuExportAReportAndKeepAPrivac
             keys << "down:" + name << "up:" + name;
     }
     keys << "down:Return" << "up:Return";
-    ASSERT_TRUE(XDisplay::postKeys(keys));
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(target); })) << "the report was not written";
+    // The dialog may be named active a moment before its name field has the keyboard: the path
+    // is typed again while the dialog stays open and nothing was written.
+    bool written = false;
+    for (int attempt = 0; attempt < 3 && !written; ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys(keys));
+        written = QTest::qWaitFor([&] { return QFile::exists(target); }, 5000);
+        if (!written && !m_display.isViewable(*dialog))
+            break;
+    }
+    ASSERT_TRUE(written) << "the report was not written";
     ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*dialog); }));
     EXPECT_EQ(tavrix::test::modeOf(target), 0600u);
     QFile report(target);
