@@ -1,4 +1,4 @@
-#include "DAVev/DevTools/DevColor.h"
+#include "DAVev/DevTools/Engine/DevColor.h"
 #include "tests/DevTools/QtPrinting.h"
 
 #include <gtest/gtest.h>

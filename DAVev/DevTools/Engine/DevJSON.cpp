@@ -1,6 +1,6 @@
-#include "DAVev/DevTools/DevJSON.h"
+#include "DAVev/DevTools/Engine/DevJSON.h"
 
-#include "DAVev/DevTools/DevCodec.h"
+#include "DAVev/DevTools/Engine/DevCodec.h"
 #include "Platform/Files/Utf8.h"
 
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "DAVev/DevTools/DevCrypto.h"
+#include "DAVev/DevTools/Engine/DevCrypto.h"
 #include "tests/DevTools/QtPrinting.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "DAVev/DevTools/DevCodec.h"
+#include "DAVev/DevTools/Engine/DevCodec.h"
 #include "tests/DevTools/QtPrinting.h"
 
 #include <gtest/gtest.h>

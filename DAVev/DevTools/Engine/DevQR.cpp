@@ -1,4 +1,4 @@
-#include "DAVev/DevTools/DevQR.h"
+#include "DAVev/DevTools/Engine/DevQR.h"
 
 #include "Platform/Files/Utf8.h"
 

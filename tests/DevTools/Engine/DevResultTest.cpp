@@ -1,6 +1,6 @@
 #include "DAVev/Core/L10n.h"
-#include "DAVev/DevTools/DevCrypto.h"
-#include "DAVev/DevTools/DevJSON.h"
+#include "DAVev/DevTools/Engine/DevCrypto.h"
+#include "DAVev/DevTools/Engine/DevJSON.h"
 #include "tests/DevTools/QtPrinting.h"
 
 #include <gtest/gtest.h>

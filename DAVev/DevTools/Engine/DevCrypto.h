@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DAVev/DevTools/DevResult.h"
+#include "DAVev/DevTools/Engine/DevResult.h"
 #include "DAVev/DevTools/RawEnum.h"
 
 #include <QString>

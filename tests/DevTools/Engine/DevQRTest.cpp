@@ -1,4 +1,4 @@
-#include "DAVev/DevTools/DevQR.h"
+#include "DAVev/DevTools/Engine/DevQR.h"
 #include "tests/DevTools/QtPrinting.h"
 
 #include <gtest/gtest.h>

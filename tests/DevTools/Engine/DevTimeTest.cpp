@@ -1,4 +1,4 @@
-#include "DAVev/DevTools/DevTime.h"
+#include "DAVev/DevTools/Engine/DevTime.h"
 #include "tests/DevTools/QtPrinting.h"
 
 #include <gtest/gtest.h>

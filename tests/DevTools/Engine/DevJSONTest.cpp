@@ -1,4 +1,4 @@
-#include "DAVev/DevTools/DevJSON.h"
+#include "DAVev/DevTools/Engine/DevJSON.h"
 #include "tests/DevTools/QtPrinting.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "DAVev/DevTools/DevResult.h"
+#include "DAVev/DevTools/Engine/DevResult.h"
 
 #include "DAVev/Core/L10n.h"
 

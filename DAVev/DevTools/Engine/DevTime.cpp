@@ -1,4 +1,4 @@
-#include "DAVev/DevTools/DevTime.h"
+#include "DAVev/DevTools/Engine/DevTime.h"
 
 #include <unicode/parsepos.h>
 #include <unicode/smpdtfmt.h>

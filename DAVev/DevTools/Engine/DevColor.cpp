@@ -1,4 +1,4 @@
-#include "DAVev/DevTools/DevColor.h"
+#include "DAVev/DevTools/Engine/DevColor.h"
 
 #include <algorithm>
 #include <charconv>

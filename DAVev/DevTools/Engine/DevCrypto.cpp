@@ -1,6 +1,6 @@
-#include "DAVev/DevTools/DevCrypto.h"
+#include "DAVev/DevTools/Engine/DevCrypto.h"
 
-#include "DAVev/DevTools/DevCodec.h"
+#include "DAVev/DevTools/Engine/DevCodec.h"
 #include "Platform/Crypto/Crypto.h"
 #include "Platform/Files/Utf8.h"
 

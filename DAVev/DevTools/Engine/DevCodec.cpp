@@ -1,4 +1,4 @@
-#include "DAVev/DevTools/DevCodec.h"
+#include "DAVev/DevTools/Engine/DevCodec.h"
 
 #include "Platform/Files/Utf8.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DAVev/DevTools/DevRGBA.h"
+#include "DAVev/DevTools/Engine/DevRGBA.h"
 
 #include <QColor>
 #include <QString>
