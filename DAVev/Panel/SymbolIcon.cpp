@@ -115,6 +115,9 @@ const QHash<QString, QString> &table()
         {QStringLiteral("chevron.down"), QStringLiteral("pan-down-symbolic")},
         {QStringLiteral("sunrise"), QStringLiteral("daytime-sunrise-symbolic")},
         {QStringLiteral("sunset"), QStringLiteral("daytime-sunset-symbolic")},
+        // The toolbox; its other symbols are bundled only.
+        {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
+        {QStringLiteral("arrow.right"), QStringLiteral("go-next-symbolic")},
     };
     return names;
 }

@@ -276,4 +276,10 @@ QColor DevColor::qColor(const DevRGBA &color)
                             static_cast<float>(color.b / 255.0), static_cast<float>(color.a));
 }
 
+bool DevColor::prefersDarkInk(const DevRGBA &color)
+{
+    // In thousandths, so that a luma of exactly 0.6 compares exactly.
+    return 299 * color.r + 587 * color.g + 114 * color.b > 600 * 255;
+}
+
 } // namespace tavrix

@@ -25,6 +25,8 @@ public:
     // "#RRGGBB" of a picked colour's sRGB components; its alpha is not used.
     static QString hex(const QColor &picked);
     static QColor qColor(const DevRGBA &color);
+    // Whether text on the colour reads best in black: its BT.601 luma is above 0.6 (alpha aside).
+    static bool prefersDarkInk(const DevRGBA &color);
 };
 
 } // namespace tavrix

@@ -1,5 +1,6 @@
 #include "DAVev/DevTools/Engine/DevTime.h"
 
+#include <unicode/calendar.h>
 #include <unicode/parsepos.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+
+#include <QRegularExpression>
 
 namespace tavrix {
 
@@ -110,6 +113,52 @@ std::optional<double> DevTime::parse(const QString &text, bool millis, const QTi
             return std::round(millis ? moment : moment / 1000);
     }
     return std::nullopt;
+}
+
+std::optional<double> DevTime::readTimestamp(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+bool DevTime::inRange(double timestamp, bool millis, const QTimeZone &tz)
+{
+    // A day beyond either end in UTC covers every zone's offset; outside that, ICU's own
+    // arithmetic is not asked at all.
+    constexpr double firstMoment = -62135596800000.0 - 2 * 86400000.0;
+    constexpr double lastMoment = 253402300800000.0 + 2 * 86400000.0;
+    const UDate moment = millis ? timestamp : timestamp * 1000;
+    if (!std::isfinite(moment) || moment < firstMoment || moment > lastMoment)
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(
+        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(tz.id().toStdString())), icu::Locale("en_US_POSIX"), status));
+    if (U_FAILURE(status))
+        return false;
+    calendar->setTime(moment, status);
+    const int32_t year = calendar->get(UCAL_EXTENDED_YEAR, status);
+    return U_SUCCESS(status) && year >= 1 && year <= 9999;
+}
+
+std::optional<qint64> DevTime::wholeNumber(double value)
+{
+    // 2^63 itself does not fit; every double below it does.
+    constexpr double limit = 9223372036854775808.0;
+    const double whole = std::floor(value);
+    if (!std::isfinite(whole) || whole < -limit || whole >= limit)
+        return std::nullopt;
+    return static_cast<qint64>(whole);
+}
+
+std::optional<qint64> DevTime::convertUnit(double timestamp, bool toMillis)
+{
+    return wholeNumber(toMillis ? timestamp * 1000 : timestamp / 1000);
 }
 
 } // namespace tavrix

@@ -33,6 +33,17 @@ public:
     // The timestamp (in milliseconds when `millis`) of the first accepted pattern that reads
     // the whole trimmed text, rounded half away from zero.
     static std::optional<double> parse(const QString &text, bool millis, const QTimeZone &tz);
+
+    // A timestamp as typed: an optional sign, digits with an optional fraction and exponent,
+    // nothing around them; only finite numbers.
+    static std::optional<double> readTimestamp(const QString &text);
+    // Whether the moment's date in `tz` lies in the years 1 to 9999, the years the date text and
+    // RFC 3339 can write.
+    static bool inRange(double timestamp, bool millis, const QTimeZone &tz);
+    // The value rounded down when it is finite and fits a signed 64-bit integer.
+    static std::optional<qint64> wholeNumber(double value);
+    // A timestamp in the other unit, rounded down; nothing when the result does not fit.
+    static std::optional<qint64> convertUnit(double timestamp, bool toMillis);
 };
 
 } // namespace tavrix

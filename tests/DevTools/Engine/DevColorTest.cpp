@@ -126,3 +126,15 @@ TEST(DevColor, PickedColoursAndSwatches)
     EXPECT_EQ(swatch.blue(), 153);
     EXPECT_NEAR(swatch.alphaF(), 0.5, 0.01);
 }
+
+TEST(DevColor, DarkInkOnlyAboveALumaOfSixTenths)
+{
+    struct Case {
+        const char *colour;
+        bool dark;
+    };
+    const Case cases[] = {{"#999999", false}, {"#9A9A9A", true}, {"#336699", false}, {"#FFFFFF00", true}, {"#000000", false},
+                          {"#FFFF00", true}};
+    for (const Case &c : cases)
+        EXPECT_EQ(tavrix::DevColor::prefersDarkInk(*tavrix::DevColor::parse(QString::fromLatin1(c.colour))), c.dark) << c.colour;
+}

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using tavrix::DevTime;
 
@@ -113,4 +114,56 @@ TEST(DevTime, FormatAndParseRoundTripInEveryZone)
             EXPECT_EQ(DevTime::parse(text, false, zone), moment) << i << " " << text.toStdString();
         }
     }
+}
+
+TEST(DevTime, ReadsOnlyFiniteTimestampsInTheirWrittenForm)
+{
+    struct Case {
+        const char *text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"1700000000", 1700000000.0}, {"+1700000000", 1700000000.0}, {"-1500", -1500.0}, {"1e3", 1000.0},
+        {"1700000000.5", 1700000000.5}, {".5", 0.5}, {"5.", 5.0}, {"1E-2", 0.01},
+        {" 1700000000", std::nullopt}, {"1700000000 ", std::nullopt}, {"0x10", std::nullopt}, {"nan", std::nullopt},
+        {"inf", std::nullopt}, {"-inf", std::nullopt}, {"1e400", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt},
+        {"1,5", std::nullopt}, {"١٢", std::nullopt}, {"1e", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DevTime::readTimestamp(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+TEST(DevTime, SpeaksOnlyForTheYearsOneToNineThousandNineHundredNinetyNine)
+{
+    const QTimeZone utcZone = DevTime::zone(1);
+    const QTimeZone shanghai = DevTime::zone(0);
+    EXPECT_TRUE(DevTime::inRange(253402300799, false, utcZone));
+    EXPECT_EQ(DevTime::format(253402300799, false, utcZone), QStringLiteral("9999-12-31 23:59:59"));
+    EXPECT_FALSE(DevTime::inRange(253402300800, false, utcZone));
+    EXPECT_TRUE(DevTime::inRange(-62135769600, false, utcZone));
+    EXPECT_EQ(DevTime::format(-62135769600, false, utcZone), QStringLiteral("0001-01-01 00:00:00"));
+    EXPECT_FALSE(DevTime::inRange(-62135769601, false, utcZone));
+    EXPECT_FALSE(DevTime::inRange(253402300799, false, shanghai)) << "already year 10000 in Shanghai";
+    EXPECT_TRUE(DevTime::inRange(253402300799000, true, utcZone));
+    for (const double far : {1e300, -1e300, 1e17, std::numeric_limits<double>::infinity(), std::nan("")})
+        EXPECT_FALSE(DevTime::inRange(far, false, utcZone)) << far;
+}
+
+TEST(DevTime, ConvertsUnitsOnlyIntoSigned64Bits)
+{
+    struct Case {
+        double value;
+        bool toMillis;
+        std::optional<qint64> result;
+    };
+    const Case cases[] = {
+        {1700000000, true, 1700000000000}, {1700000000000, false, 1700000000}, {1700000000999, false, 1700000000},
+        {-1500, false, -2}, {1700000000.5, true, 1700000000500}, {1e16, true, std::nullopt}, {1e300, true, std::nullopt},
+        {-1e300, false, std::nullopt}, {9.2e15, true, 9200000000000000000}, {9.3e15, true, std::nullopt}, {9.2e15, false, 9200000000000},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DevTime::convertUnit(c.value, c.toMillis), c.result) << c.value;
+    EXPECT_EQ(DevTime::wholeNumber(-9223372036854775808.0), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(DevTime::wholeNumber(9223372036854775808.0), std::nullopt);
+    EXPECT_EQ(DevTime::wholeNumber(std::nan("")), std::nullopt);
 }

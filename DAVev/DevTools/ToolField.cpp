@@ -1,0 +1,58 @@
+#include "DAVev/DevTools/ToolField.h"
+
+#include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelShape.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace tavrix::devtools {
+
+ToolField::ToolField(const QString &placeholder, Look look, QWidget *parent) : QLineEdit(parent), m_look(std::move(look))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFrame(false);
+    setFont(m_look.font);
+    setPlaceholderText(placeholder);
+    setTextMargins(qRound(m_look.horizontalPadding), 0, qRound(m_look.horizontalPadding), 0);
+    applyInk(*this);
+}
+
+QFont ToolField::monospace(double pixelSize, QFont::Weight weight)
+{
+    QFont font(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSizeF(pixelSize * 72.0 / 96.0);
+    font.setWeight(weight);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+void ToolField::applyInk(QWidget &widget)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Text, PanelInk::primary());
+    palette.setColor(QPalette::PlaceholderText, PanelInk::quaternary());
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Highlight, PanelInk::accentDim());
+    palette.setColor(QPalette::HighlightedText, PanelInk::primary());
+    widget.setPalette(palette);
+}
+
+QSize ToolField::sizeHint() const
+{
+    const QFontMetricsF metrics(m_look.font);
+    return {QLineEdit::sizeHint().width(), int(std::ceil(metrics.height() + 2 * m_look.verticalPadding))};
+}
+
+void ToolField::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(PanelShape::continuousRect(rect(), m_look.radius), PanelInk::surface());
+    }
+    QLineEdit::paintEvent(event);
+}
+
+} // namespace tavrix::devtools

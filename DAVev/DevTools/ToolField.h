@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace tavrix::devtools {
+
+// A single-line field of the toolbox: white text on a rounded surface, no frame.
+class ToolField : public QLineEdit {
+    Q_OBJECT
+public:
+    struct Look {
+        QFont font;
+        double horizontalPadding = 12;
+        double verticalPadding = 9;
+        double radius = 8;
+    };
+
+    ToolField(const QString &placeholder, Look look, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    // The theme's monospaced family at fractional sizes, as the toolbox's code and values use it.
+    static QFont monospace(double pixelSize, QFont::Weight weight = QFont::Normal);
+    // White text, quaternary placeholder and a clear base for the toolbox's text widgets.
+    static void applyInk(QWidget &widget);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Look m_look;
+};
+
+} // namespace tavrix::devtools

@@ -1,0 +1,170 @@
+#include "DAVev/DevTools/DevToolsPanelController.h"
+#include "DAVev/DevTools/CryptoToolView.h"
+#include "DAVev/DevTools/DevToolsPanelView.h"
+#include "DAVev/DevTools/JSONToolView.h"
+#include "DAVev/DevTools/TimestampToolView.h"
+#include "DAVev/DevTools/ToolEditor.h"
+#include "DAVev/DevTools/ToolField.h"
+#include "DAVev/Panel/PanelPresentation.h"
+#include "DAVev/Panel/ThemeStore.h"
+#include "Platform/Runtime/Preferences.h"
+#include "tests/DevTools/DevToolsFixtures.h"
+#include "tests/Support/FakeScreens.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/Snapshot.h"
+
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace tavrix;
+using Tab = tavrix::DevToolsPanelView::Tab;
+using tavrix::platform::Preferences;
+using tavrix::test::FakeScreens;
+using tavrix::test::LogCapture;
+using tavrix::test::Snapshot;
+using tavrix::test::devtools::click;
+using tavrix::test::devtools::ToolHarness;
+
+namespace {
+
+class DevToolsPanelTest : public ::testing::Test, protected ToolHarness {
+protected:
+    void SetUp() override
+    {
+        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}, {QRect(1440, 0, 1920, 1080), QRect(1440, 0, 1920, 1080)}};
+        screens.main = screens.all.front();
+    }
+    void showSettled()
+    {
+        panel.show();
+        scheduler.advance(1);
+        QCoreApplication::processEvents();
+    }
+    void press(Qt::Key key) { QTest::keyClick(panel.window()->windowHandle(), key); }
+    DevToolsPanelView &view() { return *panel.view(); }
+
+    Preferences preferences{Preferences::defaultPath()};
+    ThemeStore themeStore{preferences};
+    FakeScreens screens;
+    LogCapture log;
+    int focusReturns = 0;
+    DevToolsPanelController panel{themeStore,
+                                  {scheduler, screens, [this] { return std::function<void()>([this] { ++focusReturns; }); }, pasteboard,
+                                   sampler, chooser}};
+};
+
+} // namespace
+
+TEST_F(DevToolsPanelTest, EveryShowCentresOnTheScreenUnderThePointer)
+{
+    panel.hide(true);
+    EXPECT_FALSE(panel.window()) << "a hide before any show touches nothing";
+    EXPECT_EQ(focusReturns, 0);
+    screens.pointerAt = QPoint(2000, 500);
+    showSettled();
+    EXPECT_EQ(log.events(), QStringList{QStringLiteral("devtools: panel show")});
+    EXPECT_EQ(panel.interaction().id(), QStringLiteral("panel.devtools"));
+    EXPECT_EQ(panel.window()->size(), QSize(504, 532));
+    EXPECT_EQ(panel.window()->geometry().center(), QRect(1440, 0, 1920, 1080).center());
+    panel.window()->move(10, 10);
+    panel.hide(false);
+    scheduler.advance(0.24);
+    EXPECT_EQ(focusReturns, 0) << "hide(false) gives nothing back";
+    screens.pointerAt = QPoint(100, 100);
+    showSettled();
+    EXPECT_EQ(panel.window()->geometry().center(), QRect(0, 0, 1440, 900).center());
+}
+
+TEST_F(DevToolsPanelTest, ThePresentationFollowsOneTurnLaterAndTheHideWaitsForTheFade)
+{
+    panel.show();
+    auto *time = [&] {
+        view().selectTab(Tab::time);
+        return qobject_cast<TimestampToolView *>(view().toolView());
+    }();
+    ASSERT_TRUE(time);
+    EXPECT_FALSE(time->isClockRunning()) << "not visible until the next turn";
+    scheduler.runPending();
+    EXPECT_TRUE(time->isClockRunning());
+
+    panel.hide(true);
+    EXPECT_FALSE(time->isClockRunning()) << "false at once";
+    EXPECT_TRUE(panel.isVisible());
+    scheduler.advance(0.2);
+    panel.show();
+    scheduler.advance(0.1);
+    EXPECT_TRUE(panel.isVisible()) << "a show within the fade keeps the window";
+    EXPECT_EQ(focusReturns, 0);
+    EXPECT_TRUE(time->isClockRunning());
+
+    panel.hide(true);
+    scheduler.advance(0.24);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_EQ(focusReturns, 1);
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "nothing of a hidden toolbox wakes the process";
+}
+
+TEST_F(DevToolsPanelTest, JSONFirstATabChangeDiscardsAndHidingKeeps)
+{
+    showSettled();
+    EXPECT_EQ(view().tab(), Tab::json);
+    auto *json = qobject_cast<JSONToolView *>(view().toolView());
+    ASSERT_TRUE(json);
+    json->editor().setText(QStringLiteral("[1]"));
+    panel.hide(true);
+    scheduler.advance(0.24);
+    showSettled();
+    ASSERT_EQ(view().toolView(), json);
+    EXPECT_EQ(json->editor().text(), QStringLiteral("[1]"));
+    EXPECT_NE(QApplication::focusWidget(), &json->editor().editor()) << "no field has the focus after a show";
+
+    click(view().tabButton(Tab::crypto));
+    click(view().tabButton(Tab::json));
+    json = qobject_cast<JSONToolView *>(view().toolView());
+    ASSERT_TRUE(json);
+    EXPECT_EQ(json->editor().text(), QString()) << "a new view";
+    const QImage shot = Snapshot::of(*panel.window(), QStringLiteral("devtools-panel-json"));
+    EXPECT_EQ(shot.pixelColor(5, 5).alpha(), 0) << "outside the card";
+    EXPECT_GT(shot.pixelColor(QPoint(252, 450) * shot.devicePixelRatio()).alpha(), 100) << "the glass";
+}
+
+TEST_F(DevToolsPanelTest, EscapeClosesUnlessAFieldIsEditingOrADialogIsUp)
+{
+    showSettled();
+    auto *json = qobject_cast<JSONToolView *>(view().toolView());
+    json->editor().editor().setFocus();
+    QTest::keyClicks(&json->editor().editor(), QStringLiteral("[1"));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(panel.interaction().isActive()) << "the editor keeps Escape";
+    EXPECT_EQ(json->editor().text(), QStringLiteral("[1"));
+
+    click(view().tabButton(Tab::crypto));
+    auto *crypto = qobject_cast<CryptoToolView *>(view().toolView());
+    ASSERT_TRUE(crypto);
+    crypto->input().setText(QStringLiteral("abc"));
+    crypto->output().setFocus();
+    ASSERT_TRUE(crypto->output().hasFocus());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(panel.interaction().isActive()) << "a read-only output does not count";
+    scheduler.advance(0.24);
+    EXPECT_EQ(focusReturns, 1);
+
+    showSettled();
+    click(view().tabButton(Tab::qr));
+    chooser.showDialog = true;
+    chooser.openImage(panel.window(), {});
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(panel.interaction().isActive()) << "the dialog's Escape";
+    press(Qt::Key_A);
+    EXPECT_TRUE(panel.interaction().isActive()) << "other keys pass";
+    panel.hide(true);
+    EXPECT_FALSE(chooser.isOpen()) << "hiding cancels a dialog still open";
+
+    showSettled();
+    panel.show();
+    scheduler.advance(1);
+    view().takeFocus();
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(panel.interaction().isActive()) << "root focused: hides; two shows left one monitor";
+}
