@@ -33,6 +33,8 @@
 #include "DAVev/Permissions/PermissionGatePanelController.h"
 #include "DAVev/Permissions/PermissionService.h"
 #include "DAVev/QuickDock/QuickDockPanelController.h"
+#include "DAVev/DevTools/DevToolsFileChooser.h"
+#include "DAVev/DevTools/DevToolsPanelController.h"
 #include "DAVev/Routing/ActionRouter.h"
 #include "DAVev/Routing/Launcher.h"
 #include "DAVev/Routing/SystemActions.h"
@@ -64,6 +66,7 @@ const QString appDockName = QStringLiteral("appDock");
 const QString folderDockName = QStringLiteral("folderDock");
 const QString clipboardName = QStringLiteral("clipboard");
 const QString calendarName = QStringLiteral("calendar");
+const QString toolboxName = QStringLiteral("toolbox");
 constexpr int clipboardLimit = 20;
 
 QuickDockGrid::Face dockFace(const QuickDockItem &item)
@@ -379,6 +382,18 @@ void AppCoordinator::buildClipboard()
     m_folderDockPanel = traced("folderDockPanel", makeDock(QuickDockKind::folders));
     m_switchboard.add(appDockName, PanelSwitchboard::of(*m_appDockPanel));
     m_switchboard.add(folderDockName, PanelSwitchboard::of(*m_folderDockPanel));
+    m_toolboxChooser = std::make_unique<QtDevToolsFileChooser>();
+    m_toolboxPanel = traced("toolboxPanel", std::make_unique<DevToolsPanelController>(
+                                                *m_theme, DevToolsPanelController::Services{
+                                                              .scheduler = m_services.scheduler,
+                                                              .screens = m_services.screens,
+                                                              .rememberFocus = &PanelInteractionLifecycle::rememberFrontmost,
+                                                              .pasteboard = m_services.pasteboard,
+                                                              .colorSampler = m_services.colorSampler,
+                                                              .chooser = *m_toolboxChooser,
+                                                          }));
+    m_switchboard.add(toolboxName, PanelSwitchboard::of(*m_toolboxPanel));
+    registerPanelToggle(FeatureID::toolbox, toolboxName);
 }
 
 void AppCoordinator::buildSystemMonitor()

@@ -37,6 +37,8 @@ class PermissionGatePanelController;
 class PermissionService;
 class PermissionUI;
 class QuickDockPanelController;
+class DevToolsPanelController;
+class DevToolsFileChooser;
 class SystemActions;
 class ThemeStore;
 class ToastController;
@@ -58,6 +60,7 @@ class PositionSource;
 class Preferences;
 class Scheduler;
 class ScreenGrabber;
+class ColorSampler;
 class Screens;
 class SessionKeyboard;
 class SystemPermissions;
@@ -89,6 +92,7 @@ public:
         platform::Pasteboard &pasteboard;
         platform::KeystrokePoster &keystrokes;
         platform::ScreenGrabber &screenGrabber;
+        platform::ColorSampler &colorSampler;
         const platform::Bundle &bundle;
         // The web service's deployment, chosen before the coordinator exists, the one transport
         // every web client shares, and the keyring that alone keeps their secrets.
@@ -151,6 +155,7 @@ public:
     SystemMonitorPanelController &systemMonitorPanel() const { return *m_systemMonitorPanel; }
     QuickDockPanelController &appDockPanel() const { return *m_appDockPanel; }
     QuickDockPanelController &folderDockPanel() const { return *m_folderDockPanel; }
+    DevToolsPanelController &toolboxPanel() const { return *m_toolboxPanel; }
     MenuBarController *menuBar() const { return m_menuBar.get(); }
     const CorvathV3Environment &corvathEnvironment() const { return m_corvathEnvironment; }
     CaptureSession *capture() const { return m_capture.get(); }
@@ -215,6 +220,8 @@ private:
     std::unique_ptr<QuickDockPanelController> m_appDockPanel;
     std::unique_ptr<QuickDockPanelController> m_folderDockPanel;
     std::unique_ptr<CalendarPanelController> m_calendarPanel;
+    std::unique_ptr<DevToolsFileChooser> m_toolboxChooser;
+    std::unique_ptr<DevToolsPanelController> m_toolboxPanel;
     std::unique_ptr<MenuBarController> m_menuBar;
     PanelSwitchboard m_switchboard;
     bool m_escapeArmed = false;

@@ -22,6 +22,7 @@
 #include "Platform/Location/GeoCluePositionSource.h"
 #include "Platform/Net/HttpClient.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
+#include "Platform/Capture/X11ColorSampler.h"
 #include "Platform/Permissions/LinuxSystemPermissions.h"
 #include "Platform/Runtime/Preferences.h"
 #include "Platform/Runtime/QtScheduler.h"
@@ -155,6 +156,7 @@ int TavrixApp::run(int argc, char *argv[])
     platform::QtPasteboard pasteboard;
     platform::X11KeystrokePoster keystrokes;
     platform::X11ScreenGrabber screenGrabber(scheduler);
+    platform::X11ColorSampler colorSampler(screenGrabber, scheduler);
     platform::X11GlobalEventSource outsideClicks;
     listenForOutsideClicks(outsideClicks);
     AppDelegate delegate(scheduler);
@@ -174,6 +176,7 @@ int TavrixApp::run(int argc, char *argv[])
         .pasteboard = pasteboard,
         .keystrokes = keystrokes,
         .screenGrabber = screenGrabber,
+        .colorSampler = colorSampler,
         .bundle = bundle,
         .environment = std::get<CorvathV3Environment>(environment),
         .http = http,

@@ -4,6 +4,7 @@
 #include "DAVev/Calendar/CalendarPanelController.h"
 #include "DAVev/Calendar/CalendarPanelView.h"
 #include "DAVev/Clipboard/ClipboardHistoryPanelController.h"
+#include "DAVev/DevTools/DevToolsPanelController.h"
 #include "DAVev/Hotkey/HotkeyEngine.h"
 #include "DAVev/Panel/KeyCapView.h"
 #include "DAVev/Panel/KeyboardPanelView.h"
@@ -63,6 +64,8 @@ protected:
             visible << "folderDock";
         if (coordinator->calendarPanel() && coordinator->calendarPanel()->isVisible())
             visible << "calendar";
+        if (coordinator->toolboxPanel().isVisible())
+            visible << "toolbox";
         return visible;
     }
     void doubleTap(platform::SessionKeyboard::KeyEvent::Kind alt, std::uint32_t at)
@@ -134,6 +137,45 @@ TEST_F(AppCoordinatorPanels, TheCalendarIsMadeByItsFirstToggleAndShownAlone)
     runFeature(FeatureID::calendar);
     runFeature(FeatureID::appDock);
     EXPECT_EQ(visiblePanels(), QStringList{"appDock"});
+}
+
+TEST_F(AppCoordinatorPanels, TheToolboxTogglesAloneAndGoesForAnotherToolOrTheLauncher)
+{
+    runFeature(FeatureID::appDock);
+    focusReturned();
+    runFeature(FeatureID::toolbox);
+    EXPECT_EQ(visiblePanels(), QStringList{"toolbox"});
+    EXPECT_FALSE(focusReturned()) << "the dock went without giving focus back";
+    runFeature(FeatureID::folderDock);
+    EXPECT_EQ(visiblePanels(), QStringList{"folderDock"});
+    EXPECT_FALSE(focusReturned());
+
+    struct Case {
+        const char *name;
+        std::function<void(AppCoordinator &)> toggle;
+        bool givesFocusBack;
+    };
+    const Case cases[] = {
+        {"status item", [](AppCoordinator &c) { c.togglePanel(); }, true},
+        {"double tap", [](AppCoordinator &c) { c.toggleKeyboardPanel(LauncherModifier::rightOption); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        runFeature(FeatureID::toolbox);
+        focusReturned();
+        c.toggle(*coordinator);
+        settle();
+        EXPECT_EQ(visiblePanels(), QStringList{"launcher"});
+        EXPECT_EQ(focusReturned(), c.givesFocusBack);
+        c.toggle(*coordinator);
+        settle();
+    }
+
+    runFeature(FeatureID::toolbox);
+    focusReturned();
+    runFeature(FeatureID::toolbox);
+    EXPECT_EQ(visiblePanels(), QStringList{});
+    EXPECT_TRUE(focusReturned());
 }
 
 TEST_F(AppCoordinatorPanels, LauncherTogglesHideTheToolPanelsInTheirOwnWays)

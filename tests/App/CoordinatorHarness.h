@@ -15,6 +15,7 @@
 #include "tests/Support/FakeKeystrokePoster.h"
 #include "tests/Support/FakePasteboard.h"
 #include "tests/Support/FakeScreenGrabber.h"
+#include "tests/Support/FakeColorSampler.h"
 #include "tests/Support/FakeScreens.h"
 #include "tests/Support/FakeSessionKeyboard.h"
 #include "tests/Support/FakeSystemPermissions.h"
@@ -94,6 +95,7 @@ struct CoordinatorHarness {
             .pasteboard = pasteboard,
             .keystrokes = keystrokes,
             .screenGrabber = grabber,
+            .colorSampler = colorSampler,
             .bundle = bundle,
             .environment = CorvathV3Configuration::production(),
             .http = http,
@@ -142,6 +144,7 @@ struct CoordinatorHarness {
     FakePasteboard pasteboard;
     FakeKeystrokePoster keystrokes;
     FakeScreenGrabber grabber{scheduler};
+    FakeColorSampler colorSampler;
     platform::Bundle bundle;
     FakeHttpTransport http;
     FakeKeychain keychain;
