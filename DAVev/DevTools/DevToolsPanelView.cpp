@@ -69,7 +69,9 @@ DevToolsPanelView::DevToolsPanelView(DevToolsServices services, PanelPresentatio
 {
     setFixedSize(contentSize);
     setAttribute(Qt::WA_TranslucentBackground);
-    setFocusPolicy(Qt::ClickFocus);
+    // Clicks on the background or a button leave the focus where it is; only a show or a tab
+    // change hands it to the root.
+    setFocusPolicy(Qt::NoFocus);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);

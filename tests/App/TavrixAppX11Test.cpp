@@ -829,3 +829,58 @@ TEST_F(TavrixAppX11, TheSettingsOpenFromTheStatusMenuExportAReportAndKeepAPrivac
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !shownWindow(settingsSize); })) << "Escape left the settings window open";
 }
+}
+
+TEST_F(TavrixAppX11, RightAltTOpensTheToolboxWhoseJSONEditorFormatsAndKeepsEscape)
+{
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    const QSize panelSize(504, 532);
+    const QString t = QStringLiteral("#%1").arg(m_display.keycodeAt("AD05"));
+    const QStringList rightAltT{"down:Alt_R", "down:" + t, "up:" + t, "up:Alt_R"};
+    bool reachedFront = true;
+    for (int attempt = 0; attempt < 5 && reachedFront; ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys(rightAltT));
+        reachedFront = front.waitForKeyPresses(2, 2000).size() >= 2;
+    }
+    ASSERT_FALSE(reachedFront) << "the application never took Right Alt+T";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Right Alt+T showed no toolbox";
+    EXPECT_TRUE(waitForLogLine("[devtools] panel show"));
+    const unsigned long window = *shownWindow(panelSize);
+    // The card rests once two grabs a quarter second apart agree (its glass is translucent).
+    QImage previous;
+    ASSERT_TRUE(waitUntil([&] {
+        QTest::qWait(250);
+        const QImage current = m_display.image(window);
+        const bool rested = !current.isNull() && !isOneColour(current) && current == previous;
+        previous = current;
+        return rested;
+    })) << "the card never came to rest";
+
+    const QRect frame = m_display.geometry(window);
+    m_display.clickAt(frame.center());
+    ASSERT_TRUE(XDisplay::postKeys({"down:bracketleft", "up:bracketleft", "down:1", "up:1", "down:comma", "up:comma", "down:2",
+                                    "up:2", "down:bracketright", "up:bracketright"}));
+    m_display.clickAt(frame.topLeft() + QPoint(56, 474));
+    const QStringList copyAll{"down:Control_L", "down:a", "up:a", "down:c", "up:c", "up:Control_L"};
+    const QByteArray formatted("[\n  1,\n  2\n]");
+    ASSERT_TRUE(XDisplay::postKeys(copyAll));
+    EXPECT_TRUE(waitUntil([&] { return ClipboardOwner::read() == formatted; }))
+        << "Format did not reach the editor: " << ClipboardOwner::read().value_or("nothing").toStdString();
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    {
+        // Another owner in between: the editor's copy must come from the panel still up.
+        ClipboardOwner other({QStringLiteral("UTF8_STRING=other")});
+        ASSERT_TRUE(other.owns());
+    }
+    EXPECT_TRUE(shownWindow(panelSize).has_value()) << "Escape in the editor closed the panel";
+    ASSERT_TRUE(XDisplay::postKeys(copyAll));
+    EXPECT_TRUE(waitUntil([&] { return ClipboardOwner::read() == formatted; })) << "the editor lost its text";
+
+    ASSERT_TRUE(XDisplay::postKeys(rightAltT));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "Right Alt+T left the toolbox up";
+    front.takeKeyPresses();
+    ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
+    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the focus did not come back";
+}
