@@ -884,3 +884,39 @@ TEST_F(TavrixAppX11, RightAltTOpensTheToolboxWhoseJSONEditorFormatsAndKeepsEscap
     ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
     EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the focus did not come back";
 }
+
+TEST_F(TavrixAppX11, TheToolboxEyedropperCoversTheScreenAndEscapeLeavesTheToolboxOpen)
+{
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    const QSize panelSize(504, 532);
+    const QString t = QStringLiteral("#%1").arg(m_display.keycodeAt("AD05"));
+    bool reachedFront = true;
+    for (int attempt = 0; attempt < 5 && reachedFront; ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_R", "down:" + t, "up:" + t, "up:Alt_R"}));
+        reachedFront = front.waitForKeyPresses(2, 2000).size() >= 2;
+    }
+    ASSERT_FALSE(reachedFront) << "the application never took Right Alt+T";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); }));
+    const unsigned long window = *shownWindow(panelSize);
+    QImage previous;
+    ASSERT_TRUE(waitUntil([&] {
+        QTest::qWait(250);
+        const QImage current = m_display.image(window);
+        const bool rested = !current.isNull() && !isOneColour(current) && current == previous;
+        previous = current;
+        return rested;
+    })) << "the card never came to rest";
+
+    // The colour tab (the fifth label of the tab bar), then the eyedropper at the end of its input row.
+    const QRect frame = m_display.geometry(window);
+    m_display.clickAt(frame.topLeft() + QPoint(286, 83));
+    QTest::qWait(300);
+    m_display.clickAt(frame.topLeft() + QPoint(32 + 440 - 14 - 15, 32 + 80 + 14 + 18));
+    const QRect screen(0, 0, 1440, 900);
+    ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "the eyedropper put up no overlay";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !windowCovering(screen); })) << "Escape left the overlay up";
+    QTest::qWait(500);
+    EXPECT_TRUE(shownWindow(panelSize).has_value()) << "the sampler's Escape closed the toolbox";
+}
