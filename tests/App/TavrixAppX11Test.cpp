@@ -318,6 +318,35 @@ protected:
         escapeGivesTheScreenBack(front, picture, area, screen);
     }
 
+    // Right Alt+T, pressed again until the engine has taken it, and the toolbox's window once
+    // its card rests (two grabs a quarter second apart agree: its glass is translucent).
+    void openToolbox(FocusedTestWindow &front, unsigned long &window)
+    {
+        ASSERT_TRUE(waitForHotkeys());
+        bool reachedFront = true;
+        for (int attempt = 0; attempt < 5 && reachedFront; ++attempt) {
+            ASSERT_TRUE(XDisplay::postKeys(rightAltT()));
+            reachedFront = front.waitForKeyPresses(2, 2000).size() >= 2;
+        }
+        ASSERT_FALSE(reachedFront) << "the application never took Right Alt+T";
+        ASSERT_TRUE(waitUntil([&] { return shownWindow(toolboxSize).has_value(); })) << "Right Alt+T showed no toolbox";
+        window = *shownWindow(toolboxSize);
+        QImage previous;
+        ASSERT_TRUE(waitUntil([&] {
+            QTest::qWait(250);
+            const QImage current = m_display.image(window);
+            const bool rested = !current.isNull() && !isOneColour(current) && current == previous;
+            previous = current;
+            return rested;
+        })) << "the card never came to rest";
+    }
+    QStringList rightAltT() const
+    {
+        const QString t = QStringLiteral("#%1").arg(m_display.keycodeAt("AD05"));
+        return {"down:Alt_R", "down:" + t, "up:" + t, "up:Alt_R"};
+    }
+
+    static constexpr QSize toolboxSize{504, 532};
     static constexpr QRgb kRed = qRgb(255, 0, 0);
     static constexpr QRgb kGreen = qRgb(0, 255, 0);
 
@@ -834,28 +863,9 @@ TEST_F(TavrixAppX11, TheSettingsOpenFromTheStatusMenuExportAReportAndKeepAPrivac
 TEST_F(TavrixAppX11, RightAltTOpensTheToolboxWhoseJSONEditorFormatsAndKeepsEscape)
 {
     FocusedTestWindow front;
-    ASSERT_TRUE(waitForHotkeys());
-    const QSize panelSize(504, 532);
-    const QString t = QStringLiteral("#%1").arg(m_display.keycodeAt("AD05"));
-    const QStringList rightAltT{"down:Alt_R", "down:" + t, "up:" + t, "up:Alt_R"};
-    bool reachedFront = true;
-    for (int attempt = 0; attempt < 5 && reachedFront; ++attempt) {
-        ASSERT_TRUE(XDisplay::postKeys(rightAltT));
-        reachedFront = front.waitForKeyPresses(2, 2000).size() >= 2;
-    }
-    ASSERT_FALSE(reachedFront) << "the application never took Right Alt+T";
-    ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Right Alt+T showed no toolbox";
+    unsigned long window = 0;
+    ASSERT_NO_FATAL_FAILURE(openToolbox(front, window));
     EXPECT_TRUE(waitForLogLine("[devtools] panel show"));
-    const unsigned long window = *shownWindow(panelSize);
-    // The card rests once two grabs a quarter second apart agree (its glass is translucent).
-    QImage previous;
-    ASSERT_TRUE(waitUntil([&] {
-        QTest::qWait(250);
-        const QImage current = m_display.image(window);
-        const bool rested = !current.isNull() && !isOneColour(current) && current == previous;
-        previous = current;
-        return rested;
-    })) << "the card never came to rest";
 
     const QRect frame = m_display.geometry(window);
     m_display.clickAt(frame.center());
@@ -874,12 +884,12 @@ TEST_F(TavrixAppX11, RightAltTOpensTheToolboxWhoseJSONEditorFormatsAndKeepsEscap
         ClipboardOwner other({QStringLiteral("UTF8_STRING=other")});
         ASSERT_TRUE(other.owns());
     }
-    EXPECT_TRUE(shownWindow(panelSize).has_value()) << "Escape in the editor closed the panel";
+    EXPECT_TRUE(shownWindow(toolboxSize).has_value()) << "Escape in the editor closed the panel";
     ASSERT_TRUE(XDisplay::postKeys(copyAll));
     EXPECT_TRUE(waitUntil([&] { return ClipboardOwner::read() == formatted; })) << "the editor lost its text";
 
-    ASSERT_TRUE(XDisplay::postKeys(rightAltT));
-    ASSERT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "Right Alt+T left the toolbox up";
+    ASSERT_TRUE(XDisplay::postKeys(rightAltT()));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(toolboxSize); })) << "Right Alt+T left the toolbox up";
     front.takeKeyPresses();
     ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
     EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the focus did not come back";
@@ -888,25 +898,8 @@ TEST_F(TavrixAppX11, RightAltTOpensTheToolboxWhoseJSONEditorFormatsAndKeepsEscap
 TEST_F(TavrixAppX11, TheToolboxEyedropperCoversTheScreenAndEscapeLeavesTheToolboxOpen)
 {
     FocusedTestWindow front;
-    ASSERT_TRUE(waitForHotkeys());
-    const QSize panelSize(504, 532);
-    const QString t = QStringLiteral("#%1").arg(m_display.keycodeAt("AD05"));
-    bool reachedFront = true;
-    for (int attempt = 0; attempt < 5 && reachedFront; ++attempt) {
-        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_R", "down:" + t, "up:" + t, "up:Alt_R"}));
-        reachedFront = front.waitForKeyPresses(2, 2000).size() >= 2;
-    }
-    ASSERT_FALSE(reachedFront) << "the application never took Right Alt+T";
-    ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); }));
-    const unsigned long window = *shownWindow(panelSize);
-    QImage previous;
-    ASSERT_TRUE(waitUntil([&] {
-        QTest::qWait(250);
-        const QImage current = m_display.image(window);
-        const bool rested = !current.isNull() && !isOneColour(current) && current == previous;
-        previous = current;
-        return rested;
-    })) << "the card never came to rest";
+    unsigned long window = 0;
+    ASSERT_NO_FATAL_FAILURE(openToolbox(front, window));
 
     // The colour tab (the fifth label of the tab bar), then the eyedropper at the end of its input row.
     const QRect frame = m_display.geometry(window);
@@ -918,5 +911,5 @@ TEST_F(TavrixAppX11, TheToolboxEyedropperCoversTheScreenAndEscapeLeavesTheToolbo
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !windowCovering(screen); })) << "Escape left the overlay up";
     QTest::qWait(500);
-    EXPECT_TRUE(shownWindow(panelSize).has_value()) << "the sampler's Escape closed the toolbox";
+    EXPECT_TRUE(shownWindow(toolboxSize).has_value()) << "the sampler's Escape closed the toolbox";
 }
