@@ -30,4 +30,11 @@ QColor black(double opacity)
     return QColor::fromRgbF(0, 0, 0, float(opacity));
 }
 
+QPen dashed(double width)
+{
+    QPen pen(accent(), width, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setDashPattern({4 / width, 3 / width});
+    return pen;
+}
+
 } // namespace tavrix::CaptureCanvasStyle

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPen>
 
 namespace tavrix {
 
@@ -13,6 +14,8 @@ QFont monospace(double pixelSize, QFont::Weight weight);
 QFont countdown();
 QColor accent();
 QColor black(double opacity);
+// The accent in dashes of 4 on, 3 off.
+QPen dashed(double width);
 
 } // namespace CaptureCanvasStyle
 

@@ -70,9 +70,24 @@ void CaptureSelection::mouseMoved(const QPointF &pointer)
     m_hover = showsHover() ? windowAt(pointer) : std::nullopt;
 }
 
+std::optional<int> CaptureSelection::handleAt(const QPointF &pointer) const
+{
+    const auto handles = handlePositions(m_selection);
+    for (int n = 0; n < 8; ++n) {
+        if (QLineF(handles[size_t(n)], pointer).length() <= handleReach)
+            return n;
+    }
+    return std::nullopt;
+}
+
+bool CaptureSelection::copiesOn(const QPointF &pointer, int clickCount) const
+{
+    return clickCount == 2 && hasSelection() && m_selection.contains(pointer);
+}
+
 void CaptureSelection::mouseDown(const QPointF &pointer, int clickCount, bool moveTool)
 {
-    if (clickCount == 2 && hasSelection() && m_selection.contains(pointer)) {
+    if (copiesOn(pointer, clickCount)) {
         if (onDoubleClickCopy)
             onDoubleClickCopy();
         return;
@@ -85,13 +100,10 @@ void CaptureSelection::mouseDown(const QPointF &pointer, int clickCount, bool mo
     }
     if (!moveTool)
         return;
-    const auto handles = handlePositions(m_selection);
-    for (int n = 0; n < 8; ++n) {
-        if (QLineF(handles[size_t(n)], pointer).length() <= handleReach) {
-            m_drag = {DragKind::regionResize, n};
-            m_rectBeforeResize = m_selection;
-            return;
-        }
+    if (const auto handle = handleAt(pointer)) {
+        m_drag = {DragKind::regionResize, *handle};
+        m_rectBeforeResize = m_selection;
+        return;
     }
     if (m_selection.contains(pointer)) {
         m_drag = {DragKind::region};

@@ -49,6 +49,11 @@ public:
     // no selection at all.
     bool showsHover() const;
 
+    // The region's first handle within reach of the pointer.
+    std::optional<int> handleAt(const QPointF &pointer) const;
+    // Whether a press of `clickCount` there copies (a double click inside a region).
+    bool copiesOn(const QPointF &pointer, int clickCount) const;
+
     void mouseMoved(const QPointF &pointer);
     // `moveTool`: the annotating canvas's tool is the move tool.
     void mouseDown(const QPointF &pointer, int clickCount, bool moveTool);

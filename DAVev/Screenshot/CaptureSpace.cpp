@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTextOption>
 
 #include <cmath>
 
@@ -83,6 +84,11 @@ QTransform CaptureSpace::canvasTransform(double height)
     return QTransform(1, 0, 0, -1, 0, height);
 }
 
+QTransform CaptureSpace::exportTransform(const QRectF &region)
+{
+    return QTransform(1, 0, 0, -1, -region.x(), region.y() + region.height());
+}
+
 QPoint CaptureSpace::stillPixel(const QPointF &canvas, const QSizeF &canvasSize, const QSizeF &pixelSize)
 {
     const double scaleX = pixelSize.width() / std::max(canvasSize.width(), 1.0);
@@ -106,6 +112,11 @@ void CaptureSpace::drawImage(QPainter &painter, const QRectF &target, const QIma
 void CaptureSpace::drawText(QPainter &painter, const QRectF &target, int flags, const QString &text)
 {
     upright(painter, target, [&](const QRectF &area) { painter.drawText(area, flags, text); });
+}
+
+void CaptureSpace::drawText(QPainter &painter, const QRectF &target, const QString &text, const QTextOption &option)
+{
+    upright(painter, target, [&](const QRectF &area) { painter.drawText(area, text, option); });
 }
 
 } // namespace tavrix

@@ -11,6 +11,7 @@
 
 class QImage;
 class QPainter;
+class QTextOption;
 
 namespace tavrix {
 
@@ -41,6 +42,8 @@ public:
     static QRectF widgetFromCanvas(const QRectF &canvas, double height);
     // The painter transform under which a widget paints y-up canvas content.
     static QTransform canvasTransform(double height);
+    // The painter transform that puts `region`'s bottom-left at an exported image's corner.
+    static QTransform exportTransform(const QRectF &region);
 
     // The still's pixel under a canvas point, halves rounded away from zero, not clamped.
     static QPoint stillPixel(const QPointF &canvas, const QSizeF &canvasSize, const QSizeF &pixelSize);
@@ -50,6 +53,7 @@ public:
     // Draw upright under the y-up canvas transform: `target` is a y-up rectangle.
     static void drawImage(QPainter &painter, const QRectF &target, const QImage &image, const QRectF &source);
     static void drawText(QPainter &painter, const QRectF &target, int flags, const QString &text);
+    static void drawText(QPainter &painter, const QRectF &target, const QString &text, const QTextOption &option);
 
 private:
     double m_primaryBottom;

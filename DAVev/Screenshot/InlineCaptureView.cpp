@@ -3,7 +3,9 @@
 #include "DAVev/Screenshot/CaptureCanvasStyle.h"
 #include "DAVev/Screenshot/CaptureSpace.h"
 #include "DAVev/Screenshot/Loupe.h"
+#include "DAVev/Screenshot/Pixellation.h"
 #include "DAVev/Screenshot/ReticleCursor.h"
+#include "DAVev/Screenshot/ResizableTextBox.h"
 #include "DAVev/Screenshot/SizeReadout.h"
 #include "Platform/Runtime/Scheduler.h"
 
@@ -12,9 +14,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QColorSpace>
 #include <QPainterPath>
-#include <QPointer>
+#include <QPlainTextEdit>
 #include <QScreen>
+
+#include <cmath>
 
 namespace tavrix {
 
@@ -39,7 +44,61 @@ InlineCaptureView::InlineCaptureView(const QImage &still, platform::Scheduler &s
         if (onWindowPicked)
             onWindowPicked(window);
     };
+    wireAnnotations();
     updateCursor();
+}
+
+void InlineCaptureView::wireAnnotations()
+{
+    m_annotations.changed = [this] { update(); };
+    m_annotations.onRequestMoveTool = [this] {
+        if (onRequestMoveTool)
+            onRequestMoveTool();
+    };
+    m_annotations.onCancel = [this] {
+        if (onCancel)
+            onCancel();
+    };
+    m_annotations.editor.open = [this](const AnnotationObject &object, const RGBAColor &color) {
+        openEditor(object, color);
+    };
+    m_annotations.editor.text = [this] { return m_editBox ? m_editBox->textView()->toPlainText() : QString(); };
+    m_annotations.editor.close = [this] { closeEditor(); };
+    m_annotations.editor.recolour = [this](const RGBAColor &color) {
+        if (m_editBox)
+            m_editBox->setTextColor(color.toQColor());
+    };
+}
+
+void InlineCaptureView::openEditor(const AnnotationObject &object, const RGBAColor &color)
+{
+    auto *box = new ResizableTextBox(*object.box, color.toQColor(), 15, height(), this);
+    box->textView()->setPlainText(object.text);
+    box->onCommit = [this] {
+        if (m_annotations.isEditing())
+            m_annotations.pressWhileEditing();
+    };
+    box->onFrameChange = [this](const QRectF &frame) { m_annotations.editorFrameChanged(frame); };
+    box->show();
+    if (window())
+        box->textView()->setFocus(Qt::OtherFocusReason);
+    m_editBox = box;
+}
+
+ResizableTextBox *InlineCaptureView::editBox() const
+{
+    return m_editBox;
+}
+
+void InlineCaptureView::closeEditor()
+{
+    if (!m_editBox)
+        return;
+    // The editor may be inside its own key handler.
+    m_editBox->hide();
+    m_editBox->deleteLater();
+    m_editBox.clear();
+    setFocus(Qt::OtherFocusReason);
 }
 
 QSizeF InlineCaptureView::canvasSize() const
@@ -72,8 +131,7 @@ void InlineCaptureView::setCountdown(std::optional<int> countdown)
 
 void InlineCaptureView::setTool(CaptureTool tool)
 {
-    m_tool = tool;
-    update();
+    m_annotations.setTool(tool);
 }
 
 void InlineCaptureView::commitSelection(const QRectF &rect)
@@ -99,15 +157,46 @@ void InlineCaptureView::enterImageMode()
 
 bool InlineCaptureView::handleEscape()
 {
-    if (m_tool != CaptureTool::move) {
-        setTool(CaptureTool::move);
-        if (onRequestMoveTool)
-            onRequestMoveTool();
-        return true;
-    }
-    if (onCancel)
-        onCancel();
-    return true;
+    return m_annotations.handleEscape();
+}
+
+std::optional<QImage> InlineCaptureView::renderResult()
+{
+    m_annotations.commitText();
+    if (!hasSelection())
+        return std::nullopt;
+    const QRectF region = selection();
+    const int width = int(std::round(region.width() * pixelScale()));
+    const int height = int(std::round(region.height() * pixelScaleY()));
+    if (width <= 0 || height <= 0)
+        return std::nullopt;
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return std::nullopt;
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(pixelScale());
+    image.setColorSpace(QColorSpace::SRgb);
+    QPainter painter(&image);
+    painter.setTransform(CaptureSpace::exportTransform(region));
+    CaptureSpace::drawImage(painter, QRectF(QPointF(0, 0), canvasSize()), m_still, QRectF(m_still.rect()));
+    painter.setClipRect(region);
+    paintObjects(painter, std::nullopt);
+    return image;
+}
+
+std::optional<QImage> InlineCaptureView::renderBaseSelection() const
+{
+    if (!hasSelection() || m_still.isNull())
+        return std::nullopt;
+    const QRectF source = CaptureSpace::stillSource(selection(), canvasSize(), QSizeF(m_still.size()));
+    const QPoint origin(int(std::floor(source.x())), int(std::floor(source.y())));
+    const QPoint far(int(std::ceil(source.x() + source.width())), int(std::ceil(source.y() + source.height())));
+    const QRect crop = QRect(origin, QSize(far.x() - origin.x(), far.y() - origin.y())).intersected(m_still.rect());
+    if (crop.isEmpty())
+        return std::nullopt;
+    QImage image = m_still.copy(crop);
+    image.setDevicePixelRatio(1);
+    return image;
 }
 
 QPointF InlineCaptureView::canvasPoint(const QPointF &widgetPoint) const
@@ -136,7 +225,21 @@ void InlineCaptureView::updateCursor()
 void InlineCaptureView::press(const QPointF &widgetPoint, int clickCount)
 {
     m_mouse = canvasPoint(widgetPoint);
-    m_selection.mouseDown(m_mouse, clickCount, m_tool == CaptureTool::move);
+    if (m_annotations.isEditing()) {
+        m_annotations.pressWhileEditing();
+        return;
+    }
+    const bool moveTool = tool() == CaptureTool::move;
+    if (isAnnotating() && !m_selection.copiesOn(m_mouse, clickCount)) {
+        if (!moveTool) {
+            m_annotations.pressWithTool(m_mouse, selection());
+            update();
+            return;
+        }
+        if (!m_selection.handleAt(m_mouse) && m_annotations.pressWithMoveTool(m_mouse))
+            return;
+    }
+    m_selection.mouseDown(m_mouse, clickCount, moveTool);
     update();
 }
 
@@ -158,7 +261,10 @@ void InlineCaptureView::mouseMoveEvent(QMouseEvent *event)
     m_hasMouse = true;
     updateCursor();
     if (event->buttons() & Qt::LeftButton) {
-        m_selection.mouseDragged(m_mouse);
+        if (m_annotations.drag() != AnnotationEditing::Drag::none)
+            m_annotations.dragged(m_mouse);
+        else
+            m_selection.mouseDragged(m_mouse);
         update();
         return;
     }
@@ -173,6 +279,11 @@ void InlineCaptureView::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     m_mouse = canvasPoint(event->position());
+    const AnnotationEditing::Drag drag = m_annotations.drag();
+    if (drag != AnnotationEditing::Drag::none)
+        m_annotations.released(selection());
+    if (drag == AnnotationEditing::Drag::creating)
+        return;
     if (m_selection.mouseUp(m_mouse)) {
         updateCursor();
         update();
@@ -195,11 +306,17 @@ void InlineCaptureView::leaveEvent(QEvent *)
 
 void InlineCaptureView::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
         handleEscape();
         return;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        deleteSelected();
+        return;
+    default:
+        event->ignore();
     }
-    event->ignore();
 }
 
 void InlineCaptureView::paintEvent(QPaintEvent *)
@@ -209,6 +326,8 @@ void InlineCaptureView::paintEvent(QPaintEvent *)
     const QRectF bounds(QPointF(0, 0), canvasSize());
     CaptureSpace::drawImage(painter, bounds, m_still, QRectF(m_still.rect()));
     paintSelectionPhase(painter);
+    if (hasSelection())
+        paintRegion(painter);
     if (!isAnnotating() && m_hasMouse) {
         painter.setRenderHint(QPainter::Antialiasing);
         if (hasSelection())
@@ -234,14 +353,73 @@ void InlineCaptureView::paintSelectionPhase(QPainter &painter) const
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(frame.adjusted(1.5, 1.5, -1.5, -1.5));
     }
-    if (hasSelection()) {
-        QPainterPath outside;
-        outside.setFillRule(Qt::OddEvenFill);
-        outside.addRect(bounds);
-        outside.addRect(selection());
-        painter.fillPath(outside, CaptureCanvasStyle::black(0.45));
-        paintRegionChrome(painter);
+}
+
+AnnotationScene InlineCaptureView::scene()
+{
+    if (!m_pixelationTried) {
+        m_pixelationTried = true;
+        m_pixelated = Pixellation::pixellate(m_still);
     }
+    return {QRectF(QPointF(0, 0), canvasSize()), selection(), m_pixelated.isNull() ? nullptr : &m_pixelated};
+}
+
+void InlineCaptureView::paintObjects(QPainter &painter, const std::optional<QUuid> &skip)
+{
+    const AnnotationScene context = scene();
+    for (const AnnotationObject &object : m_annotations.objects()) {
+        if (object.id != skip)
+            AnnotationPainter::paint(painter, object, context);
+    }
+}
+
+void InlineCaptureView::paintRegion(QPainter &painter)
+{
+    QPainterPath outside;
+    outside.setFillRule(Qt::OddEvenFill);
+    outside.addRect(QRectF(QPointF(0, 0), canvasSize()));
+    outside.addRect(selection());
+    painter.fillPath(outside, CaptureCanvasStyle::black(0.45));
+    painter.save();
+    painter.setClipRect(selection());
+    paintObjects(painter, m_annotations.editingID());
+    if (const auto &current = m_annotations.current())
+        AnnotationPainter::paint(painter, *current, scene());
+    paintEditingChrome(painter);
+    painter.restore();
+    paintRegionChrome(painter);
+    paintSelectionMark(painter);
+}
+
+void InlineCaptureView::paintEditingChrome(QPainter &painter) const
+{
+    const AnnotationObject *edited = m_annotations.editing();
+    if (!edited || !edited->box)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (edited->kind == AnnotationKind::callout) {
+        AnnotationPainter::paintCalloutArea(painter, *edited);
+        AnnotationPainter::strokeBubble(painter, edited->rect(), *edited->box, edited->color.toQColor(), 2);
+    } else if (edited->kind == AnnotationKind::text) {
+        painter.setPen(CaptureCanvasStyle::dashed(1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(*edited->box);
+    }
+    painter.restore();
+}
+
+void InlineCaptureView::paintSelectionMark(QPainter &painter) const
+{
+    const AnnotationObject *marked = m_annotations.selected();
+    if (!marked)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(CaptureCanvasStyle::dashed(1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(AnnotationEditing::boundingRect(*marked).adjusted(-3, -3, 3, 3));
+    painter.restore();
 }
 
 void InlineCaptureView::paintRegionChrome(QPainter &painter) const
@@ -251,7 +429,7 @@ void InlineCaptureView::paintRegionChrome(QPainter &painter) const
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(CaptureCanvasStyle::accent(), 1.5));
     painter.drawRect(selection());
-    if (m_tool == CaptureTool::move && isAnnotating()) {
+    if (tool() == CaptureTool::move && isAnnotating()) {
         painter.setPen(QPen(CaptureCanvasStyle::accent(), 1));
         painter.setBrush(Qt::white);
         for (const QPointF &handle : CaptureSelection::handlePositions(selection()))

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+
+namespace tavrix {
+
+// The still in square cells of one mean colour each, the source of every mosaic. Cells are
+// max(width / 48, 10) pixels (fractional: cell k spans [⌊k·s⌋, ⌊(k+1)·s⌋)), counted from the
+// still's bottom-left corner. The mean, not a sample: a sample could land on a glyph stroke.
+class Pixellation {
+public:
+    static double cellSize(int pixelWidth);
+    // Same size and device pixel ratio as `still`; null for a null still.
+    static QImage pixellate(const QImage &still);
+};
+
+} // namespace tavrix
