@@ -14,6 +14,11 @@ HoverFade::HoverFade(QWidget &control, platform::Scheduler &scheduler, double du
     control.installEventFilter(this);
 }
 
+HoverFade::HoverFade(QObject &owner, platform::Scheduler &scheduler, double duration)
+    : QObject(&owner), m_scheduler(scheduler), m_duration(duration)
+{
+}
+
 bool HoverFade::eventFilter(QObject *, QEvent *event)
 {
     if (event->type() == QEvent::Enter)

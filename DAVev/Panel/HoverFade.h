@@ -18,6 +18,8 @@ class HoverFade : public QObject {
     Q_OBJECT
 public:
     HoverFade(QWidget &control, platform::Scheduler &scheduler, double duration);
+    // A fade that only `setHovering` drives (a pressed state, say).
+    HoverFade(QObject &owner, platform::Scheduler &scheduler, double duration);
     ~HoverFade() override;
 
     bool hovering() const { return m_hovering; }

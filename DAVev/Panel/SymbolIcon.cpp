@@ -112,12 +112,16 @@ const QHash<QString, QString> &table()
         {QStringLiteral("arrow.down"), QStringLiteral("go-down-symbolic")},
         {QStringLiteral("arrow.up"), QStringLiteral("go-up-symbolic")},
         // The calendar.
-        {QStringLiteral("chevron.down"), QStringLiteral("pan-down-symbolic")},
         {QStringLiteral("sunrise"), QStringLiteral("daytime-sunrise-symbolic")},
         {QStringLiteral("sunset"), QStringLiteral("daytime-sunset-symbolic")},
         // The toolbox; its other symbols are bundled only.
         {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
         {QStringLiteral("arrow.right"), QStringLiteral("go-next-symbolic")},
+        // The capture toolbar; shapes the icon theme lacks come from our own SVGs.
+        {QStringLiteral("text.viewfinder"), QStringLiteral("scanner-symbolic")},
+        {QStringLiteral("arrow.uturn.backward"), QStringLiteral("edit-undo-symbolic")},
+        {QStringLiteral("square.and.arrow.down"), QStringLiteral("document-save-symbolic")},
+        {QStringLiteral("paintpalette"), QStringLiteral("color-select-symbolic")},
     };
     return names;
 }

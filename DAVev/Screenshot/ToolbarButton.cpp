@@ -1,0 +1,133 @@
+#include "DAVev/Screenshot/ToolbarButton.h"
+
+#include "DAVev/Panel/HoverFade.h"
+#include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelShape.h"
+#include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/SymbolIcon.h"
+#include "DAVev/Screenshot/ToolbarButtonStyle.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace tavrix {
+
+namespace {
+
+constexpr double symbolSize = 16;
+constexpr double labelDrop = 28;
+constexpr double hoverDuration = 0.12;
+constexpr double pressDuration = 0.07;
+
+// The hover label: a capsule of glass with the text, laid over the toolbar window.
+class HoverLabel : public QWidget {
+public:
+    HoverLabel(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        const QFontMetricsF metrics(PanelText::font(11, QFont::Medium));
+        resize(QSizeF(metrics.horizontalAdvance(text) + 14, metrics.height() + 6).toSize());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds = rect();
+        painter.fillPath(PanelShape::capsule(bounds), QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.9f));
+        PanelShape::strokeInside(painter, bounds, PanelShape::capsuleRadius(bounds), PanelInk::white(0.12));
+        painter.setFont(PanelText::font(11, QFont::Medium));
+        painter.setPen(PanelInk::primary());
+        painter.drawText(bounds, Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+} // namespace
+
+ToolbarButton::ToolbarButton(QString systemImage, QString label, std::function<void()> action,
+                             platform::Scheduler &scheduler, QWidget *parent)
+    : QAbstractButton(parent), m_systemImage(std::move(systemImage)), m_label(std::move(label)),
+      m_hover(new HoverFade(*static_cast<QWidget *>(this), scheduler, hoverDuration)),
+      m_press(new HoverFade(*static_cast<QObject *>(this), scheduler, pressDuration))
+{
+    setFixedSize(sizeHint());
+    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    connect(this, &QAbstractButton::pressed, this, [this] { m_press->setHovering(true); });
+    connect(this, &QAbstractButton::released, this, [this] { m_press->setHovering(false); });
+    connect(m_hover, &HoverFade::changed, this, [this] {
+        followHover();
+        update();
+    });
+    connect(m_press, &HoverFade::changed, this, qOverload<>(&QWidget::update));
+}
+
+ToolbarButton::~ToolbarButton()
+{
+    delete m_hoverLabel;
+}
+
+bool ToolbarButton::isHovering() const
+{
+    return m_hover->hovering();
+}
+
+void ToolbarButton::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+QSize ToolbarButton::sizeHint() const
+{
+    const double overhang = ToolbarButtonStyle::overhang;
+    return QSizeF(ToolbarButtonStyle::frameWidth + 2 * overhang, ToolbarButtonStyle::frameHeight + 2 * overhang).toSize();
+}
+
+void ToolbarButton::followHover()
+{
+    if (!isHovering() || m_label.isEmpty()) {
+        delete m_hoverLabel;
+        return;
+    }
+    if (m_hoverLabel)
+        return;
+    auto *label = new HoverLabel(m_label, window());
+    // Bottom centres aligned, then 28 points down.
+    const QPoint bottomCentre = mapTo(window(), QPoint(width() / 2, height() - int(ToolbarButtonStyle::overhang)));
+    label->move(bottomCentre.x() - label->width() / 2, bottomCentre.y() - label->height() + int(labelDrop));
+    label->show();
+    label->raise();
+    m_hoverLabel = label;
+}
+
+void ToolbarButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const double overhang = ToolbarButtonStyle::overhang;
+    const QRectF frame(overhang, overhang, ToolbarButtonStyle::frameWidth, ToolbarButtonStyle::frameHeight);
+    const ToolbarButtonStyle::Look look = ToolbarButtonStyle::blend(m_selected, m_hover->progress(), m_press->progress());
+    ToolbarButtonStyle::paint(painter, frame, look);
+    painter.translate(frame.center());
+    painter.scale(look.scale, look.scale);
+    painter.translate(-frame.center());
+    paintLabel(painter, frame);
+}
+
+void ToolbarButton::paintLabel(QPainter &painter, const QRectF &frame)
+{
+    const QImage symbol = SymbolIcon::render(m_systemImage, symbolSize, PanelInk::primary(), devicePixelRatioF());
+    const QRectF target(frame.center() - QPointF(symbolSize / 2, symbolSize / 2), QSizeF(symbolSize, symbolSize));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, symbol);
+}
+
+} // namespace tavrix

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPointer>
+
+#include <functional>
+
+namespace tavrix {
+
+class HoverFade;
+
+namespace platform {
+class Scheduler;
+}
+
+// An icon button of the capture toolbar: its symbol in the toolbar look, and while hovered a
+// label 28 points below it that the pointer passes through.
+class ToolbarButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    ToolbarButton(QString systemImage, QString label, std::function<void()> action, platform::Scheduler &scheduler,
+                  QWidget *parent = nullptr);
+    ~ToolbarButton() override;
+
+    const QString &systemImage() const { return m_systemImage; }
+    const QString &label() const { return m_label; }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    bool isHovering() const;
+    // The label shown while hovered; null otherwise.
+    QWidget *hoverLabel() const { return m_hoverLabel; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    // The label of the button, centred in the frame.
+    virtual void paintLabel(QPainter &painter, const QRectF &frame);
+
+private:
+    void followHover();
+
+    QString m_systemImage;
+    QString m_label;
+    bool m_selected = false;
+    HoverFade *m_hover;
+    HoverFade *m_press;
+    QPointer<QWidget> m_hoverLabel;
+};
+
+} // namespace tavrix

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QHBoxLayout;
+
+namespace tavrix {
+
+// A row of the capture toolbar on its card: 8 points of padding, a 12-point rounded dark
+// glass with a white hairline and a soft shadow. Items sit 4 points apart, centred vertically.
+class ToolbarCard : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double padding = 8;
+    static constexpr double radius = 12;
+
+    // `spacing` between the items' frames.
+    explicit ToolbarCard(double spacing, QWidget *parent = nullptr);
+
+    QHBoxLayout *row() const { return m_row; }
+    // A divider: 1 × 26 at primary 0.12.
+    void addDivider();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QHBoxLayout *m_row;
+};
+
+} // namespace tavrix
