@@ -1,15 +1,31 @@
 #include "DAVev/Screenshot/CaptureSession.h"
 
 #include "DAVev/Core/Log.h"
+#include "DAVev/Screenshot/CaptureSpace.h"
+#include "DAVev/Screenshot/CaptureToolbar.h"
 #include "DAVev/Screenshot/InlineCaptureView.h"
 #include "DAVev/Screenshot/OverlayWindow.h"
+#include "Platform/Desktop/OverrideRedirectWindow.h"
 #include "Platform/Desktop/WindowSystem.h"
+#include "Platform/Runtime/Scheduler.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 
 namespace tavrix {
 
 namespace {
 
 const QString category = QStringLiteral("capture");
+constexpr double toolbarGap = 10;
+constexpr double toolbarMargin = 4;
+
+CaptureSpace globalSpace()
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return CaptureSpace(primary ? primary->geometry() : QRect());
+}
 
 } // namespace
 
@@ -27,7 +43,16 @@ public:
     }
 };
 
-CaptureSession::CaptureSession(Services services, QObject *parent) : QObject(parent), m_services(services) {}
+CaptureSession::CaptureSession(Services services, QObject *parent) : QObject(parent), m_services(services)
+{
+    // The toolbar's size follows the tool: fit it again once the new row exists.
+    connect(&m_state, &CaptureToolState::toolChanged, this, [this] {
+        m_services.scheduler.post([self = QPointer(this)] {
+            if (self)
+                self->refitToolbar();
+        });
+    });
+}
 
 CaptureSession::~CaptureSession()
 {
@@ -42,6 +67,16 @@ InlineCaptureView *CaptureSession::view() const
 OverlayWindow *CaptureSession::overlay() const
 {
     return m_overlay;
+}
+
+platform::OverrideRedirectWindow *CaptureSession::toolbar() const
+{
+    return m_toolbar;
+}
+
+CaptureToolbar *CaptureSession::toolbarView() const
+{
+    return m_toolbarView;
 }
 
 void CaptureSession::begin()
@@ -90,19 +125,100 @@ InlineCaptureView *CaptureSession::makeView(const QImage &still)
             self->close();
     };
     view->onSelectionRectChanged = [self](const QRectF &rect) {
-        if (self)
-            self->m_lastSelectionScreenRect = rect;
+        if (!self)
+            return;
+        self->m_lastSelectionScreenRect = rect;
+        self->positionToolbar(rect);
     };
     view->onSelectionCommitted = [self] {
         if (self)
-            self->m_lifecycle.update(QStringLiteral("editing"));
+            self->showToolbar();
     };
-    view->onRequestMoveTool = [view = QPointer(view)] {
-        if (view)
-            view->setTool(CaptureTool::move);
+    view->onRequestMoveTool = [self] {
+        if (self)
+            self->m_state.setTool(CaptureTool::move);
     };
     m_view = view;
+    m_state.view = view;
+    // Each capture starts with the move tool and no fill; width and colour carry over.
+    m_state.setTool(CaptureTool::move);
+    m_state.setFillMode(false);
+    m_state.syncToView();
     return view;
+}
+
+void CaptureSession::showToolbar()
+{
+    if (isActive())
+        m_lifecycle.update(QStringLiteral("editing"));
+    if (!m_toolbar) {
+        auto *window = new platform::OverrideRedirectWindow(platform::OverrideRedirectWindow::barLevel);
+        window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        window->setAttribute(Qt::WA_TranslucentBackground);
+        auto *toolbar = new CaptureToolbar(m_state, m_services.scheduler, window);
+        toolbar->onColorBoardClosed = [self = QPointer(this)] {
+            // The popup took the keyboard; the overlay takes it back.
+            if (self && self->m_overlay && self->m_overlay->windowHandle())
+                self->m_overlay->windowHandle()->setKeyboardGrabEnabled(true);
+        };
+        const QSize size = toolbar->sizeHint();
+        toolbar->resize(size);
+        window->resize(size);
+        m_toolbar = window;
+        m_toolbarView = toolbar;
+    }
+    m_toolbar->show();
+    m_toolbar->raise();
+    positionToolbar(m_lastSelectionScreenRect);
+}
+
+QPointF CaptureSession::toolbarOrigin(const QRectF &rect, const QSizeF &size, const QRectF &visible)
+{
+    const double w = size.width(), h = size.height();
+    double y = rect.y() - h - toolbarGap;
+    if (y < visible.y())
+        y = rect.y() + rect.height() + toolbarGap;
+    double x = rect.center().x() - w / 2;
+    x = std::max(x, visible.x() + toolbarMargin);
+    x = std::min(x, visible.x() + visible.width() - w - toolbarMargin);
+    y = std::max(y, visible.y() + toolbarMargin);
+    y = std::min(y, visible.y() + visible.height() - h - toolbarMargin);
+    return {x, y};
+}
+
+QRectF CaptureSession::visibleFrameFor(const QRectF &rect) const
+{
+    const CaptureSpace space = globalSpace();
+    for (const platform::Screens::Screen &screen : m_services.screens.screens()) {
+        if (space.globalFromQt(QRectF(screen.frame)).intersects(rect))
+            return space.globalFromQt(QRectF(screen.visibleFrame));
+    }
+    if (const auto main = m_services.screens.mainScreen())
+        return space.globalFromQt(QRectF(main->visibleFrame));
+    return rect;
+}
+
+void CaptureSession::positionToolbar(const QRectF &rect)
+{
+    if (!m_toolbar || rect.isNull())
+        return;
+    const QSizeF size = m_toolbar->size();
+    const QPointF origin = toolbarOrigin(rect, size, visibleFrameFor(rect));
+    const QRectF qt = globalSpace().qtFromGlobal(QRectF(origin, size));
+    m_toolbar->move(qt.topLeft().toPoint());
+}
+
+void CaptureSession::refitToolbar()
+{
+    if (!m_toolbar || !m_toolbarView)
+        return;
+    const QSize size = m_toolbarView->sizeHint();
+    if (size.width() <= 1 || size.height() <= 1 || size == m_toolbar->size())
+        return;
+    m_toolbarView->resize(size);
+    m_toolbar->resize(size);
+    positionToolbar(m_lastSelectionScreenRect);
 }
 
 bool CaptureSession::handleEscape()
@@ -127,6 +243,12 @@ void CaptureSession::teardownResources()
         *m_captureCancelled = true;
     m_captureCancelled.reset();
     const auto focus = std::exchange(m_focusAtBegin, std::nullopt);
+    if (m_toolbar) {
+        m_toolbar->hide();
+        m_toolbar->deleteLater();
+    }
+    m_toolbar.clear();
+    m_toolbarView.clear();
     if (m_overlay) {
         m_overlay->dismiss();
         // The canvas may be inside its own event handler (Escape, a click): delete it later.
@@ -135,6 +257,7 @@ void CaptureSession::teardownResources()
             m_services.windowSystem.activate(*focus);
     }
     m_overlay.clear();
+    m_state.view.clear();
     m_view.clear();
     m_lastSelectionScreenRect = QRectF();
 }

@@ -546,6 +546,84 @@ TEST_F(TavrixAppX11, AltAFreezesTheScreenForARegionAndEscapeGivesItBack)
     freezeDragAndEscape();
 }
 
+TEST_F(TavrixAppX11, ARegionGetsTheToolbarAndIsDrawnOnThroughIt)
+{
+    const QRect screen(0, 0, 1440, 900);
+    const QRect area(200, 200, 200, 100);
+    FocusedTestWindow front;
+    PaintedWindow picture(area.topLeft(), PaintedWindow::halfAndChecker(area.size(), kRed));
+    ASSERT_NO_FATAL_FAILURE(freezeWithAltA(front, picture, area, QPoint(700, 600), screen));
+    const auto drag = [&](QPoint from, QPoint to) {
+        m_display.movePointer(from);
+        m_display.press();
+        m_display.movePointer((from + to) / 2);
+        m_display.movePointer(to);
+        m_display.release();
+    };
+    drag(QPoint(300, 150), QPoint(700, 450));
+
+    // The toolbar: an unmanaged window of ours 10 below the region, centred, above the overlay.
+    std::optional<unsigned long> toolbar;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const unsigned long window : m_display.windowsOfProcess(m_first.processId()))
+            if (m_display.isViewable(window) && m_display.geometry(window) != screen)
+                toolbar = window;
+        return toolbar.has_value();
+    })) << "no toolbar";
+    const QRect bar = m_display.geometry(*toolbar);
+    EXPECT_EQ(bar.y(), 460);
+    EXPECT_NEAR(bar.center().x(), 500, 1);
+    EXPECT_TRUE(m_display.isOverrideRedirect(*toolbar));
+    const std::optional<unsigned long> overlay = windowCovering(screen);
+    ASSERT_TRUE(overlay);
+    const QList<unsigned long> stack = m_display.stackingOrder();
+    EXPECT_GT(stack.indexOf(*toolbar), stack.indexOf(*overlay)) << "the toolbar is under the overlay";
+
+    // Buttons of the main row: frames 36 wide, 4 apart, 8 in; the divider takes the place of one gap.
+    const auto button = [&](int index, int dividers) {
+        return QPoint(bar.x() + 8 + 40 * index + 5 * dividers + 18, bar.y() + 8 + 16);
+    };
+    const QImage clean = PaintedWindow::rootPixels(m_display.get(), screen);
+    m_display.clickAt(button(1, 0));
+    ASSERT_TRUE(waitUntil([&] { return m_display.geometry(*toolbar).height() > bar.height(); }))
+        << "the rectangle tool brings no option row";
+    drag(QPoint(400, 250), QPoint(600, 400));
+    const QRgb blue = qRgb(0, 140, 255);
+    const std::vector<QPoint> edges{{400, 325}, {599, 325}, {500, 250}, {500, 399}};
+    ASSERT_TRUE(waitUntil([&] { return PaintedWindow::rootPixels(m_display.get(), QRect(400, 325, 1, 1)).pixel(0, 0) == blue; }))
+        << "no rectangle drawn";
+    for (const QPoint edge : edges)
+        EXPECT_EQ(PaintedWindow::rootPixels(m_display.get(), QRect(edge, QSize(1, 1))).pixel(0, 0), blue) << edge.x() << "," << edge.y();
+    m_display.clickAt(button(12, 1));
+    ASSERT_TRUE(waitUntil([&] {
+        return PaintedWindow::rootPixels(m_display.get(), QRect(400, 325, 1, 1)).pixel(0, 0) == clean.pixel(400, 325);
+    })) << "undo left the rectangle";
+
+    // Text: a click, the typed word, Escape: ink in the box, and the move tool again.
+    m_display.clickAt(button(5, 0));
+    m_display.clickAt(QPoint(450, 300));
+    const QRect box(450 + 8, 300 + 8, 220 - 16, 60 - 16);
+    QStringList keys{"down:Shift_L", "down:t", "up:t", "up:Shift_L"};
+    for (const char *letter : {"a", "v", "r", "i", "x"})
+        keys << QStringLiteral("down:") + letter << QStringLiteral("up:") + letter;
+    ASSERT_TRUE(XDisplay::postKeys(keys));
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return m_display.geometry(*toolbar).height() == bar.height(); }))
+        << "the toolbar did not shrink back to its main row";
+    const QImage typed = PaintedWindow::rootPixels(m_display.get(), box);
+    int ink = 0;
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+            ink += typed.pixel(x, y) != clean.pixel(box.x() + x, box.y() + y);
+    EXPECT_GT(ink, 50) << "no text in the box";
+    EXPECT_TRUE(windowCovering(screen).has_value()) << "the first Escape only ends the typing";
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !windowCovering(screen) && !m_display.isViewable(*toolbar); }))
+        << "Escape left the overlay or the toolbar up";
+    EXPECT_TRUE(waitForLogLine("[capture] close"));
+}
+
 namespace {
 
 // The 1440x900 screen shown as two monitors side by side before the application starts.

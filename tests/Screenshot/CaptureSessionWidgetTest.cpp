@@ -1,5 +1,8 @@
 #include "DAVev/Core/DiagnosticsCenter.h"
 #include "DAVev/Screenshot/CaptureSession.h"
+#include "DAVev/Screenshot/CaptureToolbar.h"
+#include "DAVev/Screenshot/ToolbarButton.h"
+#include "Platform/Desktop/OverrideRedirectWindow.h"
 #include "DAVev/Screenshot/InlineCaptureView.h"
 #include "DAVev/Screenshot/OverlayWindow.h"
 #include "tests/Support/FakeScreenGrabber.h"
@@ -17,6 +20,14 @@
 using namespace tavrix;
 
 namespace {
+
+// Puts the pointer over the toolbar's first button, which starts its hover fade.
+void hoverToolbarButton(CaptureToolbar &toolbar)
+{
+    QWidget *button = toolbar.findChild<ToolbarButton *>();
+    QEnterEvent enter(QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), button->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(button, &enter);
+}
 
 class CaptureSessionTest : public ::testing::Test {
 protected:
@@ -131,4 +142,136 @@ TEST_F(CaptureSessionTest, EscapeWhileSelectingTearsEverythingDown)
     // Nothing of the capture is left to run.
     EXPECT_EQ(scheduler.pendingCount(), 0u);
     EXPECT_TRUE(DiagnosticsCenter::shared().snapshot(false).interactions.empty());
+}
+
+TEST(CaptureToolbarPlacement, BelowElseAboveKeptFourInside)
+{
+    struct Row {
+        QRectF rect;
+        QSizeF size;
+        QRectF visible;
+        QPointF origin;
+        const char *what;
+    };
+    const QRectF screen(0, 0, 1440, 875);
+    const std::vector<Row> rows{
+        {{400, 300, 400, 200}, {700, 100}, screen, {250, 190}, "10 below, centred"},
+        {{400, 50, 400, 200}, {700, 100}, screen, {250, 260}, "10 above near the bottom"},
+        {{0, 300, 100, 100}, {700, 100}, screen, {4, 190}, "4 from the left"},
+        {{1400, 300, 40, 40}, {700, 100}, screen, {736, 190}, "4 from the right"},
+        {{0, 0, 1440, 875}, {700, 100}, screen, {370, 771}, "over a region filling the screen"},
+        {{100, 20, 100, 20}, {700, 100}, {0, 0, 500, 80}, {-204, -24}, "the upper bounds win"},
+        {{10.5, 300.25, 101, 50}, {99.5, 60.5}, screen, {11.25, 229.75}, "no rounding"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(CaptureSession::toolbarOrigin(row.rect, row.size, row.visible), row.origin) << row.what;
+}
+
+namespace {
+
+// Records the order in which windows are hidden.
+class HideOrder : public QObject {
+public:
+    QStringList hidden;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            hidden << watched->objectName();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(CaptureSessionTest, ACommittedRegionGetsTheToolbarTenPointsBelowIt)
+{
+    session->begin();
+    scheduler.runPending();
+    session->view()->commitSelection(QRectF(300, 200, 200, 100)); // y-down 200 … 300
+    platform::OverrideRedirectWindow *toolbar = session->toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(toolbar->level(), platform::OverrideRedirectWindow::barLevel);
+    EXPECT_TRUE(toolbar->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(toolbar->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_EQ(toolbar->size(), session->toolbarView()->sizeHint());
+    EXPECT_EQ(toolbar->y(), 310);
+    EXPECT_EQ(toolbar->x(), qRound(400 - toolbar->width() / 2.0));
+    EXPECT_EQ(phases.last(), QStringLiteral("editing/1"));
+
+    // Moving the region moves the toolbar; near the bottom it goes above.
+    session->view()->commitSelection(QRectF(0, 20, 200, 100)); // y-down 380 … 480
+    EXPECT_EQ(toolbar->y() + toolbar->height(), 370);
+    EXPECT_EQ(toolbar->x(), 4);
+}
+
+TEST_F(CaptureSessionTest, TheToolbarRefitsOnTheNextTurnAfterAToolChange)
+{
+    session->begin();
+    scheduler.runPending();
+    session->view()->commitSelection(QRectF(100, 200, 200, 100));
+    platform::OverrideRedirectWindow *toolbar = session->toolbar();
+    const QSize before = toolbar->size();
+    session->state().setTool(CaptureTool::rectangle);
+    EXPECT_EQ(toolbar->size(), before) << "not before the next turn";
+    scheduler.advance(1);
+    EXPECT_GT(toolbar->height(), before.height());
+    EXPECT_EQ(toolbar->size(), session->toolbarView()->sizeHint());
+    EXPECT_EQ(session->view()->tool(), CaptureTool::rectangle);
+    QTest::keyClick(session->view(), Qt::Key_Escape);
+    EXPECT_EQ(session->state().tool(), CaptureTool::move) << "the canvas asked for the move tool";
+    scheduler.advance(1);
+    EXPECT_EQ(toolbar->size(), before);
+}
+
+TEST_F(CaptureSessionTest, EachCaptureStartsWithTheMoveToolAndKeepsWidthAndColour)
+{
+    session->begin();
+    scheduler.runPending();
+    session->view()->commitSelection(QRectF(100, 200, 200, 100));
+    CaptureToolState &state = session->state();
+    state.setTool(CaptureTool::rectangle);
+    state.setFillMode(true);
+    state.setThickness(StrokeThickness::thick);
+    state.pickColor(RGBAColor::red);
+    EXPECT_TRUE(session->handleEscape());
+    EXPECT_TRUE(session->handleEscape());
+    EXPECT_FALSE(session->isActive());
+    EXPECT_EQ(state.view, nullptr);
+
+    session->begin();
+    scheduler.runPending();
+    EXPECT_EQ(state.tool(), CaptureTool::move);
+    EXPECT_FALSE(state.fillMode());
+    EXPECT_EQ(state.thickness(), StrokeThickness::thick);
+    EXPECT_EQ(state.color(), RGBAColor::red);
+    InlineCaptureView *view = session->view();
+    EXPECT_EQ(state.view, view);
+    EXPECT_EQ(view->tool(), CaptureTool::move);
+    EXPECT_FALSE(view->fillMode());
+    EXPECT_EQ(view->strokeWidth(), 7);
+    EXPECT_EQ(view->strokeColor(), RGBAColor::red);
+}
+
+TEST_F(CaptureSessionTest, TheTeardownTakesTheToolbarAwayBeforeTheOverlay)
+{
+    session->begin();
+    scheduler.runPending();
+    session->view()->commitSelection(QRectF(100, 200, 200, 100));
+    HideOrder order;
+    QPointer<QWidget> toolbar = session->toolbar();
+    toolbar->setObjectName(QStringLiteral("toolbar"));
+    session->overlay()->setObjectName(QStringLiteral("overlay"));
+    toolbar->installEventFilter(&order);
+    session->overlay()->installEventFilter(&order);
+    session->state().setTool(CaptureTool::pen);
+    hoverToolbarButton(*session->toolbarView());
+    QTest::keyClick(session->view(), Qt::Key_Escape);
+    QTest::keyClick(session->view(), Qt::Key_Escape);
+    EXPECT_EQ(order.hidden, (QStringList{QStringLiteral("toolbar"), QStringLiteral("overlay")}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(toolbar);
+    EXPECT_EQ(session->toolbar(), nullptr);
+    scheduler.advance(1);
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "no ticker outlives the capture";
 }
