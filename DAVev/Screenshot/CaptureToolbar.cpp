@@ -95,7 +95,7 @@ ToolbarButton *CaptureToolbar::addButton(ToolbarCard &card, const QString &symbo
     auto *button = new ToolbarButton(symbol, label, std::move(action), m_scheduler, &card);
     card.row()->addWidget(button, 0, Qt::AlignVCenter);
     if (selected)
-        m_selections.push_back({button, [button](bool on) { button->setSelected(on); }, std::move(selected)});
+        m_selections.push_back({button, std::move(selected)});
     return button;
 }
 
@@ -133,8 +133,7 @@ void CaptureToolbar::addOptions(ToolbarCard &card)
             const StrokeThickness chosen = thickness;
             auto *button = new ThicknessButton(chosen, [&state, chosen] { state.setThickness(chosen); }, m_scheduler, &card);
             card.row()->addWidget(button, 0, Qt::AlignVCenter);
-            m_selections.push_back({button, [button](bool on) { button->setSelected(on); },
-                                    [&state, chosen] { return state.thickness() == chosen; }});
+            m_selections.push_back({button, [&state, chosen] { return state.thickness() == chosen; }});
         }
         card.addDivider();
     }
@@ -148,8 +147,7 @@ void CaptureToolbar::addOptions(ToolbarCard &card)
     for (const RGBAColor &colour : RGBAColor::palette) {
         auto *swatch = new SwatchButton(colour, [&state, colour] { state.pickColor(colour); }, m_scheduler, &card);
         card.row()->addWidget(swatch, 0, Qt::AlignVCenter);
-        m_selections.push_back({swatch, [swatch](bool on) { swatch->setSelected(on); },
-                                [&state, colour] { return state.color() == colour; }});
+        m_selections.push_back({swatch, [&state, colour] { return state.color() == colour; }});
     }
     m_moreColors = addButton(card, QStringLiteral("paintpalette"), L10n::string(QStringLiteral("capture.tool.moreColors")),
                              [this] { setShowColorBoard(!showColorBoard()); });
@@ -258,7 +256,7 @@ void CaptureToolbar::refreshSelection()
 {
     std::erase_if(m_selections, [](const Selection &selection) { return !selection.control; });
     for (const Selection &selection : m_selections)
-        selection.set(selection.selected());
+        selection.control->setSelected(selection.selected());
 }
 
 void CaptureToolbar::setShowColorBoard(bool show)

@@ -13,6 +13,7 @@ namespace tavrix {
 
 class CaptureToolState;
 class ToolbarButton;
+class ToolbarControl;
 
 namespace platform {
 class Scheduler;
@@ -67,8 +68,7 @@ private:
     QPointer<QWidget> m_moreColors;
     QPointer<QWidget> m_colorBoard;
     struct Selection {
-        QPointer<QWidget> control;
-        std::function<void(bool)> set;
+        QPointer<ToolbarControl> control;
         std::function<bool()> selected;
     };
     std::vector<Selection> m_selections;

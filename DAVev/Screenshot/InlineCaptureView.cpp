@@ -4,8 +4,8 @@
 #include "DAVev/Screenshot/CaptureSpace.h"
 #include "DAVev/Screenshot/Loupe.h"
 #include "DAVev/Screenshot/Pixellation.h"
-#include "DAVev/Screenshot/ReticleCursor.h"
 #include "DAVev/Screenshot/ResizableTextBox.h"
+#include "DAVev/Screenshot/ReticleCursor.h"
 #include "DAVev/Screenshot/SizeReadout.h"
 #include "Platform/Runtime/Scheduler.h"
 
@@ -13,8 +13,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QColorSpace>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -181,6 +181,7 @@ std::optional<QImage> InlineCaptureView::renderResult()
     CaptureSpace::drawImage(painter, QRectF(QPointF(0, 0), canvasSize()), m_still, QRectF(m_still.rect()));
     painter.setClipRect(region);
     paintObjects(painter, std::nullopt);
+    painter.end();
     return image;
 }
 

@@ -17,7 +17,6 @@ namespace {
 constexpr double symbolSize = 16;
 constexpr double labelDrop = 28;
 constexpr double hoverDuration = 0.12;
-constexpr double pressDuration = 0.07;
 
 // The hover label: a capsule of glass with the text, laid over the toolbar window.
 class HoverLabel : public QWidget {
@@ -50,40 +49,16 @@ private:
 
 ToolbarButton::ToolbarButton(QString systemImage, QString label, std::function<void()> action,
                              platform::Scheduler &scheduler, QWidget *parent)
-    : QAbstractButton(parent), m_systemImage(std::move(systemImage)), m_label(std::move(label)),
-      m_hover(new HoverFade(*static_cast<QWidget *>(this), scheduler, hoverDuration)),
-      m_press(new HoverFade(*static_cast<QObject *>(this), scheduler, pressDuration))
+    : ToolbarControl(std::move(action), scheduler, hoverDuration, parent), m_systemImage(std::move(systemImage)),
+      m_label(std::move(label))
 {
     setFixedSize(sizeHint());
-    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
-        if (action)
-            action();
-    });
-    connect(this, &QAbstractButton::pressed, this, [this] { m_press->setHovering(true); });
-    connect(this, &QAbstractButton::released, this, [this] { m_press->setHovering(false); });
-    connect(m_hover, &HoverFade::changed, this, [this] {
-        followHover();
-        update();
-    });
-    connect(m_press, &HoverFade::changed, this, qOverload<>(&QWidget::update));
+    connect(&hover(), &HoverFade::changed, this, &ToolbarButton::followHover);
 }
 
 ToolbarButton::~ToolbarButton()
 {
     delete m_hoverLabel;
-}
-
-bool ToolbarButton::isHovering() const
-{
-    return m_hover->hovering();
-}
-
-void ToolbarButton::setSelected(bool selected)
-{
-    if (selected == m_selected)
-        return;
-    m_selected = selected;
-    update();
 }
 
 QSize ToolbarButton::sizeHint() const
@@ -114,7 +89,7 @@ void ToolbarButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const double overhang = ToolbarButtonStyle::overhang;
     const QRectF frame(overhang, overhang, ToolbarButtonStyle::frameWidth, ToolbarButtonStyle::frameHeight);
-    const ToolbarButtonStyle::Look look = ToolbarButtonStyle::blend(m_selected, m_hover->progress(), m_press->progress());
+    const ToolbarButtonStyle::Look look = ToolbarButtonStyle::blend(isSelected(), hover().progress(), press().progress());
     ToolbarButtonStyle::paint(painter, frame, look);
     painter.translate(frame.center());
     painter.scale(look.scale, look.scale);

@@ -1,21 +1,14 @@
 #pragma once
 
-#include <QAbstractButton>
-#include <QPointer>
+#include "DAVev/Screenshot/ToolbarControl.h"
 
-#include <functional>
+#include <QPointer>
 
 namespace tavrix {
 
-class HoverFade;
-
-namespace platform {
-class Scheduler;
-}
-
 // An icon button of the capture toolbar: its symbol in the toolbar look, and while hovered a
 // label 28 points below it that the pointer passes through.
-class ToolbarButton : public QAbstractButton {
+class ToolbarButton : public ToolbarControl {
     Q_OBJECT
 public:
     ToolbarButton(QString systemImage, QString label, std::function<void()> action, platform::Scheduler &scheduler,
@@ -24,9 +17,6 @@ public:
 
     const QString &systemImage() const { return m_systemImage; }
     const QString &label() const { return m_label; }
-    bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
-    bool isHovering() const;
     // The label shown while hovered; null otherwise.
     QWidget *hoverLabel() const { return m_hoverLabel; }
 
@@ -43,9 +33,6 @@ private:
 
     QString m_systemImage;
     QString m_label;
-    bool m_selected = false;
-    HoverFade *m_hover;
-    HoverFade *m_press;
     QPointer<QWidget> m_hoverLabel;
 };
 

@@ -4,6 +4,7 @@
 #include "DAVev/Panel/SettingsSidebarRow.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Panel/SettingsFixture.h"
+#include "Platform/Desktop/XcbReply.h"
 #include "tests/Support/ClipboardOwner.h"
 #include "tests/Support/FakeStatusNotifierWatcher.h"
 #include "tests/Support/FileMode.h"
@@ -35,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <functional>
 #include <optional>
 #include <utility>
@@ -54,6 +57,31 @@ namespace {
 
 // Generous bounds: the machine may be loaded and the application is built with sanitizers.
 constexpr int patienceMs = 20000;
+
+// A connection of the test's own, for what XDisplay does not read.
+xcb_connection_t *xcb()
+{
+    static xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    return connection;
+}
+
+bool isOverrideRedirect(unsigned long window)
+{
+    const auto attributes = tavrix::platform::adoptReply(
+        xcb_get_window_attributes_reply(xcb(), xcb_get_window_attributes(xcb(), xcb_window_t(window)), nullptr));
+    return attributes && attributes->override_redirect;
+}
+
+// The root's children from the bottom of the stack to the top.
+std::vector<xcb_window_t> stackingOrder()
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb())).data->root;
+    const auto tree = tavrix::platform::adoptReply(xcb_query_tree_reply(xcb(), xcb_query_tree(xcb(), root), nullptr));
+    if (!tree)
+        return {};
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    return {children, children + xcb_query_tree_children_length(tree.get())};
+}
 
 bool hasVisiblePixel(const QImage &image)
 {
@@ -573,11 +601,12 @@ TEST_F(TavrixAppX11, ARegionGetsTheToolbarAndIsDrawnOnThroughIt)
     const QRect bar = m_display.geometry(*toolbar);
     EXPECT_EQ(bar.y(), 460);
     EXPECT_NEAR(bar.center().x(), 500, 1);
-    EXPECT_TRUE(m_display.isOverrideRedirect(*toolbar));
+    EXPECT_TRUE(isOverrideRedirect(*toolbar));
     const std::optional<unsigned long> overlay = windowCovering(screen);
     ASSERT_TRUE(overlay);
-    const QList<unsigned long> stack = m_display.stackingOrder();
-    EXPECT_GT(stack.indexOf(*toolbar), stack.indexOf(*overlay)) << "the toolbar is under the overlay";
+    const std::vector<xcb_window_t> stack = stackingOrder();
+    const auto place = [&](unsigned long window) { return std::find(stack.begin(), stack.end(), window) - stack.begin(); };
+    EXPECT_GT(place(*toolbar), place(*overlay)) << "the toolbar is under the overlay";
 
     // Buttons of the main row: frames 36 wide, 4 apart, 8 in; the divider takes the place of one gap.
     const auto button = [&](int index, int dividers) {

@@ -249,28 +249,6 @@ QRect XDisplay::geometry(unsigned long window) const
     return {x, y, attributes.width, attributes.height};
 }
 
-bool XDisplay::isOverrideRedirect(unsigned long window) const
-{
-    const IgnoredErrors guard(m_display);
-    XWindowAttributes attributes{};
-    return XGetWindowAttributes(m_display, window, &attributes) && attributes.override_redirect;
-}
-
-QList<unsigned long> XDisplay::stackingOrder() const
-{
-    Window root = None;
-    Window parent = None;
-    Window *children = nullptr;
-    unsigned int count = 0;
-    QList<unsigned long> order;
-    if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
-        return order;
-    for (unsigned int i = 0; i < count; ++i)
-        order << children[i];
-    XFree(children);
-    return order;
-}
-
 std::optional<unsigned long> XDisplay::rootCardinal(const char *name) const
 {
     return cardinal(m_display, DefaultRootWindow(m_display), name);

@@ -65,9 +65,6 @@ public:
     // of another type.
     static std::vector<unsigned long> values(Display *display, unsigned long window, const char *property,
                                              unsigned long type);
-    bool isOverrideRedirect(unsigned long window) const;
-    // The root's children from the bottom of the stack to the top.
-    QList<unsigned long> stackingOrder() const;
     // A CARDINAL property of the root window, e.g. _NET_SHOWING_DESKTOP.
     std::optional<unsigned long> rootCardinal(const char *name) const;
     // The window the window manager names in _NET_ACTIVE_WINDOW.
