@@ -372,3 +372,34 @@ TEST_F(CaptureToolbarTest, ThicknessBarsAreTwentyWideAndAsHighAsTheirWidth)
         EXPECT_NEAR(wide, 20, 1);
     }
 }
+
+TEST_F(CaptureToolbarTest, ASwatchRingsSelectionAndGrowsWithItsShadowWhenHovered)
+{
+    state.setTool(CaptureTool::pen);
+    settle();
+    const auto swatches = toolbar.secondCard()->findChildren<SwatchButton *>();
+    SwatchButton *red = swatches.at(0);
+    const auto render = [](QWidget *widget) {
+        QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    // The disc of 18 sits 2 inside the 22-point control; its top edge is row 2.
+    const QImage rest = render(red);
+    state.pickColor(RGBAColor::red);
+    ASSERT_TRUE(red->isSelected());
+    const QImage selected = render(red);
+    state.pickColor(RGBAColor::blue);
+    EXPECT_GT(selected.pixelColor(11, 3).green(), rest.pixelColor(11, 3).green() + 100) << "a 2-point ring at 0.9 when selected";
+    EXPECT_EQ(rest.pixelColor(11, 1).alpha(), 0) << "nothing outside the disc at rest";
+    EXPECT_EQ(rest.pixelColor(11, 21).alpha(), 0) << "no shadow at rest";
+
+    hover(red);
+    scheduler.advance(0.2);
+    EXPECT_TRUE(red->isHovering());
+    const QImage hovered = render(red);
+    EXPECT_GT(hovered.pixelColor(11, 1).alpha(), 0) << "grown to 1.2";
+    EXPECT_GT(hovered.pixelColor(11, 21).alpha(), 0) << "its shadow below";
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "the fade stops when it is done";
+}
