@@ -965,7 +965,6 @@ TEST_F(TavrixAppX11, TheSettingsOpenFromTheStatusMenuExportAReportAndKeepAPrivac
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !shownWindow(settingsSize); })) << "Escape left the settings window open";
 }
-}
 
 TEST_F(TavrixAppX11, RightAltTOpensTheToolboxWhoseJSONEditorFormatsAndKeepsEscape)
 {
