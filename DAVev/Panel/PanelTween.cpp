@@ -7,6 +7,7 @@
 #include <QPointF>
 
 #include <algorithm>
+#include <utility>
 
 namespace tavrix {
 
@@ -29,19 +30,27 @@ double PanelTween::easeInOut(double t)
 
 void PanelTween::start(Curve curve)
 {
+    start(curve, {}, {});
+}
+
+void PanelTween::start(Curve curve, std::function<void(double)> frame, std::function<void()> done)
+{
     m_curve = curve;
+    m_frame = std::move(frame);
+    m_done = std::move(done);
     m_startedAt = m_scheduler.now();
-    m_progress = 0;
     m_ticker.cancel();
     m_ticker = m_scheduler.every(PanelPop::frameInterval, [this] { tick(); });
-    emit changed();
+    show(0);
 }
 
 void PanelTween::finish()
 {
     m_ticker.cancel();
-    m_progress = 1;
-    emit changed();
+    show(1);
+    m_frame = {};
+    if (const std::function<void()> done = std::exchange(m_done, {}))
+        done();
 }
 
 void PanelTween::tick()
@@ -51,8 +60,18 @@ void PanelTween::tick()
         finish();
         return;
     }
-    m_progress = m_curve.spring ? m_curve.spring->progress(elapsed) : easeInOut(elapsed / m_curve.duration);
+    if (m_curve.spring)
+        show(m_curve.spring->progress(elapsed));
+    else
+        show(m_curve.outOnly ? PanelPop::easeOutProgress(elapsed, m_curve.duration) : easeInOut(elapsed / m_curve.duration));
+}
+
+void PanelTween::show(double progress)
+{
+    m_progress = progress;
     emit changed();
+    if (m_frame)
+        m_frame(progress);
 }
 
 } // namespace tavrix

@@ -5,23 +5,28 @@
 
 #include <QObject>
 
+#include <functional>
+
 namespace tavrix::platform {
 class Scheduler;
 }
 
 namespace tavrix {
 
-// A progress from 0 to 1 on the scheduler's clock, along an ease-in-out curve of a given
-// duration or along a spring (which overshoots 1 a little). At rest it stands at 1.
+// A progress from 0 to 1 on the scheduler's clock, along an eased curve of a given duration or
+// along a spring (which overshoots 1 a little). At rest it stands at 1. Frames tick only while
+// it runs.
 class PanelTween : public QObject {
     Q_OBJECT
 public:
     struct Curve {
-        double duration = 0; // ease-in-out when there is no spring
+        double duration = 0; // eased when there is no spring
         const Spring *spring = nullptr;
+        bool outOnly = false; // ease-out instead of ease-in-out
 
-        static Curve easeInOut(double duration) { return {duration, nullptr}; }
-        static Curve springing(const Spring &spring) { return {spring.settleTime(), &spring}; }
+        static Curve easeInOut(double duration) { return {duration, nullptr, false}; }
+        static Curve easeOut(double duration) { return {duration, nullptr, true}; }
+        static Curve springing(const Spring &spring) { return {spring.settleTime(), &spring, false}; }
     };
 
     explicit PanelTween(platform::Scheduler &scheduler, QObject *parent = nullptr);
@@ -29,6 +34,8 @@ public:
 
     // Restarts at 0.
     void start(Curve curve);
+    // Also hands every progress to `frame`, and runs `done` once at rest; a restart drops both.
+    void start(Curve curve, std::function<void(double)> frame, std::function<void()> done);
     // Jumps to rest.
     void finish();
 
@@ -43,12 +50,15 @@ signals:
 
 private:
     void tick();
+    void show(double progress);
 
     platform::Scheduler &m_scheduler;
     Curve m_curve;
     double m_startedAt = 0;
     double m_progress = 1;
     platform::TimerHandle m_ticker;
+    std::function<void(double)> m_frame;
+    std::function<void()> m_done;
 };
 
 } // namespace tavrix

@@ -143,4 +143,11 @@ void WeatherSettings::removePlace(int index)
     setSelection(std::clamp(m_selection, 0, static_cast<int>(m_places.size())));
 }
 
+void WeatherSettings::selectPage(int page)
+{
+    const int target = std::clamp(page, 0, int(m_places.size()));
+    if (target != m_selection)
+        setSelection(target);
+}
+
 } // namespace tavrix

@@ -44,6 +44,10 @@ public:
     int selection() const { return m_selection; }
     void setSelection(int selection);
 
+    // Selects a page, clamped to the pages there are; writes only a different selection, so
+    // picking the page on show reloads nothing.
+    void selectPage(int page);
+
     // The automatic location, then one page per saved place.
     std::vector<WeatherDestination> destinations() const;
     // The page at `selection`, clamped to the pages there are.
