@@ -41,6 +41,7 @@
 #include "DAVev/Screenshot/CaptureSession.h"
 #include "DAVev/System/SystemMonitorPanelController.h"
 #include "DAVev/UI/ToastController.h"
+#include "DAVev/Weather/WeatherPanelController.h"
 #include "DAVev/Weather/WeatherSettings.h"
 #include "Platform/Desktop/DesktopSettings.h"
 #include "Platform/Runtime/Bundle.h"
@@ -67,6 +68,7 @@ const QString folderDockName = QStringLiteral("folderDock");
 const QString clipboardName = QStringLiteral("clipboard");
 const QString calendarName = QStringLiteral("calendar");
 const QString toolboxName = QStringLiteral("toolbox");
+const QString weatherName = QStringLiteral("weather");
 constexpr int clipboardLimit = 20;
 
 QuickDockGrid::Face dockFace(const QuickDockItem &item)
@@ -141,6 +143,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     buildClipboard();
     buildSystemMonitor();
     buildCalendar();
+    buildWeather();
     runRightLayerMigrations();
     subscribeLayers();
 }
@@ -441,6 +444,27 @@ std::unique_ptr<QuickDockPanelController> AppCoordinator::makeDock(QuickDockKind
             .rememberFocus = &PanelInteractionLifecycle::rememberFrontmost,
             .chooser = {},
         });
+}
+
+// Made at the first toggle: until the user asks for the weather nothing of it exists.
+void AppCoordinator::buildWeather()
+{
+    m_switchboard.addLazy(weatherName, [this] {
+        m_weatherPanel = traced("weatherPanel", std::make_unique<WeatherPanelController>(
+                                                    *m_theme, WeatherPanelController::Services{
+                                                                  .http = m_services.http,
+                                                                  .scheduler = m_services.scheduler,
+                                                                  .screens = m_services.screens,
+                                                                  .positions = m_services.positionSource,
+                                                                  .permissionUI = *m_permissionUI,
+                                                                  .settings = *m_weatherSettings,
+                                                                  .rememberFocus = &PanelInteractionLifecycle::rememberFrontmost,
+                                                                  .locationSettings = [this] { return m_permissions->openSettings(AppPermission::location); },
+                                                                  .reduceMotion = &platform::DesktopSettings::reduceMotion,
+                                                              }));
+        return PanelSwitchboard::of(*m_weatherPanel);
+    });
+    registerPanelToggle(FeatureID::weather, weatherName);
 }
 
 void AppCoordinator::runRightLayerMigrations()

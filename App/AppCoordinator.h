@@ -43,6 +43,7 @@ class SystemActions;
 class ThemeStore;
 class ToastController;
 class UpdaterController;
+class WeatherPanelController;
 class WeatherSettings;
 class WindowManager;
 
@@ -156,6 +157,8 @@ public:
     QuickDockPanelController &appDockPanel() const { return *m_appDockPanel; }
     QuickDockPanelController &folderDockPanel() const { return *m_folderDockPanel; }
     DevToolsPanelController &toolboxPanel() const { return *m_toolboxPanel; }
+    // Nothing before the first "weather" toggle.
+    WeatherPanelController *weatherPanel() const { return m_weatherPanel.get(); }
     MenuBarController *menuBar() const { return m_menuBar.get(); }
     const CorvathV3Environment &corvathEnvironment() const { return m_corvathEnvironment; }
     CaptureSession *capture() const { return m_capture.get(); }
@@ -187,6 +190,7 @@ private:
     void buildSystemMonitor();
     void buildCalendar();
     std::unique_ptr<QuickDockPanelController> makeDock(QuickDockKind kind);
+    void buildWeather();
     void runRightLayerMigrations();
     void subscribeLayers();
     void reloadHotkeys(LauncherModifier side, const QList<Binding> &bindings);
@@ -222,6 +226,7 @@ private:
     std::unique_ptr<CalendarPanelController> m_calendarPanel;
     std::unique_ptr<DevToolsFileChooser> m_toolboxChooser;
     std::unique_ptr<DevToolsPanelController> m_toolboxPanel;
+    std::unique_ptr<WeatherPanelController> m_weatherPanel;
     std::unique_ptr<MenuBarController> m_menuBar;
     PanelSwitchboard m_switchboard;
     bool m_escapeArmed = false;

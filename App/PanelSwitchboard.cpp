@@ -20,13 +20,13 @@ bool PanelSwitchboard::isVisible(const QString &name) const
 
 void PanelSwitchboard::toggle(const QString &name, const QStringList &order)
 {
+    if (const std::function<Panel()> make = m_makers.take(name))
+        add(name, make());
     if (isVisible(name)) {
         m_panels.value(name).hide(true);
         return;
     }
     hideOthers(order, name, [](const QString &) { return false; });
-    if (const auto maker = m_makers.constFind(name); maker != m_makers.constEnd() && !m_panels.contains(name))
-        m_panels.insert(name, (*maker)());
     const auto panel = m_panels.constFind(name);
     if (panel != m_panels.constEnd())
         panel->show();

@@ -21,9 +21,6 @@ public:
     PanelSpinner(double diameter, QColor colour, platform::Scheduler &scheduler, QWidget *parent = nullptr);
     ~PanelSpinner() override;
 
-    int step() const { return m_step; }
-    bool isTurning() const { return m_ticker.isValid() && !m_ticker.isCancelled(); }
-
 protected:
     void showEvent(QShowEvent *) override;
     void hideEvent(QHideEvent *) override;

@@ -100,8 +100,7 @@ QWidget *WeatherCityManager::makeHeader()
     row->addStretch();
     m_count = new PanelLabel(QString(), PanelText::font(11, QFont::Normal), PanelInk::tertiary());
     row->addWidget(m_count);
-    m_close = new PanelPlainButton(symbol(QStringLiteral("xmark"), 13, PanelInk::secondary()), [this] { m_service.setSearchOpen(false); });
-    row->addWidget(m_close);
+    row->addWidget(new PanelPlainButton(symbol(QStringLiteral("xmark"), 13, PanelInk::secondary()), [this] { m_service.setSearchOpen(false); }));
     return header;
 }
 

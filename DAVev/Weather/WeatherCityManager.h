@@ -43,7 +43,6 @@ public:
 
     QLineEdit &field() const { return *m_field; }
     QLabel &countLabel() const { return *m_count; }
-    QAbstractButton &closeButton() const { return *m_close; }
     // True while the search results show instead of the pages.
     bool showsResults() const { return m_showsResults; }
     QList<WeatherManagerRow *> pageRows() const;
@@ -68,7 +67,6 @@ private:
     platform::Scheduler &m_scheduler;
     QLineEdit *m_field = nullptr;
     QLabel *m_count = nullptr;
-    QAbstractButton *m_close = nullptr;
     QVBoxLayout *m_list = nullptr;
     QLabel *m_fullNote = nullptr;
     bool m_showsResults = false;

@@ -52,11 +52,11 @@ QWidget *WeatherHero::makeTopRow(const Content &content, std::function<void()> o
     placeRow->addWidget(symbol(content.savedPlace ? QStringLiteral("mappin.circle.fill") : QStringLiteral("location.fill"), 11, Qt::white));
     placeRow->addWidget(new PanelLabel(content.snapshot.place, PanelText::font(16, QFont::DemiBold), Qt::white));
     placeRow->addWidget(symbol(QStringLiteral("chevron.down"), 10, PanelInk::white(0.7)));
-    m_place = new PanelPlainButton(placeFace, std::move(openManager));
+    auto *place = new PanelPlainButton(placeFace, std::move(openManager));
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(m_place, 0, Qt::AlignLeft);
+    texts->addWidget(place, 0, Qt::AlignLeft);
     texts->addWidget(new PanelLabel(WeatherPageText::conditionLine(content.snapshot), PanelText::font(12, QFont::Normal),
                                     PanelInk::secondary()));
 

@@ -13,8 +13,6 @@ class Scheduler;
 
 namespace tavrix {
 
-class PanelPlainButton;
-
 // The coloured head of a forecast page: place (a button to the city manager), condition,
 // today's high and low, the temperature in large type and how old the data is.
 class WeatherHero : public QWidget {
@@ -30,7 +28,6 @@ public:
 
     WeatherHero(const Content &content, platform::Scheduler &scheduler, std::function<void()> openManager, QWidget *parent = nullptr);
 
-    PanelPlainButton &placeButton() const { return *m_place; }
     QGradientStops gradientStops() const;
 
 protected:
@@ -42,7 +39,6 @@ private:
     QWidget *makeUpdatedRow(const Content &content, platform::Scheduler &scheduler);
 
     WeatherCondition m_condition;
-    PanelPlainButton *m_place = nullptr;
 };
 
 } // namespace tavrix

@@ -93,10 +93,8 @@ bool WeatherPanelController::handleKey(QKeyEvent &event)
 
 bool WeatherPanelController::handleEscape()
 {
-    if (m_service->searchOpen())
-        m_service->setSearchOpen(false);
-    else
-        hide(true);
+    if (m_view)
+        m_view->exitCommand();
     return true;
 }
 
@@ -115,6 +113,11 @@ bool WeatherPanelController::handleWheel(QWheelEvent &event)
     const bool horizontal = std::abs(delta.y()) < std::abs(delta.x());
     if (horizontal && m_service->pointerOverHourly())
         return false;
+    // Where the platform does report phases, a beginning or an end bounds the gesture too.
+    if (event.phase() == Qt::ScrollBegin || event.phase() == Qt::ScrollEnd) {
+        endGesture();
+        return horizontal;
+    }
     m_gestureEnd.cancel();
     m_gestureEnd = m_services.scheduler.after(gesturePause, [this] { endGesture(); });
     if (!horizontal)

@@ -298,6 +298,7 @@ void WeatherPanelView::languageChanged()
     // Every text is rebuilt; the manager starts afresh, its search cleared.
     if (m_manager) {
         const bool open = m_services.service.searchOpen();
+        m_overlayTween->finish();
         m_manager->cancelSearch();
         m_overlay->deleteLater();
         m_overlay = nullptr;

@@ -14,6 +14,7 @@
 #include "DAVev/QuickDock/QuickDockPanelController.h"
 #include "DAVev/Routing/ActionRouter.h"
 #include "DAVev/Screenshot/CaptureSession.h"
+#include "DAVev/Weather/WeatherPanelController.h"
 #include "tests/App/CoordinatorHarness.h"
 #include "tests/Support/QtPrinters.h"
 
@@ -66,6 +67,8 @@ protected:
             visible << "calendar";
         if (coordinator->toolboxPanel().isVisible())
             visible << "toolbox";
+        if (coordinator->weatherPanel() && coordinator->weatherPanel()->isVisible())
+            visible << "weather";
         return visible;
     }
     void doubleTap(platform::SessionKeyboard::KeyEvent::Kind alt, std::uint32_t at)
@@ -321,4 +324,25 @@ TEST_F(AppCoordinatorPanels, AnEscapeNobodyTakesReachesTheDialogInFront)
     EXPECT_FALSE(coordinator->handleEscape()) << "the launcher leaves Escape to its dialog";
     EXPECT_FALSE(dialog.isVisible()) << "the dialog got the Escape and closed";
     EXPECT_TRUE(coordinator->panel().isVisible());
+}
+
+TEST_F(AppCoordinatorPanels, TheWeatherPanelIsBuiltAtItsFirstToggleAndThenHidesLikeTheOthers)
+{
+    runFeature(FeatureID::appDock);
+    EXPECT_EQ(coordinator->weatherPanel(), nullptr) << "a hide order passes over a panel not built";
+    runFeature(FeatureID::weather);
+    ASSERT_NE(coordinator->weatherPanel(), nullptr);
+    EXPECT_EQ(visiblePanels(), QStringList{"weather"});
+    EXPECT_EQ(coordinator->weatherPanel()->interaction().id(), "panel.weather");
+    focusReturned();
+
+    runFeature(FeatureID::folderDock);
+    EXPECT_EQ(visiblePanels(), QStringList{"folderDock"});
+    EXPECT_FALSE(focusReturned());
+    WeatherPanelController *built = coordinator->weatherPanel();
+    runFeature(FeatureID::weather);
+    EXPECT_EQ(coordinator->weatherPanel(), built) << "built once";
+    runFeature(FeatureID::weather);
+    EXPECT_EQ(visiblePanels(), QStringList{});
+    EXPECT_TRUE(focusReturned());
 }

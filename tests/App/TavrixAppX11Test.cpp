@@ -2,6 +2,7 @@
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Panel/PanelController.h"
 #include "DAVev/Panel/SettingsSidebarRow.h"
+#include "DAVev/Weather/WeatherSettings.h"
 #include "Platform/Desktop/XcbReply.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Panel/SettingsFixture.h"
@@ -9,6 +10,7 @@
 #include "tests/Support/FakeStatusNotifierWatcher.h"
 #include "tests/Support/FileMode.h"
 #include "tests/Support/FocusedTestWindow.h"
+#include "tests/Support/LoopbackHttpsServer.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/PrivateBus.h"
@@ -1018,4 +1020,68 @@ TEST_F(TavrixAppX11, TheToolboxEyedropperCoversTheScreenAndEscapeLeavesTheToolbo
     ASSERT_TRUE(waitUntil([&] { return !windowCovering(screen); })) << "Escape left the overlay up";
     QTest::qWait(500);
     EXPECT_TRUE(shownWindow(toolboxSize).has_value()) << "the sampler's Escape closed the toolbox";
+}
+
+// The weather with one saved place, its forecast service on a loopback host the application
+// does not trust, and no system bus to ask for the device's position.
+class TavrixAppWeatherX11 : public TavrixAppX11 {
+protected:
+    void SetUp() override
+    {
+        platform::Preferences preferences(platform::Preferences::defaultPath());
+        WeatherSettings(preferences).setPlaces({{QStringLiteral("Oslo"), 59.9139, 10.7522}});
+        const QUrl origin = m_weatherHost.url(QStringLiteral("/"));
+        m_extraEnvironment = {
+            {QStringLiteral("TAVRIX_WEATHER_BASE"), origin.scheme() + QStringLiteral("://") + origin.authority()},
+            {QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=") + m_runtime.path() + QStringLiteral("/no-system-bus")},
+        };
+        TavrixAppX11::SetUp();
+    }
+
+    // The panel's pixels once two grabs a quarter second apart agree.
+    QImage settledImage(unsigned long window) const
+    {
+        QImage previous;
+        QImage current;
+        waitUntil([&] {
+            current = m_display.image(window);
+            const bool same = !current.isNull() && current == previous;
+            previous = current;
+            if (!same)
+                QTest::qWait(250);
+            return same;
+        });
+        return current;
+    }
+
+    tavrix::test::LoopbackHttpsServer m_weatherHost{[](const tavrix::test::LoopbackHttpsServer::Request &) {
+        return tavrix::test::LoopbackHttpsServer::response(200, "{}");
+    }};
+};
+
+TEST_F(TavrixAppWeatherX11, RightAltWShowsTheWeatherPagesAndEscapeGivesTheFocusBack)
+{
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    const QSize panelSize(444, 704);
+    bool reachedFront = true;
+    for (int attempt = 0; attempt < 5 && reachedFront; ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_R", "down:w", "up:w", "up:Alt_R"}));
+        reachedFront = front.waitForKeyPresses(2, 2000).contains(QStringLiteral("w"));
+    }
+    ASSERT_FALSE(reachedFront) << "the application never took Right Alt+W";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Right Alt+W showed no weather panel";
+    const unsigned long panel = *shownWindow(panelSize);
+    Snapshot::keep(settledImage(panel), QStringLiteral("x11-weather-location-refused"));
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Right", "up:Right"}));
+    EXPECT_TRUE(waitForLogLine("[weather] GET 127.0.0.1")) << "the saved place's request never left";
+    EXPECT_TRUE(waitForLogLine("[weather] fetch failed: URLError 6")) << "the untrusted host was not refused";
+    EXPECT_EQ(m_weatherHost.requestCount(), 0) << "nothing may be asked of a host whose certificate is not trusted";
+    Snapshot::keep(settledImage(panel), QStringLiteral("x11-weather-failure"));
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "Escape left the weather panel on screen";
+    ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
+    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the focus did not come back";
 }
