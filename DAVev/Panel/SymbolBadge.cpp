@@ -37,4 +37,9 @@ void SymbolBadge::paintEvent(QPaintEvent *)
     painter.drawImage(QPointF(offset, offset), symbol);
 }
 
+SymbolBadge *SymbolBadge::plain(const QString &symbol, double size, const QColor &colour, double box)
+{
+    return new SymbolBadge(symbol, {box > 0 ? box : size, size, colour, Qt::transparent, std::nullopt});
+}
+
 } // namespace tavrix

@@ -21,6 +21,8 @@ public:
     };
 
     SymbolBadge(QString symbol, Style style, QWidget *parent = nullptr);
+    // The symbol alone, in a square box of `box` points (`size` when none is given).
+    static SymbolBadge *plain(const QString &symbol, double size, const QColor &colour, double box = 0);
     QSize sizeHint() const override;
 
 protected:

@@ -4,7 +4,7 @@
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelPlainButton.h"
-#include "DAVev/Panel/PanelShape.h"
+#include "DAVev/Panel/PanelSurface.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolBadge.h"
 #include "DAVev/Weather/WeatherManagerRow.h"
@@ -15,7 +15,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -24,11 +23,6 @@
 namespace tavrix {
 
 namespace {
-
-SymbolBadge *symbol(const QString &name, double size, const QColor &colour)
-{
-    return new SymbolBadge(name, {size, size, colour, Qt::transparent, std::nullopt});
-}
 
 // Blanks and tabs only: a line break is not white space here.
 QString trimmedQuery(const QString &text)
@@ -42,19 +36,6 @@ QString trimmedQuery(const QString &text)
         --end;
     return text.mid(start, end - start);
 }
-
-class SearchField : public QWidget {
-public:
-    using QWidget::QWidget;
-
-private:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(PanelShape::continuousRect(rect(), 10), PanelInk::surface());
-    }
-};
 
 } // namespace
 
@@ -100,17 +81,17 @@ QWidget *WeatherCityManager::makeHeader()
     row->addStretch();
     m_count = new PanelLabel(QString(), PanelText::font(11, QFont::Normal), PanelInk::tertiary());
     row->addWidget(m_count);
-    row->addWidget(new PanelPlainButton(symbol(QStringLiteral("xmark"), 13, PanelInk::secondary()), [this] { m_service.setSearchOpen(false); }));
+    row->addWidget(new PanelPlainButton(SymbolBadge::plain(QStringLiteral("xmark"), 13, PanelInk::secondary()), [this] { m_service.setSearchOpen(false); }));
     return header;
 }
 
 QWidget *WeatherCityManager::makeSearchField()
 {
-    auto *box = new SearchField;
+    auto *box = new PanelSurface({PanelInk::surface()}, 10);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 9, 12, 9);
     row->setSpacing(8);
-    row->addWidget(symbol(QStringLiteral("magnifyingglass"), 13, PanelInk::tertiary()));
+    row->addWidget(SymbolBadge::plain(QStringLiteral("magnifyingglass"), 13, PanelInk::tertiary()));
     m_field = new QLineEdit;
     m_field->setFrame(false);
     m_field->setFont(PanelText::font(13, QFont::Normal));
@@ -216,8 +197,8 @@ void WeatherCityManager::fillResults()
         row->setSpacing(8);
         row->addWidget(new PanelLabel(result.displayName, PanelText::font(13, QFont::Normal), Qt::white));
         row->addStretch();
-        row->addWidget(saved ? symbol(QStringLiteral("checkmark.circle.fill"), 14, PanelInk::accent())
-                             : symbol(QStringLiteral("plus.circle"), 14, full ? PanelInk::quaternary() : PanelInk::secondary()));
+        row->addWidget(saved ? SymbolBadge::plain(QStringLiteral("checkmark.circle.fill"), 14, PanelInk::accent())
+                             : SymbolBadge::plain(QStringLiteral("plus.circle"), 14, full ? PanelInk::quaternary() : PanelInk::secondary()));
         auto *button = new PanelPlainButton(face,
                                             [this, place = result.place] {
                                                 if (m_settings.addPlace(place))

@@ -3,7 +3,7 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
-#include "DAVev/Panel/PanelShape.h"
+#include "DAVev/Panel/PanelSurface.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolBadge.h"
 #include "DAVev/Weather/WeatherDragPager.h"
@@ -13,7 +13,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -41,7 +40,7 @@ QWidget *dayRow(const DayPoint &day, int position, std::int64_t weekLo, std::int
     layout->setSpacing(12);
     const QString label = position == 0 ? L("weather.today") : WeatherPageText::weekdayText(day.date, zone);
     layout->addWidget(boxed(label, 13, Qt::white, 52, Qt::AlignLeft));
-    auto *symbol = new SymbolBadge(day.condition.symbol(), {16, 16, PanelInk::white(0.9), Qt::transparent, std::nullopt});
+    auto *symbol = SymbolBadge::plain(day.condition.symbol(), 16, PanelInk::white(0.9));
     auto *symbolBox = new QWidget;
     symbolBox->setFixedWidth(24);
     auto *symbolLayout = new QHBoxLayout(symbolBox);
@@ -74,14 +73,14 @@ QWidget *dailyList(const std::vector<DayPoint> &days, const QTimeZone &zone)
     return list;
 }
 
-class StatCard : public QWidget {
+class StatCard : public PanelSurface {
 public:
-    explicit StatCard(const WeatherStat &stat)
+    explicit StatCard(const WeatherStat &stat) : PanelSurface({PanelInk::surface()}, 10)
     {
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(4, 10, 4, 10);
         layout->setSpacing(3);
-        layout->addWidget(new SymbolBadge(stat.symbol, {13, 13, PanelInk::secondary(), Qt::transparent, std::nullopt}), 0,
+        layout->addWidget(SymbolBadge::plain(stat.symbol, 13, PanelInk::secondary()), 0,
                           Qt::AlignHCenter);
         auto *value = new PanelLabel(stat.value, PanelText::font(14, QFont::Medium), Qt::white);
         value->setAlignment(Qt::AlignCenter);
@@ -103,13 +102,6 @@ private:
         while (QFontMetricsF(font).horizontalAdvance(value.text()) > cardText && font.pointSizeF() > full * 0.65 + 0.01)
             font.setPointSizeF(std::max(full * 0.65, font.pointSizeF() - 0.25));
         value.setFont(font);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(PanelShape::continuousRect(rect(), 10), PanelInk::surface());
     }
 };
 

@@ -15,15 +15,6 @@
 
 namespace tavrix {
 
-namespace {
-
-SymbolBadge *symbol(const QString &name, double size, const QColor &colour)
-{
-    return new SymbolBadge(name, {size, size, colour, Qt::transparent, std::nullopt});
-}
-
-} // namespace
-
 WeatherHero::WeatherHero(const Content &content, platform::Scheduler &scheduler, std::function<void()> openManager, QWidget *parent)
     : QWidget(parent), m_condition(content.snapshot.condition)
 {
@@ -49,9 +40,9 @@ QWidget *WeatherHero::makeTopRow(const Content &content, std::function<void()> o
     auto *placeRow = new QHBoxLayout(placeFace);
     placeRow->setContentsMargins(0, 0, 0, 0);
     placeRow->setSpacing(5);
-    placeRow->addWidget(symbol(content.savedPlace ? QStringLiteral("mappin.circle.fill") : QStringLiteral("location.fill"), 11, Qt::white));
+    placeRow->addWidget(SymbolBadge::plain(content.savedPlace ? QStringLiteral("mappin.circle.fill") : QStringLiteral("location.fill"), 11, Qt::white));
     placeRow->addWidget(new PanelLabel(content.snapshot.place, PanelText::font(16, QFont::DemiBold), Qt::white));
-    placeRow->addWidget(symbol(QStringLiteral("chevron.down"), 10, PanelInk::white(0.7)));
+    placeRow->addWidget(SymbolBadge::plain(QStringLiteral("chevron.down"), 10, PanelInk::white(0.7)));
     auto *place = new PanelPlainButton(placeFace, std::move(openManager));
 
     auto *texts = new QVBoxLayout;
@@ -65,7 +56,7 @@ QWidget *WeatherHero::makeTopRow(const Content &content, std::function<void()> o
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(texts);
     layout->addStretch();
-    layout->addWidget(symbol(content.snapshot.condition.symbol(), 40, Qt::white), 0, Qt::AlignTop);
+    layout->addWidget(SymbolBadge::plain(content.snapshot.condition.symbol(), 40, Qt::white), 0, Qt::AlignTop);
     return row;
 }
 

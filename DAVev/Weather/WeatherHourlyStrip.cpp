@@ -25,7 +25,7 @@ QWidget *column(const HourPoint &hour, int position, const QTimeZone &zone)
     layout->setSpacing(6);
     const QString time = position == 0 ? L("weather.now") : WeatherPageText::hourText(hour.date, zone);
     layout->addWidget(new PanelLabel(time, PanelText::font(11, QFont::Normal), PanelInk::tertiary()), 0, Qt::AlignHCenter);
-    auto *symbol = new SymbolBadge(hour.condition.symbol(), {22, 17, PanelInk::white(0.9), Qt::transparent, std::nullopt});
+    auto *symbol = SymbolBadge::plain(hour.condition.symbol(), 17, PanelInk::white(0.9), 22);
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
     layout->addWidget(new PanelLabel(WeatherPageText::degrees(hour.temp), PanelText::font(13, QFont::Normal), Qt::white), 0,
                       Qt::AlignHCenter);

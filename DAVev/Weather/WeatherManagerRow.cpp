@@ -4,40 +4,30 @@
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelPlainButton.h"
-#include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolBadge.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QPainter>
 
 namespace tavrix {
 
-namespace {
-
-SymbolBadge *symbol(const QString &name, double size, const QColor &colour)
-{
-    return new SymbolBadge(name, {size, size, colour, Qt::transparent, std::nullopt});
-}
-
-} // namespace
-
 WeatherManagerRow::WeatherManagerRow(Content content, platform::Scheduler &scheduler, QWidget *parent)
-    : QWidget(parent), m_title(content.title), m_selected(content.selected),
+    : PanelSurface({content.selected ? PanelInk::withOpacity(PanelInk::accent(), 0.14) : PanelInk::surface()}, 8, parent),
+      m_title(content.title), m_selected(content.selected),
       m_hover(new HoverFade(*this, scheduler, hoverDuration))
 {
     auto *face = new QWidget;
     auto *faceRow = new QHBoxLayout(face);
     faceRow->setContentsMargins(0, 0, 0, 0);
     faceRow->setSpacing(9);
-    auto *icon = symbol(content.icon, 12, m_selected ? PanelInk::accent() : PanelInk::secondary());
+    auto *icon = SymbolBadge::plain(content.icon, 12, m_selected ? PanelInk::accent() : PanelInk::secondary());
     icon->setFixedWidth(16);
     faceRow->addWidget(icon);
     faceRow->addWidget(new PanelLabel(content.title, PanelText::font(13, QFont::Normal), Qt::white));
     faceRow->addStretch();
     if (m_selected)
-        faceRow->addWidget(symbol(QStringLiteral("checkmark"), 11, PanelInk::accent()));
+        faceRow->addWidget(SymbolBadge::plain(QStringLiteral("checkmark"), 11, PanelInk::accent()));
     m_main = new PanelPlainButton(face, std::move(content.onTap));
     m_main->setText(content.title);
 
@@ -46,7 +36,7 @@ WeatherManagerRow::WeatherManagerRow(Content content, platform::Scheduler &sched
     layout->setSpacing(9);
     layout->addWidget(m_main, 1);
     if (content.onDelete) {
-        m_delete = new PanelPlainButton(symbol(QStringLiteral("xmark.circle.fill"), 14, PanelInk::tertiary()), std::move(content.onDelete));
+        m_delete = new PanelPlainButton(SymbolBadge::plain(QStringLiteral("xmark.circle.fill"), 14, PanelInk::tertiary()), std::move(content.onDelete));
         auto *fade = new QGraphicsOpacityEffect(m_delete);
         m_delete->setGraphicsEffect(fade);
         m_delete->setVisible(false);
@@ -56,14 +46,6 @@ WeatherManagerRow::WeatherManagerRow(Content content, platform::Scheduler &sched
             m_delete->setVisible(m_hover->hovering() || m_hover->progress() > 0);
         });
     }
-    connect(m_hover, &HoverFade::changed, this, qOverload<>(&QWidget::update));
-}
-
-void WeatherManagerRow::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(PanelShape::continuousRect(rect(), 8), m_selected ? PanelInk::withOpacity(PanelInk::accent(), 0.14) : PanelInk::surface());
 }
 
 } // namespace tavrix

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "DAVev/Panel/PanelSurface.h"
 
 #include <functional>
 
@@ -16,7 +16,7 @@ class HoverFade;
 
 // One page in the city manager's list: its symbol and title, a check when it is the page on
 // show, and for saved places a delete button while the pointer is over the row.
-class WeatherManagerRow : public QWidget {
+class WeatherManagerRow : public PanelSurface {
     Q_OBJECT
 public:
     static constexpr double hoverDuration = 0.12;
@@ -37,9 +37,6 @@ public:
     // Nothing for a row that cannot be deleted.
     QAbstractButton *deleteButton() const { return m_delete; }
     HoverFade &hover() const { return *m_hover; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
 
 private:
     QString m_title;

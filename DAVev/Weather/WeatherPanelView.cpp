@@ -2,7 +2,7 @@
 
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/LocalizationManager.h"
-#include "DAVev/Panel/PanelShape.h"
+#include "DAVev/Panel/PanelSurface.h"
 #include "DAVev/Panel/PanelTween.h"
 #include "DAVev/Weather/WeatherCityManager.h"
 #include "DAVev/Weather/WeatherDragPager.h"
@@ -67,23 +67,6 @@ private:
     QPixmap m_leaving;
     QPixmap m_arriving;
     double m_progress = 0;
-};
-
-// The manager's backdrop: no blur on this system, so a dark translucent layer stands in for
-// the material over the 55 % black.
-class OverlayBackdrop : public QWidget {
-public:
-    using QWidget::QWidget;
-
-private:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape = PanelShape::continuousRect(rect(), 18);
-        painter.fillPath(shape, QColor(0, 0, 0, int(0.55 * 255)));
-        painter.fillPath(shape, QColor(28, 28, 32, int(0.5 * 255)));
-    }
 };
 
 QString signatureOf(const CityWeather &entry)
@@ -246,7 +229,8 @@ void WeatherPanelView::placesChanged()
 void WeatherPanelView::openManager()
 {
     if (!m_manager) {
-        m_overlay = new OverlayBackdrop(this);
+        // No blur on this system: a dark translucent layer stands in for the material over the 55 % black.
+        m_overlay = new PanelSurface({QColor(0, 0, 0, 140), QColor(28, 28, 32, 128)}, 18, this);
         auto *layout = new QVBoxLayout(m_overlay);
         layout->setContentsMargins(0, 0, 0, 0);
         m_manager = new WeatherCityManager(m_services.service, m_services.settings, m_services.scheduler);

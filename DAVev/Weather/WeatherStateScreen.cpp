@@ -29,7 +29,7 @@ PanelPlainButton *addCityButton(std::function<void()> action)
     auto *row = new QHBoxLayout(face);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(6);
-    row->addWidget(new SymbolBadge(QStringLiteral("plus"), {13, 13, PanelInk::accent(), Qt::transparent, std::nullopt}));
+    row->addWidget(SymbolBadge::plain(QStringLiteral("plus"), 13, PanelInk::accent()));
     const QString title = L("weather.addCity");
     row->addWidget(new PanelLabel(title, PanelText::font(13, QFont::Medium), PanelInk::accent()));
     auto *button = new PanelPlainButton(face, std::move(action), PanelPlainButton::Fill{PanelInk::accentDim(), 1000});
@@ -65,7 +65,7 @@ QLabel *WeatherStateScreen::addMessage(const QString &text)
 void WeatherStateScreen::addSymbol(const QString &symbol, double size)
 {
     static_cast<QVBoxLayout *>(layout())
-        ->addWidget(new SymbolBadge(symbol, {size, size, PanelInk::tertiary(), Qt::transparent, std::nullopt}), 0, Qt::AlignHCenter);
+        ->addWidget(SymbolBadge::plain(symbol, size, PanelInk::tertiary()), 0, Qt::AlignHCenter);
 }
 
 WeatherStateScreen *WeatherStateScreen::hint(const QString &text, platform::Scheduler &scheduler)

@@ -1064,12 +1064,7 @@ TEST_F(TavrixAppWeatherX11, RightAltWShowsTheWeatherPagesAndEscapeGivesTheFocusB
     FocusedTestWindow front;
     ASSERT_TRUE(waitForHotkeys());
     const QSize panelSize(444, 704);
-    bool reachedFront = true;
-    for (int attempt = 0; attempt < 5 && reachedFront; ++attempt) {
-        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_R", "down:w", "up:w", "up:Alt_R"}));
-        reachedFront = front.waitForKeyPresses(2, 2000).contains(QStringLiteral("w"));
-    }
-    ASSERT_FALSE(reachedFront) << "the application never took Right Alt+W";
+    ASSERT_TRUE(pressUntilTaken(front, "AD02", QStringLiteral("Alt_R"))) << "the application never took Right Alt+W";
     ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Right Alt+W showed no weather panel";
     const unsigned long panel = *shownWindow(panelSize);
     Snapshot::keep(settledImage(panel), QStringLiteral("x11-weather-location-refused"));

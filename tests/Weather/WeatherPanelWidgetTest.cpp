@@ -342,6 +342,7 @@ TEST_F(WeatherPanelTest, AForecastPageShowsTheHoursDaysAndStatisticsInTheChosenU
         EXPECT_TRUE(labelsOf(forecastPage()->hero()).contains(c.unit)) << c.locale.toStdString();
         EXPECT_EQ(forecastPage()->statTexts()[5][0], c.speed) << c.locale.toStdString();
         settings.setUnit(WeatherUnit::celsius);
+        settle();
     }
 }
 
