@@ -64,7 +64,9 @@ void WeatherPanelController::show()
     interaction.track(InteractionLifecycle::ResourceKind::timer, [self = QPointer(this)] {
         if (!self)
             return;
+        // No event comes while hidden: the pause would end the gesture anyway.
         self->m_gestureEnd.cancel();
+        self->endGesture();
         if (self->m_view)
             self->m_view->settle();
     });

@@ -229,6 +229,14 @@ TEST_F(WeatherPanelTest, ATouchpadSwipePagesOncePerGestureAndNeverOverTheHourlyS
     EXPECT_EQ(settings.selection(), 1) << "a mouse wheel never pages";
     wheel({0, -90});
     EXPECT_EQ(settings.selection(), 1) << "vertical scrolling never pages";
+    scheduler.advance(0.3);
+    wheel({-30, 0});
+    panel.hide(false);
+    settle();
+    panel.show();
+    settle();
+    wheel({-30, 0});
+    EXPECT_EQ(settings.selection(), 1) << "a hide ends the gesture";
 
     settle();
     ASSERT_TRUE(forecastPage());
