@@ -131,6 +131,10 @@ const QHash<QString, QString> &table()
         {QStringLiteral("arrow.uturn.backward"), QStringLiteral("edit-undo-symbolic")},
         {QStringLiteral("square.and.arrow.down"), QStringLiteral("document-save-symbolic")},
         {QStringLiteral("paintpalette"), QStringLiteral("color-select-symbolic")},
+        // The scratchpad, go-to-folder and the drop shelf.
+        {QStringLiteral("tray.and.arrow.down"), QStringLiteral("folder-download-symbolic")},
+        {QStringLiteral("text.alignleft"), QStringLiteral("format-justify-left-symbolic")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("edit-clear-symbolic")},
     };
     return names;
 }

@@ -1,0 +1,188 @@
+#include "DAVev/GoToFolder/GoToFolderPanelView.h"
+
+#include "DAVev/Core/L10n.h"
+#include "DAVev/GoToFolder/GoToFolderRow.h"
+#include "DAVev/GoToFolder/GoToFolderService.h"
+#include "DAVev/Panel/PanelHintTitle.h"
+#include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelLabel.h"
+#include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/SymbolIcon.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+
+namespace tavrix {
+
+namespace {
+
+QWidget *divider()
+{
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, PanelInk::hairline());
+    line->setPalette(palette);
+    return line;
+}
+
+} // namespace
+
+GoToFolderPanelView::GoToFolderPanelView(GoToFolderService &service, std::function<void()> onOpen, QWidget *parent)
+    : QWidget(parent), m_service(service), m_onOpen(std::move(onOpen))
+{
+    setFixedSize(contentSize);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new PanelHintTitle(L("gotofolder.title"), QStringLiteral("左⌥."), QMargins(15, 13, 15, 10)));
+    column->addWidget(makeFieldRow());
+    column->addWidget(divider());
+    column->addWidget(makeList(), 1);
+}
+
+QWidget *GoToFolderPanelView::makeFieldRow()
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(15, 0, 15, 12);
+    row->setSpacing(10);
+    auto *folder = new QLabel;
+    folder->setPixmap(QPixmap::fromImage(SymbolIcon::render(QStringLiteral("folder"), 13, PanelInk::tertiary(), devicePixelRatioF())));
+    row->addWidget(folder);
+
+    m_field = new QLineEdit;
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(14);
+    m_field->setFont(mono);
+    m_field->setFrame(false);
+    m_field->setAttribute(Qt::WA_TranslucentBackground);
+    m_field->setPlaceholderText(L("gotofolder.placeholder"));
+    QPalette palette = m_field->palette();
+    palette.setColor(QPalette::Text, PanelInk::primary());
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::PlaceholderText, PanelInk::quaternary());
+    m_field->setPalette(palette);
+    connect(m_field, &QLineEdit::textChanged, this, &GoToFolderPanelView::refresh);
+    row->addWidget(m_field, 1);
+
+    m_notFound = new PanelLabel(L("gotofolder.notfound"), PanelText::font(11, QFont::Normal), QColor(255, 149, 0));
+    m_notFound->hide();
+    row->addWidget(m_notFound);
+    return box;
+}
+
+QWidget *GoToFolderPanelView::makeList()
+{
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAttribute(Qt::WA_TranslucentBackground);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    m_rowsLayout = new QVBoxLayout(content);
+    m_rowsLayout->setContentsMargins(10, 6, 10, 6);
+    m_rowsLayout->setSpacing(2);
+    m_recentsTitle = new PanelLabel(L("gotofolder.recent"), PanelText::section(), PanelInk::quaternary());
+    m_recentsTitle->setContentsMargins(12, 6, 12, 2);
+    m_recentsTitle->hide();
+    m_rowsLayout->addWidget(m_recentsTitle);
+    m_rowsLayout->addStretch(1);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void GoToFolderPanelView::appear()
+{
+    m_field->setFocus();
+    refresh();
+}
+
+// Every edit drops the choice and the hint at once; the list follows when the worker answers.
+void GoToFolderPanelView::refresh()
+{
+    setInvalid(false);
+    setSelected(-1);
+    m_service.list(m_field->text(), GoToFolder::panelLimit, [view = QPointer(this)](const QList<GoToFolderEntry> &entries, bool recents) {
+        if (view)
+            view->showEntries(entries, recents);
+    });
+}
+
+void GoToFolderPanelView::showEntries(const QList<GoToFolderEntry> &entries, bool recents)
+{
+    qDeleteAll(m_rows);
+    m_rows.clear();
+    m_entries = entries;
+    m_showingRecents = recents;
+    m_selected = -1;
+    m_recentsTitle->setVisible(recents && !entries.isEmpty());
+    for (int index = 0; index < entries.size(); ++index) {
+        auto *row = new GoToFolderRow(entries.at(index), [this, index] { openRow(index); });
+        m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
+        row->show();
+        m_rows << row;
+    }
+}
+
+void GoToFolderPanelView::setSelected(int index)
+{
+    m_selected = index;
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_rows.at(i)->setHighlighted(i == index);
+}
+
+void GoToFolderPanelView::setInvalid(bool invalid)
+{
+    m_invalid = invalid;
+    m_notFound->setVisible(invalid);
+}
+
+void GoToFolderPanelView::moveSelection(int delta)
+{
+    const int count = int(m_entries.size());
+    if (count > 0)
+        setSelected(std::max(std::min(m_selected + delta, count - 1), -1));
+}
+
+void GoToFolderPanelView::autocomplete()
+{
+    const int index = m_selected >= 0 ? m_selected : 0;
+    if (index >= m_entries.size())
+        return;
+    const GoToFolderEntry &entry = m_entries.at(index);
+    m_field->setText(entry.isDir ? entry.path + QStringLiteral("/") : entry.path);
+}
+
+void GoToFolderPanelView::submit()
+{
+    if (m_selected >= 0 && m_selected < m_entries.size()) {
+        openRow(m_selected);
+        return;
+    }
+    m_service.open(m_field->text(), [view = QPointer(this)](bool opened) {
+        if (!view)
+            return;
+        if (opened)
+            view->m_onOpen();
+        else
+            view->setInvalid(true);
+    });
+}
+
+void GoToFolderPanelView::openRow(int index)
+{
+    const GoToFolderEntry entry = m_entries.at(index);
+    m_service.openEntry(entry);
+    m_onOpen();
+}
+
+} // namespace tavrix

@@ -1,0 +1,99 @@
+#include "DAVev/Scratchpad/ScratchpadStore.h"
+
+#include "DAVev/Core/AppPaths.h"
+#include "DAVev/Core/JsonReader.h"
+#include "DAVev/Core/SafeStore.h"
+#include "Platform/Files/JsonWriter.h"
+#include "Platform/Runtime/Scheduler.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace tavrix {
+
+namespace {
+
+std::optional<QString> decode(const QByteArray &bytes)
+{
+    return JsonReader(JsonReader::parse(bytes)).member("text").string();
+}
+
+// Something is there, but not a file this process can read.
+bool presentButUnreadable(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    QFile file(path);
+    return !info.isFile() || !file.open(QIODevice::ReadOnly);
+}
+
+} // namespace
+
+ScratchpadStore::ScratchpadStore(platform::Scheduler &scheduler, platform::SerialQueue::Mode queueMode, QObject *parent)
+    : QObject(parent)
+    , m_scheduler(scheduler)
+    , m_path(AppPaths::scratchpadFile())
+    , m_io(std::make_unique<platform::SerialQueue>(QStringLiteral("me.melnor.tavrix.scratchpad"), queueMode))
+{
+    load();
+    // Edits of the last 0.6 s before a quit are written too.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &ScratchpadStore::flushNow);
+}
+
+ScratchpadStore::~ScratchpadStore()
+{
+    m_saveWork.cancel();
+}
+
+QByteArray ScratchpadStore::encode(const QString &text)
+{
+    return platform::JsonWriter::compact({{"text", text.toStdString()}});
+}
+
+void ScratchpadStore::load()
+{
+    m_holdUntilEdited = presentButUnreadable(m_path);
+    m_text = SafeStore::load(m_path, &decode).value_or(QString());
+}
+
+void ScratchpadStore::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    m_holdUntilEdited = false;
+    emit textChanged(m_text);
+    m_saveWork.cancel();
+    m_saveWork = m_scheduler.after(saveDelay, [self = QPointer(this)] {
+        if (self)
+            self->saveNow();
+    });
+}
+
+void ScratchpadStore::saveNow()
+{
+    m_saveWork.cancel();
+    m_saveWork = {};
+    if (m_holdUntilEdited)
+        return;
+    // A failed write keeps the note in memory; the next change or hide writes again.
+    m_io->async([bytes = encode(m_text), path = m_path] {
+        try {
+            SafeStore::write(bytes, path);
+        } catch (const SafeStore::WriteError &) {
+        }
+    });
+}
+
+void ScratchpadStore::flushNow()
+{
+    if (m_saveWork.isValid() && !m_saveWork.isCancelled())
+        saveNow();
+    m_io->drain();
+}
+
+} // namespace tavrix

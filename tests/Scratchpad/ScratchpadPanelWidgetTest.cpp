@@ -1,0 +1,159 @@
+#include "DAVev/Core/AppPaths.h"
+#include "DAVev/Panel/PanelFooterButton.h"
+#include "DAVev/Panel/ThemeStore.h"
+#include "DAVev/Scratchpad/ScratchpadPanelController.h"
+#include "DAVev/Scratchpad/ScratchpadPanelView.h"
+#include "DAVev/Scratchpad/ScratchpadStore.h"
+#include "Platform/Runtime/Preferences.h"
+#include "tests/Support/FakePasteboard.h"
+#include "tests/Support/FakeScreens.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/ManualScheduler.h"
+#include "tests/Support/QtPrinters.h"
+#include "tests/Support/Snapshot.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tavrix;
+using tavrix::platform::Preferences;
+using tavrix::test::FakePasteboard;
+using tavrix::test::FakeScreens;
+using tavrix::test::LogCapture;
+using tavrix::test::ManualScheduler;
+using tavrix::test::Snapshot;
+
+namespace {
+
+// The alpha of a button's card beside its title.
+int cardAlpha(QWidget &button)
+{
+    const QImage image = button.grab().toImage();
+    return qAlpha(image.pixel(4 * int(image.devicePixelRatio()), image.height() / 2));
+}
+
+class ScratchpadPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
+        screens.main = screens.all.front();
+    }
+    void showSettled()
+    {
+        panel.show();
+        scheduler.advance(1);
+        QCoreApplication::processEvents();
+    }
+    ScratchpadPanelView &view() { return *panel.view(); }
+    void type(const QString &text) { QTest::keyClicks(&view().editor(), text); }
+    void press(Qt::Key key) { QTest::keyClick(panel.window()->windowHandle(), key); }
+    static QString file()
+    {
+        QFile file(AppPaths::scratchpadFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("missing");
+    }
+
+    ManualScheduler scheduler;
+    FakePasteboard pasteboard;
+    Preferences defaults{Preferences::defaultPath()};
+    ThemeStore themeStore{defaults};
+    FakeScreens screens;
+    LogCapture log;
+    int focusReturns = 0;
+    ScratchpadPanelController panel{
+        themeStore, {scheduler, screens, pasteboard, [this] { return std::function<void()>([this] { ++focusReturns; }); },
+                     platform::SerialQueue::Mode::synchronous}};
+};
+
+} // namespace
+
+TEST_F(ScratchpadPanelTest, AnEmptyNoteShowsThePlaceholderAZeroCountAndDimmedButtons)
+{
+    showSettled();
+    EXPECT_EQ(panel.window()->size(), QSize(444, 504));
+    EXPECT_EQ(panel.interaction().id(), QStringLiteral("panel.scratchpad"));
+    EXPECT_EQ(log.events(), QStringList{QStringLiteral("scratchpad: panel show")});
+    EXPECT_TRUE(view().placeholder().isVisible());
+    EXPECT_EQ(view().count().text(), QStringLiteral("0 characters"));
+    const int dimmed = cardAlpha(view().copyButton());
+    EXPECT_FALSE(view().copyButton().isEnabled());
+    EXPECT_FALSE(view().clearButton().isEnabled());
+    Snapshot::onDark(*panel.window(), QStringLiteral("scratchpad-empty"));
+
+    view().editor().insertPlainText(QStringLiteral("e\u0301👍🏽 x"));
+    EXPECT_FALSE(view().placeholder().isVisible());
+    EXPECT_EQ(view().count().text(), QStringLiteral("4 characters")) << "user-perceived characters";
+    EXPECT_TRUE(view().copyButton().isEnabled());
+    EXPECT_TRUE(view().clearButton().isEnabled());
+    EXPECT_NEAR(dimmed / double(cardAlpha(view().copyButton())), 0.4, 0.04);
+    Snapshot::onDark(*panel.window(), QStringLiteral("scratchpad-note"));
+}
+
+TEST_F(ScratchpadPanelTest, CopyPutsTheNoteOnTheClipboardAndEachPressResetsItsOwnTitle)
+{
+    showSettled();
+    type(QStringLiteral("hello"));
+    view().copyButton().click();
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("hello"));
+    EXPECT_EQ(pasteboard.writes, 1);
+    EXPECT_EQ(view().copyButton().text(), QStringLiteral("Copied"));
+    scheduler.advance(1);
+    view().copyButton().click();
+    scheduler.advance(0.29);
+    EXPECT_EQ(view().copyButton().text(), QStringLiteral("Copied"));
+    scheduler.advance(0.02);
+    EXPECT_EQ(view().copyButton().text(), QStringLiteral("Copy")) << "the second press does not extend the first reset";
+    scheduler.advance(2);
+    EXPECT_EQ(view().copyButton().text(), QStringLiteral("Copy"));
+}
+
+TEST_F(ScratchpadPanelTest, ClearAsksNothingAndAHideRightAfterWritesTheEmptyNote)
+{
+    showSettled();
+    type(QStringLiteral("draft"));
+    scheduler.advance(1);
+    EXPECT_EQ(file(), QStringLiteral(R"({"text":"draft"})"));
+    view().clearButton().click();
+    EXPECT_EQ(view().editor().toPlainText(), QString());
+    EXPECT_TRUE(view().placeholder().isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    panel.hide(true);
+    EXPECT_EQ(file(), QStringLiteral(R"({"text":""})"));
+}
+
+TEST_F(ScratchpadPanelTest, EscapeHidesSavesAndGivesFocusBackWithoutReachingTheEditor)
+{
+    showSettled();
+    type(QStringLiteral("kept"));
+    view().editor().setFocus();
+    press(Qt::Key_Escape);
+    EXPECT_EQ(file(), QStringLiteral(R"({"text":"kept"})")) << "written at once";
+    EXPECT_EQ(view().editor().toPlainText(), QStringLiteral("kept"));
+    scheduler.advance(0.3);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_EQ(focusReturns, 1);
+    EXPECT_FALSE(panel.interaction().isActive());
+}
+
+TEST_F(ScratchpadPanelTest, AQuickHideAndShowKeepsThePanelAndAHiddenPanelStillSavesWhenHidden)
+{
+    showSettled();
+    panel.hide(true);
+    scheduler.advance(0.1);
+    panel.show();
+    scheduler.advance(1);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(focusReturns, 0);
+
+    panel.hide(false);
+    scheduler.advance(1);
+    QFile::remove(AppPaths::scratchpadFile());
+    panel.hide(false); // another tool's toggle
+    EXPECT_EQ(file(), QStringLiteral(R"({"text":""})"));
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "nothing runs while the panel is hidden";
+}

@@ -1,0 +1,151 @@
+#include "DAVev/Core/AppPaths.h"
+#include "DAVev/Core/SafeStore.h"
+#include "DAVev/Scratchpad/ScratchpadStore.h"
+#include "tests/Support/FileMode.h"
+#include "tests/Support/ManualScheduler.h"
+#include "tests/Support/QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace tavrix;
+using tavrix::test::ManualScheduler;
+
+namespace {
+
+class ScratchpadStoreTest : public ::testing::Test {
+protected:
+    ScratchpadStore &store()
+    {
+        if (!m_store)
+            m_store = std::make_unique<ScratchpadStore>(scheduler, platform::SerialQueue::Mode::synchronous);
+        return *m_store;
+    }
+    static QString path() { return AppPaths::scratchpadFile(); }
+    // What the file holds; "missing" when there is none.
+    static QString file(const QString &name = path())
+    {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("missing");
+    }
+    static void put(const QString &name, const QByteArray &bytes)
+    {
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    }
+    static void quit()
+    {
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        qApp->exec();
+    }
+    // Marks the file so that a later write shows.
+    static void mark() { put(path(), "marked"); }
+
+    ManualScheduler scheduler;
+
+private:
+    std::unique_ptr<ScratchpadStore> m_store;
+};
+
+} // namespace
+
+TEST_F(ScratchpadStoreTest, AMissingFileStartsEmptyAndAnEmptyNoteIsWrittenAsAnEmptyText)
+{
+    EXPECT_EQ(store().text(), QString());
+    EXPECT_EQ(file(), QStringLiteral("missing")) << "loading writes nothing";
+    store().saveNow();
+    EXPECT_EQ(file(), QStringLiteral(R"({"text":""})"));
+    EXPECT_EQ(test::modeOf(path()), 0600u);
+    EXPECT_EQ(test::modeOf(AppPaths::supportDirectory()), 0700u);
+}
+
+TEST_F(ScratchpadStoreTest, AChangeIsWrittenOnceAfterEachPauseAndTheSameTextSchedulesNothing)
+{
+    store().setText(QStringLiteral("a"));
+    scheduler.advance(0.5);
+    store().setText(QStringLiteral("ab"));
+    scheduler.advance(0.5);
+    EXPECT_EQ(file(), QStringLiteral("missing")) << "each change moves the deadline";
+    scheduler.advance(0.1);
+    EXPECT_EQ(file(), QStringLiteral(R"({"text":"ab"})"));
+
+    mark();
+    scheduler.advance(5);
+    EXPECT_EQ(file(), QStringLiteral("marked")) << "one write per pause";
+    store().setText(QStringLiteral("ab"));
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "the same text schedules nothing";
+
+    store().setText(QStringLiteral("line one\nline \"two\""));
+    scheduler.advance(0.7);
+    EXPECT_EQ(file(), QStringLiteral(R"({"text":"line one\nline \"two\""})"));
+}
+
+TEST_F(ScratchpadStoreTest, SavingNowWritesOnceAndThePendingSaveNeverFires)
+{
+    store().setText(QStringLiteral("typed"));
+    store().saveNow();
+    EXPECT_EQ(file(), QStringLiteral(R"({"text":"typed"})"));
+    mark();
+    scheduler.advance(1);
+    EXPECT_EQ(file(), QStringLiteral("marked"));
+    store().saveNow();
+    EXPECT_EQ(file(), QStringLiteral(R"({"text":"typed"})")) << "a save without a change still writes";
+}
+
+TEST_F(ScratchpadStoreTest, UnknownKeysAreDroppedAndUndecodableFilesAreSetAsideForTheBackup)
+{
+    struct Case {
+        QByteArray file;
+        QByteArray backup; // empty: none
+        QString loaded;
+    };
+    const Case cases[] = {
+        {R"({"text":"a","other":1})", {}, QStringLiteral("a")},
+        {R"({"text":5})", R"({"text":"from backup"})", QStringLiteral("from backup")},
+        {"[]", R"({"text":"from backup"})", QStringLiteral("from backup")},
+        {"[]", {}, QString()},
+        {"not json", {}, QString()},
+    };
+    for (const Case &c : cases) {
+        QDir(AppPaths::supportDirectory()).removeRecursively();
+        put(path(), c.file);
+        if (!c.backup.isEmpty())
+            put(SafeStore::backupPath(path()), c.backup);
+        ScratchpadStore loaded(scheduler, platform::SerialQueue::Mode::synchronous);
+        EXPECT_EQ(loaded.text(), c.loaded) << c.file.constData();
+        const QStringList aside = QDir(AppPaths::supportDirectory()).entryList({QStringLiteral("scratchpad.json.corrupt-*")});
+        EXPECT_EQ(aside.size(), c.loaded == QStringLiteral("a") ? 0 : 1) << c.file.constData();
+        loaded.saveNow();
+        EXPECT_EQ(file(), ScratchpadStore::encode(c.loaded)) << c.file.constData();
+    }
+}
+
+TEST_F(ScratchpadStoreTest, AnUnreadableNoteIsNotReplacedUntilTheUserEdits)
+{
+    // A folder where the file should be cannot be read, whoever runs the test.
+    ASSERT_TRUE(QDir().mkpath(path()));
+    store().saveNow();
+    EXPECT_TRUE(QFileInfo(path()).isDir()) << "a hide before any edit writes nothing";
+    scheduler.advance(1);
+    EXPECT_TRUE(QFileInfo(path()).isDir());
+
+    store().setText(QStringLiteral("new"));
+    store().saveNow();
+    EXPECT_EQ(file(), QStringLiteral(R"({"text":"new"})"));
+    const QStringList aside = QDir(AppPaths::supportDirectory()).entryList({QStringLiteral("scratchpad.json.corrupt-*")}, QDir::Dirs);
+    EXPECT_EQ(aside.size(), 1) << "the unreadable one was moved aside, not written over";
+}
+
+TEST_F(ScratchpadStoreTest, QuittingWithASavePendingWritesIt)
+{
+    store().setText(QStringLiteral("last words"));
+    quit();
+    EXPECT_EQ(file(), QStringLiteral(R"({"text":"last words"})"));
+    mark();
+    quit();
+    EXPECT_EQ(file(), QStringLiteral("marked")) << "nothing pending, nothing written";
+}
