@@ -1,0 +1,244 @@
+#include "DAVev/DropShelf/DropShelfStore.h"
+
+#include "DAVev/Core/AppPaths.h"
+#include "DAVev/Core/SafeStore.h"
+#include "Platform/Pasteboard/Pasteboard.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
+
+namespace tavrix {
+
+namespace {
+
+// The URLs of a text/uri-list, comments skipped.
+QList<QUrl> urlsIn(const QByteArray &list)
+{
+    QList<QUrl> urls;
+    for (const QByteArray &line : list.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith('#'))
+            urls << QUrl::fromEncoded(trimmed);
+    }
+    return urls;
+}
+
+std::optional<QByteArray> pngOf(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG"))
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+DropShelfStore::DropShelfStore(platform::Scheduler &scheduler, platform::SerialQueue::Mode queueMode, QObject *parent)
+    : QObject(parent)
+    , m_path(AppPaths::dropShelfFile())
+    , m_blobs(AppPaths::dropShelfBlobsDirectory(), {pngExtension})
+    , m_io(std::make_unique<platform::SerialQueue>(QStringLiteral("me.melnor.tavrix.dropshelf"), scheduler, queueMode))
+{
+    load();
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &DropShelfStore::flushNow);
+}
+
+DropShelfStore::~DropShelfStore() = default;
+
+void DropShelfStore::load()
+{
+    const bool persisted = SafeStore::hasPersisted(m_path);
+    const std::optional<QList<ShelfItem>> loaded = SafeStore::load(m_path, [](const QByteArray &bytes) {
+        return std::optional(ShelfItem::decodeList(bytes));
+    });
+    m_items = loaded.value_or(QList<ShelfItem>{});
+    // A list that was there but could not be read may still name pictures someone can recover.
+    if (loaded || !persisted)
+        sweepOrphans();
+}
+
+// PNGs no entry names are left by a kill between a PNG write and the list write, or by a failed
+// list write. Those the backup names stay, so that falling back to it loses nothing.
+void DropShelfStore::sweepOrphans()
+{
+    QSet<QString> kept;
+    for (const ShelfItem &item : std::as_const(m_items))
+        if (item.kind == ShelfItem::Kind::image)
+            kept.insert(item.value);
+    m_io->async([blobs = m_blobs, kept, backup = SafeStore::backupPath(m_path)]() mutable {
+        if (QFile::exists(backup)) {
+            QFile file(backup);
+            const std::optional<QStringList> named = file.open(QIODevice::ReadOnly) ? ShelfItem::blobNamesIn(file.readAll()) : std::nullopt;
+            if (!named)
+                return;
+            for (const QString &name : *named)
+                kept.insert(name);
+        }
+        blobs.sweep(kept);
+    });
+}
+
+void DropShelfStore::insert(ShelfItem item)
+{
+    m_items.prepend(std::move(item));
+    for (qsizetype i = maxItems; i < m_items.size(); ++i)
+        deleteBlob(m_items.at(i));
+    if (m_items.size() > maxItems)
+        m_items.resize(maxItems);
+    emit itemsChanged();
+    save();
+}
+
+void DropShelfStore::addFile(const QString &path)
+{
+    insert(ShelfItem::make(ShelfItem::Kind::file, path));
+}
+
+bool DropShelfStore::addText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    insert(ShelfItem::make(ShelfItem::Kind::text, trimmed));
+    return true;
+}
+
+void DropShelfStore::addImage(const QImage &image, std::function<void(bool added)> done)
+{
+    addPicture([image] { return image; }, {}, std::move(done));
+}
+
+// Reading and encoding run on the queue; the entry comes once its PNG is on disk. A picture
+// that cannot be read adds the fallback file instead, when there is one.
+void DropShelfStore::addPicture(std::function<QImage()> read, const QString &fallbackFile, std::function<void(bool added)> done)
+{
+    const QString name = BlobFolder::newName(pngExtension);
+    m_io->async<std::optional<bool>>(
+        [blobs = m_blobs, name, read = std::move(read)]() -> std::optional<bool> {
+            const std::optional<QByteArray> png = pngOf(read());
+            if (!png)
+                return std::nullopt;
+            return !blobs.write(name, *png);
+        },
+        [self = QPointer(this), name, fallbackFile, done = std::move(done)](std::optional<bool> written) {
+            bool added = false;
+            if (self && written.value_or(false)) {
+                self->insert(ShelfItem::make(ShelfItem::Kind::image, name));
+                added = true;
+            } else if (self && !written && !fallbackFile.isEmpty()) {
+                self->addFile(fallbackFile);
+                added = true;
+            }
+            if (done)
+                done(added);
+        });
+}
+
+void DropShelfStore::addFromClipboard(const platform::Pasteboard &pasteboard, std::function<void(bool added)> done)
+{
+    const QList<QUrl> urls = pasteboard.formats().contains(uriList)
+                                 ? urlsIn(pasteboard.data(uriList).value_or(QByteArray()))
+                                 : QList<QUrl>{};
+    if (std::optional<QImage> image = pasteboard.image()) {
+        addImage(*image, std::move(done));
+        return;
+    }
+    if (!urls.isEmpty() && urls.front().isLocalFile()) {
+        const QString path = urls.front().toLocalFile();
+        addPicture([path] { return QImageReader(path).read(); }, path, std::move(done));
+        return;
+    }
+    bool added = false;
+    if (!urls.isEmpty())
+        added = addText(urls.front().toString(QUrl::FullyEncoded));
+    else if (const std::optional<QString> text = pasteboard.text())
+        added = addText(*text);
+    done(added);
+}
+
+void DropShelfStore::remove(const QUuid &id)
+{
+    for (const ShelfItem &item : std::as_const(m_items))
+        if (item.id == id) {
+            deleteBlob(item);
+            break;
+        }
+    m_items.removeIf([&](const ShelfItem &item) { return item.id == id; });
+    emit itemsChanged();
+    save();
+}
+
+void DropShelfStore::clear()
+{
+    for (const ShelfItem &item : std::as_const(m_items))
+        deleteBlob(item);
+    m_items.clear();
+    emit itemsChanged();
+    save();
+}
+
+void DropShelfStore::deleteBlob(const ShelfItem &item)
+{
+    if (item.kind == ShelfItem::Kind::image)
+        m_io->async([blobs = m_blobs, name = item.value] { blobs.remove(name); });
+}
+
+// A failed write keeps the list in memory; the next change writes it whole again.
+void DropShelfStore::save()
+{
+    m_io->async([bytes = ShelfItem::encodeList(m_items), path = m_path] {
+        try {
+            SafeStore::write(bytes, path);
+        } catch (const SafeStore::WriteError &) {
+        }
+    });
+}
+
+std::optional<QString> DropShelfStore::imagePath(const ShelfItem &item) const
+{
+    if (item.kind != ShelfItem::Kind::image || !m_blobs.isBlobName(item.value))
+        return std::nullopt;
+    return m_blobs.path() + QLatin1Char('/') + item.value;
+}
+
+std::optional<QByteArray> DropShelfStore::imageBytes(const ShelfItem &item) const
+{
+    return item.kind == ShelfItem::Kind::image ? m_blobs.read(item.value) : std::nullopt;
+}
+
+void DropShelfStore::inspect(const QList<ShelfItem> &items, QSize pictureSize, std::function<void(QList<DiskState>)> done) const
+{
+    m_io->async<QList<DiskState>>(
+        [blobs = m_blobs, items, pictureSize] {
+            QList<DiskState> states;
+            for (const ShelfItem &item : items) {
+                DiskState state;
+                if (item.kind == ShelfItem::Kind::file) {
+                    state.present = QFileInfo::exists(item.value) || QFileInfo(item.value).isSymLink();
+                } else if (item.kind == ShelfItem::Kind::image) {
+                    if (const std::optional<QByteArray> png = blobs.read(item.value))
+                        state.picture = QImage::fromData(*png).scaled(pictureSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+                    state.present = !state.picture.isNull();
+                }
+                states << state;
+            }
+            return states;
+        },
+        std::move(done));
+}
+
+void DropShelfStore::flushNow()
+{
+    m_io->drain();
+}
+
+} // namespace tavrix

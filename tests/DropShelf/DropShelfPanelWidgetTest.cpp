@@ -1,0 +1,276 @@
+#include "DAVev/Core/AppPaths.h"
+#include "DAVev/DropShelf/DropShelfItemRow.h"
+#include "DAVev/DropShelf/DropShelfPanelController.h"
+#include "DAVev/DropShelf/DropShelfPanelView.h"
+#include "DAVev/DropShelf/DropShelfStore.h"
+#include "DAVev/Panel/PanelBadge.h"
+#include "DAVev/Panel/PanelFooterButton.h"
+#include "DAVev/Panel/ThemeStore.h"
+#include "Platform/Runtime/Preferences.h"
+#include "tests/Support/FakePasteboard.h"
+#include "tests/Support/FakeScreens.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/ManualScheduler.h"
+#include "tests/Support/QtPrinters.h"
+#include "tests/Support/Snapshot.h"
+#include "tests/Support/TestHome.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace tavrix;
+using tavrix::platform::Pasteboard;
+using tavrix::platform::Preferences;
+using tavrix::test::FakePasteboard;
+using tavrix::test::FakeScreens;
+using tavrix::test::LogCapture;
+using tavrix::test::ManualScheduler;
+using tavrix::test::Snapshot;
+using tavrix::test::TestHome;
+using Kind = tavrix::ShelfItem::Kind;
+
+namespace {
+
+QByteArray png(QColor colour = Qt::red)
+{
+    QImage image(8, 6, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class DropShelfPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
+        screens.main = screens.all.front();
+        ASSERT_TRUE(QDir().mkpath(documents));
+        QFile report(documents + "/report.pdf");
+        ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    }
+    void showSettled()
+    {
+        panel.show();
+        scheduler.advance(1);
+        QCoreApplication::processEvents();
+    }
+    DropShelfPanelView &view() { return *panel.view(); }
+    DropShelfStore &store() { return panel.store(); }
+    void settle()
+    {
+        scheduler.runPending();
+        QCoreApplication::processEvents();
+    }
+    QStringList counts() const
+    {
+        QStringList out;
+        for (const PanelBadge *badge : panel.view()->header().findChildren<PanelBadge *>())
+            if (badge->metaObject() == &PanelBadge::staticMetaObject)
+                out << badge->text();
+        return out;
+    }
+    DropShelfItemRow &row(int index) { return *view().rows().at(index); }
+    void click(QWidget &widget) { QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center()); }
+    // The pointer comes onto the row, and the row lays out what it shows for it.
+    static void hover(QWidget &row)
+    {
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(&row, &enter);
+        QCoreApplication::processEvents();
+    }
+
+    const QString documents = TestHome::path() + QStringLiteral("/Documents");
+    ManualScheduler scheduler;
+    FakePasteboard pasteboard;
+    Preferences defaults{Preferences::defaultPath()};
+    ThemeStore themeStore{defaults};
+    FakeScreens screens;
+    DropShelfPanelController panel{themeStore, {scheduler, screens, pasteboard, {}, platform::SerialQueue::Mode::synchronous}};
+};
+
+} // namespace
+
+TEST_F(DropShelfPanelTest, AnEmptyShelfHasNoCountAndAnInertClear)
+{
+    LogCapture log;
+    showSettled();
+    EXPECT_EQ(panel.window()->size(), QSize(404, 524));
+    EXPECT_EQ(panel.interaction().id(), QStringLiteral("panel.dropShelf"));
+    EXPECT_EQ(log.events(), QStringList{"dropshelf: panel show"});
+    EXPECT_TRUE(view().isShowingEmptyState());
+    EXPECT_EQ(counts(), QStringList());
+    EXPECT_FALSE(view().clearButton().isEnabled());
+    click(view().clearButton());
+    EXPECT_EQ(QFile::exists(AppPaths::dropShelfFile()), false) << "a dimmed clear does nothing";
+    Snapshot::onDark(*panel.window(), QStringLiteral("drop-shelf-empty"));
+
+    store().addText(QStringLiteral("one"));
+    settle();
+    EXPECT_EQ(counts(), QStringList{"1"});
+    EXPECT_TRUE(view().clearButton().isEnabled());
+}
+
+TEST_F(DropShelfPanelTest, DropsAddFilesLinksPicturesAndTextAndRefuseTheRest)
+{
+    showSettled();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/a/one.txt"), QUrl::fromLocalFile("/a/two.txt"), QUrl::fromLocalFile("/a/three.txt")});
+    files.setText("one.txt two.txt three.txt");
+    EXPECT_TRUE(view().handleDrop(files));
+    EXPECT_EQ(store().items().size(), 3);
+
+    QMimeData link;
+    link.setUrls({QUrl("https://example.com/path?q=1#top")});
+    EXPECT_TRUE(view().handleDrop(link));
+    EXPECT_EQ(store().items().front().kind, Kind::text);
+    EXPECT_EQ(store().items().front().value, "https://example.com/path?q=1#top");
+
+    QMimeData picture;
+    picture.setImageData(QImage::fromData(png()));
+    EXPECT_TRUE(view().handleDrop(picture));
+    settle();
+    EXPECT_EQ(store().items().front().kind, Kind::image);
+
+    QMimeData other;
+    other.setData("application/x-something", "bytes");
+    EXPECT_FALSE(view().handleDrop(other));
+    EXPECT_EQ(store().items().size(), 5);
+    settle();
+    EXPECT_EQ(view().rows().size(), 5);
+    Snapshot::onDark(*panel.window(), QStringLiteral("drop-shelf-entries"));
+}
+
+TEST_F(DropShelfPanelTest, AClickCopiesExactlyTheEntryAndMovesTheCheckMark)
+{
+    showSettled();
+    store().addFile(documents + "/report.pdf");
+    store().addText(QStringLiteral("second"));
+    settle();
+    click(row(0));
+    EXPECT_EQ(pasteboard.content(), (FakePasteboard::Content{{Pasteboard::plainText, "second"}}));
+    EXPECT_TRUE(row(0).checkMark().isVisible());
+    scheduler.advance(0.5);
+    click(row(1));
+    const QByteArray url = QUrl::fromLocalFile(documents + "/report.pdf").toEncoded();
+    EXPECT_EQ(pasteboard.content(), (FakePasteboard::Content{{Pasteboard::plainText, (documents + "/report.pdf").toUtf8()},
+                                                             {"text/uri-list", url + "\r\n"},
+                                                             {"x-special/gnome-copied-files", "copy\n" + url}}));
+    EXPECT_FALSE(row(0).checkMark().isVisible()) << "the mark moves at once";
+    EXPECT_TRUE(row(1).checkMark().isVisible());
+    scheduler.advance(1.0);
+    EXPECT_TRUE(row(1).checkMark().isVisible()) << "the first click's reset leaves the second mark";
+    scheduler.advance(0.11);
+    EXPECT_FALSE(row(1).checkMark().isVisible());
+}
+
+TEST_F(DropShelfPanelTest, AMissingPictureLeavesTheClipboardAsItWas)
+{
+    showSettled();
+    store().addImage(QImage::fromData(png()));
+    settle();
+    const QString blob = store().items().front().value;
+    EXPECT_EQ(row(0).glyph(), QString()) << "a picture that reads shows itself";
+    click(row(0));
+    EXPECT_EQ(pasteboard.content().value(Pasteboard::png), png());
+    scheduler.advance(2);
+
+    pasteboard.copyText(QStringLiteral("the user's copy"));
+    QFile::remove(AppPaths::dropShelfBlobsDirectory() + '/' + blob);
+    store().addText(QStringLiteral("refresh"));
+    settle();
+    EXPECT_EQ(row(1).glyph(), QStringLiteral("photo"));
+    const int writes = pasteboard.writes;
+    click(row(1));
+    EXPECT_EQ(pasteboard.writes, writes);
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("the user's copy"));
+    EXPECT_FALSE(row(1).checkMark().isVisible());
+}
+
+TEST_F(DropShelfPanelTest, StashingFlashesOnlyWhenSomethingWasAdded)
+{
+    showSettled();
+    click(view().stashButton());
+    settle();
+    EXPECT_EQ(view().stashButton().text(), QStringLiteral("Stash Clipboard"));
+    EXPECT_TRUE(store().items().isEmpty());
+
+    pasteboard.copyText(QStringLiteral("parked"));
+    click(view().stashButton());
+    settle();
+    EXPECT_EQ(view().stashButton().text(), QStringLiteral("Stashed"));
+    scheduler.advance(1.2);
+    EXPECT_EQ(view().stashButton().text(), QStringLiteral("Stash Clipboard"));
+}
+
+TEST_F(DropShelfPanelTest, RowsShowTitlesSubtitlesAndTheRemoveButtonOnHover)
+{
+    showSettled();
+    store().addFile(documents + "/report.pdf");
+    store().addText(QStringLiteral("\n\nfirst line\r\nsecond line"));
+    settle();
+    struct Case {
+        int row;
+        QString title;
+        QString subtitle;
+    };
+    const DropShelfStore::DiskState present{true, {}};
+    for (const Case &c : {Case{0, "first line", "22 characters"}, Case{1, "report.pdf", "Documents"}}) {
+        EXPECT_EQ(DropShelfItemRow::title(row(c.row).item()), c.title);
+        EXPECT_EQ(DropShelfItemRow::subtitle(row(c.row).item(), present), c.subtitle);
+        const QStringList labels = [&] {
+            QStringList texts;
+            for (const QLabel *label : row(c.row).findChildren<QLabel *>())
+                texts << label->toolTip() + label->text();
+            return texts;
+        }();
+        EXPECT_TRUE(labels.contains(c.subtitle)) << labels.join(" | ").toStdString();
+    }
+    EXPECT_EQ(row(0).glyph(), QStringLiteral("text.alignleft"));
+    QFile::remove(documents + "/report.pdf");
+    store().addText(QStringLiteral("refresh"));
+    settle();
+    EXPECT_EQ(DropShelfItemRow::subtitle(row(2).item(), {false, {}}), QStringLiteral("Missing"));
+    QStringList shown;
+    for (const QLabel *label : row(2).findChildren<QLabel *>())
+        shown << label->text();
+    EXPECT_TRUE(shown.contains("Missing")) << shown.join(" | ").toStdString();
+
+    hover(row(0));
+    EXPECT_TRUE(row(0).isHovering());
+    EXPECT_TRUE(row(0).removeButton().isVisible());
+    click(row(0).removeButton());
+    EXPECT_EQ(store().items().size(), 2);
+
+    settle();
+    click(row(0)); // copied: the mark replaces the remove button even while hovered
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("first line\r\nsecond line"));
+    hover(row(0));
+    EXPECT_TRUE(row(0).checkMark().isVisible());
+    EXPECT_FALSE(row(0).removeButton().isVisible());
+}
+
+TEST_F(DropShelfPanelTest, ADragCarriesACopyOfTheEntry)
+{
+    store().addFile(documents + "/report.pdf");
+    store().addImage(QImage::fromData(png()));
+    settle();
+    const std::unique_ptr<QMimeData> file(DropShelfPanelView::dragDataFor(store().items().at(1), store()));
+    EXPECT_EQ(file->urls(), QList<QUrl>{QUrl::fromLocalFile(documents + "/report.pdf")});
+    EXPECT_EQ(file->text(), documents + "/report.pdf");
+    const std::unique_ptr<QMimeData> picture(DropShelfPanelView::dragDataFor(store().items().at(0), store()));
+    EXPECT_EQ(picture->data(Pasteboard::png), png());
+    EXPECT_EQ(picture->urls(), QList<QUrl>{QUrl::fromLocalFile(*store().imagePath(store().items().at(0)))});
+    QFile::remove(*store().imagePath(store().items().at(0)));
+    EXPECT_EQ(DropShelfPanelView::dragDataFor(store().items().at(0), store()), nullptr) << "a missing picture drags nothing";
+}

@@ -1,0 +1,297 @@
+#include "DAVev/Core/AppPaths.h"
+#include "DAVev/Core/JsonReader.h"
+#include "DAVev/Core/SafeStore.h"
+#include "DAVev/DropShelf/DropShelfStore.h"
+#include "tests/Support/FakePasteboard.h"
+#include "tests/Support/FileMode.h"
+#include "tests/Support/ManualScheduler.h"
+#include "tests/Support/QtPrinters.h"
+#include "tests/Support/TestHome.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace tavrix;
+using tavrix::platform::Pasteboard;
+using tavrix::test::FakePasteboard;
+using tavrix::test::ManualScheduler;
+using tavrix::test::TestHome;
+using Kind = tavrix::ShelfItem::Kind;
+
+namespace {
+
+QByteArray png(QSize size = QSize(4, 3))
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString upperId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+class DropShelfStoreTest : public ::testing::Test {
+protected:
+    DropShelfStore &store()
+    {
+        if (!m_store)
+            reload();
+        return *m_store;
+    }
+    void reload()
+    {
+        m_store.reset();
+        m_store = std::make_unique<DropShelfStore>(scheduler, platform::SerialQueue::Mode::synchronous);
+    }
+    // Runs the main-thread steps the queue handed back.
+    void settle() { scheduler.runPending(); }
+    static QString path() { return AppPaths::dropShelfFile(); }
+    static QByteArray file(const QString &name = path())
+    {
+        QFile in(name);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("missing");
+    }
+    static nlohmann::json list() { return nlohmann::json::parse(file().toStdString()); }
+    static void put(const QString &name, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(name).path());
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    }
+    static QStringList blobs() { return QDir(AppPaths::dropShelfBlobsDirectory()).entryList(QDir::Files, QDir::Name); }
+    QStringList values() const
+    {
+        QStringList out;
+        for (const ShelfItem &item : m_store->items())
+            out << item.value;
+        return out;
+    }
+    static QByteArray entry(const QString &kind)
+    {
+        return QStringLiteral(R"({"id":"%1","kind":%2})").arg(upperId(), kind).toUtf8();
+    }
+
+    ManualScheduler scheduler;
+
+private:
+    std::unique_ptr<DropShelfStore> m_store;
+};
+
+} // namespace
+
+TEST_F(DropShelfStoreTest, TheFileHoldsEachKindUnderItsOneKey)
+{
+    store().addFile(QStringLiteral("/home/u/report.pdf"));
+    store().addText(QStringLiteral("  note\n"));
+    store().addImage(QImage::fromData(png()));
+    settle();
+    const nlohmann::json shelf = list();
+    ASSERT_EQ(shelf.size(), 3u);
+    const QRegularExpression upper(QStringLiteral("\\A[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\z"));
+    for (const nlohmann::json &item : shelf) {
+        EXPECT_EQ(item.size(), 2u);
+        EXPECT_TRUE(upper.match(QString::fromStdString(item["id"].get<std::string>())).hasMatch()) << item.dump();
+        EXPECT_EQ(item["kind"].size(), 1u);
+    }
+    const std::string blob = shelf[0]["kind"]["image"]["blob"];
+    EXPECT_EQ(shelf[1]["kind"], nlohmann::json({{"text", {{"_0", "note"}}}}));
+    EXPECT_EQ(shelf[2]["kind"], nlohmann::json({{"file", {{"path", "/home/u/report.pdf"}}}}));
+    EXPECT_NE(QString::fromStdString(blob).chopped(4), QString::fromStdString(shelf[0]["id"])) << "the PNG has a name of its own";
+    EXPECT_EQ(blobs(), QStringList{QString::fromStdString(blob)});
+    EXPECT_EQ(test::modeOf(path()), 0600u);
+    EXPECT_EQ(test::modeOf(AppPaths::dropShelfBlobsDirectory() + '/' + QString::fromStdString(blob)), 0600u);
+    EXPECT_EQ(test::modeOf(AppPaths::dropShelfBlobsDirectory()), 0700u);
+
+    reload();
+    EXPECT_EQ(values(), (QStringList{QString::fromStdString(blob), "note", "/home/u/report.pdf"}));
+    EXPECT_EQ(store().items().at(1).kind, Kind::text);
+}
+
+TEST_F(DropShelfStoreTest, AKindNeedsExactlyOneKnownKeyOrTheFileIsSetAside)
+{
+    const QString keyCount = QStringLiteral("Invalid number of keys found, expected one.");
+    struct Case {
+        QByteArray kind;
+        bool decodes;
+        QString error;
+    };
+    const Case cases[] = {
+        {R"({"file":{"path":"/a"},"text":{"_0":"b"}})", false, keyCount},
+        {R"({})", false, keyCount},
+        {R"({"text":{"_0":"b"},"future":{"x":1}})", true, {}},
+        {R"({"image":{"blob":5}})", false, QStringLiteral("Expected a string but found a number.")},
+    };
+    for (const Case &c : cases) {
+        QDir(AppPaths::supportDirectory()).removeRecursively();
+        put(path(), "[" + entry(c.kind) + "]");
+        if (!c.decodes) {
+            try {
+                ShelfItem::decodeList(file());
+                ADD_FAILURE() << "decoded " << c.kind.constData();
+            } catch (const JsonReader::Error &error) {
+                EXPECT_EQ(error.description(), c.error) << c.kind.constData();
+            }
+        }
+        reload();
+        EXPECT_EQ(store().items().size(), c.decodes ? 1 : 0) << c.kind.constData();
+        const QStringList aside = QDir(AppPaths::supportDirectory()).entryList({QStringLiteral("dropshelf.json.corrupt-*")});
+        EXPECT_EQ(aside.size(), c.decodes ? 0 : 1) << c.kind.constData();
+    }
+}
+
+TEST_F(DropShelfStoreTest, TwentyEntriesAreKeptAndTheDroppedPicturesGo)
+{
+    store().addImage(QImage::fromData(png()));
+    settle();
+    const QString oldest = store().items().front().value;
+    for (int i = 1; i < 20; ++i)
+        store().addText(QString::number(i));
+    EXPECT_EQ(blobs(), QStringList{oldest});
+    store().addText(QStringLiteral("twenty-first"));
+    EXPECT_EQ(store().items().size(), 20);
+    EXPECT_EQ(store().items().front().value, QStringLiteral("twenty-first"));
+    EXPECT_EQ(blobs(), QStringList()) << "the dropped picture's PNG is deleted";
+    EXPECT_EQ(list().size(), 20u);
+
+    QByteArray thirty = "[";
+    for (int i = 0; i < 30; ++i)
+        thirty += (i ? "," : "") + entry(QStringLiteral(R"({"text":{"_0":"%1"}})").arg(i));
+    put(path(), thirty + "]");
+    reload();
+    EXPECT_EQ(store().items().size(), 30) << "a long file loads whole";
+    store().addText(QStringLiteral("new"));
+    EXPECT_EQ(store().items().size(), 20);
+    EXPECT_EQ(store().items().at(19).value, QStringLiteral("18"));
+}
+
+TEST_F(DropShelfStoreTest, TextIsTrimmedBlankTextAddsNothingAndTheSameFileTwiceGivesTwoEntries)
+{
+    store().addText(QStringLiteral(" \n \t"));
+    EXPECT_EQ(file(), QByteArray("missing")) << "nothing written";
+    store().addFile(QStringLiteral("/a/b"));
+    store().addFile(QStringLiteral("/a/b"));
+    EXPECT_EQ(store().items().size(), 2);
+    EXPECT_NE(store().items().at(0).id, store().items().at(1).id);
+
+    store().remove(QUuid::createUuid());
+    EXPECT_EQ(store().items().size(), 2);
+    QFile::remove(path());
+    store().remove(QUuid::createUuid());
+    EXPECT_EQ(list().size(), 2u) << "removing an unknown id still writes";
+    store().clear();
+    store().clear();
+    EXPECT_EQ(file(), QByteArray("[]"));
+}
+
+TEST_F(DropShelfStoreTest, BlobNamesFromTheFileNeverLeaveTheShelfsFolder)
+{
+    const QString secret = TestHome::path() + QStringLiteral("/.ssh/id_ed25519");
+    put(secret, "key");
+    const QString blob = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
+    put(AppPaths::dropShelfBlobsDirectory() + '/' + blob, png());
+    put(path(), "[" + entry(QStringLiteral(R"({"image":{"blob":"../../../../.ssh/id_ed25519"}})")) + ","
+                    + entry(QStringLiteral(R"({"image":{"blob":"%1"}})").arg(blob)) + "]");
+    reload();
+    settle();
+    ASSERT_EQ(store().items().size(), 2) << "the other entries stay";
+    EXPECT_EQ(store().imageBytes(store().items().at(0)), std::nullopt);
+    EXPECT_EQ(store().imagePath(store().items().at(0)), std::nullopt);
+    EXPECT_EQ(store().imageBytes(store().items().at(1)), png());
+    store().remove(store().items().at(0).id);
+    store().clear();
+    EXPECT_EQ(file(secret), QByteArray("key")) << "never deleted";
+}
+
+TEST_F(DropShelfStoreTest, APictureThatCannotBeWrittenAddsNothingAndStashReportsIt)
+{
+    // A file where the blob folder should be: no PNG can be written.
+    const QString folder = AppPaths::dropShelfBlobsDirectory();
+    QDir(folder).removeRecursively();
+    put(folder, "in the way");
+    std::optional<bool> added;
+    store().addImage(QImage::fromData(png()), [&](bool result) { added = result; });
+    settle();
+    EXPECT_EQ(added, false);
+    EXPECT_TRUE(store().items().isEmpty());
+
+    FakePasteboard pasteboard;
+    pasteboard.copy({{Pasteboard::png, png()}});
+    added.reset();
+    store().addFromClipboard(pasteboard, [&](bool result) { added = result; });
+    settle();
+    EXPECT_EQ(added, false) << "no stash without an entry";
+}
+
+TEST_F(DropShelfStoreTest, StashTakesAPictureThenTheFirstUrlThenTheText)
+{
+    const QString picture = TestHome::path() + QStringLiteral("/shot.png");
+    const QString document = TestHome::path() + QStringLiteral("/a.txt");
+    put(picture, png(QSize(7, 5)));
+    put(document, "text");
+    const QByteArray urls = QUrl::fromLocalFile(document).toEncoded() + "\r\n" + QUrl::fromLocalFile(picture).toEncoded() + "\r\n";
+    struct Case {
+        FakePasteboard::Content content;
+        std::optional<Kind> kind; // nothing: no entry
+        QString value;            // for files and texts
+    };
+    const Case cases[] = {
+        {{{Pasteboard::png, png()}, {Pasteboard::plainText, "words"}}, Kind::image, {}},
+        {{{"text/uri-list", "https://example.com/a?b=1\r\n"}, {Pasteboard::plainText, "example"}}, Kind::text, "https://example.com/a?b=1"},
+        {{{"text/uri-list", urls}, {Pasteboard::plainText, "a.txt"}}, Kind::file, document},
+        {{{"text/uri-list", QUrl::fromLocalFile(picture).toEncoded()}}, Kind::image, {}},
+        {{{Pasteboard::plainText, "  parked \n"}}, Kind::text, "parked"},
+        {{{Pasteboard::plainText, "  \n"}}, std::nullopt, {}},
+        {{}, std::nullopt, {}},
+    };
+    for (const Case &c : cases) {
+        store().clear();
+        FakePasteboard pasteboard;
+        pasteboard.copy(c.content);
+        std::optional<bool> added;
+        store().addFromClipboard(pasteboard, [&](bool result) { added = result; });
+        settle();
+        EXPECT_EQ(added, c.kind.has_value()) << c.content.keys().join(' ').toStdString();
+        ASSERT_EQ(store().items().size(), c.kind ? 1 : 0);
+        if (!c.kind)
+            continue;
+        EXPECT_EQ(store().items().front().kind, *c.kind);
+        if (*c.kind != Kind::image)
+            EXPECT_EQ(store().items().front().value, c.value);
+        else
+            EXPECT_FALSE(QImage::fromData(*store().imageBytes(store().items().front())).isNull());
+    }
+}
+
+TEST_F(DropShelfStoreTest, LeftOverPicturesAreSweptUnlessTheBackupMayNeedThem)
+{
+    const auto name = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png"); };
+    const QString listed = name();
+    const QString inBackup = name();
+    const QString orphan = name();
+    for (const QString &blob : {listed, inBackup, orphan, QStringLiteral("notes.txt")})
+        put(AppPaths::dropShelfBlobsDirectory() + '/' + blob, png());
+    put(path(), "[" + entry(QStringLiteral(R"({"image":{"blob":"%1"}})").arg(listed)) + "]");
+    put(SafeStore::backupPath(path()), "[" + entry(QStringLiteral(R"({"image":{"blob":"%1"}})").arg(inBackup)) + "]");
+    QStringList expected{listed, inBackup, QStringLiteral("notes.txt")};
+    expected.sort();
+    reload();
+    EXPECT_EQ(blobs(), expected);
+
+    put(AppPaths::dropShelfBlobsDirectory() + '/' + orphan, png());
+    put(SafeStore::backupPath(path()), "not a list");
+    reload();
+    EXPECT_TRUE(blobs().contains(orphan)) << "an unreadable backup may still name it";
+}
