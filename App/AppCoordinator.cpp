@@ -10,6 +10,11 @@
 #include "DAVev/Calendar/CalendarSettings.h"
 #include "DAVev/Clipboard/ClipboardController.h"
 #include "DAVev/Clipboard/ClipboardHistoryPanelController.h"
+#include "DAVev/DropShelf/DropShelfPanelController.h"
+#include "DAVev/GoToFolder/DetachedFolderWorker.h"
+#include "DAVev/GoToFolder/GoToFolderPanelController.h"
+#include "DAVev/GoToFolder/GoToFolderService.h"
+#include "DAVev/Scratchpad/ScratchpadPanelController.h"
 #include "DAVev/Core/AppInfo.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/DiagnosticsCenter.h"
@@ -69,6 +74,9 @@ const QString clipboardName = QStringLiteral("clipboard");
 const QString calendarName = QStringLiteral("calendar");
 const QString toolboxName = QStringLiteral("toolbox");
 const QString weatherName = QStringLiteral("weather");
+const QString scratchpadName = QStringLiteral("scratchpad");
+const QString dropShelfName = QStringLiteral("dropShelf");
+const QString goToFolderName = QStringLiteral("goToFolder");
 constexpr int clipboardLimit = 20;
 
 QuickDockGrid::Face dockFace(const QuickDockItem &item)
@@ -381,6 +389,7 @@ void AppCoordinator::buildClipboard()
                                                     }));
     m_switchboard.add(clipboardName, PanelSwitchboard::of(*m_clipboardPanel));
     registerPanelToggle(FeatureID::clipboard, clipboardName);
+    buildDesktopTools();
     m_appDockPanel = traced("appDockPanel", makeDock(QuickDockKind::apps));
     m_folderDockPanel = traced("folderDockPanel", makeDock(QuickDockKind::folders));
     m_switchboard.add(appDockName, PanelSwitchboard::of(*m_appDockPanel));
@@ -430,6 +439,43 @@ void AppCoordinator::buildCalendar()
         return PanelSwitchboard::of(*m_calendarPanel);
     });
     registerPanelToggle(FeatureID::calendar, calendarName);
+}
+
+// The scratchpad, the drop shelf and go-to-folder.
+void AppCoordinator::buildDesktopTools()
+{
+    platform::Scheduler &scheduler = m_services.scheduler;
+    m_scratchpadPanel = traced("scratchpadPanel", std::make_unique<ScratchpadPanelController>(
+                                                      *m_theme, ScratchpadPanelController::Services{
+                                                                    .scheduler = scheduler,
+                                                                    .screens = m_services.screens,
+                                                                    .pasteboard = m_services.pasteboard,
+                                                                    .rememberFocus = &PanelInteractionLifecycle::rememberFrontmost,
+                                                                }));
+    m_dropShelfPanel = traced("dropShelfPanel", std::make_unique<DropShelfPanelController>(
+                                                    *m_theme, DropShelfPanelController::Services{
+                                                                  .scheduler = scheduler,
+                                                                  .screens = m_services.screens,
+                                                                  .pasteboard = m_services.pasteboard,
+                                                                  .rememberFocus = &PanelInteractionLifecycle::rememberFrontmost,
+                                                              }));
+    m_folderWorker = std::make_unique<DetachedFolderWorker>(scheduler);
+    m_goToFolder = std::make_unique<GoToFolderService>(GoToFolderService::Services{
+        .defaults = m_services.defaults,
+        .workspace = m_services.workspace,
+        .worker = *m_folderWorker,
+        .notify = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
+    });
+    m_goToFolderPanel = traced("goToFolderPanel", std::make_unique<GoToFolderPanelController>(
+                                                      *m_goToFolder, *m_theme,
+                                                      ToolPanelHost::Services{scheduler, m_services.screens,
+                                                                              &PanelInteractionLifecycle::rememberFrontmost}));
+    m_switchboard.add(scratchpadName, PanelSwitchboard::of(*m_scratchpadPanel));
+    m_switchboard.add(dropShelfName, PanelSwitchboard::of(*m_dropShelfPanel));
+    m_switchboard.add(goToFolderName, PanelSwitchboard::of(*m_goToFolderPanel));
+    registerPanelToggle(FeatureID::scratchpad, scratchpadName);
+    registerPanelToggle(FeatureID::dropShelf, dropShelfName);
+    registerPanelToggle(FeatureID::goToFolder, goToFolderName);
 }
 
 std::unique_ptr<QuickDockPanelController> AppCoordinator::makeDock(QuickDockKind kind)

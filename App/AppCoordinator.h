@@ -25,6 +25,10 @@ class ClipboardController;
 class ClipboardHistoryPanelController;
 class SystemMonitorPanelController;
 class CaptureSession;
+class DropShelfPanelController;
+class FolderWorker;
+class GoToFolderPanelController;
+class GoToFolderService;
 class HotkeyEngine;
 class HotkeyPreferences;
 class Launcher;
@@ -39,6 +43,7 @@ class PermissionUI;
 class QuickDockPanelController;
 class DevToolsPanelController;
 class DevToolsFileChooser;
+class ScratchpadPanelController;
 class SystemActions;
 class ThemeStore;
 class ToastController;
@@ -154,6 +159,9 @@ public:
     ClipboardController &clipboard() const { return *m_clipboard; }
     ClipboardHistoryPanelController &clipboardPanel() const { return *m_clipboardPanel; }
     SystemMonitorPanelController &systemMonitorPanel() const { return *m_systemMonitorPanel; }
+    ScratchpadPanelController &scratchpadPanel() const { return *m_scratchpadPanel; }
+    DropShelfPanelController &dropShelfPanel() const { return *m_dropShelfPanel; }
+    GoToFolderPanelController &goToFolderPanel() const { return *m_goToFolderPanel; }
     QuickDockPanelController &appDockPanel() const { return *m_appDockPanel; }
     QuickDockPanelController &folderDockPanel() const { return *m_folderDockPanel; }
     DevToolsPanelController &toolboxPanel() const { return *m_toolboxPanel; }
@@ -189,6 +197,7 @@ private:
     void buildClipboard();
     void buildSystemMonitor();
     void buildCalendar();
+    void buildDesktopTools();
     std::unique_ptr<QuickDockPanelController> makeDock(QuickDockKind kind);
     void buildWeather();
     void runRightLayerMigrations();
@@ -221,6 +230,11 @@ private:
     std::unique_ptr<PanelController> m_panel;
     std::unique_ptr<ClipboardHistoryPanelController> m_clipboardPanel;
     std::unique_ptr<SystemMonitorPanelController> m_systemMonitorPanel;
+    std::unique_ptr<ScratchpadPanelController> m_scratchpadPanel;
+    std::unique_ptr<DropShelfPanelController> m_dropShelfPanel;
+    std::unique_ptr<FolderWorker> m_folderWorker;
+    std::unique_ptr<GoToFolderService> m_goToFolder;
+    std::unique_ptr<GoToFolderPanelController> m_goToFolderPanel;
     std::unique_ptr<QuickDockPanelController> m_appDockPanel;
     std::unique_ptr<QuickDockPanelController> m_folderDockPanel;
     std::unique_ptr<CalendarPanelController> m_calendarPanel;

@@ -37,8 +37,8 @@ TEST(AppCoordinator, BuildsEverythingOnceInItsFixedOrder)
               (QStringList{"leftStore", "rightStore", "theme", "launcher", "router", "clipboard", "hotkeyPrefs", "loginItem", "updater",
                            "notchPrefs", "hotkeys", "toast", "windows", "systemActions", "corvathEnvironment", "launchLog", "permissions",
                            "permissionGate", "permissionUI", "weatherSettings", "calendarSettings", "frontmostTracker", "capture",
-                           "features", "hotkeyWiring", "session", "panel", "clipboardPanel", "appDockPanel", "folderDockPanel", "toolboxPanel",
-                           "systemMonitorPanel",
+                           "features", "hotkeyWiring", "session", "panel", "clipboardPanel", "scratchpadPanel", "dropShelfPanel",
+                           "goToFolderPanel", "appDockPanel", "folderDockPanel", "toolboxPanel", "systemMonitorPanel",
                            "rightLayerMigrations", "layerSubscriptions"}));
     EXPECT_TRUE(log.lines(Log::Level::event).contains("app: launch 2.3.4 (77)"));
     EXPECT_EQ(FrontmostAppTracker::shared().lastApp()->pid, 4711);

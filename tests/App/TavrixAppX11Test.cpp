@@ -1080,3 +1080,98 @@ TEST_F(TavrixAppWeatherX11, RightAltWShowsTheWeatherPagesAndEscapeGivesTheFocusB
     ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
     EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the focus did not come back";
 }
+
+namespace {
+
+// The desktop's file manager on the private bus: it notes the folders it is asked to show.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList calls;
+
+public slots:
+    void ShowFolders(const QStringList &uris, const QString &) { calls << QStringLiteral("folders ") + uris.join(' '); }
+    void ShowItems(const QStringList &uris, const QString &) { calls << QStringLiteral("items ") + uris.join(' '); }
+};
+
+// The key events that type `text` on the US layout of the test display.
+QStringList keysTyping(const QString &text)
+{
+    static const QHash<QChar, QString> named{{'/', "slash"}, {'-', "minus"}, {'.', "period"}, {'_', "underscore"}};
+    QStringList events;
+    for (const QChar c : text) {
+        const bool shifted = c.isUpper() || c == '_';
+        const QString key = named.value(c, QString(c.toLower()));
+        if (shifted)
+            events << "down:Shift_L";
+        events << "down:" + key << "up:" + key;
+        if (shifted)
+            events << "up:Shift_L";
+    }
+    return events;
+}
+
+QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(TavrixAppX11, TheScratchpadTheDropShelfAndGoToFolderOpenByTheirChords)
+{
+    FocusedTestWindow front;
+    QDBusConnection service = m_bus.connect();
+    FakeFileManager fileManager;
+    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    ASSERT_TRUE(waitForHotkeys());
+
+    // Alt+N: the note is written as the panel goes.
+    const QSize scratchpad(444, 504);
+    ASSERT_TRUE(pressUntilTaken(front, "AB06")) << "the application never took Alt+N";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(scratchpad).has_value(); })) << "Alt+N showed no scratchpad";
+    ASSERT_TRUE(XDisplay::postKeys(keysTyping(QStringLiteral("hello")) << "down:Escape" << "up:Escape"));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(scratchpad); })) << "Escape left the scratchpad on screen";
+    const QString note = AppPaths::scratchpadFile();
+    EXPECT_TRUE(waitUntil([&] { return fileContents(note) == R"({"text":"hello"})"; })) << fileContents(note).constData();
+    EXPECT_EQ(tavrix::test::modeOf(note), 0600u);
+
+    // Alt+B: the stash button parks what another client copied.
+    const QSize shelf(404, 524);
+    ASSERT_TRUE(pressUntilTaken(front, "AB05")) << "the application never took Alt+B";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(shelf).has_value(); })) << "Alt+B showed no drop shelf";
+    ClipboardOwner parked({QStringLiteral("UTF8_STRING=parked")});
+    ASSERT_TRUE(parked.owns());
+    // The stash button sits at the footer's left end, below the 32-point shadow margin.
+    const QRect window = m_display.geometry(*shownWindow(shelf));
+    m_display.clickAt(window.topLeft() + QPoint(32 + 40, 32 + 437));
+    const QString shelfFile = AppPaths::dropShelfFile();
+    ASSERT_TRUE(waitUntil([&] {
+        const QJsonArray items = QJsonDocument::fromJson(fileContents(shelfFile)).array();
+        return items.size() == 1;
+    })) << fileContents(shelfFile).constData();
+    const QJsonObject kind = QJsonDocument::fromJson(fileContents(shelfFile)).array().at(0).toObject().value("kind").toObject();
+    EXPECT_EQ(kind.value("text").toObject().value("_0").toString(), QStringLiteral("parked"));
+
+    // Alt+.: a typed folder goes to the file manager and is remembered.
+    const QString target = TestHome::path() + QStringLiteral("/Target-folder");
+    ASSERT_TRUE(QDir().mkpath(target));
+    const QSize goToFolder(524, 404);
+    ASSERT_TRUE(pressUntilTaken(front, "AB09")) << "the application never took Alt+.";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(goToFolder).has_value(); })) << "Alt+. showed no go-to-folder panel";
+    EXPECT_FALSE(shownWindow(shelf)) << "one tool panel at a time";
+    ASSERT_TRUE(XDisplay::postKeys(keysTyping(target) << "down:Return" << "up:Return"));
+    const QString uri = QString::fromUtf8(QUrl::fromLocalFile(target).toEncoded());
+    EXPECT_TRUE(waitUntil([&] { return fileManager.calls.contains(QStringLiteral("folders ") + uri); })) << fileManager.calls.join('\n').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !shownWindow(goToFolder); })) << "the panel stayed after opening";
+
+    ASSERT_EQ(terminate(m_first), 0);
+    const QJsonObject preferences =
+        QJsonDocument::fromJson(fileContents(TestHome::path() + QStringLiteral("/.config/Tavrix/preferences.json"))).object();
+    EXPECT_EQ(preferences.value("goToFolderRecents").toObject().value("value").toArray(), QJsonArray{target});
+}
+
+#include "TavrixAppX11Test.moc"
