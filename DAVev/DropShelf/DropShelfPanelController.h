@@ -1,15 +1,10 @@
 #pragma once
 
-#include "DAVev/Panel/ToolPanelHost.h"
-#include "Platform/Runtime/SerialQueue.h"
+#include "DAVev/Panel/PanelStoreServices.h"
 
 #include <QObject>
 
 #include <memory>
-
-namespace tavrix::platform {
-class Pasteboard;
-}
 
 namespace tavrix {
 
@@ -25,13 +20,7 @@ public:
     static constexpr QSizeF baseSize{340, 460};
     static constexpr double cornerRadius = 16;
 
-    struct Services {
-        platform::Scheduler &scheduler;
-        platform::Screens &screens;
-        platform::Pasteboard &pasteboard;
-        ToolPanelHost::RememberFocus rememberFocus;
-        platform::SerialQueue::Mode queueMode = platform::SerialQueue::Mode::threaded;
-    };
+    using Services = PanelStoreServices;
 
     DropShelfPanelController(ThemeStore &themeStore, Services services, QObject *parent = nullptr);
     ~DropShelfPanelController() override;

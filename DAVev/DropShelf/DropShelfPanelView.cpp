@@ -5,6 +5,7 @@
 #include "DAVev/Panel/PanelEmptyState.h"
 #include "DAVev/Panel/PanelFooterButton.h"
 #include "DAVev/Panel/PanelHeader.h"
+#include "DAVev/Panel/PanelScrollColumn.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/ToolAccent.h"
 #include "Platform/Runtime/Scheduler.h"
@@ -13,7 +14,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -35,6 +35,32 @@ QByteArray fileUrl(const QString &path)
     return QUrl::fromLocalFile(path).toEncoded();
 }
 
+// The dashed outline over the entries while something is dragged over them; clicks pass through.
+class DropOutline : public QWidget {
+public:
+    DropOutline(QWidget &content, QWidget *parent) : QWidget(parent), m_content(content)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(PanelInk::withOpacity(toolAccent(), 0.8), 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setDashPattern({3, 2}); // 6 on, 4 off at a width of 2
+        painter.setPen(pen);
+        // Inset 8 from the content's edges, the line drawn inside that border.
+        const QRectF outline = QRectF(m_content.geometry()).adjusted(9, 9, -9, -9);
+        painter.drawPath(PanelShape::continuousRect(outline, 11));
+    }
+
+private:
+    QWidget &m_content;
+};
+
 } // namespace
 
 DropShelfPanelView::DropShelfPanelView(DropShelfStore &store, platform::Pasteboard &pasteboard, platform::Scheduler &scheduler,
@@ -51,6 +77,9 @@ DropShelfPanelView::DropShelfPanelView(DropShelfStore &store, platform::Pasteboa
     m_column->addWidget(m_header);
     m_column->addWidget(makeContent(), 1);
     m_column->addWidget(makeFooter());
+    m_outline = new DropOutline(*m_content, this);
+    m_outline->setGeometry(QRect(QPoint(), contentSize));
+    m_outline->hide();
     connect(&store, &DropShelfStore::itemsChanged, this, &DropShelfPanelView::refresh);
     refresh();
 }
@@ -59,20 +88,8 @@ QWidget *DropShelfPanelView::makeContent()
 {
     m_content = new QStackedWidget;
     m_content->addWidget(new PanelEmptyState({symbol, L("dropshelf.empty"), L("dropshelf.emptyHint"), {}, {}, {}}, m_scheduler));
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAttribute(Qt::WA_TranslucentBackground);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *list = new QWidget;
-    list->setAttribute(Qt::WA_TranslucentBackground);
-    m_rowsLayout = new QVBoxLayout(list);
-    m_rowsLayout->setContentsMargins(12, 4, 12, 4);
-    m_rowsLayout->setSpacing(6);
-    m_rowsLayout->addStretch(1);
-    scroll->setWidget(list);
-    m_content->addWidget(scroll);
+    m_list = new PanelScrollColumn(QMargins(12, 4, 12, 4), 6);
+    m_content->addWidget(m_list);
     return m_content;
 }
 
@@ -107,6 +124,7 @@ void DropShelfPanelView::refresh()
     delete m_header;
     m_header = header;
     m_clear->setEnabled(!items.isEmpty());
+    m_outline->raise();
     const quint64 inspection = ++m_inspection;
     const int side = DropShelfItemRow::thumbnailSize * 2;
     m_store.inspect(items, QSize(side, side), [view = QPointer(this), inspection](QList<DropShelfStore::DiskState> states) {
@@ -135,8 +153,7 @@ void DropShelfPanelView::showRows()
             [this, item] { return dragDataFor(item, m_store); },
         };
         auto *row = new DropShelfItemRow(item, m_states.at(i), m_copiedID == item.id, std::move(actions));
-        m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
-        row->show();
+        m_list->append(row);
         m_rows << row;
     }
 }
@@ -241,7 +258,7 @@ bool DropShelfPanelView::handleDrop(const QMimeData &data)
 void DropShelfPanelView::setDropTargeted(bool targeted)
 {
     m_dropTargeted = targeted;
-    update();
+    m_outline->setVisible(targeted);
 }
 
 void DropShelfPanelView::dragEnterEvent(QDragEnterEvent *event)
@@ -266,19 +283,6 @@ void DropShelfPanelView::dropEvent(QDropEvent *event)
         return;
     event->setDropAction(Qt::CopyAction);
     event->accept();
-}
-
-void DropShelfPanelView::paintEvent(QPaintEvent *)
-{
-    if (!m_dropTargeted)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(PanelInk::withOpacity(toolAccent(), 0.8), 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setDashPattern({3, 2}); // 6 on, 4 off at a width of 2
-    painter.setPen(pen);
-    const QRectF outline = QRectF(m_content->geometry()).adjusted(8 + 1, 8 + 1, -8 - 1, -8 - 1);
-    painter.drawPath(PanelShape::continuousRect(outline, 12 - 1));
 }
 
 } // namespace tavrix

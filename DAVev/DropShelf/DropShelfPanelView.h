@@ -15,6 +15,7 @@ namespace tavrix {
 
 class DropShelfItemRow;
 class PanelFooterButton;
+class PanelScrollColumn;
 
 // The drop shelf panel's content: the header with the count, the entries (or an empty state)
 // under a dashed outline while something is dragged over them, and the Stash and Clear
@@ -47,7 +48,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    void paintEvent(QPaintEvent *) override;
 
 private:
     QWidget *makeContent();
@@ -62,7 +62,8 @@ private:
     QVBoxLayout *m_column = nullptr;
     QWidget *m_header = nullptr;
     QStackedWidget *m_content = nullptr;
-    QVBoxLayout *m_rowsLayout = nullptr;
+    QWidget *m_outline = nullptr;
+    PanelScrollColumn *m_list = nullptr;
     QList<DropShelfItemRow *> m_rows;
     QList<DropShelfStore::DiskState> m_states;
     PanelFooterButton *m_stash = nullptr;

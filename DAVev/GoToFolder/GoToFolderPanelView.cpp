@@ -6,6 +6,7 @@
 #include "DAVev/Panel/PanelHintTitle.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
+#include "DAVev/Panel/PanelScrollColumn.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolIcon.h"
 
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
 
 namespace tavrix {
 
@@ -80,24 +80,12 @@ QWidget *GoToFolderPanelView::makeFieldRow()
 
 QWidget *GoToFolderPanelView::makeList()
 {
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAttribute(Qt::WA_TranslucentBackground);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget;
-    content->setAttribute(Qt::WA_TranslucentBackground);
-    m_rowsLayout = new QVBoxLayout(content);
-    m_rowsLayout->setContentsMargins(10, 6, 10, 6);
-    m_rowsLayout->setSpacing(2);
+    m_list = new PanelScrollColumn(QMargins(10, 6, 10, 6), 2);
     m_recentsTitle = new PanelLabel(L("gotofolder.recent"), PanelText::section(), PanelInk::quaternary());
     m_recentsTitle->setContentsMargins(12, 6, 12, 2);
+    m_list->append(m_recentsTitle);
     m_recentsTitle->hide();
-    m_rowsLayout->addWidget(m_recentsTitle);
-    m_rowsLayout->addStretch(1);
-    scroll->setWidget(content);
-    return scroll;
+    return m_list;
 }
 
 void GoToFolderPanelView::appear()
@@ -127,8 +115,7 @@ void GoToFolderPanelView::showEntries(const QList<GoToFolderEntry> &entries, boo
     m_recentsTitle->setVisible(recents && !entries.isEmpty());
     for (int index = 0; index < entries.size(); ++index) {
         auto *row = new GoToFolderRow(entries.at(index), [this, index] { openRow(index); });
-        m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
-        row->show();
+        m_list->append(row);
         m_rows << row;
     }
 }

@@ -8,12 +8,12 @@
 
 class QLabel;
 class QLineEdit;
-class QVBoxLayout;
 
 namespace tavrix {
 
 class GoToFolderRow;
 class GoToFolderService;
+class PanelScrollColumn;
 
 // The go-to-folder panel's content: the path field, the not-found hint, and the completions
 // of what is typed (the recent paths while it is blank). The panel's keys come through
@@ -57,7 +57,7 @@ private:
     QLineEdit *m_field = nullptr;
     QLabel *m_notFound = nullptr;
     QLabel *m_recentsTitle = nullptr;
-    QVBoxLayout *m_rowsLayout = nullptr;
+    PanelScrollColumn *m_list = nullptr;
     QList<GoToFolderRow *> m_rows;
     QList<GoToFolderEntry> m_entries;
     int m_selected = -1;

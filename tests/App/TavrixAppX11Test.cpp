@@ -7,6 +7,7 @@
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Panel/SettingsFixture.h"
 #include "tests/Support/ClipboardOwner.h"
+#include "tests/Support/FakeFileManager.h"
 #include "tests/Support/FakeStatusNotifierWatcher.h"
 #include "tests/Support/FileMode.h"
 #include "tests/Support/FocusedTestWindow.h"
@@ -47,6 +48,7 @@
 
 using namespace tavrix;
 using tavrix::test::ClipboardOwner;
+using tavrix::test::FakeFileManager;
 using tavrix::test::FakeStatusNotifierWatcher;
 using tavrix::test::FocusedTestWindow;
 using tavrix::test::PaintedWindow;
@@ -1083,18 +1085,6 @@ TEST_F(TavrixAppWeatherX11, RightAltWShowsTheWeatherPagesAndEscapeGivesTheFocusB
 
 namespace {
 
-// The desktop's file manager on the private bus: it notes the folders it is asked to show.
-class FakeFileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QStringList calls;
-
-public slots:
-    void ShowFolders(const QStringList &uris, const QString &) { calls << QStringLiteral("folders ") + uris.join(' '); }
-    void ShowItems(const QStringList &uris, const QString &) { calls << QStringLiteral("items ") + uris.join(' '); }
-};
-
 // The key events that type `text` on the US layout of the test display.
 QStringList keysTyping(const QString &text)
 {
@@ -1174,4 +1164,3 @@ TEST_F(TavrixAppX11, TheScratchpadTheDropShelfAndGoToFolderOpenByTheirChords)
     EXPECT_EQ(preferences.value("goToFolderRecents").toObject().value("value").toArray(), QJsonArray{target});
 }
 
-#include "TavrixAppX11Test.moc"

@@ -16,6 +16,7 @@
 #include "tests/Support/TestHome.h"
 
 #include <QBuffer>
+#include <QDragEnterEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -145,6 +146,19 @@ TEST_F(DropShelfPanelTest, DropsAddFilesLinksPicturesAndTextAndRefuseTheRest)
     QMimeData other;
     other.setData("application/x-something", "bytes");
     EXPECT_FALSE(view().handleDrop(other));
+    QDragEnterEvent refused(QPoint(100, 200), Qt::CopyAction | Qt::MoveAction, &other, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&view(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_FALSE(view().isDropTargeted());
+    QDragEnterEvent taken(QPoint(100, 200), Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&view(), &taken);
+    EXPECT_TRUE(taken.isAccepted());
+    EXPECT_EQ(taken.dropAction(), Qt::CopyAction) << "never a move of the user's file";
+    EXPECT_TRUE(view().isDropTargeted());
+    Snapshot::onDark(*panel.window(), QStringLiteral("drop-shelf-targeted"));
+    QDragLeaveEvent left;
+    QCoreApplication::sendEvent(&view(), &left);
+    EXPECT_FALSE(view().isDropTargeted());
     EXPECT_EQ(store().items().size(), 5);
     settle();
     EXPECT_EQ(view().rows().size(), 5);

@@ -1,4 +1,5 @@
 #include "Platform/Workspace/LinuxWorkspace.h"
+#include "tests/Support/FakeFileManager.h"
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/TestHome.h"
 
@@ -14,6 +15,7 @@
 
 using tavrix::platform::LaunchOutcome;
 using tavrix::platform::LinuxWorkspace;
+using tavrix::test::FakeFileManager;
 using tavrix::test::PrivateBus;
 using tavrix::test::TestHome;
 
@@ -185,17 +187,6 @@ TEST(LinuxWorkspace, MovesFilesToTheTrash)
 
 namespace {
 
-class FakeFileManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
-    QStringList calls;
-
-public slots:
-    void ShowFolders(const QStringList &uris, const QString &) { calls << QStringLiteral("folders ") + uris.join(' '); }
-    void ShowItems(const QStringList &uris, const QString &) { calls << QStringLiteral("items ") + uris.join(' '); }
-};
-
 std::optional<QString> await(const std::function<void(LinuxWorkspace::Completion)> &call)
 {
     std::optional<QString> result = QStringLiteral("no answer");
@@ -266,4 +257,3 @@ TEST(LinuxWorkspace, WithoutADisplayNoApplicationRuns)
     EXPECT_EQ(workspace.frontmostApplication(), std::nullopt);
 }
 
-#include "LinuxWorkspaceTest.moc"

@@ -1,0 +1,29 @@
+#include "DAVev/Panel/PanelScrollColumn.h"
+
+#include <QVBoxLayout>
+
+namespace tavrix {
+
+PanelScrollColumn::PanelScrollColumn(QMargins margins, int spacing, QWidget *parent) : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAttribute(Qt::WA_TranslucentBackground);
+    viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(margins);
+    m_column->setSpacing(spacing);
+    m_column->addStretch(1);
+    setWidget(content);
+}
+
+void PanelScrollColumn::append(QWidget *row)
+{
+    m_column->insertWidget(m_column->count() - 1, row);
+    row->show();
+}
+
+} // namespace tavrix

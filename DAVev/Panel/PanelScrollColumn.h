@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QMargins>
+#include <QScrollArea>
+
+class QVBoxLayout;
+
+namespace tavrix {
+
+// A vertically scrolling column of rows on the panel's glass: no frame, no background, no
+// horizontal scrolling, rows packed at the top.
+class PanelScrollColumn : public QScrollArea {
+    Q_OBJECT
+public:
+    PanelScrollColumn(QMargins margins, int spacing, QWidget *parent = nullptr);
+
+    // Adds a row under the others and shows it.
+    void append(QWidget *row);
+
+private:
+    QVBoxLayout *m_column = nullptr;
+};
+
+} // namespace tavrix
