@@ -76,7 +76,7 @@ QString ClipboardItem::imagePreview(int pixelWidth, int pixelHeight)
 
 QDateTime ClipboardItem::created() const
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64((createdAt + epochOffset) * 1000));
+    return ReferenceDate::toDateTime(createdAt);
 }
 
 QByteArray ClipboardItem::encodeIndex(const QList<ClipboardItem> &items)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DAVev/Core/ReferenceDate.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -26,15 +28,13 @@ struct ClipboardItem {
     double createdAt = 0;
 
     static constexpr int previewLength = 120;
-    // Seconds from the Unix epoch to the index's epoch.
-    static constexpr double epochOffset = 978'307'200;
 
     // Trimmed, line feeds as spaces, the first 120 user-perceived characters.
     static QString makePreview(const QString &text);
     static QString imagePreview(int pixelWidth, int pixelHeight);
 
     QDateTime created() const;
-    static double createdAtFor(double unixSeconds) { return unixSeconds - epochOffset; }
+    static double createdAtFor(double unixSeconds) { return ReferenceDate::fromUnixSeconds(unixSeconds); }
 
     // The index "clipboard.json": a compact array, newest first. Decoding fails as a whole
     // when one record lacks a required key or has a value of the wrong type.
