@@ -5,6 +5,7 @@
 #include "DAVev/Net/CorvathProblemV3.h"
 #include "DAVev/Net/CorvathV3AuthorizationSource.h"
 #include "DAVev/Net/CorvathV3Configuration.h"
+#include "DAVev/Net/CorvathV3Request.h"
 #include "Platform/Files/JsonWriter.h"
 #include "Platform/Net/HttpTransport.h"
 
@@ -86,11 +87,7 @@ QCoro::Task<platform::HttpResponse> CorvathV3APIClient::rawRequest(const Call &c
     request.url = url(call.path);
     request.timeoutSeconds = requestTimeout;
     request.cancellation = call.cancellation;
-    request.headers = {
-        {"Accept", "application/json"},
-        {"Accept-Language", L10n::currentCode().startsWith(QLatin1String("zh")) ? "zh" : "en"},
-        {"Cache-Control", "no-store"},
-    };
+    request.headers = CorvathV3Request::commonHeaders();
     if (token)
         request.headers.append(qMakePair(QByteArray("Authorization"), "Bearer " + token->toUtf8()));
     if (call.idempotencyKey)
@@ -151,12 +148,7 @@ bool CorvathV3APIClient::validIdempotencyKey(const QString &key)
 
 QUrl CorvathV3APIClient::url(const QString &path) const
 {
-    QStringList encoded;
-    for (const QString &piece : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        encoded << QString::fromLatin1(QUrl::toPercentEncoding(piece));
-    QUrl result = m_baseURL;
-    result.setPath(QLatin1Char('/') + encoded.join(QLatin1Char('/')), QUrl::StrictMode);
-    return result;
+    return CorvathV3Request::url(m_baseURL, path);
 }
 
 } // namespace tavrix

@@ -4,14 +4,20 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
 #include <QString>
+
+#include <optional>
 
 namespace tavrix::test {
 
-// The web service's endpoints this client uses, served on a loopback HTTPS server: token
-// refresh, revoke, the account document and the favourites. It issues 43-character tokens,
-// answers failures with problem documents, refuses bodies that are not JSON, and lets a test
-// put any answer in place of the next one of a path.
+// The web service's endpoints this client uses, served on a loopback HTTPS server: password
+// sign-in with its browser-session cookies, native authorisation, tokens for a code and for a
+// refresh, the identity, revoke, both logouts, the account document and the favourites. It
+// issues 43-character tokens, answers failures with problem documents, refuses bodies that are
+// not JSON, and lets a test put any answer in place of the next one of a path. The public
+// members are switches for the rules the sign-in client checks.
 class FakeCorvathService {
 public:
     explicit FakeCorvathService(LoopbackHttpsServer &server);
@@ -25,21 +31,58 @@ public:
     // The current access token stops working; the refresh token still renews it.
     void expireAccessToken() { accessToken = newToken(); }
 
+    // The callback the service's sign-in page sends the browser to once the user signed in.
+    QString authorizationCallback(const QString &codeChallenge, const QString &state);
+
     QString accessToken = newToken();
     QString refreshToken = newToken();
     QString userId = QStringLiteral("u-1");
     QString email = QStringLiteral("ann@example.com");
+    QString displayName = QStringLiteral("Ann");
+    QString password = QStringLiteral("correct horse");
     QJsonArray favorites;
     QJsonArray groups;
     bool revoked = false;
 
+    // The browser session a password sign-in opens: cookie values, and the attributes of the
+    // two Set-Cookie lines, then any further lines.
+    QString sessionCookie = newToken();
+    QString csrfCookie = newToken();
+    QByteArray sessionCookieAttributes = "Path=/; Secure; HttpOnly; SameSite=Lax";
+    QByteArray csrfCookieAttributes = "Path=/; Secure; SameSite=Strict";
+    QList<QByteArray> extraSetCookies;
+    // The status the browser-session logout answers with (204 has no body, others "{}").
+    int cleanupStatus = 204;
+    int browserLogouts = 0;
+    int nativeLogouts = 0;
+    // The user a code exchange identifies, when not the one who signed in.
+    std::optional<QString> exchangedUserId;
+    // Members that replace those of the token answer and of the identity's token part.
+    QJsonObject tokenOverrides;
+    QJsonObject identityTokenOverrides;
+    // The service's clock: identities are issued now and end an hour later.
+    qint64 now = 1'700'000'000;
+
 private:
+    struct PendingCode {
+        QString codeChallenge;
+        QString state;
+    };
+
     LoopbackHttpsServer::Answer answer(const LoopbackHttpsServer::Request &request);
+    LoopbackHttpsServer::Answer signInAnswer(const LoopbackHttpsServer::Request &request);
+    LoopbackHttpsServer::Answer login(const QByteArray &body);
+    LoopbackHttpsServer::Answer authorize(const LoopbackHttpsServer::Request &request);
+    LoopbackHttpsServer::Answer closeBrowserSession(const LoopbackHttpsServer::Request &request);
     LoopbackHttpsServer::Answer token(const QByteArray &body);
+    LoopbackHttpsServer::Answer issueTokens();
+    LoopbackHttpsServer::Answer identity() const;
+    bool inBrowserSession(const LoopbackHttpsServer::Request &request) const;
     LoopbackHttpsServer::Answer favoritesList() const;
     bool authorised(const LoopbackHttpsServer::Request &request) const;
 
     LoopbackHttpsServer &m_server;
+    QMap<QString, PendingCode> m_codes;
 };
 
 } // namespace tavrix::test

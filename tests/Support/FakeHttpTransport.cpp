@@ -13,6 +13,9 @@ QCoro::Task<platform::HttpResult> FakeHttpTransport::send(platform::HttpRequest 
     m_requests.push_back(request);
     platform::HttpResult result = m_handler ? m_handler(request)
                                             : platform::HttpError{platform::HttpError::Kind::notConnected, QStringLiteral("no handler")};
+    // As the real transport: the answer comes from the address asked, redirects are not followed.
+    if (auto *response = std::get_if<platform::HttpResponse>(&result); response && response->url.isEmpty())
+        response->url = request.url;
     if (!m_scheduler)
         co_return result;
     const double latency = m_latency(request);
