@@ -1,0 +1,321 @@
+#include "DAVev/Core/L10n.h"
+#include "DAVev/Net/AccountStore.h"
+#include "DAVev/Net/CorvathV3Configuration.h"
+#include "DAVev/Net/CorvathV3SecureStoreError.h"
+#include "Platform/Net/HttpClient.h"
+#include "Platform/Runtime/Preferences.h"
+#include "tests/Support/FakeCorvathService.h"
+#include "tests/Support/FakeKeychain.h"
+#include "tests/Support/FakeWorkspace.h"
+#include "tests/Support/LoopbackHttpsServer.h"
+#include "tests/Support/ManualScheduler.h"
+#include "tests/Support/QtPrinters.h"
+#include "tests/Support/WaitForTask.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tavrix;
+using test::FakeCorvathService;
+using Reason = AccountStore::SignOutReason;
+using Place = platform::Keychain::Place;
+
+namespace {
+
+constexpr qint64 t0 = 1'700'000'000;
+
+// The store over the real transport against the test service, on a keyring and preferences
+// that outlive it, so a test can launch it again.
+struct Fixture {
+    Fixture() { launch(); }
+    ~Fixture() { finish(); }
+
+    void launch()
+    {
+        finish();
+        store.reset();
+        store.emplace(environment, http, keychain, preferences, workspace, scheduler);
+    }
+    // A refresh still running would resume into a store that is gone.
+    void finish()
+    {
+        if (store) {
+            EXPECT_TRUE(settle([&] { return !store->isRefreshing(); }));
+        }
+    }
+    AccountStore &account() { return *store; }
+    QString key(const char *field) const { return AccountStore::accountCacheKey(field, environment.storageNamespace); }
+    void cache(const QString &userId, const QString &email)
+    {
+        preferences.set(key("userId"), userId);
+        preferences.set(key("email"), email);
+    }
+    // A session the service honours, stored as a sign-in would have left it.
+    CorvathNativeSessionV3 storeSession(qint64 accessExpiresAt = t0 + 3600, const QString &environmentID = {})
+    {
+        const CorvathNativeSessionV3 session{3,         "user",   service.accessToken, accessExpiresAt, service.refreshToken,
+                                             t0 + 86400, "tavrix", "tavrix",
+                                             environmentID.isEmpty() ? environment.storageNamespace : environmentID,
+                                             {service.userId, service.email, QString("Stored Ann")}};
+        KeychainCorvathV3SessionStore direct(KeychainCorvathV3SessionStore::defaultService, environment.storageNamespace, preferences,
+                                             keychain);
+        test::waitFor(direct.saveSession(session));
+        return session;
+    }
+    std::optional<QByteArray> storedItem()
+    {
+        const KeychainCorvathV3SessionStore direct(KeychainCorvathV3SessionStore::defaultService, environment.storageNamespace,
+                                                   preferences, keychain);
+        return keychain.item(Place::dataProtection, direct.sessionAccount());
+    }
+    int requestsTo(const QByteArray &path) const
+    {
+        int count = 0;
+        for (const auto &request : server.requests())
+            count += request.path() == path;
+        return count;
+    }
+    bool settle(const std::function<bool()> &done) { return QTest::qWaitFor(done, 10000); }
+
+    test::ManualScheduler scheduler{double(t0)};
+    test::LoopbackHttpsServer server;
+    FakeCorvathService service{server};
+    platform::HttpClient http{scheduler, {server.authority()}};
+    CorvathV3Environment environment{"development", server.url(""), CorvathV3Configuration::storageNamespace(server.url(""))};
+    QTemporaryDir folder;
+    platform::Preferences preferences{folder.filePath("preferences.json")};
+    test::FakeKeychain keychain;
+    test::FakeWorkspace workspace;
+    std::optional<AccountStore> store;
+};
+
+} // namespace
+
+TEST(AccountStore, CacheKeysNameTheEnvironment)
+{
+    EXPECT_EQ(AccountStore::accountCacheKey("userId", "production"), "tv.acct.userId");
+    EXPECT_EQ(AccountStore::accountCacheKey("email", "6f17ce23c63551905c93"), "tv.env.6f17ce23c63551905c93.acct.email");
+}
+
+TEST(AccountStore, ALaunchShowsTheStoredSessionsUserOverAForeignCacheThenRefreshes)
+{
+    Fixture f;
+    f.storeSession();
+    f.cache("u-other", "bob@example.com");
+    f.launch();
+    EXPECT_EQ(f.account().user(), (AuthUser{"u-1", "ann@example.com", QString("Stored Ann")}));
+    EXPECT_FALSE(f.preferences.contains(f.key("userId")));
+    EXPECT_EQ(f.server.requestCount(), 0) << "nothing is requested before the launch refresh starts";
+    ASSERT_TRUE(f.settle([&] { return f.account().user()->displayName == QString(""); }));
+    EXPECT_EQ(f.server.requests().front().path(), "/api/v3/tavrix/me");
+    EXPECT_EQ(f.preferences.stringValue(f.key("userId")), "u-1");
+    EXPECT_FALSE(f.account().isBusy());
+}
+
+TEST(AccountStore, ALaunchWithoutASessionShowsNoUserAndKeepsTheCache)
+{
+    Fixture f;
+    f.cache("u-1", "ann@example.com");
+    f.preferences.set(f.key("displayName"), QString("Ann"));
+    f.launch();
+    EXPECT_FALSE(f.account().isLoggedIn());
+    EXPECT_TRUE(f.preferences.contains(f.key("userId")));
+    f.account().refreshIfStale();
+    QTest::qWait(50);
+    EXPECT_EQ(f.server.requestCount(), 0);
+}
+
+TEST(AccountStore, AnInvalidStoredSessionIsRemovedAndALockedKeyringKeepsItsItem)
+{
+    Fixture invalid;
+    invalid.storeSession(t0 + 3600, "6f17ce23c63551905c93");
+    invalid.launch();
+    EXPECT_FALSE(invalid.account().isLoggedIn());
+    EXPECT_FALSE(invalid.storedItem());
+
+    Fixture locked;
+    locked.storeSession();
+    locked.keychain.fail(Place::dataProtection, test::FakeKeychain::Operation::read, platform::Keychain::locked);
+    locked.launch();
+    EXPECT_FALSE(locked.account().isLoggedIn());
+    EXPECT_TRUE(locked.storedItem());
+    EXPECT_EQ(locked.account().errorText(), CorvathV3SecureStoreError::keychain(platform::Keychain::locked).errorDescription());
+}
+
+TEST(AccountStore, APasswordSignInTrimsTheEmailButNotThePasswordAndIgnoresASecondOne)
+{
+    Fixture f;
+    QCoro::Task<void> first = f.account().login(" \n" + f.service.email + " ", f.service.password);
+    EXPECT_TRUE(f.account().isBusy());
+    test::waitFor(f.account().login("x@example.com", "y")); // ignored while busy
+    test::waitFor(std::move(first));
+    EXPECT_FALSE(f.account().isBusy());
+    EXPECT_EQ(f.account().user()->userId, "u-1");
+    EXPECT_EQ(f.account().errorText(), std::nullopt);
+    EXPECT_EQ(f.requestsTo("/api/v3/auth/login"), 1);
+    EXPECT_EQ(f.preferences.stringValue(f.key("email")), "ann@example.com");
+    EXPECT_TRUE(f.storedItem());
+
+    Fixture wrong;
+    test::waitFor(wrong.account().login(wrong.service.email, " " + wrong.service.password));
+    EXPECT_EQ(wrong.account().errorText(), "The e-mail address or the password is wrong.");
+    EXPECT_FALSE(wrong.account().isLoggedIn());
+}
+
+TEST(AccountStore, ARefreshAnswered401SignsOutWhileTheUserIsStillShown)
+{
+    Fixture f;
+    f.storeSession();
+    f.launch();
+    ASSERT_TRUE(f.settle([&] { return f.preferences.contains(f.key("userId")); }));
+    QList<std::optional<AuthUser>> usersAtSignOut;
+    QObject::connect(&f.account(), &AccountStore::signOutEvents, [&](Reason reason) {
+        EXPECT_EQ(reason, Reason::sessionExpired);
+        usersAtSignOut << f.account().user();
+    });
+    const QByteArray rejected = FakeCorvathService::problem(401, "TOKEN_REVOKED", "Signed out elsewhere.");
+    f.server.script("/api/v3/tavrix/me", {rejected, rejected});
+    f.scheduler.advance(AccountStore::refreshTTL);
+    f.account().refreshIfStale();
+    ASSERT_TRUE(f.settle([&] { return !f.account().isLoggedIn(); }));
+    ASSERT_EQ(usersAtSignOut.size(), 1);
+    EXPECT_EQ(usersAtSignOut.front()->userId, "u-1");
+    EXPECT_FALSE(f.preferences.contains(f.key("userId")));
+    EXPECT_FALSE(f.preferences.contains(f.key("email")));
+    EXPECT_EQ(f.account().errorText(), std::nullopt);
+}
+
+TEST(AccountStore, ARenewalTheServiceRefusesSignsOutLikeA401)
+{
+    Fixture f;
+    f.storeSession(t0 + 10);
+    f.server.script("/api/v3/auth/native/token", {FakeCorvathService::problem(403, "FORBIDDEN", "Not any more.")});
+    f.launch();
+    ASSERT_TRUE(f.settle([&] { return !f.account().isLoggedIn(); }));
+    EXPECT_EQ(f.account().errorText(), std::nullopt);
+    EXPECT_EQ(f.requestsTo("/api/v3/tavrix/me"), 0);
+}
+
+TEST(AccountStore, RefreshIfStaleStartsOneRefreshPerHalfHour)
+{
+    Fixture f;
+    f.storeSession();
+    f.launch();
+    f.account().refreshIfStale(); // the launch refresh still runs
+    ASSERT_TRUE(f.settle([&] { return f.preferences.contains(f.key("userId")); }));
+    f.scheduler.advance(AccountStore::refreshTTL - 1);
+    f.account().refreshIfStale();
+    QTest::qWait(50);
+    EXPECT_EQ(f.requestsTo("/api/v3/tavrix/me"), 1);
+    f.scheduler.advance(1);
+    f.account().refreshIfStale();
+    f.account().refreshIfStale();
+    ASSERT_TRUE(f.settle([&] { return f.requestsTo("/api/v3/tavrix/me") == 2; }));
+    QTest::qWait(50);
+    EXPECT_EQ(f.requestsTo("/api/v3/tavrix/me"), 2);
+}
+
+TEST(AccountStore, ASignOutDuringASignInKeepsNoSession)
+{
+    // Before the install: the new session is ended on the service and never stored.
+    Fixture before;
+    QCoro::Task<void> signIn = before.account().login(before.service.email, before.service.password);
+    test::waitFor(before.account().logout(Reason::userInitiated));
+    test::waitFor(std::move(signIn));
+    EXPECT_FALSE(before.account().isLoggedIn());
+    EXPECT_FALSE(before.account().isBusy());
+    EXPECT_EQ(before.account().errorText(), std::nullopt);
+    EXPECT_FALSE(before.storedItem());
+    EXPECT_EQ(before.requestsTo("/api/v3/auth/native/revoke"), 1);
+    EXPECT_TRUE(before.service.revoked);
+
+    // During the install: the sign-out queues behind it, then clears and revokes it.
+    Fixture during;
+    during.keychain.hold();
+    QCoro::Task<void> held = during.account().login(during.service.email, during.service.password);
+    ASSERT_TRUE(during.settle([&] { return during.keychain.heldCount() > 0; }));
+    QCoro::Task<void> signOut = during.account().logout(Reason::userInitiated);
+    during.keychain.release();
+    test::waitFor(std::move(held));
+    test::waitFor(std::move(signOut));
+    EXPECT_FALSE(during.account().isLoggedIn());
+    EXPECT_FALSE(during.account().isBusy());
+    EXPECT_EQ(during.account().errorText(), std::nullopt);
+    EXPECT_FALSE(during.storedItem());
+    EXPECT_TRUE(during.service.revoked);
+}
+
+TEST(AccountStore, ALateExpiryWithoutASessionChangesNothing)
+{
+    Fixture f;
+    int signOuts = 0;
+    QObject::connect(&f.account(), &AccountStore::signOutEvents, [&] { ++signOuts; });
+    test::waitFor(f.account().logout(Reason::sessionExpired));
+    EXPECT_EQ(signOuts, 0);
+}
+
+TEST(AccountStore, AFailedRevocationIsReportedAndTheUserIsSignedOutAllTheSame)
+{
+    Fixture f;
+    f.storeSession();
+    f.launch();
+    f.server.script("/api/v3/auth/native/revoke", {FakeCorvathService::problem(503, "MAINTENANCE", "Back soon")});
+    test::waitFor(f.account().logout(Reason::userInitiated));
+    EXPECT_FALSE(f.account().isLoggedIn());
+    EXPECT_FALSE(f.storedItem());
+    EXPECT_EQ(f.account().errorText(), L("account.signout.serverFailed"));
+
+    Fixture refused;
+    refused.storeSession();
+    refused.launch();
+    refused.server.script("/api/v3/auth/native/revoke", {FakeCorvathService::problem(401, "TOKEN_REVOKED", "Gone")});
+    test::waitFor(refused.account().logout(Reason::userInitiated));
+    EXPECT_EQ(refused.account().errorText(), std::nullopt) << "the service had ended the session already";
+}
+
+TEST(AccountStore, SigningInAgainAfterASignOutSurvivesARelaunch)
+{
+    Fixture f;
+    test::waitFor(f.account().login(f.service.email, f.service.password));
+    test::waitFor(f.account().logout(Reason::userInitiated));
+    test::waitFor(f.account().login(f.service.email, f.service.password));
+    f.launch();
+    EXPECT_EQ(f.account().user()->userId, "u-1");
+    test::waitFor(f.account().logout(Reason::userInitiated));
+    f.launch();
+    EXPECT_FALSE(f.account().isLoggedIn());
+    EXPECT_FALSE(f.storedItem());
+}
+
+TEST(AccountStore, OpenWebKeepsTheQueryOutOfThePath)
+{
+    Fixture f;
+    const QString base = f.server.url("").toString();
+    for (const QString &path : {QString("/?signup=1"), QString("?signup=1")}) {
+        f.account().openWeb(path);
+        EXPECT_EQ(f.workspace.journal.last(), "open url " + base + "/?signup=1") << path.toStdString();
+    }
+    f.account().openWeb("account/settings");
+    EXPECT_EQ(f.workspace.journal.last(), "open url " + base + "/account/settings");
+}
+
+TEST(AccountStore, FavouritesAuthorisationFailuresAreAllInvalidResponses)
+{
+    Fixture f;
+    EXPECT_EQ(test::failureOf<CorvathV3APIError>(f.account().favoritesAuthorizationContext()), CorvathV3APIError::invalidResponse());
+    f.storeSession();
+    f.launch();
+    const AuthorizationContext context = test::waitFor(f.account().favoritesAuthorizationContext());
+    f.service.favorites = {QJsonObject{{"id", "srv-1"}, {"url", "https://example.com"}, {"title", "E"}, {"group", ""}, {"pinned", false},
+                                       {"createdAt", 0.5}}};
+    EXPECT_EQ(test::waitFor(f.account().fetchV3Favorites(context)).favorites.size(), 1);
+    AuthorizationContext stranger = context;
+    stranger.userId = "u-2";
+    EXPECT_EQ(test::failureOf<CorvathV3APIError>(f.account().requireCurrentFavoritesAuthorization(stranger)),
+              CorvathV3APIError::invalidResponse());
+    test::waitFor(f.account().logout(Reason::userInitiated));
+    EXPECT_EQ(test::failureOf<CorvathV3APIError>(f.account().requireCurrentFavoritesAuthorization(context)),
+              CorvathV3APIError::invalidResponse());
+}
