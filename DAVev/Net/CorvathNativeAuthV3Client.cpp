@@ -376,12 +376,7 @@ CorvathNativeSessionV3 CorvathNativeAuthV3Client::nativeSession(const TokenData 
 
 QCoro::Task<platform::HttpResponse> CorvathNativeAuthV3Client::performRequest(const Exchange &call) const
 {
-    platform::HttpRequest request;
-    request.method = call.method;
-    request.url = url(call.path);
-    request.timeoutSeconds = requestTimeout;
-    request.cancellation = call.cancellation;
-    request.headers = CorvathV3Request::commonHeaders();
+    platform::HttpRequest request = CorvathV3Request::make(m_baseURL, call.method, call.path, requestTimeout, call.cancellation);
     if (call.body) {
         request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
         request.body = *call.body;

@@ -85,18 +85,14 @@ QCoro::Task<void> CorvathNativeSessionV3Controller::requireCurrentAuthorizationC
 {
     platform::AsyncGate::Hold hold(m_gate);
     co_await hold.enter();
-    const std::optional<CorvathNativeSessionV3> session = co_await currentSessionHeld();
-    if (!session || context.generation != m_sessionEpoch || context.userId != session->user.userId)
-        throw signInRequired();
+    co_await sessionOf(context);
 }
 
 QCoro::Task<AuthorizationContext> CorvathNativeSessionV3Controller::authorizationContextAfterUnauthorized(AuthorizationContext context)
 {
     platform::AsyncGate::Hold hold(m_gate);
     co_await hold.enter();
-    const std::optional<CorvathNativeSessionV3> session = co_await currentSessionHeld();
-    if (!session || context.generation != m_sessionEpoch || context.userId != session->user.userId)
-        throw signInRequired();
+    const std::optional<CorvathNativeSessionV3> session = co_await sessionOf(context);
     if (session->accessToken != context.accessToken)
         co_return contextFor(*session);
     const CorvathNativeSessionV3 refreshed = co_await refreshedSession(*session, hold);
@@ -191,6 +187,14 @@ QCoro::Task<std::optional<CorvathNativeSessionV3>> CorvathNativeSessionV3Control
     }
     m_cached = stored;
     co_return stored;
+}
+
+QCoro::Task<std::optional<CorvathNativeSessionV3>> CorvathNativeSessionV3Controller::sessionOf(const AuthorizationContext &context)
+{
+    const std::optional<CorvathNativeSessionV3> session = co_await currentSessionHeld();
+    if (!session || context.generation != m_sessionEpoch || context.userId != session->user.userId)
+        throw signInRequired();
+    co_return session;
 }
 
 QCoro::Task<CorvathNativeSessionV3> CorvathNativeSessionV3Controller::refreshedSession(const CorvathNativeSessionV3 &session,

@@ -57,6 +57,8 @@ private:
 
     // The operations below run while `hold` holds the gate.
     QCoro::Task<std::optional<CorvathNativeSessionV3>> currentSessionHeld();
+    // The session in force when `context` belongs to it; else the sign-in-required error.
+    QCoro::Task<std::optional<CorvathNativeSessionV3>> sessionOf(const AuthorizationContext &context);
     QCoro::Task<CorvathNativeSessionV3> refreshedSession(const CorvathNativeSessionV3 &session, platform::AsyncGate::Hold &hold);
     QCoro::Task<CorvathNativeSessionV3> keepRefreshed(const CorvathNativeSessionV3 &session,
                                                       const std::shared_ptr<RefreshFlight> &flight);

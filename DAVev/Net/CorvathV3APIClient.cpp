@@ -82,12 +82,7 @@ QCoro::Task<AuthorizationContext> CorvathV3APIClient::authorize(const std::optio
 QCoro::Task<platform::HttpResponse> CorvathV3APIClient::rawRequest(const Call &call, const QByteArray &body,
                                                                   const std::optional<QString> &token)
 {
-    platform::HttpRequest request;
-    request.method = call.method;
-    request.url = url(call.path);
-    request.timeoutSeconds = requestTimeout;
-    request.cancellation = call.cancellation;
-    request.headers = CorvathV3Request::commonHeaders();
+    platform::HttpRequest request = CorvathV3Request::make(m_baseURL, call.method, call.path, requestTimeout, call.cancellation);
     if (token)
         request.headers.append(qMakePair(QByteArray("Authorization"), "Bearer " + token->toUtf8()));
     if (call.idempotencyKey)

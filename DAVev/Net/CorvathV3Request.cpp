@@ -16,13 +16,20 @@ QUrl CorvathV3Request::url(const QUrl &baseURL, const QString &path)
     return result;
 }
 
-platform::HttpHeaders CorvathV3Request::commonHeaders()
+platform::HttpRequest CorvathV3Request::make(const QUrl &baseURL, const QByteArray &method, const QString &path,
+                                             double timeoutSeconds, std::shared_ptr<platform::CancellationToken> cancellation)
 {
-    return {
+    platform::HttpRequest request;
+    request.method = method;
+    request.url = url(baseURL, path);
+    request.timeoutSeconds = timeoutSeconds;
+    request.cancellation = std::move(cancellation);
+    request.headers = {
         {"Accept", "application/json"},
         {"Accept-Language", L10n::currentCode().startsWith(QLatin1String("zh")) ? "zh" : "en"},
         {"Cache-Control", "no-store"},
     };
+    return request;
 }
 
 } // namespace tavrix

@@ -319,3 +319,16 @@ TEST(AccountStore, FavouritesAuthorisationFailuresAreAllInvalidResponses)
     EXPECT_EQ(test::failureOf<CorvathV3APIError>(f.account().requireCurrentFavoritesAuthorization(context)),
               CorvathV3APIError::invalidResponse());
 }
+
+TEST(AccountStore, ARefreshAnswerThatArrivesAfterASignOutIsDropped)
+{
+    Fixture f;
+    f.storeSession();
+    f.launch(); // its refresh is asked for, not yet answered
+    QCoro::Task<void> signOut = f.account().logout(Reason::userInitiated);
+    ASSERT_TRUE(f.settle([&] { return !f.account().isRefreshing() && f.requestsTo("/api/v3/tavrix/me") == 1; }));
+    test::waitFor(std::move(signOut));
+    EXPECT_FALSE(f.account().isLoggedIn());
+    EXPECT_FALSE(f.preferences.contains(f.key("userId")));
+    EXPECT_EQ(f.account().errorText(), std::nullopt);
+}
