@@ -17,7 +17,6 @@
 #include <QUrlQuery>
 #include <QtGlobal>
 
-#include <limits>
 #include <stdexcept>
 
 namespace tavrix {

@@ -15,8 +15,6 @@
 #include <memory>
 #include <optional>
 
-#include <nlohmann/json.hpp>
-
 namespace tavrix {
 
 struct TokenData;
