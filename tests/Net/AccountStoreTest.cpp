@@ -332,3 +332,22 @@ TEST(AccountStore, ARefreshAnswerThatArrivesAfterASignOutIsDropped)
     EXPECT_FALSE(f.preferences.contains(f.key("userId")));
     EXPECT_EQ(f.account().errorText(), std::nullopt);
 }
+
+TEST(AccountStore, ARefreshFailureShowsWhatTheUserCanActOn)
+{
+    const std::pair<test::LoopbackHttpsServer::Answer, std::optional<QString>> cases[] = {
+        {FakeCorvathService::problem(503, "MAINTENANCE", "Back soon"), QString("Back soon")},
+        {FakeCorvathService::problem(403, "FORBIDDEN", "Not for you"), QString("Not for you")},
+        {test::LoopbackHttpsServer::typed(200, "text/html", "<p>hi</p>"), L("error.net.requestFail")},
+        {test::LoopbackHttpsServer::Answer::drop(), std::nullopt},
+    };
+    for (const auto &[answer, expected] : cases) {
+        Fixture f;
+        f.storeSession();
+        f.server.script("/api/v3/tavrix/me", {answer});
+        f.launch();
+        ASSERT_TRUE(f.settle([&] { return f.requestsTo("/api/v3/tavrix/me") == 1 && !f.account().isRefreshing(); }));
+        EXPECT_EQ(f.account().errorText(), expected);
+        EXPECT_EQ(f.account().user()->displayName, QString("Stored Ann")) << "the user stays as restored";
+    }
+}
