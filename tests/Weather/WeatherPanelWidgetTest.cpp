@@ -382,7 +382,7 @@ TEST_F(WeatherPanelTest, APageWithDataKeepsItWhenARefreshFailsAndANewPageShowsWh
     ASSERT_TRUE(stateScreen());
     EXPECT_EQ(view().shownKind(), WeatherPageKind::failure);
     EXPECT_EQ(stateScreen()->message(), "Couldn't load the weather.\nURLError 6") << "the service's message";
-    ASSERT_EQ(titlesOf(stateScreen()->buttons()), QStringList{"Try Again"});
+    ASSERT_EQ(titlesOf(stateScreen()->buttons()), QStringList{"Refresh"});
     test::Snapshot::onDark(*panel.window(), QStringLiteral("weather-failure"));
     const int before = forecasts;
     stateScreen()->buttons().front()->click();
