@@ -104,7 +104,7 @@ QWidget *AESSection::fieldRow(devtools::ToolField *&field, devtools::IconButton 
 {
     auto *owner = new QWidget(this);
     QHBoxLayout *layout = row(owner);
-    field = new devtools::ToolField(placeholder, {devtools::ToolField::monospace(12), 11, 8, 8}, owner);
+    field = new devtools::ToolField(placeholder, {PanelText::monospace(12), 11, 8, 8}, owner);
     layout->addWidget(field, 1);
     dice = new devtools::IconButton(QStringLiteral("die.face.5"), L("devtools.crypto.random"),
                                     [this, random = std::move(random)] {

@@ -66,7 +66,7 @@ protected:
         const QColor ink = DevColor::prefersDarkInk(*m_colour) ? QColor::fromRgbF(0, 0, 0, 0.85f) : QColor(Qt::white);
         const QString hex = DevColor::hexString(*m_colour);
         const QRectF inner = area.adjusted(16, 0, -16, 0);
-        painter.setFont(fitted(devtools::ToolField::monospace(23, QFont::DemiBold), hex, inner.width() - 27, 0.6));
+        painter.setFont(fitted(PanelText::monospace(23, QFont::DemiBold), hex, inner.width() - 27, 0.6));
         painter.setPen(ink);
         painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, hex);
         const QString symbol = m_copied.isShowing(hex) ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("doc.on.doc");
@@ -92,7 +92,7 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         new PointingCursor(*this);
     }
-    QSize sizeHint() const override { return {200, int(std::ceil(QFontMetricsF(devtools::ToolField::monospace(13)).height())) + 22}; }
+    QSize sizeHint() const override { return {200, int(std::ceil(QFontMetricsF(PanelText::monospace(13)).height())) + 22}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -105,7 +105,7 @@ protected:
         painter.setPen(PanelInk::tertiary());
         painter.drawText(QRectF(inner.left(), inner.top(), 32, inner.height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
         const QRectF value(inner.left() + 44, inner.top(), inner.width() - 44 - 6 - 11.5, inner.height());
-        painter.setFont(fitted(devtools::ToolField::monospace(13), text(), value.width(), 0.7));
+        painter.setFont(fitted(PanelText::monospace(13), text(), value.width(), 0.7));
         painter.setPen(PanelInk::primary());
         painter.drawText(value, Qt::AlignLeft | Qt::AlignVCenter, text());
         const bool copied = m_copied.isShowing(text());
@@ -136,7 +136,7 @@ ColorToolView::ColorToolView(DevToolsServices services, QWidget *parent)
 
     auto *inputRow = new QHBoxLayout;
     inputRow->setSpacing(8);
-    m_input = new devtools::ToolField(L("devtools.color.placeholder"), {devtools::ToolField::monospace(13), 12, 10, 9}, this);
+    m_input = new devtools::ToolField(L("devtools.color.placeholder"), {PanelText::monospace(13), 12, 10, 9}, this);
     inputRow->addWidget(m_input, 1);
     m_pick = new devtools::IconButton(QStringLiteral("eyedropper"), L("devtools.color.pick"), [this] { pick(); }, services.scheduler, this);
     inputRow->addWidget(m_pick);

@@ -202,12 +202,12 @@ QWidget *CryptoToolView::outputBlock()
     outputLayout->addWidget(m_output);
     m_output->setReadOnly(true);
     m_output->setFrameShape(QFrame::NoFrame);
-    m_output->setFont(devtools::ToolField::monospace(12));
+    m_output->setFont(PanelText::monospace(12));
     m_output->setFocusPolicy(Qt::ClickFocus);
     devtools::ToolField::applyInk(*m_output);
     m_output->viewport()->setAutoFillBackground(false);
     m_outputStack->addWidget(outputPage);
-    m_empty = new PanelLabel(L("devtools.crypto.empty"), devtools::ToolField::monospace(12), PanelInk::quaternary(), box);
+    m_empty = new PanelLabel(L("devtools.crypto.empty"), PanelText::monospace(12), PanelInk::quaternary(), box);
     m_empty->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_empty->setContentsMargins(13, 12, 13, 12);
     m_outputStack->addWidget(m_empty);

@@ -213,7 +213,7 @@ QWidget *QRToolView::decodeBody()
     auto *result = new QVBoxLayout(m_result);
     result->setContentsMargins(11, 11, 11, 11);
     result->setSpacing(8);
-    m_resultText = new PanelLabel({}, devtools::ToolField::monospace(12), PanelInk::primary(), m_result);
+    m_resultText = new PanelLabel({}, PanelText::monospace(12), PanelInk::primary(), m_result);
     m_resultText->setWordWrap(true);
     m_resultText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     result->addWidget(m_resultText);

@@ -36,7 +36,7 @@ QStringList zoneTitles()
 
 ToolField::Look monoLook()
 {
-    return {devtools::ToolField::monospace(14), 12, 9, 8};
+    return {PanelText::monospace(14), 12, 9, 8};
 }
 
 } // namespace
@@ -74,7 +74,7 @@ TimestampToolView::TimestampToolView(DevToolsServices services, bool isPanelVisi
                                       {12, QFont::Normal, 10, 6, 11, 9, 8, true}, this);
     column->addWidget(labelled(QStringLiteral("devtools.time.tz"), m_zone));
 
-    m_iso = new PanelLabel({}, devtools::ToolField::monospace(11), PanelInk::tertiary(), this);
+    m_iso = new PanelLabel({}, PanelText::monospace(11), PanelInk::tertiary(), this);
     m_iso->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_iso->setContentsMargins(2, 0, 2, 0);
     m_iso->hide();

@@ -25,7 +25,7 @@ ToolEditor::ToolEditor(const QString &placeholder, QWidget *parent) : QWidget(pa
     layout->setContentsMargins(9, 7, 9, 7);
     layout->addWidget(m_editor);
     m_editor->setFrameShape(QFrame::NoFrame);
-    m_editor->setFont(devtools::ToolField::monospace(12));
+    m_editor->setFont(PanelText::monospace(12));
     m_editor->setPlaceholderText(placeholder);
     m_editor->setTabChangesFocus(false);
     ToolField::applyInk(*m_editor);

@@ -18,15 +18,6 @@ ToolField::ToolField(const QString &placeholder, Look look, QWidget *parent) : Q
     applyInk(*this);
 }
 
-QFont ToolField::monospace(double pixelSize, QFont::Weight weight)
-{
-    QFont font(QStringLiteral("monospace"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPointSizeF(pixelSize * 72.0 / 96.0);
-    font.setWeight(weight);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
 
 void ToolField::applyInk(QWidget &widget)
 {

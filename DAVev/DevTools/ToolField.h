@@ -18,8 +18,6 @@ public:
     ToolField(const QString &placeholder, Look look, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
-    // The theme's monospaced family at fractional sizes, as the toolbox's code and values use it.
-    static QFont monospace(double pixelSize, QFont::Weight weight = QFont::Normal);
     // White text, quaternary placeholder and a clear base for the toolbox's text widgets.
     static void applyInk(QWidget &widget);
 

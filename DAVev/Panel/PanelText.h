@@ -16,7 +16,7 @@ public:
 
     static QFont font(double pixelSize, QFont::Weight weight);
     // The theme's monospace family, for values and key chips.
-    static QFont monospace(double pixelSize, QFont::Weight weight);
+    static QFont monospace(double pixelSize, QFont::Weight weight = QFont::Normal);
 };
 
 } // namespace tavrix
