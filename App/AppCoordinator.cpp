@@ -20,6 +20,8 @@
 #include "DAVev/Core/LoginItemManager.h"
 #include "DAVev/Core/PermissionUI.h"
 #include "DAVev/Core/WindowManager.h"
+#include "DAVev/DevTools/DevToolsFileChooser.h"
+#include "DAVev/DevTools/DevToolsPanelController.h"
 #include "DAVev/DropShelf/DropShelfPanelController.h"
 #include "DAVev/GoToFolder/DetachedFolderWorker.h"
 #include "DAVev/GoToFolder/GoToFolderPanelController.h"
@@ -37,8 +39,6 @@
 #include "DAVev/Permissions/PermissionGatePanelController.h"
 #include "DAVev/Permissions/PermissionService.h"
 #include "DAVev/QuickDock/QuickDockPanelController.h"
-#include "DAVev/DevTools/DevToolsFileChooser.h"
-#include "DAVev/DevTools/DevToolsPanelController.h"
 #include "DAVev/Routing/ActionRouter.h"
 #include "DAVev/Routing/Launcher.h"
 #include "DAVev/Routing/SystemActions.h"
@@ -149,6 +149,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     connectHotkeys();
     buildPanel();
     buildClipboard();
+    buildToolbox();
     buildSystemMonitor();
     buildCalendar();
     buildWeather();
@@ -394,6 +395,10 @@ void AppCoordinator::buildClipboard()
     m_folderDockPanel = traced("folderDockPanel", makeDock(QuickDockKind::folders));
     m_switchboard.add(appDockName, PanelSwitchboard::of(*m_appDockPanel));
     m_switchboard.add(folderDockName, PanelSwitchboard::of(*m_folderDockPanel));
+}
+
+void AppCoordinator::buildToolbox()
+{
     m_toolboxChooser = std::make_unique<QtDevToolsFileChooser>();
     m_toolboxPanel = traced("toolboxPanel", std::make_unique<DevToolsPanelController>(
                                                 *m_theme, DevToolsPanelController::Services{

@@ -195,6 +195,7 @@ private:
     void armEscape();
     void buildPanel();
     void buildClipboard();
+    void buildToolbox();
     void buildSystemMonitor();
     void buildCalendar();
     void buildDesktopTools();
