@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Platform/Media/MediaError.h"
+#include "Platform/Media/MediaTime.h"
+#include "Platform/Media/SampleBuffer.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace tavrix::platform {
+
+enum class MediaFileType { mov, mp4 };
+enum class MediaType { video, audio };
+
+// Numbered as the platform's asset writer numbers them: the log prints the number.
+enum class MediaWriterStatus { unknown = 0, writing = 1, completed = 2, failed = 3, cancelled = 4 };
+
+// An H.264 track of `width` × `height` pixels; the rate control is the encoder's default.
+struct VideoSettings {
+    int width = 0;
+    int height = 0;
+    bool operator==(const VideoSettings &) const = default;
+};
+
+// An AAC track.
+struct AudioSettings {
+    int channels = 2;
+    int sampleRate = 44'100;
+    int bitRate = 128'000;
+    bool operator==(const AudioSettings &) const = default;
+};
+
+// One track of a movie being written. Called on one queue at a time (the recorder's);
+// `append` only hands the buffer over, encoding happens on the writer's own threads.
+class MediaWriterInput {
+public:
+    virtual ~MediaWriterInput() = default;
+
+    virtual MediaType mediaType() const = 0;
+    virtual void setExpectsMediaDataInRealTime(bool realTime) = 0;
+    // False while the input's queue is full: the caller drops the buffer rather than wait.
+    virtual bool isReadyForMoreMediaData() const = 0;
+    // False when the buffer was not taken; a failing writer shows in its status.
+    virtual bool append(SampleBufferRef buffer) = 0;
+    virtual void markAsFinished() = 0;
+};
+
+// Writes one movie file: inputs are made and added, then writing starts, the session starts at
+// the first frame's time, buffers are appended and the file is finished or cancelled.
+class MediaWriter {
+public:
+    virtual ~MediaWriter() = default;
+
+    virtual std::shared_ptr<MediaWriterInput> makeVideoInput(const VideoSettings &settings) = 0;
+    virtual std::shared_ptr<MediaWriterInput> makeAudioInput(const AudioSettings &settings) = 0;
+    // Why the input cannot be added (its encoder is missing, the container cannot hold the
+    // track), or none when it can.
+    virtual std::optional<MediaError> refusalToAdd(const MediaWriterInput &input) const = 0;
+    bool canAdd(const MediaWriterInput &input) const { return !refusalToAdd(input).has_value(); }
+    virtual void add(std::shared_ptr<MediaWriterInput> input) = 0;
+
+    // Opens the file's tracks and header. False on failure, with `error()` saying why.
+    virtual bool startWriting() = 0;
+    // Source times at or after `sourceTime` are written; the movie begins there.
+    virtual void startSession(MediaTime sourceTime) = 0;
+    // Flushes the encoders and writes the trailer; `completion` runs once, on any thread.
+    virtual void finishWriting(std::function<void()> completion) = 0;
+    // Stops at once; the file is left for the caller to delete.
+    virtual void cancelWriting() = 0;
+
+    // Safe from any thread.
+    virtual MediaWriterStatus status() const = 0;
+    virtual std::optional<MediaError> error() const = 0;
+};
+
+using MediaWriterResult = std::variant<std::shared_ptr<MediaWriter>, MediaError>;
+
+// Makes writers. The file is created exclusively with mode 0600: an existing file is an error,
+// so a new take never replaces an earlier one.
+class MediaWriterFactory {
+public:
+    virtual ~MediaWriterFactory() = default;
+    virtual MediaWriterResult create(const QString &path, MediaFileType fileType) = 0;
+};
+
+} // namespace tavrix::platform
