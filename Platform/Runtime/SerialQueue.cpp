@@ -8,18 +8,10 @@ namespace tavrix::platform {
 SerialQueue::SerialQueue(QString name, Scheduler &scheduler, Mode mode)
     : m_name(std::move(name)), m_scheduler(&scheduler), m_mode(mode)
 {
-    start();
 }
 
 SerialQueue::SerialQueue(QString name, Mode mode) : m_name(std::move(name)), m_scheduler(nullptr), m_mode(mode)
 {
-    start();
-}
-
-void SerialQueue::start()
-{
-    if (m_mode == Mode::threaded)
-        m_thread.emplace([this] { run(); });
 }
 
 SerialQueue::~SerialQueue()
@@ -43,18 +35,30 @@ void SerialQueue::async(std::function<void()> job)
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
+        if (!m_thread)
+            m_thread.emplace([this] { run(); });
     }
     m_wake.notify_one();
 }
 
-void SerialQueue::drain()
+void SerialQueue::sync(const std::function<void()> &job)
 {
-    if (m_mode == Mode::synchronous)
+    if (m_mode == Mode::synchronous) {
+        job();
         return;
+    }
     std::promise<void> done;
     auto finished = done.get_future();
-    async([&done] { done.set_value(); });
+    async([&job, &done] {
+        job();
+        done.set_value();
+    });
     finished.wait();
+}
+
+void SerialQueue::drain()
+{
+    sync([] {});
 }
 
 void SerialQueue::run()

@@ -18,6 +18,7 @@ namespace tavrix::platform {
 
 // One named worker thread running jobs first-in first-out. Results come back to the main
 // thread through the scheduler. In synchronous mode (tests) jobs run inline on the caller.
+// The thread starts with the first job, so an idle owner costs no thread.
 class SerialQueue {
 public:
     enum class Mode { threaded, synchronous };
@@ -75,11 +76,13 @@ public:
         return ResultAwaitable<Result>(*this, std::move(work));
     }
 
+    // Runs `job` on the queue and blocks until it has run. Never from a job of this queue.
+    void sync(const std::function<void()> &job);
+
     // Blocks until every job queued before this call has run.
     void drain();
 
 private:
-    void start();
     void run();
 
     QString m_name;
