@@ -151,6 +151,11 @@ AuthorizationStatus LinuxSystemPermissions::microphoneStatus()
     return pulseHasInput(std::chrono::milliseconds(1500)) ? AuthorizationStatus::authorized : AuthorizationStatus::restricted;
 }
 
+void LinuxSystemPermissions::requestMicrophoneAccess(std::function<void(bool granted)> answer)
+{
+    answer(microphoneStatus() == AuthorizationStatus::authorized);
+}
+
 AuthorizationStatus LinuxSystemPermissions::cameraStatus()
 {
     return videoCaptureStatus(m_deviceFolder);

@@ -23,6 +23,8 @@ public:
     AuthorizationStatus locationStatus() override;
     AuthorizationStatus microphoneStatus() override;
     AuthorizationStatus cameraStatus() override;
+    // Linux asks no one: the answer is whether a microphone is there.
+    void requestMicrophoneAccess(std::function<void(bool granted)> answer) override;
     bool isAccessibilityTrusted() override;
     bool canCaptureScreen() override;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace tavrix::platform {
 
 // What the system says about one privacy permission, read without asking the user.
@@ -13,6 +15,9 @@ public:
     virtual AuthorizationStatus locationStatus() = 0;
     virtual AuthorizationStatus microphoneStatus() = 0;
     virtual AuthorizationStatus cameraStatus() = 0;
+    // Asks the user for the microphone while its status is not determined; `answer` runs once,
+    // on any thread, with whether access was granted.
+    virtual void requestMicrophoneAccess(std::function<void(bool granted)> answer) = 0;
     // Reading and posting keys of the whole session.
     virtual bool isAccessibilityTrusted() = 0;
     // Reading the screen's pixels.

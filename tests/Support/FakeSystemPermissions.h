@@ -2,6 +2,9 @@
 
 #include "Platform/Permissions/SystemPermissions.h"
 
+#include <functional>
+#include <vector>
+
 namespace tavrix::test {
 
 // Permission states a test sets directly; counts how often each was asked.
@@ -15,10 +18,16 @@ public:
     bool accessibility = false;
     bool screenCapture = false;
     int checks = 0;
+    // Microphone requests waiting for the test to answer them.
+    std::vector<std::function<void(bool)>> microphoneRequests;
 
     Status locationStatus() override { return ++checks, location; }
     Status microphoneStatus() override { return ++checks, microphone; }
     Status cameraStatus() override { return ++checks, camera; }
+    void requestMicrophoneAccess(std::function<void(bool)> answer) override
+    {
+        microphoneRequests.push_back(std::move(answer));
+    }
     bool isAccessibilityTrusted() override { return ++checks, accessibility; }
     bool canCaptureScreen() override { return ++checks, screenCapture; }
 };
