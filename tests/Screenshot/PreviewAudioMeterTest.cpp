@@ -95,10 +95,8 @@ TEST_F(PreviewAudioMeterTest, StopMicDuringThePromptOnlyEndsThePrompt)
     meter.startMic();
     scheduler.runPending();
     meter.stopMic();
-    for (bool granted : {true}) {
-        permissions.microphoneRequests.at(0)(granted);
-        scheduler.runPending();
-    }
+    permissions.microphoneRequests.at(0)(true);
+    scheduler.runPending();
     EXPECT_EQ(permissionUI.depth(), 0);
     EXPECT_TRUE(streams.created.empty());
     EXPECT_TRUE(log.errors().isEmpty());
