@@ -20,3 +20,7 @@ pkg_check_modules(X11WINDOWS REQUIRED IMPORTED_TARGET x11 xrandr)
 pkg_check_modules(X11CAPTURE REQUIRED IMPORTED_TARGET xcb xcb-shm)
 # What the permission checks probe: XInput2, XTest and MIT-SHM on the display, PulseAudio sources.
 pkg_check_modules(PERMISSION_PROBES REQUIRED IMPORTED_TARGET x11 xi xtst xext xcb libpulse)
+# Movies: H.264/AAC encoding and the mov/mp4 muxer (the tests read the files back with them too).
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+# Recording frames: damage, the cursor image and window pixmaps.
+pkg_check_modules(X11RECORDING REQUIRED IMPORTED_TARGET x11 xext xfixes xdamage xcomposite)

@@ -1,0 +1,346 @@
+#include "Platform/Media/FFmpegMediaWriter.h"
+
+#include "Platform/Media/EncoderLane.h"
+#include "Platform/Media/FFmpegAudioEncoder.h"
+#include "Platform/Media/FFmpegMovieFile.h"
+#include "Platform/Media/FFmpegVideoEncoder.h"
+
+#include <atomic>
+#include <limits>
+#include <mutex>
+
+namespace tavrix::platform {
+
+namespace {
+
+// A few pictures, and about half a second of sound, may wait for their encoder.
+constexpr long videoCapacity = 4;
+constexpr long audioCapacity = FFmpegAudioEncoder::sampleRate / 2;
+constexpr int64_t noSession = std::numeric_limits<int64_t>::min();
+const MediaTime fallbackFrameDuration = MediaTime::fromRational(1, 60);
+
+} // namespace
+
+// What the writer and its encoding threads share; it outlives the writer while a lane works.
+struct FFmpegMediaWriter::Take {
+    std::unique_ptr<FFmpegMovieFile> file;
+    FFmpegMediaWriter::Notice notice;
+    std::atomic<MediaWriterStatus> status{MediaWriterStatus::unknown};
+    std::atomic<int64_t> sessionStart{noSession};
+    std::atomic<bool> noticed{false};
+    std::atomic<bool> finishing{false};
+    mutable std::mutex errorMutex;
+    std::optional<MediaError> error;
+
+    bool isWriting() const { return status == MediaWriterStatus::writing; }
+
+    void fail(const QString &message)
+    {
+        {
+            std::lock_guard lock(errorMutex);
+            if (!error)
+                error = MediaError{message};
+        }
+        MediaWriterStatus writing = MediaWriterStatus::writing;
+        status.compare_exchange_strong(writing, MediaWriterStatus::failed);
+    }
+
+    void noticeOnce(const QString &line)
+    {
+        if (!noticed.exchange(true) && notice)
+            notice(line);
+    }
+};
+
+// One track: its settings, and once writing has started its encoder and lane.
+class FFmpegMediaWriter::Input final : public MediaWriterInput {
+public:
+    Input(const FFmpegMediaWriter *owner, MediaType type, VideoSettings video, AudioSettings audio)
+        : owner(owner), type(type), video(video), audio(audio)
+    {
+    }
+
+    MediaType mediaType() const override { return type; }
+    void setExpectsMediaDataInRealTime(bool) override {}
+    bool isReadyForMoreMediaData() const override { return lane && !finished && take->isWriting() && lane->hasRoom(); }
+    bool append(SampleBufferRef buffer) override;
+    void markAsFinished() override { finished = true; }
+
+    bool open(const std::shared_ptr<Take> &writerTake, QString *error);
+    void close(std::function<void()> afterFlush);
+    void abandon()
+    {
+        if (lane)
+            lane->abandon();
+    }
+
+    // Encoders live on the lane's thread; the jobs share them with the input.
+    struct Encoders {
+        std::unique_ptr<FFmpegVideoEncoder> video;
+        std::unique_ptr<FFmpegAudioEncoder> audio;
+        int track = -1;
+    };
+
+    const FFmpegMediaWriter *const owner;
+    const MediaType type;
+    const VideoSettings video;
+    const AudioSettings audio;
+
+private:
+    static bool flush(Take &take, Encoders &encoders);
+
+    std::shared_ptr<Take> take;
+    std::shared_ptr<Encoders> encoders;
+    std::shared_ptr<EncoderLane> lane;
+    std::atomic<bool> finished{false};
+};
+
+namespace {
+
+// Where an encoder's packets go: the muxer, on the track the encoder was given.
+auto packetSink(const std::shared_ptr<FFmpegMediaWriter::Take> &take, const AVCodecContext *context, int track)
+{
+    return [take, context, track](AVPacket *packet, QString *error) { return take->file->write(track, packet, context, error); };
+}
+
+} // namespace
+
+bool FFmpegMediaWriter::Input::open(const std::shared_ptr<Take> &writerTake, QString *error)
+{
+    take = writerTake;
+    encoders = std::make_shared<Encoders>();
+    const bool globalHeader = take->file->wantsGlobalHeader();
+    const AVCodecContext *context = nullptr;
+    if (type == MediaType::video) {
+        encoders->video = FFmpegVideoEncoder::open({video.width, video.height, 60, globalHeader}, error);
+        if (encoders->video) {
+            encoders->video->onTimeNotAdvancing = [weakTake = std::weak_ptr(take)] {
+                if (auto held = weakTake.lock())
+                    held->noticeOnce(QStringLiteral("writer skipped a frame whose time did not advance"));
+            };
+            context = encoders->video->context();
+        }
+    } else {
+        encoders->audio = FFmpegAudioEncoder::open(globalHeader, error);
+        if (encoders->audio)
+            context = encoders->audio->context();
+    }
+    if (!context)
+        return false;
+    encoders->track = take->file->addTrack(context);
+    if (encoders->track < 0) {
+        *error = QStringLiteral("The movie container cannot hold this track.");
+        return false;
+    }
+    const bool isVideo = type == MediaType::video;
+    lane = EncoderLane::start(isVideo ? QStringLiteral("tavrix.h264") : QStringLiteral("tavrix.aac"),
+                              isVideo ? videoCapacity : audioCapacity);
+    return true;
+}
+
+bool FFmpegMediaWriter::Input::append(SampleBufferRef buffer)
+{
+    const int64_t start = take ? take->sessionStart.load() : noSession;
+    if (!buffer || finished || !lane || !take->isWriting() || start == noSession)
+        return false;
+    const int64_t time = (buffer->presentationTime - MediaTime::fromNanoseconds(start)).nanoseconds;
+    auto job = [take = take, encoders = encoders, buffer, time] {
+        if (!take->isWriting())
+            return;
+        QString error;
+        bool ok = true;
+        if (encoders->video) {
+            const VideoFrame &frame = *buffer->video;
+            const MediaTime duration = buffer->duration.isValid() ? buffer->duration : fallbackFrameDuration;
+            ok = encoders->video->add(frame.pixels.get(), frame.bytesPerLine, frame.width, frame.height, time,
+                                      duration.nanoseconds,
+                                      packetSink(take, encoders->video->context(), encoders->track), &error);
+        } else {
+            const AudioData &data = *buffer->audio;
+            FFmpegAudioEncoder::Buffer pcm{data.bytes.get(), int(data.frameCount()), data.channels, data.sampleRate,
+                                           data.format == SampleFormat::float32 ? FFmpegAudioEncoder::SampleFormat::float32
+                                                                                : FFmpegAudioEncoder::SampleFormat::int16,
+                                           time};
+            ok = encoders->audio->add(pcm, packetSink(take, encoders->audio->context(), encoders->track), &error);
+        }
+        if (!ok)
+            take->fail(error);
+    };
+    if (type == MediaType::video)
+        return buffer->video && buffer->video->pixels && lane->push(1, std::move(job));
+    return buffer->audio && buffer->audio->bytes && lane->push(long(buffer->audio->frameCount()), std::move(job));
+}
+
+bool FFmpegMediaWriter::Input::flush(Take &take, Encoders &encoders)
+{
+    if (!take.isWriting())
+        return false;
+    QString error;
+    auto sink = [&take, &encoders](AVPacket *packet, QString *failure) {
+        const AVCodecContext *context = encoders.video ? encoders.video->context() : encoders.audio->context();
+        return take.file->write(encoders.track, packet, context, failure);
+    };
+    const bool ok = encoders.video ? encoders.video->finish(sink, &error) : encoders.audio->finish(sink, &error);
+    if (!ok)
+        take.fail(error);
+    return ok;
+}
+
+void FFmpegMediaWriter::Input::close(std::function<void()> afterFlush)
+{
+    finished = true;
+    lane->close([take = take, encoders = encoders, afterFlush = std::move(afterFlush)] {
+        flush(*take, *encoders);
+        afterFlush();
+    });
+}
+
+MediaWriterResult FFmpegMediaWriter::create(const QString &path, MediaFileType fileType, Notice notice)
+{
+    QString error;
+    auto file = FFmpegMovieFile::create(path, fileType == MediaFileType::mov ? FFmpegMovieFile::Container::mov
+                                                                          : FFmpegMovieFile::Container::mp4, &error);
+    if (!file)
+        return MediaError{error};
+    auto take = std::make_shared<Take>();
+    take->file = std::move(file);
+    take->notice = std::move(notice);
+    take->file->onNotice = [weakTake = std::weak_ptr(take)](const QString &line) {
+        if (auto held = weakTake.lock())
+            held->noticeOnce(QStringLiteral("writer ") + line);
+    };
+    return std::shared_ptr<MediaWriter>(new FFmpegMediaWriter(std::move(take)));
+}
+
+FFmpegMediaWriter::FFmpegMediaWriter(std::shared_ptr<Take> take) : m_take(std::move(take)) {}
+
+FFmpegMediaWriter::~FFmpegMediaWriter()
+{
+    // A take still finishing completes on its own threads; one dropped while writing stops here.
+    if (m_take->finishing || !m_take->isWriting())
+        return;
+    for (const auto &input : m_inputs)
+        input->abandon();
+    m_take->file->abandon();
+}
+
+std::shared_ptr<MediaWriterInput> FFmpegMediaWriter::makeVideoInput(const VideoSettings &settings)
+{
+    return std::make_shared<Input>(this, MediaType::video, settings, AudioSettings{});
+}
+
+std::shared_ptr<MediaWriterInput> FFmpegMediaWriter::makeAudioInput(const AudioSettings &settings)
+{
+    return std::make_shared<Input>(this, MediaType::audio, VideoSettings{}, settings);
+}
+
+std::optional<MediaError> FFmpegMediaWriter::refusalToAdd(const MediaWriterInput &candidate) const
+{
+    const auto *input = dynamic_cast<const Input *>(&candidate);
+    if (!input || input->owner != this)
+        return MediaError{QStringLiteral("This input belongs to another movie writer.")};
+    if (m_take->status != MediaWriterStatus::unknown)
+        return MediaError{QStringLiteral("Tracks cannot be added once the movie is being written.")};
+    if (input->type == MediaType::video) {
+        if (!FFmpegVideoEncoder::isAvailable())
+            return MediaError{QStringLiteral("This FFmpeg build has no H.264 encoder (libx264); install an FFmpeg with libx264.")};
+        if (input->video.width < 2 || input->video.height < 2 || input->video.width % 2 || input->video.height % 2)
+            return MediaError{QStringLiteral("H.264 needs even picture sizes, not %1x%2.").arg(input->video.width).arg(input->video.height)};
+        for (const auto &added : m_inputs) {
+            if (added->type == MediaType::video)
+                return MediaError{QStringLiteral("The movie already has a video track.")};
+        }
+        return std::nullopt;
+    }
+    if (!FFmpegAudioEncoder::isAvailable())
+        return MediaError{QStringLiteral("This FFmpeg build has no AAC encoder; install an FFmpeg with its aac encoder.")};
+    const AudioSettings supported{FFmpegAudioEncoder::channels, FFmpegAudioEncoder::sampleRate, int(FFmpegAudioEncoder::bitRate)};
+    if (!(input->audio == supported))
+        return MediaError{QStringLiteral("Audio tracks are written as stereo AAC at 44.1 kHz and 128 kbit/s only.")};
+    return std::nullopt;
+}
+
+void FFmpegMediaWriter::add(std::shared_ptr<MediaWriterInput> input)
+{
+    if (input && canAdd(*input))
+        m_inputs.push_back(std::static_pointer_cast<Input>(std::move(input)));
+}
+
+bool FFmpegMediaWriter::startWriting()
+{
+    if (m_take->status != MediaWriterStatus::unknown)
+        return false;
+    QString error;
+    bool ok = true;
+    for (const auto &input : m_inputs)
+        ok = ok && input->open(m_take, &error);
+    ok = ok && m_take->file->writeHeader(&error);
+    if (!ok) {
+        for (const auto &input : m_inputs)
+            input->abandon();
+        m_take->file->abandon();
+        m_take->status = MediaWriterStatus::writing;
+        m_take->fail(error);
+        return false;
+    }
+    m_take->status = MediaWriterStatus::writing;
+    return true;
+}
+
+void FFmpegMediaWriter::startSession(MediaTime sourceTime)
+{
+    int64_t none = noSession;
+    m_take->sessionStart.compare_exchange_strong(none, sourceTime.nanoseconds);
+}
+
+void FFmpegMediaWriter::finishWriting(std::function<void()> completion)
+{
+    m_take->finishing = true;
+    if (!m_take->isWriting() || m_inputs.empty()) {
+        QString error;
+        if (m_take->isWriting() && !m_take->file->writeTrailer(&error))
+            m_take->fail(error);
+        MediaWriterStatus writing = MediaWriterStatus::writing;
+        m_take->status.compare_exchange_strong(writing, MediaWriterStatus::completed);
+        completion();
+        return;
+    }
+    auto remaining = std::make_shared<std::atomic<int>>(int(m_inputs.size()));
+    auto lastStep = [take = m_take, remaining, completion = std::move(completion)] {
+        if (--*remaining > 0)
+            return;
+        QString error;
+        if (take->isWriting() && !take->file->writeTrailer(&error))
+            take->fail(error);
+        MediaWriterStatus writing = MediaWriterStatus::writing;
+        take->status.compare_exchange_strong(writing, MediaWriterStatus::completed);
+        completion();
+    };
+    for (const auto &input : m_inputs)
+        input->close(lastStep);
+}
+
+void FFmpegMediaWriter::cancelWriting()
+{
+    const MediaWriterStatus was = m_take->status.exchange(MediaWriterStatus::cancelled);
+    if (was == MediaWriterStatus::completed || was == MediaWriterStatus::failed) {
+        m_take->status = was;
+        return;
+    }
+    for (const auto &input : m_inputs)
+        input->abandon();
+    m_take->file->abandon();
+}
+
+MediaWriterStatus FFmpegMediaWriter::status() const
+{
+    return m_take->status;
+}
+
+std::optional<MediaError> FFmpegMediaWriter::error() const
+{
+    std::lock_guard lock(m_take->errorMutex);
+    return m_take->error;
+}
+
+} // namespace tavrix::platform

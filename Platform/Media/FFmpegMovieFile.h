@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVIOContext;
+struct AVPacket;
+
+namespace tavrix::platform {
+
+// A movie file written by libavformat's mov/mp4 muxer onto a file descriptor that was created
+// exclusively (never replacing an earlier file) with owner-only permissions. Packets come from
+// several encoder threads, so writing is serialised here.
+class FFmpegMovieFile {
+public:
+    enum class Container { mov, mp4 };
+
+    // Creates the file; on failure returns null and says why in `error`.
+    static std::unique_ptr<FFmpegMovieFile> create(const QString &path, Container container, QString *error);
+    ~FFmpegMovieFile();
+
+    FFmpegMovieFile(const FFmpegMovieFile &) = delete;
+    FFmpegMovieFile &operator=(const FFmpegMovieFile &) = delete;
+
+    const QString &path() const { return m_path; }
+    // Encoders must know this before they are opened.
+    bool wantsGlobalHeader() const;
+    // The stream index of a new track for an opened encoder, or -1.
+    int addTrack(const AVCodecContext *encoder);
+    bool writeHeader(QString *error);
+    // Rescales from the encoder's time base and hands the packet to the muxer. A packet whose
+    // decode time is not after its track's previous one is dropped (the muxer would fail the file).
+    bool write(int track, AVPacket *packet, const AVCodecContext *encoder, QString *error);
+    bool writeTrailer(QString *error);
+    // Stops writing at once: later packets are ignored, the file stays where it is.
+    void abandon();
+
+    // Called once per file with a line saying a packet was dropped for its timestamp.
+    std::function<void(const QString &)> onNotice;
+
+private:
+    FFmpegMovieFile(QString path, int fd);
+
+    QString m_path;
+    int m_fd;
+    AVFormatContext *m_format = nullptr;
+    AVIOContext *m_io = nullptr;
+    std::mutex m_mutex;
+    std::vector<long long> m_lastDecodeTime;
+    bool m_headerWritten = false;
+    bool m_noticed = false;
+};
+
+} // namespace tavrix::platform

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace tavrix::platform {
+
+// BGRA pictures to H.264 (libx264, yuv420p, BT.709 limited range). Each picture is converted as
+// it comes, so the caller may reuse its memory at once; it is encoded when the next one arrives,
+// because only then is its duration known (an idle stretch lengthens the picture before it).
+class FFmpegVideoEncoder {
+public:
+    struct Settings {
+        int width = 0;
+        int height = 0;
+        int fps = 60;
+        bool globalHeader = false;
+    };
+    // Takes the packet; false with `error` set stops the take.
+    using PacketSink = std::function<bool(AVPacket *, QString *error)>;
+
+    static constexpr const char *preset = "ultrafast";
+
+    static bool isAvailable();
+    static std::unique_ptr<FFmpegVideoEncoder> open(const Settings &settings, QString *error);
+    ~FFmpegVideoEncoder();
+
+    FFmpegVideoEncoder(const FFmpegVideoEncoder &) = delete;
+    FFmpegVideoEncoder &operator=(const FFmpegVideoEncoder &) = delete;
+
+    const AVCodecContext *context() const { return m_context; }
+
+    // `time` and `duration` are nanoseconds from the start of the movie. A picture not after the
+    // previous one is dropped and reported through `onTimeNotAdvancing`.
+    bool add(const uint8_t *bgra, int bytesPerRow, int width, int height, int64_t time, int64_t duration,
+             const PacketSink &sink, QString *error);
+    bool finish(const PacketSink &sink, QString *error);
+
+    std::function<void()> onTimeNotAdvancing;
+
+private:
+    FFmpegVideoEncoder() = default;
+    AVFrame *convert(const uint8_t *bgra, int bytesPerRow, int width, int height, QString *error);
+    bool send(AVFrame *frame, const PacketSink &sink, QString *error);
+
+    AVCodecContext *m_context = nullptr;
+    SwsContext *m_scaler = nullptr;
+    int m_sourceWidth = 0;
+    int m_sourceHeight = 0;
+    AVFrame *m_pending = nullptr;
+    int64_t m_pendingDuration = 0;
+    std::map<int64_t, int64_t> m_durations;
+};
+
+} // namespace tavrix::platform
