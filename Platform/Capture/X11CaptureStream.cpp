@@ -1,0 +1,280 @@
+#include "Platform/Capture/X11CaptureStream.h"
+
+#include "Platform/Audio/PulseRecordStream.h"
+#include "Platform/Capture/X11FrameSource.h"
+#include "Platform/Runtime/SerialQueue.h"
+
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tavrix::platform {
+
+namespace {
+
+timespec timespecOf(int64_t nanoseconds)
+{
+    return {time_t(nanoseconds / 1'000'000'000), long(nanoseconds % 1'000'000'000)};
+}
+
+} // namespace
+
+// The stream's state, shared with its capture thread, which keeps it alive until it ends.
+struct X11CaptureStream::Core : std::enable_shared_from_this<Core> {
+    struct Output {
+        SerialQueue *queue = nullptr;
+        SampleHandler handler;
+        std::shared_ptr<std::atomic<bool>> live;
+    };
+
+    CaptureFilter filter;
+    CaptureConfiguration configuration;
+    CaptureStreamFactory::StopHandler onStopped;
+    Notice notice;
+    Transport transport = Transport::sharedMemory;
+    const CaptureStream *owner = nullptr;
+
+    std::mutex mutex;
+    std::map<CaptureOutputType, Output> outputs;
+    bool running = false;
+    bool stopRequested = false;
+    std::optional<MediaError> failure;
+    std::vector<Completion> stopCompletions;
+    int wakeFd = -1;
+    std::atomic<long> skipped{0};
+
+    void deliver(CaptureOutputType type, SampleBufferRef buffer)
+    {
+        std::lock_guard lock(mutex);
+        const auto found = outputs.find(type);
+        if (found == outputs.end() || !owner)
+            return;
+        found->second.queue->async([live = found->second.live, handler = found->second.handler, stream = owner, buffer, type] {
+            if (*live)
+                handler(*stream, buffer, type);
+        });
+    }
+
+    void wake()
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
+    }
+
+    void fail(const MediaError &error)
+    {
+        std::lock_guard lock(mutex);
+        if (!failure)
+            failure = error;
+        wake();
+    }
+
+    bool wants(CaptureOutputType type)
+    {
+        std::lock_guard lock(mutex);
+        return outputs.count(type) > 0;
+    }
+
+    std::unique_ptr<PulseRecordStream> audioSource(PulseRecordStream::Source source, CaptureOutputType type)
+    {
+        std::weak_ptr<Core> weak = weak_from_this();
+        return std::make_unique<PulseRecordStream>(
+            source,
+            [weak, type](SampleBufferRef buffer) {
+                if (auto core = weak.lock())
+                    core->deliver(type, std::move(buffer));
+            },
+            [weak](const MediaError &error) {
+                if (auto core = weak.lock())
+                    core->fail(error);
+            });
+    }
+
+    void run(const Completion &started);
+    void pace(X11FrameSource *frames);
+    void end();
+};
+
+void X11CaptureStream::Core::run(const Completion &started)
+{
+    std::unique_ptr<X11FrameSource> frames;
+    std::unique_ptr<PulseRecordStream> system, microphone;
+    std::optional<MediaError> error;
+    if (wants(CaptureOutputType::screen)) {
+        auto opened = X11FrameSource::open(filter, configuration, transport == Transport::sharedMemory, notice);
+        if (auto *openError = std::get_if<MediaError>(&opened))
+            error = *openError;
+        else
+            frames = std::move(std::get<std::unique_ptr<X11FrameSource>>(opened));
+    }
+    if (!error && configuration.capturesAudio && wants(CaptureOutputType::audio)) {
+        system = audioSource(PulseRecordStream::Source::systemAudio, CaptureOutputType::audio);
+        error = system->start();
+    }
+    if (!error && configuration.capturesMicrophone && wants(CaptureOutputType::microphone)) {
+        microphone = audioSource(PulseRecordStream::Source::microphone, CaptureOutputType::microphone);
+        error = microphone->start();
+    }
+    started(error);
+    if (!error)
+        pace(frames.get());
+    microphone.reset();
+    system.reset();
+    frames.reset();
+    end();
+}
+
+// Waits for the next absolute deadline (or the stop), so late ticks never shift the later ones.
+void X11CaptureStream::Core::pace(X11FrameSource *frames)
+{
+    const int64_t interval = std::max<int64_t>(configuration.minimumFrameInterval.nanoseconds, 1'000'000);
+    const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    const MediaTime first = MediaTime::now() + MediaTime::fromNanoseconds(interval);
+    const itimerspec schedule{timespecOf(interval), timespecOf(first.nanoseconds)};
+    timerfd_settime(timer, TFD_TIMER_ABSTIME, &schedule, nullptr);
+    int64_t tick = 0;
+    pollfd watched[3] = {{wakeFd, POLLIN, 0}, {timer, POLLIN, 0}, {frames ? frames->connectionFd() : -1, POLLIN, 0}};
+    for (;;) {
+        if (frames) {
+            if (auto closed = frames->processEvents()) {
+                fail(*closed);
+                break;
+            }
+        }
+        if (::poll(watched, frames ? 3 : 1, -1) < 0 && errno != EINTR)
+            break;
+        if (watched[0].revents)
+            break;
+        uint64_t expirations = 0;
+        if (frames && watched[1].revents && ::read(timer, &expirations, sizeof expirations) == sizeof expirations) {
+            tick += int64_t(expirations);
+            const MediaTime at = first + MediaTime::fromNanoseconds((tick - 1) * interval);
+            if (auto buffer = frames->tick(at, MediaTime::fromNanoseconds(interval)))
+                deliver(CaptureOutputType::screen, std::move(buffer));
+            skipped = frames->skippedTicks();
+        }
+    }
+    ::close(timer);
+}
+
+void X11CaptureStream::Core::end()
+{
+    std::vector<Completion> completions;
+    std::optional<MediaError> stoppedByItself;
+    CaptureStreamFactory::StopHandler handler;
+    const CaptureStream *stream = nullptr;
+    {
+        std::lock_guard lock(mutex);
+        for (auto &[type, output] : outputs)
+            *output.live = false;
+        running = false;
+        ::close(wakeFd);
+        wakeFd = -1;
+        completions.swap(stopCompletions);
+        if (failure && !stopRequested && owner) {
+            stoppedByItself = failure;
+            handler = onStopped;
+            stream = owner;
+        }
+    }
+    if (stoppedByItself && handler)
+        handler(*stream, stoppedByItself);
+    for (const Completion &completion : completions)
+        completion(std::nullopt);
+}
+
+X11CaptureStream::X11CaptureStream(CaptureFilter filter, CaptureConfiguration configuration,
+                                   CaptureStreamFactory::StopHandler onStoppedWithError, Notice notice, Transport transport)
+    : m_core(std::make_shared<Core>())
+{
+    m_core->transport = transport;
+    m_core->filter = std::move(filter);
+    m_core->configuration = configuration;
+    m_core->onStopped = std::move(onStoppedWithError);
+    m_core->notice = std::move(notice);
+    m_core->owner = this;
+}
+
+X11CaptureStream::~X11CaptureStream()
+{
+    std::lock_guard lock(m_core->mutex);
+    m_core->owner = nullptr;
+    for (auto &[type, output] : m_core->outputs)
+        *output.live = false;
+    if (m_core->running) {
+        m_core->stopRequested = true;
+        m_core->wake();
+    }
+}
+
+std::optional<MediaError> X11CaptureStream::addStreamOutput(CaptureOutputType type, SerialQueue &queue, SampleHandler handler)
+{
+    if (type == CaptureOutputType::microphone && m_core->configuration.capturesMicrophone) {
+        if (auto problem = PulseRecordStream::microphoneProblem())
+            return problem;
+    }
+    std::lock_guard lock(m_core->mutex);
+    if (m_core->outputs.count(type))
+        return MediaError{QStringLiteral("The stream already has an output of this type.")};
+    m_core->outputs[type] = {&queue, std::move(handler), std::make_shared<std::atomic<bool>>(true)};
+    return std::nullopt;
+}
+
+std::optional<MediaError> X11CaptureStream::removeStreamOutput(CaptureOutputType type)
+{
+    std::lock_guard lock(m_core->mutex);
+    const auto found = m_core->outputs.find(type);
+    if (found == m_core->outputs.end())
+        return MediaError{QStringLiteral("The stream has no output of this type.")};
+    *found->second.live = false;
+    m_core->outputs.erase(found);
+    return std::nullopt;
+}
+
+void X11CaptureStream::startCapture(Completion completion)
+{
+    {
+        std::lock_guard lock(m_core->mutex);
+        if (m_core->running || m_core->stopRequested) {
+            completion(MediaError{QStringLiteral("The capture was already started.")});
+            return;
+        }
+        m_core->running = true;
+        m_core->wakeFd = eventfd(0, EFD_CLOEXEC);
+    }
+    std::thread([core = m_core, completion = std::move(completion)] {
+        pthread_setname_np(pthread_self(), "tavrix.capture");
+        core->run(completion);
+    }).detach();
+}
+
+void X11CaptureStream::stopCapture(Completion completion)
+{
+    {
+        std::lock_guard lock(m_core->mutex);
+        m_core->stopRequested = true;
+        if (m_core->running) {
+            m_core->stopCompletions.push_back(std::move(completion));
+            m_core->wake();
+            return;
+        }
+    }
+    completion(std::nullopt);
+}
+
+long X11CaptureStream::skippedTicks() const
+{
+    return m_core->skipped;
+}
+
+std::shared_ptr<CaptureStream> X11CaptureStreamFactory::create(const CaptureFilter &filter, const CaptureConfiguration &configuration,
+                                                               StopHandler onStoppedWithError)
+{
+    return std::make_shared<X11CaptureStream>(filter, configuration, std::move(onStoppedWithError), m_notice);
+}
+
+} // namespace tavrix::platform

@@ -1,0 +1,381 @@
+#include "Platform/Capture/X11FrameSource.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <cstring>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+namespace tavrix::platform {
+
+namespace {
+
+// Errors of this connection (a window that vanished between two requests) must not end the
+// process, which is what Xlib's default handler does.
+int ignoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+QPoint monitorOrigin(Display *display, const Screens::Screen &screen)
+{
+    int count = 0;
+    XRRMonitorInfo *monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+    QPoint origin = screen.frame.topLeft();
+    for (int i = 0; i < count; ++i) {
+        char *name = XGetAtomName(display, monitors[i].name);
+        if (name && !screen.name.isEmpty() && screen.name == QString::fromUtf8(name))
+            origin = QPoint(monitors[i].x, monitors[i].y);
+        XFree(name);
+    }
+    XRRFreeMonitors(monitors);
+    return origin;
+}
+
+} // namespace
+
+// One frame's memory: a shared-memory XImage, or plain memory where the server has no MIT-SHM.
+struct X11FrameSource::Segment {
+    QSize size;
+    int bytesPerLine = 0;
+    XImage *image = nullptr;
+    XShmSegmentInfo shm{};
+    std::vector<uint8_t> plain;
+
+    uint8_t *data() { return image ? reinterpret_cast<uint8_t *>(image->data) : plain.data(); }
+
+    ~Segment()
+    {
+        if (!image)
+            return;
+        shmdt(shm.shmaddr);
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+};
+
+// `queueDepth` segments; the writer hands each back once it has converted the frame.
+struct X11FrameSource::Pool {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<Segment>> free;
+    int made = 0;
+};
+
+X11FrameSource::Opened X11FrameSource::open(const CaptureFilter &filter, const CaptureConfiguration &configuration,
+                                            bool sharedMemory, const Notice &notice)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return MediaError{QStringLiteral("Could not connect to the X display; screen recording needs an X11 session.")};
+    std::unique_ptr<X11FrameSource> source(new X11FrameSource(display, filter, configuration, notice));
+    if (auto error = source->setUp(sharedMemory))
+        return *error;
+    return source;
+}
+
+X11FrameSource::X11FrameSource(Display *display, const CaptureFilter &filter, const CaptureConfiguration &configuration,
+                               Notice notice)
+    : m_display(display), m_filter(filter), m_configuration(configuration), m_notice(std::move(notice)),
+      m_pool(std::make_shared<Pool>())
+{
+    XSetErrorHandler(ignoreError);
+}
+
+X11FrameSource::~X11FrameSource()
+{
+    {
+        std::lock_guard lock(m_pool->mutex);
+        for (const auto &segment : m_pool->free) {
+            if (segment->image)
+                XShmDetach(m_display, &segment->shm);
+        }
+        m_pool->free.clear();
+    }
+    if (m_damage)
+        XDamageDestroy(m_display, m_damage);
+    if (m_filter.kind == CaptureFilter::Kind::window) {
+        if (m_drawable)
+            XFreePixmap(m_display, m_drawable);
+        XCompositeUnredirectWindow(m_display, m_filter.windowId, CompositeRedirectAutomatic);
+    }
+    XCloseDisplay(m_display);
+}
+
+std::optional<MediaError> X11FrameSource::setUp(bool sharedMemory)
+{
+    const Window root = DefaultRootWindow(m_display);
+    int error = 0, major = 0, minor = 0;
+    Bool pixmaps = False;
+    m_hasShm = sharedMemory && XShmQueryVersion(m_display, &major, &minor, &pixmaps);
+    if (!m_hasShm && m_notice)
+        m_notice(QStringLiteral("no MIT-SHM: frames are read with XGetImage"));
+    if (XFixesQueryExtension(m_display, &m_fixesEvent, &error))
+        XFixesSelectCursorInput(m_display, root, XFixesDisplayCursorNotifyMask);
+    else
+        m_fixesEvent = -1;
+    const bool hasDamage = XDamageQueryExtension(m_display, &m_damageEvent, &error);
+    if (m_filter.kind == CaptureFilter::Kind::display) {
+        const double ratio = m_filter.screen.devicePixelRatio;
+        const QRectF points = m_configuration.sourceRect.value_or(QRectF(QPointF(), QSizeF(m_filter.screen.frame.size())));
+        const QPoint origin = monitorOrigin(m_display, m_filter.screen);
+        const QRect wanted(origin + QPoint(qRound(points.x() * ratio), qRound(points.y() * ratio)),
+                           QSize(m_configuration.width, m_configuration.height));
+        m_source = wanted & QRect(0, 0, DisplayWidth(m_display, DefaultScreen(m_display)), DisplayHeight(m_display, DefaultScreen(m_display)));
+        if (m_source.isEmpty())
+            return MediaError{QStringLiteral("The region to record is not on the screen.")};
+        m_sourceOnRoot = m_source.topLeft();
+        m_drawable = root;
+        if (hasDamage)
+            m_damage = XDamageCreate(m_display, root, XDamageReportNonEmpty);
+        return std::nullopt;
+    }
+    int event = 0;
+    if (!XCompositeQueryExtension(m_display, &event, &error))
+        return MediaError{QStringLiteral("Recording a window needs the X Composite extension, which this display lacks.")};
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(m_display, m_filter.windowId, &attributes))
+        return MediaError{QStringLiteral("the window was closed")};
+    XSelectInput(m_display, m_filter.windowId, StructureNotifyMask);
+    XCompositeRedirectWindow(m_display, m_filter.windowId, CompositeRedirectAutomatic);
+    if (hasDamage)
+        m_damage = XDamageCreate(m_display, m_filter.windowId, XDamageReportNonEmpty);
+    nameWindowPixmap();
+    XSync(m_display, False);
+    return std::nullopt;
+}
+
+void X11FrameSource::nameWindowPixmap()
+{
+    if (m_drawable)
+        XFreePixmap(m_display, m_drawable);
+    m_drawable = XCompositeNameWindowPixmap(m_display, m_filter.windowId);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(m_display, m_filter.windowId, &attributes);
+    m_source = QRect(0, 0, std::max(1, attributes.width), std::max(1, attributes.height));
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(m_display, m_filter.windowId, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    m_sourceOnRoot = QPoint(x, y);
+    m_dirty = true;
+}
+
+int X11FrameSource::connectionFd() const
+{
+    return ConnectionNumber(m_display);
+}
+
+std::optional<MediaError> X11FrameSource::processEvents()
+{
+    while (XPending(m_display)) {
+        XEvent event{};
+        XNextEvent(m_display, &event);
+        if (m_damage && event.type == m_damageEvent + XDamageNotify)
+            m_damaged = true;
+        else if (m_fixesEvent >= 0 && event.type == m_fixesEvent + XFixesCursorNotify)
+            m_cursorChanged = true;
+        else if (event.type == DestroyNotify && event.xdestroywindow.window == m_filter.windowId)
+            return MediaError{QStringLiteral("the window was closed")};
+        else if (event.type == ConfigureNotify && event.xconfigure.window == m_filter.windowId)
+            nameWindowPixmap();
+    }
+    return std::nullopt;
+}
+
+bool X11FrameSource::sourceChanged()
+{
+    bool changed = !m_damage;
+    if (m_damage && m_damaged) {
+        m_damaged = false;
+        XserverRegion parts = XFixesCreateRegion(m_display, nullptr, 0);
+        XDamageSubtract(m_display, m_damage, None, parts);
+        int count = 0;
+        XRectangle bounds{};
+        XRectangle *rectangles = XFixesFetchRegionAndBounds(m_display, parts, &count, &bounds);
+        for (int i = 0; i < count && !changed; ++i)
+            changed = QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height).intersects(m_source);
+        XFree(rectangles);
+        XFixesDestroyRegion(m_display, parts);
+    }
+    if (!m_configuration.showsCursor)
+        return changed;
+    Window rootReturn = 0, child = 0;
+    int x = 0, y = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    XQueryPointer(m_display, DefaultRootWindow(m_display), &rootReturn, &child, &x, &y, &windowX, &windowY, &mask);
+    const QRect onRoot(m_sourceOnRoot, m_source.size());
+    const QPoint pointer(x, y);
+    const bool moved = pointer != m_pointer && (onRoot.contains(pointer) || onRoot.contains(m_pointer));
+    m_pointer = pointer;
+    if (m_cursorChanged && m_fixesEvent >= 0) {
+        m_cursorChanged = false;
+        if (XFixesCursorImage *cursor = XFixesGetCursorImage(m_display)) {
+            if (cursor->cursor_serial != m_cursorSerial) {
+                m_cursorSerial = cursor->cursor_serial;
+                m_cursor = QRect(cursor->xhot, cursor->yhot, cursor->width, cursor->height);
+                m_cursorPixels.assign(cursor->pixels, cursor->pixels + size_t(cursor->width) * cursor->height);
+                changed = changed || onRoot.contains(pointer);
+            }
+            XFree(cursor);
+        }
+    }
+    return changed || moved;
+}
+
+std::shared_ptr<X11FrameSource::Segment> X11FrameSource::takeSegment()
+{
+    const QSize size = m_source.size();
+    {
+        std::lock_guard lock(m_pool->mutex);
+        for (auto it = m_pool->free.begin(); it != m_pool->free.end(); ++it) {
+            if ((*it)->size == size) {
+                auto segment = *it;
+                m_pool->free.erase(it);
+                return segment;
+            }
+        }
+        if (m_pool->made >= m_configuration.queueDepth) {
+            if (m_pool->free.empty())
+                return nullptr;
+            // A window changed size: make room for a segment of the new size.
+            if (m_pool->free.back()->image)
+                XShmDetach(m_display, &m_pool->free.back()->shm);
+            m_pool->free.pop_back();
+            --m_pool->made;
+        }
+        ++m_pool->made;
+    }
+    auto segment = std::make_shared<Segment>();
+    segment->size = size;
+    if (!m_hasShm) {
+        segment->bytesPerLine = size.width() * 4;
+        segment->plain.resize(size_t(segment->bytesPerLine) * size.height());
+        return segment;
+    }
+    const int screen = DefaultScreen(m_display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(m_display, m_filter.kind == CaptureFilter::Kind::window ? m_filter.windowId : DefaultRootWindow(m_display), &attributes);
+    Visual *visual = attributes.visual ? attributes.visual : DefaultVisual(m_display, screen);
+    const int depth = attributes.depth ? attributes.depth : DefaultDepth(m_display, screen);
+    segment->image = XShmCreateImage(m_display, visual, unsigned(depth), ZPixmap, nullptr, &segment->shm, unsigned(size.width()),
+                                     unsigned(size.height()));
+    segment->shm.shmid = shmget(IPC_PRIVATE, size_t(segment->image->bytes_per_line) * size.height(), IPC_CREAT | 0600);
+    segment->shm.shmaddr = segment->image->data = static_cast<char *>(shmat(segment->shm.shmid, nullptr, 0));
+    segment->shm.readOnly = False;
+    XShmAttach(m_display, &segment->shm);
+    XSync(m_display, False);
+    shmctl(segment->shm.shmid, IPC_RMID, nullptr);
+    segment->bytesPerLine = segment->image->bytes_per_line;
+    return segment;
+}
+
+bool X11FrameSource::grab(Segment &segment)
+{
+    const int x = m_filter.kind == CaptureFilter::Kind::window ? 0 : m_source.x();
+    const int y = m_filter.kind == CaptureFilter::Kind::window ? 0 : m_source.y();
+    if (segment.image)
+        return XShmGetImage(m_display, m_drawable, segment.image, x, y, AllPlanes);
+    XImage *image = XGetImage(m_display, m_drawable, x, y, unsigned(segment.size.width()), unsigned(segment.size.height()),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    for (int row = 0; row < segment.size.height(); ++row)
+        std::memcpy(segment.plain.data() + size_t(row) * segment.bytesPerLine, image->data + size_t(row) * image->bytes_per_line,
+                    size_t(segment.bytesPerLine));
+    XDestroyImage(image);
+    return true;
+}
+
+void X11FrameSource::blendCursor(Segment &segment)
+{
+    const QPoint topLeft = m_pointer - m_cursor.topLeft() - m_sourceOnRoot;
+    for (int cy = 0; cy < m_cursor.height(); ++cy) {
+        const int y = topLeft.y() + cy;
+        if (y < 0 || y >= segment.size.height())
+            continue;
+        auto *row = reinterpret_cast<quint32 *>(segment.data() + size_t(y) * segment.bytesPerLine);
+        for (int cx = 0; cx < m_cursor.width(); ++cx) {
+            const int x = topLeft.x() + cx;
+            const quint32 pixel = m_cursorPixels[size_t(cy) * m_cursor.width() + cx];
+            const quint32 alpha = pixel >> 24;
+            if (x < 0 || x >= segment.size.width() || alpha == 0)
+                continue;
+            // Premultiplied: source + destination × (1 − alpha), per channel.
+            const quint32 under = row[x];
+            quint32 out = 0xff000000;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const quint32 channel = ((pixel >> shift) & 0xff) + ((under >> shift) & 0xff) * (255 - alpha) / 255;
+                out |= std::min<quint32>(channel, 255) << shift;
+            }
+            row[x] = out;
+        }
+    }
+}
+
+SampleBufferRef X11FrameSource::frameOf(std::shared_ptr<Segment> segment, MediaTime time, MediaTime interval)
+{
+    auto buffer = std::make_shared<SampleBuffer>();
+    buffer->presentationTime = time;
+    buffer->duration = interval;
+    buffer->frameStatus = FrameStatus::complete;
+    const QSize out(m_configuration.width, m_configuration.height);
+    if (m_filter.kind == CaptureFilter::Kind::window && segment->size != out) {
+        // The window changed size: fit it into the recorded size, keeping its aspect.
+        const QImage window(segment->data(), segment->size.width(), segment->size.height(), segment->bytesPerLine, QImage::Format_RGB32);
+        auto fitted = std::make_shared<QImage>(out, QImage::Format_RGB32);
+        fitted->fill(Qt::black);
+        const QImage scaled = window.scaled(out, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter(fitted.get()).drawImage(QPoint((out.width() - scaled.width()) / 2, (out.height() - scaled.height()) / 2), scaled);
+        std::lock_guard lock(m_pool->mutex);
+        m_pool->free.push_back(std::move(segment));
+        buffer->video = VideoFrame{out.width(), out.height(), int(fitted->bytesPerLine()),
+                                   std::shared_ptr<const uint8_t>(fitted, fitted->constBits())};
+        return buffer;
+    }
+    const uint8_t *pixels = segment->data();
+    const VideoFrame frame{segment->size.width(), segment->size.height(), segment->bytesPerLine, nullptr};
+    buffer->video = frame;
+    buffer->video->pixels = std::shared_ptr<const uint8_t>(pixels, [pool = std::weak_ptr(m_pool), segment](const uint8_t *) mutable {
+        if (auto held = pool.lock()) {
+            std::lock_guard lock(held->mutex);
+            held->free.push_back(std::move(segment));
+        }
+    });
+    return buffer;
+}
+
+SampleBufferRef X11FrameSource::tick(MediaTime time, MediaTime interval)
+{
+    m_dirty = sourceChanged() || m_dirty;
+    if (!m_dirty) {
+        auto idle = std::make_shared<SampleBuffer>();
+        idle->presentationTime = time;
+        idle->duration = interval;
+        idle->frameStatus = FrameStatus::idle;
+        return idle;
+    }
+    auto segment = takeSegment();
+    if (!segment) {
+        ++m_skipped;
+        return nullptr;
+    }
+    if (!grab(*segment)) {
+        std::lock_guard lock(m_pool->mutex);
+        m_pool->free.push_back(std::move(segment));
+        return nullptr;
+    }
+    m_dirty = false;
+    if (m_configuration.showsCursor && !m_cursorPixels.empty())
+        blendCursor(*segment);
+    return frameOf(std::move(segment), time, interval);
+}
+
+} // namespace tavrix::platform

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Platform/Capture/CaptureStream.h"
+
+#include <QRect>
+
+#include <memory>
+#include <mutex>
+#include <variant>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+namespace tavrix::platform {
+
+// The pictures of one recording, on an X connection of its own (used only by the capture
+// thread): a root rectangle or a window's composite pixmap, grabbed into a pool of shared-memory
+// segments when XDamage or the cursor says the picture changed.
+class X11FrameSource {
+public:
+    using Notice = std::function<void(const QString &)>;
+    using Opened = std::variant<std::unique_ptr<X11FrameSource>, MediaError>;
+
+    // `sharedMemory` false reads every frame with XGetImage, as on a display without MIT-SHM.
+    static Opened open(const CaptureFilter &filter, const CaptureConfiguration &configuration, bool sharedMemory,
+                       const Notice &notice);
+    ~X11FrameSource();
+
+    X11FrameSource(const X11FrameSource &) = delete;
+    X11FrameSource &operator=(const X11FrameSource &) = delete;
+
+    int connectionFd() const;
+    // Reads what the server sent; an error when the recorded window went away.
+    std::optional<MediaError> processEvents();
+    // The frame of this tick: complete (grabbed) or idle; null when the pool had no free segment.
+    SampleBufferRef tick(MediaTime time, MediaTime interval);
+    long skippedTicks() const { return m_skipped; }
+
+    struct Segment;
+    struct Pool;
+
+private:
+    X11FrameSource(Display *display, const CaptureFilter &filter, const CaptureConfiguration &configuration, Notice notice);
+    std::optional<MediaError> setUp(bool sharedMemory);
+    void nameWindowPixmap();
+    bool sourceChanged();
+    std::shared_ptr<Segment> takeSegment();
+    bool grab(Segment &segment);
+    void blendCursor(Segment &segment);
+    SampleBufferRef frameOf(std::shared_ptr<Segment> segment, MediaTime time, MediaTime interval);
+
+    Display *m_display;
+    CaptureFilter m_filter;
+    CaptureConfiguration m_configuration;
+    Notice m_notice;
+    unsigned long m_drawable = 0;      // the root, or the window's named pixmap
+    unsigned long m_damage = 0;
+    QRect m_source;                    // grabbed pixels: root coordinates, or the window's own
+    QPoint m_sourceOnRoot;             // where those pixels are on the root
+    int m_damageEvent = 0;
+    int m_fixesEvent = 0;
+    bool m_hasShm = false;
+    bool m_damaged = true;
+    bool m_dirty = true; // a change not yet grabbed
+    bool m_cursorChanged = true;
+    QPoint m_pointer{-1, -1};
+    unsigned long m_cursorSerial = 0;
+    std::vector<quint32> m_cursorPixels;
+    QRect m_cursor;                    // size and hot spot (as the position)
+    std::shared_ptr<Pool> m_pool;
+    long m_skipped = 0;
+};
+
+} // namespace tavrix::platform

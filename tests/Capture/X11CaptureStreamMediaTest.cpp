@@ -1,0 +1,422 @@
+#include "Platform/Capture/X11CaptureStream.h"
+#include "Platform/Media/FFmpegMediaWriter.h"
+#include "Platform/Runtime/SerialQueue.h"
+
+#include "tests/Media/MovieProbe.h"
+#include "tests/Support/PaintedWindow.h"
+#include "tests/Support/TestHome.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <condition_variable>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <future>
+#include <thread>
+#include <unistd.h>
+
+using namespace tavrix::platform;
+using tavrix::test::PaintedWindow;
+
+namespace {
+
+constexpr double systemTone = 440;
+constexpr double microphoneTone = 880;
+
+QImage solid(QSize size, QRgb colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+std::vector<float> tone(double hertz, int frames)
+{
+    std::vector<float> samples(size_t(frames) * 2);
+    for (int i = 0; i < frames; ++i)
+        samples[size_t(i) * 2] = samples[size_t(i) * 2 + 1] = float(0.4 * std::sin(2 * M_PI * hertz * i / 44100));
+    return samples;
+}
+
+// A tone played into the test sink by paplay, from a WAV file made here.
+class SinkTone {
+public:
+    SinkTone()
+    {
+        const std::vector<float> samples = tone(systemTone, 44100 * 20);
+        const QString path = tavrix::test::TestHome::path() + "/tone.wav";
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        const quint32 bytes = quint32(samples.size() * sizeof(float));
+        auto u32 = [&file](quint32 v) { file.write(reinterpret_cast<const char *>(&v), 4); };
+        auto u16 = [&file](quint16 v) { file.write(reinterpret_cast<const char *>(&v), 2); };
+        file.write("RIFF");
+        u32(36 + bytes);
+        file.write("WAVEfmt ");
+        u32(16), u16(3), u16(2), u32(44100), u32(44100 * 8), u16(8), u16(32);
+        file.write("data");
+        u32(bytes);
+        file.write(reinterpret_cast<const char *>(samples.data()), bytes);
+        file.close();
+        m_player.start("paplay", {"--device=test_sink", path});
+        m_player.waitForStarted();
+    }
+    ~SinkTone()
+    {
+        m_player.kill();
+        m_player.waitForFinished();
+    }
+
+private:
+    QProcess m_player;
+};
+
+// The test microphone: a pipe source fed with a tone by a thread; the pipe paces the writes.
+class PipeMicrophone {
+public:
+    PipeMicrophone()
+    {
+        m_fifo = tavrix::test::TestHome::path() + "/microphone.fifo";
+        QProcess load;
+        load.start("pactl", {"load-module", "module-pipe-source", "source_name=test_microphone", "file=" + m_fifo,
+                             "format=float32le", "rate=44100", "channels=2"});
+        load.waitForFinished();
+        m_module = QString::fromLatin1(load.readAllStandardOutput()).trimmed();
+        QProcess::execute("pactl", {"set-default-source", "test_microphone"});
+        m_fd = ::open(QFile::encodeName(m_fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        m_feeder = std::thread([this] {
+            const std::vector<float> samples = tone(microphoneTone, 44100);
+            const auto *bytes = reinterpret_cast<const char *>(samples.data());
+            const size_t total = samples.size() * sizeof(float);
+            size_t at = 0;
+            // The source reads at the sound card's pace; a stop wakes the wait at once.
+            pollfd watched[2] = {{m_fd, POLLOUT, 0}, {m_stop, POLLIN, 0}};
+            while (m_fd >= 0 && ::poll(watched, 2, -1) > 0 && !watched[1].revents) {
+                const ssize_t written = ::write(m_fd, bytes + at, std::min<size_t>(4096, total - at));
+                if (written < 0 && errno != EAGAIN)
+                    break;
+                at = written > 0 ? (at + size_t(written)) % total : at;
+            }
+        });
+    }
+    ~PipeMicrophone()
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t woken = ::write(m_stop, &one, sizeof one);
+        m_feeder.join();
+        ::close(m_fd);
+        ::close(m_stop);
+        QProcess::execute("pactl", {"unload-module", m_module});
+    }
+
+private:
+    QString m_fifo;
+    QString m_module;
+    int m_fd = -1;
+    int m_stop = eventfd(0, EFD_CLOEXEC);
+    std::thread m_feeder;
+};
+
+// What a stream delivered, counted on the queue, waited for by the test.
+struct Delivered {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int complete = 0;
+    int idle = 0;
+    int audio = 0;
+    int microphone = 0;
+    QImage firstPicture;
+    std::optional<MediaError> stoppedWith;
+
+    void count(const SampleBufferRef &buffer, CaptureOutputType type)
+    {
+        std::lock_guard lock(mutex);
+        if (type == CaptureOutputType::audio)
+            ++audio;
+        else if (type == CaptureOutputType::microphone)
+            ++microphone;
+        else if (buffer->frameStatus == FrameStatus::complete) {
+            if (complete++ == 0)
+                firstPicture = QImage(buffer->video->pixels.get(), buffer->video->width, buffer->video->height,
+                                      buffer->video->bytesPerLine, QImage::Format_RGB32)
+                                   .copy();
+        } else
+            ++idle;
+        changed.notify_all();
+    }
+    template <typename Predicate>
+    void waitUntil(Predicate done)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return done(*this); });
+    }
+};
+
+std::optional<MediaError> startAndWait(CaptureStream &stream)
+{
+    std::promise<std::optional<MediaError>> started;
+    stream.startCapture([&started](std::optional<MediaError> error) { started.set_value(error); });
+    return started.get_future().get();
+}
+
+void stopAndWait(CaptureStream &stream)
+{
+    std::promise<void> stopped;
+    stream.stopCapture([&stopped](std::optional<MediaError>) { stopped.set_value(); });
+    stopped.get_future().wait();
+}
+
+Screens::Screen testScreen()
+{
+    return {QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900), QString(), 1.0};
+}
+
+CaptureConfiguration configuration(int width, int height, bool audio, bool microphone)
+{
+    CaptureConfiguration config;
+    config.sourceRect = QRectF(100, 100, width, height);
+    config.width = width;
+    config.height = height;
+    config.capturesAudio = audio;
+    config.capturesMicrophone = microphone;
+    return config;
+}
+
+// Starts xcompmgr for the composited runs and stops it at the end.
+class Compositor {
+public:
+    explicit Compositor(bool on)
+    {
+        if (on) {
+            m_process.start("xcompmgr", {});
+            m_process.waitForStarted();
+        }
+    }
+    ~Compositor()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+private:
+    QProcess m_process;
+};
+
+class X11CaptureStreamTest : public ::testing::TestWithParam<bool> {};
+
+} // namespace
+
+// A region with both sound sources, written by the FFmpeg writer the way a take is.
+TEST_P(X11CaptureStreamTest, RecordsARegionWithBothSoundSourcesIntoAMovie)
+{
+    Compositor compositor(GetParam());
+    SinkTone sinkTone;
+    PipeMicrophone microphone;
+    PaintedWindow window(QPoint(100, 100), solid({320, 240}, qRgb(200, 30, 30)));
+
+    const QString path = tavrix::test::TestHome::path() + (GetParam() ? "/composited.mov" : "/region.mov");
+    auto writer = std::get<std::shared_ptr<MediaWriter>>(FFmpegMediaWriter::create(path, MediaFileType::mov, {}));
+    auto video = writer->makeVideoInput({320, 240});
+    auto system = writer->makeAudioInput({});
+    auto mic = writer->makeAudioInput({});
+    for (const auto &input : {video, system, mic})
+        writer->add(input);
+    ASSERT_TRUE(writer->startWriting());
+
+    SerialQueue queue("me.melnor.tavrix.recorder");
+    Delivered delivered;
+    bool sessionStarted = false;
+    X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), configuration(320, 240, true, true), {}, {});
+    auto handler = [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType type) {
+        delivered.count(buffer, type);
+        if (type == CaptureOutputType::screen) {
+            if (buffer->frameStatus != FrameStatus::complete)
+                return;
+            if (!sessionStarted)
+                writer->startSession(buffer->presentationTime);
+            sessionStarted = true;
+        }
+        if (!sessionStarted)
+            return;
+        auto &input = type == CaptureOutputType::screen ? video : type == CaptureOutputType::audio ? system : mic;
+        if (input->isReadyForMoreMediaData())
+            input->append(buffer);
+    };
+    for (auto type : {CaptureOutputType::screen, CaptureOutputType::audio, CaptureOutputType::microphone})
+        ASSERT_EQ(stream.addStreamOutput(type, queue, handler), std::nullopt);
+    ASSERT_EQ(startAndWait(stream), std::nullopt);
+
+    // Every picture the window shows is a change the stream must see.
+    for (int i = 0; i < 40; ++i) {
+        const int seen = delivered.complete;
+        window.paint(solid({320, 240}, qRgb(200, 30 + i * 4, 30)));
+        delivered.waitUntil([seen](const Delivered &d) { return d.complete > seen; });
+    }
+    delivered.waitUntil([](const Delivered &d) { return d.audio >= 50 && d.microphone >= 50; });
+    stopAndWait(stream);
+    queue.drain();
+    std::promise<void> finished;
+    writer->finishWriting([&finished] { finished.set_value(); });
+    finished.get_future().wait();
+    ASSERT_EQ(writer->status(), MediaWriterStatus::completed);
+
+    EXPECT_LT(tavrix::test::meanDifference(delivered.firstPicture, solid({320, 240}, qRgb(200, 30, 30))), 2.0);
+    const auto movie = tavrix::test::readMovie(path);
+    ASSERT_EQ(movie.tracks.size(), 3u);
+    EXPECT_EQ(movie.tracks[0].codec, AV_CODEC_ID_H264);
+    EXPECT_EQ(movie.tracks[0].width % 2, 0);
+    EXPECT_EQ(movie.tracks[0].height % 2, 0);
+    EXPECT_LT(tavrix::test::meanDifference(movie.tracks[0].firstPicture, delivered.firstPicture), 8.0);
+    for (size_t t = 1; t < 3; ++t) {
+        EXPECT_EQ(movie.tracks[t].codec, AV_CODEC_ID_AAC);
+        EXPECT_EQ(movie.tracks[t].sampleRate, 44100);
+        EXPECT_EQ(movie.tracks[t].channels, 2);
+        // A pure tone needs fewer bits than the encoder's 128 kbit/s allow.
+        EXPECT_GT(movie.tracks[t].bitRate, 0);
+        EXPECT_LE(movie.tracks[t].bitRate, 136000);
+    }
+    for (const auto &track : movie.tracks)
+        EXPECT_TRUE(tavrix::test::strictlyIncreasing(track.decodeTimes));
+    using tavrix::test::toneStrength;
+    EXPECT_GT(toneStrength(movie.tracks[1].left, systemTone, 44100), 10 * toneStrength(movie.tracks[1].left, microphoneTone, 44100));
+    EXPECT_GT(toneStrength(movie.tracks[2].left, microphoneTone, 44100), 10 * toneStrength(movie.tracks[2].left, systemTone, 44100));
+}
+
+// A still screen gives idle ticks, which carry no picture.
+TEST_P(X11CaptureStreamTest, AStillRegionGivesIdleTicks)
+{
+    Compositor compositor(GetParam());
+    PaintedWindow window(QPoint(100, 100), solid({64, 64}, qRgb(10, 120, 200)));
+    SerialQueue queue("me.melnor.tavrix.recorder");
+    Delivered delivered;
+    X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), configuration(64, 64, false, false), {}, {});
+    ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::screen, queue,
+                                     [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType type) {
+                                         EXPECT_TRUE(buffer->frameStatus == FrameStatus::complete || !buffer->video);
+                                         delivered.count(buffer, type);
+                                     }),
+              std::nullopt);
+    ASSERT_EQ(startAndWait(stream), std::nullopt);
+    delivered.waitUntil([](const Delivered &d) { return d.complete >= 1 && d.idle >= 10; });
+    const int before = delivered.complete;
+    window.paint(solid({64, 64}, qRgb(250, 250, 0)));
+    delivered.waitUntil([before](const Delivered &d) { return d.complete > before; });
+    stopAndWait(stream);
+    queue.drain();
+    EXPECT_EQ(delivered.firstPicture.pixel(10, 10), qRgb(10, 120, 200));
+}
+
+// One window, through its composite pixmap; closing it stops the stream with an error.
+TEST_P(X11CaptureStreamTest, RecordsOneWindowUntilItCloses)
+{
+    Compositor compositor(GetParam());
+    auto window = std::make_unique<PaintedWindow>(QPoint(300, 200), solid({200, 100}, qRgb(0, 160, 90)));
+    SerialQueue queue("me.melnor.tavrix.recorder");
+    Delivered delivered;
+    CaptureConfiguration config;
+    config.width = 200;
+    config.height = 100;
+    X11CaptureStream stream(CaptureFilter::window(window->id()), config,
+                            [&delivered](const CaptureStream &, std::optional<MediaError> error) {
+                                std::lock_guard lock(delivered.mutex);
+                                delivered.stoppedWith = error;
+                                delivered.changed.notify_all();
+                            },
+                            {});
+    ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::screen, queue,
+                                     [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType type) { delivered.count(buffer, type); }),
+              std::nullopt);
+    ASSERT_EQ(startAndWait(stream), std::nullopt);
+    delivered.waitUntil([](const Delivered &d) { return d.complete >= 1; });
+    for (int i = 0; i < 5; ++i) {
+        const int seen = delivered.complete;
+        window->paint(solid({200, 100}, qRgb(0, 160, 90 + i * 20)));
+        delivered.waitUntil([seen](const Delivered &d) { return d.complete > seen; });
+    }
+    window.reset();
+    delivered.waitUntil([](const Delivered &d) { return d.stoppedWith.has_value(); });
+    EXPECT_EQ(delivered.stoppedWith->message, "the window was closed");
+    stopAndWait(stream);
+    queue.drain();
+    EXPECT_LT(tavrix::test::meanDifference(delivered.firstPicture, solid({200, 100}, qRgb(0, 160, 90))), 1.0);
+}
+
+// Without MIT-SHM the frames, the window's pixmap too, are read with XGetImage; that is said once.
+TEST(X11CaptureStreamPlain, ReadsFramesWithGetImageAndSaysSoOnce)
+{
+    PaintedWindow window(QPoint(100, 100), solid({64, 64}, qRgb(90, 20, 160)));
+    struct Target {
+        CaptureFilter filter;
+        QRgb colour;
+    };
+    const Target targets[] = {{CaptureFilter::display(testScreen(), {}), qRgb(90, 20, 160)},
+                              {CaptureFilter::window(window.id()), qRgb(90, 20, 160)}};
+    for (const Target &target : targets) {
+        SerialQueue queue("me.melnor.tavrix.recorder");
+        Delivered delivered;
+        QStringList notices;
+        X11CaptureStream stream(target.filter, configuration(64, 64, false, false), {},
+                                [&notices](const QString &line) { notices << line; }, X11CaptureStream::Transport::plainGetImage);
+        ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::screen, queue,
+                                         [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType type) { delivered.count(buffer, type); }),
+                  std::nullopt);
+        ASSERT_EQ(startAndWait(stream), std::nullopt);
+        for (int i = 0; i < 3; ++i) {
+            const int seen = delivered.complete;
+            window.paint(solid({64, 64}, qRgb(90, 20, 160 + i)));
+            delivered.waitUntil([seen](const Delivered &d) { return d.complete > seen; });
+        }
+        stopAndWait(stream);
+        queue.drain();
+        EXPECT_EQ(notices, QStringList{"no MIT-SHM: frames are read with XGetImage"});
+        EXPECT_EQ(delivered.firstPicture.pixel(5, 5), target.colour);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositing, X11CaptureStreamTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "UnderXcompmgr" : "Plain"; });
+
+// The meter's stream: sound alone, with no X connection at all.
+TEST(X11CaptureStreamAudio, AnAudioOnlyStreamNeedsNoDisplay)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    SinkTone sinkTone;
+    SerialQueue queue("me.melnor.tavrix.previewmeter");
+    Delivered delivered;
+    CaptureConfiguration config;
+    config.width = config.height = 2;
+    config.capturesAudio = true;
+    X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), config, {}, {});
+    ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::audio, queue,
+                                     [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType type) {
+                                         EXPECT_EQ(buffer->audio->sampleRate, 44100);
+                                         EXPECT_EQ(buffer->audio->channels, 2);
+                                         delivered.count(buffer, type);
+                                     }),
+              std::nullopt);
+    ASSERT_EQ(startAndWait(stream), std::nullopt);
+    delivered.waitUntil([](const Delivered &d) { return d.audio >= 20; });
+    stopAndWait(stream);
+    queue.drain();
+    qputenv("DISPLAY", display);
+}
+
+// With only the sink's monitor as default source there is no microphone to add.
+TEST(X11CaptureStreamAudio, AMonitorIsNoMicrophone)
+{
+    QProcess::execute("pactl", {"set-default-source", "test_sink.monitor"});
+    SerialQueue queue("me.melnor.tavrix.recorder");
+    CaptureConfiguration config = configuration(64, 64, true, true);
+    X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), config, {}, {});
+    const auto refused = stream.addStreamOutput(CaptureOutputType::microphone, queue, [](auto &&...) {});
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_TRUE(refused->message.contains("no microphone"));
+    EXPECT_EQ(stream.addStreamOutput(CaptureOutputType::audio, queue, [](auto &&...) {}), std::nullopt);
+}
