@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -130,6 +131,7 @@ struct Delivered {
     int audio = 0;
     int microphone = 0;
     QImage firstPicture;
+    QImage lastPicture;
     std::optional<MediaError> stoppedWith;
 
     void count(const SampleBufferRef &buffer, CaptureOutputType type)
@@ -140,10 +142,11 @@ struct Delivered {
         else if (type == CaptureOutputType::microphone)
             ++microphone;
         else if (buffer->frameStatus == FrameStatus::complete) {
+            lastPicture = QImage(buffer->video->pixels.get(), buffer->video->width, buffer->video->height,
+                                 buffer->video->bytesPerLine, QImage::Format_RGB32)
+                              .copy();
             if (complete++ == 0)
-                firstPicture = QImage(buffer->video->pixels.get(), buffer->video->width, buffer->video->height,
-                                      buffer->video->bytesPerLine, QImage::Format_RGB32)
-                                   .copy();
+                firstPicture = lastPicture;
         } else
             ++idle;
         changed.notify_all();
@@ -310,6 +313,37 @@ TEST_P(X11CaptureStreamTest, AStillRegionGivesIdleTicks)
     stopAndWait(stream);
     queue.drain();
     EXPECT_EQ(delivered.firstPicture.pixel(10, 10), qRgb(10, 120, 200));
+}
+
+// The pointer moving into a still region is a change, and the cursor is drawn where it is.
+TEST(X11CaptureStreamCursor, APointerMovingIntoTheRegionGivesAFrameWithTheCursor)
+{
+    const QRgb colour = qRgb(10, 120, 200);
+    PaintedWindow window(QPoint(100, 100), solid({64, 64}, colour));
+    std::unique_ptr<Display, int (*)(Display *)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    XWarpPointer(display.get(), None, DefaultRootWindow(display.get()), 0, 0, 0, 0, 600, 600);
+    XSync(display.get(), False);
+    SerialQueue queue("me.melnor.tavrix.recorder");
+    Delivered delivered;
+    X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), configuration(64, 64, false, false), {}, {});
+    ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::screen, queue,
+                                     [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType type) { delivered.count(buffer, type); }),
+              std::nullopt);
+    ASSERT_EQ(startAndWait(stream), std::nullopt);
+    delivered.waitUntil([](const Delivered &d) { return d.complete >= 1 && d.idle >= 5; });
+    const int before = delivered.complete;
+    XWarpPointer(display.get(), None, DefaultRootWindow(display.get()), 0, 0, 0, 0, 132, 132);
+    XSync(display.get(), False);
+    delivered.waitUntil([before](const Delivered &d) { return d.complete > before; });
+    stopAndWait(stream);
+    queue.drain();
+    EXPECT_EQ(tavrix::test::meanDifference(delivered.firstPicture, solid({64, 64}, colour)), 0.0);
+    int drawn = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            drawn += delivered.lastPicture.pixel(x, y) != colour;
+    EXPECT_GT(drawn, 20);
+    EXPECT_EQ(delivered.lastPicture.pixel(5, 5), colour) << "the cursor is drawn at the pointer only";
 }
 
 // One window, through its composite pixmap; closing it stops the stream with an error.
