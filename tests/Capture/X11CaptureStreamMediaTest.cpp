@@ -373,6 +373,16 @@ TEST_P(X11CaptureStreamTest, RecordsOneWindowUntilItCloses)
         window->paint(solid({200, 100}, qRgb(0, 160, 90 + i * 20)));
         delivered.waitUntil([seen](const Delivered &d) { return d.complete > seen; });
     }
+    // A window that changes size is fitted into the recorded size, keeping its aspect.
+    std::unique_ptr<Display, int (*)(Display *)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    XResizeWindow(display.get(), window->id(), 100, 100);
+    XSync(display.get(), False);
+    window->paint(solid({100, 100}, qRgb(250, 250, 250)));
+    delivered.waitUntil([](const Delivered &d) { return d.lastPicture.pixel(100, 50) == qRgb(250, 250, 250); });
+    EXPECT_EQ(delivered.lastPicture.size(), QSize(200, 100));
+    EXPECT_EQ(delivered.lastPicture.pixel(10, 50), qRgb(0, 0, 0));
+    EXPECT_EQ(delivered.lastPicture.pixel(190, 50), qRgb(0, 0, 0));
+
     window.reset();
     delivered.waitUntil([](const Delivered &d) { return d.stoppedWith.has_value(); });
     EXPECT_EQ(delivered.stoppedWith->message, "the window was closed");
