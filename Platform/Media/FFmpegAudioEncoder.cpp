@@ -1,6 +1,7 @@
 #include "Platform/Media/FFmpegAudioEncoder.h"
 
 #include "Platform/Media/FFmpegError.h"
+#include "Platform/Media/FFmpegPackets.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -166,24 +167,9 @@ bool FFmpegAudioEncoder::send(bool last, int frames, const PacketSink &sink, QSt
         frame->pts = m_encoded;
         m_encoded += frames;
     }
-    int result = avcodec_send_frame(m_context, frame);
+    const bool sent = encodeInto(m_context, frame, sink, QStringLiteral("AAC"), error);
     av_frame_free(&frame);
-    AVPacket *packet = av_packet_alloc();
-    while (result >= 0) {
-        result = avcodec_receive_packet(m_context, packet);
-        if (result < 0)
-            break;
-        if (!sink(packet, error)) {
-            av_packet_free(&packet);
-            return false;
-        }
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
-        return true;
-    *error = QStringLiteral("The AAC encoder failed: %1").arg(ffmpegErrorText(result));
-    return false;
+    return sent;
 }
 
 } // namespace tavrix::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Media/FFmpegPackets.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 
 struct AVAudioFifo;
 struct AVCodecContext;
-struct AVPacket;
 struct SwrContext;
 
 namespace tavrix::platform {
@@ -27,7 +28,6 @@ public:
         SampleFormat format = SampleFormat::float32;
         int64_t time = 0; // nanoseconds from the start of the movie
     };
-    using PacketSink = std::function<bool(AVPacket *, QString *error)>;
 
     static constexpr int sampleRate = 44100;
     static constexpr int channels = 2;

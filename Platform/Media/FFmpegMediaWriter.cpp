@@ -45,6 +45,16 @@ struct FFmpegMediaWriter::Take {
         status.compare_exchange_strong(writing, MediaWriterStatus::failed);
     }
 
+    // The trailer after the last packet; `completed` unless something failed or cancelled it.
+    void completeFile()
+    {
+        QString message;
+        if (isWriting() && !file->writeTrailer(&message))
+            fail(message);
+        MediaWriterStatus writing = MediaWriterStatus::writing;
+        status.compare_exchange_strong(writing, MediaWriterStatus::completed);
+    }
+
     void noticeOnce(const QString &line)
     {
         if (!noticed.exchange(true) && notice)
@@ -297,11 +307,7 @@ void FFmpegMediaWriter::finishWriting(std::function<void()> completion)
 {
     m_take->finishing = true;
     if (!m_take->isWriting() || m_inputs.empty()) {
-        QString error;
-        if (m_take->isWriting() && !m_take->file->writeTrailer(&error))
-            m_take->fail(error);
-        MediaWriterStatus writing = MediaWriterStatus::writing;
-        m_take->status.compare_exchange_strong(writing, MediaWriterStatus::completed);
+        m_take->completeFile();
         completion();
         return;
     }
@@ -309,11 +315,7 @@ void FFmpegMediaWriter::finishWriting(std::function<void()> completion)
     auto lastStep = [take = m_take, remaining, completion = std::move(completion)] {
         if (--*remaining > 0)
             return;
-        QString error;
-        if (take->isWriting() && !take->file->writeTrailer(&error))
-            take->fail(error);
-        MediaWriterStatus writing = MediaWriterStatus::writing;
-        take->status.compare_exchange_strong(writing, MediaWriterStatus::completed);
+        take->completeFile();
         completion();
     };
     for (const auto &input : m_inputs)

@@ -1,6 +1,7 @@
 #include "Platform/Media/FFmpegVideoEncoder.h"
 
 #include "Platform/Media/FFmpegError.h"
+#include "Platform/Media/FFmpegPackets.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -162,28 +163,16 @@ bool FFmpegVideoEncoder::finish(const PacketSink &sink, QString *error)
 
 bool FFmpegVideoEncoder::send(AVFrame *frame, const PacketSink &sink, QString *error)
 {
-    int result = avcodec_send_frame(m_context, frame);
-    AVPacket *packet = av_packet_alloc();
-    while (result >= 0) {
-        result = avcodec_receive_packet(m_context, packet);
-        if (result < 0)
-            break;
+    // x264 leaves packet durations at 0; each picture's own is known here.
+    const PacketSink timed = [this, &sink](AVPacket *packet, QString *failure) {
         const auto known = m_durations.find(packet->pts);
         if (known != m_durations.end()) {
             packet->duration = known->second;
             m_durations.erase(known);
         }
-        if (!sink(packet, error)) {
-            av_packet_free(&packet);
-            return false;
-        }
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
-        return true;
-    *error = QStringLiteral("The H.264 encoder failed: %1").arg(ffmpegErrorText(result));
-    return false;
+        return sink(packet, failure);
+    };
+    return encodeInto(m_context, frame, timed, QStringLiteral("H.264"), error);
 }
 
 } // namespace tavrix::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Media/FFmpegPackets.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -9,7 +11,6 @@
 
 struct AVCodecContext;
 struct AVFrame;
-struct AVPacket;
 struct SwsContext;
 
 namespace tavrix::platform {
@@ -25,8 +26,6 @@ public:
         int fps = 60;
         bool globalHeader = false;
     };
-    // Takes the packet; false with `error` set stops the take.
-    using PacketSink = std::function<bool(AVPacket *, QString *error)>;
 
     static constexpr const char *preset = "ultrafast";
 
