@@ -64,6 +64,14 @@ QRectF CaptureSpace::localFromRoot(const QRect &root, const QRect &screenPixels,
             root.height() / ratio};
 }
 
+QRect CaptureSpace::rootFromLocal(const QRectF &local, const QRect &screenPixels, double height, double ratio)
+{
+    const QRect root(screenPixels.x() + int(std::lround(local.x() * ratio)),
+                     screenPixels.y() + int(std::lround((height - local.y() - local.height()) * ratio)),
+                     int(local.width() * ratio), int(local.height() * ratio));
+    return root.intersected(screenPixels);
+}
+
 QPointF CaptureSpace::widgetFromCanvas(const QPointF &canvas, double height)
 {
     return {canvas.x(), height - canvas.y()};

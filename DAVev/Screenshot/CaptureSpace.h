@@ -35,6 +35,9 @@ public:
     static QRect rootPixels(const platform::Screens::Screen &screen, const std::vector<platform::ScreenArea> &monitors);
     // Root pixels in the y-up points of a screen that covers `screenPixels` at `ratio`.
     static QRectF localFromRoot(const QRect &root, const QRect &screenPixels, double ratio);
+    // The inverse: y-up points of a screen `height` points high that covers `screenPixels`, as
+    // root pixels (origin rounded, size truncated), kept on that screen.
+    static QRect rootFromLocal(const QRectF &local, const QRect &screenPixels, double height, double ratio);
 
     // Canvas y-up points ↔ widget y-down points, for a canvas `height` points high.
     static QPointF widgetFromCanvas(const QPointF &canvas, double height);
