@@ -24,3 +24,5 @@ pkg_check_modules(PERMISSION_PROBES REQUIRED IMPORTED_TARGET x11 xi xtst xext xc
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
 # Recording frames: damage, the cursor image and window pixmaps.
 pkg_check_modules(X11RECORDING REQUIRED IMPORTED_TARGET x11 xext xfixes xdamage xcomposite)
+# Text recognition.
+pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
