@@ -45,6 +45,7 @@
 #include "DAVev/Scratchpad/ScratchpadPanelController.h"
 #include "DAVev/Screenshot/CaptureSession.h"
 #include "DAVev/System/SystemMonitorPanelController.h"
+#include "DAVev/Translate/TranslatePanelController.h"
 #include "DAVev/UI/ToastController.h"
 #include "DAVev/Weather/WeatherPanelController.h"
 #include "DAVev/Weather/WeatherSettings.h"
@@ -145,6 +146,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     DiagnosticsCenter::shared().setPermissionSource([permissions = m_permissions.get()] { return permissions->snapshots(); });
     startFrontmostTracking();
     buildCapture();
+    buildTranslate();
     registerFeatures();
     connectHotkeys();
     buildPanel();
@@ -213,6 +215,33 @@ void AppCoordinator::buildCapture()
     m_capture = traced("capture", std::make_unique<CaptureSession>(CaptureSession::Services{
                                       m_services.scheduler, m_services.screens, m_services.windowSystem,
                                       m_services.screenGrabber}));
+}
+
+// Nothing opens the translation panel but a recognition, and no key toggles it; the tool
+// panels' hide orders reach it once it exists.
+void AppCoordinator::buildTranslate()
+{
+    m_switchboard.addLazy(translateName, [this] {
+        m_translatePanel = traced("translatePanel", std::make_unique<TranslatePanelController>(
+                                                        *m_theme, TranslatePanelController::Services{
+                                                                      .scheduler = m_services.scheduler,
+                                                                      .screens = m_services.screens,
+                                                                      .rememberFocus = &PanelInteractionLifecycle::rememberFrontmost,
+                                                                      .recognizer = m_services.textRecognizer,
+                                                                  }));
+        TranslatePanelController &panel = *m_translatePanel;
+        return PanelSwitchboard::Panel{
+            [&panel] { return panel.isVisible(); },
+            [] {},
+            [&panel](bool restoreFocus) { panel.hide(restoreFocus); },
+        };
+    });
+}
+
+TranslatePanelController &AppCoordinator::translatePanel()
+{
+    m_switchboard.build(translateName);
+    return *m_translatePanel;
 }
 
 void AppCoordinator::registerFeatures()

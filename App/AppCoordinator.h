@@ -47,6 +47,7 @@ class ScratchpadPanelController;
 class SystemActions;
 class ThemeStore;
 class ToastController;
+class TranslatePanelController;
 class UpdaterController;
 class WeatherPanelController;
 class WeatherSettings;
@@ -70,6 +71,7 @@ class ColorSampler;
 class Screens;
 class SessionKeyboard;
 class SystemPermissions;
+class TextRecognizer;
 class WindowSystem;
 class Workspace;
 } // namespace platform
@@ -99,6 +101,7 @@ public:
         platform::KeystrokePoster &keystrokes;
         platform::ScreenGrabber &screenGrabber;
         platform::ColorSampler &colorSampler;
+        platform::TextRecognizer &textRecognizer;
         const platform::Bundle &bundle;
         // The web service's deployment, chosen before the coordinator exists, the one transport
         // every web client shares, and the keyring that alone keeps their secrets.
@@ -170,6 +173,10 @@ public:
     MenuBarController *menuBar() const { return m_menuBar.get(); }
     const CorvathV3Environment &corvathEnvironment() const { return m_corvathEnvironment; }
     CaptureSession *capture() const { return m_capture.get(); }
+    // Made on first use: by the capture's text recognition, which shows it.
+    TranslatePanelController &translatePanel();
+    // Nothing before the first use.
+    TranslatePanelController *translatePanelIfMade() const { return m_translatePanel.get(); }
 
 private:
     template <typename T>
@@ -183,6 +190,7 @@ private:
     void logLaunch();
     void startFrontmostTracking();
     void buildCapture();
+    void buildTranslate();
     void registerFeatures();
     void beginScreenshotIfAvailable();
     void registerPanelToggle(const QString &featureId, const QString &panelName);
@@ -242,6 +250,7 @@ private:
     std::unique_ptr<DevToolsFileChooser> m_toolboxChooser;
     std::unique_ptr<DevToolsPanelController> m_toolboxPanel;
     std::unique_ptr<WeatherPanelController> m_weatherPanel;
+    std::unique_ptr<TranslatePanelController> m_translatePanel;
     std::unique_ptr<MenuBarController> m_menuBar;
     PanelSwitchboard m_switchboard;
     bool m_escapeArmed = false;

@@ -18,10 +18,15 @@ bool PanelSwitchboard::isVisible(const QString &name) const
     return panel != m_panels.constEnd() && panel->isVisible();
 }
 
-void PanelSwitchboard::toggle(const QString &name, const QStringList &order)
+void PanelSwitchboard::build(const QString &name)
 {
     if (const std::function<Panel()> make = m_makers.take(name))
         add(name, make());
+}
+
+void PanelSwitchboard::toggle(const QString &name, const QStringList &order)
+{
+    build(name);
     if (isVisible(name)) {
         m_panels.value(name).hide(true);
         return;

@@ -34,6 +34,8 @@ public:
     void add(const QString &name, Panel panel);
     // A panel made by `make` when it is first toggled; until then it counts as hidden.
     void addLazy(const QString &name, std::function<Panel()> make);
+    // Makes a lazy panel now, for a use other than its toggle; nothing when it is made already.
+    void build(const QString &name);
     bool isVisible(const QString &name) const;
 
     // A visible panel is hidden with focus given back; otherwise every other panel of `order`

@@ -24,6 +24,7 @@
 #include "Platform/Pasteboard/QtPasteboard.h"
 #include "Platform/Capture/X11ColorSampler.h"
 #include "Platform/Permissions/LinuxSystemPermissions.h"
+#include "Platform/Recognition/TesseractTextRecognizer.h"
 #include "Platform/Runtime/Preferences.h"
 #include "Platform/Runtime/QtScheduler.h"
 #include "Platform/Runtime/SingleInstance.h"
@@ -157,6 +158,7 @@ int TavrixApp::run(int argc, char *argv[])
     platform::X11KeystrokePoster keystrokes;
     platform::X11ScreenGrabber screenGrabber(scheduler);
     platform::X11ColorSampler colorSampler(screenGrabber, scheduler);
+    platform::TesseractTextRecognizer textRecognizer(scheduler);
     platform::X11GlobalEventSource outsideClicks;
     listenForOutsideClicks(outsideClicks);
     AppDelegate delegate(scheduler);
@@ -177,6 +179,7 @@ int TavrixApp::run(int argc, char *argv[])
         .keystrokes = keystrokes,
         .screenGrabber = screenGrabber,
         .colorSampler = colorSampler,
+        .textRecognizer = textRecognizer,
         .bundle = bundle,
         .environment = std::get<CorvathV3Environment>(environment),
         .http = http,

@@ -14,6 +14,7 @@
 #include "DAVev/QuickDock/QuickDockPanelController.h"
 #include "DAVev/Routing/ActionRouter.h"
 #include "DAVev/Screenshot/CaptureSession.h"
+#include "DAVev/Translate/TranslatePanelController.h"
 #include "DAVev/Weather/WeatherPanelController.h"
 #include "tests/App/CoordinatorHarness.h"
 #include "tests/Support/QtPrinters.h"
@@ -345,4 +346,42 @@ TEST_F(AppCoordinatorPanels, TheWeatherPanelIsBuiltAtItsFirstToggleAndThenHidesL
     runFeature(FeatureID::weather);
     EXPECT_EQ(visiblePanels(), QStringList{});
     EXPECT_TRUE(focusReturned());
+}
+
+TEST_F(AppCoordinatorPanels, TheTranslationPanelIsMadeByARecognitionAndEveryOtherPanelHidesIt)
+{
+    runFeature(FeatureID::appDock);
+    runFeature(FeatureID::appDock);
+    EXPECT_EQ(coordinator->translatePanelIfMade(), nullptr) << "hide orders make no translation panel";
+    EXPECT_FALSE(coordinator->router().canRun(ActionRef::feature("translate"))) << "no key opens it";
+
+    struct Case {
+        const char *name;
+        std::function<void(AppCoordinator &)> open;
+    };
+    const Case cases[] = {
+        {"tool toggle", [](AppCoordinator &c) { c.router().run(ActionRef::feature(FeatureID::folderDock)); }},
+        {"status item", [](AppCoordinator &c) { c.togglePanel(); }},
+        {"double tap", [](AppCoordinator &c) { c.toggleKeyboardPanel(LauncherModifier::leftOption); }},
+        {"settings", [](AppCoordinator &c) { c.openSettings(); }},
+    };
+    QImage capture(40, 20, QImage::Format_RGB32);
+    capture.fill(Qt::white);
+    harness.textRecognizer.text = "recognised";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        coordinator->translatePanel().recognizeAndShow(capture);
+        settle();
+        ASSERT_TRUE(coordinator->translatePanel().isVisible());
+        focusReturned();
+        c.open(*coordinator);
+        settle();
+        EXPECT_FALSE(coordinator->translatePanel().isVisible());
+        EXPECT_FALSE(focusReturned()) << "the translation panel goes without giving focus back";
+        coordinator->panel().hide(false);
+        coordinator->folderDockPanel().hide(false);
+        settle();
+    }
+    EXPECT_EQ(harness.textRecognizer.requests.size(), 4);
+    EXPECT_EQ(harness.textRecognizer.requests.front().languages, (QStringList{"zh-Hans", "zh-Hant", "en-US"}));
 }

@@ -19,6 +19,7 @@
 #include "tests/Support/FakeScreens.h"
 #include "tests/Support/FakeSessionKeyboard.h"
 #include "tests/Support/FakeSystemPermissions.h"
+#include "tests/Support/FakeTextRecognizer.h"
 #include "tests/Support/FakeWindowSystem.h"
 #include "tests/Support/FakeWorkspace.h"
 #include "tests/Support/ManualScheduler.h"
@@ -96,6 +97,7 @@ struct CoordinatorHarness {
             .keystrokes = keystrokes,
             .screenGrabber = grabber,
             .colorSampler = colorSampler,
+            .textRecognizer = textRecognizer,
             .bundle = bundle,
             .environment = CorvathV3Configuration::production(),
             .http = http,
@@ -145,6 +147,7 @@ struct CoordinatorHarness {
     FakeKeystrokePoster keystrokes;
     FakeScreenGrabber grabber{scheduler};
     FakeColorSampler colorSampler;
+    FakeTextRecognizer textRecognizer{scheduler};
     platform::Bundle bundle;
     FakeHttpTransport http;
     FakeKeychain keychain;

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "DAVev/Lifecycle/InteractionLifecycle.h"
+#include "DAVev/Panel/ToolPanelHost.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+#include <QCoro/QCoroTask>
+
+#include <cstdint>
+#include <memory>
+
+namespace tavrix::platform {
+class TextRecognizer;
+}
+
+namespace tavrix {
+
+class ThemeStore;
+class TranslatePanelView;
+
+// The translation panel: reads the text of a captured image and shows it. A hide drops a
+// recognition still running. Main thread only.
+class TranslatePanelController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr QSizeF baseSize{420, 460};
+    static constexpr double cornerRadius = 18;
+
+    struct Services {
+        platform::Scheduler &scheduler;
+        platform::Screens &screens;
+        ToolPanelHost::RememberFocus rememberFocus;
+        platform::TextRecognizer &recognizer;
+    };
+
+    TranslatePanelController(ThemeStore &themeStore, Services services, QObject *parent = nullptr);
+    ~TranslatePanelController() override;
+
+    // Reads the image's text in the default languages, then shows the panel with it; a failed
+    // recognition shows an empty text. A recognition still running gives way to this one.
+    void recognizeAndShow(const QImage &image);
+    void hide(bool restoreFocus);
+    bool isVisible() const { return m_host.isVisible(); }
+
+    const InteractionLifecycle &recognition() const { return m_recognition; }
+    const InteractionLifecycle &interaction() const { return m_host.interaction(); }
+    // Nothing before the first show.
+    QWidget *window() const { return m_host.window(); }
+    TranslatePanelView *view() const { return m_view; }
+
+private:
+    static QCoro::Task<void> recognize(QPointer<TranslatePanelController> self, QImage image, std::uint64_t token,
+                                       std::shared_ptr<bool> cancelled);
+    void show(const QString &text);
+
+    Services m_services;
+    InteractionLifecycle m_recognition{QStringLiteral("translate.ocr")};
+    TranslatePanelView *m_view = nullptr; // owned by the host's window
+    ToolPanelHost m_host;
+};
+
+} // namespace tavrix
