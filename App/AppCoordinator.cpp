@@ -4,6 +4,7 @@
 #include "App/MenuContent.h"
 #include "App/RightLayerMigrations.h"
 #include "App/UpdaterController.h"
+#include "DAVev/AirDrop/AirDropService.h"
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Calendar/CalendarPanelController.h"
@@ -212,9 +213,17 @@ void AppCoordinator::startFrontmostTracking()
 
 void AppCoordinator::buildCapture()
 {
+    m_airDrop = std::make_unique<AirDropService>();
     m_capture = traced("capture", std::make_unique<CaptureSession>(CaptureSession::Services{
-                                      m_services.scheduler, m_services.screens, m_services.windowSystem,
-                                      m_services.screenGrabber}));
+                                      .scheduler = m_services.scheduler,
+                                      .screens = m_services.screens,
+                                      .windowSystem = m_services.windowSystem,
+                                      .grabber = m_services.screenGrabber,
+                                      .pasteboard = m_services.pasteboard,
+                                      .workspace = m_services.workspace,
+                                      .airDrop = *m_airDrop,
+                                      .toast = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
+                                  }));
 }
 
 // Nothing opens the translation panel but a recognition, and no key toggles it; the tool
@@ -273,10 +282,19 @@ void AppCoordinator::registerFeatures()
     trace(QStringLiteral("features"));
 }
 
-// No other capture flow exists yet to refuse it; the session refuses a second begin itself.
+// The session refuses a second begin itself; an absent recording counts as inactive.
 void AppCoordinator::beginScreenshotIfAvailable()
 {
+    if (longCaptureActive()) {
+        Log::event(QStringLiteral("capture"), QStringLiteral("begin ignored — another capture flow is active"));
+        return;
+    }
     m_capture->begin();
+}
+
+bool AppCoordinator::captureOwnsTheScreen() const
+{
+    return (m_capture && m_capture->isActive()) || longCaptureActive();
 }
 
 void AppCoordinator::registerPanelToggle(const QString &featureId, const QString &panelName)
@@ -371,7 +389,7 @@ void AppCoordinator::passEscapeOn()
 
 void AppCoordinator::armEscape()
 {
-    const bool live = (m_capture && m_capture->isActive()) || (m_panel && m_panel->handlesEscape());
+    const bool live = captureOwnsTheScreen() || (m_panel && m_panel->handlesEscape());
     if (live == m_escapeArmed)
         return;
     m_escapeArmed = live;
@@ -581,6 +599,10 @@ void AppCoordinator::reloadHotkeys(LauncherModifier side, const QList<Binding> &
 
 void AppCoordinator::toggleKeyboardPanel(LauncherModifier side)
 {
+    if (captureOwnsTheScreen()) {
+        Log::event(QStringLiteral("panel"), QStringLiteral("toggle ignored — capture interaction owns the screen"));
+        return;
+    }
     if (!m_panel->isVisible())
         m_switchboard.hideOthers(launcherHideOrder, launcherName, [](const QString &) { return false; });
     m_panel->toggle(side);
@@ -592,12 +614,20 @@ void AppCoordinator::togglePanel()
         m_panel->hide(false);
         return;
     }
+    if (captureOwnsTheScreen()) {
+        Log::event(QStringLiteral("panel"), QStringLiteral("menu toggle ignored — capture interaction owns the screen"));
+        return;
+    }
     m_switchboard.hideOthers(launcherHideOrder, launcherName, [](const QString &name) { return name != translateName; });
     m_panel->show();
 }
 
 void AppCoordinator::openSettings()
 {
+    if (captureOwnsTheScreen()) {
+        Log::event(QStringLiteral("settings"), QStringLiteral("open ignored — capture interaction owns the screen"));
+        return;
+    }
     m_switchboard.hideOthers({translateName}, {}, [](const QString &) { return false; });
     m_panel->openSettings(SettingsSection::account);
 }

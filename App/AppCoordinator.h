@@ -18,6 +18,7 @@
 namespace tavrix {
 
 class ActionRouter;
+class AirDropService;
 class BindingStore;
 class CalendarPanelController;
 class CalendarSettings;
@@ -193,6 +194,10 @@ private:
     void buildTranslate();
     void registerFeatures();
     void beginScreenshotIfAvailable();
+    // The long capture's activity; it joins here when that flow exists.
+    bool longCaptureActive() const { return false; }
+    // A screenshot or a long capture has the screen: the launcher and settings stay shut.
+    bool captureOwnsTheScreen() const;
     void registerPanelToggle(const QString &featureId, const QString &panelName);
     void toggleHiddenFiles();
     void connectHotkeys();
@@ -235,6 +240,7 @@ private:
     std::unique_ptr<PermissionUI> m_permissionUI;
     std::unique_ptr<WeatherSettings> m_weatherSettings;
     std::unique_ptr<CalendarSettings> m_calendarSettings;
+    std::unique_ptr<AirDropService> m_airDrop;
     std::unique_ptr<CaptureSession> m_capture;
     std::unique_ptr<PanelController> m_panel;
     std::unique_ptr<ClipboardHistoryPanelController> m_clipboardPanel;

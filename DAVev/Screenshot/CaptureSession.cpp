@@ -1,13 +1,23 @@
 #include "DAVev/Screenshot/CaptureSession.h"
 
+#include "DAVev/AirDrop/AirDropService.h"
+#include "DAVev/Core/L10n.h"
 #include "DAVev/Core/Log.h"
+#include "DAVev/Screenshot/AnnotationWindow.h"
 #include "DAVev/Screenshot/CaptureSpace.h"
 #include "DAVev/Screenshot/CaptureToolbar.h"
 #include "DAVev/Screenshot/InlineCaptureView.h"
 #include "DAVev/Screenshot/OverlayWindow.h"
 #include "Platform/Desktop/OverrideRedirectWindow.h"
 #include "Platform/Desktop/WindowSystem.h"
+#include "Platform/Files/Places.h"
+#include "Platform/Pasteboard/Pasteboard.h"
 #include "Platform/Runtime/Scheduler.h"
+#include "Platform/Workspace/Workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -20,6 +30,10 @@ namespace {
 const QString category = QStringLiteral("capture");
 constexpr double toolbarGap = 10;
 constexpr double toolbarMargin = 4;
+constexpr double airDropDelay = 0.1;
+constexpr double airDropFileLife = 180;
+constexpr double longCaptureMinimum = 8;
+const QString warningSymbol = QStringLiteral("exclamationmark.triangle.fill");
 
 CaptureSpace globalSpace()
 {
@@ -43,7 +57,10 @@ public:
     }
 };
 
-CaptureSession::CaptureSession(Services services, QObject *parent) : QObject(parent), m_services(services)
+CaptureSession::CaptureSession(Services services, Hooks hooks, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_hooks(std::move(hooks)),
+      m_thumbnail(m_services.scheduler, m_services.screens),
+      m_files(QStringLiteral("me.melnor.tavrix.capturefiles"), m_services.scheduler, m_services.fileQueueMode)
 {
     // The toolbar's size follows the tool: fit it again once the new row exists.
     connect(&m_state, &CaptureToolState::toolChanged, this, [this] {
@@ -69,6 +86,11 @@ OverlayWindow *CaptureSession::overlay() const
     return m_overlay;
 }
 
+AnnotationWindow *CaptureSession::annotationWindow() const
+{
+    return m_annotationWindow;
+}
+
 platform::OverrideRedirectWindow *CaptureSession::toolbar() const
 {
     return m_toolbar;
@@ -91,6 +113,9 @@ void CaptureSession::begin()
             self->teardownResources();
     });
     Log::event(category, QStringLiteral("begin"));
+    m_thumbnail.dismiss();
+    m_savedURL.reset();
+    ++m_generation;
     m_focusAtBegin = m_services.windowSystem.activeWindow();
     m_captureCancelled = std::make_shared<bool>(false);
     CaptureSessionStill::await(QPointer(this), token, m_captureCancelled,
@@ -138,8 +163,13 @@ InlineCaptureView *CaptureSession::makeView(const QImage &still)
         if (self)
             self->m_state.setTool(CaptureTool::move);
     };
+    view->onDoubleClickCopy = [self] {
+        if (self)
+            self->copy();
+    };
     m_view = view;
     m_state.view = view;
+    wireActions();
     // Each capture starts with the move tool and no fill; width and colour carry over.
     m_state.setTool(CaptureTool::move);
     m_state.setFillMode(false);
@@ -221,6 +251,43 @@ void CaptureSession::refitToolbar()
     positionToolbar(m_lastSelectionScreenRect);
 }
 
+QSizeF CaptureSession::cappedSize(const QSize &pixels, const QSizeF &visible)
+{
+    const double factor = std::min({visible.height() * 0.8 / std::max(pixels.height(), 1),
+                                    visible.width() * 0.8 / std::max(pixels.width(), 1), 1.0});
+    return QSizeF(pixels) * factor;
+}
+
+void CaptureSession::reopen(const QImage &image)
+{
+    if (isActive()) {
+        Log::event(category, QStringLiteral("reopen ignored — session already active"));
+        return;
+    }
+    m_lifecycle.begin(QStringLiteral("editing"));
+    m_lifecycle.track(InteractionLifecycle::ResourceKind::other, [self = QPointer(this)] {
+        if (self)
+            self->teardownResources();
+    });
+    const auto main = m_services.screens.mainScreen();
+    const QRect visible = main ? main->visibleFrame : QRect(0, 0, 1440, 900);
+    const QSizeF display = cappedSize(image.size(), visible.size());
+    QImage still = image;
+    still.setDevicePixelRatio(image.width() / std::max(display.width(), 1.0));
+    auto *window = new AnnotationWindow(makeView(still), display);
+    window->onClose = [self = QPointer(this)] {
+        if (self)
+            self->close();
+    };
+    window->move(visible.center() - QPoint(window->width() / 2, window->height() / 2));
+    m_annotationWindow = window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    m_view->setFocus();
+    m_view->enterImageMode();
+}
+
 bool CaptureSession::handleEscape()
 {
     if (!isActive())
@@ -229,6 +296,190 @@ bool CaptureSession::handleEscape()
         return m_view->handleEscape();
     close();
     return true;
+}
+
+void CaptureSession::wireActions()
+{
+    const QPointer self(this);
+    const auto weakly = [self](void (CaptureSession::*action)()) {
+        return [self, action] {
+            if (self)
+                (self.data()->*action)();
+        };
+    };
+    m_state.onCopy = weakly(&CaptureSession::copy);
+    m_state.onSave = weakly(&CaptureSession::save);
+    m_state.onAirDrop = weakly(&CaptureSession::airDrop);
+    m_state.onOCR = weakly(&CaptureSession::ocr);
+    m_state.onStartLong = weakly(&CaptureSession::startLong);
+}
+
+std::optional<QImage> CaptureSession::actionImage(const QString &name, bool annotated)
+{
+    Log::event(category, name);
+    std::optional<QImage> image;
+    if (m_view)
+        image = annotated ? m_view->renderResult() : m_view->renderBaseSelection();
+    if (!image)
+        close();
+    return image;
+}
+
+void CaptureSession::copy()
+{
+    const auto image = actionImage(QStringLiteral("copy"), true);
+    if (!image)
+        return;
+    persist(*image, [self = QPointer(this)](const Persisted &persisted) {
+        if (self && !persisted.png.isEmpty())
+            self->m_services.pasteboard.write({.png = persisted.png});
+    });
+    close();
+}
+
+void CaptureSession::save()
+{
+    const auto image = actionImage(QStringLiteral("save"), true);
+    if (!image)
+        return;
+    close();
+    const std::uint64_t generation = m_generation;
+    persist(*image, [self = QPointer(this), image = *image, generation](const Persisted &persisted) {
+        if (!self || self->m_generation != generation)
+            return;
+        const auto *written = std::get_if<CaptureFile::Written>(&persisted.result);
+        self->presentThumbnail(image, written ? std::optional(written->path) : std::nullopt, false);
+    });
+}
+
+void CaptureSession::persist(const QImage &image, std::function<void(const Persisted &)> done)
+{
+    const std::optional<QString> target = m_savedURL;
+    const QString folder = platform::Places::desktop();
+    const QString name = CaptureFile::fileName(m_services.scheduler.now());
+    const std::uint64_t generation = m_generation;
+    m_files.async<Persisted>(
+        [image, target, folder, name] {
+            QByteArray png = CaptureFile::encodePNG(image);
+            CaptureFile::Result result = target ? CaptureFile::replace(*target, png) : CaptureFile::writeNew(folder, name, png);
+            return Persisted{std::move(png), std::move(result)};
+        },
+        [self = QPointer(this), generation, done = std::move(done)](Persisted persisted) {
+            if (!self)
+                return;
+            if (const auto *failed = std::get_if<CaptureFile::Failed>(&persisted.result))
+                self->reportSaveFailure(failed->reason);
+            else if (self->m_generation == generation)
+                self->m_savedURL = std::get<CaptureFile::Written>(persisted.result).path;
+            done(persisted);
+        });
+}
+
+void CaptureSession::reportSaveFailure(const QString &reason)
+{
+    Log::error(category, QStringLiteral("save failed: ") + reason);
+    if (m_services.toast)
+        m_services.toast(L(QStringLiteral("capture.save.failed")), warningSymbol);
+}
+
+// `undoable`, the written file, gives the menu its undo; a capture not written can still be
+// re-edited and saved again.
+void CaptureSession::presentThumbnail(const QImage &image, const std::optional<QString> &undoable, bool held)
+{
+    const QPointer self(this);
+    ThumbnailController::Presentation presentation{
+        .image = image,
+        .onReopen =
+            [self, image] {
+                if (self)
+                    self->reopen(image);
+            },
+        .holdUntilAction = held,
+        .deleteMenuTitle = L(undoable ? QStringLiteral("capture.thumb.undoSave") : QStringLiteral("capture.thumb.dismiss")),
+    };
+    if (undoable)
+        presentation.onDiscard = [self, path = *undoable] {
+            if (self)
+                self->discard(path);
+        };
+    if (held)
+        presentation.hint = L(QStringLiteral("airdrop.reedit"));
+    m_thumbnail.present(std::move(presentation));
+}
+
+void CaptureSession::discard(const QString &path)
+{
+    if (m_services.workspace.moveToTrash(path))
+        QFile::remove(path);
+    if (m_savedURL == path)
+        m_savedURL.reset();
+    Log::event(category, QStringLiteral("undo save → trash"));
+}
+
+void CaptureSession::airDrop()
+{
+    const auto image = actionImage(QStringLiteral("airdrop"), true);
+    if (!image)
+        return;
+    close();
+    const QString folder = platform::Places::makePrivateTemporaryFolder(QStringLiteral("tavrix-airdrop"));
+    const QString name = CaptureFile::fileName(m_services.scheduler.now());
+    m_files.async<std::optional<QString>>(
+        [image = *image, folder, name]() -> std::optional<QString> {
+            if (folder.isEmpty())
+                return std::nullopt;
+            const auto result = CaptureFile::writeNew(folder, name, CaptureFile::encodePNG(image));
+            if (const auto *written = std::get_if<CaptureFile::Written>(&result))
+                return written->path;
+            return std::nullopt;
+        },
+        [self = QPointer(this), image = *image, folder](std::optional<QString> path) {
+            if (!self)
+                return;
+            const QVariant item = path ? QVariant(QUrl::fromLocalFile(*path)) : QVariant::fromValue(image);
+            self->m_services.scheduler.after(airDropDelay, [self, item, folder] {
+                if (self)
+                    self->sendByAirDrop(item, folder);
+            });
+        });
+    presentThumbnail(*image, std::nullopt, true);
+}
+
+void CaptureSession::sendByAirDrop(const QVariant &item, const QString &temporaryFolder)
+{
+    const auto removeTemporary = [temporaryFolder, item] {
+        if (item.typeId() == QMetaType::QUrl)
+            QFile::remove(item.toUrl().toLocalFile());
+        if (!temporaryFolder.isEmpty())
+            QDir().rmdir(temporaryFolder);
+    };
+    if (m_services.airDrop.send({item})) {
+        m_services.scheduler.after(airDropFileLife, removeTemporary);
+        return;
+    }
+    removeTemporary();
+    if (m_services.toast)
+        m_services.toast(L(QStringLiteral("airdrop.unavailable")), warningSymbol);
+}
+
+void CaptureSession::ocr()
+{
+    const auto image = actionImage(QStringLiteral("ocr"), false);
+    if (!image)
+        return;
+    close();
+    if (m_hooks.onRecognize)
+        m_hooks.onRecognize(*image);
+}
+
+void CaptureSession::startLong()
+{
+    const QRectF rect = m_lastSelectionScreenRect;
+    if (rect.width() <= longCaptureMinimum || rect.height() <= longCaptureMinimum)
+        return;
+    Log::event(category, QStringLiteral("start long"));
+    close();
+    onStartLong(rect);
 }
 
 void CaptureSession::close()
@@ -243,6 +494,8 @@ void CaptureSession::teardownResources()
         *m_captureCancelled = true;
     m_captureCancelled.reset();
     const auto focus = std::exchange(m_focusAtBegin, std::nullopt);
+    if (m_annotationWindow)
+        m_annotationWindow->onClose = [] {};
     if (m_toolbar) {
         m_toolbar->hide();
         m_toolbar->deleteLater();
@@ -257,6 +510,11 @@ void CaptureSession::teardownResources()
             m_services.windowSystem.activate(*focus);
     }
     m_overlay.clear();
+    if (m_annotationWindow) {
+        m_annotationWindow->hide();
+        m_annotationWindow->deleteLater();
+    }
+    m_annotationWindow.clear();
     m_state.view.clear();
     m_view.clear();
     m_lastSelectionScreenRect = QRectF();

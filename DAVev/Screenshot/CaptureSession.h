@@ -2,26 +2,34 @@
 
 #include "DAVev/Lifecycle/InteractionLifecycle.h"
 #include "DAVev/Screenshot/CaptureToolState.h"
+#include "DAVev/Screenshot/CaptureFile.h"
 #include "DAVev/Screenshot/ScreenCapture.h"
+#include "DAVev/Screenshot/ThumbnailController.h"
+#include "Platform/Runtime/SerialQueue.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace tavrix {
 
+class AirDropService;
+class AnnotationWindow;
 class CaptureToolbar;
 class InlineCaptureView;
 class OverlayWindow;
 
 namespace platform {
 class OverrideRedirectWindow;
+class Pasteboard;
 class Scheduler;
 class ScreenGrabber;
 class WindowSystem;
+class Workspace;
 } // namespace platform
 
 // One screenshot from the key to the result: freezes the screen under the pointer, shows it
@@ -35,12 +43,27 @@ public:
         const platform::Screens &screens;
         platform::WindowSystem &windowSystem;
         platform::ScreenGrabber &grabber;
+        platform::Pasteboard &pasteboard;
+        platform::Workspace &workspace;
+        AirDropService &airDrop;
+        // Shows a toast: the localised text and the symbol's name.
+        std::function<void(const QString &, const QString &)> toast;
+        platform::SerialQueue::Mode fileQueueMode = platform::SerialQueue::Mode::threaded;
     };
 
-    explicit CaptureSession(Services services, QObject *parent = nullptr);
+    // What the application does with a capture that leaves the session for another tool.
+    struct Hooks {
+        // The selection without annotations, once the session has closed.
+        std::function<void(const QImage &)> onRecognize;
+    };
+
+    explicit CaptureSession(Services services, Hooks hooks = {}, QObject *parent = nullptr);
     ~CaptureSession() override;
 
     void begin();
+    // Opens an image (a saved capture, a long capture's page) straight into editing, in an
+    // ordinary window. `savedURL` stays, so a re-edit saves over the same file.
+    void reopen(const QImage &image);
     // True when the key was taken.
     bool handleEscape();
     bool isActive() const { return m_lifecycle.isActive(); }
@@ -50,6 +73,14 @@ public:
     OverlayWindow *overlay() const;
     const QRectF &lastSelectionScreenRect() const { return m_lastSelectionScreenRect; }
     CaptureToolState &state() { return m_state; }
+    ThumbnailController &thumbnail() { return m_thumbnail; }
+    AnnotationWindow *annotationWindow() const;
+    // The file the current capture was last written to; survives the session's end.
+    const std::optional<QString> &savedURL() const { return m_savedURL; }
+
+    // Called with the selection (global y-up points), after the session has closed, when the
+    // user turns the capture into a long capture.
+    std::function<void(const QRectF &)> onStartLong = [](const QRectF &) {};
     // The toolbar's window, while the capture is editing.
     platform::OverrideRedirectWindow *toolbar() const;
     CaptureToolbar *toolbarView() const;
@@ -57,6 +88,8 @@ public:
     // Where the toolbar of `size` goes for the region `rect`, in global y-up points: 10 below
     // it, else 10 above, kept 4 inside `visible` (the upper bounds win). Not rounded.
     static QPointF toolbarOrigin(const QRectF &rect, const QSizeF &size, const QRectF &visible);
+    // An image of `pixels` shown one point per pixel, shrunk to 80 % of `visible`, never enlarged.
+    static QSizeF cappedSize(const QSize &pixels, const QSizeF &visible);
 
 private:
     friend class CaptureSessionStill;
@@ -69,8 +102,30 @@ private:
     QRectF visibleFrameFor(const QRectF &rect) const;
     void close();
     void teardownResources();
+    void wireActions();
+
+    void copy();
+    void save();
+    void airDrop();
+    void ocr();
+    void startLong();
+    // Runs the action's common start: logs it and asks the canvas for its image; without one
+    // the session closes and nothing comes back.
+    std::optional<QImage> actionImage(const QString &name, bool annotated);
+    struct Persisted {
+        QByteArray png;
+        CaptureFile::Result result;
+    };
+    // Encodes and writes off the main thread (over `savedURL`, else a new Desktop file), then
+    // hands the outcome back; `savedURL` follows only for the capture of the latest begin().
+    void persist(const QImage &image, std::function<void(const Persisted &)> done);
+    void reportSaveFailure(const QString &reason);
+    void presentThumbnail(const QImage &image, const std::optional<QString> &undoable, bool held);
+    void discard(const QString &path);
+    void sendByAirDrop(const QVariant &item, const QString &temporaryFolder);
 
     Services m_services;
+    Hooks m_hooks;
     InteractionLifecycle m_lifecycle{QStringLiteral("capture.screenshot")};
     std::shared_ptr<bool> m_captureCancelled;
     std::optional<unsigned long> m_focusAtBegin;
@@ -80,6 +135,12 @@ private:
     QPointer<platform::OverrideRedirectWindow> m_toolbar;
     QPointer<CaptureToolbar> m_toolbarView;
     QRectF m_lastSelectionScreenRect;
+    QPointer<AnnotationWindow> m_annotationWindow;
+    ThumbnailController m_thumbnail;
+    std::optional<QString> m_savedURL;
+    // Moves at each begin(): a write that returns later no longer speaks for the capture.
+    std::uint64_t m_generation = 0;
+    platform::SerialQueue m_files;
 };
 
 } // namespace tavrix

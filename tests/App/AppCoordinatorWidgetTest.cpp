@@ -17,6 +17,7 @@
 #include "DAVev/Translate/TranslatePanelController.h"
 #include "DAVev/Weather/WeatherPanelController.h"
 #include "tests/App/CoordinatorHarness.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/QtPrinters.h"
 
 #include <QDialog>
@@ -274,6 +275,49 @@ TEST_F(AppCoordinatorPanels, AScreenshotTakesEscapeFromTheSessionUntilItCloses)
     harness.grabber.release();
     settle();
     EXPECT_EQ(coordinator->capture()->overlay(), nullptr) << "the still that came late was shown";
+}
+
+TEST_F(AppCoordinatorPanels, AScreenshotOwnsTheScreenAgainstTheLauncherAndSettings)
+{
+    test::LogCapture log;
+    harness.permissions.screenCapture = true;
+    harness.grabber.answer = QImage(QSize(1920, 1080), QImage::Format_RGB32);
+    runFeature(FeatureID::screenshot);
+    ASSERT_NE(coordinator->capture()->overlay(), nullptr);
+
+    doubleTap(platform::SessionKeyboard::KeyEvent::Kind::leftAlt, 1000);
+    coordinator->togglePanel();
+    coordinator->openSettings();
+    settle();
+    EXPECT_EQ(visiblePanels(), QStringList());
+    EXPECT_EQ(coordinator->panel().settingsWindow(), nullptr);
+    EXPECT_EQ(log.events().filter(QStringLiteral("ignored")),
+              (QStringList{QStringLiteral("panel: toggle ignored — capture interaction owns the screen"),
+                           QStringLiteral("panel: menu toggle ignored — capture interaction owns the screen"),
+                           QStringLiteral("settings: open ignored — capture interaction owns the screen")}));
+    runFeature(FeatureID::appDock);
+    EXPECT_EQ(visiblePanels(), QStringList{"appDock"}) << "tool toggles are not refused";
+}
+
+TEST_F(AppCoordinatorPanels, EscapeGoesToTheScreenshotBeforeTheLauncherBehindIt)
+{
+    coordinator->togglePanel();
+    settle();
+    harness.permissions.screenCapture = true;
+    harness.grabber.answer = QImage(QSize(1920, 1080), QImage::Format_RGB32);
+    runFeature(FeatureID::screenshot);
+    ASSERT_TRUE(coordinator->capture()->isActive());
+    EXPECT_TRUE(coordinator->handleEscape());
+    settle();
+    EXPECT_FALSE(coordinator->capture()->isActive());
+    EXPECT_TRUE(coordinator->panel().isVisible()) << "the launcher behind keeps its Escape";
+
+    // A visible launcher still hides on the status click during a capture.
+    runFeature(FeatureID::screenshot);
+    coordinator->togglePanel();
+    settle();
+    EXPECT_FALSE(coordinator->panel().isVisible());
+    EXPECT_TRUE(coordinator->capture()->isActive());
 }
 
 TEST_F(AppCoordinatorPanels, ASecondStartBringsTheLeftLayerForward)

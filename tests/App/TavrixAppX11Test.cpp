@@ -34,6 +34,7 @@
 #include <QJsonObject>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -655,6 +656,48 @@ TEST_F(TavrixAppX11, ARegionGetsTheToolbarAndIsDrawnOnThroughIt)
     ASSERT_TRUE(waitUntil([&] { return !windowCovering(screen) && !m_display.isViewable(*toolbar); }))
         << "Escape left the overlay or the toolbar up";
     EXPECT_TRUE(waitForLogLine("[capture] close"));
+}
+
+TEST_F(TavrixAppX11, ADoubleClickCopiesTheRegionToTheClipboardAndTheDesktop)
+{
+    const QRect screen(0, 0, 1440, 900);
+    const QRect area(200, 200, 200, 100);
+    const QImage still = PaintedWindow::halfAndChecker(area.size(), kRed);
+    FocusedTestWindow front;
+    PaintedWindow picture(area.topLeft(), still);
+    ASSERT_NO_FATAL_FAILURE(freezeWithAltA(front, picture, area, QPoint(700, 600), screen));
+    const QRect region(250, 210, 120, 80); // across the red half and the checker
+    m_display.movePointer(region.topLeft());
+    m_display.press();
+    m_display.movePointer(region.center());
+    m_display.movePointer(region.topLeft() + QPoint(region.width(), region.height()));
+    m_display.release();
+    ASSERT_TRUE(waitUntil([&] { return qRed(PaintedWindow::rootPixels(m_display.get(), area).pixel(10, 10)) == 140; }))
+        << "no region";
+    m_display.movePointer(region.center());
+    m_display.click();
+    m_display.click();
+
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const auto shots = [&] { return QDir(desktop).entryList({QStringLiteral("tavrix_*.png")}, QDir::Files); };
+    ASSERT_TRUE(waitUntil([&] { return shots().size() == 1; })) << "no file on the Desktop";
+    ASSERT_TRUE(waitForLogLine("[capture] close"));
+    const QString file = QDir(desktop).filePath(shots().first());
+    const QImage expected = still.copy(region.translated(-area.topLeft())).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(tavrix::test::modeOf(file), 0600u);
+    EXPECT_EQ(QImage(file).convertToFormat(QImage::Format_RGB32), expected);
+    std::optional<QByteArray> png;
+    ASSERT_TRUE(waitUntil([&] { return (png = ClipboardOwner::read(QStringLiteral("image/png"))).has_value(); }))
+        << "the clipboard offers no image/png";
+    EXPECT_EQ(QImage::fromData(*png).convertToFormat(QImage::Format_RGB32), expected);
+    EXPECT_TRUE(waitUntil([&] { return !windowCovering(screen); })) << "the copy left the overlay up";
+
+    // A capture left with Escape writes nothing.
+    ASSERT_TRUE(pressUntilTaken(front, "AC01"));
+    ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); }));
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !windowCovering(screen); }));
+    EXPECT_EQ(shots().size(), 1);
 }
 
 namespace {

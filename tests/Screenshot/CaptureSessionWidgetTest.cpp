@@ -1,18 +1,29 @@
 #include "DAVev/Core/DiagnosticsCenter.h"
+#include "DAVev/Core/L10n.h"
+#include "DAVev/Screenshot/AnnotationWindow.h"
+#include "DAVev/Screenshot/ThumbView.h"
+#include "Platform/Desktop/FloatingWindow.h"
 #include "DAVev/Screenshot/CaptureSession.h"
 #include "DAVev/Screenshot/CaptureToolbar.h"
 #include "DAVev/Screenshot/ToolbarButton.h"
 #include "Platform/Desktop/OverrideRedirectWindow.h"
 #include "DAVev/Screenshot/InlineCaptureView.h"
 #include "DAVev/Screenshot/OverlayWindow.h"
+#include "tests/Support/FakeAirDrop.h"
+#include "tests/Support/FakePasteboard.h"
 #include "tests/Support/FakeScreenGrabber.h"
 #include "tests/Support/FakeScreens.h"
 #include "tests/Support/FakeWindowSystem.h"
+#include "tests/Support/FakeWorkspace.h"
+#include "tests/Support/FileMode.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
+#include "tests/Support/TestHome.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -65,8 +76,21 @@ protected:
     test::FakeWindowSystem windows;
     test::FakeScreenGrabber grabber{scheduler};
     QStringList phases;
-    std::unique_ptr<CaptureSession> session =
-        std::make_unique<CaptureSession>(CaptureSession::Services{scheduler, screens, windows, grabber});
+    test::FakePasteboard pasteboard;
+    test::FakeWorkspace workspace;
+    test::FakeAirDrop airDrop;
+    QStringList toasts;
+    std::unique_ptr<CaptureSession> session = std::make_unique<CaptureSession>(CaptureSession::Services{
+        .scheduler = scheduler,
+        .screens = screens,
+        .windowSystem = windows,
+        .grabber = grabber,
+        .pasteboard = pasteboard,
+        .workspace = workspace,
+        .airDrop = airDrop,
+        .toast = [this](const QString &text, const QString &) { toasts << text; },
+        .fileQueueMode = platform::SerialQueue::Mode::synchronous,
+    });
 };
 
 } // namespace
@@ -274,4 +298,370 @@ TEST_F(CaptureSessionTest, TheTeardownTakesTheToolbarAwayBeforeTheOverlay)
     EXPECT_EQ(session->toolbar(), nullptr);
     scheduler.advance(1);
     EXPECT_EQ(scheduler.pendingCount(), 0u) << "no ticker outlives the capture";
+}
+
+namespace {
+
+QString desktopFolder()
+{
+    return test::TestHome::path() + QStringLiteral("/Desktop");
+}
+
+QStringList desktopFiles()
+{
+    return QDir(desktopFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QImage fileImage(const QString &path)
+{
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+// A still with a left and a right half, so a region's pixels show where they came from.
+QImage twoToneStill()
+{
+    QImage still(800, 500, QImage::Format_RGB32);
+    still.fill(qRgb(20, 120, 220));
+    for (int y = 0; y < 500; ++y)
+        for (int x = 400; x < 800; ++x)
+            still.setPixel(x, y, qRgb(240, 60, 10));
+    return still;
+}
+
+// What the Desktop holds when the watched window hides.
+class FilesAtHide : public QObject {
+public:
+    std::optional<QStringList> files;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && !files)
+            files = desktopFiles();
+        return false;
+    }
+};
+
+class CaptureActionsTest : public CaptureSessionTest {
+protected:
+    void SetUp() override
+    {
+        CaptureSessionTest::SetUp();
+        grabber.answer = twoToneStill();
+    }
+
+    // Begins a capture and commits the canvas region `rect` (y-up canvas points).
+    void select(const QRectF &rect = QRectF(300, 200, 200, 100))
+    {
+        session->begin();
+        scheduler.runPending();
+        session->view()->commitSelection(rect);
+        expected = *session->view()->renderResult();
+    }
+
+    QImage expected;
+};
+
+} // namespace
+
+TEST_F(CaptureActionsTest, EveryActionLogsItsNameThenCloseAndClosesWithoutAnImageToo)
+{
+    struct Row {
+        const char *name;
+        std::function<void(CaptureToolState &)> run;
+    };
+    const std::vector<Row> rows{
+        {"copy", [](CaptureToolState &state) { state.onCopy(); }},
+        {"save", [](CaptureToolState &state) { state.onSave(); }},
+        {"airdrop", [](CaptureToolState &state) { state.onAirDrop(); }},
+        {"ocr", [](CaptureToolState &state) { state.onOCR(); }},
+    };
+    for (const bool withRegion : {true, false}) {
+        for (const Row &row : rows) {
+            log.clear();
+            session->begin();
+            scheduler.runPending();
+            if (withRegion)
+                session->view()->commitSelection(QRectF(300, 200, 200, 100));
+            row.run(session->state());
+            EXPECT_FALSE(session->isActive()) << row.name;
+            EXPECT_EQ(session->view(), nullptr) << row.name;
+            EXPECT_TRUE(session->lastSelectionScreenRect().isNull()) << row.name;
+            const QStringList events = captureEvents();
+            EXPECT_EQ(events.mid(events.indexOf(QStringLiteral("capture: ") + row.name)),
+                      (QStringList{QStringLiteral("capture: ") + row.name, QStringLiteral("capture: close"),
+                                   QStringLiteral("lifecycle: capture.screenshot ended: closed")}))
+                << row.name << " with region " << withRegion;
+            scheduler.runPending();
+        }
+        if (!withRegion) {
+            EXPECT_TRUE(desktopFiles().isEmpty()) << "nothing to render writes nothing";
+            EXPECT_EQ(pasteboard.writes, 0);
+            EXPECT_TRUE(airDrop.sent.isEmpty());
+        }
+        QDir(desktopFolder()).removeRecursively();
+        scheduler.advance(200);
+        pasteboard.writes = 0;
+        airDrop.sent.clear();
+    }
+}
+
+TEST_F(CaptureActionsTest, CopyPutsThePNGOnThePasteboardAndWritesAFileWithoutThumbnail)
+{
+    select();
+    EXPECT_EQ(expected.size(), QSize(200, 100));
+    QTest::mouseDClick(session->view(), Qt::LeftButton, {}, QPoint(400, 250));
+    EXPECT_FALSE(session->isActive());
+    scheduler.runPending();
+    ASSERT_TRUE(pasteboard.content().contains(platform::Pasteboard::png));
+    EXPECT_EQ(QImage::fromData(pasteboard.content().value(platform::Pasteboard::png)).convertToFormat(QImage::Format_RGB32),
+              expected.convertToFormat(QImage::Format_RGB32));
+    ASSERT_EQ(desktopFiles().size(), 1);
+    EXPECT_EQ(fileImage(desktopFolder() + QLatin1Char('/') + desktopFiles().first()), expected.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(session->thumbnail().window(), nullptr);
+    EXPECT_EQ(captureEvents().first(2).last(), QStringLiteral("capture: overlay shown"));
+    EXPECT_TRUE(captureEvents().contains(QStringLiteral("capture: copy")));
+}
+
+TEST_F(CaptureActionsTest, SaveWritesAfterTheOverlayIsGoneThenOffersUndo)
+{
+    select();
+    FilesAtHide atHide;
+    session->overlay()->installEventFilter(&atHide);
+    session->state().onSave();
+    EXPECT_EQ(atHide.files, std::optional(QStringList())) << "the overlay is gone before the file is written";
+    scheduler.runPending();
+    ASSERT_EQ(desktopFiles().size(), 1);
+    const QString path = desktopFolder() + QLatin1Char('/') + desktopFiles().first();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^tavrix_\\d{4}-\\d\\d-\\d\\d_\\d\\d\\.\\d\\d\\.\\d\\d\\.png$"))
+                    .match(desktopFiles().first()).hasMatch());
+    EXPECT_EQ(test::modeOf(path), 0600u);
+    EXPECT_EQ(fileImage(path), expected.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(session->savedURL(), path);
+    ASSERT_NE(session->thumbnail().view(), nullptr);
+    EXPECT_EQ(session->thumbnail().view()->deleteTitle, L(QStringLiteral("capture.thumb.undoSave")));
+
+    // Undo from the thumbnail's menu.
+    session->thumbnail().view()->onDelete();
+    EXPECT_EQ(workspace.journal, QStringList{QStringLiteral("trash ") + path});
+    EXPECT_EQ(session->savedURL(), std::nullopt);
+    EXPECT_TRUE(captureEvents().contains(QStringLiteral("capture: undo save → trash")));
+    EXPECT_TRUE(QFile::exists(path)) << "the Trash took it (the fake leaves it)";
+}
+
+TEST_F(CaptureActionsTest, AnUndoTheTrashRefusesRemovesTheFile)
+{
+    workspace.trashError = QStringLiteral("no trash on this mount");
+    select();
+    session->state().onSave();
+    scheduler.runPending();
+    const QString path = *session->savedURL();
+    session->thumbnail().view()->onDelete();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(session->savedURL(), std::nullopt);
+}
+
+TEST_F(CaptureActionsTest, AReEditFromTheThumbnailSavesOverTheSameFile)
+{
+    select();
+    session->state().onSave();
+    scheduler.runPending();
+    const QString path = *session->savedURL();
+    const QImage first = fileImage(path);
+
+    session->thumbnail().view()->onClick();
+    EXPECT_EQ(session->thumbnail().window(), nullptr);
+    ASSERT_TRUE(session->isActive());
+    EXPECT_EQ(session->savedURL(), path) << "a re-edit keeps the file";
+    scheduler.runPending();
+    // Annotate: a filled rectangle over the whole image.
+    session->state().setTool(CaptureTool::rectangle);
+    session->state().setFillMode(true);
+    QTest::mousePress(session->view(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseMove(session->view(), QPoint(150, 80));
+    QTest::mouseRelease(session->view(), Qt::LeftButton, {}, QPoint(150, 80));
+    session->state().onSave();
+    scheduler.runPending();
+    EXPECT_EQ(desktopFiles().size(), 1) << "the same file is replaced";
+    EXPECT_EQ(session->savedURL(), path);
+    EXPECT_NE(fileImage(path), first);
+
+    // A new screenshot never writes over an earlier one.
+    session->begin();
+    EXPECT_EQ(session->savedURL(), std::nullopt);
+    EXPECT_EQ(session->thumbnail().window(), nullptr) << "a new screenshot removes the thumbnail at once";
+}
+
+TEST_F(CaptureActionsTest, AFailedSaveIsReportedAndKeepsTheCaptureReEditable)
+{
+    QDir(desktopFolder()).removeRecursively();
+    QFile blocker(desktopFolder()); // a Desktop that is a file
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    select();
+    session->state().onSave();
+    scheduler.runPending();
+    const QStringList saveErrors = log.errors().filter(QStringLiteral("save failed"));
+    ASSERT_EQ(saveErrors.size(), 1);
+    EXPECT_TRUE(saveErrors.first().startsWith(QStringLiteral("capture: save failed: "))) << saveErrors.first().toStdString();
+    EXPECT_EQ(toasts, QStringList{L(QStringLiteral("capture.save.failed"))});
+    EXPECT_EQ(session->savedURL(), std::nullopt);
+    ASSERT_NE(session->thumbnail().view(), nullptr);
+    EXPECT_EQ(session->thumbnail().view()->deleteTitle, L(QStringLiteral("capture.thumb.dismiss")));
+    session->thumbnail().view()->onDelete();
+    EXPECT_TRUE(workspace.journal.isEmpty()) << "nothing to undo";
+
+    // A copy keeps the image on the pasteboard and reports the file.
+    select();
+    session->state().onCopy();
+    scheduler.runPending();
+    EXPECT_TRUE(pasteboard.content().contains(platform::Pasteboard::png));
+    EXPECT_EQ(log.errors().filter(QStringLiteral("capture: save failed: ")).size(), 2);
+    EXPECT_EQ(toasts.size(), 2);
+}
+
+TEST_F(CaptureActionsTest, AirDropWritesAPrivateFileSendsItAndOnRefusalSaysSo)
+{
+    for (const bool accepts : {false, true}) {
+        airDrop.accepts = accepts;
+        airDrop.sent.clear();
+        toasts.clear();
+        select();
+        session->state().onAirDrop();
+        scheduler.runPending();
+        EXPECT_TRUE(airDrop.sent.isEmpty()) << "the send waits 0.1 s";
+        ASSERT_NE(session->thumbnail().view(), nullptr) << accepts;
+        scheduler.advance(0.1);
+        ASSERT_EQ(airDrop.sent.size(), 1);
+        const QString path = airDrop.sent.first().first().toUrl().toLocalFile();
+        EXPECT_EQ(session->savedURL(), std::nullopt);
+        EXPECT_TRUE(desktopFiles().isEmpty());
+        if (!accepts) {
+            EXPECT_FALSE(QFile::exists(path)) << "removed once the send is refused";
+            EXPECT_EQ(toasts, QStringList{L(QStringLiteral("airdrop.unavailable"))});
+            EXPECT_FALSE(QFileInfo::exists(QFileInfo(path).path()));
+        } else {
+            EXPECT_EQ(fileImage(path), expected.convertToFormat(QImage::Format_RGB32));
+            EXPECT_EQ(test::modeOf(path), 0600u);
+            EXPECT_EQ(test::modeOf(QFileInfo(path).path()), 0700u);
+            EXPECT_TRUE(toasts.isEmpty());
+            scheduler.advance(179.8);
+            EXPECT_TRUE(QFile::exists(path));
+            scheduler.advance(0.2);
+            EXPECT_FALSE(QFile::exists(path)) << "removed 180 s after the send";
+        }
+        scheduler.advance(90);
+        EXPECT_EQ(session->thumbnail().window(), nullptr);
+    }
+}
+
+TEST_F(CaptureActionsTest, RecognitionGetsTheBareSelectionAfterTheSessionClosed)
+{
+    std::optional<QImage> received;
+    bool activeWhenCalled = true;
+    CaptureSession *probe = nullptr;
+    CaptureSession recognising(
+        CaptureSession::Services{scheduler, screens, windows, grabber, pasteboard, workspace, airDrop, {},
+                                 platform::SerialQueue::Mode::synchronous},
+        CaptureSession::Hooks{.onRecognize = [&](const QImage &image) {
+            received = image;
+            activeWhenCalled = probe->isActive();
+        }});
+    probe = &recognising;
+    recognising.begin();
+    scheduler.runPending();
+    recognising.view()->commitSelection(QRectF(300, 200, 200, 100));
+    const QImage bare = *recognising.view()->renderBaseSelection();
+    recognising.state().setTool(CaptureTool::rectangle);
+    recognising.state().setFillMode(true);
+    QTest::mousePress(recognising.view(), Qt::LeftButton, {}, QPoint(310, 210));
+    QTest::mouseMove(recognising.view(), QPoint(480, 280));
+    QTest::mouseRelease(recognising.view(), Qt::LeftButton, {}, QPoint(480, 280));
+    ASSERT_NE(*recognising.view()->renderResult(), bare) << "the annotation shows in the result";
+    recognising.state().onOCR();
+    ASSERT_TRUE(received);
+    EXPECT_EQ(*received, bare);
+    EXPECT_FALSE(recognising.isActive());
+    EXPECT_FALSE(activeWhenCalled);
+}
+
+TEST_F(CaptureActionsTest, LongCaptureNeedsMoreThanEightPointsEachWay)
+{
+    std::optional<QRectF> started;
+    bool activeWhenStarted = true;
+    session->onStartLong = [&](const QRectF &rect) {
+        started = rect;
+        activeWhenStarted = session->isActive();
+    };
+    select(QRectF(300, 200, 8, 200));
+    session->state().onStartLong();
+    EXPECT_TRUE(session->isActive());
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(captureEvents().contains(QStringLiteral("capture: start long")));
+
+    session->view()->commitSelection(QRectF(300, 200, 9, 9));
+    const QRectF before = session->lastSelectionScreenRect();
+    session->state().onStartLong();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(*started, before);
+    EXPECT_EQ(before.size(), QSizeF(9, 9));
+    EXPECT_FALSE(activeWhenStarted);
+    const QStringList events = captureEvents();
+    EXPECT_EQ(events.mid(events.indexOf(QStringLiteral("capture: start long")), 2),
+              (QStringList{QStringLiteral("capture: start long"), QStringLiteral("capture: close")}));
+}
+
+TEST(CaptureReopenSize, ShownOnePointPerPixelWithinEightyPercent)
+{
+    struct Row {
+        QSize pixels;
+        QSizeF visible;
+        QSizeF display;
+    };
+    const std::vector<Row> rows{
+        {{4000, 3000}, {1440, 875}, {4000 * 0.7 / 3, 700}},
+        {{100, 50}, {1440, 875}, {100, 50}},
+        {{3000, 100}, {1440, 875}, {1152, 38.4}},
+    };
+    for (const Row &row : rows) {
+        const QSizeF size = CaptureSession::cappedSize(row.pixels, row.visible);
+        EXPECT_NEAR(size.width(), row.display.width(), 1e-9) << row.pixels.width();
+        EXPECT_NEAR(size.height(), row.display.height(), 1e-9) << row.pixels.width();
+    }
+    EXPECT_EQ(AnnotationWindow::containerSize({100, 50}), QSizeF(220, 160));
+    EXPECT_EQ(AnnotationWindow::canvasOrigin({220, 160}, {100, 50}), QPointF(60, 55));
+}
+
+TEST_F(CaptureActionsTest, ReopenEditsInATitledWindowThatClosesOnce)
+{
+    QImage image(100, 50, QImage::Format_RGB32);
+    image.fill(qRgb(1, 2, 3));
+    session->reopen(image);
+    ASSERT_TRUE(session->isActive());
+    AnnotationWindow *window = session->annotationWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), QSize(220, 160));
+    EXPECT_EQ(session->view()->geometry(), QRect(60, 55, 100, 50));
+    EXPECT_EQ(window->windowTitle(), L(QStringLiteral("capture.annotate.title")));
+    EXPECT_FALSE(window->windowFlags() & Qt::X11BypassWindowManagerHint) << "the window manager decorates it";
+    EXPECT_EQ(phases.last(), QStringLiteral("editing/1"));
+    session->reopen(image);
+    EXPECT_TRUE(captureEvents().contains(QStringLiteral("capture: reopen ignored — session already active")));
+
+    scheduler.runPending();
+    EXPECT_NE(session->toolbar(), nullptr) << "the whole image is the selection";
+    EXPECT_EQ(session->view()->renderResult()->size(), QSize(100, 50));
+
+    window->close(); // the close button
+    EXPECT_FALSE(session->isActive());
+    EXPECT_EQ(captureEvents().filter(QStringLiteral("capture: close")).size(), 1);
+    EXPECT_EQ(session->annotationWindow(), nullptr);
+    EXPECT_EQ(session->view(), nullptr);
+    EXPECT_TRUE(session->lastSelectionScreenRect().isNull());
+
+    // An end by an action logs no second close for the window.
+    log.clear();
+    session->reopen(image);
+    scheduler.runPending();
+    session->state().onCopy();
+    scheduler.runPending();
+    EXPECT_EQ(captureEvents().filter(QStringLiteral("capture: close")).size(), 1);
 }

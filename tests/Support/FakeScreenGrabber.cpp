@@ -9,7 +9,9 @@ QCoro::Task<platform::ScreenGrab> FakeScreenGrabber::grab(QRect rootPixels)
         co_await Held{*this};
     else
         co_await m_scheduler.sleep(0);
-    co_return answer;
+    // A copy: this compiler moves from a member named in co_return, which left later grabs empty.
+    const platform::ScreenGrab copy = answer;
+    co_return copy;
 }
 
 void FakeScreenGrabber::release()

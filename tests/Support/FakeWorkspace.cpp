@@ -72,7 +72,7 @@ void FakeWorkspace::revealItems(const QStringList &paths, Completion completion)
 std::optional<QString> FakeWorkspace::moveToTrash(const QString &path)
 {
     journal << QStringLiteral("trash ") + path;
-    return std::nullopt;
+    return trashError;
 }
 
 } // namespace tavrix::test

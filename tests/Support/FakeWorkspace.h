@@ -17,6 +17,7 @@ public:
     std::map<QString, platform::ApplicationInfo> defaults; // by file path
     std::optional<QString> launchError;
     std::optional<QString> fileManagerError;
+    std::optional<QString> trashError; // what moveToTrash answers, when set
     bool openSucceeds = true;
     QStringList journal;
 
