@@ -156,6 +156,7 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     const int ticks = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
 
+    std::printf("stat descriptors kept open: at most %zu\n", tavrix::platform::ProcessStatFiles::defaultLimit());
     QTemporaryDir tree;
     generateTree(tree.path());
     std::printf("generated tree, %d processes: tick median %.3f ms\n", processCount, tickMs(tree.path(), ticks));

@@ -24,8 +24,9 @@ std::vector<AppUsage> ranked(std::vector<AppUsage> rows, int limit, auto measure
 
 } // namespace
 
-ProcessSampler::ProcessSampler(const QString &root, WindowedApplications windows, ApplicationName names)
+ProcessSampler::ProcessSampler(const QString &root, WindowedApplications windows, ApplicationName names, size_t descriptorLimit)
     : m_table(platform::SystemFiles(root))
+    , m_statFiles(platform::SystemFiles(root), descriptorLimit)
     , m_kernel(platform::SystemFiles(root))
     , m_windows(std::move(windows))
     , m_names(std::move(names))
@@ -48,10 +49,13 @@ AppRanking ProcessSampler::sample(int limit)
     const double dt = m_prevAt == 0 ? 0 : now - m_prevAt;
     refreshWindows();
 
+    const std::vector<qint64> pids = m_table.pids();
+    m_statFiles.keepOnly(pids);
     std::map<qint64, platform::ProcessStat> tick;
-    for (const qint64 pid : m_table.pids())
-        if (auto stat = m_table.stat(pid))
-            tick.emplace(pid, std::move(*stat));
+    for (const qint64 pid : pids)
+        if (const auto text = m_statFiles.read(pid))
+            if (auto stat = platform::ProcessTable::parseStat(pid, *text))
+                tick.emplace(pid, std::move(*stat));
 
     const double ticksPerSecond = platform::ProcessTable::clockTicksPerSecond();
     std::map<qint64, Baseline> times;
@@ -80,6 +84,11 @@ AppRanking ProcessSampler::sample(int limit)
     std::erase_if(m_known, [&](const auto &entry) { return !tick.contains(entry.first); });
     return {ranked(groups, limit, [](const AppUsage &row) { return row.cpu; }),
             ranked(groups, limit, [](const AppUsage &row) { return double(row.mem); })};
+}
+
+void ProcessSampler::release()
+{
+    m_statFiles.closeAll();
 }
 
 void ProcessSampler::refreshWindows()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/System/KernelStats.h"
+#include "Platform/System/ProcessStatFiles.h"
 #include "Platform/System/ProcessTable.h"
 #include "Platform/Workspace/Workspace.h"
 
@@ -31,16 +32,21 @@ struct AppRanking {
 // application: the one whose systemd unit it runs in, else the nearest of itself and its
 // ancestors that has a window (so a shell counts for its terminal), else itself. Identity
 // is worked out once per process and kept while its command and the windows stay the same,
-// so a call reads one file per process. Main thread only.
+// so a call reads one file per process, through a descriptor kept open between calls until
+// `release`. Main thread only.
 class ProcessSampler {
 public:
     using WindowedApplications = std::function<std::vector<platform::RunningApplication>()>;
     // The display name of a desktop id; empty when none is known.
     using ApplicationName = std::function<QString(const QString &desktopId)>;
 
-    ProcessSampler(const QString &root, WindowedApplications windows, ApplicationName names);
+    ProcessSampler(const QString &root, WindowedApplications windows, ApplicationName names,
+                   size_t descriptorLimit = platform::ProcessStatFiles::defaultLimit());
 
     AppRanking sample(int limit);
+    // Closes the kept descriptors; the next sample opens them again.
+    void release();
+    size_t openDescriptors() const { return m_statFiles.openCount(); }
 
     // The entry's Name in the interface language, from the XDG application folders.
     static QString desktopEntryName(const QString &desktopId);
@@ -70,6 +76,7 @@ private:
     QString procName(const platform::ProcessStat &process) const;
 
     platform::ProcessTable m_table;
+    platform::ProcessStatFiles m_statFiles;
     platform::KernelStats m_kernel;
     WindowedApplications m_windows;
     ApplicationName m_names;

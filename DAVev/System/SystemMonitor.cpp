@@ -43,6 +43,8 @@ void SystemMonitor::stop()
 {
     m_timer.cancel();
     m_timer = {};
+    // A stopped monitor holds no descriptors of other processes.
+    m_procSampler->release();
 }
 
 void SystemMonitor::tick()

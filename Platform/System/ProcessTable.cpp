@@ -80,12 +80,6 @@ std::vector<qint64> ProcessTable::pids() const
     return ids;
 }
 
-std::optional<ProcessStat> ProcessTable::stat(qint64 pid) const
-{
-    const auto text = m_files.read(QStringLiteral("proc/%1/stat").arg(pid));
-    return text ? parseStat(pid, *text) : std::nullopt;
-}
-
 std::optional<ProcessStat> ProcessTable::parseStat(qint64 pid, const QByteArray &text)
 {
     const qsizetype open = text.indexOf('(');

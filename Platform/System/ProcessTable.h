@@ -23,7 +23,6 @@ public:
 
     // The numeric entries of proc, ascending.
     std::vector<qint64> pids() const;
-    std::optional<ProcessStat> stat(qint64 pid) const;
     // The last component of the exe link, without " (deleted)"; empty when it cannot be read.
     QString executableName(qint64 pid) const;
     // The desktop id of the application unit the process runs in, if any.

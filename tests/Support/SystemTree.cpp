@@ -76,6 +76,9 @@ void SystemTree::addProcess(const Process &process)
 
 void SystemTree::removeProcess(qint64 pid)
 {
+    // The kernel fails reads through a descriptor of a process that has gone; an emptied file
+    // reads alike through one kept open.
+    write(QStringLiteral("proc/%1/stat").arg(pid), {});
     remove(QStringLiteral("proc/%1").arg(pid));
 }
 

@@ -19,8 +19,9 @@ protected:
         tree.setUptime(100);
         writeCpu();
         tree.addProcess({.pid = 7, .comm = "seven", .rssPages = 3});
-        monitor = std::make_unique<SystemMonitor>(std::make_unique<SystemSampler>(tree.root()),
-                                                  std::make_unique<ProcessSampler>(tree.root(), nullptr, nullptr), scheduler);
+        auto processes = std::make_unique<ProcessSampler>(tree.root(), nullptr, nullptr);
+        procSampler = processes.get();
+        monitor = std::make_unique<SystemMonitor>(std::make_unique<SystemSampler>(tree.root()), std::move(processes), scheduler);
         QObject::connect(monitor.get(), &SystemMonitor::changed, [this] { ++changes; });
     }
 
@@ -43,6 +44,7 @@ protected:
     SystemTree tree;
     test::ManualScheduler scheduler;
     std::unique_ptr<SystemMonitor> monitor;
+    ProcessSampler *procSampler = nullptr;
     std::uint64_t busy = 0, idle = 0;
     int changes = 0;
 };
@@ -100,8 +102,10 @@ TEST_F(SystemMonitorTest, AStopLeavesThePendingEarlyTickNothingToDo)
 {
     monitor->start();
     tickWith(10, 0.25);
+    EXPECT_EQ(procSampler->openDescriptors(), 1u) << "the running monitor keeps the process's stat open";
     monitor->stop();
     EXPECT_FALSE(monitor->isRunning());
+    EXPECT_EQ(procSampler->openDescriptors(), 0u) << "a stopped monitor holds no descriptors";
     scheduler.advance(0.25);
     EXPECT_TRUE(monitor->cpuHistory().empty());
     EXPECT_EQ(scheduler.pendingCount(), 0u) << "nothing of the monitor is left while it is stopped";

@@ -1,0 +1,25 @@
+#include "DAVev/Panel/SymbolIcon.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace tavrix {
+namespace {
+
+// Without an icon theme (a bare session, the test machine) these draw from our own SVGs; a
+// missing one would draw the question mark instead.
+TEST(SymbolIcon, TheMonitorAndToolboxSymbolsHaveTheirOwnFallbacks)
+{
+    const char *const symbols[] = {
+        "cpu", "memorychip", "network", "battery.100", "bolt.fill", "arrow.down", "arrow.up",
+        "gauge.with.dots.needle.bottom.50percent", "chevron.left", "chevron.right",
+        "qrcode", "qrcode.viewfinder", "die.face.5", "paintpalette", "doc.on.doc", "arrow.right", "eyedropper",
+        "arrow.up.arrow.down", "chevron.up.chevron.down", "checkmark", "checkmark.circle.fill", "exclamationmark.circle.fill",
+    };
+    for (const char *symbol : symbols)
+        EXPECT_EQ(QFileInfo(SymbolIcon::fallbackPath(QString::fromLatin1(symbol))).completeBaseName(), QString::fromLatin1(symbol)) << symbol;
+}
+
+} // namespace
+} // namespace tavrix
