@@ -7,6 +7,7 @@
 #include "DAVev/DevTools/IconButton.h"
 #include "DAVev/DevTools/ToolField.h"
 #include "DAVev/DevTools/WarningRow.h"
+#include "DAVev/Panel/FittedFont.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
@@ -24,15 +25,6 @@
 namespace tavrix {
 
 namespace {
-
-// Text shrunk down to `minimum` of its size to fit `width`.
-QFont fitted(QFont font, const QString &text, double width, double minimum)
-{
-    const double natural = QFontMetricsF(font).horizontalAdvance(text);
-    if (natural > width && natural > 0)
-        font.setPointSizeF(font.pointSizeF() * std::max(minimum, width / natural));
-    return font;
-}
 
 // The swatch card: the colour with its hex code, or the empty palette while nothing parses.
 class HeroCard : public QAbstractButton {
@@ -66,7 +58,7 @@ protected:
         const QColor ink = DevColor::prefersDarkInk(*m_colour) ? QColor::fromRgbF(0, 0, 0, 0.85f) : QColor(Qt::white);
         const QString hex = DevColor::hexString(*m_colour);
         const QRectF inner = area.adjusted(16, 0, -16, 0);
-        painter.setFont(fitted(PanelText::monospace(23, QFont::DemiBold), hex, inner.width() - 27, 0.6));
+        painter.setFont(fittedFont(PanelText::monospace(23, QFont::DemiBold), hex, inner.width() - 27, 0.6));
         painter.setPen(ink);
         painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, hex);
         const QString symbol = m_copied.isShowing(hex) ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("doc.on.doc");
@@ -105,7 +97,7 @@ protected:
         painter.setPen(PanelInk::tertiary());
         painter.drawText(QRectF(inner.left(), inner.top(), 32, inner.height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
         const QRectF value(inner.left() + 44, inner.top(), inner.width() - 44 - 6 - 11.5, inner.height());
-        painter.setFont(fitted(PanelText::monospace(13), text(), value.width(), 0.7));
+        painter.setFont(fittedFont(PanelText::monospace(13), text(), value.width(), 0.7));
         painter.setPen(PanelInk::primary());
         painter.drawText(value, Qt::AlignLeft | Qt::AlignVCenter, text());
         const bool copied = m_copied.isShowing(text());

@@ -6,6 +6,7 @@
 #include "DAVev/DevTools/JSONToolView.h"
 #include "DAVev/DevTools/QRToolView.h"
 #include "DAVev/DevTools/TimestampToolView.h"
+#include "DAVev/Panel/CrossfadeOverlay.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelPresentation.h"
@@ -72,13 +73,22 @@ DevToolsPanelView::DevToolsPanelView(DevToolsServices services, PanelPresentatio
     // Clicks on the background or a button leave the focus where it is; only a show or a tab
     // change hands it to the root.
     setFocusPolicy(Qt::NoFocus);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-    m_column->addWidget(header());
-    m_column->addWidget(tabBar());
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header());
+    // The tabs and the tool fade together when the tab changes; the title stays.
+    auto *body = new QWidget(this);
+    m_toolColumn = new QVBoxLayout(body);
+    m_toolColumn->setContentsMargins(0, 0, 0, 0);
+    m_toolColumn->setSpacing(0);
+    m_toolColumn->addWidget(tabBar());
+    column->addWidget(body, 1);
+    m_tabFade = new CrossfadeOverlay(*body, services.scheduler, {});
     selectTab(Tab::json);
     connect(&presentation, &PanelPresentation::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            m_tabFade->finish();
         if (auto *time = qobject_cast<TimestampToolView *>(m_tool))
             time->setPanelVisible(visible);
     });
@@ -132,14 +142,24 @@ void DevToolsPanelView::selectTab(Tab tab)
 {
     if (m_tool && tab == m_tab)
         return;
+    const bool fade = m_tool && m_presentation.visible();
+    if (fade)
+        m_tabFade->capture();
     // The tool of the tab left goes with all of its state.
     m_tab = tab;
     for (const Tab each : allCases<Tab>())
         tabButton(each).setChecked(each == tab);
     delete m_tool;
     m_tool = makeTool(tab);
-    m_column->addWidget(m_tool, 1);
+    m_toolColumn->addWidget(m_tool, 1);
     takeFocus();
+    if (fade)
+        m_tabFade->run(PanelTween::Curve::easeOut(tabChangeDuration));
+}
+
+bool DevToolsPanelView::isChangingTab() const
+{
+    return m_tabFade->isRunning();
 }
 
 void DevToolsPanelView::takeFocus()

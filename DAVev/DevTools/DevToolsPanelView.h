@@ -11,10 +11,12 @@ class QVBoxLayout;
 
 namespace tavrix {
 
+class CrossfadeOverlay;
 class PanelPresentation;
 
 // The toolbox's content: the title with its hotkey hint, the tab bar, and the one tool view of
-// the selected tab, made afresh whenever its tab is chosen. No key switches tabs.
+// the selected tab, made afresh whenever its tab is chosen; on screen the change cross-fades.
+// No key switches tabs.
 class DevToolsPanelView : public QWidget {
     Q_OBJECT
 public:
@@ -24,8 +26,11 @@ public:
 
     DevToolsPanelView(DevToolsServices services, PanelPresentation &presentation, QWidget *parent = nullptr);
 
+    static constexpr double tabChangeDuration = 0.15;
+
     Tab tab() const { return m_tab; }
     void selectTab(Tab tab);
+    bool isChangingTab() const;
     QWidget *toolView() const { return m_tool; }
     QAbstractButton &tabButton(Tab tab) const;
     // The root takes the keyboard focus, so that no field holds it after a show or a tab change.
@@ -40,8 +45,9 @@ private:
     PanelPresentation &m_presentation;
     Tab m_tab = Tab::json;
     QList<QAbstractButton *> m_tabButtons;
-    QVBoxLayout *m_column;
+    QVBoxLayout *m_toolColumn;
     QWidget *m_tool = nullptr;
+    CrossfadeOverlay *m_tabFade;
 };
 
 template <>

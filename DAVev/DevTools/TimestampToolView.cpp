@@ -7,6 +7,7 @@
 #include "DAVev/DevTools/SegmentedBar.h"
 #include "DAVev/DevTools/ToolField.h"
 #include "DAVev/DevTools/WarningRow.h"
+#include "DAVev/Panel/FittedFont.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelText.h"
@@ -77,6 +78,9 @@ TimestampToolView::TimestampToolView(DevToolsServices services, bool isPanelVisi
     m_iso = new PanelLabel({}, PanelText::monospace(11), PanelInk::tertiary(), this);
     m_iso->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_iso->setContentsMargins(2, 0, 2, 0);
+    // A long line shrinks, then is cut; it never widens the column.
+    m_iso->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_iso->installEventFilter(this);
     m_iso->hide();
     column->addWidget(m_iso);
     m_range = new devtools::WarningRow({}, this);
@@ -224,6 +228,7 @@ void TimestampToolView::refreshLines()
     const bool inRange = value && DevTime::inRange(*value, m_millis, zone);
     m_iso->setText(inRange ? QStringLiteral("ISO 8601 · ") + DevTime::iso(*value, m_millis, zone) : QString());
     m_iso->setVisible(inRange);
+    fitIsoLine();
     m_range->setMessage(value && !inRange ? std::optional(L("devtools.time.range")) : std::nullopt);
 }
 
@@ -237,8 +242,15 @@ std::optional<QString> TimestampToolView::rangeLine() const
     return m_range->message();
 }
 
+void TimestampToolView::fitIsoLine()
+{
+    m_iso->setFont(fittedFont(PanelText::monospace(11), m_iso->text(), m_iso->contentsRect().width(), 0.7));
+}
+
 bool TimestampToolView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && watched == m_iso)
+        fitIsoLine();
     // Focus in either field stops the clock before any key is typed.
     if (event->type() == QEvent::FocusIn && (watched == m_unix || watched == m_date))
         setLive(false);

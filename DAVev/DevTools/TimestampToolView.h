@@ -40,6 +40,7 @@ public:
     devtools::MenuButton &zonePicker() const { return *m_zone; }
     // The ISO line's text while it shows; the out-of-range line takes its place otherwise.
     std::optional<QString> isoLine() const;
+    const QLabel &isoLabel() const { return *m_iso; }
     std::optional<QString> rangeLine() const;
 
     void chooseZone(int index);
@@ -60,6 +61,7 @@ private:
     // Writes the date of `value` when the zone's calendar can, and shows the ISO or range line.
     void showInstant(double value);
     void refreshLines();
+    void fitIsoLine();
 
     DevToolsServices m_services;
     bool m_panelVisible;

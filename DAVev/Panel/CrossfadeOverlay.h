@@ -29,6 +29,8 @@ public:
     // After the change: fades from the captured look to the new one.
     void run(PanelTween::Curve curve);
     bool isRunning() const { return m_tween.isAnimating(); }
+    // Jumps to the new look, so that nothing stays scheduled.
+    void finish() { m_tween.finish(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -2,6 +2,9 @@
 #include "DAVev/DevTools/CryptoToolView.h"
 #include "DAVev/DevTools/DevToolsPanelView.h"
 #include "DAVev/DevTools/JSONToolView.h"
+#include "DAVev/DevTools/AESSection.h"
+#include "DAVev/DevTools/QRToolView.h"
+#include "DAVev/DevTools/SegmentedBar.h"
 #include "DAVev/DevTools/TimestampToolView.h"
 #include "DAVev/DevTools/ToolEditor.h"
 #include "DAVev/DevTools/ToolField.h"
@@ -13,6 +16,9 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/Snapshot.h"
 
+#include <QGraphicsProxyWidget>
+#include <QGraphicsView>
+#include <QKeySequence>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
@@ -42,6 +48,20 @@ protected:
         QCoreApplication::processEvents();
     }
     void press(Qt::Key key) { QTest::keyClick(panel.window()->windowHandle(), key); }
+    QGraphicsView &graphics() { return *panel.window()->findChild<QGraphicsView *>(); }
+    // Where a widget of the card lands in the graphics view's viewport, through the card's scale.
+    QRectF onScreen(QWidget &widget)
+    {
+        QCoreApplication::processEvents(); // lays out a tool just made
+        QWidget *embedded = widget.window();
+        const QRectF inCard(widget.mapTo(embedded, QPoint()), widget.size());
+        return graphics().mapFromScene(embedded->graphicsProxyWidget()->mapToScene(inCard)).boundingRect();
+    }
+    // A click as the user makes it, through the window, so the card takes the focus too.
+    void clickOnScreen(QWidget &widget)
+    {
+        QTest::mouseClick(graphics().viewport(), Qt::LeftButton, {}, onScreen(widget).center().toPoint());
+    }
     DevToolsPanelView &view() { return *panel.view(); }
 
     Preferences preferences{Preferences::defaultPath()};
@@ -124,6 +144,7 @@ TEST_F(DevToolsPanelTest, JSONFirstATabChangeDiscardsAndHidingKeeps)
     json = qobject_cast<JSONToolView *>(view().toolView());
     ASSERT_TRUE(json);
     EXPECT_EQ(json->editor().text(), QString()) << "a new view";
+    scheduler.advance(DevToolsPanelView::tabChangeDuration);
     const QImage shot = Snapshot::of(*panel.window(), QStringLiteral("devtools-panel-json"));
     EXPECT_EQ(shot.pixelColor(5, 5).alpha(), 0) << "outside the card";
     EXPECT_GT(shot.pixelColor(QPoint(252, 450) * shot.devicePixelRatio()).alpha(), 100) << "the glass";
@@ -167,4 +188,99 @@ TEST_F(DevToolsPanelTest, EscapeClosesUnlessAFieldIsEditingOrADialogIsUp)
     view().takeFocus();
     press(Qt::Key_Escape);
     EXPECT_FALSE(panel.interaction().isActive()) << "root focused: hides; two shows left one monitor";
+}
+
+TEST_F(DevToolsPanelTest, ATabClickFadesOverInAFifteenthOfASecondAndOnlyWhileShown)
+{
+    showSettled();
+    click(view().tabButton(Tab::time));
+    EXPECT_EQ(view().tab(), Tab::time) << "the tab changes at once; its look follows";
+    EXPECT_TRUE(view().isChangingTab());
+    scheduler.advance(0.1);
+    EXPECT_TRUE(view().isChangingTab());
+    scheduler.advance(0.05);
+    EXPECT_FALSE(view().isChangingTab());
+
+    click(view().tabButton(Tab::qr));
+    ASSERT_TRUE(view().isChangingTab());
+    panel.hide(true);
+    EXPECT_FALSE(view().isChangingTab()) << "a hide ends the fade at once";
+    scheduler.advance(0.24);
+    view().selectTab(Tab::color);
+    EXPECT_FALSE(view().isChangingTab()) << "nothing fades off screen";
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST_F(DevToolsPanelTest, TabMovesBetweenTheTextFieldsOfTheShownToolAndTheEditorsKeepIt)
+{
+    showSettled();
+    auto *json = qobject_cast<JSONToolView *>(view().toolView());
+    json->editor().editor().setFocus();
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(json->editor().editor().hasFocus());
+    EXPECT_EQ(json->editor().text(), QStringLiteral("\t")) << "the JSON editor keeps Tab as a character";
+
+    click(view().tabButton(Tab::time));
+    auto *time = qobject_cast<TimestampToolView *>(view().toolView());
+    ASSERT_TRUE(time);
+    clickOnScreen(time->unixField());
+    ASSERT_TRUE(time->unixField().hasFocus());
+    // Pills, the unit toggle and the zone menu take no focus.
+    const struct {
+        Qt::Key key;
+        QWidget *next;
+    } timeSteps[] = {{Qt::Key_Tab, &time->dateField()}, {Qt::Key_Backtab, &time->unixField()}, {Qt::Key_Tab, &time->dateField()}};
+    for (const auto &step : timeSteps) {
+        press(step.key);
+        EXPECT_TRUE(step.next->hasFocus()) << QKeySequence(step.key).toString().toStdString();
+    }
+
+    click(view().tabButton(Tab::crypto));
+    auto *crypto = qobject_cast<CryptoToolView *>(view().toolView());
+    ASSERT_TRUE(crypto);
+    click(crypto->categoryBar().chip(2));
+    clickOnScreen(crypto->aes().keyField());
+    ASSERT_TRUE(crypto->aes().keyField().hasFocus());
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(crypto->aes().ivField().hasFocus());
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(crypto->input().editor().hasFocus()) << "the read-only output is not on the way";
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(crypto->input().editor().hasFocus());
+    EXPECT_EQ(crypto->input().text(), QStringLiteral("\t")) << "the crypto editor keeps Tab as a character";
+}
+
+TEST_F(DevToolsPanelTest, TheQRCodeStaysSharpAtAPanelScaleOtherThanOne)
+{
+    for (const double scale : {1.2, 0.9}) {
+        themeStore.setPanelScale(scale);
+        showSettled();
+        click(view().tabButton(Tab::qr));
+        scheduler.advance(DevToolsPanelView::tabChangeDuration);
+        auto *qr = qobject_cast<QRToolView *>(view().toolView());
+        ASSERT_TRUE(qr);
+        qr->textField().setText(QStringLiteral("https://example.org/sharp"));
+        ASSERT_TRUE(qr->code());
+        QCoreApplication::processEvents(); // lays out a tool just made
+        const QImage shot = Snapshot::of(*panel.window(), QStringLiteral("devtools-panel-qr-scale-%1").arg(scale)).convertToFormat(QImage::Format_RGB32);
+        const QRectF card = onScreen(qr->preview()).translated(graphics().viewport()->mapTo(panel.window(), QPoint()));
+        const double ratio = shot.devicePixelRatio();
+        ASSERT_NEAR(card.width(), 148 * scale, 2) << scale;
+        EXPECT_EQ(shot.pixel((card.topLeft() + QPointF(4, 4) * scale).toPoint() * ratio), qRgb(255, 255, 255)) << "the white card";
+        // The code's square, less two pixels at its rim.
+        const double codeSide = 124 * scale * ratio;
+        const QRect code = QRectF(card.center() * ratio - QPointF(codeSide, codeSide) / 2, QSizeF(codeSide, codeSide)).toAlignedRect().adjusted(2, 2, -2, -2);
+        // Every pixel is a module's black or the white between them.
+        int black = 0, other = 0;
+        for (int y = code.top(); y <= code.bottom(); ++y)
+            for (int x = code.left(); x <= code.right(); ++x) {
+                const QRgb pixel = shot.pixel(x, y);
+                black += pixel == qRgb(0, 0, 0);
+                other += pixel != qRgb(0, 0, 0) && pixel != qRgb(255, 255, 255);
+            }
+        EXPECT_GT(black, code.width() * code.height() / 5) << scale;
+        EXPECT_EQ(other, 0) << "smoothed module edges at scale " << scale;
+        panel.hide(false);
+        scheduler.advance(0.24);
+    }
 }

@@ -4,9 +4,14 @@
 #include "DAVev/DevTools/SegmentedBar.h"
 #include "DAVev/DevTools/TimestampToolView.h"
 #include "DAVev/DevTools/ToolField.h"
+#include "DAVev/Panel/PanelText.h"
 #include "tests/DevTools/DevToolsFixtures.h"
 
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QMenu>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -177,4 +182,33 @@ TEST_F(TimestampToolTest, OnlyTimestampsInTheirWrittenFormAndDatesInYearsOneToNi
     view.chooseZone(0);
     EXPECT_EQ(view.rangeLine(), QStringLiteral("This instant lies outside the years 1 to 9999.")) << "already year 10000 in Shanghai";
     EXPECT_EQ(dateText(), QStringLiteral("9999-12-31 23:59:59"));
+}
+
+TEST_F(TimestampToolTest, TheISOLineShrinksToSevenTenthsOfItsSizeBeforeItIsCut)
+{
+    const std::optional<QString> line = view.isoLine();
+    ASSERT_TRUE(line);
+    const QFont full = PanelText::monospace(11);
+    const double natural = QFontMetricsF(full).horizontalAdvance(*line);
+    const QLabel &iso = view.isoLabel();
+    // The column's margins and the line's insets.
+    const auto roomFor = [&](double room) {
+        view.resize(int(std::ceil(room)) + 14 * 2 + 2 * 2, 400);
+        return double(iso.contentsRect().width());
+    };
+    view.setMinimumSize(1, 1);
+
+    ASSERT_GE(roomFor(natural + 20), natural);
+    EXPECT_EQ(iso.font().pointSizeF(), full.pointSizeF()) << "room enough: its own size";
+
+    const double some = roomFor(natural * 0.85);
+    ASSERT_LT(some, natural);
+    EXPECT_LT(iso.font().pointSizeF(), full.pointSizeF());
+    EXPECT_GT(iso.font().pointSizeF(), full.pointSizeF() * 0.7);
+    EXPECT_LE(QFontMetricsF(iso.font()).horizontalAdvance(*line), some + 0.5) << "shrunk just enough to fit";
+
+    const double little = roomFor(natural * 0.5);
+    EXPECT_DOUBLE_EQ(iso.font().pointSizeF(), full.pointSizeF() * 0.7) << "never below seven tenths";
+    EXPECT_GT(QFontMetricsF(iso.font()).horizontalAdvance(*line), little) << "the rest is cut";
+    EXPECT_EQ(view.isoLine(), line) << "cut on screen only";
 }
