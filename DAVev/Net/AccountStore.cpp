@@ -14,14 +14,18 @@ namespace {
 
 const QString category = QStringLiteral("account");
 
-// The message a failed sign-in leaves on the account page.
-QString signInFailureText(std::exception_ptr error)
+// The message a failed sign-in leaves on the account page; nothing for a cancelled one.
+std::optional<QString> signInFailureText(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const CorvathNativeAuthV3Error &authError) {
         if (authError.kind() == CorvathNativeAuthV3Error::Kind::server || authError.kind() == CorvathNativeAuthV3Error::Kind::network)
             return authError.message();
+    } catch (const CorvathNativeLoginFailure &webFailure) {
+        if (webFailure.isCancelled())
+            return std::nullopt;
+        return webFailure.text();
     } catch (const CorvathV3SecureStoreError &storeError) {
         // Without this the user never learns that the keyring, not the password, is at fault.
         return storeError.errorDescription();
@@ -50,7 +54,8 @@ AccountStore::AccountStore(const CorvathV3Environment &environment, platform::Ht
       m_client(environment.baseURL, http, [&scheduler] { return qint64(scheduler.now()); }),
       m_sessions(m_client, m_sessionStore, [&scheduler] { return qint64(scheduler.now()); }),
       m_api(environment.baseURL, m_sessions, http),
-      m_service(m_api)
+      m_service(m_api),
+      m_callbackHandler(QStringLiteral("me.melnor.tavrix-signin.desktop"), QStringLiteral("me.melnor.tavrix"))
 {
     restore();
 }
@@ -120,6 +125,52 @@ QCoro::Task<void> AccountStore::performLogin(SignIn signIn)
         co_await refreshV3();
     }
     setBusy(false);
+}
+
+QCoro::Task<void> AccountStore::loginWithOAuth(CorvathOAuthProviderV3 provider)
+{
+    return performWebLogin(provider);
+}
+
+QCoro::Task<void> AccountStore::loginWithCorvath()
+{
+    return performWebLogin(std::nullopt);
+}
+
+QCoro::Task<void> AccountStore::performWebLogin(std::optional<CorvathOAuthProviderV3> provider)
+{
+    if (m_isBusy)
+        co_return;
+    m_webLogin = std::make_unique<CorvathNativeLogin>(m_client, [this](const QUrl &url) { return openBrowser(url); });
+    m_webSignInProvider = provider;
+    emit webSignInChanged();
+    CorvathNativeLogin *attempt = m_webLogin.get();
+    co_await performLogin([attempt, provider] { return attempt->run(provider); });
+    m_webLogin.reset();
+    m_webSignInProvider.reset();
+    emit webSignInChanged();
+}
+
+std::optional<QString> AccountStore::openBrowser(const QUrl &url)
+{
+    if (std::optional<QString> error = m_callbackHandler.ensureRegistered())
+        return error;
+    const platform::LaunchOutcome outcome = m_workspace.openURL(url);
+    return outcome.ok() ? std::nullopt : std::optional(outcome.error);
+}
+
+void AccountStore::cancelWebSignIn()
+{
+    if (m_webLogin)
+        m_webLogin->cancel();
+}
+
+bool AccountStore::deliverWebSignInCallback(const QString &callbackURL)
+{
+    if (m_webLogin && m_webLogin->deliver(callbackURL))
+        return true;
+    Log::event(category, QStringLiteral("a sign-in callback arrived while no browser sign-in waited; dropped"));
+    return false;
 }
 
 QCoro::Task<void> AccountStore::endUnwantedSession(const CorvathNativeSessionV3 &session)

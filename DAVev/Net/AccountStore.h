@@ -3,17 +3,20 @@
 #include "DAVev/Favorites/Favorite.h"
 #include "DAVev/Net/AuthUser.h"
 #include "DAVev/Net/CorvathNativeAuthV3Client.h"
+#include "DAVev/Net/CorvathNativeLogin.h"
 #include "DAVev/Net/CorvathNativeSessionV3Controller.h"
 #include "DAVev/Net/CorvathV3APIClient.h"
 #include "DAVev/Net/CorvathV3Environment.h"
 #include "DAVev/Net/KeychainCorvathV3SessionStore.h"
 #include "DAVev/Net/TavrixV3Service.h"
+#include "Platform/Application/XdgSchemeHandler.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tavrix {
@@ -51,11 +54,20 @@ public:
     bool isLoggedIn() const { return m_user.has_value(); }
     bool isBusy() const { return m_isBusy; }
     const std::optional<QString> &errorText() const { return m_errorText; }
+    // The provider of the browser sign-in that waits for its callback.
+    const std::optional<CorvathOAuthProviderV3> &webSignInProvider() const { return m_webSignInProvider; }
     bool isRefreshing() const { return m_isRefreshing; }
     CorvathNativeSessionV3Controller &nativeSessionController() { return m_sessions; }
 
     // The password sign-in; the e-mail is trimmed, the password used as typed. Ignored while busy.
     QCoro::Task<void> login(QString email, QString password);
+    // Sign-ins in the default browser, through a provider or the service's own page. Ignored while busy.
+    QCoro::Task<void> loginWithOAuth(CorvathOAuthProviderV3 provider);
+    QCoro::Task<void> loginWithCorvath();
+    // Ends a browser sign-in's wait as cancelled.
+    void cancelWebSignIn();
+    // A callback address forwarded by a second start; false when no browser sign-in waits.
+    bool deliverWebSignInCallback(const QString &callbackURL);
     // Reads the account now, unless signed out or a refresh already runs.
     QCoro::Task<void> refresh();
     // Starts a refresh when signed in, none runs and the last began at least 1800 s ago.
@@ -78,6 +90,7 @@ signals:
     void userChanged();
     void busyChanged();
     void errorTextChanged();
+    void webSignInChanged();
     // Sent first thing in a sign-out, while `user` is still the signed-in user.
     void signOutEvents(AccountStore::SignOutReason reason);
 
@@ -86,6 +99,8 @@ private:
 
     QCoro::Task<void> restore();
     QCoro::Task<void> performLogin(SignIn signIn);
+    QCoro::Task<void> performWebLogin(std::optional<CorvathOAuthProviderV3> provider);
+    std::optional<QString> openBrowser(const QUrl &url);
     QCoro::Task<void> refreshV3();
     QCoro::Task<void> endUnwantedSession(const CorvathNativeSessionV3 &session);
     void reportSignOutFailure(std::exception_ptr error);
@@ -106,6 +121,9 @@ private:
     CorvathNativeSessionV3Controller m_sessions;
     CorvathV3APIClient m_api;
     TavrixV3Service m_service;
+    platform::XdgSchemeHandler m_callbackHandler;
+    std::unique_ptr<CorvathNativeLogin> m_webLogin;
+    std::optional<CorvathOAuthProviderV3> m_webSignInProvider;
 
     std::optional<AuthUser> m_user;
     bool m_isBusy = true;

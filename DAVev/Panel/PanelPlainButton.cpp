@@ -48,6 +48,8 @@ void PanelPlainButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(PanelShape::continuousRect(rect(), m_fill->radius), m_fill->colour);
+    if (m_fill->border.alpha() > 0)
+        PanelShape::strokeInside(painter, rect(), m_fill->radius, m_fill->border);
 }
 
 } // namespace tavrix

@@ -16,6 +16,8 @@ public:
     struct Fill {
         QColor colour;
         double radius = 8;
+        // Drawn inside the shape, 1 wide; none while transparent.
+        QColor border = Qt::transparent;
     };
 
     PanelPlainButton(QWidget *content, std::function<void()> action, std::optional<Fill> fill = std::nullopt,

@@ -122,7 +122,7 @@ QWidget *SettingsView::buildPage(SettingsSection section)
 {
     switch (section) {
     case SettingsSection::account:
-        return new AccountSettingsView;
+        return new AccountSettingsView(m_inputs.account, m_inputs.authenticator, m_inputs.scheduler);
     case SettingsSection::diagnostics:
         return new DiagnosticsSettingsView(m_inputs.diagnostics, m_inputs.scheduler, m_inputs.chooseExportTarget);
     case SettingsSection::help:

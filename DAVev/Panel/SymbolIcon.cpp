@@ -135,6 +135,9 @@ const QHash<QString, QString> &table()
         {QStringLiteral("tray.and.arrow.down"), QStringLiteral("folder-download-symbolic")},
         {QStringLiteral("text.alignleft"), QStringLiteral("format-justify-left-symbolic")},
         {QStringLiteral("xmark.circle.fill"), QStringLiteral("edit-clear-symbolic")},
+        // The account page; the provider marks are bundled only.
+        {QStringLiteral("envelope"), QStringLiteral("mail-unread-symbolic")},
+        {QStringLiteral("lock"), QStringLiteral("changes-prevent-symbolic")},
     };
     return names;
 }

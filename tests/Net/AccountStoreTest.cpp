@@ -4,6 +4,7 @@
 #include "DAVev/Net/CorvathV3SecureStoreError.h"
 #include "Platform/Net/HttpClient.h"
 #include "Platform/Runtime/Preferences.h"
+#include "tests/Support/AccountFixture.h"
 #include "tests/Support/FakeCorvathService.h"
 #include "tests/Support/FakeKeychain.h"
 #include "tests/Support/FakeWorkspace.h"
@@ -24,72 +25,8 @@ using Place = platform::Keychain::Place;
 
 namespace {
 
-constexpr qint64 t0 = 1'700'000'000;
-
-// The store over the real transport against the test service, on a keyring and preferences
-// that outlive it, so a test can launch it again.
-struct Fixture {
-    Fixture() { launch(); }
-    ~Fixture() { finish(); }
-
-    void launch()
-    {
-        finish();
-        store.reset();
-        store.emplace(environment, http, keychain, preferences, workspace, scheduler);
-    }
-    // A refresh still running would resume into a store that is gone.
-    void finish()
-    {
-        if (store) {
-            EXPECT_TRUE(settle([&] { return !store->isRefreshing(); }));
-        }
-    }
-    AccountStore &account() { return *store; }
-    QString key(const char *field) const { return AccountStore::accountCacheKey(field, environment.storageNamespace); }
-    void cache(const QString &userId, const QString &email)
-    {
-        preferences.set(key("userId"), userId);
-        preferences.set(key("email"), email);
-    }
-    // A session the service honours, stored as a sign-in would have left it.
-    CorvathNativeSessionV3 storeSession(qint64 accessExpiresAt = t0 + 3600, const QString &environmentID = {})
-    {
-        const CorvathNativeSessionV3 session{3,         "user",   service.accessToken, accessExpiresAt, service.refreshToken,
-                                             t0 + 86400, "tavrix", "tavrix",
-                                             environmentID.isEmpty() ? environment.storageNamespace : environmentID,
-                                             {service.userId, service.email, QString("Stored Ann")}};
-        KeychainCorvathV3SessionStore direct(KeychainCorvathV3SessionStore::defaultService, environment.storageNamespace, preferences,
-                                             keychain);
-        test::waitFor(direct.saveSession(session));
-        return session;
-    }
-    std::optional<QByteArray> storedItem()
-    {
-        const KeychainCorvathV3SessionStore direct(KeychainCorvathV3SessionStore::defaultService, environment.storageNamespace,
-                                                   preferences, keychain);
-        return keychain.item(Place::dataProtection, direct.sessionAccount());
-    }
-    int requestsTo(const QByteArray &path) const
-    {
-        int count = 0;
-        for (const auto &request : server.requests())
-            count += request.path() == path;
-        return count;
-    }
-    bool settle(const std::function<bool()> &done) { return QTest::qWaitFor(done, 10000); }
-
-    test::ManualScheduler scheduler{double(t0)};
-    test::LoopbackHttpsServer server;
-    FakeCorvathService service{server};
-    platform::HttpClient http{scheduler, {server.authority()}};
-    CorvathV3Environment environment{"development", server.url(""), CorvathV3Configuration::storageNamespace(server.url(""))};
-    QTemporaryDir folder;
-    platform::Preferences preferences{folder.filePath("preferences.json")};
-    test::FakeKeychain keychain;
-    test::FakeWorkspace workspace;
-    std::optional<AccountStore> store;
-};
+using Fixture = test::AccountFixture;
+constexpr qint64 t0 = test::AccountFixture::t0;
 
 } // namespace
 
@@ -350,4 +287,28 @@ TEST(AccountStore, ARefreshFailureShowsWhatTheUserCanActOn)
         EXPECT_EQ(f.account().errorText(), expected);
         EXPECT_EQ(f.account().user()->displayName, QString("Stored Ann")) << "the user stays as restored";
     }
+}
+
+TEST(AccountStore, ASignInDuringTheLaunchRefreshShowsItsOwnUser)
+{
+    Fixture f;
+    f.storeSession(t0 + 10); // the launch refresh renews the token first
+    f.server.script("/api/v3/auth/native/token", {test::LoopbackHttpsServer::Answer::hang()});
+    f.launch();
+    ASSERT_TRUE(f.settle([&] { return f.requestsTo("/api/v3/auth/native/token") == 1; }));
+    ASSERT_EQ(f.account().user()->userId, "u-1");
+
+    f.service.userId = "u-2";
+    f.service.email = "bob@example.com";
+    f.service.displayName = "Bob";
+    test::waitFor(f.account().login(f.service.email, f.service.password));
+    ASSERT_TRUE(f.settle([&] { return !f.account().isRefreshing() && !f.account().isBusy(); }));
+    f.scheduler.advance(60); // the renewal asked for at launch has long given up
+    QTest::qWait(50);
+    ASSERT_TRUE(f.account().isLoggedIn());
+    EXPECT_EQ(f.account().user()->userId, "u-2");
+    EXPECT_EQ(f.account().user()->email, "bob@example.com");
+    EXPECT_EQ(f.account().errorText(), std::nullopt);
+    EXPECT_TRUE(f.storedItem());
+    EXPECT_NE(f.preferences.stringValue(f.key("userId")), "u-1");
 }

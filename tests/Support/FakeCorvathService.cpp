@@ -65,7 +65,7 @@ LoopbackHttpsServer::Answer FakeCorvathService::answer(const LoopbackHttpsServer
         return LoopbackHttpsServer::response(204, "");
     }
     if (path == "/api/v3/tavrix/me" && request.method == "GET")
-        return json({{"user", QJsonObject{{"userId", userId}, {"email", email}, {"displayName", ""}, {"emailVerified", true},
+        return json({{"user", QJsonObject{{"userId", userId}, {"email", email}, {"displayName", accountDisplayName}, {"emailVerified", true},
                                           {"status", "active"}, {"providers", QJsonArray{"password"}}, {"hasPassword", true},
                                           {"createdAt", 1.7e9}, {"lastLoginAt", QJsonValue::Null}}}});
     if (path == "/api/v3/tavrix/favorites" && request.method == "PUT") {

@@ -39,6 +39,8 @@ public:
     QString userId = QStringLiteral("u-1");
     QString email = QStringLiteral("ann@example.com");
     QString displayName = QStringLiteral("Ann");
+    // The display name of the account document, which may differ from the sign-in's.
+    QString accountDisplayName;
     QString password = QStringLiteral("correct horse");
     QJsonArray favorites;
     QJsonArray groups;

@@ -1,0 +1,268 @@
+#include "DAVev/Authenticator/AuthenticatorStore.h"
+#include "DAVev/Core/L10n.h"
+#include "DAVev/Panel/AccountFieldRow.h"
+#include "DAVev/Panel/AccountSettingsView.h"
+#include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelLabel.h"
+#include "DAVev/Panel/PanelPlainButton.h"
+#include "tests/Support/AccountFixture.h"
+#include "tests/Support/QtPrinters.h"
+#include "tests/Support/Snapshot.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tavrix;
+using test::AccountFixture;
+using test::FakeCorvathService;
+using test::Snapshot;
+
+namespace {
+
+// The page over a real store against the test service, shown in a window of its own.
+struct Page : AccountFixture {
+    Page() { open(); }
+    ~Page() { view.reset(); }
+
+    void open()
+    {
+        view.reset();
+        view = std::make_unique<AccountSettingsView>(&account(), &authenticator, scheduler);
+        view->setPalette(PanelInk::darkPalette());
+        view->resize(520, 640);
+        view->show();
+        QApplication::processEvents();
+    }
+    template <typename T>
+    T *find(const char *name) const
+    {
+        T *found = view->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QLineEdit *email() const { return find<QLineEdit>("account.email"); }
+    QLineEdit *password() const { return find<QLineEdit>("account.password"); }
+    PanelPlainButton *login() const { return find<PanelPlainButton>("account.login"); }
+    PanelPlainButton *provider(const char *name) const { return find<PanelPlainButton>(name); }
+    int providerFace(const char *name) const { return provider(name)->findChild<QStackedWidget *>()->currentIndex(); }
+    int loginFace() const { return login()->findChild<QStackedWidget *>()->currentIndex(); }
+    bool errorShown() const { return !find<QWidget>("account.error")->isHidden(); }
+    QString errorText() const { return find<QWidget>("account.error")->findChild<PanelLabel *>()->text(); }
+    bool formShown() const { return !find<QWidget>("account.form")->isHidden(); }
+    void type(const QString &emailText, const QString &passwordText)
+    {
+        email()->setText(emailText);
+        password()->setText(passwordText);
+    }
+    void signIn()
+    {
+        type(service.email, service.password);
+        QTest::mouseClick(login(), Qt::LeftButton);
+        ASSERT_TRUE(settle([&] { return account().isLoggedIn() && !account().isBusy(); }));
+    }
+    int loginRequests() const { return requestsTo("/api/v3/auth/login"); }
+
+    AuthenticatorStore authenticator;
+    std::unique_ptr<AccountSettingsView> view;
+};
+
+} // namespace
+
+TEST(AccountSettingsView, IdleFormThenAPasswordSignInThenTheAccountCard)
+{
+    Page p;
+    EXPECT_TRUE(p.formShown());
+    EXPECT_FALSE(p.errorShown());
+    EXPECT_FALSE(p.login()->isEnabled());
+    EXPECT_TRUE(p.find<QPushButton>("account.oauth.cancel")->isHidden());
+    Snapshot::onDark(*p.view, "account-idle");
+
+    p.type(p.service.email, p.service.password);
+    EXPECT_TRUE(p.login()->isEnabled());
+    p.keychain.hold();
+    QTest::mouseClick(p.login(), Qt::LeftButton);
+    ASSERT_TRUE(p.settle([&] { return p.keychain.heldCount() > 0; }));
+    EXPECT_EQ(p.loginFace(), 1) << "the login button spins";
+    for (const char *name : {"account.oauth.apple", "account.oauth.google", "account.oauth.github"}) {
+        EXPECT_EQ(p.providerFace(name), 0) << name << " keeps its mark";
+        EXPECT_FALSE(p.provider(name)->isEnabled()) << name;
+    }
+    EXPECT_FALSE(p.email()->parentWidget()->isEnabled());
+    Snapshot::onDark(*p.view, "account-busy-password");
+    p.keychain.release();
+    ASSERT_TRUE(p.settle([&] { return p.account().isLoggedIn() && !p.account().isBusy(); }));
+
+    EXPECT_FALSE(p.formShown());
+    EXPECT_TRUE(p.password()->text().isEmpty()) << "a successful sign-in clears the password";
+    // The account document has no display name.
+    EXPECT_EQ(p.find<PanelLabel>("account.name")->text(), "ann@example.com");
+    EXPECT_EQ(p.find<PanelLabel>("account.emailLine")->text(), "ann@example.com");
+    Snapshot::onDark(*p.view, "account-signed-in");
+
+    QTest::mouseClick(p.find<QPushButton>("account.logout"), Qt::LeftButton);
+    ASSERT_TRUE(p.settle([&] { return !p.account().isLoggedIn(); }));
+    EXPECT_TRUE(p.formShown());
+    EXPECT_EQ(p.email()->text(), "ann@example.com");
+    EXPECT_TRUE(p.password()->text().isEmpty());
+}
+
+TEST(AccountSettingsView, WhatTheFormAcceptsAndWhereReturnGoes)
+{
+    struct Case {
+        QString email;
+        QString password;
+        bool submittable;
+    };
+    const Case cases[] = {
+        {"   ", "secret", false},
+        {"\n ann@example.com \t", "secret", true},
+        {"ann@example.com", "   ", true},
+        {"ann@example.com", "", false},
+    };
+    for (const Case &c : cases) {
+        Page p;
+        p.type(c.email, c.password);
+        EXPECT_EQ(p.view->canSubmit(), c.submittable) << c.email.toStdString() << "/" << c.password.toStdString();
+        EXPECT_EQ(p.login()->isEnabled(), c.submittable);
+        p.password()->setFocus();
+        QTest::keyClick(p.password(), Qt::Key_Return);
+        EXPECT_EQ(p.account().isBusy(), c.submittable) << "Return in the password field signs in only when the form can be sent";
+    }
+
+    Page p;
+    p.type(p.service.email, p.service.password);
+    p.view->activateWindow();
+    p.email()->setFocus();
+    QTest::keyClick(p.email(), Qt::Key_Return);
+    EXPECT_TRUE(p.password()->hasFocus());
+    EXPECT_FALSE(p.account().isBusy()) << "Return in the e-mail field only moves on";
+}
+
+TEST(AccountSettingsView, AClickOnARowsIconOrPaddingFocusesItsField)
+{
+    Page p;
+    p.view->activateWindow();
+    auto *row = qobject_cast<AccountFieldRow *>(p.password()->parentWidget());
+    ASSERT_NE(row, nullptr);
+    for (const QPoint at : {QPoint(4, AccountFieldRow::height / 2), QPoint(20, AccountFieldRow::height / 2), QPoint(row->width() - 3, 2)}) {
+        p.email()->setFocus();
+        QTest::mouseClick(row, Qt::LeftButton, {}, at);
+        EXPECT_TRUE(p.password()->hasFocus()) << at.x() << "," << at.y();
+    }
+}
+
+TEST(AccountSettingsView, AGoogleSignInSpinsOnlyItsMarkAndCancelEndsItQuietly)
+{
+    Page p;
+    QTest::mouseClick(p.provider("account.oauth.google"), Qt::LeftButton);
+    ASSERT_TRUE(p.account().isBusy());
+    EXPECT_EQ(p.view->activeProvider(), CorvathOAuthProviderV3::google);
+    EXPECT_EQ(p.providerFace("account.oauth.google"), 1);
+    EXPECT_EQ(p.providerFace("account.oauth.apple"), 0);
+    EXPECT_EQ(p.providerFace("account.oauth.github"), 0);
+    EXPECT_EQ(p.loginFace(), 0) << "the login button keeps its text";
+    EXPECT_FALSE(p.find<QPushButton>("account.oauth.cancel")->isHidden());
+    ASSERT_EQ(p.workspace.journal.size(), 1);
+    EXPECT_TRUE(p.workspace.journal.front().startsWith("open url " + p.server.url("/api/v3/auth/oauth/google/authorize").toString()));
+    Snapshot::onDark(*p.view, "account-busy-google");
+
+    // A page opened while the browser waits shows the same attempt.
+    p.open();
+    EXPECT_EQ(p.view->activeProvider(), CorvathOAuthProviderV3::google);
+    EXPECT_EQ(p.providerFace("account.oauth.google"), 1);
+
+    QTest::mouseClick(p.find<QPushButton>("account.oauth.cancel"), Qt::LeftButton);
+    ASSERT_TRUE(p.settle([&] { return !p.account().isBusy(); }));
+    EXPECT_EQ(p.view->activeProvider(), std::nullopt);
+    EXPECT_EQ(p.providerFace("account.oauth.google"), 0);
+    EXPECT_FALSE(p.errorShown());
+    EXPECT_TRUE(p.find<QPushButton>("account.oauth.cancel")->isHidden());
+    EXPECT_EQ(p.server.requestCount(), 0);
+}
+
+TEST(AccountSettingsView, TheUnsyncedQuestionCancelKeepsTheUserAndConfirmSignsOut)
+{
+    for (const bool confirm : {false, true}) {
+        Page p;
+        p.signIn();
+        p.authenticator.setHasUnsynced(true);
+        QTest::mouseClick(p.find<QPushButton>("account.logout"), Qt::LeftButton);
+        QMessageBox *alert = p.view->unsyncedAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->text(), L10n::string("auth.unsynced"));
+        EXPECT_EQ(alert->informativeText(), L10n::string("auth.unsynced.help"));
+        if (!confirm)
+            Snapshot::of(*p.view->window(), "account-confirm-sign-out");
+        const auto role = confirm ? QMessageBox::DestructiveRole : QMessageBox::RejectRole;
+        QAbstractButton *choice = nullptr;
+        for (QAbstractButton *button : alert->buttons())
+            if (alert->buttonRole(button) == role)
+                choice = button;
+        ASSERT_NE(choice, nullptr);
+        choice->click();
+        ASSERT_TRUE(p.settle([&] { return !p.view->unsyncedAlert(); }));
+        QTest::qWait(20);
+        EXPECT_EQ(p.account().isLoggedIn(), !confirm);
+    }
+}
+
+TEST(AccountSettingsView, TheNameLineFallsBackToTheEmail)
+{
+    for (const QString &name : {QString(), QString("Ann Lee")}) {
+        Page p;
+        p.service.accountDisplayName = name;
+        p.signIn();
+        EXPECT_EQ(p.find<PanelLabel>("account.name")->text(), name.isEmpty() ? "ann@example.com" : name);
+        EXPECT_EQ(p.find<PanelLabel>("account.emailLine")->text(), "ann@example.com");
+    }
+}
+
+TEST(AccountSettingsView, RegisterOpensTheSignUpPage)
+{
+    Page p;
+    QTest::mouseClick(p.find<PanelPlainButton>("account.register"), Qt::LeftButton);
+    ASSERT_EQ(p.workspace.journal.size(), 1);
+    EXPECT_EQ(p.workspace.journal.front(), "open url " + p.server.url("/").toString() + "?signup=1");
+}
+
+TEST(AccountSettingsView, EachShowingAsksForARefreshWhenStale)
+{
+    Page p;
+    p.storeSession();
+    p.launch();
+    p.open();
+    ASSERT_TRUE(p.settle([&] { return p.requestsTo("/api/v3/tavrix/me") == 1 && !p.account().isRefreshing(); }));
+    p.scheduler.advance(AccountStore::refreshTTL);
+    p.view->hide();
+    p.view->show();
+    ASSERT_TRUE(p.settle([&] { return p.requestsTo("/api/v3/tavrix/me") == 2 && !p.account().isRefreshing(); }));
+    p.view->hide();
+    p.view->show();
+    QTest::qWait(50);
+    EXPECT_EQ(p.requestsTo("/api/v3/tavrix/me"), 2) << "the store decides: within the half hour nothing more";
+}
+
+TEST(AccountSettingsView, AServerDetailIsShownAsWritten)
+{
+    Page p;
+    p.server.script("/api/v3/auth/login", {FakeCorvathService::problem(401, "INVALID_CREDENTIALS", "<b>x</b>")});
+    p.type(p.service.email, p.service.password);
+    QTest::mouseClick(p.login(), Qt::LeftButton);
+    ASSERT_TRUE(p.settle([&] { return !p.account().isBusy(); }));
+    ASSERT_TRUE(p.errorShown());
+    auto *label = p.find<QWidget>("account.error")->findChild<PanelLabel *>();
+    EXPECT_EQ(label->text(), "<b>x</b>");
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    Snapshot::onDark(*p.view, "account-error");
+
+    // A new attempt clears it until it fails again.
+    p.keychain.hold();
+    QTest::mouseClick(p.login(), Qt::LeftButton);
+    EXPECT_FALSE(p.errorShown());
+    p.keychain.release();
+}
