@@ -108,11 +108,7 @@ protected:
         const QRectF capRect(origin, m_cap.m_size);
         const QSizeF scale = m_cap.hoverScale();
         const QPointF centre = capRect.center();
-        const QRectF grown(centre.x() - capRect.width() * scale.width() / 2, centre.y() - capRect.height() * scale.height() / 2,
-                           capRect.width() * scale.width(), capRect.height() * scale.height());
-        const QPainterPath shape = PanelShape::continuousRect(grown, m_cap.cornerRadius() * std::min(scale.width(), scale.height()));
-        const double lift = std::clamp(m_cap.m_progress, 0.0, 1.0);
-        painter.drawImage(0, 0, PanelGlow::render(size(), devicePixelRatioF(), shape, {QColor::fromRgbF(0, 0, 0, float(0.45 * lift)), 12 * lift, 5 * lift}));
+        painter.drawImage(origin - QPointF(margin, margin), shadow());
 
         painter.save();
         painter.translate(centre);
@@ -132,6 +128,20 @@ protected:
     }
 
 private:
+    // The shadow of the cap grown to the current lift step, around the cap's own rectangle: the
+    // same few pictures serve every cap of a size, whatever its name bubble.
+    QImage shadow() const
+    {
+        const double lift = PanelGlow::step(m_cap.m_progress);
+        const QSizeF capSize = m_cap.m_size;
+        const QSizeF grownSize(capSize.width() + lift * hoverGrowth, capSize.height() + lift * hoverGrowth);
+        const QRectF grown(QPointF(margin - (grownSize.width() - capSize.width()) / 2, margin - (grownSize.height() - capSize.height()) / 2), grownSize);
+        const double radius = m_cap.cornerRadius() * std::min(grownSize.width() / capSize.width(), grownSize.height() / capSize.height());
+        const QSize area = (capSize + QSizeF(2 * margin, 2 * margin)).toSize();
+        return PanelGlow::render(area, devicePixelRatioF(), PanelShape::continuousRect(grown, radius),
+                                 {QColor::fromRgbF(0, 0, 0, float(0.45 * lift)), 12 * lift, 5 * lift});
+    }
+
     KeyCapView &m_cap;
 };
 

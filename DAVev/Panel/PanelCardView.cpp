@@ -1,22 +1,91 @@
 #include "DAVev/Panel/PanelCardView.h"
 
 #include "DAVev/Panel/PanelGlass.h"
+#include "DAVev/Panel/PanelGlow.h"
+#include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelPop.h"
 #include "DAVev/Panel/ThemeStore.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <cmath>
 
 namespace tavrix {
 
 namespace {
 
 constexpr double shadowOpacity = 0.4;
-constexpr double shadowRadius = 26; // a standard deviation; Qt's blur radius is twice that
+constexpr double shadowRadius = 26; // a standard deviation
 constexpr double shadowDrop = 10;
+// The shadow is blurred at a quarter of the card's resolution: a blur this wide loses nothing.
+constexpr int shadowReduction = 4;
+
+// Qt's raster painter hands a fill of more than about 96 rows to its global thread pool,
+// whose threads then linger for half a minute; bands of 64 device rows stay on this thread.
+constexpr int bandRows = 64;
+
+// `exposed` is the part to draw, in the painter's coordinates without its world transform.
+void drawInBands(QPainter &painter, const QRectF &target, const QImage &image, const QRect &exposed)
+{
+    const QTransform world = painter.worldTransform();
+    const QRect covered = world.mapRect(target).toAlignedRect() & exposed;
+    const int rows = std::max(1, int(bandRows / painter.device()->devicePixelRatioF()));
+    for (int top = covered.top(); top <= covered.bottom(); top += rows) {
+        painter.save();
+        painter.resetTransform();
+        painter.setClipRect(QRect(covered.left(), top, covered.width(), rows), Qt::IntersectClip);
+        painter.setWorldTransform(world);
+        painter.drawImage(target, image);
+        painter.restore();
+    }
+}
+
+// The alpha of `card` averaged over blocks of `reduction` pixels, moved down by `drop` device
+// pixels, inside a margin of `margin` device pixels.
+QImage reducedSilhouette(const QImage &card, int margin, int drop, int reduction)
+{
+    const QSize size((card.width() + 2 * margin + reduction - 1) / reduction, (card.height() + 2 * margin + reduction - 1) / reduction);
+    QImage silhouette(size, QImage::Format_ARGB32);
+    silhouette.fill(Qt::transparent);
+    const int share = reduction * reduction;
+    for (int y = 0; y < size.height(); ++y) {
+        auto *out = reinterpret_cast<QRgb *>(silhouette.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            int sum = 0;
+            for (int dy = 0; dy < reduction; ++dy) {
+                const int sy = y * reduction + dy - margin - drop;
+                if (sy < 0 || sy >= card.height())
+                    continue;
+                const auto *in = reinterpret_cast<const QRgb *>(card.constScanLine(sy));
+                for (int dx = 0; dx < reduction; ++dx) {
+                    const int sx = x * reduction + dx - margin;
+                    if (sx >= 0 && sx < card.width())
+                        sum += qAlpha(in[sx]);
+                }
+            }
+            out[x] = qRgba(0, 0, 0, sum / share);
+        }
+    }
+    return silhouette;
+}
 
 } // namespace
+
+// Draws nothing while the card's frames come from its still picture, and keeps its place so
+// that hover and focus stay where they are.
+class PanelCardView::CardProxy : public QGraphicsProxyWidget {
+public:
+    bool suppressed = false;
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        if (!suppressed)
+            QGraphicsProxyWidget::paint(painter, option, widget);
+    }
+};
 
 PanelCardView::PanelCardView(ThemeStore &themeStore, PanelPresentation &presentation, platform::Scheduler &scheduler, QWidget *content,
                              Options options, QWidget *parent)
@@ -30,7 +99,7 @@ PanelCardView::PanelCardView(ThemeStore &themeStore, PanelPresentation &presenta
     viewport()->setAutoFillBackground(false);
     setBackgroundBrush(Qt::NoBrush);
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
 
     auto *scene = new QGraphicsScene(this);
     scene->setBackgroundBrush(Qt::NoBrush);
@@ -42,20 +111,38 @@ PanelCardView::PanelCardView(ThemeStore &themeStore, PanelPresentation &presenta
         card = m_glass;
         connect(&themeStore, &ThemeStore::themeChanged, this, [this](PanelTheme theme) { m_glass->setTint(panel_theme::tint(theme)); });
     }
+    connect(&themeStore, &ThemeStore::themeChanged, this, [this] {
+        m_shadow = {};
+        PanelImageCache::shared().clear();
+    });
     card->setAttribute(Qt::WA_TranslucentBackground);
-    m_card = scene->addWidget(card);
-
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor::fromRgbF(0, 0, 0, float(shadowOpacity)));
-    shadow->setBlurRadius(2 * shadowRadius);
-    shadow->setOffset(0, shadowDrop);
-    m_card->setGraphicsEffect(shadow);
+    m_card = new CardProxy;
+    m_card->setWidget(card);
+    scene->addItem(m_card);
+    // Every repaint the content asks for arrives at its root as an update request.
+    card->installEventFilter(this);
 
     auto reduceMotion = options.reduceMotion ? options.reduceMotion : [] { return false; };
     m_pop = new PanelPop(presentation, scheduler, std::move(reduceMotion), this);
-    connect(m_pop, &PanelPop::frameChanged, this, &PanelCardView::place);
-    connect(&themeStore, &ThemeStore::panelScaleChanged, this, &PanelCardView::place);
+    connect(m_pop, &PanelPop::frameChanged, this, &PanelCardView::frame);
+    connect(&themeStore, &ThemeStore::panelScaleChanged, this, [this] {
+        m_stillStale = true;
+        place();
+        viewport()->update();
+    });
     place();
+}
+
+PanelCardView::~PanelCardView() = default;
+
+QGraphicsProxyWidget *PanelCardView::card() const
+{
+    return m_card;
+}
+
+bool PanelCardView::drawsStill() const
+{
+    return m_card->suppressed;
 }
 
 void PanelCardView::resizeEvent(QResizeEvent *event)
@@ -64,17 +151,168 @@ void PanelCardView::resizeEvent(QResizeEvent *event)
     place();
 }
 
+void PanelCardView::frame()
+{
+    if (!m_pop->isAnimating()) {
+        // The last frame is drawn from the still when it is current; the live widgets then
+        // take over without drawing again, as they look the same.
+        if (m_card->suppressed && !m_still.isNull() && !m_stillStale)
+            m_releaseStill = true;
+        else
+            goLive();
+        viewport()->update();
+        return;
+    }
+    if (!m_interrupted) {
+        m_releaseStill = false;
+        m_card->suppressed = true;
+        if (m_pop->opacity() > 0 && (m_still.isNull() || m_stillStale || m_still.devicePixelRatio() != devicePixelRatioF()))
+            takeStill();
+    }
+    place();
+    viewport()->update();
+}
+
+void PanelCardView::goLive()
+{
+    m_still = QImage();
+    m_stillStale = false;
+    m_releaseStill = false;
+    m_interrupted = m_pop->isAnimating();
+    m_card->suppressed = false;
+    place();
+}
+
+void PanelCardView::takeStill()
+{
+    m_still = renderCard();
+    m_stillStale = false;
+}
+
+QImage PanelCardView::renderCard() const
+{
+    const double scale = m_themeStore.panelScale();
+    const double ratio = devicePixelRatioF();
+    QWidget *content = m_card->widget();
+    const QSizeF size = QSizeF(content->size()) * scale * ratio;
+    QImage image(int(std::ceil(size.width())), int(std::ceil(size.height())), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(renderHints());
+    painter.scale(scale, scale);
+    // In bands, for the reason drawInBands gives.
+    const int rows = std::max(1, int(bandRows / (scale * ratio)));
+    for (int top = 0; top < content->height(); top += rows)
+        content->render(&painter, QPoint(0, top), QRegion(0, top, content->width(), rows));
+    return image;
+}
+
+const PanelCardView::Shadow &PanelCardView::shadow()
+{
+    const double scale = m_themeStore.panelScale();
+    const double ratio = devicePixelRatioF();
+    const QSizeF cardSize = m_card->size();
+    if (!m_shadow.image.isNull() && m_shadow.cardSize == cardSize && m_shadow.scale == scale && m_shadow.ratio == ratio)
+        return m_shadow;
+    const QImage card = m_still.isNull() || m_stillStale ? renderCard() : m_still;
+    const double device = scale * ratio;
+    const int margin = int(std::ceil((3 * shadowRadius + shadowDrop) * device));
+    QImage silhouette = reducedSilhouette(card, margin, int(std::lround(shadowDrop * device)), shadowReduction);
+    QImage image = PanelGlow::blurAlpha(silhouette, shadowRadius * device / shadowReduction);
+    QImage tinted(image.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(tinted.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            out[x] = qRgba(0, 0, 0, int(std::lround(qAlpha(in[x]) * shadowOpacity)));
+    }
+    const double logical = double(shadowReduction) / ratio;
+    m_shadow = {tinted, QRectF(-margin / ratio, -margin / ratio, image.width() * logical, image.height() * logical), cardSize, scale, ratio};
+    return m_shadow;
+}
+
+QRectF PanelCardView::restingRect() const
+{
+    const QSizeF size = m_card->size() * m_themeStore.panelScale();
+    const QPointF centre = QRectF(viewport()->rect()).center();
+    return {QPointF(std::round(centre.x() - size.width() / 2), std::round(centre.y() - size.height() / 2)), size};
+}
+
 void PanelCardView::place()
 {
     const QRectF area(QPointF(0, 0), QSizeF(viewport()->size()));
     scene()->setSceneRect(area);
     setSceneRect(area);
+    // While the still is drawn the live card waits where the animation ends, so that its
+    // handing over moves nothing.
+    const bool still = m_card->suppressed && !m_releaseStill;
+    const double pop = still ? m_pop->targetScale() : m_pop->scale();
+    const double opacity = still ? m_pop->targetOpacity() : m_pop->opacity();
     const QSizeF size = m_card->size();
+    const double scale = m_themeStore.panelScale() * pop;
+    const QRectF resting = restingRect();
+    const QPointF centre = resting.center();
     m_card->setTransformOriginPoint(size.width() / 2, size.height() / 2);
-    m_card->setPos(area.center() - QPointF(size.width() / 2, size.height() / 2));
-    m_card->setScale(m_themeStore.panelScale() * m_pop->scale());
-    m_card->setOpacity(m_pop->opacity());
-    viewport()->update();
+    m_card->setPos(centre - QPointF(size.width() / 2, size.height() / 2));
+    m_card->setScale(scale);
+    m_card->setOpacity(opacity);
+}
+
+void PanelCardView::drawBackground(QPainter *painter, const QRectF &rect)
+{
+    const double opacity = m_pop->opacity();
+    if (opacity <= 0)
+        return;
+    const QRect exposed = painter->worldTransform().mapRect(rect).toAlignedRect();
+    const QRectF resting = restingRect();
+    const QPointF centre = resting.center();
+    painter->save();
+    painter->setOpacity(opacity);
+    painter->translate(centre);
+    painter->scale(m_pop->scale(), m_pop->scale());
+    painter->translate(-centre);
+    const Shadow &cast = shadow();
+    drawInBands(*painter, cast.rect.translated(resting.topLeft()), cast.image, exposed);
+    if (m_card->suppressed && !m_still.isNull())
+        drawInBands(*painter, QRectF(resting.topLeft(), m_still.deviceIndependentSize()), m_still, exposed);
+    painter->restore();
+}
+
+void PanelCardView::paintEvent(QPaintEvent *event)
+{
+    QGraphicsView::paintEvent(event);
+    if (m_releaseStill)
+        goLive();
+}
+
+bool PanelCardView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::UpdateRequest && m_card->suppressed)
+        m_stillStale = true;
+    return QGraphicsView::eventFilter(watched, event);
+}
+
+bool PanelCardView::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        if (m_card->suppressed)
+            goLive();
+        break;
+    default:
+        break;
+    }
+    return QGraphicsView::viewportEvent(event);
+}
+
+void PanelCardView::keyPressEvent(QKeyEvent *event)
+{
+    if (m_card->suppressed)
+        goLive();
+    QGraphicsView::keyPressEvent(event);
 }
 
 } // namespace tavrix

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsView>
+#include <QImage>
 
 #include <functional>
 #include <optional>
@@ -22,6 +23,11 @@ class ThemeStore;
 // by the panel scale and popped in and out by the presentation. With a glass size the card
 // is `content` on glass in the theme's tint; without one the content sizes and glasses itself.
 // Input reaches the scaled card where it is drawn.
+//
+// While the card pops in or fades out it is drawn from a still picture of itself, taken when
+// the animation starts and again only when the content changes; the shadow is made once per
+// size, scale and theme. The live widgets draw again when the animation ends, or at once when
+// input arrives during it.
 class PanelCardView : public QGraphicsView {
     Q_OBJECT
 public:
@@ -33,22 +39,53 @@ public:
 
     PanelCardView(ThemeStore &themeStore, PanelPresentation &presentation, platform::Scheduler &scheduler, QWidget *content, Options options,
                   QWidget *parent = nullptr);
+    ~PanelCardView() override;
 
     PanelPop &pop() const { return *m_pop; }
     // The glass, when this view draws it.
     PanelGlass *glass() const { return m_glass; }
-    QGraphicsProxyWidget *card() const { return m_card; }
+    QGraphicsProxyWidget *card() const;
+    // True while frames come from the still picture rather than the live widgets.
+    bool drawsStill() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 private:
+    class CardProxy;
+    struct Shadow {
+        QImage image;
+        QRectF rect; // relative to the card's top-left corner, at the panel scale
+        QSizeF cardSize;
+        double scale = 0;
+        double ratio = 0;
+    };
+
+    void frame();
     void place();
+    void takeStill();
+    void goLive();
+    QImage renderCard() const;
+    const Shadow &shadow();
+    // The card's rectangle at the panel scale and full pop size, on whole pixels.
+    QRectF restingRect() const;
 
     ThemeStore &m_themeStore;
     PanelPop *m_pop;
     PanelGlass *m_glass = nullptr;
-    QGraphicsProxyWidget *m_card;
+    CardProxy *m_card;
+    QImage m_still;
+    bool m_stillStale = false;
+    // Input during the animation: the live widgets draw until it ends.
+    bool m_interrupted = false;
+    // The animation has ended; the next paint is its last still frame.
+    bool m_releaseStill = false;
+    Shadow m_shadow;
 };
 
 } // namespace tavrix

@@ -1,9 +1,12 @@
 #include "DAVev/Panel/PanelGlow.h"
 
+#include "DAVev/Panel/PanelImageCache.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -35,8 +38,9 @@ void boxBlur(QImage &image, int radius, bool rows)
     }
 }
 
-// Three box blurs approximate a Gaussian of the given standard deviation.
-QImage gaussianAlpha(QImage image, double sigma)
+} // namespace
+
+QImage PanelGlow::blurAlpha(QImage image, double sigma)
 {
     const int radius = std::max(0, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
     for (int pass = 0; pass < 3; ++pass) {
@@ -45,8 +49,6 @@ QImage gaussianAlpha(QImage image, double sigma)
     }
     return image;
 }
-
-} // namespace
 
 PanelGlow::PanelGlow(QWidget &control, std::function<Look()> look, std::function<QPainterPath(const QRectF &)> shape)
     : QWidget(control.parentWidget()), m_control(control), m_look(std::move(look)), m_shape(std::move(shape))
@@ -87,7 +89,23 @@ void PanelGlow::follow()
     stackUnder(&m_control);
 }
 
+double PanelGlow::step(double progress)
+{
+    return std::round(std::clamp(progress, 0.0, 1.0) * steps) / steps;
+}
+
 QImage PanelGlow::render(const QSize &size, double ratio, const QPainterPath &shape, const Look &look)
+{
+    PanelImageKey key("glow");
+    key << QSizeF(size) << ratio << look.colour << look.radius << look.drop;
+    for (int i = 0; i < shape.elementCount(); ++i) {
+        const QPainterPath::Element element = shape.elementAt(i);
+        key << double(element.type) << element.x << element.y;
+    }
+    return PanelImageCache::shared().image(key.bytes(), [&] { return draw(size, ratio, shape, look); });
+}
+
+QImage PanelGlow::draw(const QSize &size, double ratio, const QPainterPath &shape, const Look &look)
 {
     QImage mask((size * ratio), QImage::Format_ARGB32);
     mask.fill(Qt::transparent);
@@ -98,7 +116,7 @@ QImage PanelGlow::render(const QSize &size, double ratio, const QPainterPath &sh
         painter.translate(0, look.drop);
         painter.fillPath(shape, Qt::black);
     }
-    mask = gaussianAlpha(mask, look.radius * ratio);
+    mask = blurAlpha(mask, look.radius * ratio);
     QImage glow(mask.size(), QImage::Format_ARGB32_Premultiplied);
     glow.fill(look.colour);
     QPainter tint(&glow);

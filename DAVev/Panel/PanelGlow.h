@@ -26,15 +26,24 @@ public:
 
     static constexpr int spread = 24;
 
+    // Steps an animated glow is drawn in, so that a hover fade or lift reuses its images.
+    static constexpr int steps = 16;
+    static double step(double progress);
+
     // The blurred, tinted shape alone: an image of `size` device-independent pixels at `ratio`,
-    // with `shape` (already placed in it) moved down by the look's drop.
+    // with `shape` (already placed in it) moved down by the look's drop. Kept in the panels'
+    // image cache by all of these inputs.
     static QImage render(const QSize &size, double ratio, const QPainterPath &shape, const Look &look);
+    // The alpha of an ARGB32 image blurred by a Gaussian of `sigma` pixels (three box blurs),
+    // as black of that alpha.
+    static QImage blurAlpha(QImage image, double sigma);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *) override;
 
 private:
+    static QImage draw(const QSize &size, double ratio, const QPainterPath &shape, const Look &look);
     void follow();
 
     QWidget &m_control;

@@ -32,6 +32,9 @@ public:
     double scale() const { return m_scale; }
     double opacity() const { return m_opacity; }
     bool isAnimating() const { return m_ticker.isValid() && !m_ticker.isCancelled(); }
+    // Where the running animation ends (the current values at rest).
+    double targetScale() const { return m_toScale; }
+    double targetOpacity() const { return m_toOpacity; }
 
     // Curves, in seconds since the change: the spring's progress from 0 to 1 (overshooting
     // a little), and the ease-out progress over `duration`.

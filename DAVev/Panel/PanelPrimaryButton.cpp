@@ -34,7 +34,9 @@ PanelPrimaryButton::PanelPrimaryButton(QString title, std::optional<QString> ico
       m_glow(new PanelGlow(
           *this,
           [this] {
-              return PanelGlow::Look{PanelInk::withOpacity(m_tint, m_hover->mix(0.12, 0.28)), m_hover->mix(4, 10), 2};
+              const double t = PanelGlow::step(m_hover->progress());
+              const auto mix = [t](double rest, double hovered) { return rest + (hovered - rest) * t; };
+              return PanelGlow::Look{PanelInk::withOpacity(m_tint, mix(0.12, 0.28)), mix(4, 10), 2};
           },
           &PanelShape::capsule))
 {

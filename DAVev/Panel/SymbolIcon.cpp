@@ -1,6 +1,7 @@
 #include "DAVev/Panel/SymbolIcon.h"
 
 #include "DAVev/Core/ModuleBundle.h"
+#include "DAVev/Panel/PanelImageCache.h"
 
 #include <QFile>
 #include <QHash>
@@ -183,6 +184,12 @@ QString SymbolIcon::fallbackPath(const QString &symbol)
 }
 
 QImage SymbolIcon::render(const QString &symbol, double pixelSize, const QColor &colour, double devicePixelRatio)
+{
+    const QByteArray key = (PanelImageKey("symbol") << symbol << pixelSize << colour << devicePixelRatio).bytes();
+    return PanelImageCache::shared().image(key, [&] { return draw(symbol, pixelSize, colour, devicePixelRatio); });
+}
+
+QImage SymbolIcon::draw(const QString &symbol, double pixelSize, const QColor &colour, double devicePixelRatio)
 {
     const int side = std::max(1, int(std::ceil(pixelSize * devicePixelRatio)));
     const QString themeName = freedesktopName(symbol);

@@ -16,8 +16,12 @@ public:
     // The bundled SVG for a symbol, or the question mark for a symbol we do not know.
     static QString fallbackPath(const QString &symbol);
 
-    // A square image of `pixelSize` device-independent pixels at `devicePixelRatio`.
+    // A square image of `pixelSize` device-independent pixels at `devicePixelRatio`, kept in
+    // the panels' image cache.
     static QImage render(const QString &symbol, double pixelSize, const QColor &colour, double devicePixelRatio = 1);
+
+private:
+    static QImage draw(const QString &symbol, double pixelSize, const QColor &colour, double devicePixelRatio);
 };
 
 } // namespace tavrix

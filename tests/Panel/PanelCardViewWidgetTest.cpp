@@ -1,9 +1,11 @@
 #include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PanelGlass.h"
+#include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelPop.h"
 #include "DAVev/Panel/PanelPresentation.h"
 #include "DAVev/Panel/PanelPrimaryButton.h"
+#include "DAVev/Panel/SymbolIcon.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Support/ManualScheduler.h"
@@ -13,6 +15,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace tavrix;
 using tavrix::platform::Preferences;
@@ -135,4 +140,93 @@ TEST(PanelCardView, WithoutGlassTheContentSizesAndDrawsItself)
     const QImage image = Snapshot::of(view, QStringLiteral("card-self-glassed"));
     const QColor inside = image.pixelColor(92, 77);
     EXPECT_GT(inside.blue(), inside.red());
+}
+
+namespace {
+
+// Largest difference of one channel, premultiplied alpha included.
+int channelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+}
+
+} // namespace
+
+TEST(PanelCardView, APopInFrameFromTheStillMatchesTheLiveCardAtTheSameScaleAndOpacity)
+{
+    Card still;
+    Card live;
+    for (Card *card : {&still, &live}) {
+        card->window.show();
+        card->presentation.setVisible(true);
+        card->scheduler.advance(0.15);
+    }
+    ASSERT_TRUE(still.view->drawsStill());
+    // A press hands the card to the live widgets for the rest of the animation.
+    QTest::mousePress(live.view->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseRelease(live.view->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_FALSE(live.view->drawsStill());
+    ASSERT_EQ(still.view->pop().scale(), live.view->pop().scale());
+    ASSERT_GT(still.view->pop().scale(), 0.9);
+    ASSERT_LT(still.view->pop().opacity(), 1.0);
+
+    const QImage fromStill = still.shot(QStringLiteral("card-pop-still"));
+    const QImage fromLive = live.shot(QStringLiteral("card-pop-live"));
+    // Glass, button, hairline, the shadow below, and the clear corner outside the card.
+    for (const QPoint at : {QPoint(132, 60), QPoint(132, 144), QPoint(132, 34), QPoint(132, 198), QPoint(2, 2), QPoint(40, 100)})
+        EXPECT_LE(channelDistance(fromStill.pixel(at), fromLive.pixel(at)), 10) << at.x() << "," << at.y();
+}
+
+TEST(PanelCardView, ContentChangedDuringThePopInShowsInTheNextFrame)
+{
+    Card card;
+    auto *patch = new QWidget(card.view->glass());
+    patch->setGeometry(20, 20, 40, 40);
+    patch->setAutoFillBackground(true);
+    patch->setPalette(QPalette(Qt::red));
+    patch->show();
+    card.window.show();
+    card.presentation.setVisible(true);
+    card.scheduler.advance(0.3);
+    ASSERT_TRUE(card.view->drawsStill());
+    const QPoint inPatch = card.view->mapFromScene(card.view->card()->mapToScene(QPointF(40, 40)));
+    QColor before = card.shot(QStringLiteral("card-pop-before-change")).pixelColor(inPatch);
+    EXPECT_GT(before.red(), 2 * before.blue());
+
+    patch->setPalette(QPalette(Qt::blue));
+    QCoreApplication::processEvents();
+    card.scheduler.advance(PanelPop::frameInterval);
+    ASSERT_TRUE(card.view->drawsStill());
+    const QColor after = card.shot(QStringLiteral("card-pop-after-change")).pixelColor(inPatch);
+    EXPECT_GT(after.blue(), 2 * after.red());
+}
+
+TEST(PanelCardView, NothingTicksAndTheLiveCardDrawsOnceThePopInAndTheFadeAreOver)
+{
+    Card card;
+    card.window.show();
+    card.presentation.setVisible(true);
+    card.scheduler.advance(PanelPop::frameInterval);
+    EXPECT_TRUE(card.view->drawsStill());
+    card.scheduler.advance(1);
+    card.shot(QStringLiteral("card-after-pop"));
+    EXPECT_FALSE(card.view->drawsStill());
+    EXPECT_EQ(card.scheduler.pendingCount(), 0u);
+
+    card.presentation.setVisible(false);
+    card.scheduler.advance(PanelPop::frameInterval);
+    EXPECT_TRUE(card.view->drawsStill());
+    card.scheduler.advance(1);
+    EXPECT_EQ(card.shot(QStringLiteral("card-after-fade")).pixelColor(132, 60).alpha(), 0);
+    EXPECT_FALSE(card.view->drawsStill());
+    EXPECT_EQ(card.scheduler.pendingCount(), 0u);
+}
+
+TEST(PanelCardView, AThemeChangeEmptiesTheImageCache)
+{
+    Card card;
+    SymbolIcon::render(QStringLiteral("globe"), 20, Qt::white);
+    ASSERT_GT(PanelImageCache::shared().count(), 0);
+    card.themeStore.setTheme(PanelTheme::clay);
+    EXPECT_EQ(PanelImageCache::shared().count(), 0);
 }

@@ -1,0 +1,68 @@
+#include "DAVev/Panel/PanelImageCache.h"
+
+#include <QColor>
+#include <QSizeF>
+
+namespace tavrix {
+
+PanelImageCache &PanelImageCache::shared()
+{
+    static PanelImageCache cache;
+    return cache;
+}
+
+QImage PanelImageCache::image(const QByteArray &key, const std::function<QImage()> &make)
+{
+    if (const auto found = m_index.find(key); found != m_index.end()) {
+        m_entries.splice(m_entries.begin(), m_entries, found->second);
+        return found->second->image;
+    }
+    QImage made = make();
+    m_entries.push_front({key, made});
+    m_index.emplace(key, m_entries.begin());
+    m_bytes += made.sizeInBytes();
+    trim();
+    return made;
+}
+
+void PanelImageCache::clear()
+{
+    m_entries.clear();
+    m_index.clear();
+    m_bytes = 0;
+}
+
+void PanelImageCache::trim()
+{
+    // The newest entry stays even when it alone is over the byte bound: it is in use.
+    while (m_entries.size() > 1 && (count() > maxEntries || m_bytes > maxBytes)) {
+        m_bytes -= m_entries.back().image.sizeInBytes();
+        m_index.erase(m_entries.back().key);
+        m_entries.pop_back();
+    }
+}
+
+PanelImageKey &PanelImageKey::operator<<(double value)
+{
+    m_bytes.append('|').append(QByteArray::number(value, 'g', 17));
+    return *this;
+}
+
+PanelImageKey &PanelImageKey::operator<<(const QString &value)
+{
+    m_bytes.append('|').append(value.toUtf8());
+    return *this;
+}
+
+PanelImageKey &PanelImageKey::operator<<(const QColor &value)
+{
+    m_bytes.append('|').append(QByteArray::number(value.rgba64(), 16));
+    return *this;
+}
+
+PanelImageKey &PanelImageKey::operator<<(const QSizeF &value)
+{
+    return *this << value.width() << value.height();
+}
+
+} // namespace tavrix

@@ -1,0 +1,80 @@
+#include "DAVev/Panel/PanelGlow.h"
+#include "DAVev/Panel/PanelImageCache.h"
+#include "DAVev/Panel/PanelShape.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavrix;
+
+namespace {
+
+QImage filled(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    return image;
+}
+
+} // namespace
+
+TEST(PanelImageCache, MakesAnImageOnceAndDropsTheLeastRecentlyUsedPastItsCount)
+{
+    PanelImageCache cache;
+    int made = 0;
+    const auto make = [&] {
+        ++made;
+        return filled(4);
+    };
+    cache.image("first", make);
+    for (int i = 1; i < PanelImageCache::maxEntries; ++i)
+        cache.image(QByteArray::number(i), make);
+    cache.image("first", make); // used again: now the newest
+    EXPECT_EQ(made, PanelImageCache::maxEntries);
+    cache.image("one more", make);
+    EXPECT_EQ(cache.count(), PanelImageCache::maxEntries);
+    cache.image("first", make);
+    EXPECT_EQ(made, PanelImageCache::maxEntries + 1) << "the recently used entry stayed";
+    cache.image("1", make);
+    EXPECT_EQ(made, PanelImageCache::maxEntries + 2) << "the oldest entry went";
+}
+
+TEST(PanelImageCache, StaysWithinItsBytesButKeepsAnImageInUse)
+{
+    PanelImageCache cache;
+    const int side = 1024; // 4 MB each
+    for (int i = 0; i < 10; ++i)
+        cache.image(QByteArray::number(i), [] { return filled(side); });
+    EXPECT_LE(cache.bytes(), PanelImageCache::maxBytes);
+    EXPECT_GT(cache.count(), 1);
+
+    const QImage huge = cache.image("huge", [] { return filled(3000); });
+    EXPECT_EQ(huge.width(), 3000);
+    EXPECT_EQ(cache.count(), 1);
+    cache.clear();
+    EXPECT_EQ(cache.count(), 0);
+    EXPECT_EQ(cache.bytes(), 0);
+}
+
+TEST(PanelImageCache, AGlowIsDrawnOncePerShapeLookAndRatio)
+{
+    const QPainterPath shape = PanelShape::continuousRect(QRectF(24, 24, 75, 75), 17);
+    const PanelGlow::Look look{QColor::fromRgbF(0, 0, 0, 0.45f), 12, 5};
+    const QImage first = PanelGlow::render(QSize(123, 123), 1, shape, look);
+    EXPECT_EQ(PanelGlow::render(QSize(123, 123), 1, shape, look).cacheKey(), first.cacheKey());
+
+    const QImage sharper = PanelGlow::render(QSize(123, 123), 2, shape, look);
+    EXPECT_NE(sharper.cacheKey(), first.cacheKey());
+    EXPECT_EQ(sharper.size(), QSize(246, 246));
+    const QImage lifted = PanelGlow::render(QSize(123, 123), 1, shape, {look.colour, look.radius, 6});
+    EXPECT_NE(lifted.cacheKey(), first.cacheKey());
+    // The shadow lies below the shape: more of it under the bottom edge than over the top.
+    EXPECT_GT(first.pixelColor(61, 110).alpha(), first.pixelColor(61, 12).alpha());
+}
+
+TEST(PanelImageCache, GlowStepsRoundAnAnimationsProgress)
+{
+    EXPECT_EQ(PanelGlow::step(0), 0);
+    EXPECT_EQ(PanelGlow::step(1.08), 1) << "a spring's overshoot";
+    EXPECT_EQ(PanelGlow::step(0.51), 0.5);
+    EXPECT_EQ(PanelGlow::step(0.53), 0.5);
+}
