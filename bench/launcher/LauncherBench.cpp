@@ -1,0 +1,276 @@
+// Measures the launcher's show and hide as a user meets it, beside two anchors measured in the
+// same run: rofi (a fresh process) and a bare Qt window. Run it on the tests' Xvfb display:
+//   tests/Support/launchers/with-xvfb build/…/bin/tavrix-launcher-bench [rounds] [cycles]
+// Each round shows and hides the launcher `cycles` times (Alt double tap, drawing settled,
+// Escape, unmapped), then starts each anchor three times. Printed: per measure the median of
+// the round medians, with their minimum and maximum.
+#include "ProcessProbe.h"
+#include "WindowWatch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int quietMs = 300;
+constexpr int patienceMs = 10000;
+constexpr int anchorRuns = 3;
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Round medians per subject and measure.
+class Results {
+public:
+    void addRound(const QString &subject, const QString &measure, const std::vector<double> &cycle)
+    {
+        m_rounds[subject][measure].push_back(median(cycle));
+        if (std::find(m_order.begin(), m_order.end(), measure) == m_order.end())
+            m_order.push_back(measure);
+    }
+
+    void print() const
+    {
+        const QStringList subjects{QStringLiteral("tavrix"), QStringLiteral("rofi"), QStringLiteral("bare Qt window")};
+        std::printf("\n| measure (median of round medians; min–max) | %s |\n|---|---|---|---|\n", qPrintable(subjects.join(QStringLiteral(" | "))));
+        for (const QString &measure : m_order) {
+            QStringList cells{measure};
+            for (const QString &subject : subjects)
+                cells << cell(subject, measure);
+            std::printf("| %s |\n", qPrintable(cells.join(QStringLiteral(" | "))));
+        }
+    }
+
+private:
+    QString cell(const QString &subject, const QString &measure) const
+    {
+        const auto bySubject = m_rounds.find(subject);
+        if (bySubject == m_rounds.end())
+            return QStringLiteral("—");
+        const auto values = bySubject->second.find(measure);
+        if (values == bySubject->second.end() || values->second.empty())
+            return QStringLiteral("—");
+        const auto [low, high] = std::minmax_element(values->second.begin(), values->second.end());
+        return QStringLiteral("%1 (%2–%3)").arg(median(values->second), 0, 'f', 1).arg(*low, 0, 'f', 1).arg(*high, 0, 'f', 1);
+    }
+
+    std::map<QString, std::map<QString, std::vector<double>>> m_rounds;
+    std::vector<QString> m_order;
+};
+
+// A session of its own for every program the bench starts: temporary HOME and XDG folders.
+class Session {
+public:
+    Session()
+    {
+        const QString home = m_home.path();
+        for (const char *folder : {"/.config", "/.local/share", "/.cache", "/.local/state", "/runtime"})
+            QDir().mkpath(home + QLatin1String(folder));
+        QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(QStringLiteral("HOME"), home);
+        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        m_environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        m_environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
+        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+
+    QString log() const { return m_home.path() + QStringLiteral("/.local/share/Tavrix/logs/tavrix.log"); }
+
+    void start(QProcess &process, const QString &program, const QStringList &arguments) const
+    {
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setProcessEnvironment(m_environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start();
+        process.waitForStarted(patienceMs);
+    }
+
+private:
+    QTemporaryDir m_home;
+    QProcessEnvironment m_environment;
+};
+
+void stop(QProcess &process)
+{
+    process.terminate();
+    if (!process.waitForFinished(patienceMs)) {
+        process.kill();
+        process.waitForFinished(patienceMs);
+    }
+}
+
+void doubleTapAlt(WindowWatch &watch, double &secondPress)
+{
+    watch.postKey("Alt_L", true);
+    watch.postKey("Alt_L", false);
+    secondPress = WindowWatch::now();
+    watch.postKey("Alt_L", true);
+    watch.postKey("Alt_L", false);
+}
+
+void pressEscape(WindowWatch &watch)
+{
+    watch.postKey("Escape", true);
+    watch.postKey("Escape", false);
+}
+
+// The launcher's window, found at a first show (which also warms up what a first show builds).
+WindowWatch::Window findLauncher(WindowWatch &watch, qint64 pid)
+{
+    double pressed = 0;
+    doubleTapAlt(watch, pressed);
+    WindowWatch::Window launcher = 0;
+    for (const double deadline = WindowWatch::now() + patienceMs; !launcher && WindowWatch::now() < deadline;) {
+        watch.drain(50);
+        launcher = watch.largestWindowOf(pid);
+    }
+    if (!launcher)
+        return 0;
+    watch.watch(launcher);
+    watch.drain(1500);
+    pressEscape(watch);
+    watch.awaitUnmap(launcher, patienceMs);
+    watch.drain(500);
+    return launcher;
+}
+
+bool waitForHotkeys(WindowWatch &watch, const Session &session)
+{
+    for (const double deadline = WindowWatch::now() + patienceMs * 3; WindowWatch::now() < deadline; watch.drain(100)) {
+        QFile file(session.log());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("[hotkey] event tap installed"))
+            return true;
+    }
+    return false;
+}
+
+void measureLauncher(WindowWatch &watch, const ProcessProbe &probe, WindowWatch::Window launcher, int cycles, Results &results)
+{
+    std::map<QString, std::vector<double>> cycle;
+    for (int i = 0; i < cycles; ++i) {
+        const double cpuBefore = probe.cpuMs();
+        double pressed = 0;
+        doubleTapAlt(watch, pressed);
+        const WindowWatch::Timeline shown = watch.awaitPicture(pressed, launcher, quietMs, patienceMs);
+        const int threads = probe.threads();
+        pressEscape(watch);
+        watch.awaitUnmap(launcher, patienceMs);
+        watch.drain(quietMs);
+        cycle[QStringLiteral("window mapped after the second Alt press (ms)")].push_back(shown.mapped);
+        cycle[QStringLiteral("first visible picture (ms)")].push_back(shown.firstPicture);
+        cycle[QStringLiteral("final picture (ms)")].push_back(shown.finalPicture);
+        cycle[QStringLiteral("frames drawn per show")].push_back(shown.frames);
+        cycle[QStringLiteral("CPU per show + hide (ms)")].push_back(probe.cpuMs() - cpuBefore);
+        cycle[QStringLiteral("threads while shown")].push_back(threads);
+    }
+    for (const auto &[measure, values] : cycle)
+        results.addRound(QStringLiteral("tavrix"), measure, values);
+    results.addRound(QStringLiteral("tavrix"), QStringLiteral("RSS after the cycles (MB)"), {probe.rssMb()});
+    results.addRound(QStringLiteral("tavrix"), QStringLiteral("peak RSS (MB)"), {probe.peakRssMb()});
+
+    // Hidden: no CPU and no wake-ups expected.
+    constexpr int idleMs = 3000;
+    const double cpu = probe.cpuMs();
+    const long long switches = probe.contextSwitches();
+    watch.drain(idleMs);
+    results.addRound(QStringLiteral("tavrix"), QStringLiteral("idle CPU while hidden (%)"), {(probe.cpuMs() - cpu) / idleMs * 100});
+    results.addRound(QStringLiteral("tavrix"), QStringLiteral("wake-ups per second while hidden"),
+                     {double(probe.contextSwitches() - switches) * 1000 / idleMs});
+}
+
+void measureAnchor(WindowWatch &watch, const Session &session, const QString &subject, const QString &program, const QStringList &arguments,
+                   Results &results)
+{
+    std::map<QString, std::vector<double>> runs;
+    for (int i = 0; i < anchorRuns; ++i) {
+        QProcess process;
+        watch.watchNewWindows(true);
+        const double started = WindowWatch::now();
+        session.start(process, program, arguments);
+        const WindowWatch::Timeline shown = watch.awaitPicture(started, 0, quietMs, patienceMs);
+        watch.watchNewWindows(false);
+        runs[QStringLiteral("window mapped after the second Alt press (ms)")].push_back(shown.mapped);
+        runs[QStringLiteral("first visible picture (ms)")].push_back(shown.firstPicture);
+        runs[QStringLiteral("final picture (ms)")].push_back(shown.finalPicture);
+        runs[QStringLiteral("RSS after the cycles (MB)")].push_back(ProcessProbe(process.processId()).rssMb());
+        stop(process);
+        watch.drain(quietMs);
+    }
+    for (const auto &[measure, values] : runs)
+        results.addRound(subject, measure, values);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const int rounds = arguments.size() > 1 ? arguments.at(1).toInt() : 5;
+    const int cycles = arguments.size() > 2 ? arguments.at(2).toInt() : 20;
+
+    WindowWatch watch;
+    if (!watch.problem().isEmpty()) {
+        std::fprintf(stderr, "tavrix-launcher-bench: %s\n", qPrintable(watch.problem()));
+        return 1;
+    }
+    if (!watch.waitForWindowManager(patienceMs)) {
+        std::fprintf(stderr, "tavrix-launcher-bench: no window manager announced itself\n");
+        return 1;
+    }
+    const QString rofi = QStandardPaths::findExecutable(QStringLiteral("rofi"));
+    if (rofi.isEmpty())
+        std::fprintf(stderr, "tavrix-launcher-bench: rofi is not installed (scripts/bootstrap --bench-anchors installs it); its anchor is left out\n");
+
+    // Panels open under the pointer; parked in a corner it hovers nothing on them.
+    watch.parkPointer();
+    Session session;
+    QProcess tavrix;
+    session.start(tavrix, QStringLiteral(TAVRIX_EXECUTABLE), {});
+    if (!waitForHotkeys(watch, session)) {
+        std::fprintf(stderr, "tavrix-launcher-bench: the application never installed its hotkeys (log: %s)\n", qPrintable(session.log()));
+        stop(tavrix);
+        return 1;
+    }
+    const WindowWatch::Window launcher = findLauncher(watch, tavrix.processId());
+    if (!launcher) {
+        std::fprintf(stderr, "tavrix-launcher-bench: an Alt double tap showed no launcher\n");
+        stop(tavrix);
+        return 1;
+    }
+    const ProcessProbe probe(tavrix.processId());
+    Results results;
+    for (int round = 1; round <= rounds; ++round) {
+        std::fprintf(stderr, "round %d of %d\n", round, rounds);
+        measureLauncher(watch, probe, launcher, cycles, results);
+        if (!rofi.isEmpty())
+            measureAnchor(watch, session, QStringLiteral("rofi"), rofi, {QStringLiteral("-show"), QStringLiteral("drun")}, results);
+        measureAnchor(watch, session, QStringLiteral("bare Qt window"), QStringLiteral(TAVRIX_BARE_WINDOW), {}, results);
+    }
+    stop(tavrix);
+    std::printf("%d rounds of %d launcher cycles; anchors started %d times a round; times from the second Alt press "
+                "(anchors: from their start)\n",
+                rounds, cycles, anchorRuns);
+    results.print();
+    return 0;
+}

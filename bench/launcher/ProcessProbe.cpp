@@ -1,0 +1,63 @@
+#include "ProcessProbe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+double ProcessProbe::cpuMs() const
+{
+    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(m_pid));
+    // The command name may hold spaces; the fields after it are counted from its ')'.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble();
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+double ProcessProbe::statusMb(const char *field) const
+{
+    for (const QByteArray &line : readAll(QStringLiteral("/proc/%1/status").arg(m_pid)).split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+double ProcessProbe::rssMb() const
+{
+    return statusMb("VmRSS:");
+}
+
+double ProcessProbe::peakRssMb() const
+{
+    return statusMb("VmHWM:");
+}
+
+int ProcessProbe::threads() const
+{
+    return int(QDir(QStringLiteral("/proc/%1/task").arg(m_pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+long long ProcessProbe::contextSwitches() const
+{
+    long long total = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(m_pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QByteArray &line : readAll(tasks + QLatin1Char('/') + task + QStringLiteral("/status")).split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    return total;
+}

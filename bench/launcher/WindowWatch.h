@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <map>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+// Watches windows of the benchmark's X display being mapped, drawn and unmapped, through
+// structure events and the DAMAGE extension, and posts keys through XTest.
+class WindowWatch {
+public:
+    using Window = unsigned long;
+
+    // When things happened, in ms after the moment given to `awaitPicture`; -1 when they did not.
+    struct Timeline {
+        Window window = 0;
+        double mapped = -1;
+        double firstPicture = -1; // 5 % of the window's pixels drawn
+        double finalPicture = -1; // the last frame before drawing settled
+        int frames = 0;
+    };
+
+    WindowWatch();
+    ~WindowWatch();
+    WindowWatch(const WindowWatch &) = delete;
+    WindowWatch &operator=(const WindowWatch &) = delete;
+
+    // Empty when the display and the extensions are there.
+    QString problem() const { return m_problem; }
+    bool waitForWindowManager(int timeoutMs);
+
+    void postKey(const char *keysym, bool press);
+    // Moves the pointer to the screen's top-left corner, away from where panels open.
+    void parkPointer();
+    // Milliseconds on the monotonic clock.
+    static double now();
+
+    // The viewable window of `pid` (_NET_WM_PID) with the largest area, or 0.
+    Window largestWindowOf(long long pid);
+    // Watches `window` from now on.
+    void watch(Window window);
+    // Watches every top-level window created from now on; `awaitPicture` then follows the
+    // first client window to be mapped.
+    void watchNewWindows(bool on);
+
+    // Runs until the window (the watched one, or the first new client window) is mapped, has
+    // drawn and then stayed unchanged for `quietMs`, or until `timeoutMs` passed.
+    Timeline awaitPicture(double since, Window only, int quietMs, int timeoutMs);
+    // Runs until `window` is unmapped; false after `timeoutMs`.
+    bool awaitUnmap(Window window, int timeoutMs);
+    // Handles events for `ms` (drawing that nobody waits for is consumed).
+    void drain(int ms);
+
+private:
+    bool nextEvent(double deadline, union _XEvent &event);
+    double drawnShare(Window window) const;
+    bool isClientWindow(Window window) const;
+
+    Display *m_display = nullptr;
+    QString m_problem;
+    int m_damageEvent = 0;
+    bool m_watchNew = false;
+    std::map<Window, unsigned long> m_damages;
+};
