@@ -59,6 +59,13 @@ platform::CaptureConfiguration configuration(int width, int height, const Screen
     return config;
 }
 
+// Removing an output that was never added fails, and that is fine.
+void removeOutputs(platform::CaptureStream &stream)
+{
+    for (CaptureOutputType type : allOutputs)
+        stream.removeStreamOutput(type);
+}
+
 void removeFile(const QString &path)
 {
     if (!path.isEmpty())
@@ -77,10 +84,8 @@ ScreenRecorder::ScreenRecorder(platform::CaptureStreamFactory &streams, platform
 ScreenRecorder::~ScreenRecorder()
 {
     // The recorder lives as long as the process; a stream left running must not reach it.
-    if (m_stream) {
-        for (CaptureOutputType type : allOutputs)
-            m_stream->removeStreamOutput(type);
-    }
+    if (m_stream)
+        removeOutputs(*m_stream);
 }
 
 int ScreenRecorder::evenPixels(double points, double scale)
@@ -196,10 +201,8 @@ std::optional<MediaError> ScreenRecorder::addOutputs(platform::CaptureStream &st
 void ScreenRecorder::undoStart(platform::CaptureStream *stream, platform::MediaWriter &writer,
                                const QString &path) const
 {
-    if (stream) {
-        for (CaptureOutputType type : allOutputs)
-            stream->removeStreamOutput(type);
-    }
+    if (stream)
+        removeOutputs(*stream);
     writer.cancelWriting();
     removeFile(path);
 }
@@ -305,10 +308,8 @@ QCoro::Task<bool> ScreenRecorder::startStream(platform::CaptureFilter filter, pl
 
 void ScreenRecorder::releaseStream()
 {
-    if (m_stream) {
-        for (CaptureOutputType type : allOutputs)
-            m_stream->removeStreamOutput(type);
-    }
+    if (m_stream)
+        removeOutputs(*m_stream);
     m_stream.reset();
     m_writer.reset();
     m_inputs = {};
