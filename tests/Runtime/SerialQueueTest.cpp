@@ -1,6 +1,8 @@
 #include "Platform/Runtime/SerialQueue.h"
 #include "tests/Support/ManualScheduler.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -77,4 +79,36 @@ TEST(SerialQueue, SynchronousModeRunsInlineAndStillPostsResults)
     EXPECT_EQ(result, 0);
     scheduler.runPending();
     EXPECT_EQ(result, 7);
+}
+
+namespace {
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+} // namespace
+
+TEST(SerialQueue, IdleQueueHasNoThreadUntilItsFirstJob)
+{
+    ManualScheduler scheduler;
+    const int before = threadCount();
+    SerialQueue queue(QStringLiteral("me.melnor.tavrix.test"), scheduler);
+    EXPECT_EQ(threadCount(), before);
+    queue.drain();
+    EXPECT_EQ(threadCount(), before + 1);
+}
+
+TEST(SerialQueue, SyncRunsOnTheQueueAfterWhatWasQueuedAndWaits)
+{
+    ManualScheduler scheduler;
+    SerialQueue queue(QStringLiteral("me.melnor.tavrix.test"), scheduler);
+    std::vector<int> order;
+    std::thread::id ranOn;
+    queue.async([&order] { order.push_back(1); });
+    queue.sync([&] {
+        order.push_back(2);
+        ranOn = std::this_thread::get_id();
+    });
+    EXPECT_EQ(order, (std::vector<int>{1, 2})); // already there when sync returns
+    EXPECT_NE(ranOn, std::this_thread::get_id());
 }
