@@ -122,7 +122,7 @@ bool FFmpegMediaWriter::Input::open(const std::shared_ptr<Take> &writerTake, QSt
     const bool globalHeader = take->file->wantsGlobalHeader();
     const AVCodecContext *context = nullptr;
     if (type == MediaType::video) {
-        encoders->video = FFmpegVideoEncoder::open({video.width, video.height, 60, globalHeader}, error);
+        encoders->video = FFmpegVideoEncoder::open({video.width, video.height, 60, globalHeader, FFmpegVideoEncoder::defaultPreset}, error);
         if (encoders->video) {
             encoders->video->onTimeNotAdvancing = [weakTake = std::weak_ptr(take)] {
                 if (auto held = weakTake.lock())

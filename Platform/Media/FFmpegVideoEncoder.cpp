@@ -62,7 +62,7 @@ std::unique_ptr<FFmpegVideoEncoder> FFmpegVideoEncoder::open(const Settings &set
     tagBt709Limited(context);
     if (settings.globalHeader)
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    av_opt_set(context->priv_data, "preset", preset, 0);
+    av_opt_set(context->priv_data, "preset", settings.preset, 0);
     const int result = avcodec_open2(context, codec, nullptr);
     if (result < 0) {
         *error = QStringLiteral("Could not open the H.264 encoder for %1x%2: %3")

@@ -20,14 +20,17 @@ namespace tavrix::platform {
 // because only then is its duration known (an idle stretch lengthens the picture before it).
 class FFmpegVideoEncoder {
 public:
+    // The slowest x264 preset that holds 1080p60 with two sound tracks on two cores.
+    static constexpr const char *defaultPreset = "ultrafast";
+
     struct Settings {
         int width = 0;
         int height = 0;
         int fps = 60;
         bool globalHeader = false;
+        const char *preset = defaultPreset;
     };
 
-    static constexpr const char *preset = "ultrafast";
 
     static bool isAvailable();
     static std::unique_ptr<FFmpegVideoEncoder> open(const Settings &settings, QString *error);
