@@ -96,7 +96,7 @@ struct X11CaptureStream::Core : std::enable_shared_from_this<Core> {
 
     void run(const Completion &started);
     void pace(X11FrameSource *frames);
-    void end();
+    void end(bool captured);
 };
 
 void X11CaptureStream::Core::run(const Completion &started)
@@ -125,7 +125,8 @@ void X11CaptureStream::Core::run(const Completion &started)
     microphone.reset();
     system.reset();
     frames.reset();
-    end();
+    // A source that failed while starting is the start's error, not a stop by itself.
+    end(!error);
 }
 
 // Waits for the next absolute deadline (or the stop), so late ticks never shift the later ones.
@@ -161,7 +162,7 @@ void X11CaptureStream::Core::pace(X11FrameSource *frames)
     ::close(timer);
 }
 
-void X11CaptureStream::Core::end()
+void X11CaptureStream::Core::end(bool captured)
 {
     std::vector<Completion> completions;
     std::optional<MediaError> stoppedByItself;
@@ -175,7 +176,7 @@ void X11CaptureStream::Core::end()
         ::close(wakeFd);
         wakeFd = -1;
         completions.swap(stopCompletions);
-        if (failure && !stopRequested && owner) {
+        if (captured && failure && !stopRequested && owner) {
             stoppedByItself = failure;
             handler = onStopped;
             stream = owner;
