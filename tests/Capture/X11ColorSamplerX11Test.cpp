@@ -6,6 +6,8 @@
 #include "tests/Support/XDisplay.h"
 
 #include <QGuiApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -62,6 +64,25 @@ protected:
         return answer;
     }
 
+    // A blue and an orange window, each sampled in turn by a click on it.
+    void sampleBothWindows(const QRect &blue, const QRect &orange)
+    {
+        PaintedWindow blueWindow(blue.topLeft(), filled(blue.size(), kBlue));
+        PaintedWindow orangeWindow(orange.topLeft(), filled(orange.size(), kOrange));
+        for (const auto &[rect, colour] : {std::pair{blue, kBlue}, std::pair{orange, kOrange}}) {
+            // The windows do not repaint what the last overlays covered: paint them once more.
+            blueWindow.paint(filled(blue.size(), kBlue));
+            orangeWindow.paint(filled(orange.size(), kOrange));
+            ASSERT_EQ(PaintedWindow::rootPixels(display.get(), rect).pixel(30, 30), colour) << "the window is on screen";
+            ASSERT_NO_FATAL_FAILURE(startSampling());
+            EXPECT_EQ(sampler.overlays().size(), QGuiApplication::screens().size()) << "one overlay per monitor";
+            display.clickAt(rect.center());
+            const auto picked = waitForAnswer();
+            ASSERT_TRUE(picked && std::holds_alternative<QColor>(*picked));
+            EXPECT_EQ(std::get<QColor>(*picked).rgb(), colour) << "at root pixel " << rect.x() << ", " << rect.y();
+        }
+    }
+
     XDisplay display;
     test::ManualScheduler scheduler;
     platform::X11ScreenGrabber grabber{scheduler, platform::X11ScreenGrabber::Transport::plainGetImage};
@@ -100,20 +121,27 @@ TEST_F(X11ColorSamplerTest, BothMonitorsOfASplitScreenCanBeSampled)
 {
     ASSERT_TRUE(test::splitScreenIntoTwoMonitors());
     ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::screens().size() == 2; }, patienceMs)) << "Qt never saw two monitors";
-    const QRect left(100, 100, 60, 60);
-    const QRect right(1000, 300, 60, 60);
-    PaintedWindow leftWindow(left.topLeft(), filled(left.size(), kBlue));
-    PaintedWindow rightWindow(right.topLeft(), filled(right.size(), kOrange));
-    for (const auto &[rect, colour] : {std::pair{left, kBlue}, std::pair{right, kOrange}}) {
-        // The windows do not repaint what the last overlays covered: paint them once more.
-        leftWindow.paint(filled(left.size(), kBlue));
-        rightWindow.paint(filled(right.size(), kOrange));
-        ASSERT_EQ(PaintedWindow::rootPixels(display.get(), rect).pixel(30, 30), colour) << "the window is on screen";
-        ASSERT_NO_FATAL_FAILURE(startSampling());
-        EXPECT_EQ(sampler.overlays().size(), 2);
-        display.clickAt(rect.center());
-        const auto picked = waitForAnswer();
-        ASSERT_TRUE(picked && std::holds_alternative<QColor>(*picked));
-        EXPECT_EQ(std::get<QColor>(*picked).rgb(), colour);
+    ASSERT_NO_FATAL_FAILURE(sampleBothWindows(QRect(100, 100, 60, 60), QRect(1000, 300, 60, 60)));
+}
+
+// Qt takes its scale factor once, when it starts: the scaled case runs in a copy of this program.
+TEST_F(X11ColorSamplerTest, AScaledScreenIsStilledInRootPixels)
+{
+    const char *const name = "X11ColorSamplerTest.AScaledScreenIsStilledInRootPixels";
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") != QLatin1String("2")) {
+        QProcess copy;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        copy.setProcessEnvironment(environment);
+        copy.setProcessChannelMode(QProcess::ForwardedChannels);
+        copy.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(name)});
+        ASSERT_TRUE(copy.waitForFinished(patienceMs * 3)) << "the scaled copy did not finish";
+        EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(copy.exitCode(), 0) << "the scaled copy failed (its output is above)";
+        return;
     }
+    ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 720, 450)) << "1440 x 900 root pixels at twice the size";
+    // In root pixels: one window within the logical frame's own numbers, one only beyond them.
+    ASSERT_NO_FATAL_FAILURE(sampleBothWindows(QRect(100, 100, 60, 60), QRect(1000, 700, 60, 60)));
 }
