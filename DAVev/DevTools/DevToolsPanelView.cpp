@@ -162,6 +162,23 @@ bool DevToolsPanelView::isChangingTab() const
     return m_tabFade->isRunning();
 }
 
+// Tab goes round the shown tool's text fields, past the last one to the first: the card's
+// graphics proxy would otherwise leave the focus on the last.
+bool DevToolsPanelView::focusNextPrevChild(bool next)
+{
+    QList<QWidget *> fields;
+    for (QWidget *each = m_tool->nextInFocusChain(); each != m_tool && m_tool->isAncestorOf(each); each = each->nextInFocusChain())
+        if ((each->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && each->isVisibleTo(m_tool) && each->isEnabled())
+            fields << each;
+    if (fields.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype at = fields.indexOf(window()->focusWidget());
+    const qsizetype count = fields.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    fields[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void DevToolsPanelView::takeFocus()
 {
     setFocus(Qt::OtherFocusReason);

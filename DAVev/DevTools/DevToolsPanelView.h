@@ -36,6 +36,9 @@ public:
     // The root takes the keyboard focus, so that no field holds it after a show or a tab change.
     void takeFocus();
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
     QWidget *header();
     QWidget *tabBar();

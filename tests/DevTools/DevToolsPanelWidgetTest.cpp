@@ -225,11 +225,12 @@ TEST_F(DevToolsPanelTest, TabMovesBetweenTheTextFieldsOfTheShownToolAndTheEditor
     ASSERT_TRUE(time);
     clickOnScreen(time->unixField());
     ASSERT_TRUE(time->unixField().hasFocus());
-    // Pills, the unit toggle and the zone menu take no focus.
+    // Pills, the unit toggle and the zone menu take no focus; past the last field comes the first.
     const struct {
         Qt::Key key;
         QWidget *next;
-    } timeSteps[] = {{Qt::Key_Tab, &time->dateField()}, {Qt::Key_Backtab, &time->unixField()}, {Qt::Key_Tab, &time->dateField()}};
+    } timeSteps[] = {{Qt::Key_Tab, &time->dateField()}, {Qt::Key_Tab, &time->unixField()}, {Qt::Key_Backtab, &time->dateField()},
+                      {Qt::Key_Backtab, &time->unixField()}};
     for (const auto &step : timeSteps) {
         press(step.key);
         EXPECT_TRUE(step.next->hasFocus()) << QKeySequence(step.key).toString().toStdString();
