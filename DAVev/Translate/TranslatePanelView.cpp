@@ -1,6 +1,7 @@
 #include "DAVev/Translate/TranslatePanelView.h"
 
 #include "DAVev/Core/L10n.h"
+#include "DAVev/DevTools/ToolField.h"
 #include "DAVev/Panel/PanelIconButton.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
@@ -64,10 +65,7 @@ QWidget *TranslatePanelView::makeBody()
     m_source->setFrameShape(QFrame::NoFrame);
     m_source->setAttribute(Qt::WA_TranslucentBackground);
     m_source->viewport()->setAutoFillBackground(false);
-    QPalette palette = m_source->palette();
-    palette.setColor(QPalette::Text, PanelInk::primary());
-    palette.setColor(QPalette::Base, Qt::transparent);
-    m_source->setPalette(palette);
+    devtools::ToolField::applyInk(*m_source);
     inset->addWidget(m_source);
     column->addWidget(surface, 1);
     return body;

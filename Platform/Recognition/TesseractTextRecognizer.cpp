@@ -64,6 +64,8 @@ public:
         if (!m_api)
             return;
         m_api.reset();
+        // The dictionaries stay cached for the next engine unless dropped here.
+        tesseract::TessBaseAPI::ClearPersistentCache();
         setLoaded({});
         // The engine's model arrays are freed in many small blocks; hand the pages back now.
         malloc_trim(0);
