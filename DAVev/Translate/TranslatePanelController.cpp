@@ -24,7 +24,7 @@ TranslatePanelController::TranslatePanelController(ThemeStore &themeStore, Servi
     });
 }
 
-// A recognition still awaited finds the controller gone and shows nothing.
+// A recognition still running goes with the panel; the diagnostics centre hears that it ended.
 TranslatePanelController::~TranslatePanelController()
 {
     m_recognition.end(QStringLiteral("cancelled"));
