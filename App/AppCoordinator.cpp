@@ -31,6 +31,7 @@
 #include "DAVev/Hotkey/HotkeyEngine.h"
 #include "DAVev/Hotkey/HotkeyPreferences.h"
 #include "DAVev/Lifecycle/PanelInteractionLifecycle.h"
+#include "DAVev/Net/AccountStore.h"
 #include "DAVev/Panel/BindingPickerView.h"
 #include "DAVev/Panel/BrandIcon.h"
 #include "DAVev/Panel/FileIcon.h"
@@ -51,6 +52,7 @@
 #include "DAVev/Weather/WeatherPanelController.h"
 #include "DAVev/Weather/WeatherSettings.h"
 #include "Platform/Desktop/DesktopSettings.h"
+#include "Platform/Desktop/SystemWake.h"
 #include "Platform/Runtime/Bundle.h"
 #include "Platform/Runtime/Preferences.h"
 #include "Platform/Runtime/SaveBatch.h"
@@ -136,6 +138,8 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     m_systemActions = traced("systemActions", std::make_unique<SystemActions>(m_services.desktop, m_services.windowSystem, scheduler));
     m_corvathEnvironment = m_services.environment;
     trace(QStringLiteral("corvathEnvironment"));
+    m_account = traced("account", std::make_unique<AccountStore>(m_corvathEnvironment, m_services.http, m_services.keychain, defaults,
+                                                                 m_services.workspace, scheduler));
     logLaunch();
     m_permissions = traced("permissions", std::make_unique<PermissionService>(m_services.systemPermissions, defaults));
     m_permissionGate = traced("permissionGate", std::make_unique<PermissionGatePanelController>(
@@ -146,6 +150,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     m_calendarSettings = traced("calendarSettings", std::make_unique<CalendarSettings>(defaults));
     DiagnosticsCenter::shared().setPermissionSource([permissions = m_permissions.get()] { return permissions->snapshots(); });
     startFrontmostTracking();
+    observeActivationAndWake();
     buildCapture();
     buildTranslate();
     registerFeatures();
@@ -209,6 +214,17 @@ void AppCoordinator::startFrontmostTracking()
     PanelInteractionLifecycle::useWindowSystem(&m_services.windowSystem);
     FrontmostAppTracker::shared().start(m_services.activeApplications);
     trace(QStringLiteral("frontmostTracker"));
+}
+
+void AppCoordinator::observeActivationAndWake()
+{
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            m_account->refreshIfStale();
+    });
+    if (m_services.wake)
+        connect(m_services.wake, &platform::SystemWake::woke, this, [this] { m_account->refreshIfStale(); });
+    trace(QStringLiteral("observers"));
 }
 
 void AppCoordinator::buildCapture()
@@ -400,7 +416,8 @@ void AppCoordinator::buildPanel()
 {
     m_panel = traced("panel", std::make_unique<PanelController>(
                                   session(), *m_theme,
-                                  PanelController::Neighbours{.clipboard = m_clipboard.get(),
+                                  PanelController::Neighbours{.account = m_account.get(),
+                                                              .clipboard = m_clipboard.get(),
                                                               .calendar = m_calendarSettings.get(),
                                                               .weather = m_weatherSettings.get()},
                                   *m_hotkeyPrefs,
@@ -638,6 +655,12 @@ void AppCoordinator::bringForward()
         m_panel->switchTo(LauncherModifier::leftOption);
     else
         toggleKeyboardPanel(LauncherModifier::leftOption);
+}
+
+void AppCoordinator::receiveSignInCallback(const QString &url)
+{
+    if (m_account->deliverWebSignInCallback(url))
+        m_panel->openSettings(SettingsSection::account);
 }
 
 void AppCoordinator::installMenuBar()

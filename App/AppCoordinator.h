@@ -17,6 +17,7 @@
 
 namespace tavrix {
 
+class AccountStore;
 class ActionRouter;
 class AirDropService;
 class BindingStore;
@@ -73,6 +74,7 @@ class Screens;
 class SessionKeyboard;
 class SystemPermissions;
 class TextRecognizer;
+class SystemWake;
 class WindowSystem;
 class Workspace;
 } // namespace platform
@@ -112,6 +114,8 @@ public:
         std::function<std::unique_ptr<UpdaterController>()> makeUpdater;
         std::function<void()> quit;
         std::function<void(const QString &step)> trace = {};
+        // The machine's wake-ups; none without a system bus.
+        platform::SystemWake *wake = nullptr;
     };
 
     // The shell's panels in the order a tool panel hides them, and in the order the launcher
@@ -132,6 +136,9 @@ public:
     void openSettings();
     // A second start of the application: the launcher of the left layer comes forward.
     void bringForward();
+    // A browser sign-in's callback forwarded by a second start: handed to the waiting sign-in,
+    // whose account page then comes forward.
+    void receiveSignInCallback(const QString &url);
     // Opens the maker's support page in the default browser; nothing when the bundle's
     // support address is missing or not an https address.
     void showFeedback();
@@ -173,6 +180,7 @@ public:
     WeatherPanelController *weatherPanel() const { return m_weatherPanel.get(); }
     MenuBarController *menuBar() const { return m_menuBar.get(); }
     const CorvathV3Environment &corvathEnvironment() const { return m_corvathEnvironment; }
+    AccountStore &account() const { return *m_account; }
     CaptureSession *capture() const { return m_capture.get(); }
     // Made on first use: by the capture's text recognition, which shows it.
     TranslatePanelController &translatePanel();
@@ -190,6 +198,7 @@ private:
     void reportUnreadablePreferences() const;
     void logLaunch();
     void startFrontmostTracking();
+    void observeActivationAndWake();
     void buildCapture();
     void buildTranslate();
     void registerFeatures();
@@ -235,6 +244,7 @@ private:
     std::unique_ptr<WindowManager> m_windows;
     std::unique_ptr<SystemActions> m_systemActions;
     CorvathV3Environment m_corvathEnvironment;
+    std::unique_ptr<AccountStore> m_account;
     std::unique_ptr<PermissionService> m_permissions;
     std::unique_ptr<PermissionGatePanelController> m_permissionGate;
     std::unique_ptr<PermissionUI> m_permissionUI;

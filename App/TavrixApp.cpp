@@ -14,6 +14,7 @@
 #include "Platform/Application/XdgAutostartLoginItem.h"
 #include "Platform/Capture/X11ScreenGrabber.h"
 #include "Platform/Desktop/LinuxDesktopSession.h"
+#include "Platform/Desktop/LogindSystemWake.h"
 #include "Platform/Desktop/Screens.h"
 #include "Platform/Desktop/X11GlobalEventSource.h"
 #include "Platform/Desktop/X11WindowSystem.h"
@@ -93,6 +94,16 @@ int refuseToStart(CorvathV3Configuration::ConfigurationError error, const platfo
 
 // The first screenshot is as quick as the next: the grabber's shared segment for the primary
 // monitor and the reticle are made once the application is up, off the start-up path.
+const QString signInScheme = QStringLiteral("me.melnor.tavrix");
+
+std::optional<QString> signInCallbackArgument(const QStringList &arguments)
+{
+    for (const QString &argument : arguments.mid(1))
+        if (argument.startsWith(signInScheme + QLatin1Char(':')))
+            return argument;
+    return std::nullopt;
+}
+
 void prepareCapture(platform::X11ScreenGrabber &grabber, platform::WindowSystem &windows)
 {
     const auto primary = platform::Screens::system().mainScreen();
@@ -123,11 +134,19 @@ int TavrixApp::run(int argc, char *argv[])
 
     const platform::Bundle &bundle = ModuleBundle::get();
     platform::SingleInstance instance(bundle.infoString(QStringLiteral("CFBundleIdentifier")).value_or(fallbackIdentifier));
+    instance.setForwardedScheme(signInScheme);
+    // The browser's sign-in callback starts us with its address; any other argument is ignored.
+    const std::optional<QString> callback = signInCallbackArgument(application.arguments());
     switch (instance.claim()) {
     case platform::SingleInstance::Claim::claimed:
+        if (callback)
+            Log::event(QStringLiteral("account"), QStringLiteral("a sign-in callback arrived while no browser sign-in waited; dropped"));
         break;
     case platform::SingleInstance::Claim::heldElsewhere:
-        instance.activateRunningInstance();
+        if (callback)
+            instance.forwardURL(*callback);
+        else
+            instance.activateRunningInstance();
         return 0;
     case platform::SingleInstance::Claim::failed:
         std::fprintf(stderr, "Tavrix: %s\n", qUtf8Printable(instance.failureReason()));
@@ -159,6 +178,7 @@ int TavrixApp::run(int argc, char *argv[])
     platform::X11ScreenGrabber screenGrabber(scheduler);
     platform::X11ColorSampler colorSampler(screenGrabber, scheduler);
     platform::TesseractTextRecognizer textRecognizer(scheduler);
+    platform::LogindSystemWake wake(QDBusConnection::systemBus());
     platform::X11GlobalEventSource outsideClicks;
     listenForOutsideClicks(outsideClicks);
     AppDelegate delegate(scheduler);
@@ -186,10 +206,12 @@ int TavrixApp::run(int argc, char *argv[])
         .keychain = keychain,
         .makeUpdater = [&] { return makeUpdater(bundle, scheduler, http); },
         .quit = [] { QApplication::quit(); },
+        .wake = &wake,
     });
     scheduler.post([&] { prepareCapture(screenGrabber, windowSystem); });
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, delegate.coordinator(),
                      &AppCoordinator::bringForward);
+    QObject::connect(&instance, &platform::SingleInstance::urlReceived, delegate.coordinator(), &AppCoordinator::receiveSignInCallback);
 
     platform::UnixSignalWatcher terminationSignals({SIGINT, SIGTERM, SIGHUP});
     QObject::connect(&terminationSignals, &platform::UnixSignalWatcher::received, &application, [] { QApplication::quit(); });

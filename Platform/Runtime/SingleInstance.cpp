@@ -5,6 +5,7 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,6 +17,7 @@ namespace tavrix::platform {
 
 namespace {
 const QByteArray activateMessage = "activate\n";
+const QByteArray openPrefix = "open ";
 const QByteArray acknowledgement = "ok\n";
 constexpr int socketTimeoutMs = 2000;
 } // namespace
@@ -59,28 +61,63 @@ SingleInstance::Claim SingleInstance::claim()
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *client = m_server->nextPendingConnection()) {
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                if (!client->canReadLine())
-                    return;
-                if (client->readLine() == activateMessage) {
-                    client->write(acknowledgement);
-                    client->flush();
-                    emit activationRequested();
-                }
-                client->disconnectFromServer();
-            });
+            connect(client, &QLocalSocket::readyRead, this, [this, client] { answer(client); });
         }
     });
     return Claim::claimed;
 }
 
+void SingleInstance::answer(QLocalSocket *client)
+{
+    if (!client->canReadLine()) {
+        // A line longer than any message we take is not read to its end.
+        if (client->bytesAvailable() > openPrefix.size() + maxURLBytes + 1)
+            client->disconnectFromServer();
+        return;
+    }
+    const QByteArray line = client->readLine(openPrefix.size() + maxURLBytes + 2);
+    if (line == activateMessage) {
+        client->write(acknowledgement);
+        client->flush();
+        emit activationRequested();
+    } else if (line.startsWith(openPrefix) && line.endsWith('\n')) {
+        const QString url = QString::fromUtf8(line.mid(openPrefix.size()).chopped(1));
+        if (isForwardable(url)) {
+            client->write(acknowledgement);
+            client->flush();
+            emit urlReceived(url);
+        }
+    }
+    client->disconnectFromServer();
+}
+
+bool SingleInstance::isForwardable(const QString &url) const
+{
+    if (m_scheme.isEmpty() || !url.startsWith(m_scheme + QLatin1Char(':')) || url.toUtf8().size() > maxURLBytes)
+        return false;
+    return std::none_of(url.cbegin(), url.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+bool SingleInstance::forwardURL(const QString &url)
+{
+    // The running instance checks the rest; a line break would end the message early.
+    if (url.contains(QLatin1Char('\n')) || url.contains(QLatin1Char('\r')))
+        return false;
+    return send(openPrefix + url.toUtf8() + '\n');
+}
+
 bool SingleInstance::activateRunningInstance()
+{
+    return send(activateMessage);
+}
+
+bool SingleInstance::send(const QByteArray &message)
 {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(socketTimeoutMs))
         return false;
-    socket.write(activateMessage);
+    socket.write(message);
     if (!socket.waitForBytesWritten(socketTimeoutMs))
         return false;
     while (!socket.canReadLine()) {

@@ -4,12 +4,13 @@
 #include <QString>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace tavrix::platform {
 
 // One running instance per user session: a lock file in the user's runtime folder decides
 // who runs, and a local socket beside it lets a later start ask the running one to come
-// forward.
+// forward or hand it an address it was started with.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -30,10 +31,25 @@ public:
     // Asks the instance holding the lock to come forward; true when it took the request.
     bool activateRunningInstance();
 
+    // The running instance takes addresses of this scheme; none before it is set.
+    void setForwardedScheme(const QString &scheme) { m_scheme = scheme; }
+    // Text beginning with "<scheme>:", at most 8 KiB, without control characters.
+    bool isForwardable(const QString &url) const;
+    // Hands the address to the instance holding the lock, which takes only what is
+    // forwardable for its scheme; true when it took it.
+    bool forwardURL(const QString &url);
+
+    static constexpr int maxURLBytes = 8 * 1024;
+
 signals:
     void activationRequested();
+    void urlReceived(const QString &url);
 
 private:
+    bool send(const QByteArray &message);
+    void answer(QLocalSocket *client);
+
+    QString m_scheme;
     QString m_runtimeFolder;
     QString m_failureReason;
     QString m_lockPath;

@@ -20,6 +20,7 @@
 #include "tests/Support/FakeSessionKeyboard.h"
 #include "tests/Support/FakeSystemPermissions.h"
 #include "tests/Support/FakeTextRecognizer.h"
+#include "tests/Support/FakeSystemWake.h"
 #include "tests/Support/FakeWindowSystem.h"
 #include "tests/Support/FakeWorkspace.h"
 #include "tests/Support/ManualScheduler.h"
@@ -99,8 +100,8 @@ struct CoordinatorHarness {
             .colorSampler = colorSampler,
             .textRecognizer = textRecognizer,
             .bundle = bundle,
-            .environment = CorvathV3Configuration::production(),
-            .http = http,
+            .environment = environment,
+            .http = *transport,
             .keychain = keychain,
             .makeUpdater = [this] {
                 return std::make_unique<UpdaterController>(
@@ -114,6 +115,7 @@ struct CoordinatorHarness {
             },
             .quit = [this] { ++quits; },
             .trace = [this](const QString &step) { steps << step; },
+            .wake = &wake,
         };
     }
 
@@ -150,7 +152,11 @@ struct CoordinatorHarness {
     FakeTextRecognizer textRecognizer{scheduler};
     platform::Bundle bundle;
     FakeHttpTransport http;
+    // The web service and the transport to it; a test may point both at a loopback service.
+    CorvathV3Environment environment = CorvathV3Configuration::production();
+    platform::HttpTransport *transport = &http;
     FakeKeychain keychain;
+    FakeSystemWake wake;
     CountingUpdater *updater = nullptr;
     int silentChecksEver = 0; // by every updater the harness made
     QStringList steps;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using tavrix::platform::SingleInstance;
@@ -15,18 +16,24 @@ using tavrix::platform::SingleInstance;
 namespace {
 
 // The asking side blocks on its socket, so it runs on a thread while this one serves.
-bool activateFromAnotherThread(SingleInstance &second)
+bool askFromAnotherThread(const std::function<bool()> &ask)
 {
     std::atomic<bool> done{false};
     bool answered = false;
     std::thread asker([&] {
-        answered = second.activateRunningInstance();
+        answered = ask();
         done = true;
     });
     while (!done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     asker.join();
+    QCoreApplication::processEvents();
     return answered;
+}
+
+bool activateFromAnotherThread(SingleInstance &second)
+{
+    return askFromAnotherThread([&] { return second.activateRunningInstance(); });
 }
 
 } // namespace
@@ -80,5 +87,42 @@ TEST(SingleInstance, ALockThatCannotBeCreatedFailsWithItsReason)
         SingleInstance instance(QStringLiteral("me.melnor.tavrix"), c.folder);
         EXPECT_EQ(instance.claim(), SingleInstance::Claim::failed);
         EXPECT_EQ(instance.failureReason(), c.reason);
+    }
+}
+
+TEST(SingleInstance, ASecondStartHandsOverOnlyACallbackOfOurScheme)
+{
+    const QString runtime = tavrix::test::TestHome::path();
+    SingleInstance first(QStringLiteral("me.melnor.tavrix"), runtime);
+    first.setForwardedScheme(QStringLiteral("me.melnor.tavrix"));
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::claimed);
+    QSignalSpy received(&first, &SingleInstance::urlReceived);
+    SingleInstance second(QStringLiteral("me.melnor.tavrix"), runtime);
+    ASSERT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
+
+    const QString valid = "me.melnor.tavrix:/oauth2redirect/corvath?code=C&state=S";
+    const QString longest = "me.melnor.tavrix:/" + QString(SingleInstance::maxURLBytes - 18, 'a');
+    const struct {
+        QString url;
+        bool taken;
+    } cases[] = {
+        {valid, true},
+        {longest, true},
+        {longest + "a", false},
+        {"ME.melnor.tavrix:/oauth2redirect/corvath?code=C&state=S", false},
+        {"https://evil.example/?me.melnor.tavrix:", false},
+        {"me.melnor.tavrix-other:/x", false},
+        {"me.melnor.tavrix:/a\nactivate", false},
+        {"me.melnor.tavrix:/a\rb", false},
+        {"me.melnor.tavrix:/a\tb", false},
+        {"me.melnor.tavrix:/a\x7f" "b", false},
+    };
+    for (const auto &c : cases) {
+        received.clear();
+        EXPECT_EQ(askFromAnotherThread([&] { return second.forwardURL(c.url); }), c.taken) << c.url.left(60).toStdString();
+        ASSERT_EQ(received.count(), c.taken ? 1 : 0) << c.url.left(60).toStdString();
+        if (c.taken) {
+            EXPECT_EQ(received.front().front().toString(), c.url);
+        }
     }
 }

@@ -1,0 +1,127 @@
+#include "App/AppCoordinator.h"
+#include "DAVev/Net/AccountStore.h"
+#include "DAVev/Net/CorvathV3Configuration.h"
+#include "DAVev/Panel/AccountSettingsView.h"
+#include "DAVev/Panel/PanelController.h"
+#include "DAVev/Panel/PanelPlainButton.h"
+#include "Platform/Net/HttpClient.h"
+#include "tests/App/CoordinatorHarness.h"
+#include "tests/Support/FakeCorvathService.h"
+#include "tests/Support/LoopbackHttpsServer.h"
+#include "tests/Support/QtPrinters.h"
+#include "tests/Support/WaitForTask.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tavrix;
+using test::CoordinatorHarness;
+
+namespace {
+
+// Coordinators, one after another, on one home's preferences and keyring, talking to the test
+// service through the real transport.
+struct AccountCoordinators {
+    AccountCoordinators()
+    {
+        harness.environment = CorvathV3Environment{"development", server.url(""), CorvathV3Configuration::storageNamespace(server.url(""))};
+        harness.transport = &http;
+    }
+    ~AccountCoordinators() { end(); }
+
+    AppCoordinator &start()
+    {
+        end();
+        coordinator.emplace(harness.services());
+        EXPECT_TRUE(settle([&] { return !account().isBusy(); }));
+        return *coordinator;
+    }
+    void end()
+    {
+        if (coordinator) {
+            EXPECT_TRUE(settle([&] { return !account().isRefreshing() && !account().isBusy(); }));
+        }
+        coordinator.reset();
+    }
+    AccountStore &account() { return coordinator->account(); }
+    AccountSettingsView *openAccountPage()
+    {
+        coordinator->openSettings();
+        QApplication::processEvents();
+        QWidget *window = coordinator->panel().settingsWindow();
+        return window ? window->findChild<AccountSettingsView *>() : nullptr;
+    }
+    int requestsTo(const QByteArray &path) const
+    {
+        int count = 0;
+        for (const auto &request : server.requests())
+            count += request.path() == path;
+        return count;
+    }
+    static bool settle(const std::function<bool()> &done) { return QTest::qWaitFor(done, 10000); }
+
+    CoordinatorHarness harness;
+    test::LoopbackHttpsServer server;
+    test::FakeCorvathService service{server};
+    platform::HttpClient http{harness.scheduler, {server.authority()}};
+    std::optional<AppCoordinator> coordinator;
+};
+
+} // namespace
+
+TEST(AccountCoordinator, SignInStaysAcrossLaunchesAndSignOutRevokesOnce)
+{
+    AccountCoordinators f;
+    f.start();
+    AccountSettingsView *page = f.openAccountPage();
+    ASSERT_NE(page, nullptr);
+    page->findChild<QLineEdit *>("account.email")->setText(f.service.email);
+    page->findChild<QLineEdit *>("account.password")->setText(f.service.password);
+    QTest::mouseClick(page->findChild<PanelPlainButton *>("account.login"), Qt::LeftButton);
+    ASSERT_TRUE(f.settle([&] { return f.account().isLoggedIn() && !f.account().isBusy(); }));
+    EXPECT_FALSE(page->findChild<QWidget *>("account.signedIn")->isHidden());
+
+    f.start();
+    EXPECT_EQ(f.account().user()->userId, "u-1") << "the cached user shows at once";
+    ASSERT_TRUE(f.settle([&] { return !f.account().isRefreshing(); }));
+
+    page = f.openAccountPage();
+    ASSERT_NE(page, nullptr);
+    QTest::mouseClick(page->findChild<QPushButton *>("account.logout"), Qt::LeftButton);
+    ASSERT_TRUE(f.settle([&] { return !f.account().isLoggedIn() && f.service.revoked; }));
+    EXPECT_EQ(f.requestsTo("/api/v3/auth/native/revoke"), 1);
+
+    f.start();
+    EXPECT_FALSE(f.account().isLoggedIn());
+}
+
+TEST(AccountCoordinator, ActivationAndWakeEachRefreshAStaleAccount)
+{
+    AccountCoordinators f;
+    f.start();
+    test::waitFor(f.account().login(f.service.email, f.service.password));
+    ASSERT_TRUE(f.settle([&] { return f.requestsTo("/api/v3/tavrix/me") == 1 && !f.account().isRefreshing(); }));
+
+    const auto activate = [] { emit qApp->applicationStateChanged(Qt::ApplicationActive); };
+    const auto wake = [&] { f.harness.wake.wake(); };
+    f.harness.scheduler.advance(AccountStore::refreshTTL);
+    wake();
+    activate();
+    ASSERT_TRUE(f.settle([&] { return f.requestsTo("/api/v3/tavrix/me") == 2 && !f.account().isRefreshing(); }));
+    activate();
+    wake();
+    QTest::qWait(50);
+    EXPECT_EQ(f.requestsTo("/api/v3/tavrix/me"), 2) << "within the half hour nothing more";
+
+    f.harness.scheduler.advance(AccountStore::refreshTTL);
+    activate();
+    ASSERT_TRUE(f.settle([&] { return f.requestsTo("/api/v3/tavrix/me") == 3 && !f.account().isRefreshing(); }));
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    f.harness.scheduler.advance(AccountStore::refreshTTL);
+    QTest::qWait(50);
+    EXPECT_EQ(f.requestsTo("/api/v3/tavrix/me"), 3) << "only becoming active refreshes";
+}
