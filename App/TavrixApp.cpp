@@ -139,8 +139,6 @@ int TavrixApp::run(int argc, char *argv[])
     const std::optional<QString> callback = signInCallbackArgument(application.arguments());
     switch (instance.claim()) {
     case platform::SingleInstance::Claim::claimed:
-        if (callback)
-            Log::event(QStringLiteral("account"), QStringLiteral("a sign-in callback arrived while no browser sign-in waited; dropped"));
         break;
     case platform::SingleInstance::Claim::heldElsewhere:
         if (callback)
@@ -212,6 +210,9 @@ int TavrixApp::run(int argc, char *argv[])
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, delegate.coordinator(),
                      &AppCoordinator::bringForward);
     QObject::connect(&instance, &platform::SingleInstance::urlReceived, delegate.coordinator(), &AppCoordinator::receiveSignInCallback);
+    // No sign-in waits in a process that has just started: the coordinator drops it.
+    if (callback)
+        delegate.coordinator()->receiveSignInCallback(*callback);
 
     platform::UnixSignalWatcher terminationSignals({SIGINT, SIGTERM, SIGHUP});
     QObject::connect(&terminationSignals, &platform::UnixSignalWatcher::received, &application, [] { QApplication::quit(); });
