@@ -20,6 +20,7 @@
 #include "tests/Support/TestHome.h"
 #include "tests/Support/XDisplay.h"
 
+#include <QColorSpace>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -95,6 +96,14 @@ bool hasVisiblePixel(const QImage &image)
             if (qAlpha(image.pixel(x, y)) > 0)
                 return true;
     return false;
+}
+
+// The pixels alone, as RGB32: a PNG's colour space tag does not make other pixels.
+QImage pixelsOf(const QImage &image)
+{
+    QImage plain = image.convertToFormat(QImage::Format_RGB32);
+    plain.setColorSpace(QColorSpace());
+    return plain;
 }
 
 // A window the application has not painted yet holds one colour throughout.
@@ -683,13 +692,13 @@ TEST_F(TavrixAppX11, ADoubleClickCopiesTheRegionToTheClipboardAndTheDesktop)
     ASSERT_TRUE(waitUntil([&] { return shots().size() == 1; })) << "no file on the Desktop";
     ASSERT_TRUE(waitForLogLine("[capture] close"));
     const QString file = QDir(desktop).filePath(shots().first());
-    const QImage expected = still.copy(region.translated(-area.topLeft())).convertToFormat(QImage::Format_RGB32);
+    const QImage expected = pixelsOf(still.copy(region.translated(-area.topLeft())));
     EXPECT_EQ(tavrix::test::modeOf(file), 0600u);
-    EXPECT_EQ(QImage(file).convertToFormat(QImage::Format_RGB32), expected);
+    EXPECT_EQ(pixelsOf(QImage(file)), expected);
     std::optional<QByteArray> png;
     ASSERT_TRUE(waitUntil([&] { return (png = ClipboardOwner::read(QStringLiteral("image/png"))).has_value(); }))
         << "the clipboard offers no image/png";
-    EXPECT_EQ(QImage::fromData(*png).convertToFormat(QImage::Format_RGB32), expected);
+    EXPECT_EQ(pixelsOf(QImage::fromData(*png)), expected);
     EXPECT_TRUE(waitUntil([&] { return !windowCovering(screen); })) << "the copy left the overlay up";
 
     // A capture left with Escape writes nothing.

@@ -399,6 +399,7 @@ TEST_F(CaptureActionsTest, EveryActionLogsItsNameThenCloseAndClosesWithoutAnImag
         }
         QDir(desktopFolder()).removeRecursively();
         scheduler.advance(200);
+        EXPECT_EQ(scheduler.pendingCount(), 0u) << "nothing of the capture or its thumbnail is left to run";
         pasteboard.writes = 0;
         airDrop.sent.clear();
     }
