@@ -17,10 +17,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QUrl>
-
 #include <QGuiApplication>
 #include <QScreen>
+#include <QUrl>
 #include <QWindow>
 
 namespace tavrix {
