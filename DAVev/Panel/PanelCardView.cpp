@@ -166,7 +166,9 @@ void PanelCardView::frame()
     if (!m_interrupted) {
         m_releaseStill = false;
         m_card->suppressed = true;
-        if (m_pop->opacity() > 0 && (m_still.isNull() || m_stillStale || m_still.devicePixelRatio() != devicePixelRatioF()))
+        // Taken as soon as a pop-in starts, so that its first visible frame only draws.
+        const bool seen = m_pop->opacity() > 0 || m_pop->targetOpacity() > 0;
+        if (seen && (m_still.isNull() || m_stillStale || m_still.devicePixelRatio() != devicePixelRatioF()))
             takeStill();
     }
     place();
@@ -175,8 +177,9 @@ void PanelCardView::frame()
 
 void PanelCardView::goLive()
 {
-    m_still = QImage();
-    m_stillStale = false;
+    // A shown card keeps its still for the fade, unless its content changes meanwhile.
+    if (m_pop->opacity() <= 0)
+        m_still = QImage();
     m_releaseStill = false;
     m_interrupted = m_pop->isAnimating();
     m_card->suppressed = false;
@@ -185,7 +188,23 @@ void PanelCardView::goLive()
 
 void PanelCardView::takeStill()
 {
-    m_still = renderCard();
+    // The shadow and the card in one picture, so that a frame is a single scaled draw.
+    const QImage card = renderCard();
+    const Shadow &cast = shadow(&card);
+    const double ratio = card.devicePixelRatio();
+    const QSize size = (cast.rect.size() * ratio).toSize();
+    QImage still(size, QImage::Format_ARGB32_Premultiplied);
+    still.setDevicePixelRatio(ratio);
+    still.fill(Qt::transparent);
+    QPainter painter(&still);
+    painter.setRenderHints(renderHints());
+    const QRect everything(QPoint(0, 0), size);
+    painter.translate(-cast.rect.topLeft());
+    drawInBands(painter, cast.rect, cast.image, everything);
+    drawInBands(painter, QRectF(QPointF(0, 0), card.deviceIndependentSize()), card, everything);
+    painter.end();
+    m_still = still;
+    m_stillRect = cast.rect;
     m_stillStale = false;
 }
 
@@ -208,14 +227,14 @@ QImage PanelCardView::renderCard() const
     return image;
 }
 
-const PanelCardView::Shadow &PanelCardView::shadow()
+const PanelCardView::Shadow &PanelCardView::shadow(const QImage *rendered)
 {
     const double scale = m_themeStore.panelScale();
     const double ratio = devicePixelRatioF();
     const QSizeF cardSize = m_card->size();
     if (!m_shadow.image.isNull() && m_shadow.cardSize == cardSize && m_shadow.scale == scale && m_shadow.ratio == ratio)
         return m_shadow;
-    const QImage card = m_still.isNull() || m_stillStale ? renderCard() : m_still;
+    const QImage card = rendered ? *rendered : renderCard();
     const double device = scale * ratio;
     const int margin = int(std::ceil((3 * shadowRadius + shadowDrop) * device));
     QImage silhouette = reducedSilhouette(card, margin, int(std::lround(shadowDrop * device)), shadowReduction);
@@ -272,10 +291,12 @@ void PanelCardView::drawBackground(QPainter *painter, const QRectF &rect)
     painter->translate(centre);
     painter->scale(m_pop->scale(), m_pop->scale());
     painter->translate(-centre);
-    const Shadow &cast = shadow();
-    drawInBands(*painter, cast.rect.translated(resting.topLeft()), cast.image, exposed);
-    if (m_card->suppressed && !m_still.isNull())
-        drawInBands(*painter, QRectF(resting.topLeft(), m_still.deviceIndependentSize()), m_still, exposed);
+    if (m_card->suppressed && !m_still.isNull()) {
+        drawInBands(*painter, m_stillRect.translated(resting.topLeft()), m_still, exposed);
+    } else {
+        const Shadow &cast = shadow();
+        drawInBands(*painter, cast.rect.translated(resting.topLeft()), cast.image, exposed);
+    }
     painter->restore();
 }
 
@@ -288,7 +309,7 @@ void PanelCardView::paintEvent(QPaintEvent *event)
 
 bool PanelCardView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::UpdateRequest && m_card->suppressed)
+    if (event->type() == QEvent::UpdateRequest)
         m_stillStale = true;
     return QGraphicsView::eventFilter(watched, event);
 }

@@ -71,7 +71,8 @@ private:
     void takeStill();
     void goLive();
     QImage renderCard() const;
-    const Shadow &shadow();
+    // Made from `card` when given, else from a fresh rendering of the card.
+    const Shadow &shadow(const QImage *card = nullptr);
     // The card's rectangle at the panel scale and full pop size, on whole pixels.
     QRectF restingRect() const;
 
@@ -79,7 +80,9 @@ private:
     PanelPop *m_pop;
     PanelGlass *m_glass = nullptr;
     CardProxy *m_card;
+    // The shadow with the card over it, covering the shadow's rectangle.
     QImage m_still;
+    QRectF m_stillRect; // relative to the card's top-left corner, at the panel scale
     bool m_stillStale = false;
     // Input during the animation: the live widgets draw until it ends.
     bool m_interrupted = false;

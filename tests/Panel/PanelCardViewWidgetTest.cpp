@@ -1,3 +1,6 @@
+#include "DAVev/Binding/BindingStore.h"
+#include "DAVev/Panel/KeyCapView.h"
+#include "DAVev/Panel/KeyboardPanelView.h"
 #include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PanelGlass.h"
 #include "DAVev/Panel/PanelImageCache.h"
@@ -5,6 +8,7 @@
 #include "DAVev/Panel/PanelPop.h"
 #include "DAVev/Panel/PanelPresentation.h"
 #include "DAVev/Panel/PanelPrimaryButton.h"
+#include "DAVev/Panel/PanelSession.h"
 #include "DAVev/Panel/SymbolIcon.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "Platform/Runtime/Preferences.h"
@@ -154,27 +158,45 @@ int channelDistance(QRgb a, QRgb b)
 
 TEST(PanelCardView, APopInFrameFromTheStillMatchesTheLiveCardAtTheSameScaleAndOpacity)
 {
-    Card still;
     Card live;
-    for (Card *card : {&still, &live}) {
-        card->window.show();
-        card->presentation.setVisible(true);
-        card->scheduler.advance(0.15);
-    }
-    ASSERT_TRUE(still.view->drawsStill());
-    // A press hands the card to the live widgets for the rest of the animation.
-    QTest::mousePress(live.view->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
-    QTest::mouseRelease(live.view->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    live.window.show();
+    live.popIn();
+    const QImage resting = live.shot(QStringLiteral("card-live-resting"));
     ASSERT_FALSE(live.view->drawsStill());
-    ASSERT_EQ(still.view->pop().scale(), live.view->pop().scale());
-    ASSERT_GT(still.view->pop().scale(), 0.9);
-    ASSERT_LT(still.view->pop().opacity(), 1.0);
 
+    Card still;
+    still.window.show();
+    still.presentation.setVisible(true);
+    still.scheduler.advance(0.15);
+    ASSERT_TRUE(still.view->drawsStill());
+    const double scale = still.view->pop().scale();
+    const double opacity = still.view->pop().opacity();
+    ASSERT_GT(scale, 0.9);
+    ASSERT_LT(opacity, 1.0);
     const QImage fromStill = still.shot(QStringLiteral("card-pop-still"));
-    const QImage fromLive = live.shot(QStringLiteral("card-pop-live"));
+
+    // The live card at rest, shadow included, drawn at the frame's scale and opacity about its centre.
+    QImage expected(resting.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.setDevicePixelRatio(resting.devicePixelRatio());
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(opacity);
+        const QPointF centre(132, 107);
+        painter.translate(centre);
+        painter.scale(scale, scale);
+        painter.translate(-centre);
+        painter.drawImage(QRectF(QPointF(0, 0), resting.deviceIndependentSize()), resting);
+    }
     // Glass, button, hairline, the shadow below, and the clear corner outside the card.
     for (const QPoint at : {QPoint(132, 60), QPoint(132, 144), QPoint(132, 34), QPoint(132, 198), QPoint(2, 2), QPoint(40, 100)})
-        EXPECT_LE(channelDistance(fromStill.pixel(at), fromLive.pixel(at)), 10) << at.x() << "," << at.y();
+        EXPECT_LE(channelDistance(fromStill.pixel(at), expected.pixel(at)), 10) << at.x() << "," << at.y();
+
+    // A press hands the card to the live widgets for the rest of the animation.
+    QTest::mousePress(still.view->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseRelease(still.view->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(still.view->drawsStill());
 }
 
 TEST(PanelCardView, ContentChangedDuringThePopInShowsInTheNextFrame)
@@ -229,4 +251,65 @@ TEST(PanelCardView, AThemeChangeEmptiesTheImageCache)
     ASSERT_GT(PanelImageCache::shared().count(), 0);
     card.themeStore.setTheme(PanelTheme::clay);
     EXPECT_EQ(PanelImageCache::shared().count(), 0);
+}
+
+namespace {
+
+// Collects what the card view's viewport paints.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget &viewport) { viewport.installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(PanelCardView, AHoveredKeyCapRepaintsItsOwnPlaceNotTheCard)
+{
+    Preferences preferences(Preferences::defaultPath());
+    BindingStore store(LauncherModifier(LauncherModifier::leftOption).bindingsFile(), true, preferences);
+    PanelSession session({{LauncherModifier::leftOption, &store}}, preferences);
+    ThemeStore themeStore(preferences);
+    ManualScheduler scheduler;
+    PanelPresentation presentation;
+    auto *keyboard = new KeyboardPanelView(session, themeStore, scheduler, {});
+    PanelCardView view(themeStore, presentation, scheduler, keyboard, {std::nullopt, KeyboardPanelView::cornerRadius, [] { return false; }});
+    view.resize(keyboard->size() + QSize(64, 64));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    presentation.setVisible(true);
+    scheduler.advance(1);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(view.drawsStill());
+
+    for (const QString &token : {QStringLiteral("Q"), QStringLiteral("Space")}) {
+        SCOPED_TRACE(token.toStdString());
+        KeyCapView *cap = keyboard->cap(token);
+        QCoreApplication::processEvents();
+        PaintedRegion painted(*view.viewport());
+        cap->setHovering(true);
+        scheduler.advance(0.1);
+        QCoreApplication::processEvents();
+        scheduler.advance(1);
+        QCoreApplication::processEvents();
+        cap->setHovering(false);
+        scheduler.advance(1);
+        QCoreApplication::processEvents();
+        // The cap with its lift shadow, and its name bubble above (wider than a small cap).
+        const QRect capInView = view.mapFromScene(view.card()->mapToScene(QRectF(cap->mapTo(keyboard, QPoint(0, 0)), cap->size()))).boundingRect();
+        const QRect allowed = capInView.adjusted(-120, -48 - int(KeyCapView::bubbleRise), 120, 48);
+        ASSERT_FALSE(painted.region.isEmpty());
+        EXPECT_TRUE(allowed.contains(painted.region.boundingRect())) << "painted " << painted.region.boundingRect().x() << ","
+                                                                       << painted.region.boundingRect().y() << " "
+                                                                       << painted.region.boundingRect().width() << "x"
+                                                                       << painted.region.boundingRect().height();
+    }
 }
