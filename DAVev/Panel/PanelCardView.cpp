@@ -23,8 +23,10 @@ constexpr double shadowDrop = 10;
 // The shadow is blurred at a quarter of the card's resolution: a blur this wide loses nothing.
 constexpr int shadowReduction = 4;
 
-// Qt's raster painter hands a fill of more than about 96 rows to its global thread pool,
-// whose threads then linger for half a minute; bands of 64 device rows stay on this thread.
+// Qt's raster painter hands a blend of more than about 96 spans to its global thread pool,
+// whose threads then linger for half a minute; bands of 64 device rows stay on this thread
+// when each row is one span, so pictures are drawn without antialiased edges (their own edges
+// are transparent anyway).
 constexpr int bandRows = 64;
 
 // `exposed` is the part to draw, in the painter's coordinates without its world transform.
@@ -35,6 +37,7 @@ void drawInBands(QPainter &painter, const QRectF &target, const QImage &image, c
     const int rows = std::max(1, int(bandRows / painter.device()->devicePixelRatioF()));
     for (int top = covered.top(); top <= covered.bottom(); top += rows) {
         painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
         painter.resetTransform();
         painter.setClipRect(QRect(covered.left(), top, covered.width(), rows), Qt::IntersectClip);
         painter.setWorldTransform(world);
