@@ -5,6 +5,7 @@
 #include "DAVev/Panel/FeatureCatalog.h"
 #include "DAVev/Panel/FileIcon.h"
 #include "DAVev/Panel/PanelGlow.h"
+#include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/Spring.h"
@@ -446,8 +447,28 @@ void KeyCapView::paintEvent(QPaintEvent *)
     if (m_lift && m_lift->isVisible())
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintCap(painter, QRectF(QPointF(0, 0), m_size));
+    painter.drawImage(QPointF(0, 0), restingImage());
+}
+
+QImage KeyCapView::restingImage() const
+{
+    // Drawn once per look and then copied: a still of the panel and its repaints blit caps
+    // instead of filling their shapes again (which also keeps them off Qt's thread pool).
+    const double ratio = devicePixelRatioF();
+    PanelImageKey key("keycap");
+    key << m_size << ratio << capLabel(m_cap.token) << double(m_hovering) << double(m_dropTargeted) << m_palette.keyBg << m_palette.keyBorder
+        << m_palette.keyText << m_palette.ring;
+    if (m_binding)
+        key << double(m_binding->action.kind()) << m_binding->action.detail() << m_binding->label;
+    return PanelImageCache::shared().image(key.bytes(), [&] {
+        QImage image((m_size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintCap(painter, QRectF(QPointF(0, 0), m_size));
+        return image;
+    });
 }
 
 void KeyCapView::refresh()

@@ -83,6 +83,7 @@ public:
 
     // Draws the cap at rest or hovered into `rect` (the cap's own size), without growth or shadow.
     void paintCap(QPainter &painter, const QRectF &rect) const;
+    QImage restingImage() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
