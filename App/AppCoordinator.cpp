@@ -46,6 +46,7 @@
 #include "DAVev/Routing/SystemActions.h"
 #include "DAVev/Scratchpad/ScratchpadPanelController.h"
 #include "DAVev/Screenshot/CaptureSession.h"
+#include "DAVev/Screenshot/LongCaptureSession.h"
 #include "DAVev/System/SystemMonitorPanelController.h"
 #include "DAVev/Translate/TranslatePanelController.h"
 #include "DAVev/UI/ToastController.h"
@@ -239,7 +240,21 @@ void AppCoordinator::buildCapture()
                                       .workspace = m_services.workspace,
                                       .airDrop = *m_airDrop,
                                       .toast = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
+                                  },
+                                  CaptureSession::Hooks{
+                                      .onRecognize = [this](const QImage &image) { translatePanel().recognizeAndShow(image); },
                                   }));
+    m_longCapture = traced("longCapture", std::make_unique<LongCaptureSession>(LongCaptureSession::Services{
+                                              .scheduler = m_services.scheduler,
+                                              .screens = m_services.screens,
+                                              .windowSystem = m_services.windowSystem,
+                                              .grabber = m_services.screenGrabber,
+                                          }));
+    m_longCapture->onFinish = [this](QImage page) { m_capture->reopen(page); };
+    m_longCapture->onFailure = [this] {
+        m_toast->show(L("longcap.failed"), QStringLiteral("exclamationmark.triangle.fill"));
+    };
+    m_capture->onStartLong = [this](const QRectF &region) { m_longCapture->start(region); };
 }
 
 // Nothing opens the translation panel but a recognition, and no key toggles it; the tool
@@ -274,6 +289,7 @@ void AppCoordinator::registerFeatures()
     ActionRouter &router = *m_router;
     SystemActions &system = *m_systemActions;
     router.registerFeature(FeatureID::screenshot, [this] {
+        m_account->refreshIfStale();
         m_permissionGate->require(AppPermission::screenRecording, {}, [self = QPointer(this)] {
             if (self)
                 self->beginScreenshotIfAvailable();
@@ -306,6 +322,11 @@ void AppCoordinator::beginScreenshotIfAvailable()
         return;
     }
     m_capture->begin();
+}
+
+bool AppCoordinator::longCaptureActive() const
+{
+    return m_longCapture && m_longCapture->isActive();
 }
 
 bool AppCoordinator::captureOwnsTheScreen() const
@@ -383,6 +404,8 @@ bool AppCoordinator::handleEscape()
 {
     Q_ASSERT(QThread::currentThread() == QApplication::instance()->thread());
     if (m_capture && m_capture->handleEscape())
+        return true;
+    if (m_longCapture && m_longCapture->handleEscape())
         return true;
     if (m_panel && m_panel->handleEscape())
         return true;

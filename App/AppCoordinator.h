@@ -27,6 +27,7 @@ class ClipboardController;
 class ClipboardHistoryPanelController;
 class SystemMonitorPanelController;
 class CaptureSession;
+class LongCaptureSession;
 class DropShelfPanelController;
 class FolderWorker;
 class GoToFolderPanelController;
@@ -73,8 +74,8 @@ class ColorSampler;
 class Screens;
 class SessionKeyboard;
 class SystemPermissions;
-class TextRecognizer;
 class SystemWake;
+class TextRecognizer;
 class WindowSystem;
 class Workspace;
 } // namespace platform
@@ -182,6 +183,7 @@ public:
     const CorvathV3Environment &corvathEnvironment() const { return m_corvathEnvironment; }
     AccountStore &account() const { return *m_account; }
     CaptureSession *capture() const { return m_capture.get(); }
+    LongCaptureSession *longCapture() const { return m_longCapture.get(); }
     // Made on first use: by the capture's text recognition, which shows it.
     TranslatePanelController &translatePanel();
     // Nothing before the first use.
@@ -203,8 +205,7 @@ private:
     void buildTranslate();
     void registerFeatures();
     void beginScreenshotIfAvailable();
-    // The long capture's activity; it joins here when that flow exists.
-    bool longCaptureActive() const { return false; }
+    bool longCaptureActive() const;
     // A screenshot or a long capture has the screen: the launcher and settings stay shut.
     bool captureOwnsTheScreen() const;
     void registerPanelToggle(const QString &featureId, const QString &panelName);
@@ -252,6 +253,7 @@ private:
     std::unique_ptr<CalendarSettings> m_calendarSettings;
     std::unique_ptr<AirDropService> m_airDrop;
     std::unique_ptr<CaptureSession> m_capture;
+    std::unique_ptr<LongCaptureSession> m_longCapture;
     std::unique_ptr<PanelController> m_panel;
     std::unique_ptr<ClipboardHistoryPanelController> m_clipboardPanel;
     std::unique_ptr<SystemMonitorPanelController> m_systemMonitorPanel;

@@ -4,6 +4,7 @@
 #include "DAVev/Calendar/CalendarPanelController.h"
 #include "DAVev/Calendar/CalendarPanelView.h"
 #include "DAVev/Clipboard/ClipboardHistoryPanelController.h"
+#include "DAVev/Core/L10n.h"
 #include "DAVev/DevTools/DevToolsPanelController.h"
 #include "DAVev/Hotkey/HotkeyEngine.h"
 #include "DAVev/Panel/KeyCapView.h"
@@ -14,7 +15,14 @@
 #include "DAVev/QuickDock/QuickDockPanelController.h"
 #include "DAVev/Routing/ActionRouter.h"
 #include "DAVev/Screenshot/CaptureSession.h"
+#include "DAVev/Screenshot/CaptureToolState.h"
+#include "DAVev/Screenshot/InlineCaptureView.h"
+#include "DAVev/Screenshot/LongCaptureBar.h"
+#include "DAVev/Screenshot/LongCaptureSession.h"
 #include "DAVev/Translate/TranslatePanelController.h"
+#include "DAVev/Translate/TranslatePanelView.h"
+#include "DAVev/UI/ToastController.h"
+#include "DAVev/UI/ToastView.h"
 #include "DAVev/Weather/WeatherPanelController.h"
 #include "tests/App/CoordinatorHarness.h"
 #include "tests/Support/LogCapture.h"
@@ -318,6 +326,74 @@ TEST_F(AppCoordinatorPanels, EscapeGoesToTheScreenshotBeforeTheLauncherBehindIt)
     settle();
     EXPECT_FALSE(coordinator->panel().isVisible());
     EXPECT_TRUE(coordinator->capture()->isActive());
+}
+
+// A screenshot whose region went on to the long capture; the screenshot has closed.
+class AppCoordinatorLongCapture : public AppCoordinatorPanels {
+protected:
+    AppCoordinatorLongCapture()
+    {
+        harness.permissions.screenCapture = true;
+        harness.grabber.answer = QImage(QSize(1920, 1080), QImage::Format_RGB32);
+        runFeature(FeatureID::screenshot);
+        coordinator->capture()->view()->commitSelection(QRectF(300, 200, 400, 300));
+        coordinator->capture()->state().onStartLong();
+        harness.scheduler.runPending();
+    }
+};
+
+TEST_F(AppCoordinatorLongCapture, TheLongCaptureOwnsTheScreenAndTakesEscapeFirst)
+{
+    ASSERT_TRUE(coordinator->longCapture()->isActive());
+    EXPECT_FALSE(coordinator->capture()->isActive());
+    EXPECT_TRUE(harness.keyboard.escapeGrabbed) << "the focus stays in the application being scrolled";
+
+    test::LogCapture log;
+    runFeature(FeatureID::screenshot);
+    doubleTap(platform::SessionKeyboard::KeyEvent::Kind::leftAlt, 1000);
+    coordinator->openSettings();
+    settle();
+    EXPECT_FALSE(coordinator->capture()->isActive());
+    EXPECT_EQ(visiblePanels(), QStringList());
+    EXPECT_EQ(log.events().filter(QStringLiteral("ignored")),
+              (QStringList{QStringLiteral("capture: begin ignored — another capture flow is active"),
+                           QStringLiteral("panel: toggle ignored — capture interaction owns the screen"),
+                           QStringLiteral("settings: open ignored — capture interaction owns the screen")}));
+
+    EXPECT_TRUE(coordinator->handleEscape());
+    settle();
+    EXPECT_FALSE(coordinator->longCapture()->isActive());
+    EXPECT_FALSE(harness.keyboard.escapeGrabbed);
+    EXPECT_EQ(coordinator->toast().view(), nullptr) << "a cancel is not a failure";
+}
+
+TEST_F(AppCoordinatorLongCapture, DoneBeforeAnyStillTellsTheUserItFailed)
+{
+    ASSERT_TRUE(coordinator->longCapture()->isActive());
+    coordinator->longCapture()->controlBar()->doneButton()->click();
+    harness.scheduler.runPending();
+    EXPECT_FALSE(coordinator->longCapture()->isActive());
+    ASSERT_NE(coordinator->toast().view(), nullptr);
+    EXPECT_EQ(coordinator->toast().view()->text(), L("longcap.failed"));
+    EXPECT_EQ(coordinator->toast().view()->systemImage(), QStringLiteral("exclamationmark.triangle.fill"));
+}
+
+TEST_F(AppCoordinatorPanels, RecognisedTextFromAScreenshotOpensTheTranslationPanel)
+{
+    harness.permissions.screenCapture = true;
+    harness.grabber.answer = QImage(QSize(1920, 1080), QImage::Format_RGB32);
+    harness.textRecognizer.text = QStringLiteral("Hello\nWorld");
+    runFeature(FeatureID::screenshot);
+    coordinator->capture()->view()->commitSelection(QRectF(300, 200, 200, 100));
+    const QImage selection = *coordinator->capture()->view()->renderBaseSelection();
+    coordinator->capture()->state().onOCR();
+    settle();
+    EXPECT_FALSE(coordinator->capture()->isActive());
+    ASSERT_NE(coordinator->translatePanelIfMade(), nullptr);
+    EXPECT_TRUE(coordinator->translatePanelIfMade()->isVisible());
+    ASSERT_EQ(harness.textRecognizer.requests.size(), 1);
+    EXPECT_EQ(harness.textRecognizer.requests.front().image, selection);
+    EXPECT_EQ(coordinator->translatePanelIfMade()->view()->source().toPlainText(), QStringLiteral("Hello\nWorld"));
 }
 
 TEST_F(AppCoordinatorPanels, ASecondStartBringsTheLeftLayerForward)
