@@ -294,7 +294,8 @@ TEST_F(ScreenRecorderMediaTest, APausedTakeKeepsItsTracksInStep)
     animate(window, size, 30);
     recorder.pause();
     const MediaTime pausedFrom = delivered.frameEnd();
-    animate(window, size, 40);
+    // Long enough that the monitor's latency (up to 0.3 s here) cannot hide it.
+    animate(window, size, 80);
     const MediaTime pausedUntil = delivered.frameEnd();
     recorder.resume();
     animate(window, size, 30);
