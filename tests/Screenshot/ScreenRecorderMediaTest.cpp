@@ -189,7 +189,7 @@ QCoro::Task<void> settle(QCoro::Task<void> task, std::exception_ptr *failure, bo
     *done = true;
 }
 
-class ScreenRecorderMediaTest : public ::testing::Test {
+class ScreenRecorderMediaTest : public ::testing::TestWithParam<bool> {
 protected:
     static platform::Screens::Screen screen() { return {QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900), QString(), 1.0}; }
     static QString path(const QString &name) { return test::TestHome::path() + "/" + name; }
@@ -233,6 +233,8 @@ protected:
         return file;
     }
 
+    // Every take runs once on the bare server and once under xcompmgr.
+    test::Compositor compositor{GetParam()};
     test::LogCapture log;
     MainThread mainThread;
     Delivered delivered;
@@ -246,7 +248,7 @@ private:
 };
 
 // A region of an animated window with the system audio and the microphone, through the recorder.
-TEST_F(ScreenRecorderMediaTest, RecordsARegionWithBothSoundSourcesIntoAPlayableMovie)
+TEST_P(ScreenRecorderMediaTest, RecordsARegionWithBothSoundSourcesIntoAPlayableMovie)
 {
     test::SinkTone sinkTone;
     test::PipeMicrophone microphone;
@@ -283,7 +285,7 @@ TEST_F(ScreenRecorderMediaTest, RecordsARegionWithBothSoundSourcesIntoAPlayableM
 
 // The paused stretch leaves the movie on every track alike: times keep rising and the tracks end
 // where the sources ended, relative to each other, within one AAC frame.
-TEST_F(ScreenRecorderMediaTest, APausedTakeKeepsItsTracksInStep)
+TEST_P(ScreenRecorderMediaTest, APausedTakeKeepsItsTracksInStep)
 {
     test::SinkTone sinkTone;
     test::PipeMicrophone microphone;
@@ -329,7 +331,7 @@ TEST_F(ScreenRecorderMediaTest, APausedTakeKeepsItsTracksInStep)
 }
 
 // One window, video only; a normal stop hands back the file, and it plays.
-TEST_F(ScreenRecorderMediaTest, RecordsOneWindowAndStopsWithAPlayableFile)
+TEST_P(ScreenRecorderMediaTest, RecordsOneWindowAndStopsWithAPlayableFile)
 {
     const QSize size(200, 100);
     PaintedWindow window(QPoint(300, 200), solid(size, qRgb(0, 160, 90)));
@@ -350,6 +352,9 @@ TEST_F(ScreenRecorderMediaTest, RecordsOneWindowAndStopsWithAPlayableFile)
     EXPECT_GE(movie.tracks[0].decodeTimes.size(), 10u);
     EXPECT_FALSE(movie.tracks[0].firstPicture.isNull());
 }
+
+INSTANTIATE_TEST_SUITE_P(Compositing, ScreenRecorderMediaTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "UnderXcompmgr" : "Plain"; });
 
 } // namespace
 } // namespace tavrix
