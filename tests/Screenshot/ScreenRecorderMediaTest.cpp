@@ -334,7 +334,7 @@ TEST_P(ScreenRecorderMediaTest, APausedTakeKeepsItsTracksInStep)
 TEST_P(ScreenRecorderMediaTest, RecordsOneWindowAndStopsWithAPlayableFile)
 {
     const QSize size(200, 100);
-    PaintedWindow window(QPoint(300, 200), solid(size, qRgb(0, 160, 90)));
+    PaintedWindow window(QPoint(300, 200), solid(size, qRgb(200, 0, 30)));
     const QString file = path("window.mp4");
 
     ASSERT_TRUE(started(recorder.start(PickableWindow{window.id(), QRectF(QPointF(300, 200), size)}, 1.0,
@@ -350,7 +350,7 @@ TEST_P(ScreenRecorderMediaTest, RecordsOneWindowAndStopsWithAPlayableFile)
     EXPECT_EQ(QSize(movie.tracks[0].width, movie.tracks[0].height), size);
     EXPECT_TRUE(test::strictlyIncreasing(movie.tracks[0].decodeTimes));
     EXPECT_GE(movie.tracks[0].decodeTimes.size(), 10u);
-    EXPECT_FALSE(movie.tracks[0].firstPicture.isNull());
+    EXPECT_LT(test::meanDifference(movie.tracks[0].firstPicture, solid(size, qRgb(200, 0, 30))), 4.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, ScreenRecorderMediaTest, ::testing::Values(false, true),
