@@ -223,6 +223,7 @@ int main(int argc, char **argv)
         if (!same)
             std::printf("  command:    %s\n  recognizer: %s\n", qPrintable(normalised(command.text)),
                         qPrintable(normalised(ours.text)));
+        std::fflush(stdout);
     }
     return allSame ? 0 : 1;
 }
