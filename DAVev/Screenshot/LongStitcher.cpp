@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace tavrix {
 
@@ -96,6 +98,18 @@ struct Pair {
     }
 };
 
+struct Adopted {
+    void *rows;
+    std::size_t bytes;
+};
+
+void unmapAdopted(void *info)
+{
+    const auto *adopted = static_cast<Adopted *>(info);
+    munmap(adopted->rows, adopted->bytes);
+    delete adopted;
+}
+
 // The grey value of one pixel, in thousandths, with the Rec. 601 luma weights.
 int lumaMilli(QRgb pixel)
 {
@@ -121,11 +135,17 @@ void LongStitcher::finish(std::function<void(QImage)> done)
 
 void LongStitcher::reset()
 {
-    m_queue.async([this] {
-        m_strips.clear();
-        m_lastSig.reset();
-        m_totalHeight = 0;
-    });
+    m_queue.async([this] { clear(); });
+}
+
+void LongStitcher::clear()
+{
+    m_rows.reset();
+    m_capacity = 0;
+    m_width = 0;
+    m_strips = 0;
+    m_lastSig.reset();
+    m_totalHeight = 0;
 }
 
 std::optional<LongStitcher::Signature> LongStitcher::signature(const QImage &image)
@@ -212,44 +232,78 @@ void LongStitcher::ingest(const QImage &still)
     if (!sig || sig->empty())
         return;
     if (!m_lastSig) {
-        m_strips = {still};
+        clear();
+        m_width = still.width();
+        if (!reserve(std::max(still.height(), maxHeight)) || !append(still, 0))
+            return;
         m_lastSig = std::move(sig);
-        m_totalHeight = still.height();
         return;
     }
     const auto d = bestScrollOffset(*m_lastSig, *sig);
     if (!d || m_totalHeight + *d > maxHeight)
         return;
-    QImage strip = still.copy(0, still.height() - *d, still.width(), *d);
-    if (strip.isNull())
+    if (!append(still, still.height() - *d))
         return;
-    m_strips.push_back(std::move(strip));
-    m_totalHeight += *d;
     m_lastSig = std::move(sig);
     Log::event(QStringLiteral("long"), QStringLiteral("stitched offset=%1 total=%2").arg(*d).arg(m_totalHeight));
 }
 
-QImage LongStitcher::composite() const
+// Draws the still's rows from `from` down at the bottom of the stitched rows, at their width.
+bool LongStitcher::append(const QImage &still, int from)
 {
-    if (m_strips.size() < 2)
-        return {};
-    const int width = m_strips.front().width();
-    std::int64_t height = 0;
-    for (const QImage &strip : m_strips)
-        height += strip.height();
-    if (height < 1 || height > std::numeric_limits<int>::max())
-        return {};
-    QImage out(width, int(height), QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull())
-        return {};
-    out.fill(Qt::transparent);
-    QPainter painter(&out);
+    const int count = still.height() - from;
+    if (m_totalHeight + count > m_capacity)
+        return false;
+    const qsizetype rowBytes = qsizetype(m_width) * 4;
+    QImage target(m_rows.get() + m_totalHeight * rowBytes, m_width, count, rowBytes,
+                  QImage::Format_ARGB32_Premultiplied);
+    QImage strip(still.constScanLine(from), still.width(), count, still.bytesPerLine(), still.format());
+    strip.setColorTable(still.colorTable());
+    if (still.width() != m_width)
+        target.fill(Qt::transparent);
+    QPainter painter(&target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    int top = 0;
-    for (const QImage &strip : m_strips) {
-        painter.drawImage(QRect(0, top, width, strip.height()), strip);
-        top += strip.height();
+    painter.drawImage(QRect(0, 0, m_width, count), strip);
+    painter.end();
+    m_totalHeight += count;
+    ++m_strips;
+    return true;
+}
+
+void LongStitcher::Unmap::operator()(std::uint8_t *rows) const
+{
+    munmap(rows, bytes);
+}
+
+bool LongStitcher::reserve(int rows)
+{
+    const std::size_t bytes = std::size_t(rows) * std::size_t(m_width) * 4;
+    void *block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED)
+        return false;
+    // Big pages: faulting in fresh memory 4 KiB at a time was most of the stitching time.
+    madvise(block, bytes, MADV_HUGEPAGE);
+    m_rows = {static_cast<std::uint8_t *>(block), Unmap{bytes}};
+    m_capacity = rows;
+    return true;
+}
+
+QImage LongStitcher::composite()
+{
+    if (m_strips < 2 || m_totalHeight < 1) {
+        clear();
+        return {};
     }
+    const qsizetype rowBytes = qsizetype(m_width) * 4;
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const std::size_t used = (std::size_t(m_totalHeight * rowBytes) + page - 1) / page * page;
+    std::size_t bytes = m_rows.get_deleter().bytes;
+    std::uint8_t *rows = m_rows.release();
+    if (used < bytes && munmap(rows + used, bytes - used) == 0)
+        bytes = used;
+    const QImage out(rows, m_width, m_totalHeight, rowBytes, QImage::Format_ARGB32_Premultiplied, unmapAdopted,
+                     new Adopted{rows, bytes});
+    clear();
     return out;
 }
 

@@ -5,8 +5,10 @@
 #include <QImage>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,6 +36,7 @@ public:
 
     void add(QImage still);
     // `done` runs on the main thread with the tall image, or a null image when there is none.
+    // The image takes the stitched rows over, so the stitcher starts empty afterwards.
     void finish(std::function<void(QImage)> done);
     void reset();
 
@@ -47,11 +50,24 @@ public:
     static std::vector<int> sampledRows(int rows, int d, int divisor);
 
 private:
-    void ingest(const QImage &still);
-    QImage composite() const;
+    struct Unmap {
+        std::size_t bytes;
+        void operator()(std::uint8_t *rows) const;
+    };
 
-    // Touched on the queue only.
-    std::vector<QImage> m_strips;
+    void ingest(const QImage &still);
+    bool append(const QImage &still, int from);
+    bool reserve(int rows);
+    QImage composite();
+    void clear();
+
+    // Touched on the queue only. The accepted rows go straight into one mapping, reserved for
+    // the tallest capture at the first still, which the result then adopts: fresh memory is
+    // written once per row and costs nothing until written.
+    std::unique_ptr<std::uint8_t, Unmap> m_rows;
+    int m_capacity = 0; // rows
+    int m_width = 0;
+    int m_strips = 0;
     std::optional<Signature> m_lastSig;
     int m_totalHeight = 0;
     platform::SerialQueue m_queue;
