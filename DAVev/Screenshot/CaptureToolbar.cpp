@@ -234,7 +234,10 @@ void CaptureToolbar::placeCards()
         if (!holder)
             return;
         holder->move(0, int(std::round(home * shown)));
-        static_cast<QGraphicsOpacityEffect *>(holder->graphicsEffect())->setOpacity(shown);
+        auto *fade = static_cast<QGraphicsOpacityEffect *>(holder->graphicsEffect());
+        fade->setOpacity(shown);
+        // Qt cannot paint the card's shadow inside another effect: a card at rest paints without the fade.
+        fade->setEnabled(shown < 1);
         holder->lower();
     };
     place(m_leaving, 1 - m_progress);

@@ -6,6 +6,7 @@
 #include "Platform/Desktop/XcbReply.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Panel/SettingsFixture.h"
+#include "tests/Screenshot/ScrollingPage.h"
 #include "tests/Support/ClipboardOwner.h"
 #include "tests/Support/FakeFileManager.h"
 #include "tests/Support/FakeStatusNotifierWatcher.h"
@@ -15,6 +16,7 @@
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/PrivateBus.h"
+#include "tests/Support/ScrollingWindow.h"
 #include "tests/Support/Snapshot.h"
 #include "tests/Support/TestWindow.h"
 #include "tests/Support/TestHome.h"
@@ -55,6 +57,7 @@ using tavrix::test::FakeStatusNotifierWatcher;
 using tavrix::test::FocusedTestWindow;
 using tavrix::test::PaintedWindow;
 using tavrix::test::PrivateBus;
+using tavrix::test::ScrollingWindow;
 using tavrix::test::Snapshot;
 using tavrix::test::TestHome;
 using tavrix::test::XDisplay;
@@ -388,6 +391,94 @@ protected:
         return {"down:Alt_R", "down:" + t, "up:" + t, "up:Alt_R"};
     }
 
+    // The centre of the accent-filled button drawn in `area` of the screen, once it has come
+    // to rest (two looks a quarter second apart agree).
+    std::optional<QPoint> restingAccentButton(const QRect &area) const
+    {
+        const auto box = [&] {
+            const QImage pixels = PaintedWindow::rootPixels(m_display.get(), area);
+            QRect found;
+            for (int y = 0; y < pixels.height(); ++y)
+                for (int x = 0; x < pixels.width(); ++x) {
+                    const QRgb pixel = pixels.pixel(x, y);
+                    if (qBlue(pixel) > 200 && qBlue(pixel) - qRed(pixel) > 80)
+                        found |= QRect(x, y, 1, 1);
+                }
+            return found.translated(area.topLeft());
+        };
+        QRect previous;
+        QRect current;
+        QElapsedTimer sincePrevious;
+        const bool rested = QTest::qWaitFor(
+            [&] {
+                if (!previous.isNull() && sincePrevious.elapsed() < 250)
+                    return false;
+                current = box();
+                const bool same = !current.isEmpty() && current == previous;
+                previous = current;
+                sincePrevious.start();
+                return same;
+            },
+            patienceMs);
+        return rested ? std::optional(current.center()) : std::nullopt;
+    }
+
+    // A viewable window of the first instance that `accept` takes.
+    std::optional<unsigned long> shownWindowWhere(const std::function<bool(unsigned long)> &accept) const
+    {
+        for (const unsigned long window : m_display.windowsOfProcess(m_first.processId()))
+            if (m_display.isViewable(window) && accept(window))
+                return window;
+        return std::nullopt;
+    }
+
+    static int logCount(const QByteArray &text)
+    {
+        QFile file(TestHome::dataFolder() + QStringLiteral("/logs/tavrix.log"));
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count(text)) : 0;
+    }
+
+    static QStringList desktopShots()
+    {
+        const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        return QDir(desktop).entryList({QStringLiteral("tavrix_*.png")}, QDir::Files);
+    }
+
+    // Alt+A over the scrolling window, `region` dragged out in it, the long tool and Start: the
+    // long capture runs over the region and has taken its first still.
+    void startLongCapture(FocusedTestWindow &front, const QRect &region)
+    {
+        const QRect screen(0, 0, 1440, 900);
+        ASSERT_TRUE(waitForHotkeys());
+        m_display.movePointer(QPoint(1000, 700));
+        ASSERT_TRUE(pressUntilTaken(front, "AC01")) << "the application never took Alt+A";
+        ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "no overlay over the screen";
+        m_display.movePointer(region.topLeft());
+        m_display.press();
+        m_display.movePointer(region.center());
+        m_display.movePointer(region.topLeft() + QPoint(region.width(), region.height()));
+        m_display.release();
+        std::optional<unsigned long> toolbar;
+        ASSERT_TRUE(waitUntil([&] {
+            return (toolbar = shownWindowWhere([&](unsigned long window) { return m_display.geometry(window) != screen; }))
+                .has_value();
+        })) << "no toolbar";
+        const QRect bar = m_display.geometry(*toolbar);
+        // The long tool is the tenth of the main row's buttons (frames 36 wide, 4 apart, 8 in).
+        m_display.clickAt(QPoint(bar.x() + 8 + 40 * 9 + 18, bar.y() + 8 + 16));
+        ASSERT_TRUE(waitUntil([&] { return m_display.geometry(*toolbar).height() > bar.height(); }))
+            << "the long tool brings no Start row";
+        // Start sits in the card under the main row, above the bar's bottom padding.
+        const QRect grown = m_display.geometry(*toolbar);
+        const int mainRow = bar.height() - 34;
+        const std::optional<QPoint> start =
+            restingAccentButton(QRect(grown.x(), grown.y() + mainRow, grown.width(), grown.height() - mainRow - 34));
+        ASSERT_TRUE(start) << "no Start button";
+        m_display.clickAt(*start);
+        ASSERT_TRUE(waitForLogLine("[long] scrolling region=")) << "the long capture did not start";
+        ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*toolbar); })) << "the toolbar stayed over the page";
+    }
+
     static constexpr QSize toolboxSize{504, 532};
     static constexpr QRgb kRed = qRgb(255, 0, 0);
     static constexpr QRgb kGreen = qRgb(0, 255, 0);
@@ -707,6 +798,81 @@ TEST_F(TavrixAppX11, ADoubleClickCopiesTheRegionToTheClipboardAndTheDesktop)
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !windowCovering(screen); }));
     EXPECT_EQ(shots().size(), 1);
+}
+
+TEST_F(TavrixAppX11, ALongCaptureStitchesWhatTheWheelScrollsAndReopensItForACopy)
+{
+    const QRect area(300, 100, 400, 500);
+    const QImage page = tavrix::test::scrollingPage(area.width(), 2000);
+    FocusedTestWindow front;
+    ScrollingWindow scrolling(area, page);
+    const QRect region(340, 150, 300, 200);
+    ASSERT_NO_FATAL_FAILURE(startLongCapture(front, region));
+
+    for (int step = 1; step <= 4; ++step) {
+        SCOPED_TRACE(step);
+        m_display.movePointer(region.center());
+        m_display.click(5); // a notch down
+        ASSERT_TRUE(waitUntil([&] { return logCount("[long] stitched offset=") == step; })) << "nothing stitched";
+    }
+    EXPECT_EQ(scrolling.offset, 4 * ScrollingWindow::notch);
+    std::optional<unsigned long> bar;
+    ASSERT_TRUE(waitUntil([&] {
+        return (bar = shownWindowWhere([&](unsigned long window) { return m_display.geometry(window).height() < 100; }))
+            .has_value();
+    })) << "no control bar";
+    const std::optional<QPoint> done = restingAccentButton(m_display.geometry(*bar));
+    ASSERT_TRUE(done) << "no Done button";
+    m_display.clickAt(*done);
+    ASSERT_TRUE(waitForLogLine("[long] finish"));
+
+    std::optional<unsigned long> editor;
+    ASSERT_TRUE(waitUntil([&] {
+        return (editor = shownWindowWhere([](unsigned long window) { return !isOverrideRedirect(window); })).has_value();
+    })) << "the stitched page was not reopened";
+    const QRect shown = m_display.geometry(*editor);
+    m_display.movePointer(shown.center());
+    ASSERT_TRUE(waitUntil([&] { return !isOneColour(PaintedWindow::rootPixels(m_display.get(), shown)); }))
+        << "the editor shows nothing";
+    m_display.click();
+    m_display.click();
+    ASSERT_TRUE(waitUntil([&] { return desktopShots().size() == 1; })) << "no file on the Desktop";
+    const QString file =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)).filePath(desktopShots().first());
+    QImage written;
+    ASSERT_TRUE(waitUntil([&] { return !(written = QImage(file)).isNull(); }));
+    EXPECT_GT(written.height(), region.height());
+    const QRect rows(region.x() - area.x(), region.y() - area.y(), region.width(),
+                     region.height() + 4 * ScrollingWindow::notch);
+    EXPECT_EQ(pixelsOf(written), pixelsOf(page.copy(rows)));
+}
+
+TEST_F(TavrixAppX11, EscapeWhileScrollingCancelsTheLongCaptureWithoutAFileOrAToast)
+{
+    const QRect area(300, 100, 400, 500);
+    FocusedTestWindow front;
+    ScrollingWindow scrolling(area, tavrix::test::scrollingPage(area.width(), 2000));
+    const QRect region(340, 150, 300, 200);
+    ASSERT_NO_FATAL_FAILURE(startLongCapture(front, region));
+    m_display.movePointer(region.center());
+    m_display.click(5);
+    ASSERT_TRUE(waitUntil([&] { return logCount("[long] stitched offset=") == 1; })) << "nothing stitched";
+
+    std::vector<unsigned long> outlineAndBar;
+    for (const unsigned long window : m_display.windowsOfProcess(m_first.processId()))
+        if (m_display.isViewable(window))
+            outlineAndBar.push_back(window);
+    front.takeKeyPresses();
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitForLogLine("[long] cancel"));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::none_of(outlineAndBar.begin(), outlineAndBar.end(), [&](unsigned long window) { return m_display.isViewable(window); });
+    })) << "the outline or the bar stayed up";
+    // A toast would have been mapped as they went.
+    EXPECT_FALSE(shownWindowWhere([](unsigned long) { return true; })) << "a window of the application is on screen";
+    EXPECT_FALSE(front.takeKeyPresses().contains(QStringLiteral("Escape"))) << "Escape reached the focused window";
+    EXPECT_EQ(logCount("[long] finish"), 0);
+    EXPECT_TRUE(desktopShots().isEmpty());
 }
 
 namespace {

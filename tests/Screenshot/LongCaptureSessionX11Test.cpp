@@ -6,12 +6,11 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/PaintedWindow.h"
+#include "tests/Support/ScrollingWindow.h"
 #include "tests/Support/XDisplay.h"
 
 #include <QAbstractButton>
-#include <QPainter>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -21,33 +20,8 @@ using test::PaintedWindow;
 namespace {
 
 constexpr int patienceMs = 20000;
-constexpr int notch = 120; // rows the page moves per wheel notch
+constexpr int notch = test::ScrollingWindow::notch;
 constexpr unsigned int wheelDown = 5;
-
-// Another application's scrolling document: an unmanaged window at a fixed place showing a
-// tall page from `offset` down, moved by the wheel.
-class ScrollingWindow : public QWidget {
-public:
-    ScrollingWindow(const QRect &geometry, QImage page)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint), m_page(std::move(page))
-    {
-        setGeometry(geometry);
-        show();
-    }
-
-    int offset = 0;
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).drawImage(0, 0, m_page, 0, offset, width(), height()); }
-    void wheelEvent(QWheelEvent *event) override
-    {
-        offset = std::clamp(offset - event->angleDelta().y() / 120 * notch, 0, m_page.height() - height());
-        update();
-    }
-
-private:
-    QImage m_page;
-};
 
 // Counts the grabs that came back, so the test knows when a tick's still has been handed over.
 class CountingGrabber final : public platform::ScreenGrabber {
@@ -100,7 +74,7 @@ protected:
     platform::X11ScreenGrabber x11Grabber{scheduler};
     CountingGrabber grabber{x11Grabber};
     LongCaptureSession session{{scheduler, platform::Screens::system(), windowSystem, grabber}};
-    ScrollingWindow window{area, page};
+    test::ScrollingWindow window{area, page};
 };
 
 } // namespace
