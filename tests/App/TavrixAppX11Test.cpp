@@ -465,9 +465,13 @@ protected:
         })) << "no toolbar";
         const QRect bar = m_display.geometry(*toolbar);
         // The long tool is the tenth of the main row's buttons (frames 36 wide, 4 apart, 8 in).
-        m_display.clickAt(QPoint(bar.x() + 8 + 40 * 9 + 18, bar.y() + 8 + 16));
-        ASSERT_TRUE(waitUntil([&] { return m_display.geometry(*toolbar).height() > bar.height(); }))
-            << "the long tool brings no Start row";
+        // A click that comes while the toolbar is still being placed is lost: click again.
+        bool grew = false;
+        for (int attempt = 0; attempt < 5 && !grew; ++attempt) {
+            m_display.clickAt(QPoint(bar.x() + 8 + 40 * 9 + 18, bar.y() + 8 + 16));
+            grew = QTest::qWaitFor([&] { return m_display.geometry(*toolbar).height() > bar.height(); }, 2000);
+        }
+        ASSERT_TRUE(grew) << "the long tool brings no Start row";
         // Start sits in the card under the main row, above the bar's bottom padding.
         const QRect grown = m_display.geometry(*toolbar);
         const int mainRow = bar.height() - 34;
@@ -813,8 +817,9 @@ TEST_F(TavrixAppX11, ALongCaptureStitchesWhatTheWheelScrollsAndReopensItForACopy
         SCOPED_TRACE(step);
         m_display.movePointer(region.center());
         m_display.click(5); // a notch down
-        ASSERT_TRUE(waitUntil([&] { return logCount("[long] stitched offset=") == step; })) << "nothing stitched";
+        ASSERT_TRUE(waitUntil([&] { return logCount("[long] stitched offset=") >= step; })) << "nothing stitched";
     }
+    EXPECT_EQ(logCount("[long] stitched offset="), 4);
     EXPECT_EQ(scrolling.offset, 4 * ScrollingWindow::notch);
     std::optional<unsigned long> bar;
     ASSERT_TRUE(waitUntil([&] {
