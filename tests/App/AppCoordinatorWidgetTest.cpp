@@ -338,12 +338,12 @@ protected:
         runFeature(FeatureID::screenshot);
         coordinator->capture()->view()->commitSelection(QRectF(300, 200, 400, 300));
         coordinator->capture()->state().onStartLong();
-        harness.scheduler.runPending();
     }
 };
 
 TEST_F(AppCoordinatorLongCapture, TheLongCaptureOwnsTheScreenAndTakesEscapeFirst)
 {
+    harness.scheduler.runPending();
     ASSERT_TRUE(coordinator->longCapture()->isActive());
     EXPECT_FALSE(coordinator->capture()->isActive());
     EXPECT_TRUE(harness.keyboard.escapeGrabbed) << "the focus stays in the application being scrolled";
@@ -367,10 +367,10 @@ TEST_F(AppCoordinatorLongCapture, TheLongCaptureOwnsTheScreenAndTakesEscapeFirst
     EXPECT_EQ(coordinator->toast().view(), nullptr) << "a cancel is not a failure";
 }
 
-TEST_F(AppCoordinatorLongCapture, DoneBeforeAnyStillTellsTheUserItFailed)
+TEST_F(AppCoordinatorLongCapture, ARegionWhoseScreenIsGoneTellsTheUserItFailed)
 {
     ASSERT_TRUE(coordinator->longCapture()->isActive());
-    coordinator->longCapture()->controlBar()->doneButton()->click();
+    harness.screens.all.clear();
     harness.scheduler.runPending();
     EXPECT_FALSE(coordinator->longCapture()->isActive());
     ASSERT_NE(coordinator->toast().view(), nullptr);
