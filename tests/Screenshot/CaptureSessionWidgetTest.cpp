@@ -422,6 +422,18 @@ TEST_F(CaptureActionsTest, CopyPutsThePNGOnThePasteboardAndWritesAFileWithoutThu
     EXPECT_TRUE(captureEvents().contains(QStringLiteral("capture: copy")));
 }
 
+TEST_F(CaptureActionsTest, NothingIsLeftScheduledOnceTheThumbnailHasExpired)
+{
+    select();
+    session->state().onSave();
+    scheduler.runPending();
+    ASSERT_NE(session->thumbnail().window(), nullptr);
+    scheduler.advance(10);
+    EXPECT_EQ(session->thumbnail().window(), nullptr);
+    EXPECT_FALSE(session->isActive());
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "a hidden capture tool keeps a timer";
+}
+
 TEST_F(CaptureActionsTest, SaveWritesAfterTheOverlayIsGoneThenOffersUndo)
 {
     select();
