@@ -4,6 +4,7 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Help/SettingsSection.h"
 #include "DAVev/Net/AccountStore.h"
+#include "DAVev/Panel/AccountErrorRow.h"
 #include "DAVev/Panel/AccountFieldRow.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
@@ -13,8 +14,6 @@
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/ProviderMark.h"
 #include "DAVev/Panel/SettingsCard.h"
-#include "DAVev/Panel/SymbolIcon.h"
-#include "Platform/Desktop/DesktopSettings.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -68,9 +67,8 @@ void setDimmed(QWidget *widget, bool dimmed)
 } // namespace
 
 AccountSettingsView::AccountSettingsView(AccountStore *account, AuthenticatorStore *authenticator, platform::Scheduler &scheduler,
-                                         QWidget *parent)
-    : QWidget(parent), m_account(account), m_authenticator(authenticator), m_scheduler(scheduler),
-      m_reduceMotion(platform::DesktopSettings::reduceMotion())
+                                         bool reduceMotion, QWidget *parent)
+    : QWidget(parent), m_account(account), m_authenticator(authenticator), m_scheduler(scheduler), m_reduceMotion(reduceMotion)
 {
     setObjectName(QStringLiteral("settings.page.account"));
     auto *column = new QVBoxLayout(this);
@@ -138,7 +136,7 @@ QWidget *AccountSettingsView::buildLoginForm()
     connect(m_email->field(), &QLineEdit::returnPressed, this, [this] { m_password->field()->setFocus(Qt::OtherFocusReason); });
     connect(m_password->field(), &QLineEdit::returnPressed, this, &AccountSettingsView::doLogin);
 
-    m_formError = buildErrorRow();
+    m_formError = new AccountErrorRow(m_reduceMotion, m_scheduler);
     stack->addWidget(m_formError);
 
     auto *title = new PanelLabel(text("account.login"), PanelText::font(13, QFont::DemiBold), PanelInk::white(1));
@@ -155,22 +153,6 @@ QWidget *AccountSettingsView::buildLoginForm()
     stack->addSpacing(2);
     stack->addWidget(buildSocialSection());
     return form;
-}
-
-QWidget *AccountSettingsView::buildErrorRow()
-{
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("account.error"));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(5);
-    auto *icon = new QLabel;
-    icon->setPixmap(QPixmap::fromImage(SymbolIcon::render(QStringLiteral("exclamationmark.circle.fill"), 11, PanelInk::danger(), devicePixelRatioF())));
-    line->addWidget(icon, 0, Qt::AlignVCenter);
-    m_formErrorText = new PanelLabel(QString(), PanelText::font(12, QFont::Normal), PanelInk::danger());
-    m_formErrorText->setWordWrap(true);
-    line->addWidget(m_formErrorText, 1);
-    return row;
 }
 
 QWidget *AccountSettingsView::buildSignUpRow()
@@ -295,8 +277,7 @@ void AccountSettingsView::refresh()
     m_loggedIn->setVisible(user.has_value());
 
     const QString error = m_account->errorText().value_or(QString());
-    m_formError->setVisible(m_account->errorText().has_value());
-    m_formErrorText->setText(error);
+    m_formError->setMessage(m_account->errorText());
     m_loggedInError->setVisible(m_account->errorText().has_value());
     m_loggedInError->setText(error);
 

@@ -8,7 +8,6 @@
 
 #include <optional>
 
-class QLabel;
 class QMessageBox;
 class QStackedWidget;
 class QPushButton;
@@ -20,6 +19,7 @@ class Scheduler;
 
 namespace tavrix {
 
+class AccountErrorRow;
 class AccountFieldRow;
 class AccountStore;
 class AuthenticatorStore;
@@ -34,7 +34,8 @@ class SettingsCard;
 class AccountSettingsView : public QWidget {
     Q_OBJECT
 public:
-    AccountSettingsView(AccountStore *account, AuthenticatorStore *authenticator, platform::Scheduler &scheduler, QWidget *parent = nullptr);
+    AccountSettingsView(AccountStore *account, AuthenticatorStore *authenticator, platform::Scheduler &scheduler, bool reduceMotion,
+                        QWidget *parent = nullptr);
 
     const std::optional<CorvathOAuthProviderV3> &activeProvider() const { return m_activeProvider; }
     // The sign-out question while it is open.
@@ -52,7 +53,6 @@ private:
     QWidget *buildSocialSection();
     PanelPlainButton *buildSocialButton(CorvathOAuthProviderV3 provider, const char *label);
     QWidget *buildLoggedIn();
-    QWidget *buildErrorRow();
     void refresh();
     void doLogin();
     void doOAuth(CorvathOAuthProviderV3 provider);
@@ -70,8 +70,7 @@ private:
     QWidget *m_form = nullptr;
     AccountFieldRow *m_email = nullptr;
     AccountFieldRow *m_password = nullptr;
-    QWidget *m_formError = nullptr;
-    PanelLabel *m_formErrorText = nullptr;
+    AccountErrorRow *m_formError = nullptr;
     PanelPlainButton *m_login = nullptr;
     QStackedWidget *m_loginFace = nullptr;
     QMap<CorvathOAuthProviderV3, PanelPlainButton *> m_socialButtons;

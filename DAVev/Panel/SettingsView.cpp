@@ -16,6 +16,7 @@
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SettingsPages.h"
 #include "DAVev/Panel/SettingsSidebarRow.h"
+#include "Platform/Desktop/DesktopSettings.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -122,7 +123,7 @@ QWidget *SettingsView::buildPage(SettingsSection section)
 {
     switch (section) {
     case SettingsSection::account:
-        return new AccountSettingsView(m_inputs.account, m_inputs.authenticator, m_inputs.scheduler);
+        return new AccountSettingsView(m_inputs.account, m_inputs.authenticator, m_inputs.scheduler, platform::DesktopSettings::reduceMotion());
     case SettingsSection::diagnostics:
         return new DiagnosticsSettingsView(m_inputs.diagnostics, m_inputs.scheduler, m_inputs.chooseExportTarget);
     case SettingsSection::help:

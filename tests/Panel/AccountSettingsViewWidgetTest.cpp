@@ -1,5 +1,6 @@
 #include "DAVev/Authenticator/AuthenticatorStore.h"
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Panel/AccountErrorRow.h"
 #include "DAVev/Panel/AccountFieldRow.h"
 #include "DAVev/Panel/AccountSettingsView.h"
 #include "DAVev/Panel/PanelInk.h"
@@ -26,13 +27,13 @@ namespace {
 
 // The page over a real store against the test service, shown in a window of its own.
 struct Page : AccountFixture {
-    Page() { open(); }
+    explicit Page(bool reduceMotion = false) : reduceMotion(reduceMotion) { open(); }
     ~Page() { view.reset(); }
 
     void open()
     {
         view.reset();
-        view = std::make_unique<AccountSettingsView>(&account(), &authenticator, scheduler);
+        view = std::make_unique<AccountSettingsView>(&account(), &authenticator, scheduler, reduceMotion);
         view->setPalette(PanelInk::darkPalette());
         view->resize(520, 640);
         view->show();
@@ -51,8 +52,8 @@ struct Page : AccountFixture {
     PanelPlainButton *provider(const char *name) const { return find<PanelPlainButton>(name); }
     int providerFace(const char *name) const { return provider(name)->findChild<QStackedWidget *>()->currentIndex(); }
     int loginFace() const { return login()->findChild<QStackedWidget *>()->currentIndex(); }
-    bool errorShown() const { return !find<QWidget>("account.error")->isHidden(); }
-    QString errorText() const { return find<QWidget>("account.error")->findChild<PanelLabel *>()->text(); }
+    AccountErrorRow *errorRow() const { return find<AccountErrorRow>("account.error"); }
+    bool errorShown() const { return !errorRow()->isHidden(); }
     bool formShown() const { return !find<QWidget>("account.form")->isHidden(); }
     void type(const QString &emailText, const QString &passwordText)
     {
@@ -67,6 +68,16 @@ struct Page : AccountFixture {
     }
     int loginRequests() const { return requestsTo("/api/v3/auth/login"); }
 
+    // A sign-in the service refuses, leaving its detail on the page.
+    void failSignIn(const QByteArray &detail = "wrong password")
+    {
+        server.script("/api/v3/auth/login", {FakeCorvathService::problem(401, "INVALID_CREDENTIALS", detail)});
+        type(service.email, service.password);
+        QTest::mouseClick(login(), Qt::LeftButton);
+        ASSERT_TRUE(settle([&] { return !account().isBusy(); }));
+    }
+
+    bool reduceMotion;
     AuthenticatorStore authenticator;
     std::unique_ptr<AccountSettingsView> view;
 };
@@ -250,19 +261,74 @@ TEST(AccountSettingsView, EachShowingAsksForARefreshWhenStale)
 TEST(AccountSettingsView, AServerDetailIsShownAsWritten)
 {
     Page p;
-    p.server.script("/api/v3/auth/login", {FakeCorvathService::problem(401, "INVALID_CREDENTIALS", "<b>x</b>")});
-    p.type(p.service.email, p.service.password);
-    QTest::mouseClick(p.login(), Qt::LeftButton);
-    ASSERT_TRUE(p.settle([&] { return !p.account().isBusy(); }));
+    p.failSignIn("<b>x</b>");
     ASSERT_TRUE(p.errorShown());
-    auto *label = p.find<QWidget>("account.error")->findChild<PanelLabel *>();
-    EXPECT_EQ(label->text(), "<b>x</b>");
-    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(p.errorRow()->text(), "<b>x</b>");
+    p.scheduler.advance(0.15);
+    // The grab shows the tags as text.
     Snapshot::onDark(*p.view, "account-error");
+}
 
-    // A new attempt clears it until it fails again.
+TEST(AccountSettingsView, TheErrorRowFadesInAndOutOnTheSchedulersClock)
+{
+    Page p;
+    p.failSignIn();
+    AccountErrorRow *row = p.errorRow();
+    ASSERT_TRUE(row->isVisible());
+    EXPECT_TRUE(row->isFading());
+    EXPECT_EQ(row->opacity(), 0) << "it starts transparent";
+    p.scheduler.advance(0.075);
+    EXPECT_GT(row->opacity(), 0.5) << "ease-out: more than half way at half time";
+    EXPECT_LT(row->opacity(), 1);
+    p.scheduler.advance(0.075);
+    EXPECT_EQ(row->opacity(), 1);
+    EXPECT_FALSE(row->isFading());
+    EXPECT_EQ(p.scheduler.pendingCount(), 0u) << "nothing ticks once it rests";
+
+    // A new attempt clears the error: the row fades out with its old text, then leaves the form.
     p.keychain.hold();
     QTest::mouseClick(p.login(), Qt::LeftButton);
+    ASSERT_FALSE(p.account().errorText().has_value());
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(row->opacity(), 1);
+    EXPECT_EQ(row->text(), "wrong password");
+    p.scheduler.advance(0.075);
+    EXPECT_GT(row->opacity(), 0);
+    EXPECT_LT(row->opacity(), 0.5);
+    p.scheduler.advance(0.075);
     EXPECT_FALSE(p.errorShown());
+    EXPECT_FALSE(row->isFading());
     p.keychain.release();
+}
+
+TEST(AccountSettingsView, TheErrorRowJumpsUnderReduceMotionAndWhileThePageIsHidden)
+{
+    struct Case {
+        const char *name;
+        bool reduceMotion;
+        bool hideMidFade;
+    };
+    for (const Case &c : {Case{"reduce motion", true, false}, Case{"window hidden during the fade", false, true}}) {
+        SCOPED_TRACE(c.name);
+        Page p(c.reduceMotion);
+        p.failSignIn();
+        AccountErrorRow *row = p.errorRow();
+        if (c.hideMidFade) {
+            p.scheduler.advance(0.05);
+            p.view->hide();
+        }
+        EXPECT_FALSE(row->isFading());
+        EXPECT_EQ(row->opacity(), 1);
+        EXPECT_FALSE(row->isHidden());
+
+        // Cleared while reduce motion holds or nobody sees the page: gone at once.
+        p.keychain.hold();
+        p.account().login(p.service.email, p.service.password);
+        ASSERT_FALSE(p.account().errorText().has_value());
+        EXPECT_TRUE(row->isHidden());
+        EXPECT_FALSE(row->isFading());
+        EXPECT_EQ(row->opacity(), 0);
+        p.keychain.release();
+        ASSERT_TRUE(p.settle([&] { return !p.account().isBusy(); }));
+    }
 }
