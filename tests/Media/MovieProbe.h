@@ -27,9 +27,13 @@ struct MovieTrack {
     int64_t bitRate = 0;
     std::vector<int64_t> decodeTimes; // in the track's time base
     std::vector<int64_t> durations;
+    double timeBase = 0; // seconds per tick
     double seconds = 0; // sum of packet durations
     QImage firstPicture;
     std::vector<float> left; // decoded samples of the first channel
+
+    // Where the last packet ends on the movie's timeline.
+    double endSeconds() const { return decodeTimes.empty() ? 0 : double(decodeTimes.back() + durations.back()) * timeBase; }
 };
 
 struct Movie {
@@ -89,6 +93,7 @@ inline Movie readMovie(const QString &path)
         track.sampleRate = parameters->sample_rate;
         track.channels = parameters->ch_layout.nb_channels;
         track.bitRate = parameters->bit_rate;
+        track.timeBase = av_q2d(format->streams[i]->time_base);
         movie.tracks.push_back(track);
         const AVCodec *codec = avcodec_find_decoder(parameters->codec_id);
         AVCodecContext *decoder = avcodec_alloc_context3(codec);
@@ -134,6 +139,14 @@ inline bool strictlyIncreasing(const std::vector<int64_t> &times)
             return false;
     }
     return !times.empty();
+}
+
+// An AAC track as the recorder's writer makes them. A pure tone needs fewer bits than the
+// encoder's 128 kbit/s allow, so the rate has a ceiling only.
+inline bool isRecordedAac(const MovieTrack &track)
+{
+    return track.codec == AV_CODEC_ID_AAC && track.sampleRate == 44100 && track.channels == 2 && track.bitRate > 0 &&
+           track.bitRate <= 136000;
 }
 
 // Mean absolute difference per channel between two pictures of the same size.

@@ -1,0 +1,360 @@
+#include "DAVev/Screenshot/ScreenRecorder.h"
+#include "Platform/Capture/X11CaptureStream.h"
+#include "Platform/Media/FFmpegMediaWriterFactory.h"
+
+#include "tests/Media/MovieProbe.h"
+#include "tests/Media/RecordingFixtures.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/ManualScheduler.h"
+#include "tests/Support/PaintedWindow.h"
+#include "tests/Support/TestHome.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace tavrix {
+namespace {
+
+using platform::CaptureOutputType;
+using platform::FrameStatus;
+using platform::MediaTime;
+using test::PaintedWindow;
+
+QImage solid(QSize size, QRgb colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+double seconds(MediaTime time)
+{
+    return double(time.nanoseconds) / 1e9;
+}
+
+// The test's main thread on virtual time: what the recorder, the stream and the writer post from
+// their threads runs when the test pumps, and every post or delivered buffer wakes the wait.
+class MainThread final : public platform::Scheduler {
+public:
+    platform::TimerHandle post(Callback fn) override { return woken(m_clock.post(std::move(fn))); }
+    platform::TimerHandle after(double delay, Callback fn) override { return woken(m_clock.after(delay, std::move(fn))); }
+    platform::TimerHandle every(double interval, Callback fn) override
+    {
+        return woken(m_clock.every(interval, std::move(fn)));
+    }
+    double now() const override { return m_clock.now(); }
+
+    void wake()
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_changes;
+        m_changed.notify_all();
+    }
+
+    template <typename Predicate>
+    void runUntil(Predicate done)
+    {
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            const std::uint64_t seen = m_changes;
+            lock.unlock();
+            m_clock.runPending();
+            if (done())
+                return;
+            lock.lock();
+            m_changed.wait(lock, [&] { return m_changes != seen; });
+        }
+    }
+
+private:
+    platform::TimerHandle woken(platform::TimerHandle handle)
+    {
+        wake();
+        return handle;
+    }
+
+    test::ManualScheduler m_clock;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::uint64_t m_changes = 0;
+};
+
+// What the real stream handed to the recorder, seen on the recorder's queue just before it.
+struct Delivered {
+    std::mutex mutex;
+    int complete = 0;
+    int audio = 0;
+    int microphone = 0;
+    MediaTime firstFrame;
+    MediaTime lastFrameEnd;
+    MediaTime lastAudioEnd[3];
+
+    void count(const platform::SampleBuffer &buffer, CaptureOutputType type)
+    {
+        std::lock_guard lock(mutex);
+        if (type == CaptureOutputType::screen) {
+            if (buffer.frameStatus != FrameStatus::complete)
+                return;
+            if (complete++ == 0)
+                firstFrame = buffer.presentationTime;
+            lastFrameEnd = buffer.end();
+            return;
+        }
+        ++(type == CaptureOutputType::audio ? audio : microphone);
+        lastAudioEnd[int(type)] = buffer.end();
+    }
+    int completeFrames()
+    {
+        std::lock_guard lock(mutex);
+        return complete;
+    }
+    MediaTime frameEnd()
+    {
+        std::lock_guard lock(mutex);
+        return lastFrameEnd;
+    }
+    bool heard(int systemBuffers, int microphoneBuffers)
+    {
+        std::lock_guard lock(mutex);
+        return audio >= systemBuffers && microphone >= microphoneBuffers;
+    }
+};
+
+// The X11 stream, passed through so that the test can count what it delivers.
+class CountedStream final : public platform::CaptureStream {
+public:
+    CountedStream(Delivered &delivered, MainThread &main) : m_delivered(delivered), m_main(main) {}
+
+    std::shared_ptr<platform::CaptureStream> inner;
+
+    std::optional<platform::MediaError> addStreamOutput(CaptureOutputType type, platform::SerialQueue &queue,
+                                                        SampleHandler handler) override
+    {
+        return inner->addStreamOutput(type, queue, [this, handler](const CaptureStream &, platform::SampleBufferRef buffer,
+                                                                   CaptureOutputType delivered) {
+            m_delivered.count(*buffer, delivered);
+            handler(*this, buffer, delivered);
+            m_main.wake();
+        });
+    }
+    std::optional<platform::MediaError> removeStreamOutput(CaptureOutputType type) override
+    {
+        return inner->removeStreamOutput(type);
+    }
+    void startCapture(Completion completion) override { inner->startCapture(std::move(completion)); }
+    void stopCapture(Completion completion) override { inner->stopCapture(std::move(completion)); }
+
+private:
+    Delivered &m_delivered;
+    MainThread &m_main;
+};
+
+class CountedStreams final : public platform::CaptureStreamFactory {
+public:
+    CountedStreams(Delivered &delivered, MainThread &main) : m_delivered(delivered), m_main(main) {}
+
+    std::shared_ptr<platform::CaptureStream> create(const platform::CaptureFilter &filter,
+                                                    const platform::CaptureConfiguration &configuration,
+                                                    StopHandler onStoppedWithError) override
+    {
+        auto counted = std::make_shared<CountedStream>(m_delivered, m_main);
+        std::weak_ptr<CountedStream> outer = counted;
+        counted->inner = m_streams.create(filter, configuration,
+                                          [outer, onStoppedWithError](const platform::CaptureStream &,
+                                                                      std::optional<platform::MediaError> error) {
+                                              if (auto stream = outer.lock())
+                                                  onStoppedWithError(*stream, error);
+                                          });
+        return counted;
+    }
+
+private:
+    Delivered &m_delivered;
+    MainThread &m_main;
+    platform::X11CaptureStreamFactory m_streams;
+};
+
+QCoro::Task<void> settle(QCoro::Task<void> task, std::exception_ptr *failure, bool *done)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *failure = std::current_exception();
+    }
+    *done = true;
+}
+
+class ScreenRecorderMediaTest : public ::testing::TestWithParam<bool> {
+protected:
+    static platform::Screens::Screen screen() { return {QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900), QString(), 1.0}; }
+    static QString path(const QString &name) { return test::TestHome::path() + "/" + name; }
+
+    // Runs a start to its end; false when it threw.
+    bool started(QCoro::Task<void> start)
+    {
+        std::exception_ptr failure;
+        bool done = false;
+        QCoro::Task<void> running = settle(std::move(start), &failure, &done);
+        mainThread.runUntil([&] { return done; });
+        return !failure;
+    }
+
+    // A take of the screen's region at (100, 100), where the tests put their window.
+    bool startRegionWithSound(QSize size, const QString &file)
+    {
+        const ScreenRecorder::Options options{true, true, 60, platform::MediaFileType::mov};
+        return started(recorder.start(QRectF(QPointF(100, 100), size), screen(), options, file, sessionID, {}));
+    }
+
+    // Shows a new picture `frames` times, each time until the stream has delivered it.
+    void animate(PaintedWindow &window, QSize size, int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            const int seen = delivered.completeFrames();
+            window.paint(solid(size, qRgb(200, (m_shade += 5) % 256, 30)));
+            mainThread.runUntil([&] { return delivered.completeFrames() > seen; });
+        }
+    }
+
+    std::optional<QString> stop()
+    {
+        std::optional<QString> file;
+        bool done = false;
+        recorder.stop(sessionID, [&](std::optional<QString> path) {
+            file = path;
+            done = true;
+        });
+        mainThread.runUntil([&] { return done; });
+        return file;
+    }
+
+    // Every take runs once on the bare server and once under xcompmgr.
+    test::Compositor compositor{GetParam()};
+    test::LogCapture log;
+    MainThread mainThread;
+    Delivered delivered;
+    CountedStreams streams{delivered, mainThread};
+    platform::FFmpegMediaWriterFactory writers;
+    ScreenRecorder recorder{streams, writers, mainThread};
+    std::uint64_t sessionID = recorder.prepareForNewRecording();
+
+private:
+    int m_shade = 0;
+};
+
+// A region of an animated window with the system audio and the microphone, through the recorder.
+TEST_P(ScreenRecorderMediaTest, RecordsARegionWithBothSoundSourcesIntoAPlayableMovie)
+{
+    test::SinkTone sinkTone;
+    test::PipeMicrophone microphone;
+    const QSize size(320, 240);
+    PaintedWindow window(QPoint(100, 100), solid(size, qRgb(200, 0, 30)));
+    const QString file = path("region.mov");
+    ASSERT_TRUE(startRegionWithSound(size, file));
+    animate(window, size, 40);
+    mainThread.runUntil([&] { return delivered.heard(50, 50); });
+    ASSERT_EQ(stop(), file);
+
+    EXPECT_TRUE(log.events().contains("record: started region 320x240 @60fps sys=true mic=true"));
+    EXPECT_TRUE(log.events().contains("record: stopped status=2"));
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    const auto movie = test::readMovie(file);
+    ASSERT_EQ(movie.tracks.size(), 3u);
+    EXPECT_EQ(movie.tracks[0].codec, AV_CODEC_ID_H264);
+    EXPECT_EQ(QSize(movie.tracks[0].width, movie.tracks[0].height), size);
+    // The first written picture is the window's first or, when that came before the start
+    // had finished, its second, which differs by 5 in green.
+    EXPECT_LT(test::meanDifference(movie.tracks[0].firstPicture, solid(size, qRgb(200, 0, 30))), 4.0);
+    for (size_t t = 1; t < 3; ++t)
+        EXPECT_TRUE(test::isRecordedAac(movie.tracks[t])) << "track " << t;
+    for (const auto &track : movie.tracks)
+        EXPECT_TRUE(test::strictlyIncreasing(track.decodeTimes));
+    using test::toneStrength;
+    EXPECT_GT(toneStrength(movie.tracks[1].left, test::systemTone, 44100),
+              10 * toneStrength(movie.tracks[1].left, test::microphoneTone, 44100));
+    EXPECT_GT(toneStrength(movie.tracks[2].left, test::microphoneTone, 44100),
+              10 * toneStrength(movie.tracks[2].left, test::systemTone, 44100));
+}
+
+// The paused stretch leaves the movie on every track alike: times keep rising and the tracks end
+// where the sources ended, relative to each other, within one AAC frame.
+TEST_P(ScreenRecorderMediaTest, APausedTakeKeepsItsTracksInStep)
+{
+    test::SinkTone sinkTone;
+    test::PipeMicrophone microphone;
+    const QSize size(160, 120);
+    PaintedWindow window(QPoint(100, 100), solid(size, qRgb(200, 0, 30)));
+    const QString file = path("paused.mov");
+    ASSERT_TRUE(startRegionWithSound(size, file));
+    animate(window, size, 30);
+    recorder.pause();
+    const MediaTime pausedFrom = delivered.frameEnd();
+    // Long enough that the monitor's latency (up to 0.3 s here) cannot hide it.
+    animate(window, size, 80);
+    const MediaTime pausedUntil = delivered.frameEnd();
+    recorder.resume();
+    animate(window, size, 30);
+    // 100 ms more of sound, so that the last picture has reached the writer before the stop.
+    const int last = delivered.completeFrames();
+    int systemSeen = 0, micSeen = 0;
+    {
+        std::lock_guard lock(delivered.mutex);
+        systemSeen = delivered.audio;
+        micSeen = delivered.microphone;
+    }
+    mainThread.runUntil([&] { return delivered.heard(systemSeen + 10, micSeen + 10); });
+    ASSERT_EQ(delivered.completeFrames(), last) << "the window did not change";
+    ASSERT_EQ(stop(), file);
+
+    EXPECT_EQ(log.events().filter("record: pause").size(), 1);
+    EXPECT_EQ(log.events().filter("record: resume").size(), 1);
+    const auto movie = test::readMovie(file);
+    ASSERT_EQ(movie.tracks.size(), 3u);
+    for (const auto &track : movie.tracks)
+        EXPECT_TRUE(test::strictlyIncreasing(track.decodeTimes));
+
+    const double pausedSpan = seconds(pausedUntil - pausedFrom);
+    const double takeSpan = seconds(delivered.frameEnd() - delivered.firstFrame);
+    EXPECT_LT(movie.tracks[0].endSeconds(), takeSpan - pausedSpan / 2) << "the paused stretch is still in the movie";
+    for (int source : {1, 2}) {
+        const double sourceLead = seconds(delivered.lastAudioEnd[source] - delivered.lastFrameEnd);
+        const double movieLead = movie.tracks[size_t(source)].endSeconds() - movie.tracks[0].endSeconds();
+        EXPECT_NEAR(movieLead, sourceLead, 0.023) << "track " << source;
+    }
+}
+
+// One window, video only; a normal stop hands back the file, and it plays.
+TEST_P(ScreenRecorderMediaTest, RecordsOneWindowAndStopsWithAPlayableFile)
+{
+    const QSize size(200, 100);
+    PaintedWindow window(QPoint(300, 200), solid(size, qRgb(200, 0, 30)));
+    const QString file = path("window.mp4");
+
+    ASSERT_TRUE(started(recorder.start(PickableWindow{window.id(), QRectF(QPointF(300, 200), size)}, 1.0,
+                                       {false, false, 30, platform::MediaFileType::mp4}, file, sessionID)));
+    animate(window, size, 20);
+    ASSERT_EQ(stop(), file);
+
+    EXPECT_TRUE(log.events().contains("record: started window 200x100 @30fps sys=false mic=false"));
+    const auto movie = test::readMovie(file);
+    ASSERT_TRUE(movie.opened);
+    ASSERT_EQ(movie.tracks.size(), 1u);
+    EXPECT_EQ(movie.tracks[0].codec, AV_CODEC_ID_H264);
+    EXPECT_EQ(QSize(movie.tracks[0].width, movie.tracks[0].height), size);
+    EXPECT_TRUE(test::strictlyIncreasing(movie.tracks[0].decodeTimes));
+    EXPECT_GE(movie.tracks[0].decodeTimes.size(), 10u);
+    EXPECT_LT(test::meanDifference(movie.tracks[0].firstPicture, solid(size, qRgb(200, 0, 30))), 4.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositing, ScreenRecorderMediaTest, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "UnderXcompmgr" : "Plain"; });
+
+} // namespace
+} // namespace tavrix
