@@ -18,8 +18,8 @@
 using namespace tavrix::platform;
 using tavrix::test::Compositor;
 using tavrix::test::microphoneTone;
-using tavrix::test::PipeMicrophone;
 using tavrix::test::PaintedWindow;
+using tavrix::test::TestMicrophone;
 using tavrix::test::SinkTone;
 using tavrix::test::systemTone;
 
@@ -104,14 +104,12 @@ class X11CaptureStreamTest : public ::testing::TestWithParam<bool> {};
 } // namespace
 
 // A region with both sound sources, written by the FFmpeg writer the way a take is.
-// Disabled: its microphone track intermittently carries the system tone (measured 1 or 2 of 2
-// runs failing on an idle machine, passing under load), so it cannot gate a build until the
-// test sound server's default-source set-up is understood.
-TEST_P(X11CaptureStreamTest, DISABLED_RecordsARegionWithBothSoundSourcesIntoAMovie)
+TEST_P(X11CaptureStreamTest, RecordsARegionWithBothSoundSourcesIntoAMovie)
 {
     Compositor compositor(GetParam());
     SinkTone sinkTone;
-    PipeMicrophone microphone;
+    TestMicrophone microphone;
+    ASSERT_TRUE(microphone.isInPlace());
     PaintedWindow window(QPoint(100, 100), solid({320, 240}, qRgb(200, 30, 30)));
 
     const QString path = tavrix::test::TestHome::path() + (GetParam() ? "/composited.mov" : "/region.mov");

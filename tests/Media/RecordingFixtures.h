@@ -5,15 +5,8 @@
 #include <QFile>
 #include <QProcess>
 
-#include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdint>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <thread>
-#include <unistd.h>
+#include <memory>
 #include <vector>
 
 namespace tavrix::test {
@@ -30,13 +23,13 @@ inline std::vector<float> tone(double hertz, int frames)
     return samples;
 }
 
-// A tone played into the test sink by paplay, from a WAV file made here.
-class SinkTone {
+// A tone played into a sink by paplay, from a WAV file made here.
+class PlayedTone {
 public:
-    SinkTone()
+    PlayedTone(double hertz, const QString &sink)
     {
-        const std::vector<float> samples = tone(systemTone, 44100 * 20);
-        const QString path = TestHome::path() + "/tone.wav";
+        const std::vector<float> samples = tone(hertz, 44100 * 20);
+        const QString path = TestHome::path() + "/tone-" + sink + ".wav";
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         const quint32 bytes = quint32(samples.size() * sizeof(float));
@@ -50,10 +43,10 @@ public:
         u32(bytes);
         file.write(reinterpret_cast<const char *>(samples.data()), bytes);
         file.close();
-        m_player.start("paplay", {"--device=test_sink", path});
+        m_player.start("paplay", {"--device=" + sink, path});
         m_player.waitForStarted();
     }
-    ~SinkTone()
+    ~PlayedTone()
     {
         m_player.kill();
         m_player.waitForFinished();
@@ -63,50 +56,60 @@ private:
     QProcess m_player;
 };
 
-// The test microphone: a pipe source fed with a tone by a thread; the pipe paces the writes.
-class PipeMicrophone {
+// The system audio: the tone played into the test sink, the default output.
+struct SinkTone : PlayedTone {
+    SinkTone() : PlayedTone(systemTone, "test_sink") {}
+};
+
+// The test microphone: a source fed with the microphone's tone through a null sink of its own,
+// made the default input. It is a remapped source, not a monitor, so it counts as a microphone,
+// and it runs on the server's clock in fragments as small as the stream asks for. (A pipe source
+// passes on what is written into it as fast as it comes, many times faster than real time, and
+// the sine source renders in blocks of 160 ms after a burst, so neither gives the times a real
+// microphone would.)
+class TestMicrophone {
 public:
-    PipeMicrophone()
+    TestMicrophone()
     {
-        m_fifo = TestHome::path() + "/microphone.fifo";
-        QProcess load;
-        load.start("pactl", {"load-module", "module-pipe-source", "source_name=test_microphone", "file=" + m_fifo,
-                             "format=float32le", "rate=44100", "channels=2"});
-        load.waitForFinished();
-        m_module = QString::fromLatin1(load.readAllStandardOutput()).trimmed();
+        m_modules.push_back(load({"module-null-sink", "sink_name=microphone_feed"}));
+        m_modules.push_back(load({"module-remap-source", "source_name=test_microphone", "master=microphone_feed.monitor"}));
+        // The new null sink must not become the default output, whose monitor is the system audio.
+        QProcess::execute("pactl", {"set-default-sink", "test_sink"});
         QProcess::execute("pactl", {"set-default-source", "test_microphone"});
-        m_fd = ::open(QFile::encodeName(m_fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        m_feeder = std::thread([this] {
-            const std::vector<float> samples = tone(microphoneTone, 44100);
-            const auto *bytes = reinterpret_cast<const char *>(samples.data());
-            const size_t total = samples.size() * sizeof(float);
-            size_t at = 0;
-            // The source reads at the sound card's pace; a stop wakes the wait at once.
-            pollfd watched[2] = {{m_fd, POLLOUT, 0}, {m_stop, POLLIN, 0}};
-            while (m_fd >= 0 && ::poll(watched, 2, -1) > 0 && !watched[1].revents) {
-                const ssize_t written = ::write(m_fd, bytes + at, std::min<size_t>(4096, total - at));
-                if (written < 0 && errno != EAGAIN)
-                    break;
-                at = written > 0 ? (at + size_t(written)) % total : at;
-            }
-        });
+        m_tone = std::make_unique<PlayedTone>(microphoneTone, "microphone_feed");
     }
-    ~PipeMicrophone()
+    ~TestMicrophone()
     {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t woken = ::write(m_stop, &one, sizeof one);
-        m_feeder.join();
-        ::close(m_fd);
-        ::close(m_stop);
-        QProcess::execute("pactl", {"unload-module", m_module});
+        m_tone.reset();
+        for (auto module = m_modules.rbegin(); module != m_modules.rend(); ++module)
+            QProcess::execute("pactl", {"unload-module", *module});
+    }
+
+    // Whether the server now records it for "@DEFAULT_SOURCE@", and the test sink's monitor for
+    // "@DEFAULT_MONITOR@".
+    static bool isInPlace()
+    {
+        return answer("get-default-source") == "test_microphone" && answer("get-default-sink") == "test_sink";
     }
 
 private:
-    QString m_fifo;
-    QString m_module;
-    int m_fd = -1;
-    int m_stop = eventfd(0, EFD_CLOEXEC);
-    std::thread m_feeder;
+    static QByteArray answer(const QString &question)
+    {
+        QProcess query;
+        query.start("pactl", {question});
+        query.waitForFinished();
+        return query.readAllStandardOutput().trimmed();
+    }
+    static QString load(const QStringList &module)
+    {
+        QProcess loading;
+        loading.start("pactl", QStringList{"load-module"} + module);
+        loading.waitForFinished();
+        return QString::fromLatin1(loading.readAllStandardOutput()).trimmed();
+    }
+
+    std::vector<QString> m_modules;
+    std::unique_ptr<PlayedTone> m_tone;
 };
 
 // Starts xcompmgr for the composited runs and stops it at the end.

@@ -251,7 +251,8 @@ private:
 TEST_P(ScreenRecorderMediaTest, RecordsARegionWithBothSoundSourcesIntoAPlayableMovie)
 {
     test::SinkTone sinkTone;
-    test::PipeMicrophone microphone;
+    test::TestMicrophone microphone;
+    ASSERT_TRUE(microphone.isInPlace());
     const QSize size(320, 240);
     PaintedWindow window(QPoint(100, 100), solid(size, qRgb(200, 0, 30)));
     const QString file = path("region.mov");
@@ -288,7 +289,8 @@ TEST_P(ScreenRecorderMediaTest, RecordsARegionWithBothSoundSourcesIntoAPlayableM
 TEST_P(ScreenRecorderMediaTest, APausedTakeKeepsItsTracksInStep)
 {
     test::SinkTone sinkTone;
-    test::PipeMicrophone microphone;
+    test::TestMicrophone microphone;
+    ASSERT_TRUE(microphone.isInPlace());
     const QSize size(160, 120);
     PaintedWindow window(QPoint(100, 100), solid(size, qRgb(200, 0, 30)));
     const QString file = path("paused.mov");
