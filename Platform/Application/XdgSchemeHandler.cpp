@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #pragma push_macro("signals")
 #undef signals
@@ -23,6 +24,14 @@ QString dataHome()
     if (!value.isEmpty() && QDir::isAbsolutePath(value))
         return QDir::cleanPath(value);
     return QDir::homePath() + QStringLiteral("/.local/share");
+}
+
+// xdg-open without a desktop environment runs the Exec line's first word as written, quotes and
+// all, so a program path is quoted only when it holds a character the entry rules reserve.
+QString execProgram(const QString &program)
+{
+    static const QRegularExpression reserved(QStringLiteral("[\\s\"'\\\\<>~|&;$*?#()`%]"));
+    return program.contains(reserved) ? XdgAutostartLoginItem::execValue(program) : program;
 }
 
 } // namespace
@@ -54,7 +63,7 @@ std::optional<QString> XdgSchemeHandler::writeEntry() const
                                             "Exec=%1 %u\n"
                                             "Terminal=false\n"
                                             "MimeType=x-scheme-handler/%2;\n")
-                                 .arg(XdgAutostartLoginItem::execValue(m_executable), m_scheme)
+                                 .arg(execProgram(m_executable), m_scheme)
                                  .toUtf8();
     QFile existing(entryPath());
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == entry)

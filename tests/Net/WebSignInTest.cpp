@@ -153,14 +153,29 @@ QString makeProgram(const QString &path)
 
 TEST(XdgSchemeHandler, TheProgramIsQuotedByTheDesktopEntryRules)
 {
-    const QString executable = makeProgram(test::TestHome::path() + "/My Apps/tav%rix$`\\\"");
-    const platform::XdgSchemeHandler handler("me.melnor.tavrix-signin.desktop", "me.melnor.tavrix", executable);
-    handler.ensureRegistered(); // GIO itself refuses a program path with "%" as the default
-    QFile entry(handler.entryPath());
-    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
-    const QByteArray text = entry.readAll();
-    EXPECT_TRUE(text.contains("\nExec=\"" + test::TestHome::path().toUtf8() + "/My Apps/tav%%rix\\\\$\\\\`\\\\\\\\\\\\\"\" %u\n"))
-        << text.constData();
+    // Quoted only when it must be: xdg-open with no desktop environment runs the first word as written.
+    struct Case {
+        const char *program;
+        const char *exec;
+    };
+    const Case cases[] = {
+        {"/bin/tavrix", "/bin/tavrix"},
+        {"/a~b/tavrix", "\"/a~b/tavrix\""},
+        {"/My Apps/tav%rix$`\\\"", "\"/My Apps/tav%%rix\\\\$\\\\`\\\\\\\\\\\\\"\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.program);
+        const QString home = test::TestHome::path();
+        const QString executable = makeProgram(home + QString::fromUtf8(c.program));
+        const platform::XdgSchemeHandler handler("me.melnor.tavrix-signin.desktop", "me.melnor.tavrix", executable);
+        handler.ensureRegistered(); // GIO itself refuses a program path with "%" as the default
+        QFile entry(handler.entryPath());
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+        const QByteArray text = entry.readAll();
+        QByteArray exec(c.exec);
+        exec.insert(exec.startsWith('"') ? 1 : 0, home.toUtf8());
+        EXPECT_TRUE(text.contains("\nExec=" + exec + " %u\n")) << text.constData();
+    }
 }
 
 TEST(XdgSchemeHandler, RegistersAHiddenEntryAsTheDefaultOnce)
@@ -189,7 +204,7 @@ TEST(XdgSchemeHandler, RegistersAHiddenEntryAsTheDefaultOnce)
     ASSERT_EQ(moved.ensureRegistered(), std::nullopt);
     QFile again(moved.entryPath());
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(again.readAll().contains("\nExec=\"" + movedTo.toUtf8() + "\" %u\n")) << "a moved executable is written anew";
+    EXPECT_TRUE(again.readAll().contains("\nExec=" + movedTo.toUtf8() + " %u\n")) << "a moved executable is written anew";
 }
 
 TEST(XdgSchemeHandler, AnEntryThatCannotBeWrittenSaysWhy)
