@@ -1,5 +1,6 @@
 #include "App/MenuRow.h"
 #include "DAVev/Core/AppPaths.h"
+#include "DAVev/Panel/AccountSettingsView.h"
 #include "DAVev/Panel/PanelController.h"
 #include "DAVev/Panel/SettingsSidebarRow.h"
 #include "DAVev/Weather/WeatherSettings.h"
@@ -7,6 +8,7 @@
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Panel/SettingsFixture.h"
 #include "tests/Screenshot/ScrollingPage.h"
+#include "tests/Support/AccountFixture.h"
 #include "tests/Support/ClipboardOwner.h"
 #include "tests/Support/FakeFileManager.h"
 #include "tests/Support/FakeStatusNotifierWatcher.h"
@@ -36,10 +38,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +148,17 @@ protected:
     // The runtime folder is the test's own unless `runtime` names another.
     void start(QProcess &process, const QString &runtime = {})
     {
+        process.setProgram(QStringLiteral(TAVRIX_EXECUTABLE));
+        process.setArguments({});
+        process.setProcessEnvironment(sessionEnvironment(runtime));
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(patienceMs)) << process.errorString().toStdString();
+    }
+
+    // What a process of the test's session sees: its home, XDG folders, runtime folder and bus.
+    QProcessEnvironment sessionEnvironment(const QString &runtime = {}) const
+    {
         const QString home = TestHome::path();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
@@ -156,12 +171,7 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         for (const auto &[name, value] : m_extraEnvironment)
             environment.insert(name, value);
-        process.setProgram(QStringLiteral(TAVRIX_EXECUTABLE));
-        process.setArguments({});
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start();
-        ASSERT_TRUE(process.waitForStarted(patienceMs)) << process.errorString().toStdString();
+        return environment;
     }
 
     // The exit code after SIGTERM; nothing when the process had to be killed or crashed.
@@ -481,6 +491,49 @@ protected:
         m_display.clickAt(*start);
         ASSERT_TRUE(waitForLogLine("[long] scrolling region=")) << "the long capture did not start";
         ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*toolbar); })) << "the toolbar stayed over the page";
+    }
+
+    static constexpr QSize settingsSize{870, 800};
+
+    // The status item's context menu, as the tray host asks for it, and its Settings row; the
+    // top left of the settings window once the window manager has placed it.
+    void openSettingsFromTheStatusMenu(QPoint &origin)
+    {
+        const QString item = trayItem();
+        ASSERT_FALSE(item.isEmpty());
+        ASSERT_TRUE(waitForLogLine("[app] launch"));
+
+        m_display.movePointer(QPoint(700, 120));
+        QDBusMessage menu = QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+                                                           QStringLiteral("ContextMenu"));
+        menu << 700 << 120;
+        m_client.call(menu, QDBus::NoBlock);
+        test::ManualScheduler rowScheduler;
+        const MenuRow probe({QStringLiteral("gearshape"), QStringLiteral("Settings"), std::nullopt, false, false}, rowScheduler, [] { return true; });
+        const int rowHeight = probe.sizeHint().height();
+        std::optional<QRect> card;
+        ASSERT_TRUE(waitUntil([&] {
+            for (const unsigned long window : m_display.windowsOfProcess(m_first.processId())) {
+                const QRect area = m_display.geometry(window);
+                if (m_display.isViewable(window) && area.width() < 400 && area.height() > 3 * rowHeight)
+                    card = area;
+            }
+            return card.has_value();
+        })) << "the status menu did not open";
+        // First row, divider, then Settings.
+        m_display.clickAt(card->topLeft() + QPoint(card->width() / 2, 6 + rowHeight + 1 + 9 + 1 + rowHeight / 2));
+
+        ASSERT_TRUE(waitUntil([&] { return shownWindow(settingsSize).has_value(); })) << "the Settings row opened no settings window";
+        // The window manager may still move the window it has just mapped.
+        QRect placed;
+        ASSERT_TRUE(waitUntil([&] {
+            const QRect now = m_display.geometry(*shownWindow(settingsSize));
+            const bool settled = now == placed;
+            placed = now;
+            QTest::qWait(200);
+            return settled;
+        }));
+        origin = placed.topLeft();
     }
 
     static constexpr QSize toolboxSize{504, 532};
@@ -1094,6 +1147,23 @@ struct SettingsSpots : SeparateFolders {
         return widget ? widget->mapTo(fixture.view.get(), QRect(QPoint(0, 0), widget->size()).center()) : QPoint();
     }
 
+    // A control of the signed-out account page, in the window: the page laid out here over a
+    // store of its own in the space the window gives it. Only what lies above the form's error
+    // line keeps its place whatever the account's state.
+    QRect accountControl(const QString &name)
+    {
+        sidebarRow(SettingsSection::account);
+        const QWidget *slot = fixture.find<QWidget>(QStringLiteral("settings.page.account"));
+        test::AccountFixture account;
+        AccountSettingsView page(&account.account(), nullptr, account.scheduler, true);
+        page.setAttribute(Qt::WA_DontShowOnScreen);
+        page.resize(slot->size());
+        page.show();
+        QCoreApplication::processEvents();
+        const QWidget *widget = page.findChild<QWidget *>(name);
+        return widget ? QRect(slot->mapTo(fixture.view.get(), widget->mapTo(&page, QPoint(0, 0))), widget->size()) : QRect();
+    }
+
     test::SettingsFixture fixture;
 };
 
@@ -1101,45 +1171,10 @@ struct SettingsSpots : SeparateFolders {
 
 TEST_F(TavrixAppX11, TheSettingsOpenFromTheStatusMenuExportAReportAndKeepAPrivacyChoice)
 {
-    const QString item = trayItem();
-    ASSERT_FALSE(item.isEmpty());
     const QString exports = TestHome::path() + QStringLiteral("/exports");
     ASSERT_TRUE(QDir().mkpath(exports));
-    ASSERT_TRUE(waitForLogLine("[app] launch"));
-
-    // The status item's context menu, as the tray host asks for it, and its Settings row.
-    m_display.movePointer(QPoint(700, 120));
-    QDBusMessage menu = QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
-                                                       QStringLiteral("ContextMenu"));
-    menu << 700 << 120;
-    m_client.call(menu, QDBus::NoBlock);
-    test::ManualScheduler rowScheduler;
-    const MenuRow probe({QStringLiteral("gearshape"), QStringLiteral("Settings"), std::nullopt, false, false}, rowScheduler, [] { return true; });
-    const int rowHeight = probe.sizeHint().height();
-    std::optional<QRect> card;
-    ASSERT_TRUE(waitUntil([&] {
-        for (const unsigned long window : m_display.windowsOfProcess(m_first.processId())) {
-            const QRect area = m_display.geometry(window);
-            if (m_display.isViewable(window) && area.width() < 400 && area.height() > 3 * rowHeight)
-                card = area;
-        }
-        return card.has_value();
-    })) << "the status menu did not open";
-    // First row, divider, then Settings.
-    m_display.clickAt(card->topLeft() + QPoint(card->width() / 2, 6 + rowHeight + 1 + 9 + 1 + rowHeight / 2));
-
-    const QSize settingsSize(870, 800);
-    ASSERT_TRUE(waitUntil([&] { return shownWindow(settingsSize).has_value(); })) << "the Settings row opened no settings window";
-    // The window manager may still move the window it has just mapped.
-    QRect placed;
-    ASSERT_TRUE(waitUntil([&] {
-        const QRect now = m_display.geometry(*shownWindow(settingsSize));
-        const bool settled = now == placed;
-        placed = now;
-        QTest::qWait(200);
-        return settled;
-    }));
-    const QPoint origin = placed.topLeft();
+    QPoint origin;
+    ASSERT_NO_FATAL_FAILURE(openSettingsFromTheStatusMenu(origin));
     const QString appPreferences = platform::Preferences::defaultPath();
     SettingsSpots spots;
 
@@ -1191,6 +1226,182 @@ TEST_F(TavrixAppX11, TheSettingsOpenFromTheStatusMenuExportAReportAndKeepAPrivac
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !shownWindow(settingsSize); })) << "Escape left the settings window open";
+}
+
+// The application with a stand-in browser as the default for web addresses in the test's XDG
+// folders: it records what it is asked to open. The production origin is never contacted: no
+// callback given here passes the state check, so no code is ever exchanged.
+class TavrixAppSignInX11 : public TavrixAppX11 {
+protected:
+    void SetUp() override
+    {
+        const QString home = TestHome::path();
+        const QString browser = QFileInfo(QStringLiteral(TAVRIX_XTEST_KEYS)).dir().filePath(QStringLiteral("tavrix-test-browser"));
+        ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.local/share/applications")));
+        ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.config")));
+        writeFile(home + QStringLiteral("/.local/share/applications/tavrix-test-browser.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + QFile::encodeName(browser) + ' '
+                      + QFile::encodeName(visitedFile()) + " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+        writeFile(home + QStringLiteral("/.config/mimeapps.list"),
+                  "[Default Applications]\nx-scheme-handler/http=tavrix-test-browser.desktop\n"
+                  "x-scheme-handler/https=tavrix-test-browser.desktop\n");
+        TavrixAppX11::SetUp();
+    }
+
+    static void writeFile(const QString &path, const QByteArray &text)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        file.write(text);
+    }
+
+    static QString visitedFile() { return TestHome::path() + QStringLiteral("/browser-visits.txt"); }
+    static QStringList visited()
+    {
+        QFile file(visitedFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
+    }
+
+    // The GitHub button reached from the e-mail field by the keyboard (password, register, Apple,
+    // Google, GitHub: the disabled login button takes no focus), then Space; the browser's new
+    // address once it has been asked to open one.
+    void signInWithGitHub(const QPoint &email, QUrl &address)
+    {
+        const int before = int(visited().size());
+        m_display.clickAt(email);
+        QStringList keys;
+        for (int i = 0; i < 5; ++i)
+            keys << "down:Tab" << "up:Tab";
+        keys << "down:space" << "up:space";
+        ASSERT_TRUE(XDisplay::postKeys(keys));
+        ASSERT_TRUE(waitUntil([&] { return visited().size() > before; })) << "the browser was not asked to open anything";
+        address = QUrl(visited().back(), QUrl::StrictMode);
+    }
+
+    // The state of the sign-in the browser was sent to, after checking the address's shape: the
+    // provider's path with one item, the return path to the service's own page and its five items.
+    static QString stateOf(const QUrl &address)
+    {
+        EXPECT_EQ(address.path(), "/api/v3/auth/oauth/github/authorize");
+        const QList<QPair<QString, QString>> items = QUrlQuery(address).queryItems(QUrl::FullyDecoded);
+        EXPECT_EQ(items.size(), 1);
+        if (items.size() != 1 || items.front().first != QStringLiteral("returnPath"))
+            return {};
+        const QUrl page(items.front().second);
+        EXPECT_EQ(page.path(), "/auth/native");
+        const QUrlQuery pageQuery(page);
+        EXPECT_EQ(pageQuery.queryItems().size(), 5);
+        EXPECT_EQ(pageQuery.queryItems().value(0).first, "client_id");
+        return pageQuery.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+    }
+
+    // What the browser's redirect does: the desktop opens the address with its handler, here
+    // found by xdg-open in the test's XDG folders with no desktop environment named.
+    void openCallback(const QByteArray &query)
+    {
+        QProcess opener;
+        QProcessEnvironment environment = sessionEnvironment();
+        environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+        environment.remove(QStringLiteral("DESKTOP_SESSION"));
+        environment.insert(QStringLiteral("BROWSER"), QStringLiteral("false")); // no fallback to a real browser
+        opener.setProcessEnvironment(environment);
+        opener.setProcessChannelMode(QProcess::ForwardedChannels);
+        opener.start(QStringLiteral("xdg-open"), {QStringLiteral("me.melnor.tavrix:/oauth2redirect/corvath?") + QString::fromLatin1(query)});
+        ASSERT_TRUE(opener.waitForFinished(patienceMs));
+        EXPECT_EQ(opener.exitCode(), 0) << "xdg-open found no handler for the callback";
+    }
+
+    // Pixels of the error line's red in the window (the Google mark's red is another).
+    int errorPixels(unsigned long window) const
+    {
+        const QImage image = m_display.image(window);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                count += qRed(pixel) > 245 && std::abs(qGreen(pixel) - 107) < 12 && std::abs(qBlue(pixel) - 107) < 12;
+            }
+        return count;
+    }
+
+    // Whether `area` of the screen looks the same twice, a third of a second apart.
+    bool restsAt(const QRect &area) const
+    {
+        const QImage first = PaintedWindow::rootPixels(m_display.get(), area);
+        QTest::qWait(330);
+        return first == PaintedWindow::rootPixels(m_display.get(), area);
+    }
+};
+
+TEST_F(TavrixAppSignInX11, ABrowserSignInFromTheSettingsEndsOnlyByItsOwnCallback)
+{
+    QPoint origin;
+    ASSERT_NO_FATAL_FAILURE(openSettingsFromTheStatusMenu(origin));
+    const unsigned long settings = *shownWindow(settingsSize);
+    const QRect window(origin, settingsSize);
+    QPoint email;
+    {
+        SettingsSpots spots;
+        email = origin + spots.accountControl(QStringLiteral("account.email")).center();
+    }
+    // The private bus has no Secret Service: the page opens on the keyring's message.
+    ASSERT_TRUE(waitUntil([&] { return errorPixels(settings) > 10; })) << "the keyring's failure is not shown";
+
+    QUrl address;
+    ASSERT_NO_FATAL_FAILURE(signInWithGitHub(email, address));
+    const QString state = stateOf(address);
+    ASSERT_FALSE(state.isEmpty()) << address.toString().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return errorPixels(settings) == 0; })) << "starting a sign-in clears the message";
+    EXPECT_FALSE(restsAt(window)) << "the GitHub mark gives way to a turning spinner";
+    const QString entry = TestHome::path() + QStringLiteral("/.local/share/applications/me.melnor.tavrix-signin.desktop");
+    EXPECT_EQ(tavrix::test::modeOf(entry), 0600u);
+    QFile entryFile(entry);
+    ASSERT_TRUE(entryFile.open(QIODevice::ReadOnly));
+    const QByteArray entryText = entryFile.readAll();
+    EXPECT_TRUE(entryText.contains("\nExec=" TAVRIX_EXECUTABLE " %u\n")) << entryText.constData();
+    EXPECT_TRUE(entryText.contains("\nMimeType=x-scheme-handler/me.melnor.tavrix;\n")) << entryText.constData();
+    QFile mimeapps(TestHome::path() + QStringLiteral("/.config/mimeapps.list"));
+    ASSERT_TRUE(mimeapps.open(QIODevice::ReadOnly));
+    const QByteArray defaults = mimeapps.readAll();
+    EXPECT_TRUE(defaults.contains("x-scheme-handler/me.melnor.tavrix=me.melnor.tavrix-signin.desktop")) << defaults.constData();
+    EXPECT_TRUE(defaults.contains("x-scheme-handler/https=tavrix-test-browser.desktop")) << "another default was lost";
+
+    // The user turns the sign-in down in the browser, which sits in front of the settings.
+    {
+        FocusedTestWindow browserWindow;
+        ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() != settings; }));
+        ASSERT_NO_FATAL_FAILURE(openCallback("error=access_denied&state=" + QUrl::toPercentEncoding(state)));
+        EXPECT_TRUE(waitUntil([&] { return m_display.activeWindow() == settings; })) << "the settings window did not come forward";
+    }
+    EXPECT_TRUE(waitUntil([&] { return restsAt(window); })) << "the spinner still turns";
+    EXPECT_EQ(errorPixels(settings), 0) << "a cancelled sign-in shows no error";
+
+    // A callback whose state belongs to no sign-in of ours fails the one that waits.
+    ASSERT_NO_FATAL_FAILURE(signInWithGitHub(email, address));
+    const QString secondState = stateOf(address);
+    ASSERT_FALSE(secondState.isEmpty());
+    EXPECT_NE(secondState, state);
+    QString foreign = secondState;
+    foreign[0] = foreign[0] == 'A' ? 'B' : 'A';
+    const QByteArray foreignCallback = "error=access_denied&state=" + QUrl::toPercentEncoding(foreign);
+    ASSERT_NO_FATAL_FAILURE(openCallback(foreignCallback));
+    EXPECT_TRUE(waitUntil([&] { return errorPixels(settings) > 10; })) << "the sign-in failure is not shown";
+    ASSERT_TRUE(waitUntil([&] { return restsAt(window); }));
+    const QImage failed = m_display.image(settings);
+
+    // The same callback again finds nothing waiting and changes nothing.
+    const int dropped = logCount("callback arrived while no browser sign-in waited");
+    ASSERT_NO_FATAL_FAILURE(openCallback(foreignCallback));
+    EXPECT_TRUE(waitUntil([&] { return logCount("callback arrived while no browser sign-in waited") == dropped + 1; }));
+    EXPECT_EQ(m_display.image(settings), failed);
+
+    QFile log(TestHome::dataFolder() + QStringLiteral("/logs/tavrix.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    for (const QString &secret : {state, secondState, foreign})
+        EXPECT_FALSE(logged.contains(secret.toUtf8())) << "the log holds a sign-in state";
+    EXPECT_FALSE(logged.contains("oauth2redirect")) << "the log holds a callback";
+    EXPECT_EQ(visited().size(), 2) << "nothing else was opened in the browser";
 }
 
 TEST_F(TavrixAppX11, RightAltTOpensTheToolboxWhoseJSONEditorFormatsAndKeepsEscape)
