@@ -5,6 +5,7 @@
 #include "App/RightLayerMigrations.h"
 #include "App/UpdaterController.h"
 #include "DAVev/AirDrop/AirDropService.h"
+#include "DAVev/Authenticator/AuthenticatorStore.h"
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Calendar/CalendarPanelController.h"
@@ -141,6 +142,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     trace(QStringLiteral("corvathEnvironment"));
     m_account = traced("account", std::make_unique<AccountStore>(m_corvathEnvironment, m_services.http, m_services.keychain, defaults,
                                                                  m_services.workspace, scheduler));
+    m_authenticator = traced("authenticator", std::make_unique<AuthenticatorStore>());
     logLaunch();
     m_permissions = traced("permissions", std::make_unique<PermissionService>(m_services.systemPermissions, defaults));
     m_permissionGate = traced("permissionGate", std::make_unique<PermissionGatePanelController>(
@@ -440,6 +442,7 @@ void AppCoordinator::buildPanel()
     m_panel = traced("panel", std::make_unique<PanelController>(
                                   session(), *m_theme,
                                   PanelController::Neighbours{.account = m_account.get(),
+                                                              .authenticator = m_authenticator.get(),
                                                               .clipboard = m_clipboard.get(),
                                                               .calendar = m_calendarSettings.get(),
                                                               .weather = m_weatherSettings.get()},

@@ -18,6 +18,7 @@
 namespace tavrix {
 
 class AccountStore;
+class AuthenticatorStore;
 class ActionRouter;
 class AirDropService;
 class BindingStore;
@@ -182,6 +183,7 @@ public:
     MenuBarController *menuBar() const { return m_menuBar.get(); }
     const CorvathV3Environment &corvathEnvironment() const { return m_corvathEnvironment; }
     AccountStore &account() const { return *m_account; }
+    AuthenticatorStore &authenticator() const { return *m_authenticator; }
     CaptureSession *capture() const { return m_capture.get(); }
     LongCaptureSession *longCapture() const { return m_longCapture.get(); }
     // Made on first use: by the capture's text recognition, which shows it.
@@ -246,6 +248,7 @@ private:
     std::unique_ptr<SystemActions> m_systemActions;
     CorvathV3Environment m_corvathEnvironment;
     std::unique_ptr<AccountStore> m_account;
+    std::unique_ptr<AuthenticatorStore> m_authenticator;
     std::unique_ptr<PermissionService> m_permissions;
     std::unique_ptr<PermissionGatePanelController> m_permissionGate;
     std::unique_ptr<PermissionUI> m_permissionUI;

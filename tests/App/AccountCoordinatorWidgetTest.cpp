@@ -1,4 +1,5 @@
 #include "App/AppCoordinator.h"
+#include "DAVev/Authenticator/AuthenticatorStore.h"
 #include "DAVev/Net/AccountStore.h"
 #include "DAVev/Net/CorvathV3Configuration.h"
 #include "DAVev/Panel/AccountSettingsView.h"
@@ -13,6 +14,7 @@
 
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -89,9 +91,16 @@ TEST(AccountCoordinator, SignInStaysAcrossLaunchesAndSignOutRevokesOnce)
     EXPECT_EQ(f.account().user()->userId, "u-1") << "the cached user shows at once";
     ASSERT_TRUE(f.settle([&] { return !f.account().isRefreshing(); }));
 
+    // The page reads the coordinator's authenticator: with changes not yet synced it asks first.
+    f.coordinator->authenticator().setHasUnsynced(true);
     page = f.openAccountPage();
     ASSERT_NE(page, nullptr);
     QTest::mouseClick(page->findChild<QPushButton *>("account.logout"), Qt::LeftButton);
+    QMessageBox *alert = page->unsyncedAlert();
+    ASSERT_NE(alert, nullptr) << "signed out without asking about unsynced changes";
+    for (QAbstractButton *button : alert->buttons())
+        if (alert->buttonRole(button) == QMessageBox::DestructiveRole)
+            button->click();
     ASSERT_TRUE(f.settle([&] { return !f.account().isLoggedIn() && f.service.revoked; }));
     EXPECT_EQ(f.requestsTo("/api/v3/auth/native/revoke"), 1);
 

@@ -35,8 +35,9 @@ TEST(AppCoordinator, BuildsEverythingOnceInItsFixedOrder)
 
     EXPECT_EQ(harness.steps,
               (QStringList{"leftStore", "rightStore", "theme", "launcher", "router", "clipboard", "hotkeyPrefs", "loginItem", "updater",
-                           "notchPrefs", "hotkeys", "toast", "windows", "systemActions", "corvathEnvironment", "account", "launchLog", "permissions",
-                           "permissionGate", "permissionUI", "weatherSettings", "calendarSettings", "frontmostTracker", "observers", "capture", "longCapture",
+                           "notchPrefs", "hotkeys", "toast", "windows", "systemActions", "corvathEnvironment", "account", "authenticator",
+                           "launchLog", "permissions", "permissionGate", "permissionUI", "weatherSettings", "calendarSettings",
+                           "frontmostTracker", "observers", "capture", "longCapture",
                            "features", "hotkeyWiring", "session", "panel", "clipboardPanel", "scratchpadPanel", "dropShelfPanel",
                            "goToFolderPanel", "appDockPanel", "folderDockPanel", "toolboxPanel", "systemMonitorPanel",
                            "rightLayerMigrations", "layerSubscriptions"}));
