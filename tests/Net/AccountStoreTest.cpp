@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tavrix;
 using test::FakeCorvathService;
 using Reason = AccountStore::SignOutReason;
@@ -36,19 +38,35 @@ TEST(AccountStore, CacheKeysNameTheEnvironment)
     EXPECT_EQ(AccountStore::accountCacheKey("email", "6f17ce23c63551905c93"), "tv.env.6f17ce23c63551905c93.acct.email");
 }
 
-TEST(AccountStore, ALaunchShowsTheStoredSessionsUserOverAForeignCacheThenRefreshes)
+TEST(AccountStore, ALaunchShowsTheStoredSessionsUserOverACacheItCannotUseThenRefreshes)
 {
-    Fixture f;
-    f.storeSession();
-    f.cache("u-other", "bob@example.com");
-    f.launch();
-    EXPECT_EQ(f.account().user(), (AuthUser{"u-1", "ann@example.com", QString("Stored Ann")}));
-    EXPECT_FALSE(f.preferences.contains(f.key("userId")));
-    EXPECT_EQ(f.server.requestCount(), 0) << "nothing is requested before the launch refresh starts";
-    ASSERT_TRUE(f.settle([&] { return f.account().user()->displayName == QString(""); }));
-    EXPECT_EQ(f.server.requests().front().path(), "/api/v3/tavrix/me");
-    EXPECT_EQ(f.preferences.stringValue(f.key("userId")), "u-1");
-    EXPECT_FALSE(f.account().isBusy());
+    struct Case {
+        const char *name;
+        std::function<void(Fixture &)> cache;
+    };
+    const Case cases[] = {
+        {"another user's cache", [](Fixture &f) { f.cache("u-other", "bob@example.com"); }},
+        {"a cache without an e-mail",
+         [](Fixture &f) {
+             f.preferences.set(f.key("userId"), QStringLiteral("u-1"));
+             f.preferences.set(f.key("displayName"), QStringLiteral("Cached Ann"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.storeSession();
+        c.cache(f);
+        f.launch();
+        EXPECT_EQ(f.account().user(), (AuthUser{"u-1", "ann@example.com", QString("Stored Ann")}));
+        EXPECT_FALSE(f.preferences.contains(f.key("userId")));
+        EXPECT_FALSE(f.preferences.contains(f.key("displayName")));
+        EXPECT_EQ(f.server.requestCount(), 0) << "nothing is requested before the launch refresh starts";
+        ASSERT_TRUE(f.settle([&] { return f.account().user()->displayName == QString(""); }));
+        EXPECT_EQ(f.server.requests().front().path(), "/api/v3/tavrix/me");
+        EXPECT_EQ(f.preferences.stringValue(f.key("userId")), "u-1");
+        EXPECT_FALSE(f.account().isBusy());
+    }
 }
 
 TEST(AccountStore, ALaunchWithoutASessionShowsNoUserAndKeepsTheCache)
@@ -95,10 +113,14 @@ TEST(AccountStore, APasswordSignInTrimsTheEmailButNotThePasswordAndIgnoresASecon
     EXPECT_EQ(f.preferences.stringValue(f.key("email")), "ann@example.com");
     EXPECT_TRUE(f.storedItem());
 
+    // A good sign-in asked for while a wrong one runs is ignored too: the first one's error stays.
     Fixture wrong;
-    test::waitFor(wrong.account().login(wrong.service.email, " " + wrong.service.password));
+    QCoro::Task<void> failing = wrong.account().login(wrong.service.email, " " + wrong.service.password);
+    test::waitFor(wrong.account().login(wrong.service.email, wrong.service.password));
+    test::waitFor(std::move(failing));
     EXPECT_EQ(wrong.account().errorText(), "The e-mail address or the password is wrong.");
     EXPECT_FALSE(wrong.account().isLoggedIn());
+    EXPECT_EQ(wrong.requestsTo("/api/v3/auth/login"), 1);
 }
 
 TEST(AccountStore, ARefreshAnswered401SignsOutWhileTheUserIsStillShown)
@@ -152,6 +174,12 @@ TEST(AccountStore, RefreshIfStaleStartsOneRefreshPerHalfHour)
     ASSERT_TRUE(f.settle([&] { return f.requestsTo("/api/v3/tavrix/me") == 2; }));
     QTest::qWait(50);
     EXPECT_EQ(f.requestsTo("/api/v3/tavrix/me"), 2);
+
+    Fixture signedOut;
+    signedOut.scheduler.advance(AccountStore::refreshTTL);
+    signedOut.account().refreshIfStale();
+    EXPECT_FALSE(signedOut.account().isRefreshing()) << "signed out there is nothing to refresh";
+    EXPECT_EQ(signedOut.server.requestCount(), 0);
 }
 
 TEST(AccountStore, ASignOutDuringASignInKeepsNoSession)
