@@ -7,6 +7,7 @@
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/TestHome.h"
 
+#include <QDir>
 #include <QProcess>
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <future>
+#include <string_view>
+#include <unistd.h>
 
 using namespace tavrix::platform;
 using tavrix::test::Compositor;
@@ -346,4 +349,68 @@ TEST(X11CaptureStreamAudio, AMonitorIsNoMicrophone)
     ASSERT_TRUE(refused.has_value());
     EXPECT_TRUE(refused->message.contains("no microphone"));
     EXPECT_EQ(stream.addStreamOutput(CaptureOutputType::audio, queue, [](auto &&...) {}), std::nullopt);
+}
+
+namespace {
+
+// Sockets and threads of this process: an X or sound server connection is a socket.
+struct Held {
+    int sockets = 0;
+    int captureThreads = 0;
+    bool operator==(const Held &) const = default;
+    friend std::ostream &operator<<(std::ostream &out, const Held &held)
+    {
+        return out << held.sockets << " sockets, " << held.captureThreads << " capture threads";
+    }
+};
+
+Held heldNow()
+{
+    Held held;
+    for (const QString &fd : QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const QByteArray link = QFile::encodeName("/proc/self/fd/" + fd);
+        if (::readlink(link.constData(), target, sizeof target - 1) > 0 && std::string_view(target).starts_with("socket:"))
+            ++held.sockets;
+    }
+    for (const QString &task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name("/proc/self/task/" + task + "/comm");
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "tavrix.capture")
+            ++held.captureThreads;
+    }
+    return held;
+}
+
+} // namespace
+
+// Nothing is connected and no capture thread runs until the stream starts, and its connections
+// are closed once it has stopped.
+TEST(X11CaptureStreamIdle, ConnectsOnlyWhileItRuns)
+{
+    SinkTone sinkTone;
+    TestMicrophone microphone;
+    ASSERT_TRUE(microphone.isInPlace());
+    PaintedWindow window(QPoint(100, 100), solid({64, 64}, qRgb(10, 120, 200)));
+    SerialQueue queue("me.melnor.tavrix.recorder");
+    queue.sync([] {}); // the queue's own thread, before counting
+    Delivered delivered;
+    const Held idle = heldNow();
+    {
+        X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), configuration(64, 64, true, true), {}, {});
+        for (auto type : {CaptureOutputType::screen, CaptureOutputType::audio, CaptureOutputType::microphone})
+            ASSERT_EQ(stream.addStreamOutput(type, queue,
+                                             [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType output) {
+                                                 delivered.count(buffer, output);
+                                             }),
+                      std::nullopt);
+        EXPECT_EQ(heldNow(), idle);
+        ASSERT_EQ(startAndWait(stream), std::nullopt);
+        delivered.waitUntil([](const Delivered &d) { return d.complete >= 1 && d.audio >= 5 && d.microphone >= 5; });
+        const Held running = heldNow();
+        EXPECT_GE(running.sockets, idle.sockets + 2) << "the display and the sound server";
+        EXPECT_EQ(running.captureThreads, 1);
+        stopAndWait(stream);
+        EXPECT_EQ(heldNow().sockets, idle.sockets);
+    }
+    queue.drain();
 }
