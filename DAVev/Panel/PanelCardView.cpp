@@ -6,6 +6,7 @@
 #include "DAVev/Panel/PanelPop.h"
 #include "DAVev/Panel/ThemeStore.h"
 
+#include <QCoreApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QKeyEvent>
@@ -191,6 +192,9 @@ void PanelCardView::goLive()
 
 void PanelCardView::takeStill()
 {
+    // Repaints the content has already asked for are in this picture; arriving later, they
+    // would have it taken again.
+    QCoreApplication::sendPostedEvents(m_card->widget(), QEvent::UpdateRequest);
     // The shadow and the card in one picture, so that a frame is a single scaled draw.
     const QImage card = renderCard();
     const Shadow &cast = shadow(&card);
@@ -275,9 +279,14 @@ void PanelCardView::place()
     const double scale = m_themeStore.panelScale() * pop;
     const QRectF resting = restingRect();
     const QPointF centre = resting.center();
-    m_card->setTransformOriginPoint(size.width() / 2, size.height() / 2);
-    m_card->setPos(centre - QPointF(size.width() / 2, size.height() / 2));
-    m_card->setScale(scale);
+    // Qt repaints the whole item on a new origin or scale even when it equals the old one, which
+    // would draw the live card once more after every animation.
+    const QPointF origin(size.width() / 2, size.height() / 2);
+    if (m_card->transformOriginPoint() != origin)
+        m_card->setTransformOriginPoint(origin);
+    m_card->setPos(centre - origin);
+    if (m_card->scale() != scale)
+        m_card->setScale(scale);
     m_card->setOpacity(opacity);
 }
 

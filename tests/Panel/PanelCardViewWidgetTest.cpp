@@ -3,6 +3,7 @@
 #include "DAVev/Panel/KeyboardPanelView.h"
 #include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PanelGlass.h"
+#include "DAVev/Panel/PanelGlow.h"
 #include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelPop.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 using namespace tavrix;
@@ -36,6 +38,7 @@ struct Card {
     ThemeStore themeStore{preferences};
     PanelPresentation presentation;
     int clicks = 0;
+    PanelPrimaryButton *button;
     PanelCardView *view;
     QWidget window;
 
@@ -44,8 +47,8 @@ struct Card {
         auto *content = new QWidget;
         auto *layout = new QVBoxLayout(content);
         layout->setContentsMargins(0, 100, 0, 0);
-        layout->addWidget(new PanelPrimaryButton(QStringLiteral("Continue"), std::nullopt, PanelInk::accent(), Qt::white, [this] { ++clicks; }, scheduler),
-                          0, Qt::AlignHCenter | Qt::AlignTop);
+        button = new PanelPrimaryButton(QStringLiteral("Continue"), std::nullopt, PanelInk::accent(), Qt::white, [this] { ++clicks; }, scheduler);
+        layout->addWidget(button, 0, Qt::AlignHCenter | Qt::AlignTop);
         layout->addStretch();
         view = new PanelCardView(themeStore, presentation, scheduler, content, {QSize(200, 150), 18, [reduceMotion] { return reduceMotion; }},
                                  &window);
@@ -244,6 +247,71 @@ TEST(PanelCardView, NothingTicksAndTheLiveCardDrawsOnceThePopInAndTheFadeAreOver
     EXPECT_EQ(card.scheduler.pendingCount(), 0u);
 }
 
+namespace {
+
+// A patch of the content that counts how often it is drawn.
+class CountedPatch : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), Qt::red);
+    }
+};
+
+} // namespace
+
+// The content repaints itself as a panel is shown (its layer is set again), just before the
+// pop-in takes its still; neither that nor the hand-over to the live card at the end may draw
+// the content a second time.
+TEST(PanelCardView, APopInDrawsItsContentOnce)
+{
+    Card card;
+    // Inside one band of the still's rendering, so that each rendering paints it once.
+    auto *patch = new CountedPatch(card.view->glass());
+    patch->setGeometry(20, 70, 30, 20);
+    patch->show();
+    card.window.show();
+    QCoreApplication::processEvents();
+    patch->paints = 0;
+
+    patch->update();
+    card.presentation.setVisible(true);
+    for (double at = 0; at < 1; at += PanelPop::frameInterval) {
+        card.scheduler.advance(PanelPop::frameInterval);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(card.view->drawsStill());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(patch->paints, 1);
+}
+
+// The last frame of the pop-in is the first one at or past the spring's settle time, and the
+// live card takes over in it, not a frame later.
+TEST(PanelCardView, TheLiveCardTakesOverInTheFrameThatReachesTheSettleTime)
+{
+    Card card;
+    card.window.show();
+    card.presentation.setVisible(true);
+    const int frames = int(std::ceil(PanelPop::springSettleTime() / PanelPop::frameInterval));
+    for (int frame = 1; frame < frames; ++frame)
+        card.scheduler.advance(PanelPop::frameInterval);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(card.view->pop().isAnimating());
+    EXPECT_TRUE(card.view->drawsStill());
+
+    card.scheduler.advance(PanelPop::frameInterval);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(card.view->pop().isAnimating());
+    EXPECT_FALSE(card.view->drawsStill());
+    EXPECT_EQ(card.scheduler.pendingCount(), 0u);
+}
+
 TEST(PanelCardView, AThemeChangeEmptiesTheImageCache)
 {
     Card card;
@@ -312,4 +380,32 @@ TEST(PanelCardView, AHoveredKeyCapRepaintsItsOwnPlaceNotTheCard)
                                                                        << painted.region.boundingRect().width() << "x"
                                                                        << painted.region.boundingRect().height();
     }
+}
+
+// The gate card's kind of button: its hover fade repaints the button and its glow, not the card
+// around them.
+TEST(PanelCardView, AHoveredButtonRepaintsItsOwnPlaceNotTheCard)
+{
+    Card card;
+    card.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card.window));
+    card.popIn();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(card.view->drawsStill());
+
+    PaintedRegion painted(*card.view->viewport());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(card.button, &enter);
+    for (int frame = 0; frame < 20; ++frame) {
+        card.scheduler.advance(PanelPop::frameInterval);
+        QCoreApplication::processEvents();
+    }
+    const QRect buttonInView =
+        card.view->mapFromScene(card.view->card()->mapToScene(QRectF(card.button->mapTo(card.view->glass(), QPoint(0, 0)), card.button->size())))
+            .boundingRect();
+    ASSERT_FALSE(painted.region.isEmpty());
+    const int spread = PanelGlow::spread + 2;
+    EXPECT_TRUE(buttonInView.adjusted(-spread, -spread, spread, spread).contains(painted.region.boundingRect()))
+        << "painted " << painted.region.boundingRect().x() << "," << painted.region.boundingRect().y() << " "
+        << painted.region.boundingRect().width() << "x" << painted.region.boundingRect().height();
 }
