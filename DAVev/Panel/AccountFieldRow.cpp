@@ -60,6 +60,14 @@ void AccountFieldRow::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
 }
 
+void AccountFieldRow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Nothing ticks for a page that is not on screen.
+    if (m_tween.isAnimating())
+        m_tween.finish();
+}
+
 bool AccountFieldRow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
@@ -71,7 +79,7 @@ void AccountFieldRow::followFocus(bool focused)
 {
     const double from = m_focus;
     const double to = focused ? 1 : 0;
-    if (m_reduceMotion) {
+    if (m_reduceMotion || !isVisible()) {
         m_focus = to;
         update();
         return;

@@ -28,6 +28,7 @@ public:
     double focusProgress() const { return m_focus; }
 
 protected:
+    void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

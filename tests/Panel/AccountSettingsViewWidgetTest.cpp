@@ -314,8 +314,14 @@ TEST(AccountSettingsView, TheErrorRowJumpsUnderReduceMotionAndWhileThePageIsHidd
         p.failSignIn();
         AccountErrorRow *row = p.errorRow();
         if (c.hideMidFade) {
+            auto *field = qobject_cast<AccountFieldRow *>(p.email()->parentWidget());
+            ASSERT_NE(field, nullptr);
+            p.email()->setFocus();
             p.scheduler.advance(0.05);
+            ASSERT_GT(field->focusProgress(), 0) << "the field's border is on its way too";
+            ASSERT_LT(field->focusProgress(), 1);
             p.view->hide();
+            EXPECT_EQ(p.scheduler.pendingCount(), 0u) << "nothing ticks for a hidden page";
         }
         EXPECT_FALSE(row->isFading());
         EXPECT_EQ(row->opacity(), 1);
