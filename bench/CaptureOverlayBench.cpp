@@ -3,6 +3,8 @@
 // 1440x900x24 with openbox, a session bus and a temporary HOME. One probe connection sees both
 // sides: t1 is the MapNotify, on the root's substructure, of a window at least as large as the
 // screen. Run it on a release build; flameshot comes from `scripts/bootstrap --bench-anchors`.
+#include "HelperProcess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -39,42 +41,7 @@ constexpr int patienceMs = 20000;
     throw std::runtime_error(what.toStdString());
 }
 
-// A helper process of the private session, ended when the bench ends.
-class Helper {
-public:
-    Helper(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
-    {
-        m_process.setProgram(program);
-        m_process.setArguments(arguments);
-        m_process.setProcessEnvironment(environment);
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start();
-        if (!m_process.waitForStarted(patienceMs))
-            fail(QStringLiteral("cannot start %1: %2").arg(program, m_process.errorString()));
-    }
-    ~Helper()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    Helper(const Helper &) = delete;
-    Helper &operator=(const Helper &) = delete;
-
-    // The first line the process prints, e.g. the display number of `Xvfb -displayfd 1`.
-    QString firstLine()
-    {
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(patienceMs))
-                fail(QStringLiteral("%1 printed nothing").arg(m_process.program()));
-        }
-        return QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-
-private:
-    QProcess m_process;
-};
+using Helper = tavrix::bench::HelperProcess;
 
 // The bench's own connection to the display: it posts the keys and sees windows come and go.
 class Probe {

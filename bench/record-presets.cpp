@@ -1,10 +1,11 @@
 // How many 1080p frames per second the movie writer's pipeline holds with each x264 preset,
-// with two AAC tracks alongside, as the recorder feeds it. Run it pinned the way a take would
-// be: taskset -c 0,1 record-presets [frames]
+// with two AAC tracks alongside, as the recorder feeds it the bench's animated screen. Run it
+// pinned the way a take would be: taskset -c 0,1 record-presets [frames]
 #include "Platform/Media/EncoderLane.h"
 #include "Platform/Media/FFmpegAudioEncoder.h"
 #include "Platform/Media/FFmpegMovieFile.h"
 #include "Platform/Media/FFmpegVideoEncoder.h"
+#include "record/ScreenScene.h"
 
 #include <QTemporaryDir>
 
@@ -23,19 +24,18 @@ namespace {
 constexpr int width = 1920, height = 1080, fps = 60;
 constexpr int samplesPerFrame = 44100 / fps;
 
-// Pictures that change everywhere, so the encoder never gets an easy frame.
+// The bench's animated screen as the recorder sees it at 60 fps (the window steps at 120 Hz),
+// painted into frames; 16 of them are cycled.
 std::vector<std::vector<uint8_t>> pictures()
 {
-    std::vector<std::vector<uint8_t>> result(8, std::vector<uint8_t>(size_t(width) * height * 4));
-    uint32_t seed = 1;
+    std::vector<std::vector<uint8_t>> result(16, std::vector<uint8_t>(size_t(width) * height * 4));
     for (size_t p = 0; p < result.size(); ++p) {
-        for (size_t i = 0; i < result[p].size(); i += 4) {
-            seed = seed * 1664525 + 1013904223;
-            const size_t x = (i / 4) % width, y = (i / 4) / width;
-            result[p][i] = uint8_t(x + p * 16);
-            result[p][i + 1] = uint8_t(y + (seed >> 28));
-            result[p][i + 2] = uint8_t((x ^ y) + p * 8);
-            result[p][i + 3] = 255;
+        auto *pixels = reinterpret_cast<uint32_t *>(result[p].data());
+        for (const tavrix::bench::SceneRect &rect : tavrix::bench::sceneAt(long(p) * 2)) {
+            const int left = std::max(rect.x, 0), right = std::min(rect.x + rect.width, width);
+            for (int y = std::max(rect.y, 0); y < std::min(rect.y + rect.height, height); ++y)
+                std::fill(pixels + size_t(y) * width + left, pixels + size_t(y) * width + std::max(left, right),
+                          0xff000000u | rect.rgb);
         }
     }
     return result;

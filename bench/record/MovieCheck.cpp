@@ -1,0 +1,79 @@
+#include "MovieCheck.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <memory>
+
+namespace tavrix::bench {
+
+namespace {
+
+struct Closer {
+    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
+    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+
+// Decodes from the last key frame to the end; true when the final packet's picture comes out.
+bool decodesLastFrame(AVFormatContext *format, int stream, int64_t lastKey, int64_t lastTime)
+{
+    const AVCodecParameters *parameters = format->streams[stream]->codecpar;
+    const AVCodec *codec = avcodec_find_decoder(parameters->codec_id);
+    std::unique_ptr<AVCodecContext, Closer> decoder(avcodec_alloc_context3(codec));
+    if (!codec || avcodec_parameters_to_context(decoder.get(), parameters) < 0 || avcodec_open2(decoder.get(), codec, nullptr) < 0
+        || av_seek_frame(format, stream, lastKey, AVSEEK_FLAG_BACKWARD) < 0)
+        return false;
+    std::unique_ptr<AVPacket, Closer> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, Closer> frame(av_frame_alloc());
+    int64_t lastDecoded = AV_NOPTS_VALUE;
+    auto drain = [&] {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0)
+            lastDecoded = frame->best_effort_timestamp;
+    };
+    while (av_read_frame(format, packet.get()) >= 0) {
+        if (packet->stream_index == stream && avcodec_send_packet(decoder.get(), packet.get()) >= 0)
+            drain();
+        av_packet_unref(packet.get());
+    }
+    avcodec_send_packet(decoder.get(), nullptr);
+    drain();
+    return lastDecoded == lastTime;
+}
+
+} // namespace
+
+MovieCheck MovieCheck::of(const QString &path)
+{
+    MovieCheck check;
+    AVFormatContext *opened = nullptr;
+    if (avformat_open_input(&opened, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
+        return check;
+    std::unique_ptr<AVFormatContext, Closer> format(opened);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0)
+        return check;
+    check.opened = true;
+    const int video = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        check.audioTracks += format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+    if (video < 0)
+        return check;
+    std::unique_ptr<AVPacket, Closer> packet(av_packet_alloc());
+    int64_t lastKey = AV_NOPTS_VALUE, lastTime = AV_NOPTS_VALUE;
+    while (av_read_frame(format.get(), packet.get()) >= 0) {
+        if (packet->stream_index == video) {
+            ++check.videoFrames;
+            if (packet->flags & AV_PKT_FLAG_KEY)
+                lastKey = lastKey == AV_NOPTS_VALUE ? packet->pts : std::max(lastKey, packet->pts);
+            lastTime = lastTime == AV_NOPTS_VALUE ? packet->pts : std::max(lastTime, packet->pts);
+        }
+        av_packet_unref(packet.get());
+    }
+    check.lastFrameDecodes = lastKey != AV_NOPTS_VALUE && decodesLastFrame(format.get(), video, lastKey, lastTime);
+    return check;
+}
+
+} // namespace tavrix::bench
