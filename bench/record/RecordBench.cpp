@@ -275,6 +275,10 @@ Take recorderTake(const Cores &cores, const QString &path, int seconds)
     take.counters.erase(QStringLiteral("stop_ms"));
     checkFile(path, seconds, take);
     take.cpuMsPerGrab = take.cpuSeconds * 1000 / (seconds * fps - take.droppedFrames);
+    // A tick on which the animation had not repainted has nothing new to write: the previous
+    // frame lasts longer. Only the other missing frames were lost.
+    take.counters[QStringLiteral("ticks_not_written")] = take.droppedFrames;
+    take.droppedFrames -= take.counters[QStringLiteral("idle")];
     return take;
 }
 
