@@ -10,6 +10,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <sched.h>
+
 #include <thread>
 
 namespace tavrix::platform {
@@ -36,6 +38,17 @@ void tagBt709Limited(Target *target)
     target->color_primaries = AVCOL_PRI_BT709;
     target->color_trc = AVCOL_TRC_BT709;
     target->color_range = AVCOL_RANGE_MPEG;
+}
+
+// The cores this process may run on, not the machine's: more conversion threads than that
+// only take turns with x264's (which counts the same way) and the capture thread.
+int usableCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return int(std::max(1U, std::thread::hardware_concurrency()));
+    return CPU_COUNT(&allowed);
 }
 
 } // namespace
@@ -91,7 +104,7 @@ AVFrame *FFmpegVideoEncoder::convert(const uint8_t *bgra, int bytesPerRow, int w
         av_opt_set_int(m_scaler, "dsth", m_context->height, 0);
         av_opt_set_int(m_scaler, "dst_format", AV_PIX_FMT_YUV420P, 0);
         av_opt_set_int(m_scaler, "sws_flags", SWS_BILINEAR, 0);
-        av_opt_set_int(m_scaler, "threads", int(std::max(1U, std::thread::hardware_concurrency() / 2)), 0);
+        av_opt_set_int(m_scaler, "threads", std::max(1, usableCores() / 2), 0);
         if (sws_init_context(m_scaler, nullptr, nullptr) < 0) {
             *error = QStringLiteral("Could not set up the colour conversion from %1x%2").arg(width).arg(height);
             sws_freeContext(m_scaler);
