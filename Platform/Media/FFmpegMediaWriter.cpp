@@ -13,10 +13,8 @@ namespace tavrix::platform {
 
 namespace {
 
-// A few pictures, and about half a second of sound, may wait for their encoder. Five pictures
-// (the one being encoded included) is all a screen stream lending six frames can have out while
-// it grabs the next, so the stream's whole pool rides out an encoder hiccup.
-constexpr long videoCapacity = 5;
+// A few pictures, and about half a second of sound, may wait for their encoder.
+constexpr long videoCapacity = 4;
 constexpr long audioCapacity = FFmpegAudioEncoder::sampleRate / 2;
 constexpr int64_t noSession = std::numeric_limits<int64_t>::min();
 const MediaTime fallbackFrameDuration = MediaTime::fromRational(1, 60);
