@@ -888,7 +888,15 @@ TEST_F(TavrixAppX11, ALongCaptureStitchesWhatTheWheelScrollsAndReopensItForACopy
     ASSERT_TRUE(waitUntil([&] {
         return (editor = shownWindowWhere([](unsigned long window) { return !isOverrideRedirect(window); })).has_value();
     })) << "the stitched page was not reopened";
-    const QRect shown = m_display.geometry(*editor);
+    // The window manager may still move the window it has just mapped.
+    QRect shown;
+    ASSERT_TRUE(waitUntil([&] {
+        const QRect now = m_display.geometry(*editor);
+        const bool settled = now == shown;
+        shown = now;
+        QTest::qWait(200);
+        return settled;
+    })) << "the editor kept moving";
     m_display.movePointer(shown.center());
     ASSERT_TRUE(waitUntil([&] { return !isOneColour(PaintedWindow::rootPixels(m_display.get(), shown)); }))
         << "the editor shows nothing";
