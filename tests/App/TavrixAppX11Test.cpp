@@ -49,6 +49,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -139,6 +140,8 @@ protected:
 
     void TearDown() override
     {
+        if (HasFailure())
+            printApplicationLog();
         if (m_first.state() != QProcess::NotRunning) {
             EXPECT_EQ(terminate(m_first), 0) << "the application ends cleanly on SIGTERM";
         }
@@ -279,13 +282,7 @@ protected:
 
     static bool waitForLogLine(const QByteArray &text)
     {
-        const QString log = TestHome::dataFolder() + QStringLiteral("/logs/tavrix.log");
-        return QTest::qWaitFor(
-            [&] {
-                QFile file(log);
-                return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
-            },
-            patienceMs);
+        return QTest::qWaitFor([&] { return applicationLog().contains(text); }, patienceMs);
     }
 
     // Hotkeys work once the engine has its event source; it says so in the log.
@@ -442,10 +439,17 @@ protected:
         return std::nullopt;
     }
 
-    static int logCount(const QByteArray &text)
+    static QByteArray applicationLog()
     {
         QFile file(TestHome::dataFolder() + QStringLiteral("/logs/tavrix.log"));
-        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count(text)) : 0;
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static int logCount(const QByteArray &text) { return int(applicationLog().count(text)); }
+
+    static void printApplicationLog()
+    {
+        std::fprintf(stderr, "The application's log:\n%s\n", applicationLog().constData());
     }
 
     static QStringList desktopShots()
@@ -490,6 +494,8 @@ protected:
         ASSERT_TRUE(start) << "no Start button";
         m_display.clickAt(*start);
         ASSERT_TRUE(waitForLogLine("[long] scrolling region=")) << "the long capture did not start";
+        // A scroll before the first still would be part of it, with nothing to stitch.
+        ASSERT_TRUE(waitForLogLine("[long] first still")) << "the long capture took no still";
         ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*toolbar); })) << "the toolbar stayed over the page";
     }
 
@@ -524,16 +530,25 @@ protected:
         m_display.clickAt(card->topLeft() + QPoint(card->width() / 2, 6 + rowHeight + 1 + 9 + 1 + rowHeight / 2));
 
         ASSERT_TRUE(waitUntil([&] { return shownWindow(settingsSize).has_value(); })) << "the Settings row opened no settings window";
-        // The window manager may still move the window it has just mapped.
-        QRect placed;
-        ASSERT_TRUE(waitUntil([&] {
-            const QRect now = m_display.geometry(*shownWindow(settingsSize));
-            const bool settled = now == placed;
-            placed = now;
+        const std::optional<QRect> placed = placedGeometry(*shownWindow(settingsSize));
+        ASSERT_TRUE(placed) << "the settings window kept moving";
+        origin = placed->topLeft();
+    }
+
+    // The window's rectangle once the window manager has stopped moving it: it may still move
+    // a window it has just mapped. Two looks 200 ms apart agree.
+    std::optional<QRect> placedGeometry(unsigned long window) const
+    {
+        QRect previous;
+        QRect now;
+        const bool settled = waitUntil([&] {
+            now = m_display.geometry(window);
+            const bool same = now == previous;
+            previous = now;
             QTest::qWait(200);
-            return settled;
-        }));
-        origin = placed.topLeft();
+            return same;
+        });
+        return settled ? std::optional(now) : std::nullopt;
     }
 
     static constexpr QSize toolboxSize{504, 532};
@@ -832,8 +847,7 @@ TEST_F(TavrixAppX11, ADoubleClickCopiesTheRegionToTheClipboardAndTheDesktop)
     ASSERT_TRUE(waitUntil([&] { return qRed(PaintedWindow::rootPixels(m_display.get(), area).pixel(10, 10)) == 140; }))
         << "no region";
     m_display.movePointer(region.center());
-    m_display.click();
-    m_display.click();
+    ASSERT_TRUE(m_display.doubleClick()) << "the first click was never delivered";
 
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     const auto shots = [&] { return QDir(desktop).entryList({QStringLiteral("tavrix_*.png")}, QDir::Files); };
@@ -888,20 +902,13 @@ TEST_F(TavrixAppX11, ALongCaptureStitchesWhatTheWheelScrollsAndReopensItForACopy
     ASSERT_TRUE(waitUntil([&] {
         return (editor = shownWindowWhere([](unsigned long window) { return !isOverrideRedirect(window); })).has_value();
     })) << "the stitched page was not reopened";
-    // The window manager may still move the window it has just mapped.
-    QRect shown;
-    ASSERT_TRUE(waitUntil([&] {
-        const QRect now = m_display.geometry(*editor);
-        const bool settled = now == shown;
-        shown = now;
-        QTest::qWait(200);
-        return settled;
-    })) << "the editor kept moving";
+    const std::optional<QRect> placed = placedGeometry(*editor);
+    ASSERT_TRUE(placed) << "the editor kept moving";
+    const QRect shown = *placed;
     m_display.movePointer(shown.center());
     ASSERT_TRUE(waitUntil([&] { return !isOneColour(PaintedWindow::rootPixels(m_display.get(), shown)); }))
         << "the editor shows nothing";
-    m_display.click();
-    m_display.click();
+    ASSERT_TRUE(m_display.doubleClick()) << "the first click was never delivered";
     ASSERT_TRUE(waitUntil([&] { return desktopShots().size() == 1; })) << "no file on the Desktop";
     const QString file =
         QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)).filePath(desktopShots().first());

@@ -212,6 +212,34 @@ void XDisplay::clickAt(const QPoint &position, unsigned int button) const
     click(button);
 }
 
+bool XDisplay::doubleClick(unsigned int button) const
+{
+    click(button);
+    // While the pointer is held, the release waits in the server's queue with the button
+    // still down.
+    const QDeadlineTimer deadline(10000);
+    while (buttonsDown() != 0) {
+        if (deadline.hasExpired())
+            return false;
+        poll(nullptr, 0, 5);
+    }
+    click(button);
+    return true;
+}
+
+unsigned int XDisplay::buttonsDown() const
+{
+    Window root = None;
+    Window child = None;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int mask = 0;
+    XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    return mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask);
+}
+
 QList<unsigned long> XDisplay::windowsOfProcess(qint64 pid) const
 {
     const IgnoredErrors guard(m_display);

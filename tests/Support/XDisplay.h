@@ -53,6 +53,10 @@ public:
     void release(unsigned int button = 1) const;
     void click(unsigned int button = 1) const;
     void clickAt(const QPoint &position, unsigned int button = 1) const;
+    // Two clicks, the second only once the first has been delivered: a window manager that
+    // sees clicks on its windows first (openbox's click to focus) holds the pointer until it
+    // passes the click on, and a second click that comes in the meantime is lost.
+    bool doubleClick(unsigned int button = 1) const;
 
     // The windows that name `pid` in _NET_WM_PID, anywhere under the root: clients inside the
     // window manager's frames as well as unmanaged ones.
@@ -74,6 +78,8 @@ public:
     QImage image(unsigned long window) const;
 
 private:
+    unsigned int buttonsDown() const;
+
     Display *m_display = nullptr;
 };
 
