@@ -1,9 +1,10 @@
 #include "Platform/Runtime/QtScheduler.h"
 
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace tavrix::platform {
@@ -52,22 +53,41 @@ TimerHandle QtScheduler::every(double seconds, Callback fn)
 {
     auto cancelled = std::make_shared<bool>(false);
     auto *timer = new QTimer(&m_context);
+    timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, cancelled, fn = std::move(fn)] {
-        if (*cancelled) {
-            timer->stop();
+    // Each tick is aimed at its own deadline, a whole number of intervals after the start, so
+    // that an interval of no whole number of milliseconds (a 60 Hz frame) keeps its rate. A
+    // tick that comes late skips the deadlines already past rather than catching up on them.
+    struct Deadlines {
+        QElapsedTimer clock;
+        double intervalMs;
+        qint64 ticks = 0;
+    };
+    auto deadlines = std::make_shared<Deadlines>();
+    deadlines->clock.start();
+    deadlines->intervalMs = std::max(seconds * 1000.0, 1.0);
+    const auto arm = [timer, deadlines] {
+        const double elapsed = double(deadlines->clock.nsecsElapsed()) / 1e6;
+        deadlines->ticks = std::max(deadlines->ticks + 1, qint64(elapsed / deadlines->intervalMs) + 1);
+        timer->start(toMilliseconds((double(deadlines->ticks) * deadlines->intervalMs - elapsed) / 1000.0));
+    };
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, cancelled, arm, fn = std::move(fn)] {
+        if (!*cancelled)
+            fn();
+        if (*cancelled)
             timer->deleteLater();
-            return;
-        }
-        fn();
+        else
+            arm();
     });
-    timer->start(std::max(1, toMilliseconds(seconds)));
+    arm();
     return TimerHandle(cancelled);
 }
 
 double QtScheduler::now() const
 {
-    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    // Finer than milliseconds: a frame's clock reading must not fall short of its deadline.
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration<double>(since).count();
 }
 
 } // namespace tavrix::platform
