@@ -237,7 +237,6 @@ void LongStitcher::ingest(const QImage &still)
         if (!reserve(std::max(still.height(), maxHeight)) || !append(still, 0))
             return;
         m_lastSig = std::move(sig);
-        Log::event(QStringLiteral("long"), QStringLiteral("first still %1x%2").arg(still.width()).arg(still.height()));
         return;
     }
     const auto d = bestScrollOffset(*m_lastSig, *sig);

@@ -459,7 +459,7 @@ protected:
     }
 
     // Alt+A over the scrolling window, `region` dragged out in it, the long tool and Start: the
-    // long capture runs over the region and has taken its first still.
+    // long capture runs over the region.
     void startLongCapture(FocusedTestWindow &front, const QRect &region)
     {
         const QRect screen(0, 0, 1440, 900);
@@ -494,10 +494,33 @@ protected:
         ASSERT_TRUE(start) << "no Start button";
         m_display.clickAt(*start);
         ASSERT_TRUE(waitForLogLine("[long] scrolling region=")) << "the long capture did not start";
-        // A scroll before the first still would be part of it, with nothing to stitch.
-        ASSERT_TRUE(waitForLogLine("[long] first still")) << "the long capture took no still";
         ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*toolbar); })) << "the toolbar stayed over the page";
     }
+
+    // Scrolls the page under `region` a notch at a time until the long capture has stitched
+    // `count` stills. A first notch scrolled before the long capture took its first still is
+    // part of that still, and nothing is stitched for it: then one more is scrolled. The rows
+    // the first still starts below the page's top; none when nothing was stitched.
+    std::optional<int> scrollUntilStitched(const QRect &region, const ScrollingWindow &scrolling, int count)
+    {
+        const int before = scrolling.offset;
+        int absorbed = 0;
+        for (int step = 1; step <= count; ++step) {
+            m_display.movePointer(region.center());
+            m_display.click(5); // a notch down
+            const auto stitched = [&] { return logCount("[long] stitched offset=") >= step; };
+            if (step == 1 && !QTest::qWaitFor(stitched, firstStillMs)) {
+                absorbed = ScrollingWindow::notch;
+                m_display.click(5);
+            }
+            if (!waitUntil(stitched))
+                return std::nullopt;
+        }
+        return before + absorbed;
+    }
+
+    // Stills come every quarter second; this is long past the first one.
+    static constexpr int firstStillMs = 3000;
 
     static constexpr QSize settingsSize{870, 800};
 
@@ -880,14 +903,10 @@ TEST_F(TavrixAppX11, ALongCaptureStitchesWhatTheWheelScrollsAndReopensItForACopy
     const QRect region(340, 150, 300, 200);
     ASSERT_NO_FATAL_FAILURE(startLongCapture(front, region));
 
-    for (int step = 1; step <= 4; ++step) {
-        SCOPED_TRACE(step);
-        m_display.movePointer(region.center());
-        m_display.click(5); // a notch down
-        ASSERT_TRUE(waitUntil([&] { return logCount("[long] stitched offset=") >= step; })) << "nothing stitched";
-    }
+    const std::optional<int> top = scrollUntilStitched(region, scrolling, 4);
+    ASSERT_TRUE(top) << "nothing stitched";
     EXPECT_EQ(logCount("[long] stitched offset="), 4);
-    EXPECT_EQ(scrolling.offset, 4 * ScrollingWindow::notch);
+    EXPECT_EQ(scrolling.offset, *top + 4 * ScrollingWindow::notch);
     std::optional<unsigned long> bar;
     ASSERT_TRUE(waitUntil([&] {
         return (bar = shownWindowWhere([&](unsigned long window) { return m_display.geometry(window).height() < 100; }))
@@ -915,7 +934,7 @@ TEST_F(TavrixAppX11, ALongCaptureStitchesWhatTheWheelScrollsAndReopensItForACopy
     QImage written;
     ASSERT_TRUE(waitUntil([&] { return !(written = QImage(file)).isNull(); }));
     EXPECT_GT(written.height(), region.height());
-    const QRect rows(region.x() - area.x(), region.y() - area.y(), region.width(),
+    const QRect rows(region.x() - area.x(), region.y() - area.y() + *top, region.width(),
                      region.height() + 4 * ScrollingWindow::notch);
     EXPECT_EQ(pixelsOf(written), pixelsOf(page.copy(rows)));
 }
@@ -927,9 +946,7 @@ TEST_F(TavrixAppX11, EscapeWhileScrollingCancelsTheLongCaptureWithoutAFileOrAToa
     ScrollingWindow scrolling(area, tavrix::test::scrollingPage(area.width(), 2000));
     const QRect region(340, 150, 300, 200);
     ASSERT_NO_FATAL_FAILURE(startLongCapture(front, region));
-    m_display.movePointer(region.center());
-    m_display.click(5);
-    ASSERT_TRUE(waitUntil([&] { return logCount("[long] stitched offset=") == 1; })) << "nothing stitched";
+    ASSERT_TRUE(scrollUntilStitched(region, scrolling, 1)) << "nothing stitched";
 
     std::vector<unsigned long> outlineAndBar;
     for (const unsigned long window : m_display.windowsOfProcess(m_first.processId()))
