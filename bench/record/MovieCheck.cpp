@@ -5,7 +5,9 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace tavrix::bench {
 
@@ -44,6 +46,55 @@ bool decodesLastFrame(AVFormatContext *format, int stream, int64_t lastKey, int6
     return lastDecoded == lastTime;
 }
 
+// Mean absolute luma difference, over a sparse grid, above which a frame shows a new picture.
+// One step of the bench's scene (6 pixels of scrolling) differs by several levels; a repeated
+// picture by the codec's refinement at most, a fraction of a level.
+constexpr double newPictureDifference = 1.0;
+constexpr int gridStep = 8;
+
+double lumaDifference(const AVFrame &frame, std::vector<uint8_t> &previous)
+{
+    std::vector<uint8_t> samples;
+    samples.reserve(size_t(frame.width / gridStep + 1) * size_t(frame.height / gridStep + 1));
+    for (int y = 0; y < frame.height; y += gridStep) {
+        for (int x = 0; x < frame.width; x += gridStep)
+            samples.push_back(frame.data[0][size_t(y) * size_t(frame.linesize[0]) + size_t(x)]);
+    }
+    double total = 0;
+    const bool comparable = previous.size() == samples.size();
+    for (size_t i = 0; comparable && i < samples.size(); ++i)
+        total += std::abs(int(samples[i]) - int(previous[i]));
+    previous.swap(samples);
+    return comparable ? total / double(previous.size()) : 256;
+}
+
+// Decodes the whole track and counts the frames whose picture differs from the one before.
+long countNewPictures(AVFormatContext *format, int stream)
+{
+    const AVCodecParameters *parameters = format->streams[stream]->codecpar;
+    const AVCodec *codec = avcodec_find_decoder(parameters->codec_id);
+    std::unique_ptr<AVCodecContext, Closer> decoder(avcodec_alloc_context3(codec));
+    if (!codec || avcodec_parameters_to_context(decoder.get(), parameters) < 0 || avcodec_open2(decoder.get(), codec, nullptr) < 0
+        || av_seek_frame(format, stream, 0, AVSEEK_FLAG_BACKWARD) < 0)
+        return 0;
+    std::unique_ptr<AVPacket, Closer> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, Closer> frame(av_frame_alloc());
+    std::vector<uint8_t> previous;
+    long pictures = 0;
+    auto drain = [&] {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0)
+            pictures += lumaDifference(*frame, previous) > newPictureDifference;
+    };
+    while (av_read_frame(format, packet.get()) >= 0) {
+        if (packet->stream_index == stream && avcodec_send_packet(decoder.get(), packet.get()) >= 0)
+            drain();
+        av_packet_unref(packet.get());
+    }
+    avcodec_send_packet(decoder.get(), nullptr);
+    drain();
+    return pictures;
+}
+
 } // namespace
 
 MovieCheck MovieCheck::of(const QString &path)
@@ -73,6 +124,7 @@ MovieCheck MovieCheck::of(const QString &path)
         av_packet_unref(packet.get());
     }
     check.lastFrameDecodes = lastKey != AV_NOPTS_VALUE && decodesLastFrame(format.get(), video, lastKey, lastTime);
+    check.newPictures = countNewPictures(format.get(), video);
     return check;
 }
 

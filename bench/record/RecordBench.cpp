@@ -192,8 +192,10 @@ private:
 
 struct Take {
     double droppedFrames = 0;
+    // Ticks whose picture is not in the file: the same count for both, read from the pictures.
+    double missingPictures = 0;
     double cpuSeconds = 0;
-    double cpuMsPerGrab = 0; // per frame grabbed from the screen (not repeated) and written
+    double cpuMsPerPicture = 0; // per new picture in the file
     double stopMs = -1; // to a written file (the recorder) or to the exit after `q` (ffmpeg)
     std::map<QString, double> counters;
 };
@@ -245,6 +247,8 @@ void checkFile(const QString &path, int seconds, Take &take)
                  .arg(movie.lastFrameDecodes)
                  .arg(movie.audioTracks));
     take.droppedFrames = double(seconds * fps - movie.videoFrames);
+    take.missingPictures = double(seconds * fps - movie.newPictures);
+    take.cpuMsPerPicture = take.cpuSeconds * 1000 / double(std::max(1L, movie.newPictures));
     QFile::remove(path);
 }
 
@@ -274,7 +278,6 @@ Take recorderTake(const Cores &cores, const QString &path, int seconds)
     take.stopMs = take.counters[QStringLiteral("stop_ms")];
     take.counters.erase(QStringLiteral("stop_ms"));
     checkFile(path, seconds, take);
-    take.cpuMsPerGrab = take.cpuSeconds * 1000 / (seconds * fps - take.droppedFrames);
     // A tick on which the animation had not repainted has nothing new to write: the previous
     // frame lasts longer. Only the other missing frames were lost.
     take.counters[QStringLiteral("ticks_not_written")] = take.droppedFrames;
@@ -282,13 +285,17 @@ Take recorderTake(const Cores &cores, const QString &path, int seconds)
     return take;
 }
 
+// Each input gets a deep thread queue: with the default one the screen grab blocks while ffmpeg
+// waits on the sound inputs, and its movie repeats most pictures (it says so itself, "Thread
+// message queue blocking"), which would make the anchor grab and encode far less than the recorder.
 QStringList ffmpegArguments(const QString &display, const QString &path, int seconds)
 {
-    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-f"), QStringLiteral("x11grab"),
+    const QStringList queue{QStringLiteral("-thread_queue_size"), QStringLiteral("1024")};
+    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), queue[0], queue[1], QStringLiteral("-f"), QStringLiteral("x11grab"),
                           QStringLiteral("-framerate"), QString::number(fps), QStringLiteral("-video_size"),
                           QStringLiteral("%1x%2").arg(tavrix::bench::sceneWidth).arg(tavrix::bench::sceneHeight),
-                          QStringLiteral("-draw_mouse"), QStringLiteral("1"), QStringLiteral("-i"), display, QStringLiteral("-f"),
-                          QStringLiteral("pulse"), QStringLiteral("-i"), QStringLiteral("test_sink.monitor"), QStringLiteral("-f"),
+                          QStringLiteral("-draw_mouse"), QStringLiteral("1"), QStringLiteral("-i"), display, queue[0], queue[1], QStringLiteral("-f"),
+                          QStringLiteral("pulse"), QStringLiteral("-i"), QStringLiteral("test_sink.monitor"), queue[0], queue[1], QStringLiteral("-f"),
                           QStringLiteral("pulse"), QStringLiteral("-i"), QStringLiteral("test_microphone"), QStringLiteral("-map"),
                           QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-map"),
                           QStringLiteral("2:a"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
@@ -330,7 +337,6 @@ Take ffmpegTake(const Cores &cores, const QString &display, const QString &path,
     // report counts as "dup=".
     const qsizetype dup = seen.lastIndexOf("dup=");
     take.counters[QStringLiteral("repeated_frames")] = dup < 0 ? 0 : seen.mid(dup + 4).split(' ').value(0).toDouble();
-    take.cpuMsPerGrab = take.cpuSeconds * 1000 / (seconds * fps - take.droppedFrames - take.counters[QStringLiteral("repeated_frames")]);
     return take;
 }
 
@@ -399,7 +405,8 @@ void report(const std::vector<Take> &ours, const std::vector<Take> &anchor, int 
         const char *goal;
     } rows[] = {{"dropped frames", &Take::droppedFrames, "0"},
                 {"CPU over the take, user+system (s)", &Take::cpuSeconds, "<= 1.0x ffmpeg"},
-                {"CPU per frame grabbed and written (ms)", &Take::cpuMsPerGrab, "-"},
+                {"ticks without a new picture in the file", &Take::missingPictures, "-"},
+                {"CPU per new picture in the file (ms)", &Take::cpuMsPerPicture, "-"},
                 {"stop -> playable file (ms); ffmpeg: q -> exit after 5 s", &Take::stopMs, "<= 500 ms"}};
     std::printf("\n%d s takes at %d fps, x264 preset %s, two sound tracks; medians of %zu rounds (runs in brackets)\n", seconds,
                 fps, tavrix::platform::FFmpegVideoEncoder::defaultPreset, ours.size());
