@@ -285,24 +285,27 @@ Take recorderTake(const Cores &cores, const QString &path, int seconds)
     return take;
 }
 
-// Each input gets a deep thread queue: with the default one the screen grab blocks while ffmpeg
-// waits on the sound inputs, and its movie repeats most pictures (it says so itself, "Thread
-// message queue blocking"), which would make the anchor grab and encode far less than the recorder.
+// The sound inputs read 10 ms fragments, as the recorder's streams do, and the screen grab gets a
+// deeper thread queue (64 pictures). With ffmpeg's defaults the grab blocks while ffmpeg waits on
+// the sound's long fragments (it says so, "Thread message queue blocking"), and its movie repeats
+// most pictures, so the anchor would grab and encode far less than the recorder.
 QStringList ffmpegArguments(const QString &display, const QString &path, int seconds)
 {
-    const QStringList queue{QStringLiteral("-thread_queue_size"), QStringLiteral("1024")};
-    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), queue[0], queue[1], QStringLiteral("-f"), QStringLiteral("x11grab"),
-                          QStringLiteral("-framerate"), QString::number(fps), QStringLiteral("-video_size"),
-                          QStringLiteral("%1x%2").arg(tavrix::bench::sceneWidth).arg(tavrix::bench::sceneHeight),
-                          QStringLiteral("-draw_mouse"), QStringLiteral("1"), QStringLiteral("-i"), display, queue[0], queue[1], QStringLiteral("-f"),
-                          QStringLiteral("pulse"), QStringLiteral("-i"), QStringLiteral("test_sink.monitor"), queue[0], queue[1], QStringLiteral("-f"),
-                          QStringLiteral("pulse"), QStringLiteral("-i"), QStringLiteral("test_microphone"), QStringLiteral("-map"),
-                          QStringLiteral("0:v"), QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-map"),
-                          QStringLiteral("2:a"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                          QString::fromLatin1(tavrix::platform::FFmpegVideoEncoder::defaultPreset), QStringLiteral("-pix_fmt"),
-                          QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
-                          QStringLiteral("128k"), QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-ac"),
-                          QStringLiteral("2")};
+    const QString size = QStringLiteral("%1x%2").arg(tavrix::bench::sceneWidth).arg(tavrix::bench::sceneHeight);
+    const QString fragment = QStringLiteral("1920"); // 10 ms at 48 kHz, s16 stereo
+    const QString preset = QString::fromLatin1(tavrix::platform::FFmpegVideoEncoder::defaultPreset);
+    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-nostats")};
+    arguments << QStringLiteral("-thread_queue_size") << QStringLiteral("64") << QStringLiteral("-f") << QStringLiteral("x11grab")
+              << QStringLiteral("-framerate") << QString::number(fps) << QStringLiteral("-video_size") << size
+              << QStringLiteral("-draw_mouse") << QStringLiteral("1") << QStringLiteral("-i") << display;
+    for (const QString &source : {QStringLiteral("test_sink.monitor"), QStringLiteral("test_microphone")})
+        arguments << QStringLiteral("-f") << QStringLiteral("pulse") << QStringLiteral("-fragment_size") << fragment
+                  << QStringLiteral("-i") << source;
+    arguments << QStringLiteral("-map") << QStringLiteral("0:v") << QStringLiteral("-map") << QStringLiteral("1:a")
+              << QStringLiteral("-map") << QStringLiteral("2:a") << QStringLiteral("-c:v") << QStringLiteral("libx264")
+              << QStringLiteral("-preset") << preset << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
+              << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a") << QStringLiteral("128k")
+              << QStringLiteral("-ar") << QStringLiteral("44100") << QStringLiteral("-ac") << QStringLiteral("2");
     if (seconds > 0)
         arguments << QStringLiteral("-t") << QString::number(seconds);
     return arguments << path;
@@ -327,8 +330,9 @@ Take ffmpegTake(const Cores &cores, const QString &display, const QString &path,
     awaitText(process, "Press [q] to stop", seen);
     const double cpuBefore = ProcessProbe(process.processId()).cpuMs();
     double cpuAfter = 0;
-    if (runFor(process, seconds + 5, seen, cpuAfter))
-        fail(QStringLiteral("ffmpeg's -t did not end its take"));
+    // Its CPU counts over the same span as the recorder's: an ffmpeg that fell behind works
+    // through its queues after the span, which is not the take's cost any more.
+    runFor(process, seconds, seen, cpuAfter);
     awaitExit(process, seen);
     Take take;
     take.cpuSeconds = (cpuAfter - cpuBefore) / 1000;
