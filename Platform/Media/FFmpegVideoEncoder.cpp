@@ -2,17 +2,13 @@
 
 #include "Platform/Media/FFmpegError.h"
 #include "Platform/Media/FFmpegPackets.h"
+#include "Platform/Media/FFmpegPictureConverter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
-
-#include <sched.h>
-
-#include <thread>
 
 namespace tavrix::platform {
 
@@ -28,27 +24,6 @@ int64_t ticks(int64_t nanoseconds)
 const AVCodec *x264()
 {
     return avcodec_find_encoder_by_name("libx264");
-}
-
-// Tagged on the encoder and every picture, so players decode the colours as they were converted.
-template <typename Target>
-void tagBt709Limited(Target *target)
-{
-    target->colorspace = AVCOL_SPC_BT709;
-    target->color_primaries = AVCOL_PRI_BT709;
-    target->color_trc = AVCOL_TRC_BT709;
-    target->color_range = AVCOL_RANGE_MPEG;
-}
-
-// The cores this process may run on, not the machine's: more conversion threads than that
-// only take turns with x264's (which counts the same way) and the capture thread.
-int usableCores()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return int(std::max(1U, std::thread::hardware_concurrency()));
-    return CPU_COUNT(&allowed);
 }
 
 } // namespace
@@ -72,7 +47,8 @@ std::unique_ptr<FFmpegVideoEncoder> FFmpegVideoEncoder::open(const Settings &set
     context->pix_fmt = AV_PIX_FMT_YUV420P;
     context->time_base = timeBase;
     context->framerate = AVRational{settings.fps, 1};
-    tagBt709Limited(context);
+    context->chroma_sample_location = AVCHROMA_LOC_CENTER;
+    tagScreenPictureColours(context);
     if (settings.globalHeader)
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(context->priv_data, "preset", settings.preset, 0);
@@ -82,60 +58,14 @@ std::unique_ptr<FFmpegVideoEncoder> FFmpegVideoEncoder::open(const Settings &set
                      .arg(settings.width).arg(settings.height).arg(ffmpegErrorText(result));
         return nullptr;
     }
+    encoder->m_converter = std::make_unique<FFmpegPictureConverter>(settings.width, settings.height);
     return encoder;
 }
 
 FFmpegVideoEncoder::~FFmpegVideoEncoder()
 {
     av_frame_free(&m_pending);
-    sws_freeContext(m_scaler);
     avcodec_free_context(&m_context);
-}
-
-AVFrame *FFmpegVideoEncoder::convert(const uint8_t *bgra, int bytesPerRow, int width, int height, QString *error)
-{
-    if (!m_scaler || width != m_sourceWidth || height != m_sourceHeight) {
-        sws_freeContext(m_scaler);
-        m_scaler = sws_alloc_context();
-        av_opt_set_int(m_scaler, "srcw", width, 0);
-        av_opt_set_int(m_scaler, "srch", height, 0);
-        av_opt_set_int(m_scaler, "src_format", AV_PIX_FMT_BGRA, 0);
-        av_opt_set_int(m_scaler, "dstw", m_context->width, 0);
-        av_opt_set_int(m_scaler, "dsth", m_context->height, 0);
-        av_opt_set_int(m_scaler, "dst_format", AV_PIX_FMT_YUV420P, 0);
-        av_opt_set_int(m_scaler, "sws_flags", SWS_BILINEAR, 0);
-        av_opt_set_int(m_scaler, "threads", std::max(1, usableCores() / 2), 0);
-        if (sws_init_context(m_scaler, nullptr, nullptr) < 0) {
-            *error = QStringLiteral("Could not set up the colour conversion from %1x%2").arg(width).arg(height);
-            sws_freeContext(m_scaler);
-            m_scaler = nullptr;
-            return nullptr;
-        }
-        sws_setColorspaceDetails(m_scaler, sws_getCoefficients(SWS_CS_ITU709), 1, sws_getCoefficients(SWS_CS_ITU709), 0, 0,
-                                 1 << 16, 1 << 16);
-        m_sourceWidth = width;
-        m_sourceHeight = height;
-    }
-    AVFrame *source = av_frame_alloc();
-    source->format = AV_PIX_FMT_BGRA;
-    source->width = width;
-    source->height = height;
-    source->data[0] = const_cast<uint8_t *>(bgra);
-    source->linesize[0] = bytesPerRow;
-    AVFrame *picture = av_frame_alloc();
-    picture->format = AV_PIX_FMT_YUV420P;
-    picture->width = m_context->width;
-    picture->height = m_context->height;
-    tagBt709Limited(picture);
-    int result = av_frame_get_buffer(picture, 0);
-    if (result >= 0)
-        result = sws_scale_frame(m_scaler, picture, source);
-    av_frame_free(&source);
-    if (result < 0) {
-        *error = QStringLiteral("Could not convert a screen picture: %1").arg(ffmpegErrorText(result));
-        av_frame_free(&picture);
-    }
-    return picture;
 }
 
 bool FFmpegVideoEncoder::add(const uint8_t *bgra, int bytesPerRow, int width, int height, int64_t time, int64_t duration,
@@ -147,7 +77,7 @@ bool FFmpegVideoEncoder::add(const uint8_t *bgra, int bytesPerRow, int width, in
             onTimeNotAdvancing();
         return true;
     }
-    AVFrame *picture = convert(bgra, bytesPerRow, width, height, error);
+    AVFrame *picture = m_converter->convert(bgra, bytesPerRow, width, height, error);
     if (!picture)
         return false;
     picture->pts = at;

@@ -11,9 +11,10 @@
 
 struct AVCodecContext;
 struct AVFrame;
-struct SwsContext;
 
 namespace tavrix::platform {
+
+class FFmpegPictureConverter;
 
 // BGRA pictures to H.264 (libx264, yuv420p, BT.709 limited range). Each picture is converted as
 // it comes, so the caller may reuse its memory at once; it is encoded when the next one arrives,
@@ -51,13 +52,10 @@ public:
 
 private:
     FFmpegVideoEncoder() = default;
-    AVFrame *convert(const uint8_t *bgra, int bytesPerRow, int width, int height, QString *error);
     bool send(AVFrame *frame, const PacketSink &sink, QString *error);
 
     AVCodecContext *m_context = nullptr;
-    SwsContext *m_scaler = nullptr;
-    int m_sourceWidth = 0;
-    int m_sourceHeight = 0;
+    std::unique_ptr<FFmpegPictureConverter> m_converter;
     AVFrame *m_pending = nullptr;
     int64_t m_pendingDuration = 0;
     std::map<int64_t, int64_t> m_durations;
