@@ -62,7 +62,7 @@ double framesPerSecond(const char *preset, int frames, const std::vector<std::ve
     for (int frame = 0; frame < frames; ++frame) {
         const int64_t time = int64_t(frame) * 1'000'000'000 / fps;
         while (!videoLane->push(1, [&, frame, time] {
-            video->add(source[size_t(frame) % source.size()].data(), width * 4, width, height, time, 1'000'000'000 / fps,
+            video->add(source[size_t(frame) % source.size()].data(), width * 4, width, height, time, 1'000'000'000 / fps, [] {},
                        sinkFor(tracks[0], video->context()), &error);
         }))
             std::this_thread::yield();

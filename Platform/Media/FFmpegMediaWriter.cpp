@@ -154,7 +154,7 @@ bool FFmpegMediaWriter::Input::append(SampleBufferRef buffer)
     if (!buffer || finished || !lane || !take->isWriting() || start == noSession)
         return false;
     const int64_t time = (buffer->presentationTime - MediaTime::fromNanoseconds(start)).nanoseconds;
-    auto job = [take = take, encoders = encoders, buffer, time] {
+    auto job = [take = take, encoders = encoders, buffer, time]() mutable {
         if (!take->isWriting())
             return;
         QString error;
@@ -162,8 +162,9 @@ bool FFmpegMediaWriter::Input::append(SampleBufferRef buffer)
         if (encoders->video) {
             const VideoFrame &frame = *buffer->video;
             const MediaTime duration = buffer->duration.isValid() ? buffer->duration : fallbackFrameDuration;
+            // A screen frame goes back to the capture pool once converted, not after x264's turn.
             ok = encoders->video->add(frame.pixels.get(), frame.bytesPerLine, frame.width, frame.height, time,
-                                      duration.nanoseconds,
+                                      duration.nanoseconds, [&buffer] { buffer.reset(); },
                                       packetSink(take, encoders->video->context(), encoders->track), &error);
         } else {
             const AudioData &data = *buffer->audio;

@@ -69,15 +69,17 @@ FFmpegVideoEncoder::~FFmpegVideoEncoder()
 }
 
 bool FFmpegVideoEncoder::add(const uint8_t *bgra, int bytesPerRow, int width, int height, int64_t time, int64_t duration,
-                             const PacketSink &sink, QString *error)
+                             const std::function<void()> &released, const PacketSink &sink, QString *error)
 {
     const int64_t at = ticks(time);
     if (m_pending && at <= m_pending->pts) {
+        released();
         if (onTimeNotAdvancing)
             onTimeNotAdvancing();
         return true;
     }
     AVFrame *picture = m_converter->convert(bgra, bytesPerRow, width, height, error);
+    released();
     if (!picture)
         return false;
     picture->pts = at;

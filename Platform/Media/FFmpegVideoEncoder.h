@@ -17,8 +17,9 @@ namespace tavrix::platform {
 class FFmpegPictureConverter;
 
 // BGRA pictures to H.264 (libx264, yuv420p, BT.709 limited range). Each picture is converted as
-// it comes, so the caller may reuse its memory at once; it is encoded when the next one arrives,
-// because only then is its duration known (an idle stretch lengthens the picture before it).
+// it comes, so the caller may reuse its memory before the encoding; it is encoded when the next
+// one arrives, because only then is its duration known (an idle stretch lengthens the picture
+// before it).
 class FFmpegVideoEncoder {
 public:
     // The slowest x264 preset that holds 1080p60 with two sound tracks on two cores.
@@ -43,9 +44,10 @@ public:
     const AVCodecContext *context() const { return m_context; }
 
     // `time` and `duration` are nanoseconds from the start of the movie. A picture not after the
-    // previous one is dropped and reported through `onTimeNotAdvancing`.
+    // previous one is dropped and reported through `onTimeNotAdvancing`. `released` runs as soon
+    // as the pixels are no longer read (converted or dropped), before any encoding.
     bool add(const uint8_t *bgra, int bytesPerRow, int width, int height, int64_t time, int64_t duration,
-             const PacketSink &sink, QString *error);
+             const std::function<void()> &released, const PacketSink &sink, QString *error);
     bool finish(const PacketSink &sink, QString *error);
 
     std::function<void()> onTimeNotAdvancing;
