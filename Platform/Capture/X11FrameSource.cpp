@@ -79,6 +79,7 @@ X11FrameSource::Opened X11FrameSource::open(const CaptureFilter &filter, const C
     std::unique_ptr<X11FrameSource> source(new X11FrameSource(display, filter, configuration, notice));
     if (auto error = source->setUp(sharedMemory))
         return *error;
+    source->fillPool();
     return source;
 }
 
@@ -275,6 +276,24 @@ std::shared_ptr<X11FrameSource::Segment> X11FrameSource::takeSegment()
     shmctl(segment->shm.shmid, IPC_RMID, nullptr);
     segment->bytesPerLine = segment->image->bytes_per_line;
     return segment;
+}
+
+// Every frame of the pool is made, and grabbed into once, before the take starts. The first use
+// of a frame's memory faults in every page, on our side and the server's: tens of milliseconds,
+// which would cost the first ticks of every take.
+void X11FrameSource::fillPool()
+{
+    std::vector<std::shared_ptr<Segment>> made;
+    while (int(made.size()) < m_configuration.queueDepth) {
+        auto segment = takeSegment();
+        if (!segment)
+            break;
+        std::memset(segment->data(), 0, size_t(segment->bytesPerLine) * size_t(segment->size.height()));
+        grab(*segment);
+        made.push_back(std::move(segment));
+    }
+    std::lock_guard lock(m_pool->mutex);
+    m_pool->free.insert(m_pool->free.end(), made.begin(), made.end());
 }
 
 bool X11FrameSource::grab(Segment &segment)

@@ -43,6 +43,7 @@ private:
     X11FrameSource(Display *display, const CaptureFilter &filter, const CaptureConfiguration &configuration, Notice notice);
     std::optional<MediaError> setUp(bool sharedMemory);
     void nameWindowPixmap();
+    void fillPool();
     bool sourceChanged();
     std::shared_ptr<Segment> takeSegment();
     bool grab(Segment &segment);

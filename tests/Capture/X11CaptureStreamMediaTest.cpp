@@ -414,3 +414,40 @@ TEST(X11CaptureStreamIdle, ConnectsOnlyWhileItRuns)
     }
     queue.drain();
 }
+
+namespace {
+
+// Shared-memory segments this process made of one frame's size: the capture pool's frames.
+int poolFrames(qint64 frameBytes)
+{
+    QFile table(QStringLiteral("/proc/sysvipc/shm"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    table.readLine(); // the header
+    int frames = 0;
+    while (!table.atEnd()) {
+        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
+        if (fields.size() > 4 && fields[3].toLongLong() == frameBytes && fields[4].toLongLong() == getpid())
+            ++frames;
+    }
+    return frames;
+}
+
+} // namespace
+
+// The whole pool is made before the start completes: making a frame and first using its memory
+// costs several ticks' time, which the first ticks of every take would otherwise lose.
+TEST(X11CaptureStreamPool, ThePoolIsMadeBeforeTheStartCompletes)
+{
+    PaintedWindow window(QPoint(100, 100), solid({64, 64}, qRgb(10, 120, 200)));
+    SerialQueue queue("me.melnor.tavrix.recorder");
+    const CaptureConfiguration config = configuration(64, 64, false, false);
+    const qint64 frameBytes = 64 * 64 * 4;
+    X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), config, {}, {});
+    ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::screen, queue, [](auto &&...) {}), std::nullopt);
+    EXPECT_EQ(poolFrames(frameBytes), 0);
+    ASSERT_EQ(startAndWait(stream), std::nullopt);
+    EXPECT_EQ(poolFrames(frameBytes), config.queueDepth);
+    stopAndWait(stream);
+    queue.drain();
+}
