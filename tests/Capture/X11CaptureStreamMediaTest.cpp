@@ -201,6 +201,35 @@ TEST_P(X11CaptureStreamTest, AStillRegionGivesIdleTicks)
     EXPECT_EQ(delivered.firstPicture.pixel(10, 10), qRgb(10, 120, 200));
 }
 
+// Drawing elsewhere on the screen is no change of the region: its ticks stay idle.
+TEST_P(X11CaptureStreamTest, AChangeOutsideTheRegionLeavesItsTicksIdle)
+{
+    Compositor compositor(GetParam());
+    PaintedWindow inside(QPoint(100, 100), solid({64, 64}, qRgb(10, 120, 200)));
+    PaintedWindow outside(QPoint(400, 300), solid({64, 64}, qRgb(200, 40, 40)));
+    SerialQueue queue("me.melnor.tavrix.recorder");
+    Delivered delivered;
+    X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), configuration(64, 64, false, false), {}, {});
+    ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::screen, queue,
+                                     [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType type) {
+                                         delivered.count(buffer, type);
+                                     }),
+              std::nullopt);
+    ASSERT_EQ(startAndWait(stream), std::nullopt);
+    delivered.waitUntil([](const Delivered &d) { return d.complete >= 1 && d.idle >= 5; });
+    const int complete = delivered.complete;
+    int idle = 0;
+    for (int i = 0; i < 10; ++i) {
+        outside.paint(solid({64, 64}, i % 2 ? qRgb(200, 40, 40) : qRgb(40, 200, 40)));
+        // A few ticks after each picture, so its damage has reached the stream.
+        idle = delivered.idle;
+        delivered.waitUntil([idle](const Delivered &d) { return d.idle >= idle + 3; });
+    }
+    stopAndWait(stream);
+    queue.drain();
+    EXPECT_EQ(delivered.complete, complete);
+}
+
 // The pointer moving into a still region is a change, and the cursor is drawn where it is.
 TEST(X11CaptureStreamCursor, APointerMovingIntoTheRegionGivesAFrameWithTheCursor)
 {
