@@ -6,6 +6,7 @@ extern "C" {
 }
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,21 +21,21 @@ struct Closer {
     void operator()(AVFrame *frame) const { av_frame_free(&frame); }
 };
 
-// Decodes from the last key frame to the end; true when the final packet's picture comes out.
-bool decodesLastFrame(AVFormatContext *format, int stream, int64_t lastKey, int64_t lastTime)
+// Decodes the track from `from` to its end, handing each picture to `onPicture`; false when the
+// track cannot be decoded or sought.
+bool decodeFrom(AVFormatContext *format, int stream, int64_t from, const std::function<void(const AVFrame &)> &onPicture)
 {
     const AVCodecParameters *parameters = format->streams[stream]->codecpar;
     const AVCodec *codec = avcodec_find_decoder(parameters->codec_id);
     std::unique_ptr<AVCodecContext, Closer> decoder(avcodec_alloc_context3(codec));
     if (!codec || avcodec_parameters_to_context(decoder.get(), parameters) < 0 || avcodec_open2(decoder.get(), codec, nullptr) < 0
-        || av_seek_frame(format, stream, lastKey, AVSEEK_FLAG_BACKWARD) < 0)
+        || av_seek_frame(format, stream, from, AVSEEK_FLAG_BACKWARD) < 0)
         return false;
     std::unique_ptr<AVPacket, Closer> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, Closer> frame(av_frame_alloc());
-    int64_t lastDecoded = AV_NOPTS_VALUE;
     auto drain = [&] {
         while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0)
-            lastDecoded = frame->best_effort_timestamp;
+            onPicture(*frame);
     };
     while (av_read_frame(format, packet.get()) >= 0) {
         if (packet->stream_index == stream && avcodec_send_packet(decoder.get(), packet.get()) >= 0)
@@ -43,7 +44,15 @@ bool decodesLastFrame(AVFormatContext *format, int stream, int64_t lastKey, int6
     }
     avcodec_send_packet(decoder.get(), nullptr);
     drain();
-    return lastDecoded == lastTime;
+    return true;
+}
+
+// Decodes from the last key frame to the end; true when the final packet's picture comes out.
+bool decodesLastFrame(AVFormatContext *format, int stream, int64_t lastKey, int64_t lastTime)
+{
+    int64_t lastDecoded = AV_NOPTS_VALUE;
+    const bool decoded = decodeFrom(format, stream, lastKey, [&](const AVFrame &frame) { lastDecoded = frame.best_effort_timestamp; });
+    return decoded && lastDecoded == lastTime;
 }
 
 // Mean absolute luma difference, over a sparse grid, above which a frame shows a new picture.
@@ -71,27 +80,9 @@ double lumaDifference(const AVFrame &frame, std::vector<uint8_t> &previous)
 // Decodes the whole track and counts the frames whose picture differs from the one before.
 long countNewPictures(AVFormatContext *format, int stream)
 {
-    const AVCodecParameters *parameters = format->streams[stream]->codecpar;
-    const AVCodec *codec = avcodec_find_decoder(parameters->codec_id);
-    std::unique_ptr<AVCodecContext, Closer> decoder(avcodec_alloc_context3(codec));
-    if (!codec || avcodec_parameters_to_context(decoder.get(), parameters) < 0 || avcodec_open2(decoder.get(), codec, nullptr) < 0
-        || av_seek_frame(format, stream, 0, AVSEEK_FLAG_BACKWARD) < 0)
-        return 0;
-    std::unique_ptr<AVPacket, Closer> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, Closer> frame(av_frame_alloc());
     std::vector<uint8_t> previous;
     long pictures = 0;
-    auto drain = [&] {
-        while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0)
-            pictures += lumaDifference(*frame, previous) > newPictureDifference;
-    };
-    while (av_read_frame(format, packet.get()) >= 0) {
-        if (packet->stream_index == stream && avcodec_send_packet(decoder.get(), packet.get()) >= 0)
-            drain();
-        av_packet_unref(packet.get());
-    }
-    avcodec_send_packet(decoder.get(), nullptr);
-    drain();
+    decodeFrom(format, stream, 0, [&](const AVFrame &frame) { pictures += lumaDifference(frame, previous) > newPictureDifference; });
     return pictures;
 }
 
