@@ -466,7 +466,8 @@ QImage KeyCapView::restingImage() const
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        paintCap(painter, QRectF(QPointF(0, 0), m_size));
+        const QRectF rect(QPointF(0, 0), m_size);
+        PanelShape::paintInBands(painter, rect, [&] { paintCap(painter, rect); });
         return image;
     });
 }

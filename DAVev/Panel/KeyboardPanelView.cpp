@@ -102,11 +102,13 @@ protected:
         const bool current = m_view.m_session.current() == m_modifier;
         const QRectF frame(rect());
         const double radius = 17;
-        painter.fillPath(PanelShape::continuousRect(frame, radius), current ? withAlpha(layerAccent(), 0.16) : withAlpha(palette.keyBg, 0.5));
-        if (current)
-            PanelShape::strokeInside(painter, frame, radius, withAlpha(layerAccent(), 0.5), 1.5);
-        else
-            PanelShape::strokeInside(painter, frame, radius, palette.keyBorder, 1);
+        PanelShape::paintInBands(painter, frame, [&] {
+            painter.fillPath(PanelShape::continuousRect(frame, radius), current ? withAlpha(layerAccent(), 0.16) : withAlpha(palette.keyBg, 0.5));
+            if (current)
+                PanelShape::strokeInside(painter, frame, radius, withAlpha(layerAccent(), 0.5), 1.5);
+            else
+                PanelShape::strokeInside(painter, frame, radius, palette.keyBorder, 1);
+        });
 
         const QFont glyphFont = PanelText::font(19, QFont::Normal);
         const QFont nameFont = PanelText::font(12, QFont::Normal);
@@ -440,7 +442,7 @@ void KeyboardPanelView::paintEvent(QPaintEvent *)
     painter.setClipPath(PanelShape::continuousRect(card, cornerRadius));
     paintBackground(painter, card);
     painter.restore();
-    PanelShape::strokeInside(painter, card, cornerRadius, colours.border, 1);
+    PanelShape::paintInBands(painter, card, [&] { PanelShape::strokeInside(painter, card, cornerRadius, colours.border, 1); });
 
     const QFont titleFont = PanelText::font(23, QFont::Medium);
     const QFont taglineFont = PanelText::font(16, QFont::Normal);

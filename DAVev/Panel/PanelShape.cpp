@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tavrix {
 
@@ -11,6 +12,16 @@ namespace {
 constexpr double extensionFactor = 1.28; // how far before the corner the curve starts
 constexpr double circularHandle = 0.4477; // Bézier handle of a quarter circle, per radius
 constexpr double continuousHandle = 0.37;
+constexpr int bandRows = 4;
+
+// Whether the painter's device pixels are the paint device's own, whole pixels apart.
+bool mapsPixelForPixel(const QPainter &painter)
+{
+    const double ratio = painter.device()->devicePixelRatioF();
+    const QTransform device = painter.deviceTransform();
+    return device.type() <= QTransform::TxScale && device.m11() == ratio && device.m22() == ratio && device.dx() == std::floor(device.dx())
+           && device.dy() == std::floor(device.dy());
+}
 
 } // namespace
 
@@ -54,6 +65,27 @@ void PanelShape::strokeInside(QPainter &painter, const QRectF &rect, double radi
     painter.setPen(QPen(colour, width));
     painter.drawPath(continuousRect(rect.adjusted(inset, inset, -inset, -inset), std::max(0.0, radius - inset)));
     painter.restore();
+}
+
+void PanelShape::paintInBands(QPainter &painter, const QRectF &rect, const std::function<void()> &paint)
+{
+    // Elsewhere clipping may move pixels: Qt's thin-line path draws a clipped line scaled below
+    // one pixel a little differently.
+    if (!painter.device() || !mapsPixelForPixel(painter)) {
+        paint();
+        return;
+    }
+    const QTransform device = painter.deviceTransform();
+    const QRect rows = device.mapRect(rect).toAlignedRect();
+    // Each band edge comes from one expression shared with the neighbouring band, so the bands
+    // neither overlap nor leave a row out once rounded to device pixels.
+    const auto logicalY = [&](int row) { return (row - device.dy()) / device.m22(); };
+    for (int top = rows.top(); top <= rows.bottom(); top += bandRows) {
+        painter.save();
+        painter.setClipRect(QRectF(QPointF(rect.left(), logicalY(top)), QPointF(rect.right(), logicalY(top + bandRows))), Qt::IntersectClip);
+        paint();
+        painter.restore();
+    }
 }
 
 } // namespace tavrix

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QRectF>
 
+#include <functional>
+
 class QPainter;
 
 namespace tavrix {
@@ -19,6 +21,11 @@ public:
     static double capsuleRadius(const QRectF &rect) { return std::min(rect.width(), rect.height()) / 2; }
     // A line of `width` drawn just inside the edge of the continuous rectangle.
     static void strokeInside(QPainter &painter, const QRectF &rect, double radius, const QColor &colour, double width = 1);
+    // Runs `paint` (which draws within `rect`) a few device rows at a time where the painter
+    // maps pixel for pixel, so large antialiased shapes stay off Qt's thread pool: its raster
+    // painter hands a blend of more than ~96 spans there (whose threads then linger for half a
+    // minute), and an antialiased edge is one span per pixel.
+    static void paintInBands(QPainter &painter, const QRectF &rect, const std::function<void()> &paint);
 };
 
 } // namespace tavrix

@@ -16,8 +16,11 @@
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/Snapshot.h"
 
+#include <QDir>
 #include <QGraphicsProxyWidget>
+#include <QSet>
 #include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -409,3 +412,43 @@ TEST(PanelCardView, AHoveredButtonRepaintsItsOwnPlaceNotTheCard)
         << "painted " << painted.region.boundingRect().x() << "," << painted.region.boundingRect().y() << " "
         << painted.region.boundingRect().width() << "x" << painted.region.boundingRect().height();
 }
+
+namespace {
+
+// The ids of this process's threads; threads of earlier tests may end meanwhile.
+QSet<QString> processThreads()
+{
+    const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return QSet<QString>(ids.begin(), ids.end());
+}
+
+} // namespace
+
+// Qt's raster painter hands large blends to its thread pool, whose threads linger for half a
+// minute after every show: the launcher's still, key caps and all, is drawn on this thread.
+TEST(PanelCardView, TheLaunchersStillIsDrawnWithoutStartingAThread)
+{
+    Preferences preferences(Preferences::defaultPath());
+    BindingStore leftStore(LauncherModifier(LauncherModifier::leftOption).bindingsFile(), true, preferences);
+    BindingStore rightStore(LauncherModifier(LauncherModifier::rightOption).bindingsFile(), false, preferences);
+    PanelSession session({{LauncherModifier::leftOption, &leftStore}, {LauncherModifier::rightOption, &rightStore}}, preferences);
+    ThemeStore themeStore(preferences);
+    ManualScheduler scheduler;
+    PanelPresentation presentation;
+    auto *keyboard = new KeyboardPanelView(session, themeStore, scheduler, {});
+    PanelCardView view(themeStore, presentation, scheduler, keyboard, {std::nullopt, KeyboardPanelView::cornerRadius, [] { return false; }});
+    view.resize(keyboard->size() + QSize(64, 64));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+
+    // Nothing drawn before, and no pool thread left to lend.
+    PanelImageCache::shared().clear();
+    QThreadPool::globalInstance()->waitForDone();
+    const QSet<QString> before = processThreads();
+    presentation.setVisible(true);
+    scheduler.advance(PanelPop::frameInterval);
+    ASSERT_TRUE(view.drawsStill());
+    EXPECT_EQ((processThreads() - before).size(), 0) << "threads started by the still";
+}
+

@@ -1,0 +1,69 @@
+#include "DAVev/Panel/PanelShape.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace tavrix;
+
+namespace {
+
+struct Shape {
+    const char *name;
+    QSizeF size;
+    double radius;
+    double edgeWidth; // 0: a fill
+};
+
+struct Placement {
+    double ratio;
+    double scale;
+    QPointF offset;
+};
+
+QImage painted(const Shape &shape, const Placement &placement, bool inBands)
+{
+    const QSizeF logical = shape.size * placement.scale + QSizeF(4, 4);
+    QImage image((logical * placement.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(placement.ratio);
+    image.fill(QColor(30, 40, 60));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(placement.offset);
+    painter.scale(placement.scale, placement.scale);
+    const QRectF rect(QPointF(0, 0), shape.size);
+    const auto paint = [&] {
+        if (shape.edgeWidth > 0)
+            PanelShape::strokeInside(painter, rect, shape.radius, QColor(200, 210, 255, 120), shape.edgeWidth);
+        else
+            painter.fillPath(PanelShape::continuousRect(rect, shape.radius), QColor(120, 140, 255, 40));
+    };
+    if (inBands)
+        PanelShape::paintInBands(painter, rect, paint);
+    else
+        paint();
+    return image;
+}
+
+} // namespace
+
+// Bands must not change a pixel: where the painter maps pixel for pixel the clip only cuts
+// spans, elsewhere the shape is painted whole.
+TEST(PanelShape, PaintingInBandsLeavesEveryPixelAsPaintedWhole)
+{
+    const Shape shapes[] = {
+        {"launcher hairline", {1246, 597}, 34, 1},
+        {"option key fill", {110, 75}, 17, 0},
+        {"current option key edge", {110, 75}, 17, 1.5},
+        {"drop target ring", {75, 75}, 17, 4},
+    };
+    const Placement placements[] = {
+        {1, 1, {0, 0}},    {1, 1, {3, 7}},     {2, 1, {1, 2}},     {1.5, 1, {2, 2}},
+        {1, 1.2, {0, 0}},  {1, 0.8, {0, 0}},   {1, 1, {0.5, 0.25}}, {2, 0.9, {1, 1}},
+    };
+    for (const Shape &shape : shapes)
+        for (const Placement &placement : placements) {
+            SCOPED_TRACE(testing::Message() << shape.name << " at ratio " << placement.ratio << ", scale " << placement.scale << ", offset "
+                                            << placement.offset.x() << "," << placement.offset.y());
+            EXPECT_EQ(painted(shape, placement, true), painted(shape, placement, false));
+        }
+}
