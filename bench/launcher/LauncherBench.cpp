@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -187,6 +188,10 @@ void measureLauncher(WindowWatch &watch, const ProcessProbe &probe, WindowWatch:
         results.addRound(QStringLiteral("tavrix"), measure, values);
     results.addRound(QStringLiteral("tavrix"), QStringLiteral("RSS after the cycles (MB)"), {probe.rssMb()});
     results.addRound(QStringLiteral("tavrix"), QStringLiteral("peak RSS (MB)"), {probe.peakRssMb()});
+    results.addRound(QStringLiteral("tavrix"), QStringLiteral("  of it anonymous (MB)"), {probe.anonymousRssMb()});
+    results.addRound(QStringLiteral("tavrix"), QStringLiteral("  of it mapped files (MB)"), {probe.fileRssMb()});
+    results.addRound(QStringLiteral("tavrix"), QStringLiteral("  of it shared memory (MB)"), {probe.sharedRssMb()});
+    results.addRound(QStringLiteral("tavrix"), QStringLiteral("threads while hidden"), {double(probe.threads())});
 
     // Hidden: no CPU and no wake-ups expected.
     constexpr int idleMs = 3000;
@@ -218,6 +223,20 @@ void measureAnchor(WindowWatch &watch, const Session &session, const QString &su
     }
     for (const auto &[measure, values] : runs)
         results.addRound(subject, measure, values);
+}
+
+// Where the resident memory the shows added lies: the mappings that grew most.
+void printGrowth(const std::map<QString, double> &before, const std::map<QString, double> &after)
+{
+    std::vector<std::pair<double, QString>> growth;
+    for (const auto &[mapping, mb] : after) {
+        const auto old = before.find(mapping);
+        growth.emplace_back(mb - (old == before.end() ? 0 : old->second), mapping);
+    }
+    std::sort(growth.begin(), growth.end(), std::greater<>());
+    std::printf("\nresident memory grown from before the first show to after the last round (MB):\n");
+    for (size_t i = 0; i < std::min<size_t>(growth.size(), 15); ++i)
+        std::printf("  %+.2f  %s\n", growth[i].first, qPrintable(growth[i].second));
 }
 
 } // namespace
@@ -252,14 +271,17 @@ int main(int argc, char **argv)
         stop(tavrix);
         return 1;
     }
+    const ProcessProbe probe(tavrix.processId());
+    const double rssBeforeShow = probe.rssMb();
+    const std::map<QString, double> mappingsBeforeShow = probe.residentByMapping();
     const WindowWatch::Window launcher = findLauncher(watch, tavrix.processId());
     if (!launcher) {
         std::fprintf(stderr, "tavrix-launcher-bench: an Alt double tap showed no launcher\n");
         stop(tavrix);
         return 1;
     }
-    const ProcessProbe probe(tavrix.processId());
     Results results;
+    results.addRound(QStringLiteral("tavrix"), QStringLiteral("RSS before the first show (MB)"), {rssBeforeShow});
     for (int round = 1; round <= rounds; ++round) {
         std::fprintf(stderr, "round %d of %d\n", round, rounds);
         measureLauncher(watch, probe, launcher, cycles, results);
@@ -267,10 +289,12 @@ int main(int argc, char **argv)
             measureAnchor(watch, session, QStringLiteral("rofi"), rofi, {QStringLiteral("-show"), QStringLiteral("drun")}, results);
         measureAnchor(watch, session, QStringLiteral("bare Qt window"), QStringLiteral(TAVRIX_BARE_WINDOW), {}, results);
     }
+    const std::map<QString, double> mappingsAfter = probe.residentByMapping();
     stop(tavrix);
     std::printf("%d rounds of %d launcher cycles; anchors started %d times a round; times from the second Alt press "
                 "(anchors: from their start)\n",
                 rounds, cycles, anchorRuns);
     results.print();
+    printGrowth(mappingsBeforeShow, mappingsAfter);
     return 0;
 }

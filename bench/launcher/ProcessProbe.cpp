@@ -46,6 +46,37 @@ double ProcessProbe::peakRssMb() const
     return statusMb("VmHWM:");
 }
 
+double ProcessProbe::anonymousRssMb() const
+{
+    return statusMb("RssAnon:");
+}
+
+double ProcessProbe::fileRssMb() const
+{
+    return statusMb("RssFile:");
+}
+
+double ProcessProbe::sharedRssMb() const
+{
+    return statusMb("RssShmem:");
+}
+
+std::map<QString, double> ProcessProbe::residentByMapping() const
+{
+    std::map<QString, double> resident;
+    QString mapping;
+    for (const QByteArray &line : readAll(QStringLiteral("/proc/%1/smaps").arg(m_pid)).split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields.at(0).contains('-') && !fields.at(0).endsWith(':')) {
+            mapping = fields.size() >= 6 ? QString::fromUtf8(fields.mid(5).join(' ')) : QStringLiteral("[anonymous]");
+            continue;
+        }
+        if (line.startsWith("Rss:"))
+            resident[mapping] += fields.value(1).toDouble() / 1024.0;
+    }
+    return resident;
+}
+
 int ProcessProbe::threads() const
 {
     return int(QDir(QStringLiteral("/proc/%1/task").arg(m_pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
+
+#include <map>
 
 // What /proc tells about another process: its CPU time, memory, threads and wake-ups.
 class ProcessProbe {
@@ -12,6 +15,13 @@ public:
     // Resident memory now and at its peak, in MB.
     double rssMb() const;
     double peakRssMb() const;
+    // The resident memory's parts: heap, stacks and other private memory; mapped files (code,
+    // fonts); shared memory (such as X shared-memory images).
+    double anonymousRssMb() const;
+    double fileRssMb() const;
+    double sharedRssMb() const;
+    // Resident memory per mapping (file path, [heap], [anonymous]...), in MB (/proc/<pid>/smaps).
+    std::map<QString, double> residentByMapping() const;
     int threads() const;
     // Context switches of all live threads: each is a wake-up or a preemption.
     long long contextSwitches() const;
