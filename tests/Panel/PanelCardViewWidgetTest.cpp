@@ -341,20 +341,39 @@ protected:
     }
 };
 
+// The real launcher keyboard, with both Option layers, on a shown card.
+struct LauncherCard {
+    Preferences preferences{Preferences::defaultPath()};
+    BindingStore leftStore{LauncherModifier(LauncherModifier::leftOption).bindingsFile(), true, preferences};
+    BindingStore rightStore{LauncherModifier(LauncherModifier::rightOption).bindingsFile(), false, preferences};
+    PanelSession session{{{LauncherModifier::leftOption, &leftStore}, {LauncherModifier::rightOption, &rightStore}}, preferences};
+    ThemeStore themeStore{preferences};
+    ManualScheduler scheduler;
+    PanelPresentation presentation;
+    KeyboardPanelView *keyboard = new KeyboardPanelView(session, themeStore, scheduler, {});
+    PanelCardView view{themeStore, presentation, scheduler, keyboard, {std::nullopt, KeyboardPanelView::cornerRadius, [] { return false; }}};
+
+    LauncherCard()
+    {
+        view.resize(keyboard->size() + QSize(64, 64));
+        view.show();
+    }
+
+    struct Parts {
+        ManualScheduler &scheduler;
+        PanelPresentation &presentation;
+        KeyboardPanelView *keyboard;
+        PanelCardView &view;
+    };
+    Parts parts() { return {scheduler, presentation, keyboard, view}; }
+};
+
 } // namespace
 
 TEST(PanelCardView, AHoveredKeyCapRepaintsItsOwnPlaceNotTheCard)
 {
-    Preferences preferences(Preferences::defaultPath());
-    BindingStore store(LauncherModifier(LauncherModifier::leftOption).bindingsFile(), true, preferences);
-    PanelSession session({{LauncherModifier::leftOption, &store}}, preferences);
-    ThemeStore themeStore(preferences);
-    ManualScheduler scheduler;
-    PanelPresentation presentation;
-    auto *keyboard = new KeyboardPanelView(session, themeStore, scheduler, {});
-    PanelCardView view(themeStore, presentation, scheduler, keyboard, {std::nullopt, KeyboardPanelView::cornerRadius, [] { return false; }});
-    view.resize(keyboard->size() + QSize(64, 64));
-    view.show();
+    LauncherCard launcher;
+    auto [scheduler, presentation, keyboard, view] = launcher.parts();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     presentation.setVisible(true);
     scheduler.advance(1);
@@ -428,17 +447,8 @@ QSet<QString> processThreads()
 // minute after every show: the launcher's still, key caps and all, is drawn on this thread.
 TEST(PanelCardView, TheLaunchersStillIsDrawnWithoutStartingAThread)
 {
-    Preferences preferences(Preferences::defaultPath());
-    BindingStore leftStore(LauncherModifier(LauncherModifier::leftOption).bindingsFile(), true, preferences);
-    BindingStore rightStore(LauncherModifier(LauncherModifier::rightOption).bindingsFile(), false, preferences);
-    PanelSession session({{LauncherModifier::leftOption, &leftStore}, {LauncherModifier::rightOption, &rightStore}}, preferences);
-    ThemeStore themeStore(preferences);
-    ManualScheduler scheduler;
-    PanelPresentation presentation;
-    auto *keyboard = new KeyboardPanelView(session, themeStore, scheduler, {});
-    PanelCardView view(themeStore, presentation, scheduler, keyboard, {std::nullopt, KeyboardPanelView::cornerRadius, [] { return false; }});
-    view.resize(keyboard->size() + QSize(64, 64));
-    view.show();
+    LauncherCard launcher;
+    auto [scheduler, presentation, keyboard, view] = launcher.parts();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QCoreApplication::processEvents();
 
