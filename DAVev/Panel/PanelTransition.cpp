@@ -3,6 +3,8 @@
 #include "DAVev/Panel/PanelPresentation.h"
 #include "Platform/Runtime/Scheduler.h"
 
+#include <malloc.h>
+
 namespace tavrix {
 
 PanelTransition::PanelTransition(PanelPresentation &presentation, platform::Scheduler &scheduler, QObject *parent)
@@ -43,6 +45,9 @@ void PanelTransition::hide(QWidget *window, std::function<void()> finish)
             return;
         if (target)
             target->hide();
+        // A show frees many blocks (its still, bands of it, the content's layouts); hand the
+        // pages back to the system while nothing is shown.
+        malloc_trim(0);
         run(finish);
     });
 }
