@@ -101,6 +101,10 @@ bool FFmpegPictureConverter::prepareScaler(int width, int height, QString *error
 AVFrame *FFmpegPictureConverter::newPicture()
 {
     AVFrame *picture = av_frame_alloc();
+    if (!picture || !m_lumaPool || !m_chromaPool) {
+        av_frame_free(&picture);
+        return nullptr;
+    }
     picture->format = AV_PIX_FMT_YUV420P;
     picture->width = m_width;
     picture->height = m_height;
@@ -128,6 +132,11 @@ AVFrame *FFmpegPictureConverter::convert(const uint8_t *bgra, int bytesPerRow, i
         return nullptr;
     }
     AVFrame *source = av_frame_alloc();
+    if (!source) {
+        *error = QStringLiteral("Out of memory for a %1x%2 screen picture").arg(width).arg(height);
+        av_frame_free(&picture);
+        return nullptr;
+    }
     source->format = AV_PIX_FMT_BGRA;
     source->width = width;
     source->height = height;
