@@ -197,9 +197,10 @@ void CaptureSession::showToolbar()
         m_toolbar = window;
         m_toolbarView = toolbar;
     }
+    // Placed before it is mapped, so it never shows for a frame where it was last.
+    positionToolbar(m_lastSelectionScreenRect);
     m_toolbar->show();
     m_toolbar->raise();
-    positionToolbar(m_lastSelectionScreenRect);
 }
 
 QPointF CaptureSession::toolbarOrigin(const QRectF &rect, const QSizeF &size, const QRectF &visible)

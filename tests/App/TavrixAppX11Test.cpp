@@ -477,11 +477,13 @@ protected:
             return (toolbar = shownWindowWhere([&](unsigned long window) { return m_display.geometry(window) != screen; }))
                 .has_value();
         })) << "no toolbar";
-        const QRect bar = m_display.geometry(*toolbar);
         // The long tool is the tenth of the main row's buttons (frames 36 wide, 4 apart, 8 in).
-        // A click that comes while the toolbar is still being placed is lost: click again.
+        // A click that comes while the toolbar is still being placed is lost: look where it is
+        // and click again.
+        QRect bar;
         bool grew = false;
         for (int attempt = 0; attempt < 5 && !grew; ++attempt) {
+            bar = m_display.geometry(*toolbar);
             m_display.clickAt(QPoint(bar.x() + 8 + 40 * 9 + 18, bar.y() + 8 + 16));
             grew = QTest::qWaitFor([&] { return m_display.geometry(*toolbar).height() > bar.height(); }, 2000);
         }
