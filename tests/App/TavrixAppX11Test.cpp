@@ -881,7 +881,10 @@ TEST_F(TavrixAppX11, ADoubleClickCopiesTheRegionToTheClipboardAndTheDesktop)
     const QString file = QDir(desktop).filePath(shots().first());
     const QImage expected = pixelsOf(still.copy(region.translated(-area.topLeft())));
     EXPECT_EQ(tavrix::test::modeOf(file), 0600u);
-    EXPECT_EQ(pixelsOf(QImage(file)), expected);
+    // The name is taken by an empty file first; the picture replaces it whole.
+    QImage written;
+    ASSERT_TRUE(waitUntil([&] { return !(written = QImage(file)).isNull(); })) << "the file never held a picture";
+    EXPECT_EQ(pixelsOf(written), expected);
     std::optional<QByteArray> png;
     ASSERT_TRUE(waitUntil([&] { return (png = ClipboardOwner::read(QStringLiteral("image/png"))).has_value(); }))
         << "the clipboard offers no image/png";
