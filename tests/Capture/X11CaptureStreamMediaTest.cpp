@@ -218,11 +218,10 @@ TEST_P(X11CaptureStreamTest, AChangeOutsideTheRegionLeavesItsTicksIdle)
     ASSERT_EQ(startAndWait(stream), std::nullopt);
     delivered.waitUntil([](const Delivered &d) { return d.complete >= 1 && d.idle >= 5; });
     const int complete = delivered.complete;
-    int idle = 0;
     for (int i = 0; i < 10; ++i) {
         outside.paint(solid({64, 64}, i % 2 ? qRgb(200, 40, 40) : qRgb(40, 200, 40)));
         // A few ticks after each picture, so its damage has reached the stream.
-        idle = delivered.idle;
+        const int idle = delivered.idle;
         delivered.waitUntil([idle](const Delivered &d) { return d.idle >= idle + 3; });
     }
     stopAndWait(stream);

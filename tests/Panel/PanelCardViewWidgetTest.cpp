@@ -342,7 +342,7 @@ protected:
 };
 
 // The real launcher keyboard, with both Option layers, on a shown card.
-struct LauncherCard {
+struct PanelCardLauncher : ::testing::Test {
     Preferences preferences{Preferences::defaultPath()};
     BindingStore leftStore{LauncherModifier(LauncherModifier::leftOption).bindingsFile(), true, preferences};
     BindingStore rightStore{LauncherModifier(LauncherModifier::rightOption).bindingsFile(), false, preferences};
@@ -353,27 +353,17 @@ struct LauncherCard {
     KeyboardPanelView *keyboard = new KeyboardPanelView(session, themeStore, scheduler, {});
     PanelCardView view{themeStore, presentation, scheduler, keyboard, {std::nullopt, KeyboardPanelView::cornerRadius, [] { return false; }}};
 
-    LauncherCard()
+    PanelCardLauncher()
     {
         view.resize(keyboard->size() + QSize(64, 64));
         view.show();
     }
-
-    struct Parts {
-        ManualScheduler &scheduler;
-        PanelPresentation &presentation;
-        KeyboardPanelView *keyboard;
-        PanelCardView &view;
-    };
-    Parts parts() { return {scheduler, presentation, keyboard, view}; }
 };
 
 } // namespace
 
-TEST(PanelCardView, AHoveredKeyCapRepaintsItsOwnPlaceNotTheCard)
+TEST_F(PanelCardLauncher, AHoveredKeyCapRepaintsItsOwnPlaceNotTheCard)
 {
-    LauncherCard launcher;
-    auto [scheduler, presentation, keyboard, view] = launcher.parts();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     presentation.setVisible(true);
     scheduler.advance(1);
@@ -445,10 +435,8 @@ QSet<QString> processThreads()
 
 // Qt's raster painter hands large blends to its thread pool, whose threads linger for half a
 // minute after every show: the launcher's still, key caps and all, is drawn on this thread.
-TEST(PanelCardView, TheLaunchersStillIsDrawnWithoutStartingAThread)
+TEST_F(PanelCardLauncher, TheLaunchersStillIsDrawnWithoutStartingAThread)
 {
-    LauncherCard launcher;
-    auto [scheduler, presentation, keyboard, view] = launcher.parts();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QCoreApplication::processEvents();
 
