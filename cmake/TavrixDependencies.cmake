@@ -23,6 +23,6 @@ pkg_check_modules(PERMISSION_PROBES REQUIRED IMPORTED_TARGET x11 xi xtst xext xc
 # Movies: H.264/AAC encoding and the mov/mp4 muxer (the tests read the files back with them too).
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
 # Recording frames: damage, the cursor image and window pixmaps.
-pkg_check_modules(X11RECORDING REQUIRED IMPORTED_TARGET x11 xext xfixes xdamage xcomposite)
+pkg_check_modules(X11RECORDING REQUIRED IMPORTED_TARGET x11 x11-xcb xext xfixes xdamage xcomposite)
 # Text recognition.
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)

@@ -46,6 +46,7 @@ struct X11CaptureStream::Core : std::enable_shared_from_this<Core> {
     std::vector<Completion> stopCompletions;
     int wakeFd = -1;
     std::atomic<long> skipped{0};
+    std::atomic<long> roundTrips{0};
 
     void deliver(CaptureOutputType type, SampleBufferRef buffer)
     {
@@ -139,24 +140,30 @@ void X11CaptureStream::Core::pace(X11FrameSource *frames)
     timerfd_settime(timer, TFD_TIMER_ABSTIME, &schedule, nullptr);
     int64_t tick = 0;
     pollfd watched[3] = {{wakeFd, POLLIN, 0}, {timer, POLLIN, 0}, {frames ? frames->connectionFd() : -1, POLLIN, 0}};
+    const auto windowClosed = [this, frames] {
+        auto closed = frames ? frames->processEvents() : std::nullopt;
+        if (closed)
+            fail(*closed);
+        return closed.has_value();
+    };
     for (;;) {
-        if (frames) {
-            if (auto closed = frames->processEvents()) {
-                fail(*closed);
-                break;
-            }
-        }
+        if (windowClosed())
+            break;
         if (::poll(watched, frames ? 3 : 1, -1) < 0 && errno != EINTR)
             break;
         if (watched[0].revents)
             break;
         uint64_t expirations = 0;
         if (frames && watched[1].revents && ::read(timer, &expirations, sizeof expirations) == sizeof expirations) {
+            // The damage that came with the deadline is this tick's.
+            if (windowClosed())
+                break;
             tick += int64_t(expirations);
             const MediaTime at = first + MediaTime::fromNanoseconds((tick - 1) * interval);
             if (auto buffer = frames->tick(at, MediaTime::fromNanoseconds(interval)))
                 deliver(CaptureOutputType::screen, std::move(buffer));
             skipped = frames->skippedTicks();
+            roundTrips = frames->roundTrips();
         }
     }
     ::close(timer);
@@ -270,6 +277,11 @@ void X11CaptureStream::stopCapture(Completion completion)
 long X11CaptureStream::skippedTicks() const
 {
     return m_core->skipped;
+}
+
+long X11CaptureStream::roundTrips() const
+{
+    return m_core->roundTrips;
 }
 
 std::shared_ptr<CaptureStream> X11CaptureStreamFactory::create(const CaptureFilter &filter, const CaptureConfiguration &configuration,

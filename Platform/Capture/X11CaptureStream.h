@@ -29,6 +29,8 @@ public:
 
     // Ticks skipped because every frame of the pool was still with the writer.
     long skippedTicks() const;
+    // Replies from the X server the ticks have waited for.
+    long roundTrips() const;
 
     struct Core;
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
@@ -11,9 +12,11 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/shm.h>
 
 namespace tavrix::platform {
 
@@ -136,7 +139,7 @@ std::optional<MediaError> X11FrameSource::setUp(bool sharedMemory)
         m_sourceOnRoot = m_source.topLeft();
         m_drawable = root;
         if (hasDamage)
-            m_damage = XDamageCreate(m_display, root, XDamageReportNonEmpty);
+            m_damage = XDamageCreate(m_display, root, XDamageReportRawRectangles);
         return std::nullopt;
     }
     int event = 0;
@@ -148,7 +151,7 @@ std::optional<MediaError> X11FrameSource::setUp(bool sharedMemory)
     XSelectInput(m_display, m_filter.windowId, StructureNotifyMask);
     XCompositeRedirectWindow(m_display, m_filter.windowId, CompositeRedirectAutomatic);
     if (hasDamage)
-        m_damage = XDamageCreate(m_display, m_filter.windowId, XDamageReportNonEmpty);
+        m_damage = XDamageCreate(m_display, m_filter.windowId, XDamageReportRawRectangles);
     nameWindowPixmap();
     XSync(m_display, False);
     return std::nullopt;
@@ -179,9 +182,10 @@ std::optional<MediaError> X11FrameSource::processEvents()
     while (XPending(m_display)) {
         XEvent event{};
         XNextEvent(m_display, &event);
-        if (m_damage && event.type == m_damageEvent + XDamageNotify)
-            m_damaged = true;
-        else if (m_fixesEvent >= 0 && event.type == m_fixesEvent + XFixesCursorNotify)
+        if (m_damage && event.type == m_damageEvent + XDamageNotify) {
+            const XRectangle &area = reinterpret_cast<const XDamageNotifyEvent &>(event).area;
+            noteDamage(QRect(area.x, area.y, area.width, area.height));
+        } else if (m_fixesEvent >= 0 && event.type == m_fixesEvent + XFixesCursorNotify)
             m_cursorChanged = true;
         else if (event.type == DestroyNotify && event.xdestroywindow.window == m_filter.windowId)
             return MediaError{QStringLiteral("the window was closed")};
@@ -191,33 +195,30 @@ std::optional<MediaError> X11FrameSource::processEvents()
     return std::nullopt;
 }
 
-bool X11FrameSource::sourceChanged()
+// Each event carries one drawn rectangle (in the drawable's coordinates, as m_source is), so
+// whether the source changed is known without asking the server for its region.
+void X11FrameSource::noteDamage(const QRect &area)
 {
-    bool changed = !m_damage;
-    if (m_damage && m_damaged) {
-        m_damaged = false;
-        XserverRegion parts = XFixesCreateRegion(m_display, nullptr, 0);
-        XDamageSubtract(m_display, m_damage, None, parts);
-        int count = 0;
-        XRectangle bounds{};
-        XRectangle *rectangles = XFixesFetchRegionAndBounds(m_display, parts, &count, &bounds);
-        for (int i = 0; i < count && !changed; ++i)
-            changed = QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height).intersects(m_source);
-        XFree(rectangles);
-        XFixesDestroyRegion(m_display, parts);
-    }
-    if (!m_configuration.showsCursor)
-        return changed;
+    m_damageToClear = true;
+    m_damaged = m_damaged || area.intersects(m_source);
+}
+
+// Called when no damage decides the tick, or when the cursor's image changed: the pointer has to
+// be read first.
+bool X11FrameSource::cursorChanged()
+{
     Window rootReturn = 0, child = 0;
     int x = 0, y = 0, windowX = 0, windowY = 0;
     unsigned mask = 0;
+    ++m_roundTrips;
     XQueryPointer(m_display, DefaultRootWindow(m_display), &rootReturn, &child, &x, &y, &windowX, &windowY, &mask);
     const QRect onRoot(m_sourceOnRoot, m_source.size());
     const QPoint pointer(x, y);
-    const bool moved = pointer != m_pointer && (onRoot.contains(pointer) || onRoot.contains(m_pointer));
+    bool changed = pointer != m_pointer && (onRoot.contains(pointer) || onRoot.contains(m_pointer));
     m_pointer = pointer;
     if (m_cursorChanged && m_fixesEvent >= 0) {
         m_cursorChanged = false;
+        ++m_roundTrips;
         if (XFixesCursorImage *cursor = XFixesGetCursorImage(m_display)) {
             if (cursor->cursor_serial != m_cursorSerial) {
                 m_cursorSerial = cursor->cursor_serial;
@@ -228,7 +229,7 @@ bool X11FrameSource::sourceChanged()
             XFree(cursor);
         }
     }
-    return changed || moved;
+    return changed;
 }
 
 std::shared_ptr<X11FrameSource::Segment> X11FrameSource::takeSegment()
@@ -289,19 +290,49 @@ void X11FrameSource::fillPool()
         if (!segment)
             break;
         std::memset(segment->data(), 0, size_t(segment->bytesPerLine) * size_t(segment->size.height()));
-        grab(*segment);
+        grab(*segment, false);
         made.push_back(std::move(segment));
     }
     std::lock_guard lock(m_pool->mutex);
     m_pool->free.insert(m_pool->free.end(), made.begin(), made.end());
 }
 
-bool X11FrameSource::grab(Segment &segment)
+// With `readsPointer` the pointer's position is asked for in the same round trip as the picture,
+// so it is where the pointer was when the picture was taken.
+bool X11FrameSource::grab(Segment &segment, bool readsPointer)
 {
     const int x = m_filter.kind == CaptureFilter::Kind::window ? 0 : m_source.x();
     const int y = m_filter.kind == CaptureFilter::Kind::window ? 0 : m_source.y();
-    if (segment.image)
-        return XShmGetImage(m_display, m_drawable, segment.image, x, y, AllPlanes);
+    xcb_connection_t *connection = XGetXCBConnection(m_display);
+    const xcb_query_pointer_cookie_t pointer = readsPointer ? xcb_query_pointer(connection, DefaultRootWindow(m_display))
+                                                            : xcb_query_pointer_cookie_t{};
+    const bool grabbed = segment.image ? grabShared(segment, x, y) : grabPlain(segment, x, y);
+    if (readsPointer) {
+        xcb_generic_error_t *error = nullptr;
+        if (xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(connection, pointer, &error)) {
+            m_pointer = QPoint(reply->root_x, reply->root_y);
+            std::free(reply);
+        }
+        std::free(error);
+    }
+    return grabbed;
+}
+
+bool X11FrameSource::grabShared(Segment &segment, int x, int y)
+{
+    xcb_connection_t *connection = XGetXCBConnection(m_display);
+    const xcb_shm_get_image_cookie_t picture =
+        xcb_shm_get_image(connection, xcb_drawable_t(m_drawable), int16_t(x), int16_t(y), uint16_t(segment.size.width()),
+                          uint16_t(segment.size.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_shm_seg_t(segment.shm.shmseg), 0);
+    xcb_generic_error_t *error = nullptr;
+    std::free(xcb_shm_get_image_reply(connection, picture, &error));
+    const bool grabbed = !error;
+    std::free(error);
+    return grabbed;
+}
+
+bool X11FrameSource::grabPlain(Segment &segment, int x, int y)
+{
     XImage *image = XGetImage(m_display, m_drawable, x, y, unsigned(segment.size.width()), unsigned(segment.size.height()),
                               AllPlanes, ZPixmap);
     if (!image)
@@ -371,9 +402,20 @@ SampleBufferRef X11FrameSource::frameOf(std::shared_ptr<Segment> segment, MediaT
     return buffer;
 }
 
+// A tick with damage in the source waits for the server once (picture and pointer together).
+// Without damage only the pointer is asked for, and a grab follows when it moved.
 SampleBufferRef X11FrameSource::tick(MediaTime time, MediaTime interval)
 {
-    m_dirty = sourceChanged() || m_dirty;
+    if (m_damageToClear) {
+        // Keeps the server's copy of the region small; no reply.
+        XDamageSubtract(m_display, m_damage, None, None);
+        m_damageToClear = false;
+    }
+    m_dirty = m_dirty || m_damaged || !m_damage;
+    m_damaged = false;
+    const bool readsPointerFirst = m_configuration.showsCursor && (!m_dirty || m_cursorChanged);
+    if (readsPointerFirst)
+        m_dirty = cursorChanged() || m_dirty;
     if (!m_dirty) {
         auto idle = std::make_shared<SampleBuffer>();
         idle->presentationTime = time;
@@ -386,7 +428,8 @@ SampleBufferRef X11FrameSource::tick(MediaTime time, MediaTime interval)
         ++m_skipped;
         return nullptr;
     }
-    if (!grab(*segment)) {
+    ++m_roundTrips;
+    if (!grab(*segment, m_configuration.showsCursor && !readsPointerFirst)) {
         std::lock_guard lock(m_pool->mutex);
         m_pool->free.push_back(std::move(segment));
         return nullptr;

@@ -35,6 +35,8 @@ public:
     // The frame of this tick: complete (grabbed) or idle; null when the pool had no free segment.
     SampleBufferRef tick(MediaTime time, MediaTime interval);
     long skippedTicks() const { return m_skipped; }
+    // Replies the ticks have waited for: each is a round trip to a server that may be busy.
+    long roundTrips() const { return m_roundTrips; }
 
     struct Segment;
     struct Pool;
@@ -44,9 +46,12 @@ private:
     std::optional<MediaError> setUp(bool sharedMemory);
     void nameWindowPixmap();
     void fillPool();
-    bool sourceChanged();
+    void noteDamage(const QRect &area);
+    bool cursorChanged();
     std::shared_ptr<Segment> takeSegment();
-    bool grab(Segment &segment);
+    bool grab(Segment &segment, bool readsPointer);
+    bool grabShared(Segment &segment, int x, int y);
+    bool grabPlain(Segment &segment, int x, int y);
     void blendCursor(Segment &segment);
     SampleBufferRef frameOf(std::shared_ptr<Segment> segment, MediaTime time, MediaTime interval);
 
@@ -61,7 +66,8 @@ private:
     int m_damageEvent = 0;
     int m_fixesEvent = 0;
     bool m_hasShm = false;
-    bool m_damaged = true;
+    bool m_damaged = false; // damage in the source since the last tick
+    bool m_damageToClear = false;
     bool m_dirty = true; // a change not yet grabbed
     bool m_cursorChanged = true;
     QPoint m_pointer{-1, -1};
@@ -70,6 +76,7 @@ private:
     QRect m_cursor;                    // size and hot spot (as the position)
     std::shared_ptr<Pool> m_pool;
     long m_skipped = 0;
+    long m_roundTrips = 0;
 };
 
 } // namespace tavrix::platform

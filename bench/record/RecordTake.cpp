@@ -30,6 +30,7 @@ struct Counters {
     std::atomic<long> queueDrops[3]{0, 0, 0};
     std::atomic<long long> lastFrame{-1};
     std::atomic<long> skippedTicks{0};
+    std::atomic<long> roundTrips{0};
 };
 
 // A writer's input that counts the buffers refused because its queue was full.
@@ -112,7 +113,8 @@ private:
 };
 
 // The X11 stream, passed through to count the frames it delivers (complete or idle), the ticks
-// its thread woke too late for, and the ticks skipped for want of a free frame.
+// its thread woke too late for, the ticks skipped for want of a free frame, and the X server
+// replies its ticks waited for.
 class CountingStream final : public platform::CaptureStream {
 public:
     CountingStream(std::shared_ptr<platform::X11CaptureStream> inner, Counters &counters)
@@ -138,6 +140,7 @@ public:
     {
         m_inner->stopCapture([this, completion](std::optional<platform::MediaError> error) {
             m_counters.skippedTicks = m_inner->skippedTicks();
+            m_counters.roundTrips = m_inner->roundTrips();
             completion(std::move(error));
         });
     }
@@ -232,10 +235,10 @@ int main(int argc, char **argv)
         recorder.stop(session, [&counters, stopped](std::optional<QString> path) {
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stopped).count();
             std::printf("%s stop_ms=%.1f complete=%ld idle=%ld late_ticks=%ld skipped_ticks=%ld video_queue_drops=%ld "
-                        "system_queue_drops=%ld microphone_queue_drops=%ld\n",
+                        "system_queue_drops=%ld microphone_queue_drops=%ld x_round_trips=%ld\n",
                         path ? "written" : "failed: no file", ms, counters.complete.load(), counters.idle.load(),
                         counters.lateTicks.load(), counters.skippedTicks.load(), counters.queueDrops[0].load(),
-                        counters.queueDrops[1].load(), counters.queueDrops[2].load());
+                        counters.queueDrops[1].load(), counters.queueDrops[2].load(), counters.roundTrips.load());
             std::fflush(stdout);
             QCoreApplication::exit(path ? 0 : 1);
         });

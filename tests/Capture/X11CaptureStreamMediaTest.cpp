@@ -479,3 +479,107 @@ TEST(X11CaptureStreamPool, ThePoolIsMadeBeforeTheStartCompletes)
     stopAndWait(stream);
     queue.drain();
 }
+
+namespace {
+
+void warpPointer(Display *display, int x, int y)
+{
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+    XSync(display, False);
+}
+
+} // namespace
+
+// A tick waits for the X server once at most: a changed region is grabbed in the same round trip
+// that reads the pointer, a still one only asks where the pointer is, or nothing when no cursor
+// is drawn. Every wait is a turn behind whatever else the server is busy with.
+TEST(X11CaptureStreamRoundTrips, EachTickWaitsForTheServerOnceAtMost)
+{
+    PaintedWindow window(QPoint(100, 100), solid({64, 64}, qRgb(10, 120, 200)));
+    std::unique_ptr<Display, int (*)(Display *)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    warpPointer(display.get(), 600, 600);
+    const struct {
+        const char *name;
+        bool showsCursor;
+    } cases[] = {{"with the cursor", true}, {"without the cursor", false}};
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        SerialQueue queue("me.melnor.tavrix.recorder");
+        Delivered delivered;
+        CaptureConfiguration config = configuration(64, 64, false, false);
+        config.showsCursor = testCase.showsCursor;
+        X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), config, {}, {});
+        ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::screen, queue,
+                                         [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType type) {
+                                             delivered.count(buffer, type);
+                                         }),
+                  std::nullopt);
+        ASSERT_EQ(startAndWait(stream), std::nullopt);
+        for (int i = 0; i < 10; ++i) {
+            const int seen = delivered.complete;
+            window.paint(solid({64, 64}, qRgb(10, 120, 200 - i)));
+            delivered.waitUntil([seen](const Delivered &d) { return d.complete > seen; });
+            const int idle = delivered.idle;
+            delivered.waitUntil([idle](const Delivered &d) { return d.idle >= idle + 2; });
+        }
+        stopAndWait(stream);
+        queue.drain();
+        // The stop may drop one tick's frame before it is counted here.
+        const long counted = delivered.complete + (testCase.showsCursor ? delivered.idle : 0);
+        EXPECT_GE(stream.roundTrips(), counted);
+        // The first tick also reads the cursor's image and the pointer before its grab.
+        EXPECT_LE(stream.roundTrips(), counted + (testCase.showsCursor ? 3 : 1))
+            << delivered.complete << " complete and " << delivered.idle << " idle ticks";
+    }
+}
+
+// While the region changes on every tick, the pointer's position comes with each picture: the
+// cursor is drawn where the pointer is now, not where it was when the region last stood still.
+TEST(X11CaptureStreamCursor, AChangingRegionDrawsTheCursorWhereThePointerIsNow)
+{
+    const QRgb colours[] = {qRgb(10, 120, 200), qRgb(10, 120, 201)};
+    PaintedWindow window(QPoint(100, 100), solid({64, 64}, colours[0]));
+    std::unique_ptr<Display, int (*)(Display *)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    warpPointer(display.get(), 110, 110);
+    SerialQueue queue("me.melnor.tavrix.recorder");
+    Delivered delivered;
+    X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), configuration(64, 64, false, false), {}, {});
+    ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::screen, queue,
+                                     [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType type) { delivered.count(buffer, type); }),
+              std::nullopt);
+    ASSERT_EQ(startAndWait(stream), std::nullopt);
+    delivered.waitUntil([](const Delivered &d) { return d.complete >= 1 && d.idle >= 3; });
+    // Painted without a pause, so no tick finds the region still and asks for the pointer alone.
+    int painted = 0;
+    const auto paintUntil = [&](int frames) {
+        const int until = [&] {
+            std::lock_guard lock(delivered.mutex);
+            return delivered.complete + frames;
+        }();
+        for (;;) {
+            {
+                std::lock_guard lock(delivered.mutex);
+                if (delivered.complete >= until)
+                    return;
+            }
+            window.paint(solid({64, 64}, colours[++painted % 2]));
+        }
+    };
+    paintUntil(3);
+    warpPointer(display.get(), 150, 150);
+    paintUntil(5);
+    stopAndWait(stream);
+    queue.drain();
+    const QImage last = delivered.lastPicture;
+    const QRgb shown = last.pixel(63, 0);
+    ASSERT_TRUE(shown == colours[0] || shown == colours[1]);
+    const auto drawnAround = [&](QPoint centre) {
+        int drawn = 0;
+        for (int y = centre.y() - 8; y <= centre.y() + 8; ++y)
+            for (int x = centre.x() - 8; x <= centre.x() + 8; ++x)
+                drawn += QRect(0, 0, 64, 64).contains(x, y) && last.pixel(x, y) != shown;
+        return drawn;
+    };
+    EXPECT_GT(drawnAround({50, 50}), 20) << "the cursor is drawn at the pointer";
+    EXPECT_EQ(drawnAround({10, 10}), 0) << "and not where the pointer was";
+}
