@@ -22,7 +22,8 @@ pkg_check_modules(X11CAPTURE REQUIRED IMPORTED_TARGET xcb xcb-shm)
 pkg_check_modules(PERMISSION_PROBES REQUIRED IMPORTED_TARGET x11 xi xtst xext xcb libpulse)
 # Movies: H.264/AAC encoding and the mov/mp4 muxer (the tests read the files back with them too).
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
-# Recording frames: damage, the cursor image and window pixmaps.
+# Recording frames: damage, the cursor image, window pixmaps, and requests sent through XCB on
+# Xlib's connection so that several share one round trip.
 pkg_check_modules(X11RECORDING REQUIRED IMPORTED_TARGET x11 x11-xcb xext xfixes xdamage xcomposite)
 # Text recognition.
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)

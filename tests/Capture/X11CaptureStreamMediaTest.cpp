@@ -102,6 +102,21 @@ CaptureConfiguration configuration(int width, int height, bool audio, bool micro
     return config;
 }
 
+// Starts the stream with its frames counted in `delivered`.
+void startCounting(X11CaptureStream &stream, SerialQueue &queue, Delivered &delivered)
+{
+    ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::screen, queue,
+                                     [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType type) { delivered.count(buffer, type); }),
+              std::nullopt);
+    ASSERT_EQ(startAndWait(stream), std::nullopt);
+}
+
+void warpPointer(Display *display, int x, int y)
+{
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+    XSync(display, False);
+}
+
 class X11CaptureStreamTest : public ::testing::TestWithParam<bool> {};
 
 } // namespace
@@ -235,19 +250,14 @@ TEST(X11CaptureStreamCursor, APointerMovingIntoTheRegionGivesAFrameWithTheCursor
     const QRgb colour = qRgb(10, 120, 200);
     PaintedWindow window(QPoint(100, 100), solid({64, 64}, colour));
     std::unique_ptr<Display, int (*)(Display *)> display(XOpenDisplay(nullptr), XCloseDisplay);
-    XWarpPointer(display.get(), None, DefaultRootWindow(display.get()), 0, 0, 0, 0, 600, 600);
-    XSync(display.get(), False);
+    warpPointer(display.get(), 600, 600);
     SerialQueue queue("me.melnor.tavrix.recorder");
     Delivered delivered;
     X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), configuration(64, 64, false, false), {}, {});
-    ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::screen, queue,
-                                     [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType type) { delivered.count(buffer, type); }),
-              std::nullopt);
-    ASSERT_EQ(startAndWait(stream), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(startCounting(stream, queue, delivered));
     delivered.waitUntil([](const Delivered &d) { return d.complete >= 1 && d.idle >= 5; });
     const int before = delivered.complete;
-    XWarpPointer(display.get(), None, DefaultRootWindow(display.get()), 0, 0, 0, 0, 132, 132);
-    XSync(display.get(), False);
+    warpPointer(display.get(), 132, 132);
     delivered.waitUntil([before](const Delivered &d) { return d.complete > before; });
     stopAndWait(stream);
     queue.drain();
@@ -480,16 +490,6 @@ TEST(X11CaptureStreamPool, ThePoolIsMadeBeforeTheStartCompletes)
     queue.drain();
 }
 
-namespace {
-
-void warpPointer(Display *display, int x, int y)
-{
-    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
-    XSync(display, False);
-}
-
-} // namespace
-
 // A tick waits for the X server once at most: a changed region is grabbed in the same round trip
 // that reads the pointer, a still one only asks where the pointer is, or nothing when no cursor
 // is drawn. Every wait is a turn behind whatever else the server is busy with.
@@ -509,12 +509,7 @@ TEST(X11CaptureStreamRoundTrips, EachTickWaitsForTheServerOnceAtMost)
         CaptureConfiguration config = configuration(64, 64, false, false);
         config.showsCursor = testCase.showsCursor;
         X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), config, {}, {});
-        ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::screen, queue,
-                                         [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType type) {
-                                             delivered.count(buffer, type);
-                                         }),
-                  std::nullopt);
-        ASSERT_EQ(startAndWait(stream), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(startCounting(stream, queue, delivered));
         for (int i = 0; i < 10; ++i) {
             const int seen = delivered.complete;
             window.paint(solid({64, 64}, qRgb(10, 120, 200 - i)));
@@ -544,10 +539,7 @@ TEST(X11CaptureStreamCursor, AChangingRegionDrawsTheCursorWhereThePointerIsNow)
     SerialQueue queue("me.melnor.tavrix.recorder");
     Delivered delivered;
     X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), configuration(64, 64, false, false), {}, {});
-    ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::screen, queue,
-                                     [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType type) { delivered.count(buffer, type); }),
-              std::nullopt);
-    ASSERT_EQ(startAndWait(stream), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(startCounting(stream, queue, delivered));
     delivered.waitUntil([](const Delivered &d) { return d.complete >= 1 && d.idle >= 3; });
     // Painted without a pause, so no tick finds the region still and asks for the pointer alone.
     int painted = 0;
