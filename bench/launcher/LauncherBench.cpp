@@ -165,11 +165,12 @@ bool waitForHotkeys(WindowWatch &watch, const Session &session)
     return false;
 }
 
-void measureLauncher(WindowWatch &watch, const ProcessProbe &probe, WindowWatch::Window launcher, int cycles, Results &results)
+void measureLauncher(WindowWatch &watch, const ProcessProbe &probe, const ProcessProbe &server, WindowWatch::Window launcher, int cycles, Results &results)
 {
     std::map<QString, std::vector<double>> cycle;
     for (int i = 0; i < cycles; ++i) {
         const double cpuBefore = probe.cpuMs();
+        const double serverCpuBefore = server.cpuMs();
         double pressed = 0;
         doubleTapAlt(watch, pressed);
         const WindowWatch::Timeline shown = watch.awaitPicture(pressed, launcher, quietMs, patienceMs);
@@ -182,6 +183,8 @@ void measureLauncher(WindowWatch &watch, const ProcessProbe &probe, WindowWatch:
         cycle[QStringLiteral("final picture (ms)")].push_back(shown.finalPicture);
         cycle[QStringLiteral("frames drawn per show")].push_back(shown.frames);
         cycle[QStringLiteral("CPU per show + hide (ms)")].push_back(probe.cpuMs() - cpuBefore);
+        // The X server composites and copies what the client sends: its share belongs to the show.
+        cycle[QStringLiteral("X server CPU per show + hide (ms)")].push_back(server.cpuMs() - serverCpuBefore);
         cycle[QStringLiteral("threads while shown")].push_back(threads);
     }
     for (const auto &[measure, values] : cycle)
@@ -272,6 +275,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const ProcessProbe probe(tavrix.processId());
+    const ProcessProbe server(watch.serverPid());
     const double rssBeforeShow = probe.rssMb();
     const std::map<QString, double> mappingsBeforeShow = probe.residentByMapping();
     const WindowWatch::Window launcher = findLauncher(watch, tavrix.processId());
@@ -284,7 +288,7 @@ int main(int argc, char **argv)
     results.addRound(QStringLiteral("tavrix"), QStringLiteral("RSS before the first show (MB)"), {rssBeforeShow});
     for (int round = 1; round <= rounds; ++round) {
         std::fprintf(stderr, "round %d of %d\n", round, rounds);
-        measureLauncher(watch, probe, launcher, cycles, results);
+        measureLauncher(watch, probe, server, launcher, cycles, results);
         if (!rofi.isEmpty())
             measureAnchor(watch, session, QStringLiteral("rofi"), rofi, {QStringLiteral("-show"), QStringLiteral("drun")}, results);
         measureAnchor(watch, session, QStringLiteral("bare Qt window"), QStringLiteral(TAVRIX_BARE_WINDOW), {}, results);

@@ -7,6 +7,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <time.h>
 
 #include <algorithm>
@@ -73,6 +74,15 @@ WindowWatch::~WindowWatch()
 {
     if (m_display)
         XCloseDisplay(m_display);
+}
+
+long long WindowWatch::serverPid() const
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (!m_display || getsockopt(ConnectionNumber(m_display), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+        return 0;
+    return peer.pid;
 }
 
 double WindowWatch::now()

@@ -37,6 +37,8 @@ public:
     void parkPointer();
     // Milliseconds on the monotonic clock.
     static double now();
+    // The X server's process (the peer of the display's local socket), or 0.
+    long long serverPid() const;
 
     // The viewable window of `pid` (_NET_WM_PID) with the largest area, or 0.
     Window largestWindowOf(long long pid);
