@@ -11,11 +11,15 @@ pkg_check_modules(X11INPUT REQUIRED IMPORTED_TARGET xcb xcb-xinput xcb-xkb xcb-x
 # Test-only: the astronomical reference of the solar-term tests.
 if(TAVRIX_BUILD_TESTS)
   pkg_check_modules(ERFA REQUIRED IMPORTED_TARGET erfa)
+  # What the server holds for a client, counted by the panel tests.
+  pkg_check_modules(X11RESOURCES REQUIRED IMPORTED_TARGET xcb xcb-res)
 endif()
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)
 # The keyring: the Secret Service over D-Bus.
 pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(X11WINDOWS REQUIRED IMPORTED_TARGET x11 xrandr)
+# Panel frames: a still scaled and faded by the server.
+pkg_check_modules(X11STILLS REQUIRED IMPORTED_TARGET xcb xcb-render)
 # Stills: MIT-SHM on a connection of its own.
 pkg_check_modules(X11CAPTURE REQUIRED IMPORTED_TARGET xcb xcb-shm)
 # What the permission checks probe: XInput2, XTest and MIT-SHM on the display, PulseAudio sources.

@@ -5,12 +5,14 @@
 #include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelPop.h"
 #include "DAVev/Panel/ThemeStore.h"
+#include "Platform/Desktop/StillPresenter.h"
 
 #include <QCoreApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <cmath>
 
@@ -155,6 +157,12 @@ void PanelCardView::resizeEvent(QResizeEvent *event)
     place();
 }
 
+void PanelCardView::hideEvent(QHideEvent *event)
+{
+    QGraphicsView::hideEvent(event);
+    releaseServerStill();
+}
+
 void PanelCardView::frame()
 {
     if (!m_pop->isAnimating()) {
@@ -164,6 +172,7 @@ void PanelCardView::frame()
             m_releaseStill = true;
         else
             goLive();
+        setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
         viewport()->update();
         return;
     }
@@ -176,18 +185,70 @@ void PanelCardView::frame()
             takeStill();
     }
     place();
-    viewport()->update();
+    // Meanwhile the scene does not repaint (the card's new place, content changed under the
+    // still), so that Qt's backing store is not flushed over the server's frames.
+    const bool byServer = m_card->suppressed && presentInServer();
+    setViewportUpdateMode(byServer ? QGraphicsView::NoViewportUpdate : QGraphicsView::MinimalViewportUpdate);
+    if (!byServer)
+        viewport()->update();
+}
+
+bool PanelCardView::presentInServer()
+{
+    QWindow *handle = window()->windowHandle();
+    if (m_still.isNull() || m_stillStale || !isVisible() || !handle)
+        return false;
+    if (!m_presenterSought) {
+        m_presenterSought = true;
+        m_presenter = platform::StillPresenter::forWindow(*handle);
+        // An expose flushes the backing store over the server's frame.
+        if (m_presenter)
+            handle->installEventFilter(this);
+    }
+    if (!m_presenter)
+        return false;
+    if (!m_stillInServer && !m_presenter->upload(m_still))
+        return false;
+    m_stillInServer = true;
+    const double ratio = devicePixelRatioF();
+    const QPointF offset = viewport()->mapTo(window(), QPoint(0, 0));
+    const QRectF resting = restingRect();
+    platform::StillPresenter::Frame frame;
+    frame.area = QRectF(offset * ratio, QSizeF(viewport()->size()) * ratio).toAlignedRect();
+    frame.origin = (offset + resting.topLeft() + m_stillRect.topLeft()) * ratio;
+    frame.centre = (offset + resting.center()) * ratio;
+    frame.scale = m_pop->scale();
+    frame.opacity = m_pop->opacity();
+    m_presenter->present(frame);
+    return true;
+}
+
+void PanelCardView::releaseServerStill()
+{
+    if (m_presenter)
+        m_presenter->release();
+    m_stillInServer = false;
 }
 
 void PanelCardView::goLive()
 {
     // A shown card keeps its still for the fade, unless its content changes meanwhile.
-    if (m_pop->opacity() <= 0)
+    if (m_pop->opacity() <= 0) {
         m_still = QImage();
+        releaseServerStill();
+    }
     m_releaseStill = false;
     m_interrupted = m_pop->isAnimating();
     m_card->suppressed = false;
+    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
     place();
+}
+
+void PanelCardView::interrupt()
+{
+    goLive();
+    // The server's last frame may reach beyond what the card's move repaints.
+    viewport()->update();
 }
 
 void PanelCardView::takeStill()
@@ -213,6 +274,7 @@ void PanelCardView::takeStill()
     m_still = still;
     m_stillRect = cast.rect;
     m_stillStale = false;
+    m_stillInServer = false;
 }
 
 QImage PanelCardView::renderCard() const
@@ -321,8 +383,17 @@ void PanelCardView::paintEvent(QPaintEvent *event)
 
 bool PanelCardView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::UpdateRequest)
+    if (event->type() == QEvent::UpdateRequest && watched == m_card->widget())
         m_stillStale = true;
+    // Drawn again once Qt has handled the expose.
+    if (event->type() == QEvent::Expose && watched == window()->windowHandle() && m_stillInServer)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_card->suppressed && !m_releaseStill)
+                    presentInServer();
+            },
+            Qt::QueuedConnection);
     return QGraphicsView::eventFilter(watched, event);
 }
 
@@ -333,7 +404,7 @@ bool PanelCardView::viewportEvent(QEvent *event)
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
         if (m_card->suppressed)
-            goLive();
+            interrupt();
         break;
     default:
         break;
@@ -344,7 +415,7 @@ bool PanelCardView::viewportEvent(QEvent *event)
 void PanelCardView::keyPressEvent(QKeyEvent *event)
 {
     if (m_card->suppressed)
-        goLive();
+        interrupt();
     QGraphicsView::keyPressEvent(event);
 }
 

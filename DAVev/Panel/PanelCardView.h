@@ -4,12 +4,14 @@
 #include <QImage>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QGraphicsProxyWidget;
 
 namespace tavrix::platform {
 class Scheduler;
+class StillPresenter;
 }
 
 namespace tavrix {
@@ -27,7 +29,9 @@ class ThemeStore;
 // While the card pops in or fades out it is drawn from a still picture of itself, taken when
 // the animation starts and again only when the content changes; the shadow is made once per
 // size, scale and theme. The live widgets draw again when the animation ends, or at once when
-// input arrives during it.
+// input arrives during it. Where the display server can scale and fade the still itself, it is
+// sent there once and frames are drawn by the server; Qt's own painting stays the way grabs
+// and other platforms draw them.
 class PanelCardView : public QGraphicsView {
     Q_OBJECT
 public:
@@ -50,6 +54,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool viewportEvent(QEvent *event) override;
@@ -70,6 +75,11 @@ private:
     void place();
     void takeStill();
     void goLive();
+    // Input during the animation: the live widgets draw from now on.
+    void interrupt();
+    // Has the server draw the current frame from the still; false when it cannot.
+    bool presentInServer();
+    void releaseServerStill();
     QImage renderCard() const;
     // Made from `card` when given, else from a fresh rendering of the card.
     const Shadow &shadow(const QImage *card = nullptr);
@@ -89,6 +99,9 @@ private:
     // The animation has ended; the next paint is its last still frame.
     bool m_releaseStill = false;
     Shadow m_shadow;
+    std::unique_ptr<platform::StillPresenter> m_presenter;
+    bool m_presenterSought = false;
+    bool m_stillInServer = false;
 };
 
 } // namespace tavrix

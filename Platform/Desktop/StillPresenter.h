@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPointF>
+#include <QRect>
+
+#include <memory>
+
+class QImage;
+class QWindow;
+
+namespace tavrix::platform {
+
+// Shows frames of one still picture in a window, scaled and faded by the display server
+// instead of drawn by the client: the picture is sent once, each frame is a single request.
+class StillPresenter {
+public:
+    // Positions in the window's device pixels.
+    struct Frame {
+        QRect area;      // replaced whole: transparent where the picture does not reach
+        QPointF origin;  // where the picture's top-left corner lies at scale 1
+        QPointF centre;  // the point the picture is scaled about
+        double scale = 1;
+        double opacity = 1;
+    };
+
+    virtual ~StillPresenter() = default;
+
+    // Keeps `still` (premultiplied ARGB) in the server in place of the previous one; false
+    // when the server could not take it.
+    virtual bool upload(const QImage &still) = 0;
+    virtual bool holdsStill() const = 0;
+    // Bilinear, over the window's own contents; no-op without a still.
+    virtual void present(const Frame &frame) = 0;
+    // Frees what the server holds.
+    virtual void release() = 0;
+
+    // A presenter for `window` when its display server composites translucent pictures into
+    // it, else null (the caller then draws frames itself).
+    static std::unique_ptr<StillPresenter> forWindow(QWindow &window);
+};
+
+} // namespace tavrix::platform

@@ -1,0 +1,174 @@
+#include "Platform/Desktop/X11StillPresenter.h"
+
+#include "Platform/Desktop/XcbReply.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QWindow>
+
+#include <xcb/render.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrix::platform {
+
+namespace {
+
+xcb_render_fixed_t fixed(double value)
+{
+    return xcb_render_fixed_t(std::lround(value * 65536));
+}
+
+// The format of pictures on `visual`, or 0.
+xcb_render_pictformat_t formatOfVisual(const xcb_render_query_pict_formats_reply_t &formats, xcb_visualid_t visual)
+{
+    for (auto screen = xcb_render_query_pict_formats_screens_iterator(&formats); screen.rem; xcb_render_pictscreen_next(&screen)) {
+        for (auto depth = xcb_render_pictscreen_depths_iterator(screen.data); depth.rem; xcb_render_pictdepth_next(&depth)) {
+            for (auto candidate = xcb_render_pictdepth_visuals_iterator(depth.data); candidate.rem; xcb_render_pictvisual_next(&candidate)) {
+                if (candidate.data->visual == visual)
+                    return candidate.data->format;
+            }
+        }
+    }
+    return 0;
+}
+
+const xcb_render_pictforminfo_t *formatInfo(const xcb_render_query_pict_formats_reply_t &formats, xcb_render_pictformat_t id)
+{
+    for (auto info = xcb_render_query_pict_formats_formats_iterator(&formats); info.rem; xcb_render_pictforminfo_next(&info)) {
+        if (info.data->id == id)
+            return info.data;
+    }
+    return nullptr;
+}
+
+// The layout of QImage's 32-bit ARGB in memory: alpha in the top byte, blue in the lowest.
+xcb_render_pictformat_t argb32Format(const xcb_render_query_pict_formats_reply_t &formats)
+{
+    for (auto info = xcb_render_query_pict_formats_formats_iterator(&formats); info.rem; xcb_render_pictforminfo_next(&info)) {
+        const xcb_render_directformat_t &direct = info.data->direct;
+        if (info.data->type == XCB_RENDER_PICT_TYPE_DIRECT && info.data->depth == 32 && direct.alpha_shift == 24 && direct.alpha_mask == 0xff &&
+            direct.red_shift == 16 && direct.red_mask == 0xff && direct.green_shift == 8 && direct.green_mask == 0xff && direct.blue_shift == 0 &&
+            direct.blue_mask == 0xff)
+            return info.data->id;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::unique_ptr<X11StillPresenter> X11StillPresenter::create(QWindow &window)
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return nullptr;
+    const xcb_query_extension_reply_t *render = xcb_get_extension_data(connection, &xcb_render_id);
+    if (!render || !render->present)
+        return nullptr;
+    // Filters and transforms came with 0.6, solid fills (the opacity) with 0.10.
+    const auto version = adoptReply(xcb_render_query_version_reply(connection, xcb_render_query_version(connection, 0, 11), nullptr));
+    if (!version || (version->major_version == 0 && version->minor_version < 10))
+        return nullptr;
+    // Pixels go to the server as they lie in memory.
+    const auto byteOrder = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST;
+    if (xcb_get_setup(connection)->image_byte_order != byteOrder)
+        return nullptr;
+    const auto id = xcb_window_t(window.winId());
+    const auto attributes = adoptReply(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr));
+    const auto formats = adoptReply(xcb_render_query_pict_formats_reply(connection, xcb_render_query_pict_formats(connection), nullptr));
+    if (!attributes || !formats)
+        return nullptr;
+    const xcb_render_pictformat_t windowFormat = formatOfVisual(*formats, attributes->visual);
+    const xcb_render_pictforminfo_t *windowInfo = formatInfo(*formats, windowFormat);
+    const xcb_render_pictformat_t stillFormat = argb32Format(*formats);
+    if (!windowInfo || windowInfo->direct.alpha_mask == 0 || !stillFormat)
+        return nullptr;
+    return std::unique_ptr<X11StillPresenter>(new X11StillPresenter(connection, window, windowFormat, stillFormat));
+}
+
+X11StillPresenter::X11StillPresenter(xcb_connection_t *connection, QWindow &window, uint32_t windowFormat, uint32_t stillFormat)
+    : m_connection(connection), m_window(window), m_windowFormat(windowFormat), m_stillFormat(stillFormat)
+{
+}
+
+X11StillPresenter::~X11StillPresenter()
+{
+    // The connection ends with the application.
+    if (QGuiApplication::instance())
+        release();
+}
+
+bool X11StillPresenter::upload(const QImage &still)
+{
+    release();
+    const QImage image = still.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return false;
+    const auto window = xcb_window_t(m_window.winId());
+    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+    const auto created = xcb_create_pixmap_checked(m_connection, 32, pixmap, window, uint16_t(image.width()), uint16_t(image.height()));
+    if (auto error = adoptReply(xcb_request_check(m_connection, created)))
+        return false;
+    const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+    xcb_create_gc(m_connection, gc, pixmap, 0, nullptr);
+    const auto rowBytes = uint32_t(image.bytesPerLine());
+    // The request's own header takes a few of the bytes the server allows.
+    const uint32_t requestBytes = xcb_get_maximum_request_length(m_connection) * 4 - 64;
+    const int rows = int(std::max<uint32_t>(1, requestBytes / rowBytes));
+    for (int top = 0; top < image.height(); top += rows) {
+        const int count = std::min(rows, image.height() - top);
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(image.width()), uint16_t(count), 0, int16_t(top), 0, 32,
+                      uint32_t(count) * rowBytes, image.constScanLine(top));
+    }
+    xcb_free_gc(m_connection, gc);
+    m_still = xcb_generate_id(m_connection);
+    xcb_render_create_picture(m_connection, m_still, pixmap, m_stillFormat, 0, nullptr);
+    // The picture keeps the pixels; the pixmap's name is not needed any more.
+    xcb_free_pixmap(m_connection, pixmap);
+    static constexpr char bilinear[] = "bilinear";
+    xcb_render_set_picture_filter(m_connection, m_still, uint16_t(sizeof bilinear - 1), bilinear, 0, nullptr);
+    m_target = xcb_generate_id(m_connection);
+    m_targetWindow = window;
+    xcb_render_create_picture(m_connection, m_target, window, m_windowFormat, 0, nullptr);
+    xcb_flush(m_connection);
+    return true;
+}
+
+void X11StillPresenter::present(const Frame &frame)
+{
+    // A window made anew since the upload has no picture here yet.
+    if (!m_still || xcb_window_t(m_window.winId()) != m_targetWindow || frame.scale <= 0 || frame.area.isEmpty())
+        return;
+    // Maps the window's pixels onto the picture's: the inverse of scaling about the centre.
+    const double inverse = 1 / frame.scale;
+    const QPointF shift = frame.centre * (1 - inverse) - frame.origin;
+    const xcb_render_transform_t transform{fixed(inverse), 0, fixed(shift.x()), 0, fixed(inverse), fixed(shift.y()), 0, 0, fixed(1)};
+    xcb_render_set_picture_transform(m_connection, m_still, transform);
+    xcb_render_picture_t mask = XCB_NONE;
+    if (frame.opacity < 1) {
+        mask = xcb_generate_id(m_connection);
+        const auto alpha = uint16_t(std::lround(std::clamp(frame.opacity, 0.0, 1.0) * 0xffff));
+        xcb_render_create_solid_fill(m_connection, mask, xcb_render_color_t{0, 0, 0, alpha});
+    }
+    const QRect &area = frame.area;
+    xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_SRC, m_still, mask, m_target, int16_t(area.x()), int16_t(area.y()), 0, 0,
+                         int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()));
+    if (mask != XCB_NONE)
+        xcb_render_free_picture(m_connection, mask);
+    xcb_flush(m_connection);
+}
+
+void X11StillPresenter::release()
+{
+    if (!m_still)
+        return;
+    xcb_render_free_picture(m_connection, m_still);
+    xcb_render_free_picture(m_connection, m_target);
+    m_still = m_target = m_targetWindow = 0;
+    xcb_flush(m_connection);
+}
+
+} // namespace tavrix::platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Platform/Desktop/StillPresenter.h"
+
+#include <QSize>
+
+#include <cstdint>
+
+struct xcb_connection_t;
+
+namespace tavrix::platform {
+
+// The still as a RENDER picture on Qt's own connection, so that frames and Qt's flushes of
+// its backing store reach the window in the order they were made.
+class X11StillPresenter final : public StillPresenter {
+public:
+    // Null when the window is not on X, the server lacks RENDER filters and transforms, or the
+    // window has no alpha channel.
+    static std::unique_ptr<X11StillPresenter> create(QWindow &window);
+    ~X11StillPresenter() override;
+
+    bool upload(const QImage &still) override;
+    bool holdsStill() const override { return m_still != 0; }
+    void present(const Frame &frame) override;
+    void release() override;
+
+private:
+    X11StillPresenter(xcb_connection_t *connection, QWindow &window, uint32_t windowFormat, uint32_t stillFormat);
+
+    xcb_connection_t *m_connection;
+    QWindow &m_window;
+    uint32_t m_windowFormat;
+    uint32_t m_stillFormat;
+    uint32_t m_still = 0;
+    uint32_t m_target = 0;
+    uint32_t m_targetWindow = 0;
+};
+
+} // namespace tavrix::platform

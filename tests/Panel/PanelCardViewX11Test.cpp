@@ -1,0 +1,238 @@
+#include "DAVev/Panel/PanelCardView.h"
+#include "DAVev/Panel/PanelPop.h"
+#include "DAVev/Panel/PanelPresentation.h"
+#include "DAVev/Panel/ThemeStore.h"
+#include "Platform/Desktop/XcbAtom.h"
+#include "Platform/Runtime/Preferences.h"
+#include "tests/Support/ManualScheduler.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <xcb/res.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace tavrix;
+using tavrix::platform::Preferences;
+using tavrix::test::ManualScheduler;
+
+namespace {
+
+xcb_connection_t *connection()
+{
+    return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+// A patch of one colour, so that a change of content is easy to find in a frame.
+class Patch : public QWidget {
+public:
+    QColor colour = QColor(220, 40, 40);
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(60, 40, 80, 70), colour); }
+};
+
+// Counts events of one type reaching a widget.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject *watched, QEvent::Type type) : m_type(type) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == m_type;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
+
+// A card on glass in a translucent top-level window on the test's X display.
+class PanelCardViewX11 : public ::testing::Test {
+protected:
+    ManualScheduler scheduler;
+    Preferences preferences{Preferences::defaultPath()};
+    ThemeStore themeStore{preferences};
+    PanelPresentation presentation;
+    Patch *patch = new Patch;
+    QWidget window;
+    PanelCardView *view = new PanelCardView(themeStore, presentation, scheduler, patch, {QSize(200, 150), 18, [] { return false; }}, &window);
+
+    void SetUp() override
+    {
+        window.setAttribute(Qt::WA_TranslucentBackground);
+        window.setWindowFlags(Qt::FramelessWindowHint);
+        auto *fill = new QVBoxLayout(&window);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(view);
+        window.resize(264, 214);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // Lets Qt do what a turn of its event loop would, such as repainting what the first frame of
+    // a pop-in moved.
+    static void settle()
+    {
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+    }
+
+    // Runs the animation for `seconds`, the last frame with Qt idle before it: what the window
+    // then shows comes from that frame alone.
+    void advanceToFrame(double seconds)
+    {
+        scheduler.advance(seconds - PanelPop::frameInterval);
+        settle();
+        scheduler.advance(PanelPop::frameInterval);
+    }
+
+    // What the window shows on the server, once every request sent so far is handled.
+    QImage onScreen()
+    {
+        const auto id = xcb_window_t(window.winId());
+        const QSize size = window.size() * window.devicePixelRatioF();
+        const auto cookie = xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, uint16_t(size.width()), uint16_t(size.height()), ~0u);
+        xcb_get_image_reply_t *reply = xcb_get_image_reply(connection(), cookie, nullptr);
+        if (!reply)
+            return {};
+        const QImage image(xcb_get_image_data(reply), size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
+        QImage copy = image.copy();
+        free(reply);
+        return copy;
+    }
+
+    // The same frame as Qt paints it.
+    QImage painted() { return window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+
+    // Pictures and pixmaps the server holds for this client.
+    int serverPictures()
+    {
+        const auto cookie = xcb_res_query_client_resources(connection(), xcb_window_t(window.winId()));
+        xcb_res_query_client_resources_reply_t *reply = xcb_res_query_client_resources_reply(connection(), cookie, nullptr);
+        if (!reply)
+            return -1;
+        const xcb_atom_t picture = platform::internAtom(connection(), "PICTURE");
+        const xcb_atom_t pixmap = platform::internAtom(connection(), "PIXMAP");
+        int count = 0;
+        for (auto type = xcb_res_query_client_resources_types_iterator(reply); type.rem; xcb_res_type_next(&type)) {
+            if (type.data->resource_type == picture || type.data->resource_type == pixmap)
+                count += int(type.data->count);
+        }
+        free(reply);
+        return count;
+    }
+};
+
+int channelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+}
+
+struct FrameCase {
+    const char *name;
+    double panelScale;
+    double shownFor;  // seconds of pop-in
+    double hiddenFor; // then seconds of fade-out, or none
+};
+
+} // namespace
+
+TEST_F(PanelCardViewX11, TheServersFrameIsTheFrameQtWouldPaint)
+{
+    const FrameCase cases[] = {
+        {"pop-in start", 1, 0.04, 0},
+        {"pop-in growing", 1, 0.1, 0},
+        {"pop-in overshoot", 1, 0.3, 0},
+        {"half-way fade-out", 1, 1, 0.1},
+        {"smaller panel scale", 0.8, 0.1, 0},
+        {"larger panel scale", 1.25, 0.15, 0},
+    };
+    for (const FrameCase &frame : cases) {
+        SCOPED_TRACE(frame.name);
+        themeStore.setPanelScale(frame.panelScale);
+        presentation.setVisible(true);
+        if (frame.hiddenFor > 0) {
+            scheduler.advance(frame.shownFor);
+            presentation.setVisible(false);
+            advanceToFrame(frame.hiddenFor);
+        } else {
+            advanceToFrame(frame.shownFor);
+        }
+        ASSERT_TRUE(view->drawsStill());
+        const QImage server = onScreen();
+        const QImage expected = painted();
+        ASSERT_EQ(server.size(), expected.size());
+        // Card, shadow below it, edge, and the clear corner, where scaling shows first.
+        for (const QPoint at : {QPoint(132, 107), QPoint(100, 75), QPoint(132, 60), QPoint(132, 34), QPoint(40, 107), QPoint(132, 198),
+                                QPoint(2, 2), QPoint(260, 210)}) {
+            EXPECT_LE(channelDistance(server.pixel(at), expected.pixel(at)), 4) << at.x() << "," << at.y();
+        }
+        int worst = 0;
+        for (int y = 0; y < server.height(); ++y)
+            for (int x = 0; x < server.width(); ++x)
+                worst = std::max(worst, channelDistance(server.pixel(x, y), expected.pixel(x, y)));
+        EXPECT_LE(worst, 6);
+
+        EXPECT_GT(qAlpha(server.pixel(132, 107)), 0);
+        presentation.setVisible(false);
+        scheduler.advance(1);
+    }
+}
+
+TEST_F(PanelCardViewX11, FramesAreDrawnByTheServerWithoutQtPainting)
+{
+    presentation.setVisible(true);
+    scheduler.advance(0.05);
+    settle();
+    EventCounter paints(view->viewport(), QEvent::Paint);
+    const QImage before = onScreen();
+    for (int frame = 0; frame < 6; ++frame) {
+        scheduler.advance(PanelPop::frameInterval);
+        settle();
+    }
+    const QImage after = onScreen();
+    EXPECT_EQ(paints.count, 0);
+    EXPECT_NE(before, after);
+    EXPECT_LE(channelDistance(after.pixel(132, 107), painted().pixel(132, 107)), 4);
+}
+
+TEST_F(PanelCardViewX11, ContentChangedDuringThePopInShowsInTheNextFrame)
+{
+    presentation.setVisible(true);
+    advanceToFrame(0.1);
+    const QRgb red = onScreen().pixel(132, 107);
+    ASSERT_GT(qRed(red), 2 * qBlue(red));
+    patch->colour = QColor(40, 40, 220);
+    patch->update();
+    QCoreApplication::processEvents();
+    scheduler.advance(PanelPop::frameInterval);
+    ASSERT_TRUE(view->drawsStill());
+    const QRgb blue = onScreen().pixel(132, 107);
+    EXPECT_GT(qBlue(blue), 2 * qRed(blue));
+}
+
+TEST_F(PanelCardViewX11, NoPictureIsLeftOnTheServerOnceHidden)
+{
+    const int idle = serverPictures();
+    ASSERT_GE(idle, 0);
+    presentation.setVisible(true);
+    scheduler.advance(0.1);
+    QCoreApplication::processEvents();
+    EXPECT_GT(serverPictures(), idle);
+
+    scheduler.advance(1);
+    presentation.setVisible(false);
+    scheduler.advance(1);
+    window.hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(serverPictures(), idle);
+}
