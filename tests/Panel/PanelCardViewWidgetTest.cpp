@@ -13,6 +13,7 @@
 #include "DAVev/Panel/SymbolIcon.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "Platform/Runtime/Preferences.h"
+#include "tests/Panel/CardWindow.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/Snapshot.h"
 
@@ -55,12 +56,7 @@ struct Card {
         layout->addStretch();
         view = new PanelCardView(themeStore, presentation, scheduler, content, {QSize(200, 150), 18, [reduceMotion] { return reduceMotion; }},
                                  &window);
-        window.setAttribute(Qt::WA_TranslucentBackground);
-        window.setWindowFlags(Qt::FramelessWindowHint);
-        auto *fill = new QVBoxLayout(&window);
-        fill->setContentsMargins(0, 0, 0, 0);
-        fill->addWidget(view);
-        window.resize(264, 214);
+        test::fillCardWindow(window, view, QSize(264, 214));
     }
 
     // The scene applies item changes on its next turn of the event loop.

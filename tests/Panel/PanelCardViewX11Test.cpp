@@ -4,12 +4,12 @@
 #include "DAVev/Panel/ThemeStore.h"
 #include "Platform/Desktop/XcbAtom.h"
 #include "Platform/Runtime/Preferences.h"
+#include "tests/Panel/CardWindow.h"
 #include "tests/Support/ManualScheduler.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTest>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <xcb/res.h>
@@ -68,12 +68,7 @@ protected:
 
     void SetUp() override
     {
-        window.setAttribute(Qt::WA_TranslucentBackground);
-        window.setWindowFlags(Qt::FramelessWindowHint);
-        auto *fill = new QVBoxLayout(&window);
-        fill->setContentsMargins(0, 0, 0, 0);
-        fill->addWidget(view);
-        window.resize(264, 214);
+        test::fillCardWindow(window, view, QSize(264, 214));
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
