@@ -6,11 +6,15 @@
 #include <QImage>
 #include <QWindow>
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <xcb/render.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tavrix::platform {
 
@@ -66,7 +70,9 @@ std::unique_ptr<X11StillPresenter> X11StillPresenter::create(QWindow &window)
     if (!connection)
         return nullptr;
     const xcb_query_extension_reply_t *render = xcb_get_extension_data(connection, &xcb_render_id);
-    if (!render || !render->present)
+    const xcb_query_extension_reply_t *shm = xcb_get_extension_data(connection, &xcb_shm_id);
+    // Without shared memory (a remote display) the still would cross the wire at every show.
+    if (!render || !render->present || !shm || !shm->present)
         return nullptr;
     // Filters and transforms came with 0.6, solid fills (the opacity) with 0.10.
     const auto version = adoptReply(xcb_render_query_version_reply(connection, xcb_render_query_version(connection, 0, 11), nullptr));
@@ -112,18 +118,10 @@ bool X11StillPresenter::upload(const QImage &still)
     const auto created = xcb_create_pixmap_checked(m_connection, 32, pixmap, window, uint16_t(image.width()), uint16_t(image.height()));
     if (auto error = adoptReply(xcb_request_check(m_connection, created)))
         return false;
-    const xcb_gcontext_t gc = xcb_generate_id(m_connection);
-    xcb_create_gc(m_connection, gc, pixmap, 0, nullptr);
-    const auto rowBytes = uint32_t(image.bytesPerLine());
-    // The request's own header takes a few of the bytes the server allows.
-    const uint32_t requestBytes = xcb_get_maximum_request_length(m_connection) * 4 - 64;
-    const int rows = int(std::max<uint32_t>(1, requestBytes / rowBytes));
-    for (int top = 0; top < image.height(); top += rows) {
-        const int count = std::min(rows, image.height() - top);
-        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(image.width()), uint16_t(count), 0, int16_t(top), 0, 32,
-                      uint32_t(count) * rowBytes, image.constScanLine(top));
+    if (!putShared(pixmap, image)) {
+        xcb_free_pixmap(m_connection, pixmap);
+        return false;
     }
-    xcb_free_gc(m_connection, gc);
     m_still = xcb_generate_id(m_connection);
     xcb_render_create_picture(m_connection, m_still, pixmap, m_stillFormat, 0, nullptr);
     // The picture keeps the pixels; the pixmap's name is not needed any more.
@@ -134,6 +132,41 @@ bool X11StillPresenter::upload(const QImage &still)
     m_targetWindow = window;
     xcb_render_create_picture(m_connection, m_target, window, m_windowFormat, 0, nullptr);
     xcb_flush(m_connection);
+    return true;
+}
+
+bool X11StillPresenter::putShared(uint32_t pixmap, const QImage &image)
+{
+    const auto bytes = size_t(image.sizeInBytes());
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0)
+        return false;
+    void *memory = shmat(id, nullptr, 0);
+    const auto finish = [&] {
+        if (memory != reinterpret_cast<void *>(-1))
+            shmdt(memory);
+        shmctl(id, IPC_RMID, nullptr);
+    };
+    if (memory == reinterpret_cast<void *>(-1)) {
+        finish();
+        return false;
+    }
+    std::memcpy(memory, image.constBits(), bytes);
+    const xcb_shm_seg_t segment = xcb_generate_id(m_connection);
+    if (auto error = adoptReply(xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, segment, uint32_t(id), 1)))) {
+        finish();
+        return false;
+    }
+    const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+    xcb_create_gc(m_connection, gc, pixmap, 0, nullptr);
+    const auto width = uint16_t(image.width());
+    const auto height = uint16_t(image.height());
+    xcb_shm_put_image(m_connection, pixmap, gc, width, height, 0, 0, width, height, 0, 0, 32, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
+    xcb_free_gc(m_connection, gc);
+    xcb_shm_detach(m_connection, segment);
+    // The segment may go once the server has copied from it.
+    adoptReply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    finish();
     return true;
 }
 

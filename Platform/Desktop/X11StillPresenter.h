@@ -14,8 +14,8 @@ namespace tavrix::platform {
 // its backing store reach the window in the order they were made.
 class X11StillPresenter final : public StillPresenter {
 public:
-    // Null when the window is not on X, the server lacks RENDER filters and transforms, or the
-    // window has no alpha channel.
+    // Null when the window is not on X, the server lacks RENDER filters and transforms or
+    // shared memory, or the window has no alpha channel.
     static std::unique_ptr<X11StillPresenter> create(QWindow &window);
     ~X11StillPresenter() override;
 
@@ -26,6 +26,8 @@ public:
 
 private:
     X11StillPresenter(xcb_connection_t *connection, QWindow &window, uint32_t windowFormat, uint32_t stillFormat);
+    // Copies `image` into `pixmap` through a shared memory segment that ends with the copy.
+    bool putShared(uint32_t pixmap, const QImage &image);
 
     xcb_connection_t *m_connection;
     QWindow &m_window;
