@@ -13,8 +13,10 @@ namespace tavrix::platform {
 
 namespace {
 
-// A few pictures, and about half a second of sound, may wait for their encoder.
-constexpr long videoCapacity = 4;
+// Every frame the capture stream lends (its queue depth, 6) may wait for the encoder, besides
+// the one being encoded: a slower stretch of x264 then uses up the stream's pool before a frame
+// is refused. The frames go back to the pool once converted. About half a second of sound.
+constexpr long videoCapacity = 6 + 1;
 constexpr long audioCapacity = FFmpegAudioEncoder::sampleRate / 2;
 constexpr int64_t noSession = std::numeric_limits<int64_t>::min();
 const MediaTime fallbackFrameDuration = MediaTime::fromRational(1, 60);

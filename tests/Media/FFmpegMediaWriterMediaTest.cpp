@@ -1,4 +1,5 @@
 #include "Platform/Media/FFmpegMediaWriter.h"
+#include "Platform/Capture/CaptureStream.h"
 
 #include "MovieProbe.h"
 #include "tests/Support/FileMode.h"
@@ -275,4 +276,31 @@ TEST(FFmpegMediaWriter, BuffersBeforeTheSessionAreNotTaken)
     ASSERT_TRUE(writer->startWriting());
     EXPECT_FALSE(video->append(frameBuffer(testPicture(64, 48, 0), origin))) << "before the session";
     writer->cancelWriting();
+}
+
+// While the encoder is busy the video input takes every frame the capture stream can lend it
+// (its queue depth), so a frame is never refused while the stream still has one to grab into.
+TEST(FFmpegMediaWriter, TheVideoQueueHoldsTheCaptureStreamsWholePool)
+{
+    Writing writing = startWriter(moviePath("queue.mov"), 64, 48, 0);
+    // The first frame's pixels are let go on the encoding thread, which waits there until the
+    // test has filled the queue.
+    std::promise<void> encoderHeld, encoderFree;
+    std::shared_future<void> freed = encoderFree.get_future().share();
+    {
+        auto first = std::make_shared<SampleBuffer>(*frameBuffer(testPicture(64, 48, 0), origin));
+        first->video->pixels = std::shared_ptr<const std::uint8_t>(
+            first->video->pixels.get(), [held = first->video->pixels, &encoderHeld, freed](const std::uint8_t *) {
+                encoderHeld.set_value();
+                freed.wait();
+            });
+        ASSERT_TRUE(writing.video->append(std::move(first)));
+    }
+    encoderHeld.get_future().wait();
+    int taken = 0;
+    for (int i = 1; i <= 10 && writing.video->isReadyForMoreMediaData(); ++i)
+        taken += writing.video->append(frameBuffer(testPicture(64, 48, i), origin + i * second / 60));
+    encoderFree.set_value();
+    EXPECT_EQ(taken, CaptureConfiguration().queueDepth);
+    EXPECT_EQ(finish(*writing.writer), MediaWriterStatus::completed);
 }
