@@ -13,9 +13,9 @@ namespace tavrix::platform {
 
 namespace {
 
-// Every frame the capture stream lends (its queue depth, 6) may wait for the encoder, besides
-// the one being encoded: a slower stretch of x264 then uses up the stream's pool before a frame
-// is refused. The frames go back to the pool once converted. About half a second of sound.
+// Every frame the capture stream lends (its queue depth, 6) may wait for the encoder besides the
+// one being encoded (each goes back to the stream once converted), so a slow stretch of x264
+// uses up the stream's pool before a frame is refused. Sound: about half a second.
 constexpr long videoCapacity = 6 + 1;
 constexpr long audioCapacity = FFmpegAudioEncoder::sampleRate / 2;
 constexpr int64_t noSession = std::numeric_limits<int64_t>::min();

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <future>
+#include <thread>
 
 using namespace tavrix::platform;
 using tavrix::test::Movie;
@@ -284,13 +285,16 @@ TEST(FFmpegMediaWriter, TheVideoQueueHoldsTheCaptureStreamsWholePool)
 {
     Writing writing = startWriter(moviePath("queue.mov"), 64, 48, 0);
     // The first frame's pixels are let go on the encoding thread, which waits there until the
-    // test has filled the queue.
+    // test has filled the queue (a frame refused here is let go on this thread, which goes on).
     std::promise<void> encoderHeld, encoderFree;
     std::shared_future<void> freed = encoderFree.get_future().share();
     {
         auto first = std::make_shared<SampleBuffer>(*frameBuffer(testPicture(64, 48, 0), origin));
         first->video->pixels = std::shared_ptr<const std::uint8_t>(
-            first->video->pixels.get(), [held = first->video->pixels, &encoderHeld, freed](const std::uint8_t *) {
+            first->video->pixels.get(), [held = first->video->pixels, test = std::this_thread::get_id(), &encoderHeld,
+                                         freed](const std::uint8_t *) {
+                if (std::this_thread::get_id() == test)
+                    return;
                 encoderHeld.set_value();
                 freed.wait();
             });
