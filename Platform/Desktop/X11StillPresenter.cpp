@@ -113,9 +113,8 @@ bool X11StillPresenter::upload(const QImage &still)
     const QImage image = still.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return false;
-    const auto window = xcb_window_t(m_window.winId());
     const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-    const auto created = xcb_create_pixmap_checked(m_connection, 32, pixmap, window, uint16_t(image.width()), uint16_t(image.height()));
+    const auto created = xcb_create_pixmap_checked(m_connection, 32, pixmap, xcb_window_t(m_window.winId()), uint16_t(image.width()), uint16_t(image.height()));
     if (auto error = adoptReply(xcb_request_check(m_connection, created)))
         return false;
     if (!putShared(pixmap, image)) {
@@ -128,11 +127,17 @@ bool X11StillPresenter::upload(const QImage &still)
     xcb_free_pixmap(m_connection, pixmap);
     static constexpr char bilinear[] = "bilinear";
     xcb_render_set_picture_filter(m_connection, m_still, uint16_t(sizeof bilinear - 1), bilinear, 0, nullptr);
+    xcb_flush(m_connection);
+    return true;
+}
+
+void X11StillPresenter::target(uint32_t window)
+{
+    if (m_target)
+        xcb_render_free_picture(m_connection, m_target);
     m_target = xcb_generate_id(m_connection);
     m_targetWindow = window;
     xcb_render_create_picture(m_connection, m_target, window, m_windowFormat, 0, nullptr);
-    xcb_flush(m_connection);
-    return true;
 }
 
 bool X11StillPresenter::putShared(uint32_t pixmap, const QImage &image)
@@ -172,9 +177,11 @@ bool X11StillPresenter::putShared(uint32_t pixmap, const QImage &image)
 
 void X11StillPresenter::present(const Frame &frame)
 {
-    // A window made anew since the upload has no picture here yet.
-    if (!m_still || xcb_window_t(m_window.winId()) != m_targetWindow || frame.scale <= 0 || frame.area.isEmpty())
+    if (!m_still || frame.scale <= 0 || frame.area.isEmpty())
         return;
+    // Qt may have made the native window anew since the last frame.
+    if (const auto window = xcb_window_t(m_window.winId()); window != m_targetWindow)
+        target(window);
     // Maps the window's pixels onto the picture's: the inverse of scaling about the centre.
     const double inverse = 1 / frame.scale;
     const QPointF shift = frame.centre * (1 - inverse) - frame.origin;
@@ -199,7 +206,8 @@ void X11StillPresenter::release()
     if (!m_still)
         return;
     xcb_render_free_picture(m_connection, m_still);
-    xcb_render_free_picture(m_connection, m_target);
+    if (m_target)
+        xcb_render_free_picture(m_connection, m_target);
     m_still = m_target = m_targetWindow = 0;
     xcb_flush(m_connection);
 }

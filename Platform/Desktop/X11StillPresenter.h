@@ -28,6 +28,8 @@ private:
     X11StillPresenter(xcb_connection_t *connection, QWindow &window, uint32_t windowFormat, uint32_t stillFormat);
     // Copies `image` into `pixmap` through a shared memory segment that ends with the copy.
     bool putShared(uint32_t pixmap, const QImage &image);
+    // Frames go to `window` from now on.
+    void target(uint32_t window);
 
     xcb_connection_t *m_connection;
     QWindow &m_window;
