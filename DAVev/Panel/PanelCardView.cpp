@@ -210,6 +210,9 @@ bool PanelCardView::presentInServer()
     if (!m_stillInServer && !m_presenter->upload(m_still))
         return false;
     m_stillInServer = true;
+    // A pop-in's first frame shows nothing on a window that is still clear: not sent.
+    if (m_pop->opacity() <= 0)
+        return true;
     const double ratio = devicePixelRatioF();
     const QPointF offset = viewport()->mapTo(window(), QPoint(0, 0));
     const QRectF resting = restingRect();
