@@ -187,18 +187,28 @@ void X11StillPresenter::present(const Frame &frame)
     const QPointF shift = frame.centre * (1 - inverse) - frame.origin;
     const xcb_render_transform_t transform{fixed(inverse), 0, fixed(shift.x()), 0, fixed(inverse), fixed(shift.y()), 0, 0, fixed(1)};
     xcb_render_set_picture_transform(m_connection, m_still, transform);
-    xcb_render_picture_t mask = XCB_NONE;
-    if (frame.opacity < 1) {
-        mask = xcb_generate_id(m_connection);
-        const auto alpha = uint16_t(std::lround(std::clamp(frame.opacity, 0.0, 1.0) * 0xffff));
-        xcb_render_create_solid_fill(m_connection, mask, xcb_render_color_t{0, 0, 0, alpha});
-    }
     const QRect &area = frame.area;
-    xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_SRC, m_still, mask, m_target, int16_t(area.x()), int16_t(area.y()), 0, 0,
-                         int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()));
-    if (mask != XCB_NONE)
+    const double opacity = std::clamp(frame.opacity, 0.0, 1.0);
+    // The server has fast bilinear paths for a plain copy and for laying a picture over with a
+    // solid mask, but not for copying through one: a faded frame clears its area first. An
+    // opacity that rounds to full alpha draws as it would through the mask.
+    if (std::lround(opacity * 255) >= 255) {
+        composite(XCB_RENDER_PICT_OP_SRC, XCB_NONE, area);
+    } else {
+        const xcb_rectangle_t rectangle{int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height())};
+        xcb_render_fill_rectangles(m_connection, XCB_RENDER_PICT_OP_SRC, m_target, xcb_render_color_t{0, 0, 0, 0}, 1, &rectangle);
+        const xcb_render_picture_t mask = xcb_generate_id(m_connection);
+        xcb_render_create_solid_fill(m_connection, mask, xcb_render_color_t{0, 0, 0, uint16_t(std::lround(opacity * 0xffff))});
+        composite(XCB_RENDER_PICT_OP_OVER, mask, area);
         xcb_render_free_picture(m_connection, mask);
+    }
     xcb_flush(m_connection);
+}
+
+void X11StillPresenter::composite(uint8_t op, uint32_t mask, const QRect &area)
+{
+    xcb_render_composite(m_connection, op, m_still, mask, m_target, int16_t(area.x()), int16_t(area.y()), 0, 0, int16_t(area.x()),
+                         int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()));
 }
 
 void X11StillPresenter::release()

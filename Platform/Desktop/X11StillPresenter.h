@@ -30,6 +30,8 @@ private:
     bool putShared(uint32_t pixmap, const QImage &image);
     // Frames go to `window` from now on.
     void target(uint32_t window);
+    // The still through `mask` (or none) onto `area` of the window, with the RENDER operator `op`.
+    void composite(uint8_t op, uint32_t mask, const QRect &area);
 
     xcb_connection_t *m_connection;
     QWindow &m_window;
