@@ -146,9 +146,19 @@ void X11CaptureStream::Core::pace(X11FrameSource *frames)
             fail(*closed);
         return closed.has_value();
     };
+    // Frames go out as their replies come, which may be several deadlines later.
+    const auto deliverReady = [this, frames] {
+        if (!frames)
+            return;
+        for (SampleBufferRef &buffer : frames->takeReady())
+            deliver(CaptureOutputType::screen, std::move(buffer));
+        skipped = frames->skippedTicks();
+        roundTrips = frames->roundTrips();
+    };
     for (;;) {
         if (windowClosed())
             break;
+        deliverReady();
         if (::poll(watched, frames ? 3 : 1, -1) < 0 && errno != EINTR)
             break;
         if (watched[0].revents)
@@ -159,11 +169,7 @@ void X11CaptureStream::Core::pace(X11FrameSource *frames)
             if (windowClosed())
                 break;
             tick += int64_t(expirations);
-            const MediaTime at = first + MediaTime::fromNanoseconds((tick - 1) * interval);
-            if (auto buffer = frames->tick(at, MediaTime::fromNanoseconds(interval)))
-                deliver(CaptureOutputType::screen, std::move(buffer));
-            skipped = frames->skippedTicks();
-            roundTrips = frames->roundTrips();
+            frames->tick(first + MediaTime::fromNanoseconds((tick - 1) * interval), MediaTime::fromNanoseconds(interval));
         }
     }
     ::close(timer);

@@ -9,7 +9,9 @@ namespace tavrix::platform {
 
 // Records a region of the root window or one window from X11, with the system audio and the
 // microphone from the sound server. A capture thread of its own, paced by a timerfd on absolute
-// monotonic deadlines, grabs a frame when XDamage or the cursor says something changed.
+// monotonic deadlines, grabs a frame when XDamage or the cursor says something changed. A tick
+// sends its requests without waiting for the server; each frame is delivered once its replies
+// have come, in order, stamped with the deadline it was asked for.
 // Nothing is connected before `startCapture`, and everything is let go at the stop.
 class X11CaptureStream final : public CaptureStream {
 public:
@@ -27,9 +29,10 @@ public:
     void startCapture(Completion completion) override;
     void stopCapture(Completion completion) override;
 
-    // Ticks skipped because every frame of the pool was still with the writer.
+    // Ticks skipped because every frame of the pool was still with the writer or on its way from
+    // the server.
     long skippedTicks() const;
-    // Replies from the X server the ticks have waited for.
+    // The X server's answers to the ticks' requests; requests sent together count once.
     long roundTrips() const;
 
     struct Core;

@@ -12,11 +12,13 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
+#include <xcb/xcbext.h>
 
 namespace tavrix::platform {
 
@@ -42,6 +44,31 @@ QPoint monitorOrigin(Display *display, const Screens::Screen &screen)
     }
     XRRFreeMonitors(monitors);
     return origin;
+}
+
+// A reply taken from the connection if the server has sent it, freed with the object.
+struct Reply {
+    void *data = nullptr;
+    xcb_generic_error_t *error = nullptr;
+    bool arrived = false;
+
+    Reply(xcb_connection_t *connection, unsigned request) { arrived = xcb_poll_for_reply(connection, request, &data, &error); }
+    ~Reply()
+    {
+        std::free(data);
+        std::free(error);
+    }
+    Reply(const Reply &) = delete;
+    Reply &operator=(const Reply &) = delete;
+};
+
+SampleBufferRef idleFrame(MediaTime time, MediaTime interval)
+{
+    auto idle = std::make_shared<SampleBuffer>();
+    idle->presentationTime = time;
+    idle->duration = interval;
+    idle->frameStatus = FrameStatus::idle;
+    return idle;
 }
 
 } // namespace
@@ -96,6 +123,17 @@ X11FrameSource::X11FrameSource(Display *display, const CaptureFilter &filter, co
 
 X11FrameSource::~X11FrameSource()
 {
+    // Replies still to come are not wanted any more, and their frames go back to the pool.
+    xcb_connection_t *connection = XGetXCBConnection(m_display);
+    for (Pending &pending : m_pending) {
+        for (const auto &request : {pending.pointerRequest, pending.pictureRequest}) {
+            if (request)
+                xcb_discard_reply(connection, *request);
+        }
+        if (pending.segment)
+            giveBack(std::move(pending.segment));
+    }
+    m_pending.clear();
     {
         std::lock_guard lock(m_pool->mutex);
         for (const auto &segment : m_pool->free) {
@@ -203,33 +241,33 @@ void X11FrameSource::noteDamage(const QRect &area)
     m_damaged = m_damaged || area.intersects(m_source);
 }
 
-// Called when no damage decides the tick, or when the cursor's image changed: the pointer has to
-// be read first.
-bool X11FrameSource::cursorChanged()
+// A new cursor image (rare: the pointer changed its shape) is read at once, with a round trip of
+// its own; true when it differs from the one drawn so far.
+bool X11FrameSource::readCursorImage()
 {
-    Window rootReturn = 0, child = 0;
-    int x = 0, y = 0, windowX = 0, windowY = 0;
-    unsigned mask = 0;
+    m_cursorChanged = false;
     ++m_roundTrips;
-    XQueryPointer(m_display, DefaultRootWindow(m_display), &rootReturn, &child, &x, &y, &windowX, &windowY, &mask);
-    const QRect onRoot(m_sourceOnRoot, m_source.size());
-    const QPoint pointer(x, y);
-    bool changed = pointer != m_pointer && (onRoot.contains(pointer) || onRoot.contains(m_pointer));
-    m_pointer = pointer;
-    if (m_cursorChanged && m_fixesEvent >= 0) {
-        m_cursorChanged = false;
-        ++m_roundTrips;
-        if (XFixesCursorImage *cursor = XFixesGetCursorImage(m_display)) {
-            if (cursor->cursor_serial != m_cursorSerial) {
-                m_cursorSerial = cursor->cursor_serial;
-                m_cursor = QRect(cursor->xhot, cursor->yhot, cursor->width, cursor->height);
-                m_cursorPixels.assign(cursor->pixels, cursor->pixels + size_t(cursor->width) * cursor->height);
-                changed = changed || onRoot.contains(pointer);
-            }
-            XFree(cursor);
-        }
+    XFixesCursorImage *cursor = XFixesGetCursorImage(m_display);
+    if (!cursor)
+        return false;
+    const bool changed = cursor->cursor_serial != m_cursorSerial;
+    if (changed) {
+        m_cursorSerial = cursor->cursor_serial;
+        m_cursor = QRect(cursor->xhot, cursor->yhot, cursor->width, cursor->height);
+        m_cursorPixels.assign(cursor->pixels, cursor->pixels + size_t(cursor->width) * cursor->height);
     }
+    XFree(cursor);
     return changed;
+}
+
+// Takes the pointer's new position; true when the cursor moved, or shows a new image, over the
+// source.
+bool X11FrameSource::pointerChanged(QPoint pointer, bool newImage)
+{
+    const QRect onRoot(m_sourceOnRoot, m_source.size());
+    const bool moved = pointer != m_pointer && (onRoot.contains(pointer) || onRoot.contains(m_pointer));
+    m_pointer = pointer;
+    return moved || (newImage && onRoot.contains(pointer));
 }
 
 std::shared_ptr<X11FrameSource::Segment> X11FrameSource::takeSegment()
@@ -279,6 +317,12 @@ std::shared_ptr<X11FrameSource::Segment> X11FrameSource::takeSegment()
     return segment;
 }
 
+void X11FrameSource::giveBack(std::shared_ptr<Segment> segment)
+{
+    std::lock_guard lock(m_pool->mutex);
+    m_pool->free.push_back(std::move(segment));
+}
+
 // Every frame of the pool is made, and grabbed into once, before the take starts. The first use
 // of a frame's memory faults in every page, on our side and the server's: tens of milliseconds,
 // which would cost the first ticks of every take.
@@ -290,63 +334,66 @@ void X11FrameSource::fillPool()
         if (!segment)
             break;
         std::memset(segment->data(), 0, size_t(segment->bytesPerLine) * size_t(segment->size.height()));
-        grab(*segment, false);
+        xcb_generic_error_t *error = nullptr;
+        void *reply = xcb_wait_for_reply(XGetXCBConnection(m_display), requestPicture(*segment), &error);
+        receivePicture(*segment, reply);
+        std::free(reply);
+        std::free(error);
         made.push_back(std::move(segment));
     }
     std::lock_guard lock(m_pool->mutex);
     m_pool->free.insert(m_pool->free.end(), made.begin(), made.end());
 }
 
-// With `readsPointer` the pointer's position is asked for in the same round trip as the picture,
-// so it is where the pointer was when the picture was taken.
-bool X11FrameSource::grab(Segment &segment, bool readsPointer)
+// Sends the grab into a free frame of the pool, with `readsPointer` together with the pointer's
+// position, whose reply then comes in the same round trip: it is where the pointer was when the
+// picture was taken. False when the pool has no free frame.
+bool X11FrameSource::startGrab(Pending &pending, bool readsPointer)
 {
-    const int x = m_filter.kind == CaptureFilter::Kind::window ? 0 : m_source.x();
-    const int y = m_filter.kind == CaptureFilter::Kind::window ? 0 : m_source.y();
-    xcb_connection_t *connection = XGetXCBConnection(m_display);
-    const xcb_query_pointer_cookie_t pointer = readsPointer ? xcb_query_pointer(connection, DefaultRootWindow(m_display))
-                                                            : xcb_query_pointer_cookie_t{};
-    const bool grabbed = segment.image ? grabShared(segment, x, y) : grabPlain(segment, x, y);
-    if (readsPointer) {
-        xcb_generic_error_t *error = nullptr;
-        if (xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(connection, pointer, &error)) {
-            m_pointer = QPoint(reply->root_x, reply->root_y);
-            std::free(reply);
-        }
-        std::free(error);
-    }
-    return grabbed;
-}
-
-bool X11FrameSource::grabShared(Segment &segment, int x, int y)
-{
-    xcb_connection_t *connection = XGetXCBConnection(m_display);
-    const xcb_shm_get_image_cookie_t picture =
-        xcb_shm_get_image(connection, xcb_drawable_t(m_drawable), int16_t(x), int16_t(y), uint16_t(segment.size.width()),
-                          uint16_t(segment.size.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_shm_seg_t(segment.shm.shmseg), 0);
-    xcb_generic_error_t *error = nullptr;
-    std::free(xcb_shm_get_image_reply(connection, picture, &error));
-    const bool grabbed = !error;
-    std::free(error);
-    return grabbed;
-}
-
-bool X11FrameSource::grabPlain(Segment &segment, int x, int y)
-{
-    XImage *image = XGetImage(m_display, m_drawable, x, y, unsigned(segment.size.width()), unsigned(segment.size.height()),
-                              AllPlanes, ZPixmap);
-    if (!image)
+    pending.segment = takeSegment();
+    if (!pending.segment)
         return false;
-    for (int row = 0; row < segment.size.height(); ++row)
-        std::memcpy(segment.plain.data() + size_t(row) * segment.bytesPerLine, image->data + size_t(row) * image->bytes_per_line,
-                    size_t(segment.bytesPerLine));
-    XDestroyImage(image);
+    xcb_connection_t *connection = XGetXCBConnection(m_display);
+    if (readsPointer)
+        pending.pointerRequest = xcb_query_pointer(connection, DefaultRootWindow(m_display)).sequence;
+    pending.pictureRequest = requestPicture(*pending.segment);
+    xcb_flush(connection);
+    m_dirty = false;
     return true;
 }
 
-void X11FrameSource::blendCursor(Segment &segment)
+// Shared memory is written by the server itself; without it the picture comes in the reply.
+unsigned X11FrameSource::requestPicture(const Segment &segment)
 {
-    const QPoint topLeft = m_pointer - m_cursor.topLeft() - m_sourceOnRoot;
+    const auto x = int16_t(m_filter.kind == CaptureFilter::Kind::window ? 0 : m_source.x());
+    const auto y = int16_t(m_filter.kind == CaptureFilter::Kind::window ? 0 : m_source.y());
+    const auto width = uint16_t(segment.size.width());
+    const auto height = uint16_t(segment.size.height());
+    xcb_connection_t *connection = XGetXCBConnection(m_display);
+    if (segment.image)
+        return xcb_shm_get_image(connection, xcb_drawable_t(m_drawable), x, y, width, height, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                 xcb_shm_seg_t(segment.shm.shmseg), 0)
+            .sequence;
+    return xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_drawable_t(m_drawable), x, y, width, height, ~0u).sequence;
+}
+
+bool X11FrameSource::receivePicture(Segment &segment, void *reply)
+{
+    if (!reply || segment.image)
+        return reply != nullptr;
+    auto *picture = static_cast<xcb_get_image_reply_t *>(reply);
+    const int stride = xcb_get_image_data_length(picture) / segment.size.height();
+    if (stride < segment.bytesPerLine)
+        return false;
+    for (int row = 0; row < segment.size.height(); ++row)
+        std::memcpy(segment.plain.data() + size_t(row) * segment.bytesPerLine, xcb_get_image_data(picture) + size_t(row) * stride,
+                    size_t(segment.bytesPerLine));
+    return true;
+}
+
+void X11FrameSource::blendCursor(Segment &segment, QPoint sourceOnRoot)
+{
+    const QPoint topLeft = m_pointer - m_cursor.topLeft() - sourceOnRoot;
     for (int cy = 0; cy < m_cursor.height(); ++cy) {
         const int y = topLeft.y() + cy;
         if (y < 0 || y >= segment.size.height())
@@ -384,8 +431,7 @@ SampleBufferRef X11FrameSource::frameOf(std::shared_ptr<Segment> segment, MediaT
         fitted->fill(Qt::black);
         const QImage scaled = window.scaled(out, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         QPainter(fitted.get()).drawImage(QPoint((out.width() - scaled.width()) / 2, (out.height() - scaled.height()) / 2), scaled);
-        std::lock_guard lock(m_pool->mutex);
-        m_pool->free.push_back(std::move(segment));
+        giveBack(std::move(segment));
         buffer->video = VideoFrame{out.width(), out.height(), int(fitted->bytesPerLine()),
                                    std::shared_ptr<const uint8_t>(fitted, fitted->constBits())};
         return buffer;
@@ -402,9 +448,9 @@ SampleBufferRef X11FrameSource::frameOf(std::shared_ptr<Segment> segment, MediaT
     return buffer;
 }
 
-// A tick with damage in the source waits for the server once (picture and pointer together).
-// Without damage only the pointer is asked for, and a grab follows when it moved.
-SampleBufferRef X11FrameSource::tick(MediaTime time, MediaTime interval)
+// A tick with damage in the source sends the grab and the pointer's query together. Without
+// damage only the pointer is asked for, and a grab follows its reply when it moved.
+void X11FrameSource::tick(MediaTime time, MediaTime interval)
 {
     if (m_damageToClear) {
         // Keeps the server's copy of the region small; no reply.
@@ -413,31 +459,88 @@ SampleBufferRef X11FrameSource::tick(MediaTime time, MediaTime interval)
     }
     m_dirty = m_dirty || m_damaged || !m_damage;
     m_damaged = false;
-    const bool readsPointerFirst = m_configuration.showsCursor && (!m_dirty || m_cursorChanged);
-    if (readsPointerFirst)
-        m_dirty = cursorChanged() || m_dirty;
-    if (!m_dirty) {
-        auto idle = std::make_shared<SampleBuffer>();
-        idle->presentationTime = time;
-        idle->duration = interval;
-        idle->frameStatus = FrameStatus::idle;
-        return idle;
+    const bool showsCursor = m_configuration.showsCursor;
+    Pending pending{time, interval, m_sourceOnRoot};
+    if (showsCursor && m_cursorChanged && m_fixesEvent >= 0)
+        pending.newCursorImage = readCursorImage();
+    if (m_dirty) {
+        if (!startGrab(pending, showsCursor)) {
+            ++m_skipped;
+            return;
+        }
+    } else if (showsCursor) {
+        xcb_connection_t *connection = XGetXCBConnection(m_display);
+        pending.pointerRequest = xcb_query_pointer(connection, DefaultRootWindow(m_display)).sequence;
+        xcb_flush(connection);
     }
-    auto segment = takeSegment();
-    if (!segment) {
-        ++m_skipped;
-        return nullptr;
+    m_pending.push_back(std::move(pending));
+}
+
+// Takes the replies that have come for `pending`, in the order they were asked for; true once it
+// awaits none.
+bool X11FrameSource::received(Pending &pending)
+{
+    xcb_connection_t *connection = XGetXCBConnection(m_display);
+    if (pending.pointerRequest) {
+        const Reply reply(connection, *pending.pointerRequest);
+        if (!reply.arrived)
+            return false;
+        pending.pointerRequest.reset();
+        const auto *position = static_cast<const xcb_query_pointer_reply_t *>(reply.data);
+        const bool changed = pointerChanged(position ? QPoint(position->root_x, position->root_y) : m_pointer, pending.newCursorImage);
+        if (!pending.pictureRequest)
+            return decidedByPointer(pending, changed);
     }
+    if (!pending.pictureRequest)
+        return true;
+    const Reply reply(connection, *pending.pictureRequest);
+    if (!reply.arrived)
+        return false;
+    pending.pictureRequest.reset();
     ++m_roundTrips;
-    if (!grab(*segment, m_configuration.showsCursor && !readsPointerFirst)) {
-        std::lock_guard lock(m_pool->mutex);
-        m_pool->free.push_back(std::move(segment));
-        return nullptr;
+    if (!reply.error && receivePicture(*pending.segment, reply.data))
+        return true;
+    m_dirty = true;
+    giveBack(std::move(pending.segment));
+    pending.dropped = true;
+    return true;
+}
+
+// A still source's tick, once the pointer's position has come: idle, unless the cursor moved
+// over the source. Then the grab starts now, unless a later deadline's grab, already on its way,
+// shows the move. True once decided.
+bool X11FrameSource::decidedByPointer(Pending &pending, bool changed)
+{
+    ++m_roundTrips;
+    const bool shownLater =
+        std::any_of(m_pending.begin(), m_pending.end(), [](const Pending &other) { return other.segment != nullptr; });
+    if (!changed || shownLater)
+        return true;
+    m_dirty = true;
+    if (startGrab(pending, false))
+        return false;
+    ++m_skipped;
+    pending.dropped = true;
+    return true;
+}
+
+std::vector<SampleBufferRef> X11FrameSource::takeReady()
+{
+    std::vector<SampleBufferRef> ready;
+    while (!m_pending.empty() && received(m_pending.front())) {
+        Pending pending = std::move(m_pending.front());
+        m_pending.pop_front();
+        if (pending.dropped)
+            continue;
+        if (!pending.segment) {
+            ready.push_back(idleFrame(pending.time, pending.duration));
+            continue;
+        }
+        if (m_configuration.showsCursor && !m_cursorPixels.empty())
+            blendCursor(*pending.segment, pending.sourceOnRoot);
+        ready.push_back(frameOf(std::move(pending.segment), pending.time, pending.duration));
     }
-    m_dirty = false;
-    if (m_configuration.showsCursor && !m_cursorPixels.empty())
-        blendCursor(*segment);
-    return frameOf(std::move(segment), time, interval);
+    return ready;
 }
 
 } // namespace tavrix::platform

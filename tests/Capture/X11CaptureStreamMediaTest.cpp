@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <future>
@@ -45,6 +46,7 @@ struct Delivered {
     int microphone = 0;
     QImage firstPicture;
     QImage lastPicture;
+    std::vector<std::pair<MediaTime, bool>> screenTimes; // each screen buffer's time, and whether complete
     std::optional<MediaError> stoppedWith;
 
     void count(const SampleBufferRef &buffer, CaptureOutputType type)
@@ -54,15 +56,22 @@ struct Delivered {
             ++audio;
         else if (type == CaptureOutputType::microphone)
             ++microphone;
-        else if (buffer->frameStatus == FrameStatus::complete) {
-            lastPicture = QImage(buffer->video->pixels.get(), buffer->video->width, buffer->video->height,
-                                 buffer->video->bytesPerLine, QImage::Format_RGB32)
-                              .copy();
-            if (complete++ == 0)
-                firstPicture = lastPicture;
-        } else
-            ++idle;
+        else
+            countFrame(*buffer);
         changed.notify_all();
+    }
+    void countFrame(const SampleBuffer &frame)
+    {
+        screenTimes.emplace_back(frame.presentationTime, frame.frameStatus == FrameStatus::complete);
+        if (frame.frameStatus != FrameStatus::complete) {
+            ++idle;
+            return;
+        }
+        lastPicture = QImage(frame.video->pixels.get(), frame.video->width, frame.video->height, frame.video->bytesPerLine,
+                             QImage::Format_RGB32)
+                          .copy();
+        if (complete++ == 0)
+            firstPicture = lastPicture;
     }
     template <typename Predicate>
     void waitUntil(Predicate done)
@@ -574,4 +583,102 @@ TEST(X11CaptureStreamCursor, AChangingRegionDrawsTheCursorWhereThePointerIsNow)
     };
     EXPECT_GT(drawnAround({50, 50}), 20) << "the cursor is drawn at the pointer";
     EXPECT_EQ(drawnAround({10, 10}), 0) << "and not where the pointer was";
+}
+
+namespace {
+
+// What a server stall is ended by: the client holding it lets go, or the stream is stopped first.
+enum class StallEnd { released, stoppedDuringIt };
+
+// The largest step between two delivered frames' times, in frame intervals.
+int64_t widestStep(const std::vector<std::pair<MediaTime, bool>> &times, MediaTime interval)
+{
+    int64_t widest = 0;
+    for (size_t i = 1; i < times.size(); ++i)
+        widest = std::max(widest, (times[i].first - times[i - 1].first).nanoseconds / interval.nanoseconds);
+    return widest;
+}
+
+} // namespace
+
+// A server that answers nothing for a while (here another client holds it grabbed) costs no
+// deadline: the ticks of the stall send their requests, the grabs wait in frames of the pool, and
+// each frame comes out after the stall stamped with the deadline it was asked for. A stop during
+// the stall drops the replies still to come and lets go of every frame.
+TEST(X11CaptureStreamStall, AStalledServerDelaysFramesButLosesNoDeadline)
+{
+    SinkTone sinkTone; // its buffers keep coming while the X server answers nothing: the test's clock
+    PaintedWindow window(QPoint(100, 100), solid({64, 64}, qRgb(10, 120, 200)));
+    std::unique_ptr<Display, int (*)(Display *)> holder(XOpenDisplay(nullptr), XCloseDisplay);
+    warpPointer(holder.get(), 600, 600);
+    const struct {
+        const char *name;
+        StallEnd end;
+    } cases[] = {{"released", StallEnd::released}, {"stopped during the stall", StallEnd::stoppedDuringIt}};
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        SerialQueue queue("me.melnor.tavrix.recorder");
+        Delivered delivered;
+        const CaptureConfiguration config = configuration(64, 64, true, false);
+        X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), config, {}, {});
+        for (auto type : {CaptureOutputType::screen, CaptureOutputType::audio})
+            ASSERT_EQ(stream.addStreamOutput(type, queue,
+                                             [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType output) {
+                                                 delivered.count(buffer, output);
+                                             }),
+                      std::nullopt);
+        ASSERT_EQ(startAndWait(stream), std::nullopt);
+        delivered.waitUntil([](const Delivered &d) { return d.complete >= 1 && d.idle >= 3 && d.audio >= 5; });
+        const auto awaitSound = [&delivered](int buffers) {
+            const int from = delivered.audio;
+            delivered.waitUntil([&](const Delivered &d) { return d.audio >= from + buffers; });
+        };
+
+        XGrabServer(holder.get());
+        XSync(holder.get(), False);
+        const MediaTime stallStart = MediaTime::now();
+        // Drawn by the client holding the server: the stream hears of the damage, but its
+        // requests wait. Each picture lasts about two ticks.
+        GC gc = XCreateGC(holder.get(), window.id(), 0, nullptr);
+        for (unsigned long blue = 201; blue <= 203; ++blue) {
+            XSetForeground(holder.get(), gc, (120ul << 8) | (10ul << 16) | blue);
+            XFillRectangle(holder.get(), window.id(), gc, 0, 0, 64, 64);
+            XSync(holder.get(), False);
+            awaitSound(3);
+        }
+        const MediaTime paintedUntil = MediaTime::now();
+        awaitSound(30);
+        XFreeGC(holder.get(), gc);
+        const MediaTime stallEnd = MediaTime::now();
+        std::promise<void> stopped;
+        if (testCase.end == StallEnd::stoppedDuringIt)
+            stream.stopCapture([&stopped](std::optional<MediaError>) { stopped.set_value(); });
+        XUngrabServer(holder.get());
+        XSync(holder.get(), False);
+        if (testCase.end == StallEnd::released) {
+            delivered.waitUntil([stallEnd](const Delivered &d) { return d.screenTimes.back().first > stallEnd; });
+            stream.stopCapture([&stopped](std::optional<MediaError>) { stopped.set_value(); });
+        }
+        stopped.get_future().wait();
+        const size_t atStop = [&] {
+            std::lock_guard lock(delivered.mutex);
+            return delivered.screenTimes.size();
+        }();
+        queue.drain();
+        EXPECT_EQ(delivered.screenTimes.size(), atStop) << "no frame after the stop";
+        for (size_t i = 1; i < delivered.screenTimes.size(); ++i)
+            ASSERT_LT(delivered.screenTimes[i - 1].first, delivered.screenTimes[i].first) << "frame " << i;
+        EXPECT_EQ(stream.skippedTicks(), 0);
+        if (testCase.end == StallEnd::released) {
+            // The stall lasted some 20 ticks: each has its frame, idle or complete.
+            EXPECT_LE(widestStep(delivered.screenTimes, config.minimumFrameInterval), 4);
+            const auto grabbedInStall = std::count_if(delivered.screenTimes.begin(), delivered.screenTimes.end(), [&](const auto &frame) {
+                return frame.second && frame.first >= stallStart && frame.first <= paintedUntil;
+            });
+            EXPECT_GE(grabbedInStall, 2) << "several grabs wait for the server at once";
+        }
+        // Every frame of the pool was let go (the server's hold too, once it has seen the close).
+        XSync(holder.get(), False);
+        EXPECT_EQ(poolFrames(64 * 64 * 4), 0);
+    }
 }
