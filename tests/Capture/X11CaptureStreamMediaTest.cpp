@@ -111,12 +111,16 @@ CaptureConfiguration configuration(int width, int height, bool audio, bool micro
     return config;
 }
 
-// Starts the stream with its frames counted in `delivered`.
-void startCounting(X11CaptureStream &stream, SerialQueue &queue, Delivered &delivered)
+// Starts the stream with its buffers of `types` counted in `delivered`.
+void startCounting(X11CaptureStream &stream, SerialQueue &queue, Delivered &delivered,
+                   std::initializer_list<CaptureOutputType> types = {CaptureOutputType::screen})
 {
-    ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::screen, queue,
-                                     [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType type) { delivered.count(buffer, type); }),
-              std::nullopt);
+    for (CaptureOutputType type : types)
+        ASSERT_EQ(stream.addStreamOutput(type, queue,
+                                         [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType output) {
+                                             delivered.count(buffer, output);
+                                         }),
+                  std::nullopt);
     ASSERT_EQ(startAndWait(stream), std::nullopt);
 }
 
@@ -621,13 +625,7 @@ TEST(X11CaptureStreamStall, AStalledServerDelaysFramesButLosesNoDeadline)
         Delivered delivered;
         const CaptureConfiguration config = configuration(64, 64, true, false);
         X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), config, {}, {});
-        for (auto type : {CaptureOutputType::screen, CaptureOutputType::audio})
-            ASSERT_EQ(stream.addStreamOutput(type, queue,
-                                             [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType output) {
-                                                 delivered.count(buffer, output);
-                                             }),
-                      std::nullopt);
-        ASSERT_EQ(startAndWait(stream), std::nullopt);
+        ASSERT_NO_FATAL_FAILURE(startCounting(stream, queue, delivered, {CaptureOutputType::screen, CaptureOutputType::audio}));
         delivered.waitUntil([](const Delivered &d) { return d.complete >= 1 && d.idle >= 3 && d.audio >= 5; });
         const auto awaitSound = [&delivered](int buffers) {
             const int from = delivered.audio;
