@@ -1,14 +1,10 @@
 #include "Platform/Recognition/TesseractTextRecognizer.h"
 
+#include "Platform/Recognition/TesseractEngine.h"
 #include "Platform/Runtime/Scheduler.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
-
-#include <malloc.h>
+#include <QLibrary>
 
 #include <mutex>
 
@@ -18,10 +14,7 @@ namespace {
 
 const QString systemDataPath = QStringLiteral("/usr/share/tesseract-ocr/5/tessdata");
 
-struct Outcome {
-    QString text;
-    std::optional<QString> error;
-};
+using Outcome = TesseractEngine::Outcome;
 
 QString tesseractCode(const QString &identifier)
 {
@@ -42,33 +35,39 @@ QString dataPathOr(const QString &given)
     return fromEnvironment.isEmpty() ? systemDataPath : fromEnvironment;
 }
 
+// The module sits beside the executable.
+QString modulePath()
+{
+    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return QFileInfo(executable).absolutePath() + QLatin1Char('/') + QLatin1String(tesseractModuleFile);
+}
+
 } // namespace
 
-// The engine and the language set it was started for. Lives on the queue's thread; only the
-// name of the loaded set is read from the main thread.
+// The engine, loaded from its module by the first reading, and the language set it was started
+// for. Lives on the queue's thread; only the name of the loaded set is read from the main thread.
+// The module stays loaded once it is: Tesseract's OpenMP threads may outlive a release.
 class TesseractTextRecognizer::Engine {
 public:
-    explicit Engine(QString dataPath) : m_dataPath(std::move(dataPath)) {}
+    explicit Engine(QString dataPath) : m_dataPath(std::move(dataPath)), m_module(modulePath()) {}
 
     Outcome read(const QImage &image, const QString &languages)
     {
         if (image.isNull() || image.width() < 1 || image.height() < 1)
             return {{}, QStringLiteral("There is no picture to read text from.")};
-        if (const std::optional<QString> failure = load(languages))
+        if (const std::optional<QString> failure = open())
             return {{}, failure};
-        return {lines(image), std::nullopt};
+        Outcome outcome = m_engine->read(image, languages);
+        setLoaded(outcome.error ? QString() : languages);
+        return outcome;
     }
 
     void release()
     {
-        if (!m_api)
+        if (!m_engine)
             return;
-        m_api.reset();
-        // The dictionaries stay cached for the next engine unless dropped here.
-        tesseract::TessBaseAPI::ClearPersistentCache();
+        m_engine->release();
         setLoaded({});
-        // The engine's model arrays are freed in many small blocks; hand the pages back now.
-        malloc_trim(0);
     }
 
     QString loaded() const
@@ -78,58 +77,16 @@ public:
     }
 
 private:
-    std::optional<QString> load(const QString &languages)
+    std::optional<QString> open()
     {
-        if (m_api && loaded() == languages)
+        if (m_engine)
             return std::nullopt;
-        release();
-        if (const std::optional<QString> missing = missingData(languages))
-            return missing;
-        auto api = std::make_unique<tesseract::TessBaseAPI>();
-        const QByteArray path = QFile::encodeName(m_dataPath);
-        if (api->Init(path.constData(), languages.toUtf8().constData(), tesseract::OEM_LSTM_ONLY) != 0)
-            return QStringLiteral("Text recognition could not load its language data (%1) from %2.")
-                .arg(languages, m_dataPath);
-        // Chinese lines would otherwise lose the spaces between their words' boxes.
-        api->SetVariable("preserve_interword_spaces", "1");
-        m_api = std::move(api);
-        setLoaded(languages);
+        const auto make = reinterpret_cast<MakeTesseractEngine>(m_module.resolve(makeTesseractEngineSymbol));
+        if (!make)
+            return QStringLiteral("Text recognition could not load its engine (%1). Reinstall Tavrix and try again.")
+                .arg(m_module.errorString());
+        m_engine.reset(make(m_dataPath));
         return std::nullopt;
-    }
-
-    std::optional<QString> missingData(const QString &languages) const
-    {
-        QStringList packages;
-        for (const QString &code : languages.split(QLatin1Char('+')))
-            if (!QFileInfo::exists(m_dataPath + QLatin1Char('/') + code + QStringLiteral(".traineddata")))
-                packages << QStringLiteral("tesseract-ocr-") + QString(code).replace(QLatin1Char('_'), QLatin1Char('-'));
-        if (packages.isEmpty())
-            return std::nullopt;
-        return QStringLiteral("Text recognition is missing language data. Install %1 and try again.")
-            .arg(packages.join(QLatin1Char(' ')));
-    }
-
-    QString lines(const QImage &image)
-    {
-        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-        m_api->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
-        QStringList found;
-        if (m_api->Recognize(nullptr) == 0) {
-            const std::unique_ptr<tesseract::ResultIterator> line(m_api->GetIterator());
-            if (line && !line->Empty(tesseract::RIL_TEXTLINE)) {
-                do {
-                    const std::unique_ptr<char[]> utf8(line->GetUTF8Text(tesseract::RIL_TEXTLINE));
-                    QString text = QString::fromUtf8(utf8.get());
-                    // The last line of a paragraph carries a second line feed.
-                    while (text.endsWith(QLatin1Char('\n')))
-                        text.chop(1);
-                    if (!text.isEmpty())
-                        found << text;
-                } while (line->Next(tesseract::RIL_TEXTLINE));
-            }
-        }
-        m_api->Clear();
-        return found.join(QLatin1Char('\n'));
     }
 
     void setLoaded(const QString &languages)
@@ -139,7 +96,8 @@ private:
     }
 
     QString m_dataPath;
-    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    QLibrary m_module;
+    std::unique_ptr<TesseractEngine> m_engine;
     mutable std::mutex m_mutex;
     QString m_loaded;
 };

@@ -16,6 +16,12 @@ using platform::TesseractTextRecognizer;
 
 const QString systemData = QStringLiteral("/usr/share/tesseract-ocr/5/tessdata");
 
+bool tesseractIsLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libtesseract.so");
+}
+
 QImage blank(QSize size = {200, 80})
 {
     QImage image(size, QImage::Format_RGB32);
@@ -56,6 +62,16 @@ protected:
 
     ManualScheduler scheduler;
 };
+
+// The test program links what the application links. Keep this the file's first reading test:
+// gtest runs a program's tests in order when they are not run one by one.
+TEST_F(TesseractTextRecognizerTest, TesseractComesInWithTheFirstReadingNotWithTheProgram)
+{
+    TesseractTextRecognizer recognizer(scheduler, {}, SerialQueue::Mode::synchronous);
+    EXPECT_FALSE(tesseractIsLoaded());
+    EXPECT_FALSE(run(recognizer, blank(), {"en-US"}).error);
+    EXPECT_TRUE(tesseractIsLoaded());
+}
 
 TEST_F(TesseractTextRecognizerTest, DefaultLanguagesPreferSimplifiedThenTraditionalChineseThenEnglish)
 {
