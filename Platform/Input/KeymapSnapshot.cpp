@@ -34,27 +34,38 @@ QString spacingAccent(std::uint32_t keysym)
 
 // The registry's layouts are matched by the description that compiled keymaps carry as
 // their layout name ("German", "English (US)").
+QString lookUpInRegistry(const char *layoutDescription)
+{
+    rxkb_context *registry = rxkb_context_new(RXKB_CONTEXT_NO_FLAGS);
+    if (!registry)
+        return {};
+    QString language;
+    if (rxkb_context_parse_default_ruleset(registry)) {
+        for (rxkb_layout *layout = rxkb_layout_first(registry); layout; layout = rxkb_layout_next(layout)) {
+            const char *description = rxkb_layout_get_description(layout);
+            if (!description || qstrcmp(description, layoutDescription) != 0)
+                continue;
+            if (rxkb_iso639_code *code = rxkb_layout_get_iso639_first(layout))
+                language = QString::fromLatin1(rxkb_iso639_code_get_code(code));
+            break;
+        }
+    }
+    rxkb_context_unref(registry);
+    return language;
+}
+
+// The parsed registry holds some 400 kB for the life of the process; only the answers are kept.
 QString registryLanguage(const char *layoutDescription)
 {
+    if (!layoutDescription)
+        return {};
     static std::mutex mutex;
-    static rxkb_context *registry = nullptr;
-    static bool parsed = false;
+    static std::map<QByteArray, QString> answers;
     std::lock_guard lock(mutex);
-    if (!registry) {
-        registry = rxkb_context_new(RXKB_CONTEXT_NO_FLAGS);
-        parsed = registry && rxkb_context_parse_default_ruleset(registry);
-    }
-    if (!parsed || !layoutDescription)
-        return {};
-    for (rxkb_layout *layout = rxkb_layout_first(registry); layout; layout = rxkb_layout_next(layout)) {
-        const char *description = rxkb_layout_get_description(layout);
-        if (!description || qstrcmp(description, layoutDescription) != 0)
-            continue;
-        if (rxkb_iso639_code *code = rxkb_layout_get_iso639_first(layout))
-            return QString::fromLatin1(rxkb_iso639_code_get_code(code));
-        return {};
-    }
-    return {};
+    const QByteArray description(layoutDescription);
+    if (const auto found = answers.find(description); found != answers.end())
+        return found->second;
+    return answers.emplace(description, lookUpInRegistry(layoutDescription)).first->second;
 }
 
 std::vector<std::uint32_t> keycodesOfFirstKeysym(xkb_keymap *keymap, std::uint32_t layout,
