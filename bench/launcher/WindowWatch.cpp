@@ -3,14 +3,20 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
 
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -54,6 +60,58 @@ long long cardinal(Display *display, Window window, const char *name)
 
 } // namespace
 
+// A window's pixels in shared memory: reading them costs the server a copy, not a transfer.
+class WindowWatch::SharedImage {
+public:
+    SharedImage(Display *display, const XWindowAttributes &attributes) : m_display(display)
+    {
+        m_image = XShmCreateImage(display, attributes.visual, unsigned(attributes.depth), ZPixmap, nullptr, &m_segment, unsigned(attributes.width),
+                                  unsigned(attributes.height));
+        if (!m_image)
+            return;
+        m_segment.shmid = shmget(IPC_PRIVATE, size_t(m_image->bytes_per_line) * size_t(m_image->height), IPC_CREAT | 0600);
+        if (m_segment.shmid < 0)
+            return;
+        void *memory = shmat(m_segment.shmid, nullptr, 0);
+        // Gone with the last detach, also if the bench ends abruptly.
+        shmctl(m_segment.shmid, IPC_RMID, nullptr);
+        if (memory == reinterpret_cast<void *>(-1))
+            return;
+        m_segment.shmaddr = m_image->data = static_cast<char *>(memory);
+        m_segment.readOnly = False;
+        m_attached = XShmAttach(display, &m_segment);
+        XSync(display, False);
+    }
+    ~SharedImage()
+    {
+        if (m_attached) {
+            XShmDetach(m_display, &m_segment);
+            XSync(m_display, False);
+        }
+        if (m_segment.shmaddr)
+            shmdt(m_segment.shmaddr);
+        if (m_image) {
+            m_image->data = nullptr;
+            XDestroyImage(m_image);
+        }
+    }
+    SharedImage(const SharedImage &) = delete;
+    SharedImage &operator=(const SharedImage &) = delete;
+
+    bool fits(const XWindowAttributes &attributes) const
+    {
+        return m_image && m_image->width == attributes.width && m_image->height == attributes.height && m_image->depth == attributes.depth;
+    }
+    // The window's pixels, or null.
+    XImage *read(Window window) { return m_attached && XShmGetImage(m_display, window, m_image, 0, 0, AllPlanes) ? m_image : nullptr; }
+
+private:
+    Display *m_display;
+    XImage *m_image = nullptr;
+    XShmSegmentInfo m_segment{0, -1, nullptr, False};
+    bool m_attached = false;
+};
+
 WindowWatch::WindowWatch()
 {
     XSetErrorHandler(ignoreErrors);
@@ -67,11 +125,14 @@ WindowWatch::WindowWatch()
         m_problem = QStringLiteral("the X server has no DAMAGE extension");
     else if (!XTestQueryExtension(m_display, &xtestEvent, &xtestError, &major, &minor))
         m_problem = QStringLiteral("the X server has no XTEST extension");
+    else if (!XShmQueryExtension(m_display))
+        m_problem = QStringLiteral("the X server has no MIT-SHM extension");
     XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
 }
 
 WindowWatch::~WindowWatch()
 {
+    m_image.reset();
     if (m_display)
         XCloseDisplay(m_display);
 }
@@ -151,7 +212,9 @@ void WindowWatch::watch(Window window)
     if (!XGetWindowAttributes(m_display, window, &attributes) || attributes.c_class != InputOutput)
         return;
     XSelectInput(m_display, window, StructureNotifyMask);
-    m_damages[window] = XDamageCreate(m_display, window, XDamageReportNonEmpty);
+    // An event for every drawing request, each with the server's time: neither the events nor
+    // their times depend on how soon the bench reads them.
+    m_damages[window] = XDamageCreate(m_display, window, XDamageReportRawRectangles);
     XSync(m_display, False);
 }
 
@@ -176,8 +239,6 @@ bool WindowWatch::nextEvent(double deadline, XEvent &event)
         if (const auto found = m_damages.find(event.xdestroywindow.window); found != m_damages.end())
             m_damages.erase(found); // the server freed the damage object with its window
     }
-    if (event.type == m_damageEvent + XDamageNotify)
-        XDamageSubtract(m_display, reinterpret_cast<XDamageNotifyEvent &>(event).damage, None, None);
     return true;
 }
 
@@ -195,20 +256,41 @@ bool WindowWatch::isClientWindow(Window window) const
     return named || attributes.override_redirect;
 }
 
-double WindowWatch::drawnShare(Window window) const
+double WindowWatch::sinceMs(unsigned long serverTime, double since)
+{
+    // Server times are the monotonic clock's milliseconds in 32 bits.
+    const double whole = std::floor(since);
+    const auto delta = int32_t(uint32_t(serverTime) - uint32_t(int64_t(whole)));
+    return double(delta) - (since - whole);
+}
+
+double WindowWatch::drawnShare(Window window, unsigned long &request)
 {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(m_display, window, &attributes) || attributes.width <= 0 || attributes.height <= 0)
         return 0;
-    XImage *image = XGetImage(m_display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!m_image || !m_image->fits(attributes))
+        m_image = std::make_unique<SharedImage>(m_display, attributes);
+    request = NextRequest(m_display);
+    // Through shared memory: a copy through the socket keeps the server from the measured
+    // program's requests for tens of ms.
+    XImage *image = m_image->read(window);
     if (!image)
         return 0;
-    const unsigned long mask = attributes.depth == 32 ? 0xff000000ul : 0x00fffffful;
+    const uint32_t mask = attributes.depth == 32 ? 0xff000000u : 0x00ffffffu;
+    const bool hostOrder = image->byte_order == (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? LSBFirst : MSBFirst);
     long long drawn = 0;
-    for (int y = 0; y < image->height; ++y)
-        for (int x = 0; x < image->width; ++x)
-            drawn += (XGetPixel(image, x, y) & mask) != 0;
-    XDestroyImage(image);
+    for (int y = 0; y < image->height; ++y) {
+        const char *row = image->data + std::ptrdiff_t(y) * image->bytes_per_line;
+        for (int x = 0; x < image->width; ++x) {
+            uint32_t pixel = 0;
+            if (image->bits_per_pixel == 32 && hostOrder)
+                std::memcpy(&pixel, row + std::ptrdiff_t(x) * 4, 4);
+            else
+                pixel = uint32_t(XGetPixel(image, x, y));
+            drawn += (pixel & mask) != 0;
+        }
+    }
     return double(drawn) / (double(attributes.width) * attributes.height);
 }
 
@@ -217,30 +299,56 @@ WindowWatch::Timeline WindowWatch::awaitPicture(double since, Window only, int q
     Timeline timeline;
     timeline.window = only;
     const double deadline = now() + timeoutMs;
-    double lastFrame = -1;
-    XEvent event;
-    while (true) {
-        const double quietUntil = lastFrame >= 0 && timeline.firstPicture >= 0 ? since + lastFrame + quietMs : deadline;
-        if (!nextEvent(std::min(deadline, quietUntil), event))
-            break;
-        const double at = now() - since;
+    double lastDrawn = -1;        // when the bench last heard of drawing, for the quiet period
+    bool unchecked = false;       // drawing since the last look at the pixels
+    // Handles one event; true when it is drawing on the followed window.
+    const auto handle = [&](XEvent &event) {
         if (event.type == MapNotify) {
             const Window window = event.xmap.window;
             if (timeline.mapped < 0 && (only ? window == only : isClientWindow(window))) {
                 timeline.window = window;
-                timeline.mapped = at;
+                timeline.mapped = now() - since;
             }
-        } else if (event.type == m_damageEvent + XDamageNotify) {
-            const Window window = reinterpret_cast<XDamageNotifyEvent &>(event).drawable;
-            if (timeline.mapped < 0 || window != timeline.window)
-                continue;
-            ++timeline.frames;
-            lastFrame = at;
-            if (timeline.firstPicture < 0 && drawnShare(window) >= 0.05)
-                timeline.firstPicture = at;
+            return false;
         }
+        if (event.type != m_damageEvent + XDamageNotify)
+            return false;
+        const auto &damage = reinterpret_cast<XDamageNotifyEvent &>(event);
+        if (timeline.mapped < 0 || damage.drawable != timeline.window)
+            return false;
+        const double at = sinceMs(damage.timestamp, since);
+        // The requests of one frame fall within a few ms; frames at 60 Hz lie 16.7 ms apart.
+        if (timeline.finalPicture < 0 || at - timeline.finalPicture > 8)
+            ++timeline.frames;
+        timeline.finalPicture = at;
+        lastDrawn = now() - since;
+        return true;
+    };
+    XEvent event;
+    while (true) {
+        const double quietUntil = lastDrawn >= 0 && timeline.firstPicture >= 0 ? since + lastDrawn + quietMs : deadline;
+        if (!nextEvent(std::min(deadline, quietUntil), event))
+            break;
+        unchecked = handle(event) || unchecked;
+        // The pixels are read once the events that arrived are handled, not once per event,
+        // so that a window drawing many frames builds no backlog a one-frame window never has.
+        if (timeline.firstPicture >= 0 || !unchecked || XEventsQueued(m_display, QueuedAfterReading) > 0)
+            continue;
+        unchecked = false;
+        unsigned long request = 0;
+        const double share = drawnShare(timeline.window, request);
+        // The picture read holds the drawing of every event the server sent before it read it;
+        // those arrived before its reply. It was complete at the time of the latest of them.
+        while (XEventsQueued(m_display, QueuedAfterReading) > 0) {
+            XPeekEvent(m_display, &event);
+            if (event.xany.serial >= request)
+                break;
+            nextEvent(deadline, event);
+            handle(event);
+        }
+        if (share >= 0.05)
+            timeline.firstPicture = timeline.finalPicture;
     }
-    timeline.finalPicture = lastFrame;
     return timeline;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 typedef struct _XDisplay Display;
@@ -15,12 +16,14 @@ public:
     using Window = unsigned long;
 
     // When things happened, in ms after the moment given to `awaitPicture`; -1 when they did not.
+    // Pictures are timed by the server's own time of the drawing: the map by when the bench
+    // heard of it.
     struct Timeline {
         Window window = 0;
         double mapped = -1;
-        double firstPicture = -1; // 5 % of the window's pixels drawn
-        double finalPicture = -1; // the last frame before drawing settled
-        int frames = 0;
+        double firstPicture = -1; // the drawing after which 5 % of the window's pixels were drawn
+        double finalPicture = -1; // the last drawing before it settled
+        int frames = 0;           // server milliseconds with drawing
     };
 
     WindowWatch();
@@ -58,7 +61,10 @@ public:
 
 private:
     bool nextEvent(double deadline, union _XEvent &event);
-    double drawnShare(Window window) const;
+    // Reads the window's pixels; `request` is the reading's sequence number.
+    double drawnShare(Window window, unsigned long &request);
+    // A server timestamp in ms after `since` on the monotonic clock.
+    static double sinceMs(unsigned long serverTime, double since);
     bool isClientWindow(Window window) const;
 
     Display *m_display = nullptr;
@@ -66,4 +72,6 @@ private:
     int m_damageEvent = 0;
     bool m_watchNew = false;
     std::map<Window, unsigned long> m_damages;
+    class SharedImage;
+    std::unique_ptr<SharedImage> m_image; // kept for the next reading of a window of its size
 };
