@@ -168,7 +168,7 @@ void PanelCardView::frame()
     if (!m_pop->isAnimating()) {
         // The last frame is drawn from the still when it is current; the live widgets then
         // take over without drawing again, as they look the same.
-        if (m_card->suppressed && !m_still.isNull() && !m_stillStale)
+        if (m_card->suppressed && !m_stillCard.isNull() && !m_stillStale)
             m_releaseStill = true;
         else
             goLive();
@@ -181,7 +181,7 @@ void PanelCardView::frame()
         m_card->suppressed = true;
         // Taken as soon as a pop-in starts, so that its first visible frame only draws.
         const bool seen = m_pop->opacity() > 0 || m_pop->targetOpacity() > 0;
-        if (seen && (m_still.isNull() || m_stillStale || m_still.devicePixelRatio() != devicePixelRatioF()))
+        if (seen && (m_stillCard.isNull() || m_stillStale || m_stillCard.devicePixelRatio() != devicePixelRatioF()))
             takeStill();
     }
     place();
@@ -196,7 +196,7 @@ void PanelCardView::frame()
 bool PanelCardView::presentInServer()
 {
     QWindow *handle = window()->windowHandle();
-    if (m_still.isNull() || m_stillStale || !isVisible() || !handle)
+    if (m_stillCard.isNull() || m_stillStale || !isVisible() || !handle)
         return false;
     if (!m_presenterSought) {
         m_presenterSought = true;
@@ -207,8 +207,13 @@ bool PanelCardView::presentInServer()
     }
     if (!m_presenter)
         return false;
-    if (!m_stillInServer && !m_presenter->upload(m_still))
-        return false;
+    if (!m_stillInServer) {
+        const double ratio = devicePixelRatioF();
+        const QPoint corner = (-m_stillRect.topLeft() * ratio).toPoint();
+        const QRect still(QPoint(0, 0), (m_stillRect.size() * ratio).toSize());
+        if (!m_presenter->upload(still.size(), {{shadow(&m_stillCard).image, still}, {m_stillCard, QRect(corner, m_stillCard.size())}}))
+            return false;
+    }
     m_stillInServer = true;
     // A pop-in's first frame shows nothing on a window that is still clear: not sent.
     if (m_pop->opacity() <= 0)
@@ -237,7 +242,7 @@ void PanelCardView::goLive()
 {
     // A shown card keeps its still for the fade, unless its content changes meanwhile.
     if (m_pop->opacity() <= 0) {
-        m_still = QImage();
+        m_stillCard = m_still = QImage();
         releaseServerStill();
     }
     m_releaseStill = false;
@@ -259,10 +264,20 @@ void PanelCardView::takeStill()
     // Repaints the content has already asked for are in this picture; arriving later, they
     // would have it taken again.
     QCoreApplication::sendPostedEvents(m_card->widget(), QEvent::UpdateRequest);
+    m_stillCard = renderCard();
+    m_stillRect = shadow(&m_stillCard).rect;
+    m_still = QImage();
+    m_stillStale = false;
+    m_stillInServer = false;
+}
+
+const QImage &PanelCardView::composedStill()
+{
+    if (!m_still.isNull())
+        return m_still;
     // The shadow and the card in one picture, so that a frame is a single scaled draw.
-    const QImage card = renderCard();
-    const Shadow &cast = shadow(&card);
-    const double ratio = card.devicePixelRatio();
+    const Shadow &cast = shadow(&m_stillCard);
+    const double ratio = m_stillCard.devicePixelRatio();
     const QSize size = (cast.rect.size() * ratio).toSize();
     QImage still(size, QImage::Format_ARGB32_Premultiplied);
     still.setDevicePixelRatio(ratio);
@@ -272,12 +287,10 @@ void PanelCardView::takeStill()
     const QRect everything(QPoint(0, 0), size);
     painter.translate(-cast.rect.topLeft());
     drawInBands(painter, cast.rect, cast.image, everything);
-    drawInBands(painter, QRectF(QPointF(0, 0), card.deviceIndependentSize()), card, everything);
+    drawInBands(painter, QRectF(QPointF(0, 0), m_stillCard.deviceIndependentSize()), m_stillCard, everything);
     painter.end();
     m_still = still;
-    m_stillRect = cast.rect;
-    m_stillStale = false;
-    m_stillInServer = false;
+    return m_still;
 }
 
 QImage PanelCardView::renderCard() const
@@ -368,11 +381,15 @@ void PanelCardView::drawBackground(QPainter *painter, const QRectF &rect)
     painter->translate(centre);
     painter->scale(m_pop->scale(), m_pop->scale());
     painter->translate(-centre);
-    if (m_card->suppressed && !m_still.isNull()) {
-        drawInBands(*painter, m_stillRect.translated(resting.topLeft()), m_still, exposed);
+    const bool still = m_card->suppressed && !m_stillCard.isNull();
+    // At rest the layers drawn one over the other give the still's very pixels.
+    if (still && (opacity < 1 || m_pop->scale() != 1 || !m_still.isNull())) {
+        drawInBands(*painter, m_stillRect.translated(resting.topLeft()), composedStill(), exposed);
     } else {
         const Shadow &cast = shadow();
         drawInBands(*painter, cast.rect.translated(resting.topLeft()), cast.image, exposed);
+        if (still)
+            drawInBands(*painter, QRectF(resting.topLeft(), m_stillCard.deviceIndependentSize()), m_stillCard, exposed);
     }
     painter->restore();
 }

@@ -28,7 +28,9 @@ class ThemeStore;
 //
 // While the card pops in or fades out it is drawn from a still picture of itself, taken when
 // the animation starts and again only when the content changes; the shadow is made once per
-// size, scale and theme. The live widgets draw again when the animation ends, or at once when
+// size, scale and theme. The card and its shadow are put together into one picture only
+// where a frame needs it: by the display server for its frames, by the client when Qt paints
+// a scaled or faded frame. The live widgets draw again when the animation ends, or at once when
 // input arrives during it. Where the display server can scale and fade the still itself, it is
 // sent there once and frames are drawn by the server; Qt's own painting stays the way grabs
 // and other platforms draw them.
@@ -81,6 +83,8 @@ private:
     bool presentInServer();
     void releaseServerStill();
     QImage renderCard() const;
+    // The shadow with the card over it, covering the shadow's rectangle; made on first use.
+    const QImage &composedStill();
     // Made from `card` when given, else from a fresh rendering of the card.
     const Shadow &shadow(const QImage *card = nullptr);
     // The card's rectangle at the panel scale and full pop size, on whole pixels.
@@ -90,7 +94,8 @@ private:
     PanelPop *m_pop;
     PanelGlass *m_glass = nullptr;
     CardProxy *m_card;
-    // The shadow with the card over it, covering the shadow's rectangle.
+    // The card as the still shows it, and the still put together when a paint needed it.
+    QImage m_stillCard;
     QImage m_still;
     QRectF m_stillRect; // relative to the card's top-left corner, at the panel scale
     bool m_stillStale = false;

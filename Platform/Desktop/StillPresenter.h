@@ -3,9 +3,11 @@
 #include <QPointF>
 #include <QRect>
 
-#include <memory>
+#include <QImage>
 
-class QImage;
+#include <memory>
+#include <vector>
+
 class QWindow;
 
 namespace tavrix::platform {
@@ -23,11 +25,18 @@ public:
         double opacity = 1;
     };
 
+    // A picture laid over the still, scaled (bilinear, edges held) onto `target`.
+    struct Layer {
+        QImage image; // premultiplied ARGB
+        QRect target; // in the still's device pixels
+    };
+
     virtual ~StillPresenter() = default;
 
-    // Keeps `still` (premultiplied ARGB) in the server in place of the previous one; false
-    // when the server could not take it.
-    virtual bool upload(const QImage &still) = 0;
+    // Keeps a still of `size` in the server, in place of the previous one: clear, with the
+    // layers laid over it in order. It is put together by the server, so the client never
+    // holds it whole. False when the server could not take it.
+    virtual bool upload(QSize size, const std::vector<Layer> &layers) = 0;
     virtual bool holdsStill() const = 0;
     // Bilinear, over the window's own contents; no-op without a still.
     virtual void present(const Frame &frame) = 0;

@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QWindow>
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <xcb/render.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -74,6 +74,10 @@ std::unique_ptr<X11StillPresenter> X11StillPresenter::create(QWindow &window)
     // Without shared memory (a remote display) the still would cross the wire at every show.
     if (!render || !render->present || !shm || !shm->present)
         return nullptr;
+    // Memory handed over as a file descriptor (1.2) needs no round trip before it is freed.
+    const auto shmVersion = adoptReply(xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
+    if (!shmVersion || shmVersion->major_version < 1 || (shmVersion->major_version == 1 && shmVersion->minor_version < 2))
+        return nullptr;
     // Filters and transforms came with 0.6, solid fills (the opacity) with 0.10.
     const auto version = adoptReply(xcb_render_query_version_reply(connection, xcb_render_query_version(connection, 0, 11), nullptr));
     if (!version || (version->major_version == 0 && version->minor_version < 10))
@@ -107,27 +111,61 @@ X11StillPresenter::~X11StillPresenter()
         release();
 }
 
-bool X11StillPresenter::upload(const QImage &still)
+bool X11StillPresenter::upload(QSize size, const std::vector<Layer> &layers)
 {
     release();
-    const QImage image = still.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
+    if (size.isEmpty())
         return false;
+    const auto window = xcb_window_t(m_window.winId());
     const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-    const auto created = xcb_create_pixmap_checked(m_connection, 32, pixmap, xcb_window_t(m_window.winId()), uint16_t(image.width()), uint16_t(image.height()));
-    if (auto error = adoptReply(xcb_request_check(m_connection, created)))
-        return false;
-    if (!putShared(pixmap, image)) {
-        xcb_free_pixmap(m_connection, pixmap);
-        return false;
-    }
+    xcb_create_pixmap(m_connection, 32, pixmap, window, uint16_t(size.width()), uint16_t(size.height()));
     m_still = xcb_generate_id(m_connection);
     xcb_render_create_picture(m_connection, m_still, pixmap, m_stillFormat, 0, nullptr);
     // The picture keeps the pixels; the pixmap's name is not needed any more.
     xcb_free_pixmap(m_connection, pixmap);
+    const xcb_rectangle_t everything{0, 0, uint16_t(size.width()), uint16_t(size.height())};
+    xcb_render_fill_rectangles(m_connection, XCB_RENDER_PICT_OP_SRC, m_still, xcb_render_color_t{0, 0, 0, 0}, 1, &everything);
+    for (const Layer &layer : layers) {
+        if (!lay(m_still, layer)) {
+            release();
+            return false;
+        }
+    }
     static constexpr char bilinear[] = "bilinear";
     xcb_render_set_picture_filter(m_connection, m_still, uint16_t(sizeof bilinear - 1), bilinear, 0, nullptr);
     xcb_flush(m_connection);
+    return true;
+}
+
+bool X11StillPresenter::lay(uint32_t still, const Layer &layer)
+{
+    if (layer.image.isNull() || layer.target.isEmpty())
+        return true;
+    const QImage image = layer.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return false;
+    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+    xcb_create_pixmap(m_connection, 32, pixmap, xcb_window_t(m_window.winId()), uint16_t(image.width()), uint16_t(image.height()));
+    if (!putShared(pixmap, image)) {
+        xcb_free_pixmap(m_connection, pixmap);
+        return false;
+    }
+    const xcb_render_picture_t picture = xcb_generate_id(m_connection);
+    // Held at its edges, as Qt's painter samples a scaled picture.
+    const uint32_t pad = XCB_RENDER_REPEAT_PAD;
+    xcb_render_create_picture(m_connection, picture, pixmap, m_stillFormat, XCB_RENDER_CP_REPEAT, &pad);
+    xcb_free_pixmap(m_connection, pixmap);
+    const QRect &target = layer.target;
+    if (target.size() != image.size()) {
+        static constexpr char bilinear[] = "bilinear";
+        xcb_render_set_picture_filter(m_connection, picture, uint16_t(sizeof bilinear - 1), bilinear, 0, nullptr);
+        const xcb_render_transform_t transform{fixed(double(image.width()) / target.width()), 0, 0, 0, fixed(double(image.height()) / target.height()), 0,
+                                               0, 0, fixed(1)};
+        xcb_render_set_picture_transform(m_connection, picture, transform);
+    }
+    xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_OVER, picture, XCB_NONE, still, 0, 0, 0, 0, int16_t(target.x()), int16_t(target.y()),
+                         uint16_t(target.width()), uint16_t(target.height()));
+    xcb_render_free_picture(m_connection, picture);
     return true;
 }
 
@@ -143,25 +181,20 @@ void X11StillPresenter::target(uint32_t window)
 bool X11StillPresenter::putShared(uint32_t pixmap, const QImage &image)
 {
     const auto bytes = size_t(image.sizeInBytes());
-    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (id < 0)
+    const int fd = memfd_create("tavrix-still", MFD_CLOEXEC);
+    if (fd < 0)
         return false;
-    void *memory = shmat(id, nullptr, 0);
-    const auto finish = [&] {
-        if (memory != reinterpret_cast<void *>(-1))
-            shmdt(memory);
-        shmctl(id, IPC_RMID, nullptr);
-    };
-    if (memory == reinterpret_cast<void *>(-1)) {
-        finish();
+    void *memory = ftruncate(fd, off_t(bytes)) == 0 ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    if (memory == MAP_FAILED) {
+        close(fd);
         return false;
     }
     std::memcpy(memory, image.constBits(), bytes);
+    munmap(memory, bytes);
+    // The server maps the memory when it reads the request; xcb closes the descriptor once
+    // sent, and the memory goes when the server detaches it after the copy.
     const xcb_shm_seg_t segment = xcb_generate_id(m_connection);
-    if (auto error = adoptReply(xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, segment, uint32_t(id), 1)))) {
-        finish();
-        return false;
-    }
+    xcb_shm_attach_fd(m_connection, segment, fd, 1);
     const xcb_gcontext_t gc = xcb_generate_id(m_connection);
     xcb_create_gc(m_connection, gc, pixmap, 0, nullptr);
     const auto width = uint16_t(image.width());
@@ -169,9 +202,6 @@ bool X11StillPresenter::putShared(uint32_t pixmap, const QImage &image)
     xcb_shm_put_image(m_connection, pixmap, gc, width, height, 0, 0, width, height, 0, 0, 32, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
     xcb_free_gc(m_connection, gc);
     xcb_shm_detach(m_connection, segment);
-    // The segment may go once the server has copied from it.
-    adoptReply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-    finish();
     return true;
 }
 

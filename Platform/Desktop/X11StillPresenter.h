@@ -15,19 +15,22 @@ namespace tavrix::platform {
 class X11StillPresenter final : public StillPresenter {
 public:
     // Null when the window is not on X, the server lacks RENDER filters and transforms or
-    // shared memory, or the window has no alpha channel.
+    // shared memory with file descriptors, or the window has no alpha channel.
     static std::unique_ptr<X11StillPresenter> create(QWindow &window);
     ~X11StillPresenter() override;
 
-    bool upload(const QImage &still) override;
+    bool upload(QSize size, const std::vector<Layer> &layers) override;
     bool holdsStill() const override { return m_still != 0; }
     void present(const Frame &frame) override;
     void release() override;
 
 private:
     X11StillPresenter(xcb_connection_t *connection, QWindow &window, uint32_t windowFormat, uint32_t stillFormat);
-    // Copies `image` into `pixmap` through a shared memory segment that ends with the copy.
+    // Copies `image` into `pixmap` through shared memory that ends with the copy, with no
+    // round trip to the server.
     bool putShared(uint32_t pixmap, const QImage &image);
+    // Lays `layer` over `still`.
+    bool lay(uint32_t still, const Layer &layer);
     // Frames go to `window` from now on.
     void target(uint32_t window);
     // The still through `mask` (or none) onto `area` of the window, with the RENDER operator `op`.
