@@ -89,6 +89,11 @@ void PanelPop::tick()
         return;
     }
     apply(m_curve == Curve::spring ? springProgress(elapsed) : easeOutProgress(elapsed, m_duration));
+    // The last frame comes at the end itself, not up to a frame after it.
+    if (const double left = m_duration - elapsed; left < frameInterval - timeTolerance) {
+        m_ticker.cancel();
+        m_ticker = m_scheduler.after(left, [this] { tick(); });
+    }
 }
 
 void PanelPop::apply(double progress)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using tavrix::PanelPop;
 using tavrix::PanelPresentation;
 using tavrix::test::ManualScheduler;
@@ -82,4 +84,38 @@ TEST(PanelPop, ReduceMotionOnlyFadesOverFifteenHundredths)
     scheduler.advance(0.15);
     EXPECT_EQ(pop.opacity(), 0);
     EXPECT_EQ(pop.scale(), 1.0);
+}
+
+TEST(PanelPop, RestsAtTheEndOfItsCurveNotAtTheNextFrame)
+{
+    struct Case {
+        const char *name;
+        bool reduceMotion;
+        bool show;
+        double duration;
+    };
+    const Case cases[] = {
+        {"spring", false, true, PanelPop::springSettleTime()},
+        {"fade-out", false, false, 0.2},
+        {"reduced fade-in", true, true, 0.15},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualScheduler scheduler;
+        PanelPresentation presentation;
+        presentation.setVisible(!c.show);
+        PanelPop pop(presentation, scheduler, [&] { return c.reduceMotion; });
+        int frames = 0;
+        QObject::connect(&pop, &PanelPop::frameChanged, [&] { ++frames; });
+        presentation.setVisible(c.show);
+        scheduler.advance(c.duration - 1e-4);
+        EXPECT_TRUE(pop.isAnimating());
+        const int before = frames;
+        scheduler.advance(1e-4 + 2 * PanelPop::timeTolerance);
+        EXPECT_FALSE(pop.isAnimating());
+        EXPECT_EQ(frames, before + 1);
+        EXPECT_EQ(pop.opacity(), c.show ? 1.0 : 0.0);
+        // Frames at 60 Hz until then: the first at once, the last at the end.
+        EXPECT_EQ(frames, 1 + int(std::ceil(c.duration / PanelPop::frameInterval - 1e-9)));
+    }
 }
