@@ -292,6 +292,31 @@ TEST(PanelCardView, APopInDrawsItsContentOnce)
 
 // The last frame of the pop-in is the first one at or past the spring's settle time, and the
 // live card takes over in it, not a frame later.
+TEST(PanelCardView, TheStillsLastFrameAtRestIsTheLiveCardsPicture)
+{
+    Card live;
+    live.window.show();
+    live.popIn();
+    const QImage resting = live.shot(QStringLiteral("card-live-resting"));
+
+    // The frame that reaches the settle time is the still's, drawn from the card and its shadow.
+    Card still;
+    still.window.show();
+    still.presentation.setVisible(true);
+    still.scheduler.advance(PanelPop::springSettleTime() + PanelPop::timeTolerance);
+    ASSERT_FALSE(still.view->pop().isAnimating());
+    ASSERT_TRUE(still.view->drawsStill());
+    const QImage handedOver = still.window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_FALSE(still.view->drawsStill());
+
+    ASSERT_EQ(handedOver.size(), resting.size());
+    int worst = 0;
+    for (int y = 0; y < resting.height(); ++y)
+        for (int x = 0; x < resting.width(); ++x)
+            worst = std::max(worst, channelDistance(handedOver.pixel(x, y), resting.pixel(x, y)));
+    EXPECT_LE(worst, 2);
+}
+
 TEST(PanelCardView, TheLiveCardTakesOverInTheFrameThatReachesTheSettleTime)
 {
     Card card;
