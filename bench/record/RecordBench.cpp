@@ -385,12 +385,16 @@ QString runs(const std::vector<Take> &takes, double Take::*field)
 
 void printCounts(const char *whose, const std::vector<Take> &takes)
 {
-    std::printf("\n%s (medians):", whose);
+    // Each take's count beside the median: one lost frame in one take hides in a median.
+    std::printf("\n%s (medians, takes in brackets):", whose);
     for (const auto &[name, value] : takes.front().counters) {
         std::vector<double> values;
-        for (const Take &take : takes)
+        QStringList each;
+        for (const Take &take : takes) {
             values.push_back(take.counters.at(name));
-        std::printf(" %s=%.0f", qPrintable(name), median(values));
+            each << QString::number(values.back(), 'f', 0);
+        }
+        std::printf(" %s=%.0f (%s)", qPrintable(name), median(values), qPrintable(each.join(QLatin1Char('/'))));
     }
     std::printf("\n");
 }
