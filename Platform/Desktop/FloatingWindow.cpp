@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace tavrix::platform {
@@ -25,39 +26,39 @@ xcb_connection_t *x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// The atoms a show uses, in the order FloatingWindow::showAtoms interns them.
+enum ShowAtom { netWmState, netWmStateSticky, netWmStateSkipTaskbar, netWmStateSkipPager, netWmDesktop, netActiveWindow, wmState };
+
 // On an unmapped window the client sets these properties itself; the window manager reads
 // them when the window is mapped. Qt keeps atoms it does not manage when it adds its own.
-void setWorkspaceHints(xcb_connection_t *connection, xcb_window_t window)
+void setWorkspaceHints(xcb_connection_t *connection, xcb_window_t window, const std::vector<xcb_atom_t> &atom)
 {
-    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
     std::vector<xcb_atom_t> atoms;
-    const auto cookie = xcb_get_property(connection, 0, window, state, XCB_ATOM_ATOM, 0, 64);
+    const auto cookie = xcb_get_property(connection, 0, window, atom[netWmState], XCB_ATOM_ATOM, 0, 64);
     if (xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr)) {
         const auto *existing = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
         atoms.assign(existing, existing + xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t)));
         free(reply);
     }
-    for (const char *name : {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t wanted = internAtom(connection, name);
-        if (std::find(atoms.begin(), atoms.end(), wanted) == atoms.end())
-            atoms.push_back(wanted);
+    for (const ShowAtom wanted : {netWmStateSticky, netWmStateSkipTaskbar, netWmStateSkipPager}) {
+        if (std::find(atoms.begin(), atoms.end(), atom[wanted]) == atoms.end())
+            atoms.push_back(atom[wanted]);
     }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()), atoms.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom[netWmState], XCB_ATOM_ATOM, 32, uint32_t(atoms.size()), atoms.data());
     const uint32_t everyDesktop = 0xFFFFFFFF;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, internAtom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &everyDesktop);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom[netWmDesktop], XCB_ATOM_CARDINAL, 32, 1, &everyDesktop);
     xcb_flush(connection);
 }
 
 // A hidden window may be mapped again only once the window manager has withdrawn it (its
 // WM_STATE gone or Withdrawn); mapped sooner, the manager's late unmanaging can leave it
 // unmapped for good. Only a window shown right after a hide waits here, and never long.
-void waitUntilWithdrawn(xcb_connection_t *connection, xcb_window_t window)
+void waitUntilWithdrawn(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t wmStateAtom)
 {
     constexpr uint32_t withdrawnState = 0;
-    const xcb_atom_t wmState = internAtom(connection, "WM_STATE");
     const QDeadlineTimer deadline(500);
     for (;;) {
-        const auto cookie = xcb_get_property(connection, 0, window, wmState, wmState, 0, 1);
+        const auto cookie = xcb_get_property(connection, 0, window, wmStateAtom, wmStateAtom, 0, 1);
         xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
         const bool withdrawn = !reply || xcb_get_property_value_length(reply) < int(sizeof(uint32_t))
             || *static_cast<const uint32_t *>(xcb_get_property_value(reply)) == withdrawnState;
@@ -74,13 +75,13 @@ xcb_window_t rootOf(xcb_connection_t *connection)
     return screen ? screen->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-void sendToRoot(xcb_connection_t *connection, xcb_window_t window, const char *type, std::array<uint32_t, 5> data)
+void sendToRoot(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t type, std::array<uint32_t, 5> data)
 {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = internAtom(connection, type);
+    message.type = type;
     std::copy(data.begin(), data.end(), message.data.data32);
     xcb_send_event(connection, 0, rootOf(connection), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&message));
@@ -89,14 +90,13 @@ void sendToRoot(xcb_connection_t *connection, xcb_window_t window, const char *t
 // The same hints as requests for a mapped window. The window manager erases the properties
 // when it forgets a hidden window; shown again at once, the window may be mapped before it
 // did, and then only these requests, which it reads after the mapping, set them again.
-void requestWorkspaceState(xcb_connection_t *connection, xcb_window_t window)
+void requestWorkspaceState(xcb_connection_t *connection, xcb_window_t window, const std::vector<xcb_atom_t> &atom)
 {
     constexpr uint32_t add = 1;
     constexpr uint32_t fromPager = 2;
-    sendToRoot(connection, window, "_NET_WM_STATE",
-               {add, internAtom(connection, "_NET_WM_STATE_STICKY"), internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), fromPager, 0});
-    sendToRoot(connection, window, "_NET_WM_STATE", {add, internAtom(connection, "_NET_WM_STATE_SKIP_PAGER"), 0, fromPager, 0});
-    sendToRoot(connection, window, "_NET_WM_DESKTOP", {0xFFFFFFFF, fromPager, 0, 0, 0});
+    sendToRoot(connection, window, atom[netWmState], {add, atom[netWmStateSticky], atom[netWmStateSkipTaskbar], fromPager, 0});
+    sendToRoot(connection, window, atom[netWmState], {add, atom[netWmStateSkipPager], 0, fromPager, 0});
+    sendToRoot(connection, window, atom[netWmDesktop], {0xFFFFFFFF, fromPager, 0, 0, 0});
     xcb_flush(connection);
 }
 
@@ -132,13 +132,12 @@ xcb_timestamp_t freshServerTime(xcb_window_t window)
 // input to other clients carries an old time then, and openbox's focus-stealing prevention
 // keeps the keyboard from it; a request sent after the map request, with a fresh time, is
 // granted.
-void requestActivation(xcb_connection_t *connection, xcb_window_t window)
+void requestActivation(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t activeWindowAtom, xcb_timestamp_t time)
 {
     constexpr uint32_t fromApplication = 1;
-    const xcb_timestamp_t time = freshServerTime(window);
     if (time == XCB_CURRENT_TIME)
         return;
-    sendToRoot(connection, window, "_NET_ACTIVE_WINDOW", {fromApplication, time, XCB_WINDOW_NONE, 0, 0});
+    sendToRoot(connection, window, activeWindowAtom, {fromApplication, time, XCB_WINDOW_NONE, 0, 0});
     xcb_flush(connection);
 }
 
@@ -164,10 +163,16 @@ FloatingWindow::FloatingWindow(Behaviour behaviour) : QWidget(nullptr, flagsFor(
 
 void FloatingWindow::showEvent(QShowEvent *event)
 {
-    // Sent before the window is mapped, so the hints are in place when the manager looks.
+    // Sent before the window is mapped, so the hints are in place when the manager looks. The
+    // show's round trips are made here too: once the window is mapped, the manager holds the
+    // server while it takes the window in, and each of them would wait for it.
     if (xcb_connection_t *connection = x11Connection()) {
-        waitUntilWithdrawn(connection, xcb_window_t(winId()));
-        setWorkspaceHints(connection, xcb_window_t(winId()));
+        const auto window = xcb_window_t(winId());
+        const std::vector<xcb_atom_t> &atom = showAtoms(connection);
+        waitUntilWithdrawn(connection, window, atom[wmState]);
+        setWorkspaceHints(connection, window, atom);
+        if (m_behaviour.acceptsFocus)
+            m_activationTime = freshServerTime(window);
     }
     QWidget::showEvent(event);
 }
@@ -178,15 +183,27 @@ void FloatingWindow::setVisible(bool visible)
     xcb_connection_t *connection = x11Connection();
     if (!visible || !connection)
         return;
-    requestWorkspaceState(connection, xcb_window_t(winId()));
+    const auto window = xcb_window_t(winId());
+    const std::vector<xcb_atom_t> &atom = showAtoms(connection);
+    requestWorkspaceState(connection, window, atom);
     if (!m_behaviour.acceptsFocus)
         return;
-    requestActivation(connection, xcb_window_t(winId()));
+    // A window that was visible already had no show event to take the time in.
+    const xcb_timestamp_t time = std::exchange(m_activationTime, XCB_CURRENT_TIME);
+    requestActivation(connection, window, atom[netActiveWindow], time != XCB_CURRENT_TIME ? time : freshServerTime(window));
     // Qt lets 0.4 s pass after a focus-out before it takes the activation back. Shown again
     // sooner, the window is still Qt's focus window, Qt ignores the focus-in to come, and the
     // widgets would stay inactive.
     if (QGuiApplication::focusWindow() == windowHandle() && !isActiveWindow())
         QApplication::setActiveWindow(this);
+}
+
+const std::vector<uint32_t> &FloatingWindow::showAtoms(xcb_connection_t *connection)
+{
+    if (m_showAtoms.empty())
+        m_showAtoms = internAtoms(connection, {"_NET_WM_STATE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                                               "_NET_WM_DESKTOP", "_NET_ACTIVE_WINDOW", "WM_STATE"});
+    return m_showAtoms;
 }
 
 void FloatingWindow::mousePressEvent(QMouseEvent *event)

@@ -2,6 +2,11 @@
 
 #include <QWidget>
 
+#include <cstdint>
+#include <vector>
+
+struct xcb_connection_t;
+
 namespace tavrix::platform {
 
 // A frameless, translucent top-level window that floats over the desktop the way the tool
@@ -35,7 +40,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // Interned at the first show, in the order the show uses them.
+    const std::vector<uint32_t> &showAtoms(xcb_connection_t *connection);
+
     Behaviour m_behaviour;
+    std::vector<uint32_t> m_showAtoms;
+    // The server time taken before the mapping, for the activation of the show under way.
+    uint32_t m_activationTime = 0;
 };
 
 } // namespace tavrix::platform
