@@ -74,10 +74,10 @@ void PanelPop::retarget(bool visible)
     m_toOpacity = visible ? 1 : 0;
     m_curve = !reduce && visible ? Curve::spring : Curve::easeOut;
     m_duration = reduce ? reducedDuration : (visible ? springSettleTime() : fadeOutDuration);
-    m_startedAt = m_scheduler.now();
+    m_startedAt = std::min(m_presentation.askedAt().value_or(m_scheduler.now()), m_scheduler.now());
     m_ticker.cancel();
     m_ticker = m_scheduler.every(frameInterval, [this] { tick(); });
-    apply(0);
+    tick();
 }
 
 void PanelPop::tick()

@@ -15,11 +15,14 @@ PanelTransition::PanelTransition(PanelPresentation &presentation, platform::Sche
 void PanelTransition::show(QWidget &window, const std::function<void(QWidget &)> &orderFront)
 {
     const int generation = ++m_generation;
+    // The window system may keep the order-front a while (the window manager takes the window
+    // in): the pop-in runs from the show, not from when the window came up.
+    const double asked = m_scheduler.now();
     m_presentation.setVisible(false);
     orderFront(window);
-    m_scheduler.post([self = QPointer(this), generation] {
+    m_scheduler.post([self = QPointer(this), generation, asked] {
         if (self && self->m_generation == generation)
-            self->m_presentation.setVisible(true);
+            self->m_presentation.setVisible(true, asked);
     });
 }
 

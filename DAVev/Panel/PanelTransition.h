@@ -15,7 +15,8 @@ namespace tavrix {
 class PanelPresentation;
 
 // The show and hide steps every panel controller takes around its presentation. A show
-// starts the card small and transparent and pops it in on the next main-queue turn; a hide
+// starts the card small and transparent and pops it in on the next main-queue turn, its
+// animation timed from the show; a hide
 // fades it and orders the window out 0.24 s later, after the 0.2 s fade. The generation
 // counter keeps quick sequences safe: a late order-out never removes a panel shown again
 // meanwhile, and a late pop-in never reveals a panel hidden meanwhile.

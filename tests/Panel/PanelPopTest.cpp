@@ -119,3 +119,25 @@ TEST(PanelPop, RestsAtTheEndOfItsCurveNotAtTheNextFrame)
         EXPECT_EQ(frames, 1 + int(std::ceil(c.duration / PanelPop::frameInterval - 1e-9)));
     }
 }
+
+TEST(PanelPop, AShowIsTimedFromWhenItWasAskedFor)
+{
+    ManualScheduler scheduler;
+    PanelPresentation presentation;
+    PanelPop pop(presentation, scheduler, [] { return false; });
+    const double asked = scheduler.now();
+    // The window system kept the show this long before the card could pop in.
+    scheduler.advance(0.1);
+    presentation.setVisible(true, asked);
+    EXPECT_NEAR(pop.opacity(), PanelPop::springProgress(0.1), 1e-5);
+    EXPECT_NEAR(pop.scale(), 0.9 + 0.1 * PanelPop::springProgress(0.1), 1e-5);
+    scheduler.advance(PanelPop::springSettleTime() - 0.1 - 1e-4);
+    EXPECT_TRUE(pop.isAnimating());
+    scheduler.advance(2e-4);
+    EXPECT_FALSE(pop.isAnimating());
+    EXPECT_EQ(pop.scale(), 1.0);
+
+    // A hide runs from its own announcement.
+    presentation.setVisible(false);
+    EXPECT_EQ(pop.opacity(), 1.0);
+}

@@ -44,6 +44,19 @@ TEST(PanelTransition, ShowOrdersInSmallThenPopsInOnTheNextTurn)
     EXPECT_EQ(p.seen, (std::vector<bool>{false, true}));
 }
 
+TEST(PanelTransition, ThePopInIsTimedFromTheShowNotFromWhenTheWindowCameUp)
+{
+    Panel p;
+    const double shown = p.scheduler.now();
+    p.transition.show(p.window, [&](QWidget &window) {
+        window.show();
+        p.scheduler.advance(0.05);
+    });
+    p.scheduler.runPending();
+    EXPECT_TRUE(p.presentation.visible());
+    EXPECT_EQ(p.presentation.askedAt(), shown);
+}
+
 TEST(PanelTransition, HideFadesThenOrdersOutAfterTwentyFourHundredths)
 {
     Panel p;
