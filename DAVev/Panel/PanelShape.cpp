@@ -1,5 +1,6 @@
 #include "DAVev/Panel/PanelShape.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -76,7 +77,11 @@ void PanelShape::paintInBands(QPainter &painter, const QRectF &rect, const std::
         return;
     }
     const QTransform device = painter.deviceTransform();
-    const QRect rows = device.mapRect(rect).toAlignedRect();
+    QRect rows = device.mapRect(rect).toAlignedRect();
+    // Bands the paint event's region leaves out would draw nothing: a widget drawn a part at a
+    // time would otherwise pay for all its bands in each part.
+    if (const QRegion exposed = painter.paintEngine()->systemClip(); !exposed.isEmpty())
+        rows &= exposed.boundingRect();
     // Each band edge comes from one expression shared with the neighbouring band, so the bands
     // neither overlap nor leave a row out once rounded to device pixels.
     const auto logicalY = [&](int row) { return (row - device.dy()) / device.m22(); };

@@ -24,7 +24,8 @@ public:
     // Runs `paint` (which draws within `rect`) a few device rows at a time where the painter
     // maps pixel for pixel, so large antialiased shapes stay off Qt's thread pool: its raster
     // painter hands a blend of more than ~96 spans there (whose threads then linger for half a
-    // minute), and an antialiased edge is one span per pixel.
+    // minute), and an antialiased edge is one span per pixel. Only the rows the paint event
+    // exposes are drawn.
     static void paintInBands(QPainter &painter, const QRectF &rect, const std::function<void()> &paint);
 };
 

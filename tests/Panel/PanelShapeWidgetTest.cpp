@@ -1,6 +1,7 @@
 #include "DAVev/Panel/PanelShape.h"
 
 #include <QPainter>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace tavrix;
@@ -66,4 +67,50 @@ TEST(PanelShape, PaintingInBandsLeavesEveryPixelAsPaintedWhole)
                                             << placement.offset.x() << "," << placement.offset.y());
             EXPECT_EQ(painted(shape, placement, true), painted(shape, placement, false));
         }
+}
+
+namespace {
+
+// A face painted whole in bands, counting them.
+class BandedFace : public QWidget {
+public:
+    int bands = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF face(rect());
+        PanelShape::paintInBands(painter, face, [&] {
+            ++bands;
+            PanelShape::strokeInside(painter, face, 30, QColor(200, 210, 255, 120), 1);
+        });
+    }
+};
+
+QImage clear(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+} // namespace
+
+// A still of a widget is drawn a band of rows at a time: each part must cost its own rows only.
+TEST(PanelShape, OnlyTheBandsThePaintExposesAreDrawn)
+{
+    BandedFace face;
+    face.resize(300, 400);
+    QImage whole = clear(face.size());
+    face.render(&whole);
+    EXPECT_GE(face.bands, 100);
+
+    face.bands = 0;
+    const QRect part(0, 100, 300, 64);
+    QImage rows = clear(face.size());
+    face.render(&rows, part.topLeft(), QRegion(part));
+    EXPECT_LE(face.bands, part.height() / 4 + 2);
+    EXPECT_EQ(rows.copy(part), whole.copy(part));
 }
