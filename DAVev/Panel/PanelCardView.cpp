@@ -7,10 +7,12 @@
 #include "DAVev/Panel/ThemeStore.h"
 #include "Platform/Desktop/StillPresenter.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWindow>
 
@@ -193,30 +195,34 @@ void PanelCardView::frame()
         viewport()->update();
 }
 
-bool PanelCardView::presentInServer()
+platform::StillPresenter *PanelCardView::presenter()
 {
     QWindow *handle = window()->windowHandle();
-    if (m_stillCard.isNull() || m_stillStale || !isVisible() || !handle)
-        return false;
-    if (!m_presenterSought) {
+    if (!m_presenterSought && handle) {
         m_presenterSought = true;
         m_presenter = platform::StillPresenter::forWindow(*handle);
         // An expose flushes the backing store over the server's frame.
         if (m_presenter)
             handle->installEventFilter(this);
     }
-    if (!m_presenter)
+    return m_presenter.get();
+}
+
+bool PanelCardView::presentInServer()
+{
+    QWindow *handle = window()->windowHandle();
+    if (m_stillCard.isNull() || m_stillStale || !isVisible() || !handle || !presenter())
         return false;
     if (!m_stillInServer) {
-        const double ratio = devicePixelRatioF();
-        const QPoint corner = (-m_stillRect.topLeft() * ratio).toPoint();
-        const QRect still(QPoint(0, 0), (m_stillRect.size() * ratio).toSize());
-        if (!m_presenter->upload(still.size(), {{shadow(&m_stillCard).image, still}, {m_stillCard, QRect(corner, m_stillCard.size())}}))
+        // Made again if a theme change dropped it since the still was taken.
+        shadow(&m_stillCard);
+        if (!m_presenter->upload(stillArea().size(), {shadowLayer()}) || !m_presenter->add(cardLayer()))
             return false;
     }
     m_stillInServer = true;
-    // A pop-in's first frame shows nothing on a window that is still clear: not sent.
-    if (m_pop->opacity() <= 0)
+    // A pop-in's first frame shows nothing on a window that is still clear: not sent. Nor is a
+    // frame for a window not yet on screen: its expose has it drawn.
+    if (m_pop->opacity() <= 0 || !handle->isExposed())
         return true;
     const double ratio = devicePixelRatioF();
     const QPointF offset = viewport()->mapTo(window(), QPoint(0, 0));
@@ -264,11 +270,34 @@ void PanelCardView::takeStill()
     // Repaints the content has already asked for are in this picture; arriving later, they
     // would have it taken again.
     QCoreApplication::sendPostedEvents(m_card->widget(), QEvent::UpdateRequest);
-    m_stillCard = renderCard();
+    // A shadow known already is sent first: the server lays the still's ground while the card
+    // is drawn.
+    bool ground = false;
+    if (shadowFits() && isVisible() && presenter()) {
+        m_stillRect = m_shadow.rect;
+        ground = m_presenter->upload(stillArea().size(), {shadowLayer()});
+    }
+    m_stillCard = renderCard(true);
     m_stillRect = shadow(&m_stillCard).rect;
     m_still = QImage();
     m_stillStale = false;
-    m_stillInServer = false;
+    m_stillInServer = ground && m_presenter->add(cardLayer());
+}
+
+QRect PanelCardView::stillArea() const
+{
+    return {QPoint(0, 0), (m_stillRect.size() * devicePixelRatioF()).toSize()};
+}
+
+platform::StillPresenter::Layer PanelCardView::shadowLayer() const
+{
+    return {m_shadow.image, stillArea()};
+}
+
+platform::StillPresenter::Layer PanelCardView::cardLayer() const
+{
+    const QPoint corner = (-m_stillRect.topLeft() * devicePixelRatioF()).toPoint();
+    return {m_stillCard, QRect(corner, m_stillCard.size())};
 }
 
 const QImage &PanelCardView::composedStill()
@@ -293,15 +322,20 @@ const QImage &PanelCardView::composedStill()
     return m_still;
 }
 
-QImage PanelCardView::renderCard() const
+QImage PanelCardView::renderCard(bool forServer)
 {
     const double scale = m_themeStore.panelScale();
     const double ratio = devicePixelRatioF();
     QWidget *content = m_card->widget();
-    const QSizeF size = QSizeF(content->size()) * scale * ratio;
-    QImage image(int(std::ceil(size.width())), int(std::ceil(size.height())), QImage::Format_ARGB32_Premultiplied);
+    const QSizeF logical = QSizeF(content->size()) * scale * ratio;
+    const QSize size(int(std::ceil(logical.width())), int(std::ceil(logical.height())));
+    // The card then reaches the server without a copy.
+    QImage image = forServer && isVisible() && presenter() ? m_presenter->canvas(size) : QImage();
+    if (image.isNull()) {
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+    }
     image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHints(renderHints());
     painter.scale(scale, scale);
@@ -316,10 +350,9 @@ const PanelCardView::Shadow &PanelCardView::shadow(const QImage *rendered)
 {
     const double scale = m_themeStore.panelScale();
     const double ratio = devicePixelRatioF();
-    const QSizeF cardSize = m_card->size();
-    if (!m_shadow.image.isNull() && m_shadow.cardSize == cardSize && m_shadow.scale == scale && m_shadow.ratio == ratio)
+    if (shadowFits())
         return m_shadow;
-    const QImage card = rendered ? *rendered : renderCard();
+    const QImage card = rendered ? *rendered : renderCard(false);
     const double device = scale * ratio;
     const int margin = int(std::ceil((3 * shadowRadius + shadowDrop) * device));
     QImage silhouette = reducedSilhouette(card, margin, int(std::lround(shadowDrop * device)), shadowReduction);
@@ -332,8 +365,14 @@ const PanelCardView::Shadow &PanelCardView::shadow(const QImage *rendered)
             out[x] = qRgba(0, 0, 0, int(std::lround(qAlpha(in[x]) * shadowOpacity)));
     }
     const double logical = double(shadowReduction) / ratio;
-    m_shadow = {tinted, QRectF(-margin / ratio, -margin / ratio, image.width() * logical, image.height() * logical), cardSize, scale, ratio};
+    m_shadow = {tinted, QRectF(-margin / ratio, -margin / ratio, image.width() * logical, image.height() * logical), m_card->size(), scale, ratio};
     return m_shadow;
+}
+
+bool PanelCardView::shadowFits() const
+{
+    return !m_shadow.image.isNull() && m_shadow.cardSize == m_card->size() && m_shadow.scale == m_themeStore.panelScale()
+           && m_shadow.ratio == devicePixelRatioF();
 }
 
 QRectF PanelCardView::restingRect() const
@@ -373,6 +412,12 @@ void PanelCardView::drawBackground(QPainter *painter, const QRectF &rect)
     const double opacity = m_pop->opacity();
     if (opacity <= 0)
         return;
+    const bool still = m_card->suppressed && !m_stillCard.isNull();
+    // The server draws this frame over what an expose paints into the window; a grab still
+    // gets the frame.
+    QBackingStore *store = window()->backingStore();
+    if (still && m_stillInServer && !m_releaseStill && store && painter->paintEngine()->paintDevice() == store->paintDevice())
+        return;
     const QRect exposed = painter->worldTransform().mapRect(rect).toAlignedRect();
     const QRectF resting = restingRect();
     const QPointF centre = resting.center();
@@ -381,7 +426,6 @@ void PanelCardView::drawBackground(QPainter *painter, const QRectF &rect)
     painter->translate(centre);
     painter->scale(m_pop->scale(), m_pop->scale());
     painter->translate(-centre);
-    const bool still = m_card->suppressed && !m_stillCard.isNull();
     // At rest the layers drawn one over the other give the still's very pixels.
     if (still && (opacity < 1 || m_pop->scale() != 1 || !m_still.isNull())) {
         drawInBands(*painter, m_stillRect.translated(resting.topLeft()), composedStill(), exposed);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Desktop/StillPresenter.h"
+
 #include <QGraphicsView>
 #include <QImage>
 
@@ -11,7 +13,6 @@ class QGraphicsProxyWidget;
 
 namespace tavrix::platform {
 class Scheduler;
-class StillPresenter;
 }
 
 namespace tavrix {
@@ -82,11 +83,20 @@ private:
     // Has the server draw the current frame from the still; false when it cannot.
     bool presentInServer();
     void releaseServerStill();
-    QImage renderCard() const;
+    // Sought once the window has a native handle; null where the server cannot present.
+    platform::StillPresenter *presenter();
+    // `forServer`: drawn where the server can read it, when it can.
+    QImage renderCard(bool forServer);
     // The shadow with the card over it, covering the shadow's rectangle; made on first use.
     const QImage &composedStill();
     // Made from `card` when given, else from a fresh rendering of the card.
     const Shadow &shadow(const QImage *card = nullptr);
+    // The shadow made is the one for the card's size, scale and ratio.
+    bool shadowFits() const;
+    // The still in device pixels, and its layers for the server.
+    QRect stillArea() const;
+    platform::StillPresenter::Layer shadowLayer() const;
+    platform::StillPresenter::Layer cardLayer() const;
     // The card's rectangle at the panel scale and full pop size, on whole pixels.
     QRectF restingRect() const;
 

@@ -33,10 +33,17 @@ public:
 
     virtual ~StillPresenter() = default;
 
+    // A clear picture of `size` in memory the server can read where it lies: a layer drawn
+    // into it is taken without a copy. Null where there is no such memory.
+    virtual QImage canvas(QSize size) = 0;
+
     // Keeps a still of `size` in the server, in place of the previous one: clear, with the
     // layers laid over it in order. It is put together by the server, so the client never
     // holds it whole. False when the server could not take it.
     virtual bool upload(QSize size, const std::vector<Layer> &layers) = 0;
+    // Lays one more layer over the still; false without a still, or when the server could not
+    // take it (the still is then gone).
+    virtual bool add(const Layer &layer) = 0;
     virtual bool holdsStill() const = 0;
     // Bilinear, over the window's own contents; no-op without a still.
     virtual void present(const Frame &frame) = 0;

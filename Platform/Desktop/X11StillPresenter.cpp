@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWindow>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <xcb/render.h>
@@ -63,6 +64,42 @@ xcb_render_pictformat_t argb32Format(const xcb_render_query_pict_formats_reply_t
 
 } // namespace
 
+// A memory file mapped here with all its pages made at once. Made one by one at their first
+// touch, the pages cost a fault each, which together is many times dearer (on virtual machines
+// above all).
+struct X11StillPresenter::SharedMemory {
+    int fd = -1;
+    void *memory = MAP_FAILED;
+    size_t bytes = 0;
+
+    explicit SharedMemory(size_t size) : bytes(size)
+    {
+        fd = memfd_create("tavrix-still", MFD_CLOEXEC);
+        if (fd >= 0 && ftruncate(fd, off_t(bytes)) == 0)
+            memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+    }
+    SharedMemory(const SharedMemory &) = delete;
+    SharedMemory &operator=(const SharedMemory &) = delete;
+    ~SharedMemory()
+    {
+        if (memory != MAP_FAILED)
+            munmap(memory, bytes);
+        if (fd >= 0)
+            close(fd);
+    }
+
+    bool valid() const { return memory != MAP_FAILED; }
+    // Attached to the server as a new segment; xcb closes the descriptor it sends.
+    bool attach(xcb_connection_t *connection, xcb_shm_seg_t segment, bool readOnly) const
+    {
+        const int sent = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (sent < 0)
+            return false;
+        xcb_shm_attach_fd(connection, segment, sent, readOnly);
+        return true;
+    }
+};
+
 std::unique_ptr<X11StillPresenter> X11StillPresenter::create(QWindow &window)
 {
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -96,12 +133,43 @@ std::unique_ptr<X11StillPresenter> X11StillPresenter::create(QWindow &window)
     const xcb_render_pictformat_t stillFormat = argb32Format(*formats);
     if (!windowInfo || windowInfo->direct.alpha_mask == 0 || !stillFormat)
         return nullptr;
-    return std::unique_ptr<X11StillPresenter>(new X11StillPresenter(connection, window, windowFormat, stillFormat));
+    const bool sharedPixmaps = shmVersion->shared_pixmaps && shmVersion->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP;
+    return std::unique_ptr<X11StillPresenter>(new X11StillPresenter(connection, window, windowFormat, stillFormat, sharedPixmaps));
 }
 
-X11StillPresenter::X11StillPresenter(xcb_connection_t *connection, QWindow &window, uint32_t windowFormat, uint32_t stillFormat)
-    : m_connection(connection), m_window(window), m_windowFormat(windowFormat), m_stillFormat(stillFormat)
+X11StillPresenter::X11StillPresenter(xcb_connection_t *connection, QWindow &window, uint32_t windowFormat, uint32_t stillFormat, bool sharedPixmaps)
+    : m_connection(connection), m_window(window), m_windowFormat(windowFormat), m_stillFormat(stillFormat), m_sharedPixmaps(sharedPixmaps)
 {
+}
+
+QImage X11StillPresenter::canvas(QSize size)
+{
+    if (!m_sharedPixmaps || size.isEmpty())
+        return {};
+    const qsizetype stride = qsizetype(size.width()) * 4;
+    auto shared = std::make_shared<SharedMemory>(size_t(stride) * size_t(size.height()));
+    if (!shared->valid())
+        return {};
+    m_canvas = shared;
+    // The image owns the memory; the presenter knows it again only while the image lives.
+    return QImage(static_cast<uchar *>(shared->memory), size.width(), size.height(), stride, QImage::Format_ARGB32_Premultiplied,
+                  [](void *owner) { delete static_cast<std::shared_ptr<SharedMemory> *>(owner); }, new std::shared_ptr<SharedMemory>(shared));
+}
+
+uint32_t X11StillPresenter::canvasPixmap(const QImage &image)
+{
+    const std::shared_ptr<SharedMemory> canvas = m_canvas.lock();
+    if (!canvas || image.constBits() != canvas->memory || image.format() != QImage::Format_ARGB32_Premultiplied
+        || image.bytesPerLine() != qsizetype(image.width()) * 4 || size_t(image.sizeInBytes()) > canvas->bytes)
+        return 0;
+    const xcb_shm_seg_t segment = xcb_generate_id(m_connection);
+    if (!canvas->attach(m_connection, segment, false))
+        return 0;
+    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+    xcb_shm_create_pixmap(m_connection, pixmap, xcb_window_t(m_window.winId()), uint16_t(image.width()), uint16_t(image.height()), 32, segment, 0);
+    // The pixmap keeps the segment until it is freed.
+    xcb_shm_detach(m_connection, segment);
+    return pixmap;
 }
 
 X11StillPresenter::~X11StillPresenter()
@@ -137,6 +205,18 @@ bool X11StillPresenter::upload(QSize size, const std::vector<Layer> &layers)
     return true;
 }
 
+bool X11StillPresenter::add(const Layer &layer)
+{
+    if (!m_still)
+        return false;
+    if (!lay(m_still, layer)) {
+        release();
+        return false;
+    }
+    xcb_flush(m_connection);
+    return true;
+}
+
 bool X11StillPresenter::lay(uint32_t still, const Layer &layer)
 {
     if (layer.image.isNull() || layer.target.isEmpty())
@@ -144,11 +224,14 @@ bool X11StillPresenter::lay(uint32_t still, const Layer &layer)
     const QImage image = layer.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return false;
-    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-    xcb_create_pixmap(m_connection, 32, pixmap, xcb_window_t(m_window.winId()), uint16_t(image.width()), uint16_t(image.height()));
-    if (!putShared(pixmap, image)) {
-        xcb_free_pixmap(m_connection, pixmap);
-        return false;
+    xcb_pixmap_t pixmap = canvasPixmap(image);
+    if (!pixmap) {
+        pixmap = xcb_generate_id(m_connection);
+        xcb_create_pixmap(m_connection, 32, pixmap, xcb_window_t(m_window.winId()), uint16_t(image.width()), uint16_t(image.height()));
+        if (!putShared(pixmap, image)) {
+            xcb_free_pixmap(m_connection, pixmap);
+            return false;
+        }
     }
     const xcb_render_picture_t picture = xcb_generate_id(m_connection);
     // Held at its edges, as Qt's painter samples a scaled picture.
@@ -180,21 +263,15 @@ void X11StillPresenter::target(uint32_t window)
 
 bool X11StillPresenter::putShared(uint32_t pixmap, const QImage &image)
 {
-    const auto bytes = size_t(image.sizeInBytes());
-    const int fd = memfd_create("tavrix-still", MFD_CLOEXEC);
-    if (fd < 0)
+    const SharedMemory shared(size_t(image.sizeInBytes()));
+    if (!shared.valid())
         return false;
-    void *memory = ftruncate(fd, off_t(bytes)) == 0 ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
-    if (memory == MAP_FAILED) {
-        close(fd);
-        return false;
-    }
-    std::memcpy(memory, image.constBits(), bytes);
-    munmap(memory, bytes);
-    // The server maps the memory when it reads the request; xcb closes the descriptor once
-    // sent, and the memory goes when the server detaches it after the copy.
+    std::memcpy(shared.memory, image.constBits(), shared.bytes);
+    // The server maps the memory when it reads the request, and the memory goes when the
+    // server detaches it after the copy.
     const xcb_shm_seg_t segment = xcb_generate_id(m_connection);
-    xcb_shm_attach_fd(m_connection, segment, fd, 1);
+    if (!shared.attach(m_connection, segment, true))
+        return false;
     const xcb_gcontext_t gc = xcb_generate_id(m_connection);
     xcb_create_gc(m_connection, gc, pixmap, 0, nullptr);
     const auto width = uint16_t(image.width());

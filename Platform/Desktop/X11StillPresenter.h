@@ -19,16 +19,22 @@ public:
     static std::unique_ptr<X11StillPresenter> create(QWindow &window);
     ~X11StillPresenter() override;
 
+    QImage canvas(QSize size) override;
     bool upload(QSize size, const std::vector<Layer> &layers) override;
+    bool add(const Layer &layer) override;
     bool holdsStill() const override { return m_still != 0; }
     void present(const Frame &frame) override;
     void release() override;
 
 private:
-    X11StillPresenter(xcb_connection_t *connection, QWindow &window, uint32_t windowFormat, uint32_t stillFormat);
+    struct SharedMemory;
+
+    X11StillPresenter(xcb_connection_t *connection, QWindow &window, uint32_t windowFormat, uint32_t stillFormat, bool sharedPixmaps);
     // Copies `image` into `pixmap` through shared memory that ends with the copy, with no
     // round trip to the server.
     bool putShared(uint32_t pixmap, const QImage &image);
+    // A pixmap over the memory of the last canvas when `image` lies in it, else 0.
+    uint32_t canvasPixmap(const QImage &image);
     // Lays `layer` over `still`.
     bool lay(uint32_t still, const Layer &layer);
     // Frames go to `window` from now on.
@@ -40,6 +46,8 @@ private:
     QWindow &m_window;
     uint32_t m_windowFormat;
     uint32_t m_stillFormat;
+    bool m_sharedPixmaps;
+    std::weak_ptr<SharedMemory> m_canvas;
     uint32_t m_still = 0;
     uint32_t m_target = 0;
     uint32_t m_targetWindow = 0;

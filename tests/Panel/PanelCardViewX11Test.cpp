@@ -215,6 +215,29 @@ TEST_F(PanelCardViewX11, ContentChangedDuringThePopInShowsInTheNextFrame)
     EXPECT_GT(qBlue(blue), 2 * qRed(blue));
 }
 
+// A panel pops in on the turn after its window is ordered in, before the window is on screen.
+TEST_F(PanelCardViewX11, APopInBegunBeforeTheWindowIsOnScreenShowsOnceItIs)
+{
+    window.hide();
+    QCoreApplication::processEvents();
+    window.show();
+    presentation.setVisible(true);
+    // Frames made before Qt has heard of the mapping.
+    scheduler.advance(0.1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+    ASSERT_TRUE(view->drawsStill());
+    const QImage server = onScreen();
+    const QImage expected = painted();
+    ASSERT_EQ(server.size(), expected.size());
+    int worst = 0;
+    for (int y = 0; y < server.height(); ++y)
+        for (int x = 0; x < server.width(); ++x)
+            worst = std::max(worst, channelDistance(server.pixel(x, y), expected.pixel(x, y)));
+    EXPECT_LE(worst, 6);
+    EXPECT_GT(qAlpha(server.pixel(132, 107)), 0);
+}
+
 TEST_F(PanelCardViewX11, NoPictureIsLeftOnTheServerOnceHidden)
 {
     const int idle = serverPictures();
