@@ -201,9 +201,6 @@ platform::StillPresenter *PanelCardView::presenter()
     if (!m_presenterSought && handle) {
         m_presenterSought = true;
         m_presenter = platform::StillPresenter::forWindow(*handle);
-        // An expose flushes the backing store over the server's frame.
-        if (m_presenter)
-            handle->installEventFilter(this);
     }
     return m_presenter.get();
 }
@@ -221,7 +218,7 @@ bool PanelCardView::presentInServer()
     }
     m_stillInServer = true;
     // A pop-in's first frame shows nothing on a window that is still clear: not sent. Nor is a
-    // frame for a window not yet on screen: its expose has it drawn.
+    // frame for a window not yet on screen: it is drawn after the paint of its expose.
     if (m_pop->opacity() <= 0 || !handle->isExposed())
         return true;
     const double ratio = devicePixelRatioF();
@@ -441,16 +438,11 @@ void PanelCardView::drawBackground(QPainter *painter, const QRectF &rect)
 void PanelCardView::paintEvent(QPaintEvent *event)
 {
     QGraphicsView::paintEvent(event);
-    if (m_releaseStill)
+    if (m_releaseStill) {
         goLive();
-}
-
-bool PanelCardView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::UpdateRequest && watched == m_card->widget())
-        m_stillStale = true;
-    // Drawn again once Qt has handled the expose.
-    if (event->type() == QEvent::Expose && watched == window()->windowHandle() && m_stillInServer)
+    } else if (m_stillInServer && m_card->suppressed) {
+        // Qt flushes what it painted (an expose's paint, say) over the server's frame: the frame
+        // is drawn again once the flush is sent.
         QMetaObject::invokeMethod(
             this,
             [this] {
@@ -458,6 +450,13 @@ bool PanelCardView::eventFilter(QObject *watched, QEvent *event)
                     presentInServer();
             },
             Qt::QueuedConnection);
+    }
+}
+
+bool PanelCardView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::UpdateRequest && watched == m_card->widget())
+        m_stillStale = true;
     return QGraphicsView::eventFilter(watched, event);
 }
 
