@@ -14,6 +14,7 @@
 #include "DAVev/Panel/ThemeStore.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Panel/CardWindow.h"
+#include "tests/Panel/PixelDistance.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/Snapshot.h"
 
@@ -148,16 +149,6 @@ TEST(PanelCardView, WithoutGlassTheContentSizesAndDrawsItself)
     EXPECT_GT(inside.blue(), inside.red());
 }
 
-namespace {
-
-// Largest difference of one channel, premultiplied alpha included.
-int channelDistance(QRgb a, QRgb b)
-{
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-}
-
-} // namespace
-
 TEST(PanelCardView, APopInFrameFromTheStillMatchesTheLiveCardAtTheSameScaleAndOpacity)
 {
     Card live;
@@ -193,7 +184,7 @@ TEST(PanelCardView, APopInFrameFromTheStillMatchesTheLiveCardAtTheSameScaleAndOp
     }
     // Glass, button, hairline, the shadow below, and the clear corner outside the card.
     for (const QPoint at : {QPoint(132, 60), QPoint(132, 144), QPoint(132, 34), QPoint(132, 198), QPoint(2, 2), QPoint(40, 100)})
-        EXPECT_LE(channelDistance(fromStill.pixel(at), expected.pixel(at)), 10) << at.x() << "," << at.y();
+        EXPECT_LE(test::channelDistance(fromStill.pixel(at), expected.pixel(at)), 10) << at.x() << "," << at.y();
 
     // A press hands the card to the live widgets for the rest of the animation.
     QTest::mousePress(still.view->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
@@ -310,11 +301,7 @@ TEST(PanelCardView, TheStillsLastFrameAtRestIsTheLiveCardsPicture)
     EXPECT_FALSE(still.view->drawsStill());
 
     ASSERT_EQ(handedOver.size(), resting.size());
-    int worst = 0;
-    for (int y = 0; y < resting.height(); ++y)
-        for (int x = 0; x < resting.width(); ++x)
-            worst = std::max(worst, channelDistance(handedOver.pixel(x, y), resting.pixel(x, y)));
-    EXPECT_LE(worst, 2);
+    EXPECT_LE(test::worstChannelDistance(handedOver, resting), 2);
 }
 
 TEST(PanelCardView, TheLiveCardTakesOverInTheFrameThatReachesTheSettleTime)

@@ -5,6 +5,7 @@
 #include "Platform/Desktop/XcbAtom.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Panel/CardWindow.h"
+#include "tests/Panel/PixelDistance.h"
 #include "tests/Support/ManualScheduler.h"
 
 #include <QGuiApplication>
@@ -127,11 +128,6 @@ protected:
     }
 };
 
-int channelDistance(QRgb a, QRgb b)
-{
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-}
-
 struct FrameCase {
     const char *name;
     double panelScale;
@@ -169,13 +165,9 @@ TEST_F(PanelCardViewX11, TheServersFrameIsTheFrameQtWouldPaint)
         // Card, shadow below it, edge, and the clear corner, where scaling shows first.
         for (const QPoint at : {QPoint(132, 107), QPoint(100, 75), QPoint(132, 60), QPoint(132, 34), QPoint(40, 107), QPoint(132, 198),
                                 QPoint(2, 2), QPoint(260, 210)}) {
-            EXPECT_LE(channelDistance(server.pixel(at), expected.pixel(at)), 4) << at.x() << "," << at.y();
+            EXPECT_LE(test::channelDistance(server.pixel(at), expected.pixel(at)), 4) << at.x() << "," << at.y();
         }
-        int worst = 0;
-        for (int y = 0; y < server.height(); ++y)
-            for (int x = 0; x < server.width(); ++x)
-                worst = std::max(worst, channelDistance(server.pixel(x, y), expected.pixel(x, y)));
-        EXPECT_LE(worst, 6);
+        EXPECT_LE(test::worstChannelDistance(server, expected), 6);
 
         EXPECT_GT(qAlpha(server.pixel(132, 107)), 0);
         presentation.setVisible(false);
@@ -197,7 +189,7 @@ TEST_F(PanelCardViewX11, FramesAreDrawnByTheServerWithoutQtPainting)
     const QImage after = onScreen();
     EXPECT_EQ(paints.count, 0);
     EXPECT_NE(before, after);
-    EXPECT_LE(channelDistance(after.pixel(132, 107), painted().pixel(132, 107)), 4);
+    EXPECT_LE(test::channelDistance(after.pixel(132, 107), painted().pixel(132, 107)), 4);
 }
 
 TEST_F(PanelCardViewX11, ContentChangedDuringThePopInShowsInTheNextFrame)
@@ -230,11 +222,7 @@ TEST_F(PanelCardViewX11, APopInBegunBeforeTheWindowIsOnScreenShowsOnceItIs)
     const QImage server = onScreen();
     const QImage expected = painted();
     ASSERT_EQ(server.size(), expected.size());
-    int worst = 0;
-    for (int y = 0; y < server.height(); ++y)
-        for (int x = 0; x < server.width(); ++x)
-            worst = std::max(worst, channelDistance(server.pixel(x, y), expected.pixel(x, y)));
-    EXPECT_LE(worst, 6);
+    EXPECT_LE(test::worstChannelDistance(server, expected), 6);
     EXPECT_GT(qAlpha(server.pixel(132, 107)), 0);
 }
 
