@@ -1,7 +1,7 @@
 #include "App/MenuRow.h"
 #include "DAVev/Core/AppPaths.h"
+#include "DAVev/Launcher/PanelController.h"
 #include "DAVev/Panel/AccountSettingsView.h"
-#include "DAVev/Panel/PanelController.h"
 #include "DAVev/Panel/SettingsSidebarRow.h"
 #include "DAVev/Weather/WeatherSettings.h"
 #include "Platform/Desktop/XcbReply.h"
@@ -20,8 +20,8 @@
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/ScrollingWindow.h"
 #include "tests/Support/Snapshot.h"
-#include "tests/Support/TestWindow.h"
 #include "tests/Support/TestHome.h"
+#include "tests/Support/TestWindow.h"
 #include "tests/Support/XDisplay.h"
 
 #include <QColorSpace>

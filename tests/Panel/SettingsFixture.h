@@ -10,7 +10,7 @@
 #include "DAVev/Help/NotchPrefs.h"
 #include "DAVev/Help/SettingsNavigation.h"
 #include "DAVev/Hotkey/HotkeyPreferences.h"
-#include "DAVev/Panel/PanelSession.h"
+#include "DAVev/Launcher/PanelSession.h"
 #include "DAVev/Panel/SettingsView.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "DAVev/Weather/WeatherSettings.h"

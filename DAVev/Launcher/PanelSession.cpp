@@ -1,4 +1,4 @@
-#include "DAVev/Panel/PanelSession.h"
+#include "DAVev/Launcher/PanelSession.h"
 
 #include "Platform/Runtime/Preferences.h"
 

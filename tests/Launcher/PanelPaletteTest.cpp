@@ -1,4 +1,4 @@
-#include "DAVev/Panel/PanelPalette.h"
+#include "DAVev/Launcher/PanelPalette.h"
 
 #include <gtest/gtest.h>
 

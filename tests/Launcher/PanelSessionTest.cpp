@@ -1,5 +1,5 @@
 #include "DAVev/Binding/BindingStore.h"
-#include "DAVev/Panel/PanelSession.h"
+#include "DAVev/Launcher/PanelSession.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Support/QtPrinters.h"
 

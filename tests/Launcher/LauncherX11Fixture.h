@@ -2,8 +2,8 @@
 
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Hotkey/HotkeyPreferences.h"
-#include "DAVev/Panel/PanelController.h"
-#include "DAVev/Panel/PanelSession.h"
+#include "DAVev/Launcher/PanelController.h"
+#include "DAVev/Launcher/PanelSession.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "Platform/Desktop/Screens.h"
 #include "Platform/Runtime/Preferences.h"

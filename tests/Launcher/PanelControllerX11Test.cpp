@@ -1,4 +1,4 @@
-#include "tests/Panel/LauncherX11Fixture.h"
+#include "tests/Launcher/LauncherX11Fixture.h"
 #include "tests/Support/XDisplay.h"
 
 #include <QTest>

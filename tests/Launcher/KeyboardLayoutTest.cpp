@@ -1,4 +1,4 @@
-#include "DAVev/Panel/KeyboardLayout.h"
+#include "DAVev/Launcher/KeyboardLayout.h"
 
 #include "DAVev/Binding/KeyCode.h"
 

@@ -1,4 +1,4 @@
-#include "DAVev/Panel/FeatureCatalog.h"
+#include "DAVev/Launcher/FeatureCatalog.h"
 
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Core/L10n.h"

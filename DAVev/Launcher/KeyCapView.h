@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DAVev/Binding/Binding.h"
-#include "DAVev/Panel/KeyboardLayout.h"
-#include "DAVev/Panel/PanelPalette.h"
+#include "DAVev/Launcher/KeyboardLayout.h"
+#include "DAVev/Launcher/PanelPalette.h"
 #include "DAVev/Screenshot/RGBAColor.h"
 #include "Platform/Runtime/TimerHandle.h"
 

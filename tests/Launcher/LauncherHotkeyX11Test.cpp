@@ -1,9 +1,9 @@
 #include "DAVev/Hotkey/HotkeyEngine.h"
-#include "DAVev/Panel/KeyCapView.h"
+#include "DAVev/Launcher/KeyCapView.h"
 #include "Platform/Desktop/EventMonitor.h"
 #include "Platform/Desktop/X11GlobalEventSource.h"
 #include "Platform/Input/X11SessionKeyboard.h"
-#include "tests/Panel/LauncherX11Fixture.h"
+#include "tests/Launcher/LauncherX11Fixture.h"
 #include "tests/Support/TestWindow.h"
 #include "tests/Support/XDisplay.h"
 

@@ -1,8 +1,8 @@
-#include "DAVev/Panel/KeyCapView.h"
+#include "DAVev/Launcher/KeyCapView.h"
 
 #include "DAVev/Binding/KeyCode.h"
 #include "DAVev/Core/L10n.h"
-#include "DAVev/Panel/FeatureCatalog.h"
+#include "DAVev/Launcher/FeatureCatalog.h"
 #include "DAVev/Panel/FileIcon.h"
 #include "DAVev/Panel/PanelGlow.h"
 #include "DAVev/Panel/PanelImageCache.h"

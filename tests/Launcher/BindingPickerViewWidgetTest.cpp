@@ -1,6 +1,6 @@
 #include "DAVev/Core/L10n.h"
-#include "DAVev/Panel/BindingPickerView.h"
-#include "DAVev/Panel/FeatureCatalog.h"
+#include "DAVev/Launcher/BindingPickerView.h"
+#include "DAVev/Launcher/FeatureCatalog.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/Snapshot.h"
 #include "tests/Support/TestHome.h"

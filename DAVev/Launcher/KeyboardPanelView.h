@@ -2,8 +2,8 @@
 
 #include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Help/SettingsSection.h"
-#include "DAVev/Panel/KeyCapView.h"
-#include "DAVev/Panel/PanelPalette.h"
+#include "DAVev/Launcher/KeyCapView.h"
+#include "DAVev/Launcher/PanelPalette.h"
 
 #include <QDialog>
 #include <QHash>
