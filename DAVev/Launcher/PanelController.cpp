@@ -14,8 +14,8 @@
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelTransition.h"
 #include "DAVev/Panel/ScaledPanelChrome.h"
-#include "DAVev/Panel/SettingsView.h"
 #include "DAVev/Panel/ThemeStore.h"
+#include "DAVev/Settings/SettingsView.h"
 #include "Platform/Desktop/FloatingWindow.h"
 #include "Platform/Desktop/Screens.h"
 

@@ -1,4 +1,4 @@
-#include "DAVev/Panel/PickRow.h"
+#include "DAVev/Settings/PickRow.h"
 
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"

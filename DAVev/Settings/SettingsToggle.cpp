@@ -1,4 +1,4 @@
-#include "DAVev/Panel/SettingsToggle.h"
+#include "DAVev/Settings/SettingsToggle.h"
 
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"

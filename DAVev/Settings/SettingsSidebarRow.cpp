@@ -1,4 +1,4 @@
-#include "DAVev/Panel/SettingsSidebarRow.h"
+#include "DAVev/Settings/SettingsSidebarRow.h"
 
 #include "DAVev/Panel/HoverFade.h"
 #include "DAVev/Panel/PanelInk.h"

@@ -1,13 +1,13 @@
-#include "DAVev/Panel/DiagnosticsSettingsView.h"
+#include "DAVev/Settings/DiagnosticsSettingsView.h"
 
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/LayoutReset.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelText.h"
-#include "DAVev/Panel/SettingsCard.h"
-#include "DAVev/Panel/SettingsPages.h"
 #include "DAVev/Panel/SymbolIcon.h"
+#include "DAVev/Settings/SettingsCard.h"
+#include "DAVev/Settings/SettingsPages.h"
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QGridLayout>

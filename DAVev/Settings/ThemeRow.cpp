@@ -1,4 +1,4 @@
-#include "DAVev/Panel/ThemeRow.h"
+#include "DAVev/Settings/ThemeRow.h"
 
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"

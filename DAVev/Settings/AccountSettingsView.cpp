@@ -1,19 +1,19 @@
-#include "DAVev/Panel/AccountSettingsView.h"
+#include "DAVev/Settings/AccountSettingsView.h"
 
 #include "DAVev/Authenticator/AuthenticatorStore.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Help/SettingsSection.h"
 #include "DAVev/Net/AccountStore.h"
-#include "DAVev/Panel/AccountErrorRow.h"
-#include "DAVev/Panel/AccountFieldRow.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelPlainButton.h"
 #include "DAVev/Panel/PanelRule.h"
 #include "DAVev/Panel/PanelSpinner.h"
 #include "DAVev/Panel/PanelText.h"
-#include "DAVev/Panel/ProviderMark.h"
-#include "DAVev/Panel/SettingsCard.h"
+#include "DAVev/Settings/AccountErrorRow.h"
+#include "DAVev/Settings/AccountFieldRow.h"
+#include "DAVev/Settings/ProviderMark.h"
+#include "DAVev/Settings/SettingsCard.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

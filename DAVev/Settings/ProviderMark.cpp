@@ -1,4 +1,4 @@
-#include "DAVev/Panel/ProviderMark.h"
+#include "DAVev/Settings/ProviderMark.h"
 
 #include "DAVev/Core/ModuleBundle.h"
 #include "DAVev/Panel/PanelInk.h"

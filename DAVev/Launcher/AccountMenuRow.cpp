@@ -1,4 +1,4 @@
-#include "DAVev/Panel/AccountMenuRow.h"
+#include "DAVev/Launcher/AccountMenuRow.h"
 
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"

@@ -1,4 +1,4 @@
-#include "DAVev/Help/HelpSettingsView.h"
+#include "DAVev/Settings/HelpSettingsView.h"
 
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Core/L10n.h"

@@ -1,4 +1,4 @@
-#include "DAVev/Panel/SettingsPages.h"
+#include "DAVev/Settings/SettingsPages.h"
 
 #include "DAVev/Calendar/CalendarSettings.h"
 #include "DAVev/Clipboard/ClipboardController.h"
@@ -11,12 +11,12 @@
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelText.h"
-#include "DAVev/Panel/PickRow.h"
-#include "DAVev/Panel/SettingsCard.h"
-#include "DAVev/Panel/SettingsToggle.h"
 #include "DAVev/Panel/SymbolIcon.h"
-#include "DAVev/Panel/ThemeRow.h"
 #include "DAVev/Panel/ThemeStore.h"
+#include "DAVev/Settings/PickRow.h"
+#include "DAVev/Settings/SettingsCard.h"
+#include "DAVev/Settings/SettingsToggle.h"
+#include "DAVev/Settings/ThemeRow.h"
 #include "DAVev/Weather/WeatherSettings.h"
 
 #include <QHBoxLayout>

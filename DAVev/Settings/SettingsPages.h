@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DAVev/Panel/SettingsView.h"
+#include "DAVev/Settings/SettingsView.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "DAVev/Panel/AccountFieldRow.h"
+#include "DAVev/Settings/AccountFieldRow.h"
 
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"

@@ -1,4 +1,4 @@
-#include "DAVev/Panel/AccountErrorRow.h"
+#include "DAVev/Settings/AccountErrorRow.h"
 
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelText.h"

@@ -1,6 +1,6 @@
 #include "DAVev/Core/L10n.h"
-#include "DAVev/Panel/DiagnosticsSettingsView.h"
 #include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Settings/DiagnosticsSettingsView.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"

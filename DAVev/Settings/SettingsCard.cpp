@@ -1,4 +1,4 @@
-#include "DAVev/Panel/SettingsCard.h"
+#include "DAVev/Settings/SettingsCard.h"
 
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"
