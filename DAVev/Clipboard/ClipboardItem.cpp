@@ -1,6 +1,6 @@
 #include "DAVev/Clipboard/ClipboardItem.h"
 
-#include "DAVev/Authenticator/Engine/Graphemes.h"
+#include "DAVev/Core/Graphemes.h"
 #include "DAVev/Core/JsonReader.h"
 #include "DAVev/Core/L10n.h"
 #include "Platform/Files/JsonWriter.h"

@@ -1,6 +1,6 @@
 #include "DAVev/DropShelf/DropShelfItemRow.h"
 
-#include "DAVev/Authenticator/Engine/Graphemes.h"
+#include "DAVev/Core/Graphemes.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/FileIcon.h"
 #include "DAVev/Panel/PanelInk.h"

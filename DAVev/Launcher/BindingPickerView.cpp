@@ -1,9 +1,9 @@
 #include "DAVev/Launcher/BindingPickerView.h"
 
 #include "DAVev/Binding/KeyCode.h"
+#include "DAVev/Core/DesktopEntry.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Launcher/FeatureCatalog.h"
-#include "DAVev/Panel/DesktopEntry.h"
 #include "DAVev/Panel/FileIcon.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DAVev/Binding/ActionRef.h"
-#include "DAVev/Panel/AppScanner.h"
+#include "DAVev/Core/AppScanner.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "DAVev/Binding/Binding.h"
+#include "DAVev/Core/RGBAColor.h"
 #include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/Launcher/PanelPalette.h"
-#include "DAVev/Screenshot/RGBAColor.h"
 #include "Platform/Runtime/TimerHandle.h"
 
 #include <QIcon>

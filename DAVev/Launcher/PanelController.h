@@ -2,11 +2,11 @@
 
 #include "DAVev/Binding/Binding.h"
 #include "DAVev/Binding/LauncherModifier.h"
+#include "DAVev/Core/AppScanner.h"
 #include "DAVev/Help/SettingsNavigation.h"
 #include "DAVev/Launcher/BindingPickerView.h"
 #include "DAVev/Launcher/KeyboardPanelView.h"
 #include "DAVev/Lifecycle/InteractionLifecycle.h"
-#include "DAVev/Panel/AppScanner.h"
 #include "DAVev/Panel/PanelCardView.h"
 
 #include <QObject>

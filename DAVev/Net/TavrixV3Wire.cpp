@@ -1,6 +1,6 @@
 #include "DAVev/Net/TavrixV3Wire.h"
 
-#include "DAVev/Authenticator/Engine/Graphemes.h"
+#include "DAVev/Core/Graphemes.h"
 #include "DAVev/Core/JsonReader.h"
 #include "DAVev/Net/StrictV3Container.h"
 #include "Platform/Crypto/Crypto.h"

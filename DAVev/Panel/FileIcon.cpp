@@ -1,6 +1,6 @@
 #include "DAVev/Panel/FileIcon.h"
 
-#include "DAVev/Panel/DesktopEntry.h"
+#include "DAVev/Core/DesktopEntry.h"
 #include "DAVev/Panel/SymbolIcon.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "DAVev/Scratchpad/ScratchpadPanelView.h"
 
-#include "DAVev/Authenticator/Engine/Graphemes.h"
+#include "DAVev/Core/Graphemes.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/PanelFooterButton.h"
 #include "DAVev/Panel/PanelHintTitle.h"

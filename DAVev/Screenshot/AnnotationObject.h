@@ -1,7 +1,7 @@
 #pragma once
 
+#include "DAVev/Core/RGBAColor.h"
 #include "DAVev/Screenshot/AnnotationKind.h"
-#include "DAVev/Screenshot/RGBAColor.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "DAVev/Core/RGBAColor.h"
 #include "DAVev/Screenshot/CaptureTool.h"
-#include "DAVev/Screenshot/RGBAColor.h"
 #include "DAVev/Screenshot/StrokeThickness.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DAVev/DevTools/RawEnum.h"
+#include "DAVev/Core/RawEnum.h"
 
 #include <QString>
 

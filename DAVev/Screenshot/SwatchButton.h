@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DAVev/Screenshot/RGBAColor.h"
+#include "DAVev/Core/RGBAColor.h"
 #include "DAVev/Screenshot/ToolbarControl.h"
 
 namespace tavrix {

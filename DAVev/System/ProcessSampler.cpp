@@ -1,8 +1,8 @@
 #include "DAVev/System/ProcessSampler.h"
 
+#include "DAVev/Core/AppScanner.h"
+#include "DAVev/Core/DesktopEntry.h"
 #include "DAVev/Core/L10n.h"
-#include "DAVev/Panel/AppScanner.h"
-#include "DAVev/Panel/DesktopEntry.h"
 
 #include <QDir>
 

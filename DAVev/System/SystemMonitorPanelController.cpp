@@ -1,7 +1,7 @@
 #include "DAVev/System/SystemMonitorPanelController.h"
 
+#include "DAVev/Core/AppScanner.h"
 #include "DAVev/Core/Log.h"
-#include "DAVev/Panel/AppScanner.h"
 #include "DAVev/Panel/FileIcon.h"
 #include "DAVev/Panel/ScaledPanelChrome.h"
 #include "DAVev/System/SystemMonitor.h"

@@ -1,6 +1,6 @@
 #include "DAVev/Weather/CitySearch.h"
 
-#include "DAVev/Authenticator/Engine/Graphemes.h"
+#include "DAVev/Core/Graphemes.h"
 #include "DAVev/Core/JsonReader.h"
 #include "DAVev/Core/SystemLocale.h"
 #include "Platform/Net/HttpTransport.h"

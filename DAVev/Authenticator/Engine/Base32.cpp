@@ -1,7 +1,7 @@
 #include "DAVev/Authenticator/Engine/Base32.h"
 
-#include "DAVev/Authenticator/Engine/Graphemes.h"
 #include "DAVev/Authenticator/Engine/OTPError.h"
+#include "DAVev/Core/Graphemes.h"
 
 #include <array>
 

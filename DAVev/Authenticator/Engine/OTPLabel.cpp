@@ -1,6 +1,6 @@
 #include "DAVev/Authenticator/Engine/OTPLabel.h"
 
-#include "DAVev/Authenticator/Engine/Graphemes.h"
+#include "DAVev/Core/Graphemes.h"
 
 namespace tavrix {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "DAVev/Core/RawEnum.h"
 #include "DAVev/DevTools/Engine/DevResult.h"
-#include "DAVev/DevTools/RawEnum.h"
 
 #include <QString>
 

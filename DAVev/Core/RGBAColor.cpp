@@ -1,4 +1,4 @@
-#include "DAVev/Screenshot/RGBAColor.h"
+#include "DAVev/Core/RGBAColor.h"
 
 #include "DAVev/Core/JsonReader.h"
 

@@ -1,4 +1,4 @@
-#include "DAVev/Authenticator/Engine/Graphemes.h"
+#include "DAVev/Core/Graphemes.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>

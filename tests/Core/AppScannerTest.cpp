@@ -1,6 +1,6 @@
+#include "DAVev/Core/AppScanner.h"
+#include "DAVev/Core/DesktopEntry.h"
 #include "DAVev/Core/L10n.h"
-#include "DAVev/Panel/AppScanner.h"
-#include "DAVev/Panel/DesktopEntry.h"
 #include "tests/Support/TestHome.h"
 
 #include <QDir>

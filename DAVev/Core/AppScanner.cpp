@@ -1,7 +1,7 @@
-#include "DAVev/Panel/AppScanner.h"
+#include "DAVev/Core/AppScanner.h"
 
+#include "DAVev/Core/DesktopEntry.h"
 #include "DAVev/Core/L10n.h"
-#include "DAVev/Panel/DesktopEntry.h"
 
 #include <QDir>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "DAVev/Panel/DesktopEntry.h"
+#include "DAVev/Core/DesktopEntry.h"
 
 #include <QFile>
 
