@@ -6,8 +6,8 @@
 // stop's time to a written file and what the recorder dropped on the way.
 #include "ScreenScene.h"
 
-#include "DAVev/Screenshot/RecordingStartError.h"
-#include "DAVev/Screenshot/ScreenRecorder.h"
+#include "DAVev/Screenshot/Recording/RecordingStartError.h"
+#include "DAVev/Screenshot/Recording/ScreenRecorder.h"
 #include "Platform/Capture/X11CaptureStream.h"
 #include "Platform/Media/FFmpegMediaWriterFactory.h"
 #include "Platform/Runtime/QtScheduler.h"

@@ -1,9 +1,9 @@
-#include "DAVev/Screenshot/PreviewAudioMeter.h"
+#include "DAVev/Screenshot/Recording/PreviewAudioMeter.h"
 
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/PermissionUI.h"
-#include "DAVev/Screenshot/AudioRMS.h"
-#include "DAVev/Screenshot/AudioTapOutput.h"
+#include "DAVev/Screenshot/Recording/AudioRMS.h"
+#include "DAVev/Screenshot/Recording/AudioTapOutput.h"
 #include "Platform/Permissions/SystemPermissions.h"
 
 namespace tavrix {

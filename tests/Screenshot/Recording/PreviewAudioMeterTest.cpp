@@ -1,5 +1,5 @@
-#include "DAVev/Screenshot/PreviewAudioMeter.h"
 #include "DAVev/Core/PermissionUI.h"
+#include "DAVev/Screenshot/Recording/PreviewAudioMeter.h"
 #include "tests/Support/FakeApplicationActivation.h"
 #include "tests/Support/FakeCaptureStream.h"
 #include "tests/Support/FakeSystemPermissions.h"

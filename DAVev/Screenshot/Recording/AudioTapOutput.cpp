@@ -1,6 +1,6 @@
-#include "DAVev/Screenshot/AudioTapOutput.h"
+#include "DAVev/Screenshot/Recording/AudioTapOutput.h"
 
-#include "DAVev/Screenshot/AudioRMS.h"
+#include "DAVev/Screenshot/Recording/AudioRMS.h"
 
 namespace tavrix {
 

@@ -1,4 +1,4 @@
-#include "DAVev/Screenshot/CaptureCall.h"
+#include "DAVev/Screenshot/Recording/CaptureCall.h"
 
 namespace tavrix {
 

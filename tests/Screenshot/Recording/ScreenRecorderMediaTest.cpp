@@ -1,4 +1,4 @@
-#include "DAVev/Screenshot/ScreenRecorder.h"
+#include "DAVev/Screenshot/Recording/ScreenRecorder.h"
 #include "Platform/Capture/X11CaptureStream.h"
 #include "Platform/Media/FFmpegMediaWriterFactory.h"
 

@@ -1,4 +1,4 @@
-#include "DAVev/Screenshot/AudioRMS.h"
+#include "DAVev/Screenshot/Recording/AudioRMS.h"
 #include "tests/Support/FakeCaptureStream.h"
 
 #include <gtest/gtest.h>

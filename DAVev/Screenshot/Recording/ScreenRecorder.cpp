@@ -1,9 +1,9 @@
-#include "DAVev/Screenshot/ScreenRecorder.h"
+#include "DAVev/Screenshot/Recording/ScreenRecorder.h"
 
 #include "DAVev/Core/Log.h"
-#include "DAVev/Screenshot/AudioRMS.h"
-#include "DAVev/Screenshot/CaptureCall.h"
-#include "DAVev/Screenshot/RecordingStartError.h"
+#include "DAVev/Screenshot/Recording/AudioRMS.h"
+#include "DAVev/Screenshot/Recording/CaptureCall.h"
+#include "DAVev/Screenshot/Recording/RecordingStartError.h"
 
 #include <QFile>
 #include <QStringList>
