@@ -4,10 +4,10 @@
 #include "DAVev/DevTools/IconButton.h"
 #include "DAVev/DevTools/MenuButton.h"
 #include "DAVev/DevTools/SegmentedBar.h"
-#include "DAVev/DevTools/ToolField.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/ToolField.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -98,13 +98,13 @@ AESSection::AESSection(bool decrypting, std::function<void(bool)> onDirection, p
     showModeControls();
 }
 
-QWidget *AESSection::fieldRow(devtools::ToolField *&field, devtools::IconButton *&dice, MenuButton *&menu, const QString &placeholder,
+QWidget *AESSection::fieldRow(ToolField *&field, devtools::IconButton *&dice, MenuButton *&menu, const QString &placeholder,
                               std::function<void()> random, std::function<void(DevCrypto::DataFormat)> choose,
                               platform::Scheduler &scheduler)
 {
     auto *owner = new QWidget(this);
     QHBoxLayout *layout = row(owner);
-    field = new devtools::ToolField(placeholder, {PanelText::monospace(12), 11, 8, 8}, owner);
+    field = new ToolField(placeholder, {PanelText::monospace(12), 11, 8, 8}, owner);
     layout->addWidget(field, 1);
     dice = new devtools::IconButton(QStringLiteral("die.face.5"), L("devtools.crypto.random"),
                                     [this, random = std::move(random)] {

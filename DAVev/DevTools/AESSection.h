@@ -12,11 +12,12 @@ class Scheduler;
 
 namespace tavrix {
 
+class ToolField;
+
 namespace devtools {
 class IconButton;
 class MenuButton;
 class SegmentedBar;
-class ToolField;
 } // namespace devtools
 
 // The crypto tab's AES controls: direction, mode, padding, cipher-text format, and the key and
@@ -39,8 +40,8 @@ public:
     devtools::MenuButton &modeMenu() const { return *m_modeMenu; }
     devtools::MenuButton &paddingMenu() const { return *m_paddingMenu; }
     devtools::MenuButton &cipherMenu() const { return *m_cipherMenu; }
-    devtools::ToolField &keyField() const { return *m_key; }
-    devtools::ToolField &ivField() const { return *m_iv; }
+    ToolField &keyField() const { return *m_key; }
+    ToolField &ivField() const { return *m_iv; }
     devtools::IconButton &keyDice() const { return *m_keyDice; }
     devtools::IconButton &ivDice() const { return *m_ivDice; }
     QWidget &ivRow() const { return *m_ivRow; }
@@ -49,7 +50,7 @@ signals:
     void changed();
 
 private:
-    QWidget *fieldRow(devtools::ToolField *&field, devtools::IconButton *&dice, devtools::MenuButton *&menu, const QString &placeholder,
+    QWidget *fieldRow(ToolField *&field, devtools::IconButton *&dice, devtools::MenuButton *&menu, const QString &placeholder,
                       std::function<void()> random, std::function<void(DevCrypto::DataFormat)> choose, platform::Scheduler &scheduler);
     void showModeControls();
 
@@ -62,11 +63,11 @@ private:
     devtools::MenuButton *m_modeMenu;
     devtools::MenuButton *m_paddingMenu;
     devtools::MenuButton *m_cipherMenu;
-    devtools::ToolField *m_key = nullptr;
+    ToolField *m_key = nullptr;
     devtools::IconButton *m_keyDice = nullptr;
     devtools::MenuButton *m_keyMenu = nullptr;
     QWidget *m_ivRow;
-    devtools::ToolField *m_iv = nullptr;
+    ToolField *m_iv = nullptr;
     devtools::IconButton *m_ivDice = nullptr;
     devtools::MenuButton *m_ivMenu = nullptr;
 };

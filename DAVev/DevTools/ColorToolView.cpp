@@ -5,7 +5,6 @@
 #include "DAVev/DevTools/CopyFlash.h"
 #include "DAVev/DevTools/Engine/DevColor.h"
 #include "DAVev/DevTools/IconButton.h"
-#include "DAVev/DevTools/ToolField.h"
 #include "DAVev/DevTools/WarningRow.h"
 #include "DAVev/Panel/FittedFont.h"
 #include "DAVev/Panel/PanelInk.h"
@@ -13,6 +12,7 @@
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/PointingCursor.h"
 #include "DAVev/Panel/SymbolIcon.h"
+#include "DAVev/Panel/ToolField.h"
 #include "Platform/Capture/ColorSampler.h"
 #include "Platform/Pasteboard/Pasteboard.h"
 
@@ -128,7 +128,7 @@ ColorToolView::ColorToolView(DevToolsServices services, QWidget *parent)
 
     auto *inputRow = new QHBoxLayout;
     inputRow->setSpacing(8);
-    m_input = new devtools::ToolField(L("devtools.color.placeholder"), {PanelText::monospace(13), 12, 10, 9}, this);
+    m_input = new ToolField(L("devtools.color.placeholder"), {PanelText::monospace(13), 12, 10, 9}, this);
     inputRow->addWidget(m_input, 1);
     m_pick = new devtools::IconButton(QStringLiteral("eyedropper"), L("devtools.color.pick"), [this] { pick(); }, services.scheduler, this);
     inputRow->addWidget(m_pick);

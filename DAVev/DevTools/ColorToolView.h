@@ -10,10 +10,11 @@
 
 namespace tavrix {
 
+class ToolField;
+
 namespace devtools {
 class CopyFlash;
 class IconButton;
-class ToolField;
 class WarningRow;
 } // namespace devtools
 
@@ -26,7 +27,7 @@ public:
 
     explicit ColorToolView(DevToolsServices services, QWidget *parent = nullptr);
 
-    devtools::ToolField &input() const { return *m_input; }
+    ToolField &input() const { return *m_input; }
     devtools::IconButton &pickButton() const { return *m_pick; }
     QAbstractButton &card() const { return *m_card; }
     // The three rows, RGB, HSL and HSB.
@@ -43,7 +44,7 @@ private:
 
     DevToolsServices m_services;
     std::optional<DevRGBA> m_colour;
-    devtools::ToolField *m_input;
+    ToolField *m_input;
     devtools::IconButton *m_pick;
     QAbstractButton *m_card;
     QList<QAbstractButton *> m_rows;

@@ -7,7 +7,6 @@
 #include "DAVev/DevTools/Pill.h"
 #include "DAVev/DevTools/SegmentedBar.h"
 #include "DAVev/DevTools/ToolEditor.h"
-#include "DAVev/DevTools/ToolField.h"
 #include "DAVev/DevTools/WarningRow.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
@@ -15,6 +14,7 @@
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/PointingCursor.h"
 #include "DAVev/Panel/SymbolIcon.h"
+#include "DAVev/Panel/ToolField.h"
 #include "Platform/Pasteboard/Pasteboard.h"
 
 #include <QFontMetricsF>
@@ -204,7 +204,7 @@ QWidget *CryptoToolView::outputBlock()
     m_output->setFrameShape(QFrame::NoFrame);
     m_output->setFont(PanelText::monospace(12));
     m_output->setFocusPolicy(Qt::ClickFocus);
-    devtools::ToolField::applyInk(*m_output);
+    ToolField::applyInk(*m_output);
     m_output->viewport()->setAutoFillBackground(false);
     m_outputStack->addWidget(outputPage);
     m_empty = new PanelLabel(L("devtools.crypto.empty"), PanelText::monospace(12), PanelInk::quaternary(), box);

@@ -7,13 +7,13 @@
 #include "DAVev/DevTools/Engine/DevQR.h"
 #include "DAVev/DevTools/Pill.h"
 #include "DAVev/DevTools/SegmentedBar.h"
-#include "DAVev/DevTools/ToolField.h"
 #include "DAVev/DevTools/WarningRow.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolIcon.h"
+#include "DAVev/Panel/ToolField.h"
 #include "Platform/Pasteboard/Pasteboard.h"
 
 #include <QBuffer>
@@ -164,7 +164,7 @@ QWidget *QRToolView::generateBody()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(13);
-    m_text = new devtools::ToolField(L("devtools.qr.placeholder"), {PanelText::font(12.5, QFont::Normal), 12, 9, 8}, body);
+    m_text = new ToolField(L("devtools.qr.placeholder"), {PanelText::font(12.5, QFont::Normal), 12, 9, 8}, body);
     connect(m_text, &QLineEdit::textChanged, this, [this] {
         m_saveFailed->setMessage(std::nullopt);
         generate();

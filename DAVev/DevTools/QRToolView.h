@@ -13,11 +13,12 @@ class QStackedLayout;
 
 namespace tavrix {
 
+class ToolField;
+
 namespace devtools {
 class CopyFlash;
 class Pill;
 class SegmentedBar;
-class ToolField;
 class WarningRow;
 } // namespace devtools
 
@@ -37,7 +38,7 @@ public:
     static bool accepts(const QMimeData &data);
 
     devtools::SegmentedBar &modeBar() const { return *m_modes; }
-    devtools::ToolField &textField() const { return *m_text; }
+    ToolField &textField() const { return *m_text; }
     std::optional<QImage> code() const { return m_code; }
     QWidget &preview() const { return *m_preview; }
     QWidget &generateButtons() const { return *m_buttons; }
@@ -70,7 +71,7 @@ private:
     std::optional<QString> m_decoded;
     devtools::SegmentedBar *m_modes;
     QStackedLayout *m_bodies;
-    devtools::ToolField *m_text;
+    ToolField *m_text;
     QWidget *m_preview;
     QWidget *m_buttons;
     devtools::Pill *m_save;

@@ -5,13 +5,13 @@
 #include "DAVev/DevTools/MenuButton.h"
 #include "DAVev/DevTools/Pill.h"
 #include "DAVev/DevTools/SegmentedBar.h"
-#include "DAVev/DevTools/ToolField.h"
 #include "DAVev/DevTools/WarningRow.h"
 #include "DAVev/Panel/FittedFont.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolIcon.h"
+#include "DAVev/Panel/ToolField.h"
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QEvent>
@@ -22,8 +22,6 @@
 #include <cmath>
 
 namespace tavrix {
-
-using devtools::ToolField;
 
 namespace {
 

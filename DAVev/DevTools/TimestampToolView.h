@@ -11,11 +11,12 @@ class QLabel;
 
 namespace tavrix {
 
+class ToolField;
+
 namespace devtools {
 class MenuButton;
 class Pill;
 class SegmentedBar;
-class ToolField;
 class WarningRow;
 } // namespace devtools
 
@@ -33,8 +34,8 @@ public:
     bool isMillis() const { return m_millis; }
     bool isClockRunning() const { return m_clock.isValid() && !m_clock.isCancelled(); }
 
-    devtools::ToolField &unixField() const { return *m_unix; }
-    devtools::ToolField &dateField() const { return *m_date; }
+    ToolField &unixField() const { return *m_unix; }
+    ToolField &dateField() const { return *m_date; }
     devtools::Pill &nowPill() const { return *m_now; }
     devtools::SegmentedBar &unitToggle() const { return *m_unit; }
     devtools::MenuButton &zonePicker() const { return *m_zone; }
@@ -69,10 +70,10 @@ private:
     int m_zoneIndex = 0;
     bool m_live = true;
     platform::TimerHandle m_clock;
-    devtools::ToolField *m_unix;
+    ToolField *m_unix;
     devtools::SegmentedBar *m_unit;
     devtools::Pill *m_now;
-    devtools::ToolField *m_date;
+    ToolField *m_date;
     devtools::MenuButton *m_zone;
     QLabel *m_iso;
     devtools::WarningRow *m_range;

@@ -1,9 +1,9 @@
 #include "DAVev/DevTools/ToolEditor.h"
 
-#include "DAVev/DevTools/ToolField.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/ToolField.h"
 
 #include <QPainter>
 #include <QPlainTextEdit>

@@ -1,7 +1,6 @@
 #include "DAVev/Translate/TranslatePanelView.h"
 
 #include "DAVev/Core/L10n.h"
-#include "DAVev/DevTools/ToolField.h"
 #include "DAVev/Panel/PanelIconButton.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
@@ -9,6 +8,7 @@
 #include "DAVev/Panel/PanelSurface.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolIcon.h"
+#include "DAVev/Panel/ToolField.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,7 +65,7 @@ QWidget *TranslatePanelView::makeBody()
     m_source->setFrameShape(QFrame::NoFrame);
     m_source->setAttribute(Qt::WA_TranslucentBackground);
     m_source->viewport()->setAutoFillBackground(false);
-    devtools::ToolField::applyInk(*m_source);
+    ToolField::applyInk(*m_source);
     inset->addWidget(m_source);
     column->addWidget(surface, 1);
     return body;

@@ -1,6 +1,6 @@
 #include "DAVev/DevTools/ColorToolView.h"
 #include "DAVev/DevTools/IconButton.h"
-#include "DAVev/DevTools/ToolField.h"
+#include "DAVev/Panel/ToolField.h"
 #include "tests/DevTools/DevToolsFixtures.h"
 #include "tests/Support/Snapshot.h"
 

@@ -6,7 +6,7 @@
 #include "DAVev/DevTools/SegmentChip.h"
 #include "DAVev/DevTools/SegmentedBar.h"
 #include "DAVev/DevTools/ToolEditor.h"
-#include "DAVev/DevTools/ToolField.h"
+#include "DAVev/Panel/ToolField.h"
 #include "tests/DevTools/DevToolsFixtures.h"
 #include "tests/Support/Snapshot.h"
 

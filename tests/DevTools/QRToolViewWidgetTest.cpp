@@ -2,7 +2,7 @@
 #include "DAVev/DevTools/Pill.h"
 #include "DAVev/DevTools/QRToolView.h"
 #include "DAVev/DevTools/SegmentedBar.h"
-#include "DAVev/DevTools/ToolField.h"
+#include "DAVev/Panel/ToolField.h"
 #include "tests/DevTools/DevToolsFixtures.h"
 #include "tests/Support/FileMode.h"
 #include "tests/Support/LogCapture.h"

@@ -3,8 +3,8 @@
 #include "DAVev/DevTools/SegmentChip.h"
 #include "DAVev/DevTools/SegmentedBar.h"
 #include "DAVev/DevTools/TimestampToolView.h"
-#include "DAVev/DevTools/ToolField.h"
 #include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/ToolField.h"
 #include "tests/DevTools/DevToolsFixtures.h"
 
 #include <QFontMetricsF>

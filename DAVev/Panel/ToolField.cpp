@@ -1,4 +1,4 @@
-#include "DAVev/DevTools/ToolField.h"
+#include "DAVev/Panel/ToolField.h"
 
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"
@@ -6,7 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-namespace tavrix::devtools {
+namespace tavrix {
 
 ToolField::ToolField(const QString &placeholder, Look look, QWidget *parent) : QLineEdit(parent), m_look(std::move(look))
 {
@@ -46,4 +46,4 @@ void ToolField::paintEvent(QPaintEvent *event)
     QLineEdit::paintEvent(event);
 }
 
-} // namespace tavrix::devtools
+} // namespace tavrix

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-namespace tavrix::devtools {
+namespace tavrix {
 
 // A single-line field of the toolbox: white text on a rounded surface, no frame.
 class ToolField : public QLineEdit {
@@ -28,4 +28,4 @@ private:
     Look m_look;
 };
 
-} // namespace tavrix::devtools
+} // namespace tavrix
