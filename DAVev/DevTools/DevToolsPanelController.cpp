@@ -12,14 +12,13 @@
 namespace tavrix {
 
 DevToolsPanelController::DevToolsPanelController(ThemeStore &themeStore, Services services, QObject *parent)
-    : QObject(parent)
+    : ToolPanelController(themeStore,
+                          {QStringLiteral("panel.devtools"), baseSize, cornerRadius, DevToolsPanelView::contentSize,
+                           ToolPanelHost::EscapeInTextField::toField},
+                          {services.scheduler, services.screens, services.rememberFocus}, parent)
     , m_services(std::move(services))
-    , m_host(themeStore,
-             {QStringLiteral("panel.devtools"), baseSize, cornerRadius, DevToolsPanelView::contentSize,
-              ToolPanelHost::EscapeInTextField::toField},
-             {m_services.scheduler, m_services.screens, m_services.rememberFocus}, [this] { return makeView(); })
 {
-    m_host.setEscapeHandler([self = QPointer(this)] { return self && self->escape(); });
+    host().setEscapeHandler([self = QPointer(this)] { return self && self->escape(); });
 }
 
 DevToolsPanelController::~DevToolsPanelController() = default;
@@ -27,29 +26,21 @@ DevToolsPanelController::~DevToolsPanelController() = default;
 QWidget *DevToolsPanelController::makeView()
 {
     m_view = new DevToolsPanelView({m_services.scheduler, m_services.pasteboard, m_services.colorSampler, m_services.chooser},
-                                   m_host.chrome().presentation());
+                                   host().chrome().presentation());
     return m_view;
 }
 
 void DevToolsPanelController::show()
 {
     Log::event(QStringLiteral("devtools"), QStringLiteral("panel show"));
-    m_host.show();
+    ToolPanelController::show();
     m_view->takeFocus();
 }
 
 void DevToolsPanelController::hide(bool restoreFocus)
 {
     m_services.chooser.cancel();
-    m_host.hide(restoreFocus);
-}
-
-void DevToolsPanelController::toggle()
-{
-    if (isVisible())
-        hide(true);
-    else
-        show();
+    ToolPanelController::hide(restoreFocus);
 }
 
 // Escape counts only on its way to the panel's own window: the colour sampler's overlays and
@@ -57,7 +48,7 @@ void DevToolsPanelController::toggle()
 bool DevToolsPanelController::escape()
 {
     const QWindow *focus = QGuiApplication::focusWindow();
-    if (focus && focus != m_host.window()->windowHandle())
+    if (focus && focus != window()->windowHandle())
         return false;
     hide(true);
     return true;

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "DAVev/Panel/ToolPanelHost.h"
-
-#include <QObject>
+#include "DAVev/Panel/ToolPanelController.h"
 
 namespace tavrix::platform {
 class ColorSampler;
@@ -17,7 +15,7 @@ class ThemeStore;
 
 // The toolbox's floating panel, made on the first show and kept for the life of the process,
 // so that the selected tab and its tool's state survive hiding. Main thread only.
-class DevToolsPanelController : public QObject {
+class DevToolsPanelController : public ToolPanelController {
     Q_OBJECT
 public:
     static constexpr QSizeF baseSize{440, 468};
@@ -35,23 +33,16 @@ public:
     DevToolsPanelController(ThemeStore &themeStore, Services services, QObject *parent = nullptr);
     ~DevToolsPanelController() override;
 
-    void show();
-    void hide(bool restoreFocus);
-    void toggle();
-    bool isVisible() const { return m_host.isVisible(); }
-
-    const InteractionLifecycle &interaction() const { return m_host.interaction(); }
-    // Nothing before the first show.
-    QWidget *window() const { return m_host.window(); }
+    void show() override;
+    void hide(bool restoreFocus) override;
     DevToolsPanelView *view() const { return m_view; }
 
 private:
-    QWidget *makeView();
+    QWidget *makeView() override;
     bool escape();
 
     Services m_services;
     DevToolsPanelView *m_view = nullptr; // owned by the host's window
-    ToolPanelHost m_host;
 };
 
 } // namespace tavrix

@@ -10,12 +10,11 @@ namespace tavrix {
 
 GoToFolderPanelController::GoToFolderPanelController(GoToFolderService &service, ThemeStore &themeStore,
                                                      ToolPanelHost::Services services, QObject *parent)
-    : QObject(parent)
+    : ToolPanelController(themeStore, {QStringLiteral("panel.goToFolder"), baseSize, cornerRadius, GoToFolderPanelView::contentSize},
+                          std::move(services), parent)
     , m_service(service)
-    , m_host(themeStore, {QStringLiteral("panel.goToFolder"), baseSize, cornerRadius, GoToFolderPanelView::contentSize},
-             std::move(services), [this] { return makeView(); })
 {
-    m_host.setKeyHandler([self = QPointer(this)](QKeyEvent &event) { return self && self->handleKey(event); });
+    host().setKeyHandler([self = QPointer(this)](QKeyEvent &event) { return self && self->handleKey(event); });
 }
 
 GoToFolderPanelController::~GoToFolderPanelController() = default;
@@ -33,21 +32,8 @@ QWidget *GoToFolderPanelController::makeView()
 void GoToFolderPanelController::show()
 {
     Log::event(QStringLiteral("gotofolder"), QStringLiteral("panel show"));
-    m_host.show();
+    ToolPanelController::show();
     m_view->appear();
-}
-
-void GoToFolderPanelController::hide(bool restoreFocus)
-{
-    m_host.hide(restoreFocus);
-}
-
-void GoToFolderPanelController::toggle()
-{
-    if (isVisible())
-        hide(true);
-    else
-        show();
 }
 
 // By Qt key alone; Tab never moves the focus out of the field.

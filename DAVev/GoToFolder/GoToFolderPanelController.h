@@ -1,10 +1,6 @@
 #pragma once
 
-#include "DAVev/Panel/ToolPanelHost.h"
-
-#include <QObject>
-
-#include <memory>
+#include "DAVev/Panel/ToolPanelController.h"
 
 namespace tavrix {
 
@@ -14,7 +10,7 @@ class ThemeStore;
 
 // Go-to-folder's floating panel: Down and Up choose a row, Tab completes, Return opens and
 // leaves the file manager in front; Escape closes and gives focus back. Main thread only.
-class GoToFolderPanelController : public QObject {
+class GoToFolderPanelController : public ToolPanelController {
     Q_OBJECT
 public:
     static constexpr QSizeF baseSize{460, 340};
@@ -24,23 +20,15 @@ public:
                               QObject *parent = nullptr);
     ~GoToFolderPanelController() override;
 
-    void show();
-    void hide(bool restoreFocus);
-    void toggle();
-    bool isVisible() const { return m_host.isVisible(); }
-
-    const InteractionLifecycle &interaction() const { return m_host.interaction(); }
-    // Nothing before the first show.
-    QWidget *window() const { return m_host.window(); }
+    void show() override;
     GoToFolderPanelView *view() const { return m_view; }
 
 private:
-    QWidget *makeView();
+    QWidget *makeView() override;
     bool handleKey(QKeyEvent &event);
 
     GoToFolderService &m_service;
     GoToFolderPanelView *m_view = nullptr; // owned by the host's window
-    ToolPanelHost m_host;
 };
 
 } // namespace tavrix
