@@ -1,5 +1,6 @@
 #include "DAVev/DropShelf/DropShelfPanelView.h"
 
+#include "DAVev/Core/FileList.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/DropShelf/DropShelfItemRow.h"
 #include "DAVev/Panel/PanelEmptyState.h"
@@ -23,16 +24,9 @@ namespace tavrix {
 namespace {
 
 const QString symbol = QStringLiteral("tray.and.arrow.down");
-const QString gnomeCopiedFiles = QStringLiteral("x-special/gnome-copied-files");
-
 bool takes(const QMimeData &data)
 {
     return data.hasUrls() || data.hasImage() || data.hasText();
-}
-
-QByteArray fileUrl(const QString &path)
-{
-    return QUrl::fromLocalFile(path).toEncoded();
 }
 
 // The dashed outline over the entries while something is dragged over them; clicks pass through.
@@ -165,8 +159,7 @@ std::optional<platform::Pasteboard::Offer> DropShelfPanelView::offerFor(const Sh
     case ShelfItem::Kind::file:
         // File managers paste the file itself; other applications get the path.
         offer.text = item.value;
-        offer.items = {{DropShelfStore::uriList, fileUrl(item.value) + "\r\n"},
-                       {gnomeCopiedFiles, "copy\n" + fileUrl(item.value)}};
+        offer.items = FileList::offerItems({QUrl::fromLocalFile(item.value)});
         return offer;
     case ShelfItem::Kind::text: offer.text = item.value; return offer;
     case ShelfItem::Kind::image:

@@ -1,6 +1,7 @@
 #include "DAVev/DropShelf/DropShelfStore.h"
 
 #include "DAVev/Core/AppPaths.h"
+#include "DAVev/Core/FileList.h"
 #include "DAVev/Core/SafeStore.h"
 #include "Platform/Pasteboard/Pasteboard.h"
 
@@ -16,18 +17,6 @@
 namespace tavrix {
 
 namespace {
-
-// The URLs of a text/uri-list, comments skipped.
-QList<QUrl> urlsIn(const QByteArray &list)
-{
-    QList<QUrl> urls;
-    for (const QByteArray &line : list.split('\n')) {
-        const QByteArray trimmed = line.trimmed();
-        if (!trimmed.isEmpty() && !trimmed.startsWith('#'))
-            urls << QUrl::fromEncoded(trimmed);
-    }
-    return urls;
-}
 
 std::optional<QByteArray> pngOf(const QImage &image)
 {
@@ -145,9 +134,7 @@ void DropShelfStore::addPicture(std::function<QImage()> read, const QString &fal
 
 void DropShelfStore::addFromClipboard(const platform::Pasteboard &pasteboard, std::function<void(bool added)> done)
 {
-    const QList<QUrl> urls = pasteboard.formats().contains(uriList)
-                                 ? urlsIn(pasteboard.data(uriList).value_or(QByteArray()))
-                                 : QList<QUrl>{};
+    const QList<QUrl> urls = FileList::read(pasteboard);
     if (std::optional<QImage> image = pasteboard.image()) {
         addImage(*image, std::move(done));
         return;

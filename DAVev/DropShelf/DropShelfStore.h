@@ -27,7 +27,6 @@ class DropShelfStore : public QObject {
 public:
     static constexpr int maxItems = 20;
     static inline const QString pngExtension = QStringLiteral("png");
-    static inline const QString uriList = QStringLiteral("text/uri-list");
 
     explicit DropShelfStore(platform::Scheduler &scheduler,
                             platform::SerialQueue::Mode queueMode = platform::SerialQueue::Mode::threaded, QObject *parent = nullptr);
