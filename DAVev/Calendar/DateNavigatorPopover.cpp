@@ -22,27 +22,10 @@ namespace tavrix {
 namespace {
 
 constexpr int inset = 16;
-constexpr double bodyRadius = 12;
-constexpr int arrowHalfWidth = 9;
-// No backdrop blur on X11: the popover stands on an opaque dark ground.
-const QColor ground = PanelInk::rgb(0.11, 0.12, 0.16);
 
 QFont titleFont()
 {
     return PanelText::font(16, QFont::DemiBold);
-}
-
-QPainterPath outline(const QRectF &area)
-{
-    const QRectF body = area.adjusted(0, DateNavigatorPopover::arrowHeight, 0, 0);
-    QPainterPath path = PanelShape::continuousRect(body, bodyRadius);
-    QPainterPath arrow;
-    const double centre = area.center().x();
-    arrow.moveTo(centre - arrowHalfWidth, body.top() + 1);
-    arrow.lineTo(centre, area.top());
-    arrow.lineTo(centre + arrowHalfWidth, body.top() + 1);
-    arrow.closeSubpath();
-    return path.united(arrow);
 }
 
 PaintedButton *chevron(const QString &symbol, std::function<void()> action)
@@ -62,19 +45,16 @@ PaintedButton *chevron(const QString &symbol, std::function<void()> action)
 } // namespace
 
 DateNavigatorPopover::DateNavigatorPopover(Setup setup, Callbacks callbacks, platform::Scheduler &scheduler, QWidget *parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
+    : PanelPopover(parent)
     , m_setup(std::move(setup))
     , m_callbacks(std::move(callbacks))
     , m_browseYear(m_setup.year)
     , m_pageStart(pageStartOf(m_setup.year))
     , m_scheduler(scheduler)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    // The click that closes it goes no further: on the month title it would open it again.
-    setAttribute(Qt::WA_NoMouseReplay);
     setFixedWidth(contentWidth);
     auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(inset, inset + arrowHeight, inset, inset);
+    stack->setContentsMargins(contentMargins(inset));
     stack->setSpacing(12);
     stack->addWidget(makeHeader());
     stack->addWidget(makePage());
@@ -91,10 +71,9 @@ DateNavigatorPopover::DateNavigatorPopover(Setup setup, Callbacks callbacks, pla
     today->setText(L("calendar.today"));
     m_today = today;
     stack->addWidget(today);
-    m_pageFade = new CrossfadeOverlay(*m_page, m_scheduler, {ground, 0.96});
+    m_pageFade = new CrossfadeOverlay(*m_page, m_scheduler, {ground(), 0.96});
     refresh();
-    adjustSize();
-    setMask(QRegion(outline(QRectF(rect())).toFillPolygon().toPolygon()));
+    fitToContent();
 }
 
 DateNavigatorPopover::~DateNavigatorPopover() = default;
@@ -140,12 +119,6 @@ QWidget *DateNavigatorPopover::makePage()
         grid->addWidget(m_chips[i], i / 4, i % 4);
     }
     return m_page;
-}
-
-void DateNavigatorPopover::popUp(const QPoint &anchor)
-{
-    move(anchor.x() - width() / 2, anchor.y());
-    show();
 }
 
 QString DateNavigatorPopover::title() const
@@ -244,19 +217,6 @@ void DateNavigatorPopover::refresh()
             m_chips[i]->set(QString::number(year), year == m_setup.year, year == m_setup.today.year(), year < lo || year > hi);
         }
     }
-}
-
-void DateNavigatorPopover::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(outline(QRectF(rect())), ground);
-}
-
-void DateNavigatorPopover::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    emit dismissed();
 }
 
 } // namespace tavrix

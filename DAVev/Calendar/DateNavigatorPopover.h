@@ -1,8 +1,9 @@
 #pragma once
 
+#include "DAVev/Panel/PanelPopover.h"
+
 #include <QDate>
 #include <QStringList>
-#include <QWidget>
 
 #include <array>
 #include <functional>
@@ -23,8 +24,8 @@ class PaintedButton;
 // clicks: a month page with the twelve months of one year, a year page with twelve years,
 // the title switching between them, chevrons paging, and a button back to today. It knows no
 // calendar model: it reports a pick and the panel moves the model and closes it. A click
-// outside closes it too (it is a popup window).
-class DateNavigatorPopover : public QWidget {
+// outside closes it too.
+class DateNavigatorPopover : public PanelPopover {
     Q_OBJECT
 public:
     enum class Mode { month, year };
@@ -32,7 +33,6 @@ public:
     static constexpr int lo = 1900;
     static constexpr int hi = 2100;
     static constexpr int contentWidth = 300;
-    static constexpr int arrowHeight = 8;
     static constexpr double pageSwitchDuration = 0.18;
 
     struct Setup {
@@ -52,9 +52,6 @@ public:
     DateNavigatorPopover(Setup setup, Callbacks callbacks, platform::Scheduler &scheduler, QWidget *parent = nullptr);
     ~DateNavigatorPopover() override;
 
-    // Shows it below `anchor` (global coordinates of the title's bottom centre), arrow up.
-    void popUp(const QPoint &anchor);
-
     Mode mode() const { return m_mode; }
     QString title() const;
     NavChip &chip(int index) const { return *m_chips.at(index); }
@@ -66,14 +63,6 @@ public:
 
     // x mod 12 into 0...11.
     static int pageStartOf(int year);
-
-signals:
-    // Closed, whatever closed it.
-    void dismissed();
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     QWidget *makeHeader();
