@@ -139,6 +139,9 @@ const QHash<QString, QString> &table()
         // The account page; the provider marks are bundled only.
         {QStringLiteral("envelope"), QStringLiteral("mail-unread-symbolic")},
         {QStringLiteral("lock"), QStringLiteral("changes-prevent-symbolic")},
+        // Shared by unrelated features: syncing, and merging one into another.
+        {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("emblem-synchronizing-symbolic")},
+        {QStringLiteral("arrow.triangle.merge"), QStringLiteral("vcs-merge-request-symbolic")},
     };
     return names;
 }
