@@ -3,6 +3,7 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/GoToFolder/GoToFolderRow.h"
 #include "DAVev/GoToFolder/GoToFolderService.h"
+#include "DAVev/Panel/FieldPalette.h"
 #include "DAVev/Panel/PanelHintTitle.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
@@ -64,11 +65,7 @@ QWidget *GoToFolderPanelView::makeFieldRow()
     m_field->setFrame(false);
     m_field->setAttribute(Qt::WA_TranslucentBackground);
     m_field->setPlaceholderText(L("gotofolder.placeholder"));
-    QPalette palette = m_field->palette();
-    palette.setColor(QPalette::Text, PanelInk::primary());
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::PlaceholderText, PanelInk::quaternary());
-    m_field->setPalette(palette);
+    FieldPalette::apply(*m_field, PanelInk::primary(), PanelInk::quaternary());
     connect(m_field, &QLineEdit::textChanged, this, &GoToFolderPanelView::refresh);
     row->addWidget(m_field, 1);
 

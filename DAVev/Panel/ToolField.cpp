@@ -1,5 +1,6 @@
 #include "DAVev/Panel/ToolField.h"
 
+#include "DAVev/Panel/FieldPalette.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"
 
@@ -21,10 +22,8 @@ ToolField::ToolField(const QString &placeholder, Look look, QWidget *parent) : Q
 
 void ToolField::applyInk(QWidget &widget)
 {
+    FieldPalette::apply(widget, PanelInk::primary(), PanelInk::quaternary());
     QPalette palette = widget.palette();
-    palette.setColor(QPalette::Text, PanelInk::primary());
-    palette.setColor(QPalette::PlaceholderText, PanelInk::quaternary());
-    palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Highlight, PanelInk::accentDim());
     palette.setColor(QPalette::HighlightedText, PanelInk::primary());
     widget.setPalette(palette);

@@ -4,7 +4,8 @@
 
 namespace tavrix {
 
-// A single-line field of the toolbox: white text on a rounded surface, no frame.
+// A single-line field on a panel (the toolbox, translation): white text on a rounded surface,
+// no frame.
 class ToolField : public QLineEdit {
     Q_OBJECT
 public:
@@ -18,7 +19,8 @@ public:
     ToolField(const QString &placeholder, Look look, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
-    // White text, quaternary placeholder and a clear base for the toolbox's text widgets.
+    // White text, quaternary placeholder, a clear base and a dim accent selection for a panel's
+    // text widgets.
     static void applyInk(QWidget &widget);
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "DAVev/Core/Graphemes.h"
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Panel/FieldPalette.h"
 #include "DAVev/Panel/PanelFooterButton.h"
 #include "DAVev/Panel/PanelHintTitle.h"
 #include "DAVev/Panel/PanelInk.h"
@@ -44,10 +45,7 @@ QWidget *ScratchpadPanelView::makeEditor()
     m_editor->setAttribute(Qt::WA_TranslucentBackground);
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->document()->setDocumentMargin(0);
-    QPalette palette = m_editor->palette();
-    palette.setColor(QPalette::Text, PanelInk::primary());
-    palette.setColor(QPalette::Base, Qt::transparent);
-    m_editor->setPalette(palette);
+    FieldPalette::apply(*m_editor, PanelInk::primary());
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { m_store.setText(m_editor->toPlainText()); });
 
     m_placeholder = new PanelLabel(L("scratchpad.placeholder"), PanelText::font(13, QFont::Normal), PanelInk::quaternary());

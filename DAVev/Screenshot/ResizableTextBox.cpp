@@ -1,5 +1,6 @@
 #include "DAVev/Screenshot/ResizableTextBox.h"
 
+#include "DAVev/Panel/FieldPalette.h"
 #include "DAVev/Screenshot/AnnotationPainter.h"
 #include "DAVev/Screenshot/CaptureCanvasStyle.h"
 #include "DAVev/Screenshot/CaptureSelection.h"
@@ -104,10 +105,7 @@ QRectF ResizableTextBox::textFrame() const
 
 void ResizableTextBox::setTextColor(const QColor &color)
 {
-    QPalette palette = m_textView->palette();
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::Base, Qt::transparent);
-    m_textView->setPalette(palette);
+    FieldPalette::apply(*m_textView, color);
 }
 
 QRectF ResizableTextBox::resized(const QRectF &frame, int handle, const QSizeF &delta)

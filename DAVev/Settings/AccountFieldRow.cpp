@@ -1,5 +1,6 @@
 #include "DAVev/Settings/AccountFieldRow.h"
 
+#include "DAVev/Panel/FieldPalette.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
@@ -38,11 +39,7 @@ AccountFieldRow::AccountFieldRow(const QString &symbol, const QString &placehold
     m_field->setPlaceholderText(placeholder);
     m_field->setAccessibleName(placeholder);
     m_field->setFont(PanelText::font(13, QFont::Normal));
-    QPalette palette = m_field->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, PanelInk::primary());
-    palette.setColor(QPalette::PlaceholderText, PanelInk::tertiary());
-    m_field->setPalette(palette);
+    FieldPalette::apply(*m_field, PanelInk::primary(), PanelInk::tertiary());
     if (secure) {
         m_field->setEchoMode(QLineEdit::Password);
         m_field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
