@@ -50,11 +50,6 @@ MarkdownModel::~MarkdownModel()
 
 void MarkdownModel::setText(const QString &text)
 {
-    assignText(text);
-}
-
-void MarkdownModel::assignText(const QString &text)
-{
     m_text = text;
     emit textChanged(m_text);
     emit changed();
@@ -93,7 +88,7 @@ void MarkdownModel::setDirty(bool dirty)
 void MarkdownModel::load(const QString &text, const QString &file)
 {
     m_suppressDirty = true;
-    assignText(text);
+    setText(text);
     m_suppressDirty = false;
     publishRender(text);
     setCurrentFile(file);

@@ -45,7 +45,8 @@ public:
     ~MarkdownModel() override;
 
     const QString &text() const { return m_text; }
-    // What the source pane writes: marks the document dirty, even with the text it already has.
+    // What the source pane writes: marks the document dirty at once, even with the text it
+    // already has.
     void setText(const QString &text);
 
     // Published; only the model assigns them.
@@ -97,7 +98,6 @@ signals:
     void changed();
 
 private:
-    void assignText(const QString &text);
     void publishRender(const QString &text);
     void setCurrentFile(const QString &file);
     void setDirty(bool dirty);

@@ -26,7 +26,7 @@ public:
     struct Contents {
         QString text;
         Form form;
-        // No mark and not UTF-8: the encoding was guessed from the fallback list.
+        // Neither a mark nor strict UTF-8 read it: the encoding was guessed from the fallback list.
         bool decodedViaFallback = false;
     };
 
