@@ -130,7 +130,8 @@ TEST_F(MarkdownExternalChangesTest, SaveAsksAgainWhileTheConflictLastsAndAnswers
 
 TEST_F(MarkdownExternalChangesTest, AReloadTakesTheNewVersionsEncodingMarkAndLineBreaks)
 {
-    const QByteArray utf16 = QByteArray("\xFF\xFE", 2) + *platform::TextCodec::encode(QStringLiteral("théirs\r\nline\r\n"), QStringLiteral("UTF-16LE"));
+    const QByteArray utf16 = QByteArray("\xFF\xFE", 2)
+                             + *platform::TextCodec::encode(QStringLiteral("théirs\r\nline\r\n"), QStringLiteral("UTF-16LE"));
     editThenChangeOnDisk(utf16);
     ASSERT_TRUE(model->reloadExternalVersion());
     EXPECT_EQ(model->text(), QStringLiteral("théirs\nline\n"));
