@@ -56,8 +56,11 @@ std::optional<DiagnosticsExport::Result> DiagnosticsExport::run(DiagnosticsCente
     if (!choice || choice->path.isEmpty())
         return std::nullopt;
     const QByteArray bytes = withoutHome(report, home).toUtf8();
-    const std::optional<QString> error = choice->replaceConfirmed ? platform::AtomicFile::write(choice->path, bytes)
-                                                                  : platform::AtomicFile::writeNew(choice->path, bytes);
+    std::optional<QString> error;
+    if (choice->replaceConfirmed)
+        error = platform::AtomicFile::write(choice->path, bytes);
+    else if (auto failure = platform::AtomicFile::writeNew(choice->path, bytes))
+        error = failure->message;
     if (error) {
         Log::error(QStringLiteral("diagnostics"), QStringLiteral("export failed: ") + *error);
         return Result::failure;

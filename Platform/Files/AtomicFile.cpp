@@ -39,37 +39,44 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 } // namespace
 
-std::optional<QString> AtomicFile::write(const QString &path, const QByteArray &bytes, int mode)
+std::optional<QString> AtomicFile::write(const QString &path, const QByteArray &bytes, int mode, Folders folders)
 {
-    return put(path, bytes, mode, true);
+    if (auto failure = put(path, bytes, mode, folders, true))
+        return failure->message;
+    return std::nullopt;
 }
 
-std::optional<QString> AtomicFile::writeNew(const QString &path, const QByteArray &bytes, int mode)
+std::optional<AtomicFile::NewFileFailure> AtomicFile::writeNew(const QString &path, const QByteArray &bytes, int mode,
+                                                               Folders folders)
 {
-    return put(path, bytes, mode, false);
+    return put(path, bytes, mode, folders, false);
 }
 
-std::optional<QString> AtomicFile::put(const QString &path, const QByteArray &bytes, int mode, bool replace)
+std::optional<AtomicFile::NewFileFailure> AtomicFile::put(const QString &path, const QByteArray &bytes, int mode,
+                                                          Folders folders, bool replace)
 {
     const QFileInfo info(path);
-    if (auto error = ensureFolder(info.absolutePath()))
-        return error;
+    if (folders == Folders::create) {
+        if (auto error = ensureFolder(info.absolutePath()))
+            return NewFileFailure{*error};
+    }
     QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return failure(QStringLiteral("Cannot create a temporary file beside"), path);
-    const QString temporaryPath = QFile::decodeName(temporary);
+        return NewFileFailure{failure(QStringLiteral("Cannot create a temporary file beside"), path)};
     bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    std::optional<QString> error;
+    std::optional<NewFileFailure> error;
     if (!ok)
-        error = failure(QStringLiteral("Cannot write"), path);
+        error = NewFileFailure{failure(QStringLiteral("Cannot write"), path)};
     if (::close(fd) != 0 && !error)
-        error = failure(QStringLiteral("Cannot write"), path);
+        error = NewFileFailure{failure(QStringLiteral("Cannot write"), path)};
     const QByteArray target = QFile::encodeName(path);
     if (!error && replace && ::rename(temporary.constData(), target.constData()) != 0)
-        error = failure(QStringLiteral("Cannot replace"), path);
-    if (!error && !replace && FileQuarantine::moveWithoutReplacing(temporary.constData(), target.constData()) != 0)
-        error = failure(QStringLiteral("Cannot create"), path);
+        error = NewFileFailure{failure(QStringLiteral("Cannot replace"), path)};
+    if (!error && !replace && FileQuarantine::moveWithoutReplacing(temporary.constData(), target.constData()) != 0) {
+        const bool taken = errno == EEXIST;
+        error = NewFileFailure{failure(QStringLiteral("Cannot create"), path), taken};
+    }
     if (error)
         ::unlink(temporary.constData());
     return error;

@@ -12,17 +12,29 @@ namespace tavrix::platform {
 // the temporary file is renamed over the target.
 class AtomicFile {
 public:
+    // Whether the folders on the way to the file are made (0700) when missing. A document the
+    // user placed is never written into a folder that has gone away since.
+    enum class Folders { create, mustExist };
+
+    struct NewFileFailure {
+        QString message;
+        // Something already has the name: the caller may try another one.
+        bool nameTaken = false;
+    };
+
     // Returns an error text (with the path and the system's reason) on failure.
-    static std::optional<QString> write(const QString &path, const QByteArray &bytes, int mode = 0600);
+    static std::optional<QString> write(const QString &path, const QByteArray &bytes, int mode = 0600,
+                                        Folders folders = Folders::create);
     // The same, but a file that exists at `path` when the new one is put in place stays as it
     // is and the write fails.
-    static std::optional<QString> writeNew(const QString &path, const QByteArray &bytes, int mode = 0600);
+    static std::optional<NewFileFailure> writeNew(const QString &path, const QByteArray &bytes, int mode = 0600,
+                                                  Folders folders = Folders::create);
 
     // Creates the folder and any missing parents with `mode`; an existing folder is left as it is.
     static std::optional<QString> ensureFolder(const QString &path, int mode = 0700);
 
 private:
-    static std::optional<QString> put(const QString &path, const QByteArray &bytes, int mode, bool replace);
+    static std::optional<NewFileFailure> put(const QString &path, const QByteArray &bytes, int mode, Folders folders, bool replace);
 };
 
 } // namespace tavrix::platform

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -100,12 +101,44 @@ TEST(AtomicFile, WriteNewNeverReplacesAFileThatIsAlreadyThere)
         const auto error = AtomicFile::writeNew(path, "report");
         FileQuarantine::restore(previous);
         EXPECT_EQ(error.has_value(), c.fileThere);
+        EXPECT_EQ(error && error->nameTaken, c.fileThere);
         EXPECT_EQ(contentsOf(path), c.fileThere ? QByteArray("someone else's") : QByteArray("report"));
         if (!c.fileThere) {
             EXPECT_EQ(modeOf(path), 0600u);
         }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"report.txt"});
     }
+}
+
+TEST(AtomicFile, ANameTakenIsToldApartFromOtherFailures)
+{
+    const QString home = tavrix::test::TestHome::path();
+    ASSERT_FALSE(AtomicFile::write(home + QStringLiteral("/blocker"), "x").has_value());
+    const auto blocked = AtomicFile::writeNew(home + QStringLiteral("/blocker/inside"), "y");
+    ASSERT_TRUE(blocked.has_value());
+    EXPECT_FALSE(blocked->nameTaken);
+    ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("folder")));
+    const auto takenByFolder = AtomicFile::writeNew(home + QStringLiteral("/folder"), "z");
+    ASSERT_TRUE(takenByFolder.has_value());
+    EXPECT_TRUE(takenByFolder->nameTaken);
+}
+
+TEST(AtomicFile, AFolderThatMustExistIsNeverMade)
+{
+    const QString folder = tavrix::test::TestHome::path() + QStringLiteral("/gone");
+    const auto replaced = AtomicFile::write(folder + QStringLiteral("/doc.md"), "a", 0600, AtomicFile::Folders::mustExist);
+    const auto created = AtomicFile::writeNew(folder + QStringLiteral("/img.png"), "b", 0600, AtomicFile::Folders::mustExist);
+    EXPECT_TRUE(replaced.has_value());
+    ASSERT_TRUE(created.has_value());
+    EXPECT_FALSE(created->nameTaken);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST(AtomicFile, TheModeAskedForIsTheNewFilesFromTheFirstByte)
+{
+    const QString path = tavrix::test::TestHome::path() + QStringLiteral("/shared.md");
+    ASSERT_FALSE(AtomicFile::write(path, "a", 0644).has_value());
+    EXPECT_EQ(modeOf(path), 0644u);
 }
 
 TEST(Places, FollowTheEnvironment)

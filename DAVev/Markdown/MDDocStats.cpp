@@ -1,0 +1,62 @@
+#include "DAVev/Markdown/MDDocStats.h"
+
+#include "DAVev/Authenticator/Engine/Graphemes.h"
+
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrix {
+
+namespace {
+
+bool isCJK(char32_t c)
+{
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x3040 && c <= 0x30FF)
+           || (c >= 0xAC00 && c <= 0xD7AF);
+}
+
+bool isAsciiAlnum(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+}
+
+qint64 latinRuns(const QString &text)
+{
+    qint64 runs = 0;
+    bool inRun = false;
+    for (const QChar c : text) {
+        const bool alnum = isAsciiAlnum(c.unicode());
+        runs += alnum && !inRun;
+        inRun = alnum;
+    }
+    return runs;
+}
+
+} // namespace
+
+MDDocStats MDDocStats::compute(const QString &text)
+{
+    MDDocStats stats;
+    if (text.isEmpty())
+        return stats;
+    qint64 cjk = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        stats.lines += c == U'\n';
+        cjk += isCJK(c);
+    }
+    stats.lines += 1;
+    const qint64 latin = latinRuns(text);
+    stats.words = cjk + latin;
+    if (stats.words > 0)
+        stats.minutes = std::max<qint64>(1, qint64(std::ceil(double(cjk) / 300.0 + double(latin) / 200.0)));
+    stats.chars = Graphemes::split(text).size();
+    return stats;
+}
+
+} // namespace tavrix

@@ -1,0 +1,362 @@
+#include "DAVev/Markdown/MarkdownModel.h"
+
+#include "DAVev/Core/L10n.h"
+#include "DAVev/Core/Log.h"
+#include "DAVev/Markdown/MarkdownAttachments.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/FolderWatcher.h"
+#include "Platform/Runtime/Preferences.h"
+#include "Platform/Runtime/Scheduler.h"
+
+#include <QFileInfo>
+
+namespace tavrix {
+
+namespace {
+
+const QString category = QStringLiteral("md");
+
+QString fileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// "notes" → "png"; "photo.JPG" → "JPG".
+QString extensionOr(const QString &path, const QString &fallback)
+{
+    const QString name = fileName(path);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 && dot + 1 < name.size() ? name.mid(dot + 1) : fallback;
+}
+
+} // namespace
+
+const QString MarkdownModel::lastFileKey = QStringLiteral("tv.md.lastFile");
+
+MarkdownModel::MarkdownModel(platform::Scheduler &scheduler, platform::Preferences &defaults,
+                             std::unique_ptr<platform::FolderWatcher> folderWatcher, QObject *parent)
+    : QObject(parent), m_scheduler(scheduler), m_defaults(defaults), m_fileMonitor(std::move(folderWatcher))
+{
+    // The render copy follows the text from the start, so its first value passes too.
+    m_renderWork = m_scheduler.after(renderDelay, [this, text = m_text] { publishRender(text); });
+}
+
+MarkdownModel::~MarkdownModel()
+{
+    m_renderWork.cancel();
+    m_autosaveWork.cancel();
+    stopMonitoring();
+}
+
+void MarkdownModel::setText(const QString &text)
+{
+    m_text = text;
+    emit textChanged(m_text);
+    emit changed();
+    m_renderWork.cancel();
+    m_renderWork = m_scheduler.after(renderDelay, [this, text] { publishRender(text); });
+    m_autosaveWork.cancel();
+    m_autosaveWork = m_scheduler.after(autosaveDelay, [this] { autosave(); });
+    if (!m_suppressDirty)
+        setDirty(true);
+}
+
+void MarkdownModel::publishRender(const QString &text)
+{
+    m_renderText = text;
+    emit renderTextChanged(m_renderText);
+    emit changed();
+    m_docStats = MDDocStats::compute(text);
+    emit docStatsChanged(m_docStats);
+    emit changed();
+}
+
+void MarkdownModel::setCurrentFile(const QString &file)
+{
+    m_currentFile = file;
+    emit currentFileChanged(m_currentFile);
+    emit changed();
+}
+
+void MarkdownModel::setDirty(bool dirty)
+{
+    m_isDirty = dirty;
+    emit isDirtyChanged(m_isDirty);
+    emit changed();
+}
+
+void MarkdownModel::load(const QString &text, const QString &file)
+{
+    m_suppressDirty = true;
+    setText(text);
+    m_suppressDirty = false;
+    publishRender(text);
+    setCurrentFile(file);
+    setDirty(false);
+    m_sourceSnapshot = {m_sourceSnapshot.revision + 1, text};
+    emit sourceSnapshotChanged(m_sourceSnapshot);
+    emit changed();
+}
+
+void MarkdownModel::autosave()
+{
+    if (!m_isDirty || m_currentFile.isEmpty() || m_pendingExternalSnapshot)
+        return;
+    if (save() || m_autosaveFailureNotified)
+        return;
+    m_autosaveFailureNotified = true;
+    if (m_onAutosaveFailed)
+        m_onAutosaveFailed();
+}
+
+QString MarkdownModel::windowTitle() const
+{
+    const QString name = m_currentFile.isEmpty() ? L10n::string(QStringLiteral("md.untitled")) : fileName(m_currentFile);
+    return m_isDirty ? QStringLiteral("\u2022 ") + name : name;
+}
+
+std::optional<QString> MarkdownModel::previewBaseDir() const
+{
+    if (m_currentFile.isEmpty())
+        return std::nullopt;
+    return documentFolder();
+}
+
+QString MarkdownModel::documentFolder() const
+{
+    return QFileInfo(m_currentFile).absolutePath();
+}
+
+// ---- Files
+
+void MarkdownModel::restoreLast()
+{
+    const std::optional<QString> path = m_defaults.stringValue(lastFileKey);
+    if (path && MarkdownTextFile::modeOf(*path))
+        openFile(*path);
+}
+
+void MarkdownModel::newDocument()
+{
+    stopMonitoring();
+    m_fileForm = {};
+    m_decodedViaFallback = false;
+    m_didBackupOriginal = false;
+    m_observedDiskText.reset();
+    m_pendingExternalSnapshot.reset();
+    load(QString(), QString());
+    m_defaults.remove(lastFileKey);
+}
+
+bool MarkdownModel::openFile(const QString &path)
+{
+    const std::optional<MarkdownTextFile::Contents> contents = MarkdownTextFile::read(path);
+    if (!contents) {
+        Log::error(category, QStringLiteral("openFile: could not decode ") + fileName(path));
+        return false;
+    }
+    m_fileForm = contents->form;
+    m_decodedViaFallback = contents->decodedViaFallback;
+    m_didBackupOriginal = false;
+    m_observedDiskText = contents->text;
+    m_pendingExternalSnapshot.reset();
+    load(contents->text, path);
+    m_defaults.set(lastFileKey, path);
+    startMonitoring(path);
+    return true;
+}
+
+bool MarkdownModel::save()
+{
+    if (m_currentFile.isEmpty())
+        return false;
+    if (m_pendingExternalSnapshot) {
+        notifyExternalConflict();
+        return !m_pendingExternalSnapshot && !m_isDirty;
+    }
+    if (captureExternalChangeIfNeeded(m_currentFile))
+        return !m_pendingExternalSnapshot && !m_isDirty;
+    return write(m_currentFile);
+}
+
+bool MarkdownModel::saveAs(const QString &path)
+{
+    MarkdownAttachments::migrate(m_currentFile.isEmpty() ? QString() : documentFolder(), QFileInfo(path).absolutePath(), m_text);
+    if (!write(path))
+        return false;
+    setCurrentFile(path);
+    m_defaults.set(lastFileKey, path);
+    startMonitoring(path);
+    return true;
+}
+
+bool MarkdownModel::write(const QString &path)
+{
+    const QString written = m_text;
+    std::optional<QByteArray> bytes = MarkdownTextFile::encode(written, m_fileForm);
+    if (!bytes) {
+        Log::event(category, QStringLiteral("encoding can't represent edits — switching to UTF-8"));
+        m_fileForm.encoding = QStringLiteral("UTF-8");
+        bytes = MarkdownTextFile::encode(written, m_fileForm);
+    }
+    backupOriginalIfNeeded(path);
+    if (const auto error = MarkdownTextFile::replace(path, *bytes)) {
+        Log::error(category, QStringLiteral("save failed: ") + *error);
+        return false;
+    }
+    setDirty(false);
+    m_didBackupOriginal = true;
+    m_autosaveFailureNotified = false;
+    m_observedDiskText = written;
+    m_pendingExternalSnapshot.reset();
+    return true;
+}
+
+void MarkdownModel::backupOriginalIfNeeded(const QString &path)
+{
+    if (!m_decodedViaFallback || m_didBackupOriginal || path != m_currentFile)
+        return;
+    const std::optional<int> mode = MarkdownTextFile::modeOf(path);
+    if (!mode)
+        return;
+    const QString backup = path + QStringLiteral(".bak");
+    QString error;
+    const std::optional<QByteArray> original = MarkdownTextFile::readBytes(path, &error);
+    if (original) {
+        // Never over an earlier backup, even one made while this one is written.
+        const auto failure = platform::AtomicFile::writeNew(backup, *original, *mode, platform::AtomicFile::Folders::mustExist);
+        if (!failure) {
+            Log::event(category, QStringLiteral("backed up fallback-decoded original to ") + fileName(backup));
+            return;
+        }
+        if (failure->nameTaken)
+            return;
+        error = failure->message;
+    }
+    Log::error(category, QStringLiteral("original backup failed: ") + error);
+}
+
+std::optional<QString> MarkdownModel::saveImage(const QByteArray &data, const QString &ext)
+{
+    if (m_currentFile.isEmpty())
+        return std::nullopt;
+    return storeImage(data, ext, QStringLiteral("image save failed: "));
+}
+
+std::optional<QString> MarkdownModel::saveImage(const QString &sourceFile)
+{
+    if (m_currentFile.isEmpty())
+        return std::nullopt;
+    QString error;
+    const std::optional<QByteArray> bytes = MarkdownTextFile::readBytes(sourceFile, &error);
+    if (!bytes) {
+        Log::error(category, QStringLiteral("image copy failed: ") + error);
+        return std::nullopt;
+    }
+    return storeImage(*bytes, extensionOr(sourceFile, QStringLiteral("png")), QStringLiteral("image copy failed: "));
+}
+
+std::optional<QString> MarkdownModel::storeImage(const QByteArray &data, const QString &ext, const QString &failure)
+{
+    QString error;
+    const std::optional<QString> name = MarkdownAttachments::store(MarkdownAttachments::folder(documentFolder()),
+                                                                   m_scheduler.now(), ext, data, &error);
+    if (!name) {
+        Log::error(category, failure + error);
+        return std::nullopt;
+    }
+    return MarkdownAttachments::reference(*name);
+}
+
+// ---- External changes
+
+void MarkdownModel::startMonitoring(const QString &path)
+{
+    m_externalReloadWork.cancel();
+    if (!m_fileMonitor.watch(path, [this] { scheduleExternalReload(); }))
+        Log::error(category, QStringLiteral("could not monitor changes for ") + fileName(path));
+}
+
+void MarkdownModel::stopMonitoring()
+{
+    m_externalReloadWork.cancel();
+    m_fileMonitor.cancel();
+}
+
+void MarkdownModel::scheduleExternalReload()
+{
+    m_externalReloadWork.cancel();
+    m_externalReloadWork = m_scheduler.after(externalChangeDelay, [this] { reloadCurrentFileIfChanged(); });
+}
+
+void MarkdownModel::reloadCurrentFileIfChanged()
+{
+    if (m_currentFile.isEmpty())
+        return;
+    const std::optional<ExternalFileSnapshot> snapshot = MarkdownTextFile::read(m_currentFile);
+    if (snapshot && m_observedDiskText != snapshot->text)
+        applyDetectedExternalSnapshot(*snapshot);
+}
+
+bool MarkdownModel::captureExternalChangeIfNeeded(const QString &path)
+{
+    const std::optional<ExternalFileSnapshot> snapshot = MarkdownTextFile::read(path);
+    if (!snapshot || m_observedDiskText == snapshot->text)
+        return false;
+    applyDetectedExternalSnapshot(*snapshot);
+    return true;
+}
+
+void MarkdownModel::applyDetectedExternalSnapshot(const ExternalFileSnapshot &snapshot)
+{
+    m_observedDiskText = snapshot.text;
+    if (snapshot.text == m_text) {
+        m_fileForm = snapshot.form;
+        m_decodedViaFallback = snapshot.decodedViaFallback;
+        m_didBackupOriginal = false;
+        m_pendingExternalSnapshot.reset();
+        setDirty(false);
+    } else if (m_isDirty) {
+        m_pendingExternalSnapshot = snapshot;
+        notifyExternalConflict();
+    } else {
+        applyExternalSnapshot(snapshot);
+    }
+}
+
+void MarkdownModel::applyExternalSnapshot(ExternalFileSnapshot snapshot)
+{
+    m_fileForm = snapshot.form;
+    m_decodedViaFallback = snapshot.decodedViaFallback;
+    m_didBackupOriginal = false;
+    m_pendingExternalSnapshot.reset();
+    load(snapshot.text, m_currentFile);
+    Log::event(category, QStringLiteral("reloaded externally changed file"));
+}
+
+void MarkdownModel::notifyExternalConflict()
+{
+    if (m_isNotifyingExternalConflict)
+        return;
+    m_isNotifyingExternalConflict = true;
+    if (m_onExternalChangeConflict)
+        m_onExternalChangeConflict();
+    m_isNotifyingExternalConflict = false;
+}
+
+bool MarkdownModel::reloadExternalVersion()
+{
+    if (!m_pendingExternalSnapshot)
+        return false;
+    applyExternalSnapshot(*m_pendingExternalSnapshot);
+    return true;
+}
+
+bool MarkdownModel::keepLocalVersion()
+{
+    if (!m_pendingExternalSnapshot || m_currentFile.isEmpty())
+        return false;
+    return write(m_currentFile);
+}
+
+} // namespace tavrix

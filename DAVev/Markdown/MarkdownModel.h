@@ -1,0 +1,149 @@
+#pragma once
+
+#include "DAVev/Markdown/MDDocStats.h"
+#include "DAVev/Markdown/MarkdownFileMonitor.h"
+#include "DAVev/Markdown/MarkdownSourceSnapshot.h"
+#include "DAVev/Markdown/MarkdownTextFile.h"
+#include "Platform/Runtime/TimerHandle.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tavrix {
+
+namespace platform {
+class FolderWatcher;
+class Preferences;
+class Scheduler;
+} // namespace platform
+
+// The one Markdown document of the editor: its text, the copy the preview renders with its
+// statistics, its file and whether it has unsaved edits. A change of the text marks it dirty at
+// once, reaches the preview 250 ms after the last change and is autosaved 1,200 ms after it.
+// The model reads and writes the file itself and notices when another program changes it; it
+// never writes over a version it has not seen without being told to keep its own.
+//
+// Every assignment of a published value is announced by its signal, equal values included,
+// followed by `changed()`. Main thread only.
+class MarkdownModel : public QObject {
+    Q_OBJECT
+public:
+    using ExternalFileSnapshot = MarkdownTextFile::Contents;
+
+    static constexpr double renderDelay = 0.25;
+    static constexpr double autosaveDelay = 1.2;
+    static constexpr double externalChangeDelay = 0.18;
+    static const QString lastFileKey; // "tv.md.lastFile"
+
+    MarkdownModel(platform::Scheduler &scheduler, platform::Preferences &defaults,
+                  std::unique_ptr<platform::FolderWatcher> folderWatcher, QObject *parent = nullptr);
+    ~MarkdownModel() override;
+
+    const QString &text() const { return m_text; }
+    // What the source pane writes: marks the document dirty at once, even with the text it
+    // already has.
+    void setText(const QString &text);
+
+    // Published; only the model assigns them.
+    const QString &renderText() const { return m_renderText; }
+    const MDDocStats &docStats() const { return m_docStats; }
+    const QString &currentFile() const { return m_currentFile; } // empty: untitled
+    bool isDirty() const { return m_isDirty; }
+    const MarkdownSourceSnapshot &sourceSnapshot() const { return m_sourceSnapshot; }
+
+    // The file name or the localised "md.untitled", after "• " when there are unsaved edits.
+    QString windowTitle() const;
+    // The folder of the document, against which the preview resolves relative links.
+    std::optional<QString> previewBaseDir() const;
+
+    // How the next write encodes the file.
+    const MarkdownTextFile::Form &fileForm() const { return m_fileForm; }
+    bool decodedViaFallback() const { return m_decodedViaFallback; }
+
+    // Told once when autosave fails, again only after a write has succeeded.
+    void setOnAutosaveFailed(std::function<void()> callback) { m_onAutosaveFailed = std::move(callback); }
+    // Told when a change on disk meets unsaved edits, and by each save while that lasts.
+    void setOnExternalChangeConflict(std::function<void()> callback) { m_onExternalChangeConflict = std::move(callback); }
+
+    // Reopens the remembered document when it is still a regular file.
+    void restoreLast();
+    void newDocument();
+    // False, with the model unchanged, when the file cannot be read or decoded.
+    bool openFile(const QString &path);
+    // Never writes over a version on disk that differs from the one last read or written.
+    bool save();
+    bool saveAs(const QString &path);
+    // Stores an image beside a titled document; the Markdown to insert, or nothing.
+    std::optional<QString> saveImage(const QByteArray &data, const QString &ext);
+    std::optional<QString> saveImage(const QString &sourceFile);
+
+    bool hasPendingExternalChange() const { return m_pendingExternalSnapshot.has_value(); }
+    // Shows the version waiting on disk; false when none waits.
+    bool reloadExternalVersion();
+    // Writes the editor's text over the version waiting on disk; false when none waits or the write fails.
+    bool keepLocalVersion();
+
+signals:
+    void textChanged(const QString &text);
+    void renderTextChanged(const QString &renderText);
+    void docStatsChanged(const tavrix::MDDocStats &docStats);
+    void currentFileChanged(const QString &currentFile);
+    void isDirtyChanged(bool isDirty);
+    void sourceSnapshotChanged(const tavrix::MarkdownSourceSnapshot &sourceSnapshot);
+    void changed();
+
+private:
+    void publishRender(const QString &text);
+    void setCurrentFile(const QString &file);
+    void setDirty(bool dirty);
+    void load(const QString &text, const QString &file);
+    void autosave();
+
+    bool write(const QString &path);
+    void backupOriginalIfNeeded(const QString &path);
+    QString documentFolder() const;
+    std::optional<QString> storeImage(const QByteArray &data, const QString &ext, const QString &failure);
+
+    void startMonitoring(const QString &path);
+    void stopMonitoring();
+    void scheduleExternalReload();
+    void reloadCurrentFileIfChanged();
+    bool captureExternalChangeIfNeeded(const QString &path);
+    void applyDetectedExternalSnapshot(const ExternalFileSnapshot &snapshot);
+    void applyExternalSnapshot(ExternalFileSnapshot snapshot);
+    void notifyExternalConflict();
+
+    platform::Scheduler &m_scheduler;
+    platform::Preferences &m_defaults;
+
+    QString m_text;
+    QString m_renderText;
+    MDDocStats m_docStats;
+    QString m_currentFile;
+    bool m_isDirty = false;
+    MarkdownSourceSnapshot m_sourceSnapshot;
+
+    bool m_suppressDirty = false;
+    platform::TimerHandle m_renderWork;
+    platform::TimerHandle m_autosaveWork;
+
+    MarkdownTextFile::Form m_fileForm;
+    bool m_decodedViaFallback = false;
+    bool m_didBackupOriginal = false;
+    bool m_autosaveFailureNotified = false;
+    std::function<void()> m_onAutosaveFailed;
+    std::function<void()> m_onExternalChangeConflict;
+
+    MarkdownFileMonitor m_fileMonitor;
+    platform::TimerHandle m_externalReloadWork;
+    std::optional<QString> m_observedDiskText;
+    std::optional<ExternalFileSnapshot> m_pendingExternalSnapshot;
+    bool m_isNotifyingExternalConflict = false;
+};
+
+} // namespace tavrix

@@ -1,0 +1,184 @@
+#include "DAVev/Markdown/MarkdownTextFile.h"
+
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/TextCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavrix {
+
+namespace {
+
+using platform::TextCodec;
+
+// Tried in order when neither a mark nor strict UTF-8 reads the file.
+const std::array<const char *, 4> fallbackEncodings{"UTF-8", "gb18030", "windows-1252", "macintosh"};
+
+// Links may point at links; the kernel gives up after 40 as well.
+constexpr int maxLinks = 40;
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+MarkdownTextFile::LineBreak firstLineBreak(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\n')
+            return MarkdownTextFile::LineBreak::lf;
+        if (text.at(i) == u'\r')
+            return i + 1 < text.size() && text.at(i + 1) == u'\n' ? MarkdownTextFile::LineBreak::crlf : MarkdownTextFile::LineBreak::cr;
+    }
+    return MarkdownTextFile::LineBreak::lf;
+}
+
+MarkdownTextFile::Contents withLineFeeds(QString text, MarkdownTextFile::Form form, bool decodedViaFallback)
+{
+    form.lineBreak = firstLineBreak(text);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return {text, form, decodedViaFallback};
+}
+
+std::optional<MarkdownTextFile::Contents> decode(const QByteArray &bytes)
+{
+    if (const auto mark = TextCodec::detectByteOrderMark(bytes)) {
+        if (auto text = TextCodec::decode(QByteArrayView(bytes).sliced(mark->length), mark->encoding))
+            return withLineFeeds(*text, {mark->encoding, true}, false);
+    } else if (auto text = TextCodec::decode(bytes, QStringLiteral("UTF-8"))) {
+        return withLineFeeds(*text, {}, false);
+    }
+    for (const char *encoding : fallbackEncodings) {
+        if (auto text = TextCodec::decode(bytes, QString::fromLatin1(encoding)))
+            return withLineFeeds(*text, {QString::fromLatin1(encoding), false}, true);
+    }
+    return std::nullopt;
+}
+
+QString lineBreakText(MarkdownTextFile::LineBreak lineBreak)
+{
+    switch (lineBreak) {
+    case MarkdownTextFile::LineBreak::crlf: return QStringLiteral("\r\n");
+    case MarkdownTextFile::LineBreak::cr: return QStringLiteral("\r");
+    case MarkdownTextFile::LineBreak::lf: break;
+    }
+    return QStringLiteral("\n");
+}
+
+} // namespace
+
+std::optional<MarkdownTextFile::Contents> MarkdownTextFile::read(const QString &path)
+{
+    const std::optional<QByteArray> bytes = readBytes(path);
+    return bytes ? decode(*bytes) : std::nullopt;
+}
+
+std::optional<QByteArray> MarkdownTextFile::readBytes(const QString &path, QString *error)
+{
+    const auto fail = [&](const QString &reason) -> std::optional<QByteArray> {
+        if (error)
+            *error = path + QStringLiteral(": ") + reason;
+        return std::nullopt;
+    };
+    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(systemReason());
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(QStringLiteral("not a regular file"));
+    }
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const QString reason = systemReason();
+            ::close(fd);
+            return fail(reason);
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::optional<QByteArray> MarkdownTextFile::encode(const QString &text, const Form &form)
+{
+    QString withBreaks = text;
+    if (form.lineBreak != LineBreak::lf)
+        withBreaks.replace(u'\n', lineBreakText(form.lineBreak));
+    std::optional<QByteArray> bytes;
+    if (form.encoding == QLatin1String("UTF-8"))
+        bytes = withBreaks.toUtf8(); // holds every character; a lone surrogate, which no file can, becomes U+FFFD
+    else
+        bytes = TextCodec::encode(withBreaks, form.encoding);
+    if (bytes && form.byteOrderMark)
+        bytes->prepend(TextCodec::byteOrderMark(form.encoding));
+    return bytes;
+}
+
+std::optional<QString> MarkdownTextFile::replace(const QString &path, const QByteArray &bytes)
+{
+    QString error;
+    const QString target = resolvedTarget(path, &error);
+    if (target.isEmpty())
+        return error;
+    return platform::AtomicFile::write(target, bytes, modeOf(target).value_or(0600), platform::AtomicFile::Folders::mustExist);
+}
+
+QString MarkdownTextFile::resolvedTarget(const QString &path, QString *error)
+{
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int step = 0; step <= maxLinks; ++step) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(current).constData(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            // The folder's own links are resolved by the system, not by spelling: "link/.." is
+            // not the folder that holds "link".
+            const qsizetype slash = current.lastIndexOf(u'/');
+            const QString folder = QFileInfo(current.left(std::max<qsizetype>(slash, 1))).canonicalFilePath();
+            if (folder.isEmpty()) {
+                if (error)
+                    *error = current.left(slash) + QStringLiteral(": the folder does not exist");
+                return {};
+            }
+            return (folder == QLatin1String("/") ? QString() : folder) + current.mid(slash);
+        }
+        char link[PATH_MAX];
+        const ssize_t length = ::readlink(QFile::encodeName(current).constData(), link, sizeof link - 1);
+        if (length < 0) {
+            if (error)
+                *error = current + QStringLiteral(": ") + systemReason();
+            return {};
+        }
+        const QString next = QFile::decodeName(QByteArray(link, length));
+        current = next.startsWith(u'/') ? next : current.left(current.lastIndexOf(u'/') + 1) + next;
+    }
+    if (error)
+        *error = path + QStringLiteral(": too many levels of symbolic links");
+    return {};
+}
+
+std::optional<int> MarkdownTextFile::modeOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return int(info.st_mode & 07777);
+}
+
+} // namespace tavrix

@@ -1,0 +1,251 @@
+#include "Platform/Files/TextCodec.h"
+#include "tests/Markdown/MarkdownFixture.h"
+#include "tests/Support/FileMode.h"
+
+#include <unistd.h>
+
+using namespace tavrix;
+using tavrix::test::MarkdownFixture;
+using tavrix::test::modeOf;
+
+namespace {
+
+class MarkdownDocumentFilesTest : public MarkdownFixture {
+protected:
+    static QByteArray encoded(const QString &text, const char *encoding)
+    {
+        return platform::TextCodec::encode(text, QString::fromLatin1(encoding)).value_or(QByteArray());
+    }
+    static QString backup() { return document() + QStringLiteral(".bak"); }
+};
+
+} // namespace
+
+TEST_F(MarkdownDocumentFilesTest, AnUneditedSaveGivesTheFileBackByteForByte)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString text;
+        const char *encoding;
+        QByteArray saved; // empty: the bytes read
+    };
+    const QByteArray utf16 = QByteArray("\xFF\xFE", 2) + encoded(QStringLiteral("# Tï\r\n"), "UTF-16LE");
+    const QByteArray utf32 = QByteArray("\x00\x00\xFE\xFF", 4) + encoded(QStringLiteral("# 中\n"), "UTF-32BE");
+    const Case cases[] = {
+        {"UTF-8 without a mark", "# T\xC3\xAF\nx", QStringLiteral("# Tï\nx"), "UTF-8"},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF# T\n", QStringLiteral("# T\n"), "UTF-8"},
+        {"UTF-16 LE with a mark and CRLF", utf16, QStringLiteral("# Tï\n"), "UTF-16LE"},
+        {"UTF-32 BE with a mark", utf32, QStringLiteral("# 中\n"), "UTF-32BE"},
+        {"CRLF", "a\r\nb\r\n", QStringLiteral("a\nb\n"), "UTF-8"},
+        {"CR only", "a\rb\r", QStringLiteral("a\nb\n"), "UTF-8"},
+        {"mixed line ends take the first one's style", "a\r\nb\nc\r", QStringLiteral("a\nb\nc\n"), "UTF-8", "a\r\nb\r\nc\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        put(document(), c.bytes);
+        ASSERT_TRUE(model->openFile(document()));
+        EXPECT_EQ(model->text(), c.text);
+        EXPECT_EQ(model->fileForm().encoding, QString::fromLatin1(c.encoding));
+        EXPECT_FALSE(model->decodedViaFallback());
+        model->setText(model->text());
+        ASSERT_TRUE(model->save());
+        EXPECT_EQ(contents(document()), c.saved.isEmpty() ? c.bytes : c.saved);
+        EXPECT_FALSE(QFileInfo::exists(backup()));
+    }
+}
+
+TEST_F(MarkdownDocumentFilesTest, AGuessedEncodingIsBackedUpOnceThenWrittenAgain)
+{
+    const QByteArray original = encoded(QStringLiteral("中文笔记\n"), "gb18030");
+    put(document(), original);
+    ::chmod(QFile::encodeName(document()).constData(), 0640);
+    ASSERT_TRUE(model->openFile(document()));
+    EXPECT_EQ(model->text(), QStringLiteral("中文笔记\n"));
+    EXPECT_EQ(model->fileForm().encoding, QStringLiteral("gb18030"));
+    EXPECT_TRUE(model->decodedViaFallback());
+
+    model->setText(QStringLiteral("中文笔记\n第二行\n"));
+    ASSERT_TRUE(model->save());
+    EXPECT_EQ(contents(backup()), original);
+    EXPECT_EQ(modeOf(backup()), 0640u);
+    EXPECT_EQ(contents(document()), encoded(QStringLiteral("中文笔记\n第二行\n"), "gb18030"));
+    EXPECT_EQ(modeOf(document()), 0640u) << "a rewrite keeps the file's mode";
+    EXPECT_EQ(log.events(), QStringList{QStringLiteral("md: backed up fallback-decoded original to notes.md.bak")});
+
+    model->setText(QStringLiteral("第三行\n"));
+    ASSERT_TRUE(model->save());
+    EXPECT_EQ(contents(backup()), original);
+    EXPECT_EQ(log.events().size(), 1) << "one backup per read";
+}
+
+TEST_F(MarkdownDocumentFilesTest, AnExistingBackupIsNeverReplaced)
+{
+    put(backup(), "older");
+    put(document(), encoded(QStringLiteral("旧\n"), "gb18030"));
+    ASSERT_TRUE(model->openFile(document()));
+    model->setText(QStringLiteral("新\n"));
+    ASSERT_TRUE(model->save());
+    EXPECT_EQ(contents(backup()), QByteArray("older"));
+    EXPECT_TRUE(log.errors().isEmpty());
+}
+
+TEST_F(MarkdownDocumentFilesTest, EditsALegacyEncodingCannotHoldSwitchTheFileToUtf8)
+{
+    put(document(), "caf\xE9\n");
+    ASSERT_TRUE(model->openFile(document()));
+    EXPECT_EQ(model->text(), QStringLiteral("café\n"));
+    EXPECT_EQ(model->fileForm().encoding, QStringLiteral("windows-1252"));
+    model->setText(QStringLiteral("café 中\n"));
+    ASSERT_TRUE(model->save());
+    EXPECT_TRUE(log.events().contains(QStringLiteral("md: encoding can't represent edits — switching to UTF-8")));
+    EXPECT_EQ(contents(document()), QStringLiteral("café 中\n").toUtf8());
+    EXPECT_EQ(model->fileForm().encoding, QStringLiteral("UTF-8"));
+    EXPECT_EQ(contents(backup()), QByteArray("caf\xE9\n"));
+}
+
+TEST_F(MarkdownDocumentFilesTest, AByteWindows1252LacksFallsThroughToMacRoman)
+{
+    put(document(), "a\x81\n");
+    ASSERT_TRUE(model->openFile(document()));
+    EXPECT_EQ(model->text(), QStringLiteral("a\u00C5\n"));
+    EXPECT_EQ(model->fileForm().encoding, QStringLiteral("macintosh"));
+}
+
+TEST_F(MarkdownDocumentFilesTest, WhatCannotBeOpenedLeavesTheModelAsItWas)
+{
+    open(document(QStringLiteral("kept.md")), "kept");
+    model->setText(QStringLiteral("kept, edited"));
+    QDir().mkpath(document(QStringLiteral("folder.md")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(document(QStringLiteral("pipe.md"))).constData(), 0600), 0);
+    for (const char *name : {"folder.md", "pipe.md", "missing.md"}) {
+        SCOPED_TRACE(name);
+        log.clear();
+        EXPECT_FALSE(model->openFile(document(QString::fromLatin1(name))));
+        EXPECT_EQ(log.errors(), QStringList{QStringLiteral("md: openFile: could not decode ") + QString::fromLatin1(name)});
+        EXPECT_EQ(model->text(), QStringLiteral("kept, edited"));
+        EXPECT_EQ(model->currentFile(), document(QStringLiteral("kept.md")));
+        EXPECT_TRUE(model->isDirty());
+        EXPECT_EQ(model->sourceSnapshot().revision, 1u);
+        EXPECT_EQ(preferences.stringValue(MarkdownModel::lastFileKey), document(QStringLiteral("kept.md")));
+    }
+}
+
+TEST_F(MarkdownDocumentFilesTest, RestoreLastOpensOnlyARegularFile)
+{
+    preferences.set(MarkdownModel::lastFileKey, folder());
+    model->restoreLast();
+    EXPECT_EQ(model->currentFile(), QString());
+    EXPECT_EQ(preferences.stringValue(MarkdownModel::lastFileKey), folder()) << "the preference stays";
+    EXPECT_TRUE(log.errors().isEmpty());
+
+    put(document(), "back");
+    preferences.set(MarkdownModel::lastFileKey, document());
+    model->restoreLast();
+    EXPECT_EQ(model->text(), QStringLiteral("back"));
+}
+
+TEST_F(MarkdownDocumentFilesTest, SaveWritesAFileDeletedOnDiskAgain)
+{
+    open(document(), "one");
+    ASSERT_TRUE(QFile::remove(document()));
+    model->setText(QStringLiteral("two"));
+    EXPECT_TRUE(model->save());
+    EXPECT_EQ(contents(document()), QByteArray("two"));
+    EXPECT_EQ(modeOf(document()), 0600u);
+}
+
+TEST_F(MarkdownDocumentFilesTest, ADiskThatAlreadyHoldsTheEditorsTextIsNotWrittenAgain)
+{
+    open(document(), "one");
+    model->setText(QStringLiteral("two"));
+    saveElsewhere(document(), "two");
+    const ino_t before = inode(document());
+    EXPECT_TRUE(model->save());
+    EXPECT_FALSE(model->isDirty());
+    EXPECT_EQ(inode(document()), before);
+}
+
+TEST_F(MarkdownDocumentFilesTest, ADifferentVersionOnDiskIsNeverOverwrittenBySave)
+{
+    open(document(), "one");
+    int conflicts = 0;
+    model->setOnExternalChangeConflict([&] { ++conflicts; });
+    model->setText(QStringLiteral("mine"));
+    saveElsewhere(document(), "theirs");
+    EXPECT_FALSE(model->save());
+    EXPECT_FALSE(model->save());
+    EXPECT_EQ(contents(document()), QByteArray("theirs"));
+    EXPECT_EQ(conflicts, 2) << "each save asks again";
+    EXPECT_TRUE(model->hasPendingExternalChange());
+    EXPECT_EQ(model->text(), QStringLiteral("mine"));
+}
+
+TEST_F(MarkdownDocumentFilesTest, AFailedWriteKeepsTheEditsAndSaysWhy)
+{
+    open(document(), "one");
+    ASSERT_TRUE(QFile::remove(document()));
+    ASSERT_TRUE(QDir().mkdir(document()));
+    model->setText(QStringLiteral("two"));
+    EXPECT_FALSE(model->save());
+    EXPECT_TRUE(model->isDirty());
+    ASSERT_EQ(log.errors().size(), 1);
+    EXPECT_TRUE(log.errors().at(0).startsWith(QStringLiteral("md: save failed: "))) << log.errors().at(0).toStdString();
+    EXPECT_TRUE(QFileInfo(document()).isDir());
+}
+
+TEST_F(MarkdownDocumentFilesTest, ALinkedDocumentIsWrittenWhereTheLinkLeadsAndStaysALink)
+{
+    const QString target = folder(QStringLiteral("sync")) + QStringLiteral("/notes.md");
+    put(target, "synced");
+    ::chmod(QFile::encodeName(target).constData(), 0644);
+    ASSERT_EQ(::symlink("../sync/notes.md", QFile::encodeName(document()).constData()), 0);
+    ASSERT_TRUE(model->openFile(document()));
+    EXPECT_EQ(watcher->watched, folder(QStringLiteral("sync"))) << "other programs change the file there";
+    model->setText(QStringLiteral("edited"));
+    ASSERT_TRUE(model->save());
+    EXPECT_TRUE(QFileInfo(document()).isSymLink());
+    EXPECT_EQ(contents(target), QByteArray("edited"));
+    EXPECT_EQ(modeOf(target), 0644u);
+    EXPECT_EQ(model->currentFile(), document());
+    EXPECT_EQ(model->windowTitle(), QStringLiteral("notes.md"));
+    EXPECT_EQ(preferences.stringValue(MarkdownModel::lastFileKey), document());
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("notes.md")});
+}
+
+TEST_F(MarkdownDocumentFilesTest, ALinkWhoseTargetWasDeletedGetsItsTargetBack)
+{
+    const QString target = folder(QStringLiteral("sync")) + QStringLiteral("/notes.md");
+    put(target, "synced");
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(document()).constData()), 0);
+    ASSERT_TRUE(model->openFile(document()));
+    ASSERT_TRUE(QFile::remove(target));
+    model->setText(QStringLiteral("again"));
+    ASSERT_TRUE(model->save());
+    EXPECT_TRUE(QFileInfo(document()).isSymLink());
+    EXPECT_EQ(contents(target), QByteArray("again"));
+}
+
+TEST_F(MarkdownDocumentFilesTest, SaveAsMakesANewOwnerOnlyFileTheDocument)
+{
+    model->setText(QStringLiteral("draft"));
+    const QString other = folder(QStringLiteral("elsewhere")) + QStringLiteral("/draft.md");
+    ASSERT_TRUE(model->saveAs(other));
+    EXPECT_EQ(contents(other), QByteArray("draft"));
+    EXPECT_EQ(modeOf(other), 0600u);
+    EXPECT_EQ(model->currentFile(), other);
+    EXPECT_FALSE(model->isDirty());
+    EXPECT_EQ(preferences.stringValue(MarkdownModel::lastFileKey), other);
+    EXPECT_EQ(watcher->watched, folder(QStringLiteral("elsewhere")));
+}
+
+TEST_F(MarkdownDocumentFilesTest, SaveAsIntoAFolderThatIsGoneFailsAndChangesNothing)
+{
+    open(document(), "one");
+    model->setText(QStringLiteral("two"));
+    const QString gone = test::TestHome::path() + QStringLiteral("/gone/notes.md");
+    EXPECT_FALSE(model->saveAs(gone));
+    EXPECT_FALSE(QFileInfo::exists(test::TestHome::path() + QStringLiteral("/gone")));
+    EXPECT_EQ(model->currentFile(), document());
+    EXPECT_TRUE(model->isDirty());
+}
