@@ -1,6 +1,6 @@
 #include "DAVev/Markdown/MDDocStats.h"
 
-#include "DAVev/Authenticator/Engine/Graphemes.h"
+#include "DAVev/Core/Graphemes.h"
 
 
 #include <algorithm>
