@@ -1,11 +1,12 @@
 # Fuzz targets: each is its own small CMake project built with clang and libFuzzer (the main
-# build uses g++), then run as one CTest test for a bounded time. A crash, a sanitizer report
-# or a hang fails the test. New inputs go to the build folder, never into the seed corpus.
+# build uses g++), then run as one CTest test for a bounded number of inputs, so that the
+# test's work does not depend on the machine's speed. A crash, a sanitizer report or a hang
+# fails the test. New inputs go to the build folder, never into the seed corpus.
 include(ExternalProject)
 find_program(TAVRIX_CLANGXX clang++ REQUIRED)
 
-# tavrix_add_fuzzer(<name> <project folder with CMakeLists.txt, corpus/ and maybe a dictionary> <binary> <seconds>)
-function(tavrix_add_fuzzer name project_dir binary seconds)
+# tavrix_add_fuzzer(<name> <project folder with CMakeLists.txt, corpus/ and maybe a dictionary> <binary> <runs>)
+function(tavrix_add_fuzzer name project_dir binary runs)
   set(build_dir ${CMAKE_BINARY_DIR}/fuzz/${name})
   set(executable ${build_dir}/${binary})
   ExternalProject_Add(fuzz_${name}
@@ -27,7 +28,7 @@ function(tavrix_add_fuzzer name project_dir binary seconds)
     set(dictionary -dict=${project_dir}/dictionary)
   endif()
   add_test(NAME ${name}
-    COMMAND ${executable} -max_total_time=${seconds} -timeout=10 -print_final_stats=1 ${dictionary}
+    COMMAND ${executable} -runs=${runs} -timeout=10 -print_final_stats=1 ${dictionary}
       -artifact_prefix=${build_dir}/ ${build_dir}/corpus ${project_dir}/corpus)
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()

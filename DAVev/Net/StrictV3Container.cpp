@@ -12,7 +12,9 @@ const JsonReader &strictV3Container(const JsonReader &value, std::initializer_li
 {
     value.expectObject();
     std::vector<std::string> unknown;
-    for (const auto &[name, member] : value.value().items()) {
+    // No structured binding: clang 14, which builds the fuzz targets, cannot capture one.
+    for (const auto &member : value.value().items()) {
+        const std::string &name = member.key();
         if (std::none_of(keys.begin(), keys.end(), [&](const char *key) { return name == key; }))
             unknown.push_back(name);
     }

@@ -1,9 +1,8 @@
 #include "DAVev/Scratchpad/ScratchpadStore.h"
 
 #include "DAVev/Core/AppPaths.h"
-#include "DAVev/Core/JsonReader.h"
 #include "DAVev/Core/SafeStore.h"
-#include "Platform/Files/JsonWriter.h"
+#include "DAVev/Scratchpad/ScratchpadDoc.h"
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QCoreApplication>
@@ -14,11 +13,6 @@
 namespace tavrix {
 
 namespace {
-
-std::optional<QString> decode(const QByteArray &bytes)
-{
-    return JsonReader(JsonReader::parse(bytes)).member("text").string();
-}
 
 // Something is there, but not a file this process can read.
 bool presentButUnreadable(const QString &path)
@@ -49,15 +43,10 @@ ScratchpadStore::~ScratchpadStore()
     m_saveWork.cancel();
 }
 
-QByteArray ScratchpadStore::encode(const QString &text)
-{
-    return platform::JsonWriter::compact({{"text", text.toStdString()}});
-}
-
 void ScratchpadStore::load()
 {
     m_holdUntilEdited = presentButUnreadable(m_path);
-    m_text = SafeStore::load(m_path, &decode).value_or(QString());
+    m_text = SafeStore::load(m_path, &ScratchpadDoc::decode).value_or(QString());
 }
 
 void ScratchpadStore::setText(const QString &text)
@@ -81,7 +70,7 @@ void ScratchpadStore::saveNow()
     if (m_holdUntilEdited)
         return;
     // A failed write keeps the note in memory; the next change or hide writes again.
-    m_io->async([bytes = encode(m_text), path = m_path] {
+    m_io->async([bytes = ScratchpadDoc::encode(m_text), path = m_path] {
         try {
             SafeStore::write(bytes, path);
         } catch (const SafeStore::WriteError &) {

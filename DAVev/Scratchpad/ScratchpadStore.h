@@ -31,8 +31,6 @@ public:
     // Writes a pending save and waits for every write asked before.
     void flushNow();
 
-    static QByteArray encode(const QString &text);
-
 signals:
     void textChanged(const QString &text);
 

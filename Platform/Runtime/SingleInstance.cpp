@@ -5,7 +5,6 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -16,8 +15,6 @@
 namespace tavrix::platform {
 
 namespace {
-const QByteArray activateMessage = "activate\n";
-const QByteArray openPrefix = "open ";
 const QByteArray acknowledgement = "ok\n";
 constexpr int socketTimeoutMs = 2000;
 } // namespace
@@ -71,31 +68,21 @@ void SingleInstance::answer(QLocalSocket *client)
 {
     if (!client->canReadLine()) {
         // A line longer than any message we take is not read to its end.
-        if (client->bytesAvailable() > openPrefix.size() + maxURLBytes + 1)
+        if (client->bytesAvailable() > InstanceMessage::maxLineBytes)
             client->disconnectFromServer();
         return;
     }
-    const QByteArray line = client->readLine(openPrefix.size() + maxURLBytes + 2);
-    if (line == activateMessage) {
+    const QByteArray line = client->readLine(InstanceMessage::maxLineBytes + 1);
+    const std::optional<InstanceMessage> message = InstanceMessage::read(line, m_scheme);
+    if (message) {
         client->write(acknowledgement);
         client->flush();
-        emit activationRequested();
-    } else if (line.startsWith(openPrefix) && line.endsWith('\n')) {
-        const QString url = QString::fromUtf8(line.mid(openPrefix.size()).chopped(1));
-        if (isForwardable(url)) {
-            client->write(acknowledgement);
-            client->flush();
-            emit urlReceived(url);
-        }
+        if (message->kind == InstanceMessage::Kind::activate)
+            emit activationRequested();
+        else
+            emit urlReceived(message->url);
     }
     client->disconnectFromServer();
-}
-
-bool SingleInstance::isForwardable(const QString &url) const
-{
-    if (m_scheme.isEmpty() || !url.startsWith(m_scheme + QLatin1Char(':')) || url.toUtf8().size() > maxURLBytes)
-        return false;
-    return std::none_of(url.cbegin(), url.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 bool SingleInstance::forwardURL(const QString &url)
@@ -103,12 +90,12 @@ bool SingleInstance::forwardURL(const QString &url)
     // The running instance checks the rest; a line break would end the message early.
     if (url.contains(QLatin1Char('\n')) || url.contains(QLatin1Char('\r')))
         return false;
-    return send(openPrefix + url.toUtf8() + '\n');
+    return send(InstanceMessage{InstanceMessage::Kind::open, url}.line());
 }
 
 bool SingleInstance::activateRunningInstance()
 {
-    return send(activateMessage);
+    return send(InstanceMessage{}.line());
 }
 
 bool SingleInstance::send(const QByteArray &message)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Runtime/InstanceMessage.h"
+
 #include <QObject>
 #include <QString>
 
@@ -31,15 +33,14 @@ public:
     // Asks the instance holding the lock to come forward; true when it took the request.
     bool activateRunningInstance();
 
-    // The running instance takes addresses of this scheme; none before it is set.
+    // The running instance takes addresses of this scheme that `InstanceMessage::isForwardable`
+    // accepts; none before it is set.
     void setForwardedScheme(const QString &scheme) { m_scheme = scheme; }
-    // Text beginning with "<scheme>:", at most 8 KiB, without control characters.
-    bool isForwardable(const QString &url) const;
     // Hands the address to the instance holding the lock, which takes only what is
     // forwardable for its scheme; true when it took it.
     bool forwardURL(const QString &url);
 
-    static constexpr int maxURLBytes = 8 * 1024;
+    static constexpr int maxURLBytes = InstanceMessage::maxURLBytes;
 
 signals:
     void activationRequested();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DAVev/Calendar/CalendarMarkers.h"
+#include "DAVev/Calendar/HolidayProvider.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -29,6 +30,11 @@ inline void PrintTo(const DaySublabel &label, std::ostream *out)
 {
     static const char *const kinds[] = {"lunar", "term", "festival"};
     *out << label.text.toStdString() << " (" << kinds[static_cast<int>(label.kind)] << ")";
+}
+
+inline void PrintTo(const HolidayProvider::Entry &entry, std::ostream *out)
+{
+    *out << entry.name.toStdString() << " (" << entry.type.toStdString() << ")";
 }
 
 } // namespace tavrix

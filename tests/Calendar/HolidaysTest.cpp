@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using tavrix::HolidayKind;
 using tavrix::HolidayProvider;
 using tavrix::Holidays;
@@ -19,6 +21,59 @@ QString writeResource(const QByteArray &contents)
     const QString path = tavrix::test::TestHome::path() + QStringLiteral("/resource.json");
     EXPECT_EQ(AtomicFile::write(path, contents), std::nullopt);
     return path;
+}
+
+// The federal holidays of 5 U.S.C. 6103(a) computed from their rules, with the day each is kept
+// on when it falls on a weekend (6103(b)): the source the bundled US table is held against.
+struct FederalHoliday {
+    const char *name;
+    int month;
+    int day;     // a fixed date, or 0 for the `nth` `weekday` of the month
+    int weekday; // 1 Monday … 7 Sunday
+    int nth;     // -1: the last one
+};
+
+constexpr FederalHoliday federalHolidays[] = {
+    {"New Year's Day", 1, 1, 0, 0},
+    {"Martin Luther King Jr. Day", 1, 0, Qt::Monday, 3},
+    {"Washington's Birthday", 2, 0, Qt::Monday, 3},
+    {"Memorial Day", 5, 0, Qt::Monday, -1},
+    {"Juneteenth", 6, 19, 0, 0},
+    {"Independence Day", 7, 4, 0, 0},
+    {"Labor Day", 9, 0, Qt::Monday, 1},
+    {"Columbus Day", 10, 0, Qt::Monday, 2},
+    {"Veterans Day", 11, 11, 0, 0},
+    {"Thanksgiving Day", 11, 0, Qt::Thursday, 4},
+    {"Christmas Day", 12, 25, 0, 0},
+};
+
+QDate dateIn(int year, const FederalHoliday &holiday)
+{
+    if (holiday.day > 0)
+        return QDate(year, holiday.month, holiday.day);
+    if (holiday.nth < 0) {
+        const QDate last = QDate(year, holiday.month, 1).addMonths(1).addDays(-1);
+        return last.addDays(-((last.dayOfWeek() - holiday.weekday + 7) % 7));
+    }
+    const QDate first(year, holiday.month, 1);
+    return first.addDays((holiday.weekday - first.dayOfWeek() + 7) % 7 + 7 * (holiday.nth - 1));
+}
+
+std::map<QDate, QString> federalDaysOff(int firstYear, int lastYear)
+{
+    std::map<QDate, QString> days;
+    for (int year = firstYear; year <= lastYear; ++year) {
+        for (const FederalHoliday &holiday : federalHolidays) {
+            const QDate date = dateIn(year, holiday);
+            const QString name = QString::fromUtf8(holiday.name);
+            days.emplace(date, name);
+            if (date.dayOfWeek() == Qt::Saturday)
+                days.emplace(date.addDays(-1), name + QStringLiteral(" (observed)"));
+            else if (date.dayOfWeek() == Qt::Sunday)
+                days.emplace(date.addDays(1), name + QStringLiteral(" (observed)"));
+        }
+    }
+    return days;
 }
 
 } // namespace
@@ -85,4 +140,27 @@ TEST(HolidayProvider, BundledRegions)
     EXPECT_FALSE(HolidayProvider::hasData("CN"));
     EXPECT_EQ(HolidayProvider::holiday("de", localDay(2026, 10, 3))->name, QStringLiteral("Tag der Deutschen Einheit"));
     EXPECT_EQ(HolidayProvider::holiday("US", localDay(2025, 11, 27))->type, QStringLiteral("federal"));
+}
+
+TEST(HolidayProvider, TheUSTableIsTheFederalHolidaysWithTheirObservedDaysFrom2024To2030)
+{
+    const QDate first(2024, 1, 1);
+    const QDate last(2030, 12, 31);
+    // A year either side: holidays of 2031 may be kept in 2030, and the table ends where it says.
+    const std::map<QDate, QString> expected = federalDaysOff(first.year() - 1, last.year() + 1);
+    int found = 0;
+    for (QDate day = first.addYears(-1); day <= last.addYears(1); day = day.addDays(1)) {
+        const auto rule = expected.find(day);
+        const auto entry = HolidayProvider::holiday("US", localDay(day.year(), day.month(), day.day()));
+        if (rule == expected.end() || day < first || day > last) {
+            EXPECT_EQ(entry, std::nullopt) << day.toString(Qt::ISODate).toStdString();
+            continue;
+        }
+        EXPECT_EQ(entry, (HolidayProvider::Entry{rule->second, "federal"})) << day.toString(Qt::ISODate).toStdString();
+        ++found;
+    }
+    EXPECT_EQ(found, 7 * 11 + 7); // seven of the holidays fall on a weekend
+    // New Year's Day 2028 is a Saturday: the day off is in the year before.
+    EXPECT_EQ(HolidayProvider::holiday("US", localDay(2027, 12, 31)),
+              (HolidayProvider::Entry{"New Year's Day (observed)", "federal"}));
 }

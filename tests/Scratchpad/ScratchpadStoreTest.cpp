@@ -1,5 +1,6 @@
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/SafeStore.h"
+#include "DAVev/Scratchpad/ScratchpadDoc.h"
 #include "DAVev/Scratchpad/ScratchpadStore.h"
 #include "tests/Support/FileMode.h"
 #include "tests/Support/ManualScheduler.h"
@@ -120,7 +121,7 @@ TEST_F(ScratchpadStoreTest, UnknownKeysAreDroppedAndUndecodableFilesAreSetAsideF
         const QStringList aside = QDir(AppPaths::supportDirectory()).entryList({QStringLiteral("scratchpad.json.corrupt-*")});
         EXPECT_EQ(aside.size(), c.loaded == QStringLiteral("a") ? 0 : 1) << c.file.constData();
         loaded.saveNow();
-        EXPECT_EQ(file(), ScratchpadStore::encode(c.loaded)) << c.file.constData();
+        EXPECT_EQ(file(), ScratchpadDoc::encode(c.loaded)) << c.file.constData();
     }
 }
 

@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to every reader of a stored document: the bindings file of either
-// launcher layer, a quick dock file and the preferences file. The first byte picks the reader
-// (its value modulo 3). A reader may refuse the bytes but must never crash, throw past its
-// caller, trip a sanitizer or hang; whatever it accepts must survive being written and read
-// again unchanged.
+// launcher layer, a quick dock file, the preferences file, the clipboard history's index, the
+// drop shelf's list and the scratchpad's note. The first byte picks the reader (its value
+// modulo 6). A reader may refuse the bytes but must never crash, throw past its caller, trip a
+// sanitizer or hang; whatever it accepts must survive being written and read again unchanged.
 #include "DAVev/Binding/BindingsDocument.h"
+#include "DAVev/Clipboard/ClipboardItem.h"
 #include "DAVev/Core/JsonReader.h"
+#include "DAVev/DropShelf/ShelfItem.h"
 #include "DAVev/QuickDock/QuickDockDocument.h"
+#include "DAVev/Scratchpad/ScratchpadDoc.h"
 #include "Platform/Runtime/PreferencesDocument.h"
 
 #include <cstdint>
@@ -48,6 +51,36 @@ void readPreferences(const QByteArray &bytes)
                 "preferences round trip");
 }
 
+void readClipboardIndex(const QByteArray &bytes)
+{
+    if (const auto items = ClipboardItem::decodeIndex(bytes))
+        require(ClipboardItem::decodeIndex(ClipboardItem::encodeIndex(*items)) == items, "clipboard index round trip");
+}
+
+// The lenient reader of blob names, which decides what the start-up sweep keeps, must see
+// every picture of a list the strict reader accepts.
+void readShelf(const QByteArray &bytes)
+{
+    QList<ShelfItem> items;
+    try {
+        items = ShelfItem::decodeList(bytes);
+    } catch (const JsonReader::Error &) {
+        ShelfItem::blobNamesIn(bytes);
+        return;
+    }
+    require(ShelfItem::decodeList(ShelfItem::encodeList(items)) == items, "shelf round trip");
+    const std::optional<QStringList> names = ShelfItem::blobNamesIn(bytes);
+    require(names.has_value(), "a readable shelf list names its blobs");
+    for (const ShelfItem &item : items)
+        require(item.kind != ShelfItem::Kind::image || names->contains(item.value), "every picture's blob is named");
+}
+
+void readScratchpad(const QByteArray &bytes)
+{
+    if (const auto text = ScratchpadDoc::decode(bytes))
+        require(ScratchpadDoc::decode(ScratchpadDoc::encode(*text)) == text, "note round trip");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -55,10 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size == 0)
         return 0;
     const QByteArray rest(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
-    switch (data[0] % 3) {
+    switch (data[0] % 6) {
     case 0: readBindings(rest); break;
     case 1: readDock(rest); break;
-    default: readPreferences(rest); break;
+    case 2: readPreferences(rest); break;
+    case 3: readClipboardIndex(rest); break;
+    case 4: readShelf(rest); break;
+    default: readScratchpad(rest); break;
     }
     return 0;
 }
