@@ -49,26 +49,45 @@ std::optional<QString> AtomicFile::writeNew(const QString &path, const QByteArra
     return put(path, bytes, mode, false);
 }
 
-std::optional<QString> AtomicFile::put(const QString &path, const QByteArray &bytes, int mode, bool replace)
+std::optional<QString> AtomicFile::writeBeside(const QString &path, const std::function<bool(int fd)> &fill,
+                                               QString &temporary, int mode)
 {
     const QFileInfo info(path);
     if (auto error = ensureFolder(info.absolutePath()))
         return error;
-    QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return failure(QStringLiteral("Cannot create a temporary file beside"), path);
-    const QString temporaryPath = QFile::decodeName(temporary);
-    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && fill(fd) && ::fsync(fd) == 0;
     std::optional<QString> error;
     if (!ok)
         error = failure(QStringLiteral("Cannot write"), path);
     if (::close(fd) != 0 && !error)
         error = failure(QStringLiteral("Cannot write"), path);
+    if (error)
+        ::unlink(pattern.constData());
+    else
+        temporary = QFile::decodeName(pattern);
+    return error;
+}
+
+std::optional<QString> AtomicFile::writeBeside(const QString &path, const QByteArray &bytes, QString &temporary, int mode)
+{
+    return writeBeside(path, [&bytes](int fd) { return writeAll(fd, bytes); }, temporary, mode);
+}
+
+std::optional<QString> AtomicFile::put(const QString &path, const QByteArray &bytes, int mode, bool replace)
+{
+    QString temporaryPath;
+    if (auto error = writeBeside(path, bytes, temporaryPath, mode))
+        return error;
+    const QByteArray temporary = QFile::encodeName(temporaryPath);
     const QByteArray target = QFile::encodeName(path);
-    if (!error && replace && ::rename(temporary.constData(), target.constData()) != 0)
+    std::optional<QString> error;
+    if (replace && ::rename(temporary.constData(), target.constData()) != 0)
         error = failure(QStringLiteral("Cannot replace"), path);
-    if (!error && !replace && FileQuarantine::moveWithoutReplacing(temporary.constData(), target.constData()) != 0)
+    if (!replace && FileQuarantine::moveWithoutReplacing(temporary.constData(), target.constData()) != 0)
         error = failure(QStringLiteral("Cannot create"), path);
     if (error)
         ::unlink(temporary.constData());
