@@ -1,6 +1,7 @@
 #include "DAVev/Clipboard/ClipboardStore.h"
 
 #include "DAVev/Core/AppPaths.h"
+#include "DAVev/Core/Log.h"
 #include "DAVev/Core/SafeStore.h"
 #include "Platform/Runtime/Scheduler.h"
 
@@ -62,8 +63,23 @@ std::optional<QSet<QString>> namesIn(const QByteArray &document)
     return names;
 }
 
-// On the queue: the PNG to keep and the picture's size, or nothing when it does not decode.
-std::optional<std::pair<QByteArray, QSize>> pngOf(const QByteArray &bytes)
+// Why a picture did not decode: Qt refuses one whose pixels pass its allocation limit, and
+// its own error text does not say so.
+QString whyUnread(const QImageReader &reader, QSize size)
+{
+    const qint64 megabytes = (qint64(size.width()) * size.height() * 4) >> 20;
+    const int limit = QImageReader::allocationLimit();
+    if (size.isValid() && limit > 0 && megabytes > limit)
+        return QStringLiteral("its %1 × %2 pixels need %3 MB, more than the %4 MB allowed for one picture")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(megabytes)
+            .arg(limit);
+    return reader.errorString();
+}
+
+// On the queue: the PNG to keep and the picture's size, or nothing with `whyNot` said.
+std::optional<std::pair<QByteArray, QSize>> pngOf(const QByteArray &bytes, QString &whyNot)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -71,15 +87,19 @@ std::optional<std::pair<QByteArray, QSize>> pngOf(const QByteArray &bytes)
     const bool png = reader.format() == "png";
     const QSize headerSize = reader.size();
     QImage picture;
-    if (!reader.read(&picture) || picture.isNull())
+    if (!reader.read(&picture) || picture.isNull()) {
+        whyNot = whyUnread(reader, headerSize);
         return std::nullopt;
+    }
     if (png)
         return std::pair(bytes, headerSize.isValid() ? headerSize : picture.size());
     QByteArray encoded;
     QBuffer out(&encoded);
     out.open(QIODevice::WriteOnly);
-    if (!picture.save(&out, "PNG"))
+    if (!picture.save(&out, "PNG")) {
+        whyNot = QStringLiteral("it could not be encoded as PNG");
         return std::nullopt;
+    }
     return std::pair(encoded, picture.size());
 }
 
@@ -213,9 +233,12 @@ void ClipboardStore::addImage(const QByteArray &bytes)
     const QString name = BlobFolder::newName(pngExtension);
     m_io->async<std::optional<QSize>>(
         [blobs = m_blobs, name, bytes]() -> std::optional<QSize> {
-            const auto png = pngOf(bytes);
-            if (!png)
+            QString whyNot;
+            const auto png = pngOf(bytes, whyNot);
+            if (!png) {
+                Log::error(QStringLiteral("clip"), QStringLiteral("picture not recorded: ") + whyNot);
                 return std::nullopt;
+            }
             if (const auto error = blobs.write(name, png->first)) {
                 systemLog(QStringLiteral("failed to write image blob: ") + *error);
                 return std::nullopt;

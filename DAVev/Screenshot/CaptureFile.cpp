@@ -1,6 +1,7 @@
 #include "DAVev/Screenshot/CaptureFile.h"
 
 #include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/FileQuarantine.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 namespace tavrix {
@@ -34,6 +37,45 @@ QString numbered(const QString &name, int number)
 CaptureFile::Result notEncoded()
 {
     return CaptureFile::Failed{QStringLiteral("the image could not be encoded as PNG")};
+}
+
+// Moves `from` to the first free numbered `name` in `folder`: 0 with `placed` set, else the
+// error of the move that failed (EEXIST when every name is taken).
+int moveToFreeName(const QString &from, const QString &folder, const QString &name, QString &placed)
+{
+    const QByteArray source = QFile::encodeName(from);
+    for (int number = 1; number <= maxNumber; ++number) {
+        const QString target = QDir(folder).filePath(numbered(name, number));
+        if (platform::FileQuarantine::moveWithoutReplacing(source.constData(), QFile::encodeName(target).constData()) == 0) {
+            placed = target;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+bool copyAll(int from, int to)
+{
+    for (;;) {
+        const ssize_t sent = ::sendfile(to, from, nullptr, std::size_t(1) << 30);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return sent == 0;
+    }
+}
+
+// Copies `source` to a hidden partial file beside `target`, named in `partial`.
+std::optional<QString> copyBeside(const QString &source, const QString &target, QString &partial)
+{
+    const int from = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return QStringLiteral("Cannot read %1: %2").arg(source, QString::fromLocal8Bit(std::strerror(errno)));
+    auto error = platform::AtomicFile::writeBeside(target, [from](int to) { return copyAll(from, to); }, partial);
+    ::close(from);
+    return error;
 }
 
 } // namespace
@@ -57,23 +99,33 @@ CaptureFile::Result CaptureFile::writeNew(const QString &folder, const QString &
 {
     if (png.isEmpty())
         return notEncoded();
+    QString partial;
+    if (auto error = platform::AtomicFile::writeBeside(QDir(folder).filePath(name), png, partial))
+        return Failed{*error};
+    Result result = placeNew(partial, folder, name);
+    if (std::holds_alternative<Failed>(result))
+        ::unlink(QFile::encodeName(partial).constData());
+    return result;
+}
+
+CaptureFile::Result CaptureFile::placeNew(const QString &source, const QString &folder, const QString &name)
+{
     if (auto error = platform::AtomicFile::ensureFolder(folder))
         return Failed{*error};
-    for (int number = 1; number <= maxNumber; ++number) {
-        const QString path = QDir(folder).filePath(numbered(name, number));
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return Failed{QStringLiteral("Cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
-        }
-        ::close(fd);
-        const Result result = replace(path, png);
-        if (std::holds_alternative<Failed>(result))
-            ::unlink(QFile::encodeName(path).constData());
-        return result;
+    QString placed;
+    int error = moveToFreeName(source, folder, name, placed);
+    if (error == EXDEV) {
+        QString partial;
+        if (auto copyError = copyBeside(source, QDir(folder).filePath(name), partial))
+            return Failed{*copyError};
+        error = moveToFreeName(partial, folder, name, placed);
+        ::unlink(QFile::encodeName(error == 0 ? source : partial).constData());
     }
-    return Failed{QStringLiteral("Cannot create %1 in %2: %3 names are taken").arg(name, folder).arg(maxNumber)};
+    if (error == EEXIST)
+        return Failed{QStringLiteral("Cannot create %1 in %2: %3 names are taken").arg(name, folder).arg(maxNumber)};
+    if (error != 0)
+        return Failed{QStringLiteral("Cannot create %1 in %2: %3").arg(name, folder, QString::fromLocal8Bit(std::strerror(error)))};
+    return Written{placed};
 }
 
 CaptureFile::Result CaptureFile::replace(const QString &path, const QByteArray &png)

@@ -8,9 +8,10 @@
 
 namespace tavrix {
 
-// Where a capture's PNG goes and how it gets there: a new name is taken on the file system
-// with O_EXCL, so two captures in one second never share a file, and the content is put in
-// place atomically, so there is never a half-written PNG. Callable from any thread.
+// Where a capture's file goes and how it gets there: it is written whole into a hidden partial
+// file beside its place and only then moved under the first free name, never over another
+// file, so no one ever sees it empty or half-written and two captures in one second never
+// share a file. Callable from any thread.
 class CaptureFile {
 public:
     struct Written {
@@ -25,9 +26,13 @@ public:
     // whatever the user's locale.
     static QString fileName(double secondsSince1970);
 
-    // Takes `name` in `folder` (made 0700 when missing), else "name (2).png", " (3)" and so on,
-    // as a new 0600 file, and puts `png` in it.
+    // Puts `png` in a new 0600 file in `folder` (made 0700 when missing) named as placeNew does.
     static Result writeNew(const QString &folder, const QString &name, const QByteArray &png);
+    // Moves the finished file at `source` into `folder` (made 0700 when missing) as `name`, else
+    // "name (2).ext", " (3)" and so on: the first name free, never replacing a file. A source on
+    // another file system is first copied to a hidden 0600 partial file beside its place and
+    // removed once the copy is there. When placing fails the source stays where it was.
+    static Result placeNew(const QString &source, const QString &folder, const QString &name);
     // Replaces the file at `path` atomically.
     static Result replace(const QString &path, const QByteArray &png);
 

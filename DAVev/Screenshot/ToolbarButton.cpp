@@ -67,21 +67,29 @@ QSize ToolbarButton::sizeHint() const
     return QSizeF(ToolbarButtonStyle::frameWidth + 2 * overhang, ToolbarButtonStyle::frameHeight + 2 * overhang).toSize();
 }
 
+QWidget *ToolbarButton::hoverLabel() const
+{
+    return m_hoverLabel && !m_hoverLabel->isHidden() ? m_hoverLabel.data() : nullptr;
+}
+
+// The label is hidden, never deleted, when the hover ends: the hover also ends inside Qt's hide
+// of the whole window, which walks on to the window's other children, the label among them.
 void ToolbarButton::followHover()
 {
     if (!isHovering() || m_label.isEmpty()) {
-        delete m_hoverLabel;
+        if (m_hoverLabel)
+            m_hoverLabel->hide();
         return;
     }
-    if (m_hoverLabel)
+    if (!m_hoverLabel)
+        m_hoverLabel = new HoverLabel(m_label, window());
+    else if (!m_hoverLabel->isHidden())
         return;
-    auto *label = new HoverLabel(m_label, window());
     // Bottom centres aligned, then 28 points down.
     const QPoint bottomCentre = mapTo(window(), QPoint(width() / 2, height() - int(ToolbarButtonStyle::overhang)));
-    label->move(bottomCentre.x() - label->width() / 2, bottomCentre.y() - label->height() + int(labelDrop));
-    label->show();
-    label->raise();
-    m_hoverLabel = label;
+    m_hoverLabel->move(bottomCentre.x() - m_hoverLabel->width() / 2, bottomCentre.y() - m_hoverLabel->height() + int(labelDrop));
+    m_hoverLabel->show();
+    m_hoverLabel->raise();
 }
 
 void ToolbarButton::paintEvent(QPaintEvent *)

@@ -17,8 +17,8 @@ public:
 
     const QString &systemImage() const { return m_systemImage; }
     const QString &label() const { return m_label; }
-    // The label shown while hovered; null otherwise.
-    QWidget *hoverLabel() const { return m_hoverLabel; }
+    // The label while it shows, when hovered; null otherwise.
+    QWidget *hoverLabel() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

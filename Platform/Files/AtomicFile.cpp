@@ -37,6 +37,29 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+// A new hidden file beside `path`, with `mode` from the first byte, filled and flushed; on
+// failure nothing is left.
+std::optional<QString> makeBeside(const QString &path, const std::function<bool(int fd)> &fill, QString &temporary,
+                                  int mode)
+{
+    const QFileInfo info(path);
+    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return failure(QStringLiteral("Cannot create a temporary file beside"), path);
+    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && fill(fd) && ::fsync(fd) == 0;
+    std::optional<QString> error;
+    if (!ok)
+        error = failure(QStringLiteral("Cannot write"), path);
+    if (::close(fd) != 0 && !error)
+        error = failure(QStringLiteral("Cannot write"), path);
+    if (error)
+        ::unlink(pattern.constData());
+    else
+        temporary = QFile::decodeName(pattern);
+    return error;
+}
+
 } // namespace
 
 std::optional<QString> AtomicFile::write(const QString &path, const QByteArray &bytes, int mode, Folders folders)
@@ -52,28 +75,35 @@ std::optional<AtomicFile::NewFileFailure> AtomicFile::writeNew(const QString &pa
     return put(path, bytes, mode, folders, false);
 }
 
+std::optional<QString> AtomicFile::writeBeside(const QString &path, const std::function<bool(int fd)> &fill,
+                                               QString &temporary, int mode)
+{
+    if (auto error = ensureFolder(QFileInfo(path).absolutePath()))
+        return error;
+    return makeBeside(path, fill, temporary, mode);
+}
+
+std::optional<QString> AtomicFile::writeBeside(const QString &path, const QByteArray &bytes, QString &temporary, int mode)
+{
+    return writeBeside(path, [&bytes](int fd) { return writeAll(fd, bytes); }, temporary, mode);
+}
+
 std::optional<AtomicFile::NewFileFailure> AtomicFile::put(const QString &path, const QByteArray &bytes, int mode,
                                                           Folders folders, bool replace)
 {
-    const QFileInfo info(path);
     if (folders == Folders::create) {
-        if (auto error = ensureFolder(info.absolutePath()))
+        if (auto error = ensureFolder(QFileInfo(path).absolutePath()))
             return NewFileFailure{*error};
     }
-    QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return NewFileFailure{failure(QStringLiteral("Cannot create a temporary file beside"), path)};
-    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    std::optional<NewFileFailure> error;
-    if (!ok)
-        error = NewFileFailure{failure(QStringLiteral("Cannot write"), path)};
-    if (::close(fd) != 0 && !error)
-        error = NewFileFailure{failure(QStringLiteral("Cannot write"), path)};
+    QString temporaryPath;
+    if (auto error = makeBeside(path, [&bytes](int fd) { return writeAll(fd, bytes); }, temporaryPath, mode))
+        return NewFileFailure{*error};
+    const QByteArray temporary = QFile::encodeName(temporaryPath);
     const QByteArray target = QFile::encodeName(path);
-    if (!error && replace && ::rename(temporary.constData(), target.constData()) != 0)
+    std::optional<NewFileFailure> error;
+    if (replace && ::rename(temporary.constData(), target.constData()) != 0)
         error = NewFileFailure{failure(QStringLiteral("Cannot replace"), path)};
-    if (!error && !replace && FileQuarantine::moveWithoutReplacing(temporary.constData(), target.constData()) != 0) {
+    if (!replace && FileQuarantine::moveWithoutReplacing(temporary.constData(), target.constData()) != 0) {
         const bool taken = errno == EEXIST;
         error = NewFileFailure{failure(QStringLiteral("Cannot create"), path), taken};
     }

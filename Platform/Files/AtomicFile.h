@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace tavrix::platform {
@@ -29,6 +30,14 @@ public:
     // is and the write fails.
     static std::optional<NewFileFailure> writeNew(const QString &path, const QByteArray &bytes, int mode = 0600,
                                                   Folders folders = Folders::create);
+
+    // Makes a new hidden file beside `path` with `mode` from the first byte, lets `fill` write
+    // it (false with errno set when it cannot) and flushes it to disk; `temporary` names it, for
+    // the caller to move into place or remove. On failure nothing is left and the error says why.
+    static std::optional<QString> writeBeside(const QString &path, const std::function<bool(int fd)> &fill,
+                                              QString &temporary, int mode = 0600);
+    static std::optional<QString> writeBeside(const QString &path, const QByteArray &bytes, QString &temporary,
+                                              int mode = 0600);
 
     // Creates the folder and any missing parents with `mode`; an existing folder is left as it is.
     static std::optional<QString> ensureFolder(const QString &path, int mode = 0700);

@@ -172,6 +172,11 @@ protected:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.isEmpty() ? m_runtime.path() : runtime);
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // Freed memory is scribbled over: a use after free inside Qt's own code, which the
+        // sanitizer does not watch, then crashes here as it does in a release build.
+        const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           sanitizer + (sanitizer.isEmpty() ? "" : ":") + QStringLiteral("max_free_fill_size=4096:free_fill_byte=190"));
         for (const auto &[name, value] : m_extraEnvironment)
             environment.insert(name, value);
         return environment;
@@ -881,7 +886,7 @@ TEST_F(TavrixAppX11, ADoubleClickCopiesTheRegionToTheClipboardAndTheDesktop)
     const QString file = QDir(desktop).filePath(shots().first());
     const QImage expected = pixelsOf(still.copy(region.translated(-area.topLeft())));
     EXPECT_EQ(tavrix::test::modeOf(file), 0600u);
-    // The name is taken by an empty file first; the picture replaces it whole.
+    // The file shows only once the picture is in it whole.
     QImage written;
     ASSERT_TRUE(waitUntil([&] { return !(written = QImage(file)).isNull(); })) << "the file never held a picture";
     EXPECT_EQ(pixelsOf(written), expected);
@@ -897,6 +902,116 @@ TEST_F(TavrixAppX11, ADoubleClickCopiesTheRegionToTheClipboardAndTheDesktop)
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !windowCovering(screen); }));
     EXPECT_EQ(shots().size(), 1);
+}
+
+TEST_F(TavrixAppX11, CopySaveAndRecogniseAfterAnArrowCloseTheCaptureWithItsResult)
+{
+    const QRect screen(0, 0, 1440, 900);
+    const QRect area(200, 200, 200, 100);
+    const QRect region(250, 210, 120, 80);
+    const QImage still = PaintedWindow::halfAndChecker(area.size(), kRed);
+    const QRgb blue = qRgb(0, 140, 255);
+    FocusedTestWindow front;
+    PaintedWindow picture(area.topLeft(), still);
+    ASSERT_TRUE(waitForHotkeys());
+    const auto drag = [&](QPoint from, QPoint to) {
+        m_display.movePointer(from);
+        m_display.press();
+        m_display.movePointer((from + to) / 2);
+        m_display.movePointer(to);
+        m_display.release();
+    };
+    // A level arrow across the region's middle: its blue all along the shaft.
+    const auto hasArrow = [&](const QImage &pixels) {
+        for (int x = 30; x <= 80; ++x) {
+            bool inked = false;
+            for (int y = 36; y <= 44; ++y)
+                inked = inked || pixels.pixel(x, y) == blue;
+            if (!inked)
+                return false;
+        }
+        return true;
+    };
+    // The region with the arrow: the still everywhere well away from the arrow.
+    const auto holdsRegionWithArrow = [&](const QImage &result) {
+        const QImage plain = pixelsOf(still.copy(region.translated(-area.topLeft())));
+        const QImage pixels = pixelsOf(result);
+        if (pixels.size() != region.size() || !hasArrow(pixels))
+            return false;
+        for (int y = 0; y < region.height(); ++y)
+            for (int x = 0; x < region.width(); ++x)
+                if (std::abs(y - 40) > 20 && pixels.pixel(x, y) != plain.pixel(x, y))
+                    return false;
+        return true;
+    };
+    const auto newShot = [&](const QStringList &before) -> QImage {
+        const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        for (const QString &name : desktopShots())
+            if (!before.contains(name))
+                return QImage(QDir(desktop).filePath(name));
+        return {};
+    };
+
+    struct Case {
+        const char *name;
+        int index;
+        int dividers;
+    };
+    // Buttons of the main row: the ten tools, a divider, Recognise, Undo, Clear, a divider, Copy, Save.
+    for (const Case &c : {Case{"Copy", 13, 2}, Case{"Save", 14, 2}, Case{"Recognise", 10, 1}}) {
+        SCOPED_TRACE(c.name);
+        const QStringList shotsBefore = desktopShots();
+        // The picture does not repaint what the last overlay covered: paint it once more.
+        picture.paint(still);
+        m_display.movePointer(QPoint(700, 600));
+        ASSERT_TRUE(pressUntilTaken(front, "AC01")) << "the application never took Alt+A";
+        ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "no overlay over the screen";
+        drag(region.topLeft(), region.topLeft() + QPoint(region.width(), region.height()));
+        // The toolbar: 10 below the region.
+        std::optional<unsigned long> toolbar;
+        ASSERT_TRUE(waitUntil([&] {
+            return (toolbar = shownWindowWhere([&](unsigned long window) {
+                        return m_display.geometry(window).y() == region.y() + region.height() + 10;
+                    })).has_value();
+        })) << "no toolbar";
+        const auto button = [&](int index, int dividers) {
+            const QRect bar = m_display.geometry(*toolbar);
+            return QPoint(bar.x() + 8 + 40 * index + 5 * dividers + 18, bar.y() + 8 + 16);
+        };
+        // A click that comes while the toolbar is still being placed is lost: click again.
+        const int mainRowHeight = m_display.geometry(*toolbar).height();
+        bool grew = false;
+        for (int attempt = 0; attempt < 5 && !grew; ++attempt) {
+            m_display.clickAt(button(3, 0));
+            grew = QTest::qWaitFor([&] { return m_display.geometry(*toolbar).height() > mainRowHeight; }, 2000);
+        }
+        ASSERT_TRUE(grew) << "the arrow tool brings no option row";
+        drag(QPoint(region.x() + 20, region.y() + 40), QPoint(region.x() + 100, region.y() + 40));
+        ASSERT_TRUE(waitUntil([&] { return hasArrow(pixelsOf(PaintedWindow::rootPixels(m_display.get(), region))); }))
+            << "no arrow drawn";
+
+        ASSERT_TRUE(placedGeometry(*toolbar)) << "the toolbar kept moving";
+        m_display.clickAt(button(c.index, c.dividers));
+        ASSERT_TRUE(waitUntil([&] { return !windowCovering(screen) && !m_display.isViewable(*toolbar); }))
+            << "the overlay or the toolbar stayed up";
+        ASSERT_EQ(m_first.state(), QProcess::Running) << "the application ended";
+        if (c.index == 10) {
+            ASSERT_TRUE(waitForLogLine("[capture] ocr"));
+            EXPECT_TRUE(waitUntil([&] { return shownWindowWhere([](unsigned long) { return true; }).has_value(); }))
+                << "no recognised text panel";
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return holdsRegionWithArrow(newShot(shotsBefore)); }))
+                << "no file with the region and the arrow";
+            EXPECT_EQ(desktopShots().size(), shotsBefore.size() + 1);
+        }
+        if (c.index == 13) {
+            std::optional<QByteArray> png;
+            ASSERT_TRUE(waitUntil([&] { return (png = ClipboardOwner::read(QStringLiteral("image/png"))).has_value(); }))
+                << "the clipboard offers no image/png";
+            EXPECT_TRUE(holdsRegionWithArrow(QImage::fromData(*png)));
+        }
+        EXPECT_EQ(m_first.state(), QProcess::Running) << "the application ended";
+    }
 }
 
 TEST_F(TavrixAppX11, ALongCaptureStitchesWhatTheWheelScrollsAndReopensItForACopy)

@@ -2,12 +2,14 @@
 #include "DAVev/Core/AppPaths.h"
 #include "tests/Clipboard/ClipboardFixtures.h"
 #include "tests/Support/FileMode.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -171,6 +173,25 @@ TEST_F(ClipboardStoreTest, EveryPictureMakesARecordAndNonPngBecomesPng)
     EXPECT_TRUE(converted->startsWith("\x89PNG"));
     EXPECT_EQ(QImage::fromData(*converted).size(), QSize(7, 5));
     EXPECT_EQ(blobs().size(), 3);
+}
+
+TEST_F(ClipboardStoreTest, APictureThatIsNotRecordedIsLoggedWithTheReason)
+{
+    test::LogCapture log;
+    // Qt's limit stands at 128 MB, which an 8000 × 8000 copy passes; a lower one keeps the test small.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);
+    store().addImage(fixtures::png(QSize(1000, 600)));
+    QImageReader::setAllocationLimit(limit);
+    store().addImage("not a picture");
+    scheduler.runPending();
+    EXPECT_TRUE(store().items().isEmpty());
+    EXPECT_TRUE(blobs().isEmpty());
+    EXPECT_EQ(log.errors(), (QStringList{
+                                QStringLiteral("clip: picture not recorded: its 1000 × 600 pixels need 2 MB, more than "
+                                               "the 1 MB allowed for one picture"),
+                                QStringLiteral("clip: picture not recorded: Unsupported image format"),
+                            }));
 }
 
 TEST_F(ClipboardStoreTest, ATextAddedWhileAPictureIsWrittenLandsBelowIt)

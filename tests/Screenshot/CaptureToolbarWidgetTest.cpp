@@ -348,6 +348,32 @@ TEST_F(CaptureToolbarTest, AHoveredButtonShowsItsLabelBelowAndIgnoresThePointer)
     EXPECT_EQ(medium->hoverLabel(), nullptr);
 }
 
+// Qt hides a window by walking a list of its children taken before it starts, the labels
+// among them: a label deleted on the way would be read after it was freed.
+TEST_F(CaptureToolbarTest, HidingTheWindowUnderAHoveredButtonOnlyHidesItsLabel)
+{
+    state.setTool(CaptureTool::arrow);
+    settle();
+    toolbar.resize(toolbar.sizeHint());
+    toolbar.show();
+    const auto buttons = toolbar.mainCard()->findChildren<ToolbarButton *>();
+    const auto copy = std::find_if(buttons.begin(), buttons.end(),
+                                   [](ToolbarButton *button) { return button->systemImage() == QStringLiteral("doc.on.doc"); });
+    ASSERT_NE(copy, buttons.end());
+    hover(*copy);
+    const QPointer<QWidget> label = (*copy)->hoverLabel();
+    ASSERT_TRUE(label);
+
+    toolbar.hide();
+    ASSERT_TRUE(label) << "the label was deleted while its window was being hidden";
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_EQ((*copy)->hoverLabel(), nullptr);
+
+    toolbar.show();
+    hover(*copy);
+    EXPECT_EQ((*copy)->hoverLabel(), label.data()) << "the same label shows again";
+}
+
 TEST_F(CaptureToolbarTest, ThicknessBarsAreTwentyWideAndAsHighAsTheirWidth)
 {
     state.setTool(CaptureTool::pen);
