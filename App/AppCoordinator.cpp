@@ -12,6 +12,7 @@
 #include "DAVev/Calendar/CalendarSettings.h"
 #include "DAVev/Clipboard/ClipboardController.h"
 #include "DAVev/Clipboard/ClipboardHistoryPanelController.h"
+#include "DAVev/Clipboard/ClipboardStore.h"
 #include "DAVev/Core/AppInfo.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/DiagnosticsCenter.h"
@@ -25,6 +26,7 @@
 #include "DAVev/DevTools/DevToolsFileChooser.h"
 #include "DAVev/DevTools/DevToolsPanelController.h"
 #include "DAVev/DropShelf/DropShelfPanelController.h"
+#include "DAVev/DropShelf/DropShelfStore.h"
 #include "DAVev/GoToFolder/DetachedFolderWorker.h"
 #include "DAVev/GoToFolder/GoToFolderPanelController.h"
 #include "DAVev/GoToFolder/GoToFolderService.h"
@@ -46,6 +48,7 @@
 #include "DAVev/Routing/Launcher.h"
 #include "DAVev/Routing/SystemActions.h"
 #include "DAVev/Scratchpad/ScratchpadPanelController.h"
+#include "DAVev/Scratchpad/ScratchpadStore.h"
 #include "DAVev/Screenshot/CaptureSession.h"
 #include "DAVev/Screenshot/LongCaptureSession.h"
 #include "DAVev/System/SystemMonitorPanelController.h"
@@ -89,6 +92,14 @@ QuickDockGrid::Face dockFace(const QuickDockItem &item)
 {
     const bool application = item.path.endsWith(QLatin1String(".desktop"));
     return {FileIcon::forPath(item.path), application ? BindingPickerView::applicationLabel(item.path) : item.name()};
+}
+
+// A store that cannot write its document says so once, until one of its writes succeeds again.
+template <typename Store>
+void toastSaveFailures(Store &store, ToastController &toast, const QString &textKey)
+{
+    QObject::connect(&store, &Store::saveFailed, &toast,
+                     [&toast, textKey] { toast.show(L(textKey), QStringLiteral("exclamationmark.triangle.fill")); });
 }
 
 } // namespace
@@ -469,6 +480,7 @@ void AppCoordinator::buildPanel()
 void AppCoordinator::buildClipboard()
 {
     m_clipboard->start();
+    toastSaveFailures(m_clipboard->store(), *m_toast, QStringLiteral("clip.saveFailed"));
     m_clipboardPanel = traced("clipboardPanel", std::make_unique<ClipboardHistoryPanelController>(
                                                     *m_clipboard, *m_theme,
                                                     ClipboardHistoryPanelController::Services{
@@ -565,6 +577,8 @@ void AppCoordinator::buildDesktopTools()
                                                       *m_goToFolder, *m_theme,
                                                       ToolPanelHost::Services{scheduler, m_services.screens,
                                                                               &PanelInteractionLifecycle::rememberFrontmost}));
+    toastSaveFailures(m_scratchpadPanel->store(), *m_toast, QStringLiteral("scratchpad.saveFailed"));
+    toastSaveFailures(m_dropShelfPanel->store(), *m_toast, QStringLiteral("dropshelf.saveFailed"));
     m_switchboard.add(scratchpadName, PanelSwitchboard::of(*m_scratchpadPanel));
     m_switchboard.add(dropShelfName, PanelSwitchboard::of(*m_dropShelfPanel));
     m_switchboard.add(goToFolderName, PanelSwitchboard::of(*m_goToFolderPanel));

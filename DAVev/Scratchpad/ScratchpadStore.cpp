@@ -1,6 +1,7 @@
 #include "DAVev/Scratchpad/ScratchpadStore.h"
 
 #include "DAVev/Core/AppPaths.h"
+#include "DAVev/Core/DocumentSaver.h"
 #include "DAVev/Core/JsonReader.h"
 #include "DAVev/Core/SafeStore.h"
 #include "Platform/Files/JsonWriter.h"
@@ -36,6 +37,10 @@ ScratchpadStore::ScratchpadStore(platform::Scheduler &scheduler, platform::Seria
     : QObject(parent)
     , m_scheduler(scheduler)
     , m_path(AppPaths::scratchpadFile())
+    , m_saver(std::make_shared<DocumentSaver>(m_path, scheduler, [self = QPointer(this)] {
+        if (self)
+            emit self->saveFailed();
+    }))
     , m_io(std::make_unique<platform::SerialQueue>(QStringLiteral("me.melnor.tavrix.scratchpad"), queueMode))
 {
     load();
@@ -57,7 +62,7 @@ QByteArray ScratchpadStore::encode(const QString &text)
 void ScratchpadStore::load()
 {
     m_holdUntilEdited = presentButUnreadable(m_path);
-    m_text = SafeStore::load(m_path, &decode).value_or(QString());
+    m_text = SafeStore::load(m_path, maxFileBytes, &decode).value_or(QString());
 }
 
 void ScratchpadStore::setText(const QString &text)
@@ -80,19 +85,18 @@ void ScratchpadStore::saveNow()
     m_saveWork = {};
     if (m_holdUntilEdited)
         return;
-    // A failed write keeps the note in memory; the next change or hide writes again.
-    m_io->async([bytes = encode(m_text), path = m_path] {
-        try {
-            SafeStore::write(bytes, path);
-        } catch (const SafeStore::WriteError &) {
-        }
-    });
+    // A failed write keeps the note in memory; the next change, hide or quit writes again.
+    m_io->async([saver = m_saver, bytes = encode(m_text)] { saver->write(bytes); });
 }
 
 void ScratchpadStore::flushNow()
 {
     if (m_saveWork.isValid() && !m_saveWork.isCancelled())
         saveNow();
+    m_io->drain();
+    if (!m_saver->failing())
+        return;
+    saveNow();
     m_io->drain();
 }
 
