@@ -123,7 +123,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     const platform::SaveBatch oneWritePerFile;
     platform::Preferences &defaults = m_services.defaults;
     platform::Scheduler &scheduler = m_services.scheduler;
-    reportUnreadablePreferences();
+    reportPreferencesFile();
     m_leftStore = traced("leftStore", std::make_unique<BindingStore>(AppPaths::bindingsFile(), true, defaults));
     m_rightStore = traced("rightStore", std::make_unique<BindingStore>(
                                             LauncherModifier(LauncherModifier::rightOption).bindingsFile(), false, defaults));
@@ -203,15 +203,19 @@ PanelSession &AppCoordinator::session()
     return *m_session;
 }
 
-void AppCoordinator::reportUnreadablePreferences() const
+void AppCoordinator::reportPreferencesFile() const
 {
+    const QString name = QFileInfo(m_services.defaults.path()).fileName();
+    if (const QStringList keys = m_services.defaults.notUnderstoodKeys(); !keys.isEmpty())
+        Log::event(QStringLiteral("store"), name + QStringLiteral(": entries of a type this version does not know, kept as they are: ")
+                                                + keys.join(QStringLiteral(", ")));
     const auto &unreadable = m_services.defaults.unreadable();
     if (!unreadable)
         return;
-    const QString name = QFileInfo(m_services.defaults.path()).fileName();
+    const QString subject = name + QLatin1Char(' ') + (unreadable->problem.isEmpty() ? QStringLiteral("unreadable") : unreadable->problem);
     Log::error(QStringLiteral("store"), unreadable->keptAs
-                   ? name + QStringLiteral(" unreadable → kept as ") + QFileInfo(*unreadable->keptAs).fileName()
-                   : name + QStringLiteral(" unreadable and could not be moved aside (") + unreadable->whyNotMoved
+                   ? subject + QStringLiteral(" → kept as ") + QFileInfo(*unreadable->keptAs).fileName()
+                   : subject + QStringLiteral(" and could not be moved aside (") + unreadable->whyNotMoved
                          + QStringLiteral(") — preferences in memory only, NOT saving"));
 }
 
