@@ -12,6 +12,7 @@
 #include "DAVev/Calendar/CalendarSettings.h"
 #include "DAVev/Clipboard/ClipboardController.h"
 #include "DAVev/Clipboard/ClipboardHistoryPanelController.h"
+#include "DAVev/Clipboard/ClipboardStore.h"
 #include "DAVev/Core/AppInfo.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/DiagnosticsCenter.h"
@@ -25,6 +26,7 @@
 #include "DAVev/DevTools/DevToolsFileChooser.h"
 #include "DAVev/DevTools/DevToolsPanelController.h"
 #include "DAVev/DropShelf/DropShelfPanelController.h"
+#include "DAVev/DropShelf/DropShelfStore.h"
 #include "DAVev/GoToFolder/DetachedFolderWorker.h"
 #include "DAVev/GoToFolder/GoToFolderPanelController.h"
 #include "DAVev/GoToFolder/GoToFolderService.h"
@@ -46,6 +48,7 @@
 #include "DAVev/Routing/Launcher.h"
 #include "DAVev/Routing/SystemActions.h"
 #include "DAVev/Scratchpad/ScratchpadPanelController.h"
+#include "DAVev/Scratchpad/ScratchpadStore.h"
 #include "DAVev/Screenshot/CaptureSession.h"
 #include "DAVev/Screenshot/LongCaptureSession.h"
 #include "DAVev/System/SystemMonitorPanelController.h"
@@ -91,6 +94,14 @@ QuickDockGrid::Face dockFace(const QuickDockItem &item)
     return {FileIcon::forPath(item.path), application ? BindingPickerView::applicationLabel(item.path) : item.name()};
 }
 
+// A store that cannot write its document says so once, until one of its writes succeeds again.
+template <typename Store>
+void toastSaveFailures(Store &store, ToastController &toast, const QString &textKey)
+{
+    QObject::connect(&store, &Store::saveFailed, &toast,
+                     [&toast, textKey] { toast.show(L(textKey), QStringLiteral("exclamationmark.triangle.fill")); });
+}
+
 } // namespace
 
 const QStringList AppCoordinator::toolHideOrder = {
@@ -112,7 +123,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     const platform::SaveBatch oneWritePerFile;
     platform::Preferences &defaults = m_services.defaults;
     platform::Scheduler &scheduler = m_services.scheduler;
-    reportUnreadablePreferences();
+    reportPreferencesFile();
     m_leftStore = traced("leftStore", std::make_unique<BindingStore>(AppPaths::bindingsFile(), true, defaults));
     m_rightStore = traced("rightStore", std::make_unique<BindingStore>(
                                             LauncherModifier(LauncherModifier::rightOption).bindingsFile(), false, defaults));
@@ -192,15 +203,19 @@ PanelSession &AppCoordinator::session()
     return *m_session;
 }
 
-void AppCoordinator::reportUnreadablePreferences() const
+void AppCoordinator::reportPreferencesFile() const
 {
+    const QString name = QFileInfo(m_services.defaults.path()).fileName();
+    if (const QStringList keys = m_services.defaults.notUnderstoodKeys(); !keys.isEmpty())
+        Log::event(QStringLiteral("store"), name + QStringLiteral(": entries of a type this version does not know, kept as they are: ")
+                                                + keys.join(QStringLiteral(", ")));
     const auto &unreadable = m_services.defaults.unreadable();
     if (!unreadable)
         return;
-    const QString name = QFileInfo(m_services.defaults.path()).fileName();
+    const QString subject = name + QLatin1Char(' ') + (unreadable->problem.isEmpty() ? QStringLiteral("unreadable") : unreadable->problem);
     Log::error(QStringLiteral("store"), unreadable->keptAs
-                   ? name + QStringLiteral(" unreadable → kept as ") + QFileInfo(*unreadable->keptAs).fileName()
-                   : name + QStringLiteral(" unreadable and could not be moved aside (") + unreadable->whyNotMoved
+                   ? subject + QStringLiteral(" → kept as ") + QFileInfo(*unreadable->keptAs).fileName()
+                   : subject + QStringLiteral(" and could not be moved aside (") + unreadable->whyNotMoved
                          + QStringLiteral(") — preferences in memory only, NOT saving"));
 }
 
@@ -469,6 +484,7 @@ void AppCoordinator::buildPanel()
 void AppCoordinator::buildClipboard()
 {
     m_clipboard->start();
+    toastSaveFailures(m_clipboard->store(), *m_toast, QStringLiteral("clip.saveFailed"));
     m_clipboardPanel = traced("clipboardPanel", std::make_unique<ClipboardHistoryPanelController>(
                                                     *m_clipboard, *m_theme,
                                                     ClipboardHistoryPanelController::Services{
@@ -565,6 +581,8 @@ void AppCoordinator::buildDesktopTools()
                                                       *m_goToFolder, *m_theme,
                                                       ToolPanelHost::Services{scheduler, m_services.screens,
                                                                               &PanelInteractionLifecycle::rememberFrontmost}));
+    toastSaveFailures(m_scratchpadPanel->store(), *m_toast, QStringLiteral("scratchpad.saveFailed"));
+    toastSaveFailures(m_dropShelfPanel->store(), *m_toast, QStringLiteral("dropshelf.saveFailed"));
     m_switchboard.add(scratchpadName, PanelSwitchboard::of(*m_scratchpadPanel));
     m_switchboard.add(dropShelfName, PanelSwitchboard::of(*m_dropShelfPanel));
     m_switchboard.add(goToFolderName, PanelSwitchboard::of(*m_goToFolderPanel));

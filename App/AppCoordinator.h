@@ -199,7 +199,7 @@ private:
         return made;
     }
     void trace(const QString &step) const;
-    void reportUnreadablePreferences() const;
+    void reportPreferencesFile() const;
     void logLaunch();
     void startFrontmostTracking();
     void observeActivationAndWake();

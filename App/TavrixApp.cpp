@@ -104,6 +104,24 @@ std::optional<QString> signInCallbackArgument(const QStringList &arguments)
     return std::nullopt;
 }
 
+int refuseToRun(const QString &reason)
+{
+    std::fprintf(stderr, "Tavrix: %s\n", qUtf8Printable(reason));
+    Log::error(QStringLiteral("app"), reason);
+    return 1;
+}
+
+// A later start only hands its request to the running instance; one that could not must not
+// look as if it had.
+int handOver(platform::SingleInstance &instance, const std::optional<QString> &callback)
+{
+    if (callback ? instance.forwardURL(*callback) : instance.activateRunningInstance())
+        return 0;
+    return refuseToRun((callback ? QStringLiteral("Tavrix is running, but the sign-in address could not be handed to it: ")
+                                 : QStringLiteral("Tavrix is running, but it could not be asked to come forward: "))
+                       + instance.failureReason());
+}
+
 void prepareCapture(platform::X11ScreenGrabber &grabber, platform::WindowSystem &windows)
 {
     const auto primary = platform::Screens::system().mainScreen();
@@ -140,16 +158,13 @@ int TavrixApp::run(int argc, char *argv[])
     switch (instance.claim()) {
     case platform::SingleInstance::Claim::claimed:
         break;
-    case platform::SingleInstance::Claim::heldElsewhere:
-        if (callback)
-            instance.forwardURL(*callback);
-        else
-            instance.activateRunningInstance();
-        return 0;
-    case platform::SingleInstance::Claim::failed:
-        std::fprintf(stderr, "Tavrix: %s\n", qUtf8Printable(instance.failureReason()));
+    case platform::SingleInstance::Claim::claimedDeaf:
         Log::error(QStringLiteral("app"), instance.failureReason());
-        return 1;
+        break;
+    case platform::SingleInstance::Claim::heldElsewhere:
+        return handOver(instance, callback);
+    case platform::SingleInstance::Claim::failed:
+        return refuseToRun(instance.failureReason());
     }
 
     const auto environment = CorvathV3Configuration::appEnvironment(bundle);

@@ -77,7 +77,7 @@ void BindingStore::load(bool seedDefaults)
 {
     // Seeding and the migrations are one change: one write of the layer and of the preferences.
     platform::SaveBatch batch;
-    const std::optional<QList<Binding>> loaded = SafeStore::load(m_fileURL, decodeLayer);
+    const std::optional<QList<Binding>> loaded = SafeStore::load(m_fileURL, maxFileBytes, decodeLayer);
     if (loaded && !(loaded->isEmpty() && seedDefaults)) {
         m_bindings = *loaded;
         m_readFromFile = true;

@@ -22,6 +22,10 @@ class Preferences;
 class BindingStore : public QObject {
     Q_OBJECT
 public:
+    // A layer binds at most one action to each of about fifty keys: a few kilobytes. A larger
+    // file is set aside.
+    static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
+
     // Loads the layer. A file that exists but cannot be used leaves the store on its defaults
     // in memory, without saving or migrating; the next change saves and keeps that file aside.
     BindingStore(QString fileURL, bool seedDefaults, platform::Preferences &preferences, QObject *parent = nullptr);

@@ -59,13 +59,21 @@ QString rawValue(ClipboardKind kind)
     return kind == ClipboardKind::image ? QStringLiteral("image") : QStringLiteral("text");
 }
 
+// Only the head of a long text is copied and walked, so a copy of any length costs the same.
 QString ClipboardItem::makePreview(const QString &text)
 {
-    const QString line = text.trimmed().replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QList<QStringView> characters = Graphemes::split(line);
-    if (characters.size() <= previewLength)
+    const QStringView trimmed = QStringView(text).trimmed();
+    const QStringView head = trimmed.left(previewLength * previewUnitsPerCharacter);
+    const QString line = head.toString().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QList<QStringView> characters = Graphemes::split(line, previewLength + 1);
+    const bool cut = head.size() < trimmed.size();
+    if (characters.size() <= previewLength && !cut)
         return line;
-    const QStringView last = characters.at(previewLength - 1);
+    // Where the head was cut, its last character may be cut too.
+    const qsizetype kept = characters.size() > previewLength ? previewLength : characters.size() - 1;
+    if (kept < 1)
+        return line;
+    const QStringView last = characters.at(kept - 1);
     return line.left(last.data() - line.data() + last.size());
 }
 

@@ -28,6 +28,8 @@ struct ClipboardItem {
     double createdAt = 0;
 
     static constexpr int previewLength = 120;
+    // UTF-16 units looked at per kept character: far more than any real character takes.
+    static constexpr int previewUnitsPerCharacter = 64;
 
     // Trimmed, line feeds as spaces, the first 120 user-perceived characters.
     static QString makePreview(const QString &text);

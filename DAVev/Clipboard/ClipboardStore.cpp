@@ -2,20 +2,23 @@
 
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/Log.h"
+#include "DAVev/Core/DocumentSaver.h"
 #include "DAVev/Core/SafeStore.h"
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPointer>
 #include <QSet>
+#include <QStringEncoder>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace tavrix {
 
@@ -46,19 +49,49 @@ void addNamesOf(const ClipboardItem &item, QSet<QString> &names)
             names.insert(*name);
 }
 
+// The UTF-8 bytes `text` takes, counted without encoding it, and no further than past `enough`.
+qsizetype utf8Size(QStringView text, qsizetype enough = std::numeric_limits<qsizetype>::max())
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size() && bytes <= enough; ++i) {
+        const char16_t c = text[i].unicode();
+        bytes += c < 0x80 ? 1 : c < 0x800 || QChar::isSurrogate(c) ? 2 : 3;
+    }
+    return bytes;
+}
+
+bool exceedsInUtf8(QStringView text, qsizetype limit)
+{
+    // Every UTF-16 unit takes one byte at least.
+    return text.size() > limit || utf8Size(text, limit) > limit;
+}
+
+// Encoded piece by piece into an array of its final size: a conversion of the whole text at
+// once first takes three bytes for every character.
+QByteArray utf8Of(QStringView text)
+{
+    constexpr qsizetype piece = 1 << 20;
+    QStringEncoder encoder(QStringConverter::Utf8);
+    QByteArray bytes;
+    bytes.reserve(utf8Size(text));
+    for (qsizetype at = 0; at < text.size(); at += piece)
+        bytes += QByteArray(encoder(text.sliced(at, std::min(piece, text.size() - at))));
+    return bytes;
+}
+
 // The blob names an index document mentions, read leniently: nothing when it is not a list.
-std::optional<QSet<QString>> namesIn(const QByteArray &document)
+std::optional<QStringList> namesIn(const QByteArray &document)
 {
     const nlohmann::json list = nlohmann::json::parse(document.constBegin(), document.constEnd(), nullptr, false);
     if (!list.is_array())
         return std::nullopt;
-    QSet<QString> names;
+    QStringList names;
     for (const nlohmann::json &record : list) {
         if (!record.is_object())
             continue;
         for (const char *key : {"imageFileName", "textFileName"})
             if (record.contains(key) && record[key].is_string())
-                names.insert(QString::fromStdString(record[key].get<std::string>()));
+                names << QString::fromStdString(record[key].get<std::string>());
     }
     return names;
 }
@@ -113,6 +146,10 @@ ClipboardStore::ClipboardStore(int unpinnedLimit, bool inMemory, platform::Sched
     , m_unpinnedLimit(std::max(0, unpinnedLimit))
     , m_blobs(inMemory ? QString() : AppPaths::clipboardBlobsDirectory(), {pngExtension, textExtension})
     , m_indexFile(inMemory ? QString() : AppPaths::clipboardStoreFile())
+    , m_saver(std::make_shared<DocumentSaver>(m_indexFile, scheduler, [self = QPointer(this)] {
+        if (self)
+            emit self->saveFailed();
+    }))
     , m_io(std::make_unique<platform::SerialQueue>(QStringLiteral("me.melnor.tavrix.clipstore"), scheduler, queueMode))
 {
     if (m_inMemory)
@@ -132,33 +169,22 @@ void ClipboardStore::systemLog(const QString &line)
 
 void ClipboardStore::load()
 {
-    const bool persisted = SafeStore::hasPersisted(m_indexFile);
-    const std::optional<QList<ClipboardItem>> loaded = SafeStore::load(m_indexFile, &ClipboardItem::decodeIndex);
+    const std::optional<QList<ClipboardItem>> loaded = SafeStore::load(m_indexFile, maxIndexBytes, &ClipboardItem::decodeIndex);
     m_items = loaded.value_or(QList<ClipboardItem>{});
     if (enforceLimit())
         writeIndex();
-    // An index that was there but could not be read may still name blobs someone can recover.
-    if (loaded || !persisted)
-        sweepOrphans();
+    sweepOrphans();
 }
 
 // Blobs no record names are left by a kill between a blob write and the index write, or by a
-// failed index write. Those the backup names stay, so that falling back to it loses nothing.
+// failed index write. Those any copy of the index on disk names stay, the backup and damaged
+// copies set aside included, so that someone can still recover them.
 void ClipboardStore::sweepOrphans()
 {
     QSet<QString> kept;
     for (const ClipboardItem &item : std::as_const(m_items))
         addNamesOf(item, kept);
-    m_io->async([blobs = m_blobs, kept, backup = SafeStore::backupPath(m_indexFile)]() mutable {
-        if (QFile::exists(backup)) {
-            QFile file(backup);
-            const std::optional<QSet<QString>> named = file.open(QIODevice::ReadOnly) ? namesIn(file.readAll()) : std::nullopt;
-            if (!named)
-                return;
-            kept.unite(*named);
-        }
-        blobs.sweep(kept);
-    });
+    m_io->async([blobs = m_blobs, kept, index = m_indexFile] { blobs.sweepUnnamed(kept, index, maxIndexBytes, &namesIn); });
 }
 
 void ClipboardStore::setUnpinnedLimitPerKind(int limit)
@@ -184,14 +210,16 @@ void ClipboardStore::insert(ClipboardItem item)
     save();
 }
 
+// Nothing here touches more of a long text than its ends and its preview: a copy of tens of
+// megabytes must not hold up the main thread.
 void ClipboardStore::addText(const QString &text)
 {
-    if (text.trimmed().isEmpty())
+    if (QStringView(text).trimmed().isEmpty())
         return;
     if (!m_items.isEmpty() && m_items.front().kind == ClipboardKind::text && m_items.front().text == text)
         return;
     const QString preview = ClipboardItem::makePreview(text);
-    if (!m_inMemory && text.toUtf8().size() > inlineTextLimit) {
+    if (!m_inMemory && exceedsInUtf8(text, inlineTextLimit)) {
         spillText(text, preview);
         return;
     }
@@ -204,8 +232,8 @@ void ClipboardStore::spillText(const QString &text, const QString &preview)
 {
     const QString name = BlobFolder::newName(textExtension);
     m_io->async<bool>(
-        [blobs = m_blobs, name, bytes = text.toUtf8()] {
-            if (const auto error = blobs.write(name, bytes)) {
+        [blobs = m_blobs, name, text] {
+            if (const auto error = blobs.write(name, utf8Of(text))) {
                 systemLog(QStringLiteral("failed to write text blob: ") + *error);
                 return false;
             }
@@ -368,12 +396,9 @@ void ClipboardStore::save()
 
 void ClipboardStore::writeIndex()
 {
-    m_io->async([items = m_items, path = m_indexFile] {
-        try {
-            SafeStore::write(ClipboardItem::encodeIndex(items), path);
-        } catch (const SafeStore::WriteError &error) {
-            systemLog(QStringLiteral("save failed: ") + error.message());
-        }
+    m_io->async([saver = m_saver, items = m_items] {
+        if (const auto error = saver->write(ClipboardItem::encodeIndex(items)))
+            systemLog(QStringLiteral("save failed: ") + *error);
     });
 }
 
@@ -383,6 +408,10 @@ void ClipboardStore::flushNow()
         m_savePending = false;
         writeIndex();
     }
+    m_io->drain();
+    if (!m_saver->failing())
+        return;
+    writeIndex();
     m_io->drain();
 }
 

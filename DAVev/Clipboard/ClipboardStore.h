@@ -15,16 +15,24 @@ class Scheduler;
 
 namespace tavrix {
 
+class DocumentSaver;
+
 // The clipboard history: records newest first, at most `unpinnedLimitPerKind` unpinned
 // records of each kind, kept in "clipboard.json" with one blob per picture and per text over
 // 1 MiB. The list changes on the main thread only; every blob write, deletion and index write
-// runs on one serial queue in the order asked. Index writes are coalesced: the first change of
-// a burst writes 0.5 s later, carrying the list as it then is. Failures of the disk work go to
-// standard error as "ClipboardStore: " lines, never with clipboard content. Main thread only.
+// runs on one serial queue in the order asked, and so does all the work on a text's whole
+// length beyond its preview. Index writes are coalesced: the first change of a burst writes
+// 0.5 s later, carrying the list as it then is. Failures of the disk work go to standard error
+// as "ClipboardStore: " lines, never with clipboard content; a failed index write is also
+// logged, announced by `saveFailed` once until a write succeeds, and written again at the next
+// change and at quit. Main thread only.
 class ClipboardStore : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype inlineTextLimit = 1'048'576; // UTF-8 bytes
+    // Twenty unpinned texts at the inline limit take about 20 MiB, 40 MiB if every character
+    // needed escaping; the rest leaves room for many pinned ones. A larger index is set aside.
+    static constexpr qint64 maxIndexBytes = 128 * 1024 * 1024;
     static constexpr double saveDelay = 0.5;
 
     // On disk unless `inMemory`; `queueMode` synchronous runs the disk work inline (tests).
@@ -59,6 +67,8 @@ public:
 
 signals:
     void itemsChanged();
+    // The index could not be written; not again until a write has succeeded.
+    void saveFailed();
 
 private:
     void load();
@@ -79,6 +89,7 @@ private:
     bool m_savePending = false;
     BlobFolder m_blobs;
     QString m_indexFile;
+    std::shared_ptr<DocumentSaver> m_saver;
     // Last: destroyed first, so that queued work finishes while the rest still exists.
     std::unique_ptr<platform::SerialQueue> m_io;
 };

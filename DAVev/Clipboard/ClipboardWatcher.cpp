@@ -90,7 +90,7 @@ void ClipboardWatcher::capture()
     const auto isText = [](const QString &format) { return format.startsWith(platform::Pasteboard::plainText); };
     if (std::any_of(formats.cbegin(), formats.cend(), isText)) {
         const std::optional<QString> text = m_pasteboard.text();
-        if (text && !text->trimmed().isEmpty()) {
+        if (text && !QStringView(*text).trimmed().isEmpty()) {
             m_store.addText(*text);
             return;
         }

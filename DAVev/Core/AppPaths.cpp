@@ -1,19 +1,52 @@
 #include "DAVev/Core/AppPaths.h"
 
+#include "DAVev/Core/Log.h"
 #include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/FileQuarantine.h"
 #include "Platform/Files/Places.h"
 
 #include <QFile>
+#include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace tavrix {
+
+namespace {
+
+bool isLink(const QByteArray &path)
+{
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// A link where a data folder should be would have the stores write, re-protect and sweep
+// whatever folder it leads to: it is moved aside and a folder of our own takes its place.
+void setAsideLink(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    QString reason;
+    if (const auto aside = platform::FileQuarantine::moveAside(path, &reason)) {
+        Log::error(QStringLiteral("store"), name + QStringLiteral(" is a link, not a folder → set aside as ")
+                                                + QFileInfo(*aside).fileName() + QStringLiteral("; a new folder is used"));
+        platform::AtomicFile::ensureFolder(path, 0700);
+        return;
+    }
+    Log::error(QStringLiteral("store"), name + QStringLiteral(" is a link, not a folder, and could not be moved aside (") + reason
+                                            + QStringLiteral("): move it away so that Tavrix can keep its data there"));
+}
+
+} // namespace
 
 QString AppPaths::ensureDirectory(const QString &path)
 {
     // Failures are left to the store's later read or write, which reports them.
     platform::AtomicFile::ensureFolder(path, 0700);
-    ::chmod(QFile::encodeName(path).constData(), 0700);
+    const QByteArray native = QFile::encodeName(path);
+    if (isLink(native))
+        setAsideLink(path);
+    ::fchmodat(AT_FDCWD, native.constData(), 0700, AT_SYMLINK_NOFOLLOW);
     return path;
 }
 
@@ -84,7 +117,8 @@ QString AppPaths::logFile()
 
 void AppPaths::protectFile(const QString &path)
 {
-    ::chmod(QFile::encodeName(path).constData(), 0600);
+    // A link is left as it is: its target may be anyone's file.
+    ::fchmodat(AT_FDCWD, QFile::encodeName(path).constData(), 0600, AT_SYMLINK_NOFOLLOW);
 }
 
 } // namespace tavrix

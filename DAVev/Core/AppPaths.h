@@ -7,6 +7,7 @@ namespace tavrix {
 // Where every data file lives: the data folder "Tavrix" under $XDG_DATA_HOME and the names
 // inside it. Paths are built afresh on each request and the folders they need are (re)created
 // owner-only, so a data folder deleted while the system runs comes back at the next request.
+// Links are never followed: a link where a data folder should be is logged and set aside.
 class AppPaths {
 public:
     static QString supportDirectory();
@@ -24,7 +25,8 @@ public:
     // logs/tavrix.log; the folder "logs" is created, the file is not.
     static QString logFile();
 
-    // Sets the file's permissions to 0600; errors (a missing file too) are ignored.
+    // Sets the file's permissions to 0600, unless it is a link; errors (a missing file too) are
+    // ignored.
     static void protectFile(const QString &path);
 
 private:

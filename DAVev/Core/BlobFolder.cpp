@@ -1,9 +1,12 @@
 #include "DAVev/Core/BlobFolder.h"
 
+#include "DAVev/Core/Log.h"
+#include "DAVev/Core/SafeStore.h"
 #include "Platform/Files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -88,7 +91,7 @@ std::optional<QByteArray> BlobFolder::read(const QString &name) const
     const Descriptor folder{::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (folder.fd < 0)
         return std::nullopt;
-    const Descriptor file{::openat(folder.fd, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    const Descriptor file{::openat(folder.fd, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     if (file.fd < 0)
         return std::nullopt;
     return readAll(file.fd);
@@ -103,15 +106,33 @@ void BlobFolder::remove(const QString &name) const
 
 int BlobFolder::sweep(const QSet<QString> &kept) const
 {
-    int removed = 0;
+    QStringList removed;
     const QStringList names = QDir(m_path).entryList(QDir::Files | QDir::System | QDir::Hidden);
     for (const QString &name : names) {
         if (!isBlobName(name) || kept.contains(name))
             continue;
         remove(name);
-        ++removed;
+        removed << name;
     }
-    return removed;
+    if (!removed.isEmpty())
+        Log::event(QStringLiteral("store"), QFileInfo(m_path).fileName() + QStringLiteral(": removed %1 blob(s) no record names: ")
+                                                .arg(removed.size()) + removed.join(QStringLiteral(", ")));
+    return int(removed.size());
+}
+
+int BlobFolder::sweepUnnamed(QSet<QString> kept, const QString &documentPath, qint64 maxBytes, const NamesIn &namesIn) const
+{
+    for (const SafeStore::Copy &copy : SafeStore::everyCopy(documentPath, maxBytes)) {
+        const std::optional<QStringList> named = copy.bytes ? namesIn(*copy.bytes) : std::nullopt;
+        if (!named) {
+            Log::event(QStringLiteral("store"), QFileInfo(m_path).fileName() + QStringLiteral(" not swept: ") + copy.name
+                                                    + QStringLiteral(" cannot be read, and it may name blobs"));
+            return 0;
+        }
+        for (const QString &name : *named)
+            kept.insert(name);
+    }
+    return sweep(kept);
 }
 
 } // namespace tavrix

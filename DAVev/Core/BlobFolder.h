@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace tavrix {
@@ -30,8 +31,17 @@ public:
     std::optional<QByteArray> read(const QString &name) const;
     // Nothing happens for a name that is not a blob name; a missing file is no error.
     void remove(const QString &name) const;
-    // Deletes the blobs that `kept` does not name; other files stay. Returns how many went.
+    // Deletes the blobs that `kept` does not name; other files stay. Logs the names of those
+    // that went and returns how many.
     int sweep(const QSet<QString> &kept) const;
+
+    // The blob names a document mentions, read leniently; nothing when it cannot be read so.
+    using NamesIn = std::function<std::optional<QStringList>(const QByteArray &document)>;
+    // Sweeps the blobs that neither `kept` nor any copy of the document at `documentPath` names:
+    // the document, its backup and the copies set aside, damaged ones included, each read up
+    // to `maxBytes`. While one copy cannot be read or named, it may still name blobs someone
+    // can recover: nothing is deleted and the log says why.
+    int sweepUnnamed(QSet<QString> kept, const QString &documentPath, qint64 maxBytes, const NamesIn &namesIn) const;
 
 private:
     QString m_path;

@@ -3,11 +3,12 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace tavrix {
 
-QList<QStringView> Graphemes::split(QStringView text)
+QList<QStringView> Graphemes::split(QStringView text, qsizetype limit)
 {
     QList<QStringView> result;
     if (text.isEmpty())
@@ -16,14 +17,15 @@ QList<QStringView> Graphemes::split(QStringView text)
     std::unique_ptr<icu::BreakIterator> iterator(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !iterator) {
         // Without ICU data every UTF-16 unit stands alone; never expected on a working install.
-        for (qsizetype i = 0; i < text.size(); ++i)
+        for (qsizetype i = 0; i < std::min(text.size(), limit); ++i)
             result.append(text.sliced(i, 1));
         return result;
     }
     const icu::UnicodeString alias(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
     iterator->setText(alias);
     int32_t start = iterator->first();
-    for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE; start = end, end = iterator->next())
+    for (int32_t end = iterator->next(); end != icu::BreakIterator::DONE && result.size() < limit;
+         start = end, end = iterator->next())
         result.append(text.sliced(start, end - start));
     return result;
 }

@@ -3,14 +3,16 @@
 #include <QList>
 #include <QStringView>
 
+#include <limits>
+
 namespace tavrix {
 
 // User-perceived characters (extended grapheme clusters, as ICU finds them): a letter with
 // its combining marks, an emoji sequence, or a carriage return with its line feed is one.
 class Graphemes {
 public:
-    // Views into `text`, which must outlive them.
-    static QList<QStringView> split(QStringView text);
+    // Views into `text`, which must outlive them: the first `limit` clusters, walked no further.
+    static QList<QStringView> split(QStringView text, qsizetype limit = std::numeric_limits<qsizetype>::max());
 };
 
 } // namespace tavrix

@@ -4,56 +4,42 @@
 #include "DAVev/Core/Log.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/FileQuarantine.h"
+#include "Platform/Files/RegularFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace tavrix {
 
 namespace {
 
-QByteArray native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
+using platform::RegularFile;
+using Refusal = RegularFile::Refusal;
+
+constexpr qint64 noLimit = std::numeric_limits<qint64>::max();
 
 bool exists(const QString &path)
 {
     struct stat info {};
-    return ::lstat(native(path).constData(), &info) == 0;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
-// Only a regular file that opens and reads completely counts as read.
-std::optional<QByteArray> readFile(const QString &path)
+const Refusal *refusalOf(const std::variant<QByteArray, Refusal> &read)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    return std::get_if<Refusal>(&read);
+}
+
+// Only a regular file within the limit that opens and reads completely counts as read.
+std::optional<QByteArray> readFile(const QString &path, qint64 maxBytes)
+{
+    auto read = RegularFile::read(path, maxBytes);
+    if (refusalOf(read))
         return std::nullopt;
-    struct stat info {};
-    std::optional<QByteArray> result;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        QByteArray bytes;
-        char buffer[65536];
-        for (;;) {
-            const ssize_t count = ::read(fd, buffer, sizeof buffer);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0)
-                break;
-            if (count == 0) {
-                result = std::move(bytes);
-                break;
-            }
-            bytes.append(buffer, count);
-        }
-    }
-    ::close(fd);
-    return result;
+    return std::get<QByteArray>(std::move(read));
 }
 
 QString fileName(const QString &path)
@@ -71,11 +57,22 @@ void logStore(const QString &message)
     Log::error(QStringLiteral("store"), message);
 }
 
+// The document as the log names it when it is there but cannot be used: nothing of a
+// refusal means its bytes did not decode.
+QString unusable(const QString &name, const Refusal *refusal, qint64 maxBytes)
+{
+    if (!refusal)
+        return QStringLiteral("undecodable ") + name;
+    if (refusal->kind == Refusal::Kind::tooLarge)
+        return name + QStringLiteral(" too large (%1, limit %2 bytes)").arg(refusal->detail).arg(maxBytes);
+    return name + QStringLiteral(" not a regular file (") + refusal->detail + QLatin1Char(')');
+}
+
 // The backup's decoded document, when it reads and decodes.
-bool backupDecodes(const QString &backup, const std::function<bool(const QByteArray &)> &tryDecode,
+bool backupDecodes(const QString &backup, qint64 maxBytes, const std::function<bool(const QByteArray &)> &tryDecode,
                    std::optional<QByteArray> *bytesOut = nullptr)
 {
-    auto bytes = readFile(backup);
+    auto bytes = readFile(backup, maxBytes);
     if (!bytes || !tryDecode(*bytes))
         return false;
     if (bytesOut)
@@ -83,16 +80,16 @@ bool backupDecodes(const QString &backup, const std::function<bool(const QByteAr
     return true;
 }
 
-// The undecodable bytes cannot be moved aside, so nothing may be written over them.
-bool serveBackupInPlaceOf(const QString &path, const QString &reason,
-                          const std::function<bool(const QByteArray &)> &tryDecode)
+// The unusable document cannot be moved aside, so nothing may be written over it.
+bool serveBackupInPlaceOf(const QString &path, const QString &subject, const QString &reason, bool undecodable,
+                          qint64 maxBytes, const std::function<bool(const QByteArray &)> &tryDecode)
 {
     const QString name = fileName(path);
-    logStore(QStringLiteral("undecodable ") + name + QStringLiteral(" could not be moved aside (") + reason
-             + QStringLiteral(") \u2014 left in place"));
-    if (!backupDecodes(SafeStore::backupPath(path), tryDecode))
+    logStore(subject + QStringLiteral(" could not be moved aside (") + reason + QStringLiteral(") \u2014 left in place"));
+    if (!backupDecodes(SafeStore::backupPath(path), maxBytes, tryDecode))
         return false;
-    logStore(name + QStringLiteral(" undecodable \u2192 served from .bak"));
+    logStore(name + (undecodable ? QStringLiteral(" undecodable") : QStringLiteral(" unusable"))
+             + QStringLiteral(" \u2192 served from .bak"));
     return true;
 }
 
@@ -106,7 +103,7 @@ void restoreFromBackup(const QByteArray &bytes, const QString &path)
 
 void SafeStore::write(const QByteArray &bytes, const QString &path)
 {
-    const auto current = readFile(path);
+    const auto current = readFile(path, noLimit);
     if (current && current->size() >= 2) {
         platform::AtomicFile::write(backupPath(path), *current, 0600);
         AppPaths::protectFile(backupPath(path));
@@ -120,7 +117,7 @@ void SafeStore::write(const QByteArray &bytes, const QString &path)
     AppPaths::protectFile(path);
 }
 
-bool SafeStore::loadWith(const QString &path, const std::function<bool(const QByteArray &)> &tryDecode)
+bool SafeStore::loadWith(const QString &path, qint64 maxBytes, const std::function<bool(const QByteArray &)> &tryDecode)
 {
     const QString backup = backupPath(path);
     const QString name = fileName(path);
@@ -129,34 +126,37 @@ bool SafeStore::loadWith(const QString &path, const std::function<bool(const QBy
     if (exists(backup))
         AppPaths::protectFile(backup);
 
-    if (!exists(path)) {
+    const auto read = RegularFile::read(path, maxBytes);
+    const Refusal *refusal = refusalOf(read);
+    if (refusal && refusal->kind == Refusal::Kind::missing) {
         std::optional<QByteArray> bytes;
-        if (!backupDecodes(backup, tryDecode, &bytes))
+        if (!backupDecodes(backup, maxBytes, tryDecode, &bytes))
             return false;
         logStore(name + QStringLiteral(" missing \u2192 recovered from .bak"));
         restoreFromBackup(*bytes, path);
         return true;
     }
 
-    const auto bytes = readFile(path);
-    if (!bytes) {
+    if (refusal && (refusal->kind == Refusal::Kind::folder || refusal->kind == Refusal::Kind::unreadable)) {
         logStore(name + QStringLiteral(" present but unreadable \u2014 not reseeding"));
-        if (!backupDecodes(backup, tryDecode))
+        if (!backupDecodes(backup, maxBytes, tryDecode))
             return false;
         logStore(name + QStringLiteral(" unreadable \u2192 served from .bak"));
         return true;
     }
 
-    if (tryDecode(*bytes))
+    if (!refusal && tryDecode(std::get<QByteArray>(read)))
         return true;
 
+    // Undecodable, too large or not a regular file: set aside, never read again.
+    const QString subject = unusable(name, refusal, maxBytes);
     QString reason;
     const auto quarantined = quarantine(path, &reason);
     if (!quarantined)
-        return serveBackupInPlaceOf(path, reason, tryDecode);
-    logStore(QStringLiteral("undecodable ") + name + QStringLiteral(" \u2192 quarantined ") + fileName(*quarantined));
+        return serveBackupInPlaceOf(path, subject, reason, !refusal, maxBytes, tryDecode);
+    logStore(subject + QStringLiteral(" \u2192 quarantined ") + fileName(*quarantined));
     std::optional<QByteArray> backupBytes;
-    if (backupDecodes(backup, tryDecode, &backupBytes)) {
+    if (backupDecodes(backup, maxBytes, tryDecode, &backupBytes)) {
         logStore(QStringLiteral("recovered ") + name + QStringLiteral(" from .bak"));
         restoreFromBackup(*backupBytes, path);
         return true;
@@ -169,6 +169,19 @@ bool SafeStore::loadWith(const QString &path, const std::function<bool(const QBy
 bool SafeStore::hasPersisted(const QString &path)
 {
     return exists(path) || exists(backupPath(path));
+}
+
+QList<SafeStore::Copy> SafeStore::everyCopy(const QString &path, qint64 maxBytes)
+{
+    const QFileInfo document(path);
+    const QString name = document.fileName();
+    const QStringList names = QDir(document.path()).entryList({name, name + QStringLiteral(".bak"), name + QStringLiteral(".corrupt-*"),
+                                                         name + QStringLiteral(".bak.corrupt-*")},
+                                                        QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
+    QList<Copy> copies;
+    for (const QString &copy : std::as_const(names))
+        copies << Copy{copy, readFile(document.path() + QLatin1Char('/') + copy, maxBytes)};
+    return copies;
 }
 
 } // namespace tavrix

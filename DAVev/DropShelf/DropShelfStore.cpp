@@ -2,12 +2,12 @@
 
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/FileList.h"
+#include "DAVev/Core/DocumentSaver.h"
 #include "DAVev/Core/SafeStore.h"
 #include "Platform/Pasteboard/Pasteboard.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
@@ -34,6 +34,10 @@ DropShelfStore::DropShelfStore(platform::Scheduler &scheduler, platform::SerialQ
     : QObject(parent)
     , m_path(AppPaths::dropShelfFile())
     , m_blobs(AppPaths::dropShelfBlobsDirectory(), {pngExtension})
+    , m_saver(std::make_shared<DocumentSaver>(m_path, scheduler, [self = QPointer(this)] {
+        if (self)
+            emit self->saveFailed();
+    }))
     , m_io(std::make_unique<platform::SerialQueue>(QStringLiteral("me.melnor.tavrix.dropshelf"), scheduler, queueMode))
 {
     load();
@@ -45,35 +49,23 @@ DropShelfStore::~DropShelfStore() = default;
 
 void DropShelfStore::load()
 {
-    const bool persisted = SafeStore::hasPersisted(m_path);
-    const std::optional<QList<ShelfItem>> loaded = SafeStore::load(m_path, [](const QByteArray &bytes) {
+    const std::optional<QList<ShelfItem>> loaded = SafeStore::load(m_path, maxFileBytes, [](const QByteArray &bytes) {
         return std::optional(ShelfItem::decodeList(bytes));
     });
     m_items = loaded.value_or(QList<ShelfItem>{});
-    // A list that was there but could not be read may still name pictures someone can recover.
-    if (loaded || !persisted)
-        sweepOrphans();
+    sweepOrphans();
 }
 
 // PNGs no entry names are left by a kill between a PNG write and the list write, or by a failed
-// list write. Those the backup names stay, so that falling back to it loses nothing.
+// list write. Those any copy of the list on disk names stay, the backup and damaged copies set
+// aside included, so that someone can still recover them.
 void DropShelfStore::sweepOrphans()
 {
     QSet<QString> kept;
     for (const ShelfItem &item : std::as_const(m_items))
         if (item.kind == ShelfItem::Kind::image)
             kept.insert(item.value);
-    m_io->async([blobs = m_blobs, kept, backup = SafeStore::backupPath(m_path)]() mutable {
-        if (QFile::exists(backup)) {
-            QFile file(backup);
-            const std::optional<QStringList> named = file.open(QIODevice::ReadOnly) ? ShelfItem::blobNamesIn(file.readAll()) : std::nullopt;
-            if (!named)
-                return;
-            for (const QString &name : *named)
-                kept.insert(name);
-        }
-        blobs.sweep(kept);
-    });
+    m_io->async([blobs = m_blobs, kept, path = m_path] { blobs.sweepUnnamed(kept, path, maxFileBytes, &ShelfItem::blobNamesIn); });
 }
 
 void DropShelfStore::insert(ShelfItem item)
@@ -179,15 +171,10 @@ void DropShelfStore::deleteBlob(const ShelfItem &item)
         m_io->async([blobs = m_blobs, name = item.value] { blobs.remove(name); });
 }
 
-// A failed write keeps the list in memory; the next change writes it whole again.
+// A failed write keeps the list in memory; the next change, or the quit, writes it whole again.
 void DropShelfStore::save()
 {
-    m_io->async([bytes = ShelfItem::encodeList(m_items), path = m_path] {
-        try {
-            SafeStore::write(bytes, path);
-        } catch (const SafeStore::WriteError &) {
-        }
-    });
+    m_io->async([saver = m_saver, bytes = ShelfItem::encodeList(m_items)] { saver->write(bytes); });
 }
 
 std::optional<QString> DropShelfStore::imagePath(const ShelfItem &item) const
@@ -225,6 +212,10 @@ void DropShelfStore::inspect(const QList<ShelfItem> &items, QSize pictureSize, s
 
 void DropShelfStore::flushNow()
 {
+    m_io->drain();
+    if (!m_saver->failing())
+        return;
+    save();
     m_io->drain();
 }
 

@@ -17,15 +17,22 @@ class Pasteboard;
 
 namespace tavrix {
 
+class DocumentSaver;
+
 // The drop shelf: at most twenty files, texts and pictures, newest first, kept in
 // "dropshelf.json" with one PNG per picture in "dropshelf-blobs". Every change rewrites the
 // list; the disk work (list writes, PNG encoding and writes, deletions) runs on one queue in
 // the order asked, and a picture's entry appears only once its PNG is on disk. Blob names
-// read from the file are used only when they are strict blob names. Main thread only.
+// read from the file are used only when they are strict blob names. A failed list write is
+// logged and announced by `saveFailed` once until a write succeeds; the list stays in memory
+// and is written again at the next change and at quit. Main thread only.
 class DropShelfStore : public QObject {
     Q_OBJECT
 public:
     static constexpr int maxItems = 20;
+    // Twenty paths, blob names and texts; a text dropped on the shelf may be long, but a list
+    // this large holds twenty texts of several megabytes each. A larger file is set aside.
+    static constexpr qint64 maxFileBytes = 128 * 1024 * 1024;
     static inline const QString pngExtension = QStringLiteral("png");
 
     explicit DropShelfStore(platform::Scheduler &scheduler,
@@ -67,6 +74,8 @@ public:
 
 signals:
     void itemsChanged();
+    // The list could not be written; not again until a write has succeeded.
+    void saveFailed();
 
 private:
     void load();
@@ -79,6 +88,7 @@ private:
     QString m_path;
     BlobFolder m_blobs;
     QList<ShelfItem> m_items;
+    std::shared_ptr<DocumentSaver> m_saver;
     // Last: destroyed first, so that queued work finishes while the rest still exists.
     std::unique_ptr<platform::SerialQueue> m_io;
 };

@@ -10,7 +10,7 @@ namespace tavrix {
 QuickDockStore::QuickDockStore(QuickDockKind kind, Launcher &launcher, QObject *parent)
     : QObject(parent), m_kind(kind), m_launcher(launcher), m_fileURL(dataFile(kind))
 {
-    m_items = SafeStore::load(m_fileURL, QuickDockDocument::decode).value_or(QList<QuickDockItem>{});
+    m_items = SafeStore::load(m_fileURL, maxFileBytes, QuickDockDocument::decode).value_or(QList<QuickDockItem>{});
 }
 
 QString QuickDockStore::dataFile(QuickDockKind kind)

@@ -17,6 +17,10 @@ class Launcher;
 class QuickDockStore : public QObject {
     Q_OBJECT
 public:
+    // Paths the user put in the dock one by one: even thousands take well under a megabyte. A
+    // larger file is set aside.
+    static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
+
     QuickDockStore(QuickDockKind kind, Launcher &launcher, QObject *parent = nullptr);
 
     QuickDockKind kind() const { return m_kind; }

@@ -1,6 +1,7 @@
 #include "DAVev/Scratchpad/ScratchpadStore.h"
 
 #include "DAVev/Core/AppPaths.h"
+#include "DAVev/Core/DocumentSaver.h"
 #include "DAVev/Core/SafeStore.h"
 #include "DAVev/Scratchpad/ScratchpadDoc.h"
 #include "Platform/Runtime/Scheduler.h"
@@ -30,6 +31,10 @@ ScratchpadStore::ScratchpadStore(platform::Scheduler &scheduler, platform::Seria
     : QObject(parent)
     , m_scheduler(scheduler)
     , m_path(AppPaths::scratchpadFile())
+    , m_saver(std::make_shared<DocumentSaver>(m_path, scheduler, [self = QPointer(this)] {
+        if (self)
+            emit self->saveFailed();
+    }))
     , m_io(std::make_unique<platform::SerialQueue>(QStringLiteral("me.melnor.tavrix.scratchpad"), queueMode))
 {
     load();
@@ -46,7 +51,7 @@ ScratchpadStore::~ScratchpadStore()
 void ScratchpadStore::load()
 {
     m_holdUntilEdited = presentButUnreadable(m_path);
-    m_text = SafeStore::load(m_path, &ScratchpadDoc::decode).value_or(QString());
+    m_text = SafeStore::load(m_path, maxFileBytes, &ScratchpadDoc::decode).value_or(QString());
 }
 
 void ScratchpadStore::setText(const QString &text)
@@ -69,19 +74,18 @@ void ScratchpadStore::saveNow()
     m_saveWork = {};
     if (m_holdUntilEdited)
         return;
-    // A failed write keeps the note in memory; the next change or hide writes again.
-    m_io->async([bytes = ScratchpadDoc::encode(m_text), path = m_path] {
-        try {
-            SafeStore::write(bytes, path);
-        } catch (const SafeStore::WriteError &) {
-        }
-    });
+    // A failed write keeps the note in memory; the next change, hide or quit writes again.
+    m_io->async([saver = m_saver, bytes = ScratchpadDoc::encode(m_text)] { saver->write(bytes); });
 }
 
 void ScratchpadStore::flushNow()
 {
     if (m_saveWork.isValid() && !m_saveWork.isCancelled())
         saveNow();
+    m_io->drain();
+    if (!m_saver->failing())
+        return;
+    saveNow();
     m_io->drain();
 }
 

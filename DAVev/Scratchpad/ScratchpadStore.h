@@ -10,13 +10,19 @@
 
 namespace tavrix {
 
+class DocumentSaver;
+
 // The scratchpad note, kept in "scratchpad.json" as {"text":…}. A change is written 0.6 s
-// after the last one; `saveNow` writes at once (each hide, and a quit with a save pending).
-// Writes run on a queue of their own, in the order asked. Main thread only.
+// after the last one; `saveNow` writes at once (each hide, and a quit with a save pending or
+// after a failed write). Writes run on a queue of their own, in the order asked; a failed one
+// is logged and announced by `saveFailed` once until a write succeeds. Main thread only.
 class ScratchpadStore : public QObject {
     Q_OBJECT
 public:
     static constexpr double saveDelay = 0.6;
+    // A note typed or pasted into the panel's editor, which is slow long before this. A larger
+    // file is set aside.
+    static constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
 
     explicit ScratchpadStore(platform::Scheduler &scheduler,
                              platform::SerialQueue::Mode queueMode = platform::SerialQueue::Mode::threaded, QObject *parent = nullptr);
@@ -33,6 +39,8 @@ public:
 
 signals:
     void textChanged(const QString &text);
+    // The note could not be written; not again until a write has succeeded.
+    void saveFailed();
 
 private:
     void load();
@@ -41,6 +49,7 @@ private:
     QString m_path;
     QString m_text;
     platform::TimerHandle m_saveWork;
+    std::shared_ptr<DocumentSaver> m_saver;
     // Set when the file was there but unreadable at start; cleared by the first edit.
     bool m_holdUntilEdited = false;
     // Last: destroyed first, so that queued writes finish while the rest still exists.

@@ -3,12 +3,29 @@
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/FileQuarantine.h"
 #include "Platform/Files/Places.h"
+#include "Platform/Files/RegularFile.h"
 #include "Platform/Runtime/PreferencesDocument.h"
 #include "Platform/Runtime/SaveBatch.h"
 
-#include <QFile>
 
 namespace tavrix::platform {
+
+namespace {
+
+QString describe(const RegularFile::Refusal &refusal)
+{
+    using Kind = RegularFile::Refusal::Kind;
+    switch (refusal.kind) {
+    case Kind::tooLarge: return QStringLiteral("too large (%1, limit %2 bytes)").arg(refusal.detail).arg(Preferences::maxFileBytes);
+    case Kind::notRegular: return QStringLiteral("not a regular file (%1)").arg(refusal.detail);
+    case Kind::folder: return QStringLiteral("a folder");
+    case Kind::missing:
+    case Kind::unreadable: break;
+    }
+    return QStringLiteral("unreadable (%1)").arg(refusal.detail);
+}
+
+} // namespace
 
 Preferences::Preferences(QString path, QObject *parent) : QObject(parent), m_path(std::move(path))
 {
@@ -20,8 +37,17 @@ QString Preferences::defaultPath()
     return Places::configFolder() + QStringLiteral("/preferences.json");
 }
 
+QStringList Preferences::notUnderstoodKeys() const
+{
+    QStringList keys;
+    for (const auto &entry : m_notUnderstood)
+        keys << entry.first;
+    return keys;
+}
+
 void Preferences::set(const QString &key, Value value)
 {
+    m_notUnderstood.erase(key);
     m_values[key] = std::move(value);
     SaveBatch::request(this, [this] { save(); });
     emit changed(key);
@@ -29,7 +55,7 @@ void Preferences::set(const QString &key, Value value)
 
 void Preferences::remove(const QString &key)
 {
-    if (m_values.erase(key) == 0)
+    if (m_values.erase(key) + m_notUnderstood.erase(key) == 0)
         return;
     SaveBatch::request(this, [this] { save(); });
     emit changed(key);
@@ -37,15 +63,18 @@ void Preferences::remove(const QString &key)
 
 void Preferences::load()
 {
-    QFile file(m_path);
-    if (!file.exists())
+    const auto read = RegularFile::read(m_path, maxFileBytes);
+    const auto *refusal = std::get_if<RegularFile::Refusal>(&read);
+    if (refusal && refusal->kind == RegularFile::Refusal::Kind::missing)
         return;
     std::optional<PreferencesDocument::Values> values;
-    if (file.open(QIODevice::ReadOnly))
-        values = PreferencesDocument::decode(file.readAll());
+    if (!refusal)
+        values = PreferencesDocument::decode(std::get<QByteArray>(read), &m_notUnderstood);
     if (!values) {
         // Never write over preferences we could not read: keep them for the user to recover.
         Unreadable unreadable;
+        if (refusal)
+            unreadable.problem = describe(*refusal);
         unreadable.keptAs = FileQuarantine::moveAside(m_path, &unreadable.whyNotMoved);
         m_unreadable = std::move(unreadable);
         return;
@@ -60,7 +89,7 @@ void Preferences::save()
                                .arg(m_path, m_unreadable->whyNotMoved);
         return;
     }
-    m_lastWriteError = AtomicFile::write(m_path, PreferencesDocument::encode(m_values));
+    m_lastWriteError = AtomicFile::write(m_path, PreferencesDocument::encode(m_values, m_notUnderstood));
 }
 
 } // namespace tavrix::platform

@@ -20,6 +20,9 @@ class Preferences : public QObject {
 public:
     using Value = std::variant<bool, qint64, double, QString, QByteArray, QStringList>;
 
+    // Flags, names, short lists and small data: a few kilobytes. A larger file is not read.
+    static constexpr qint64 maxFileBytes = 8 * 1024 * 1024;
+
     // Loads `path` when it exists; an unreadable file is kept aside and the store starts empty.
     explicit Preferences(QString path, QObject *parent = nullptr);
 
@@ -28,8 +31,15 @@ public:
     struct Unreadable {
         std::optional<QString> keptAs;
         QString whyNotMoved;
+        // Why it was not read, e.g. "too large (209715200 bytes, limit 8388608 bytes)" or "not a
+        // regular file (a FIFO)"; empty when its bytes did not decode.
+        QString problem;
     };
     const std::optional<Unreadable> &unreadable() const { return m_unreadable; }
+
+    // The keys of the file's entries this version cannot read (of an unknown type or shape).
+    // They are no values here, but every write keeps them as they stand until they are set.
+    QStringList notUnderstoodKeys() const;
 
     // $XDG_CONFIG_HOME/Tavrix/preferences.json
     static QString defaultPath();
@@ -73,6 +83,7 @@ private:
 
     QString m_path;
     std::map<QString, Value> m_values;
+    std::map<QString, QByteArray> m_notUnderstood; // key → the entry's JSON text
     std::optional<QString> m_lastWriteError;
     std::optional<Unreadable> m_unreadable;
 };

@@ -66,15 +66,17 @@ std::optional<Preferences::Value> decodeValue(const json &entry)
 
 } // namespace
 
-QByteArray PreferencesDocument::encode(const Values &values)
+QByteArray PreferencesDocument::encode(const Values &values, const Unknown &unknown)
 {
     json document = json::object();
+    for (const auto &[key, entry] : unknown)
+        document[key.toStdString()] = json::parse(entry.constBegin(), entry.constEnd());
     for (const auto &[key, value] : values)
         document[key.toStdString()] = encodeValue(value);
     return JsonWriter::pretty(document);
 }
 
-std::optional<PreferencesDocument::Values> PreferencesDocument::decode(const QByteArray &bytes)
+std::optional<PreferencesDocument::Values> PreferencesDocument::decode(const QByteArray &bytes, Unknown *unknown)
 {
     const std::optional<json> document = JsonInput::parse(bytes);
     if (!document || !document->is_object())
@@ -83,6 +85,8 @@ std::optional<PreferencesDocument::Values> PreferencesDocument::decode(const QBy
     for (const auto &[key, entry] : document->items()) {
         if (auto value = decodeValue(entry))
             values.emplace(Utf8::text(key), std::move(*value));
+        else if (unknown)
+            unknown->emplace(Utf8::text(key), QByteArray::fromStdString(entry.dump()));
     }
     return values;
 }

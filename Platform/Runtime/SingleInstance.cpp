@@ -54,7 +54,11 @@ SingleInstance::Claim SingleInstance::claim()
     QLocalServer::removeServer(m_socketPath);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    m_server->listen(m_socketPath);
+    if (!m_server->listen(m_socketPath)) {
+        m_failureReason = QStringLiteral("cannot listen for later starts at %1: %2 — they cannot reach this instance")
+                              .arg(m_socketPath, m_server->errorString());
+        return Claim::claimedDeaf;
+    }
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *client = m_server->nextPendingConnection()) {
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
@@ -88,8 +92,10 @@ void SingleInstance::answer(QLocalSocket *client)
 bool SingleInstance::forwardURL(const QString &url)
 {
     // The running instance checks the rest; a line break would end the message early.
-    if (url.contains(QLatin1Char('\n')) || url.contains(QLatin1Char('\r')))
+    if (url.contains(QLatin1Char('\n')) || url.contains(QLatin1Char('\r'))) {
+        m_failureReason = QStringLiteral("the sign-in address holds a line break and was not handed over");
         return false;
+    }
     return send(InstanceMessage{InstanceMessage::Kind::open, url}.line());
 }
 
@@ -101,17 +107,23 @@ bool SingleInstance::activateRunningInstance()
 bool SingleInstance::send(const QByteArray &message)
 {
     QLocalSocket socket;
+    const auto fail = [&](const QString &what) {
+        m_failureReason = QStringLiteral("the running instance could not be reached at %1: %2").arg(m_socketPath, what);
+        return false;
+    };
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(socketTimeoutMs))
-        return false;
+        return fail(socket.errorString());
     socket.write(message);
     if (!socket.waitForBytesWritten(socketTimeoutMs))
-        return false;
+        return fail(socket.errorString());
     while (!socket.canReadLine()) {
         if (!socket.waitForReadyRead(socketTimeoutMs))
-            return false;
+            return fail(QStringLiteral("it did not answer (%1)").arg(socket.errorString()));
     }
-    return socket.readLine() == acknowledgement;
+    if (socket.readLine() != acknowledgement)
+        return fail(QStringLiteral("it refused the request"));
+    return true;
 }
 
 } // namespace tavrix::platform

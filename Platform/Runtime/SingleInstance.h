@@ -17,9 +17,10 @@ class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Claim {
-        claimed,   // this process holds the lock and listens for later starts
+        claimed,       // this process holds the lock and listens for later starts
+        claimedDeaf,   // this process holds the lock but later starts cannot reach it: see failureReason()
         heldElsewhere, // another instance runs
-        failed,    // the lock could not be created or taken: see failureReason()
+        failed,        // the lock could not be created or taken: see failureReason()
     };
 
     // `identifier` names the lock and the socket, e.g. the bundle identifier.
@@ -27,8 +28,9 @@ public:
     ~SingleInstance() override;
 
     Claim claim();
-    // Why the last claim failed, e.g. "cannot create the single-instance lock in /run/user/1000:
-    // Permission denied".
+    // Why the last claim failed or left this instance deaf, or why the last request to the
+    // running instance was not taken, e.g. "cannot create the single-instance lock in
+    // /run/user/1000: Permission denied".
     const QString &failureReason() const { return m_failureReason; }
     // Asks the instance holding the lock to come forward; true when it took the request.
     bool activateRunningInstance();

@@ -2,15 +2,23 @@
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Binding/LauncherModifier.h"
+#include "DAVev/Clipboard/ClipboardController.h"
+#include "DAVev/Clipboard/ClipboardStore.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/FrontmostAppTracker.h"
+#include "DAVev/Core/L10n.h"
+#include "DAVev/DropShelf/DropShelfPanelController.h"
+#include "DAVev/DropShelf/DropShelfStore.h"
 #include "DAVev/Hotkey/HotkeyEngine.h"
 #include "DAVev/Hotkey/HotkeyPreferences.h"
 #include "DAVev/Permissions/PermissionGatePanelController.h"
 #include "DAVev/Routing/ActionRouter.h"
+#include "DAVev/Scratchpad/ScratchpadPanelController.h"
+#include "DAVev/Scratchpad/ScratchpadStore.h"
 #include "DAVev/UI/ToastController.h"
 #include "DAVev/UI/ToastView.h"
 #include "tests/App/CoordinatorHarness.h"
+#include "tests/Support/BlockedDataFolder.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/QtPrinters.h"
 
@@ -18,6 +26,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <functional>
 
 
 #include <gtest/gtest.h>
@@ -102,6 +112,62 @@ TEST(AppCoordinator, UnreadablePreferencesAreKeptAsideWithATrace)
     const QStringList aside = QDir(QFileInfo(path).path()).entryList({"preferences.json.corrupt-*"});
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(log.errors().value(0), "store: preferences.json unreadable → kept as " + aside.front());
+}
+
+TEST(AppCoordinator, PreferencesOfATypeItDoesNotKnowAreNamedInTheLog)
+{
+    const QString path = platform::Preferences::defaultPath();
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"panelScale" : {"type" : "double", "value" : 1.0}, "tv.future" : {"type" : "colour", "value" : "#fff"}})");
+    file.close();
+    CoordinatorHarness harness;
+    LogCapture log;
+    AppCoordinator coordinator(harness.services());
+    EXPECT_EQ(log.events().filter("preferences.json"),
+              QStringList{"store: preferences.json: entries of a type this version does not know, kept as they are: tv.future"});
+}
+
+// A note, a shelf or a history that cannot be saved must not look saved.
+TEST(AppCoordinator, AStoreThatCannotSaveSaysSoInAToast)
+{
+    CoordinatorHarness harness;
+    AppCoordinator coordinator(harness.services());
+    struct Case {
+        QString text;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {L("scratchpad.saveFailed"),
+         [&] {
+             coordinator.scratchpadPanel().store().setText(QStringLiteral("note"));
+             coordinator.scratchpadPanel().store().saveNow();
+             coordinator.scratchpadPanel().store().flushNow();
+         }},
+        {L("dropshelf.saveFailed"),
+         [&] {
+             coordinator.dropShelfPanel().store().addText(QStringLiteral("parked"));
+             coordinator.dropShelfPanel().store().flushNow();
+         }},
+        {L("clip.saveFailed"),
+         [&] {
+             coordinator.clipboard().store().addText(QStringLiteral("copied"));
+             harness.scheduler.advance(ClipboardStore::saveDelay);
+             testing::internal::CaptureStderr();
+             coordinator.clipboard().store().flushNow();
+             testing::internal::GetCapturedStderr();
+         }},
+    };
+    const test::BlockedDataFolder blocked;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        c.change();
+        harness.scheduler.runPending();
+        ASSERT_NE(coordinator.toast().view(), nullptr);
+        EXPECT_EQ(coordinator.toast().view()->text(), c.text);
+        EXPECT_EQ(coordinator.toast().view()->systemImage(), QStringLiteral("exclamationmark.triangle.fill"));
+    }
 }
 
 TEST(AppCoordinator, AnUnconfiguredUpdateKeyLeavesTheUpdaterStopped)

@@ -776,6 +776,20 @@ TEST_F(TavrixAppX11, AStartThatCannotCreateItsLockFailsAndSaysWhy)
                                + ": Is a directory"));
 }
 
+// A start that could not hand its request over must not look as if it had.
+TEST_F(TavrixAppX11, ASecondStartThatCannotReachTheFirstFailsAndSaysWhy)
+{
+    ASSERT_FALSE(trayItem().isEmpty());
+    const QString socket = m_runtime.path() + QStringLiteral("/me.melnor.tavrix.socket");
+    ASSERT_TRUE(QFile::remove(socket));
+    ASSERT_NO_FATAL_FAILURE(start(m_second));
+    ASSERT_TRUE(waitUntil([&] { return m_second.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_second.exitCode(), 1);
+    EXPECT_TRUE(waitForLogLine("[app] Tavrix is running, but it could not be asked to come forward: the running instance could "
+                               "not be reached at " + socket.toUtf8()));
+}
+
 TEST_F(TavrixAppX11, AltAFreezesTheScreenForARegionAndEscapeGivesItBack)
 {
     freezeDragAndEscape();

@@ -1,18 +1,26 @@
 #include "DAVev/Clipboard/ClipboardStore.h"
 #include "DAVev/Core/AppPaths.h"
 #include "tests/Clipboard/ClipboardFixtures.h"
+#include "tests/Support/BlockedDataFolder.h"
 #include "tests/Support/FileMode.h"
+#include "tests/Support/HeapPeak.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
 
 using namespace tavrix;
 using tavrix::test::ManualScheduler;
@@ -315,4 +323,115 @@ TEST_F(ClipboardStoreTest, APendingWriteIsOnDiskAfterQuit)
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     qApp->exec();
     EXPECT_EQ(index()[0]["text"], "last words");
+}
+
+// A damaged index is set aside on one start; on every later start its blobs must still be there.
+TEST_F(ClipboardStoreTest, BlobsADamagedIndexNamesOutliveEveryLaterStart)
+{
+    {
+        auto first = makeStore();
+        first->addImage(fixtures::png(QSize(2, 2)));
+        first->addText(QString(1'048'577, QLatin1Char('l')));
+        scheduler.runPending();
+        first->togglePin(first->items().back().id);
+        first->flushNow();
+    }
+    ASSERT_EQ(blobs().size(), 2);
+    ASSERT_FALSE(QFile::exists(indexPath() + ".bak")) << "only the damaged index names them";
+    const QByteArray whole = fixtures::readFile(indexPath());
+    fixtures::writeFile(indexPath(), whole.left(whole.size() - 3));
+    for (int start = 1; start <= 3; ++start) {
+        auto next = makeStore();
+        next->flushNow();
+        EXPECT_EQ(blobs().size(), 2) << "start " << start;
+    }
+}
+
+TEST_F(ClipboardStoreTest, ASweepNamesWhatItRemovedAndWaitsWhileACopyOfTheIndexCannotBeRead)
+{
+    const QString orphan = BlobFolder::newName(QStringLiteral("png"));
+    fixtures::writeFile(blobPath(orphan), fixtures::png(QSize(1, 1)));
+    const QString unreadable = indexPath() + ".corrupt-100";
+    ASSERT_TRUE(QDir().mkpath(unreadable));
+    test::LogCapture log;
+    makeStore()->flushNow();
+    EXPECT_EQ(blobs(), QStringList{orphan});
+    EXPECT_EQ(log.events(), QStringList{"store: clipboard-blobs not swept: clipboard.json.corrupt-100 cannot be read, and it may name blobs"});
+
+    ASSERT_TRUE(QDir(unreadable).removeRecursively());
+    log.clear();
+    makeStore()->flushNow();
+    EXPECT_TRUE(blobs().isEmpty());
+    EXPECT_EQ(log.events(), QStringList{"store: clipboard-blobs: removed 1 blob(s) no record names: " + orphan});
+}
+
+// A 50 MB copy once cost twenty times its size and seconds of a frozen application: all the
+// work on its whole length runs on the store's queue, and only its head makes the preview.
+TEST_F(ClipboardStoreTest, AFiftyMegabyteTextIsRecordedOffTheMainThreadInLittleMemory)
+{
+    constexpr qsizetype size = 50 * 1000 * 1000;
+    const QString text = QStringLiteral("  a fifty megabyte copy\n") + QString(size - 24, QLatin1Char('x')) + QStringLiteral("\n");
+    ClipboardStore threaded(20, false, scheduler);
+    double longest = 0;
+    const auto onTheMainThread = [&](const std::function<void()> &step) {
+        QElapsedTimer clock;
+        clock.start();
+        step();
+        longest = std::max(longest, clock.nsecsElapsed() / 1e6);
+    };
+    const test::HeapPeak heap;
+    onTheMainThread([&] { threaded.addText(text); });
+    threaded.flushNow(); // waits for the queue, as the main thread never does
+    onTheMainThread([&] { scheduler.runPending(); });
+    onTheMainThread([&] { scheduler.advance(ClipboardStore::saveDelay); });
+    threaded.flushNow();
+    const double peakMegabytes = heap.bytes() / 1e6;
+
+    ASSERT_EQ(threaded.items().size(), 1);
+    const ClipboardItem &item = threaded.items().front();
+    EXPECT_EQ(item.preview, QStringLiteral("a fifty megabyte copy ") + QString(98, QLatin1Char('x')));
+    EXPECT_TRUE(threaded.text(item) == text);
+    std::printf("[ figures  ] longest main-thread step %.1f ms; heap peak above the text %.1f MB\n", longest, peakMegabytes);
+    EXPECT_LT(longest, 50);
+    if (test::HeapPeak::available()) {
+        EXPECT_LT(peakMegabytes, 3 * size / 1e6);
+    }
+}
+
+// A stray huge file would keep the start busy: it is set aside unread.
+TEST_F(ClipboardStoreTest, AnIndexOverTheLimitIsSetAsideUnread)
+{
+    fixtures::writeFile(indexPath(), "[]");
+    ASSERT_EQ(::truncate(QFile::encodeName(indexPath()).constData(), ClipboardStore::maxIndexBytes + 1), 0);
+    test::LogCapture log;
+    EXPECT_TRUE(store().items().isEmpty());
+    ASSERT_EQ(log.errors().size(), 1);
+    EXPECT_TRUE(log.errors().front().startsWith(QStringLiteral("store: clipboard.json too large (%1 bytes, limit %2 bytes) → quarantined ")
+                                                    .arg(ClipboardStore::maxIndexBytes + 1)
+                                                    .arg(ClipboardStore::maxIndexBytes)))
+        << log.errors().front().toStdString();
+}
+
+// A history that cannot be saved says so once, keeps the list and writes it again at quit.
+TEST_F(ClipboardStoreTest, AFailedIndexWriteIsLoggedAnnouncedOnceAndWrittenAgainAtQuit)
+{
+    store();
+    test::LogCapture log;
+    QSignalSpy failures(&store(), &ClipboardStore::saveFailed);
+    {
+        const test::BlockedDataFolder blocked;
+        testing::internal::CaptureStderr();
+        store().addText(QStringLiteral("secret words"));
+        scheduler.advance(1);
+        store().addText(QStringLiteral("more"));
+        scheduler.advance(1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(failures.count(), 1) << "one notice until a write succeeds";
+        ASSERT_EQ(log.errors().size(), 2);
+        EXPECT_TRUE(log.errors().front().startsWith("store: clipboard.json could not be saved: ")) << log.errors().front().toStdString();
+        EXPECT_FALSE(log.errors().join(' ').contains("secret"));
+    }
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    qApp->exec();
+    EXPECT_EQ(index().size(), 2u) << "the quit writes what could not be written";
 }

@@ -1,4 +1,5 @@
 #include "DAVev/Core/AppPaths.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/TestHome.h"
 
@@ -70,4 +71,35 @@ TEST(AppPaths, ProtectFile)
     EXPECT_EQ(modeOf(path), 0600);
     AppPaths::protectFile(path + "-missing");
     EXPECT_FALSE(QFileInfo::exists(path + "-missing"));
+}
+
+// A link where a data folder should be would have the stores re-protect and sweep another folder.
+TEST(AppPaths, ALinkWhereADataFolderShouldBeIsSetAsideAndNothingIsChangedThroughIt)
+{
+    const QString data = AppPaths::supportDirectory();
+    const QString elsewhere = tavrix::test::TestHome::path() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0755), 0);
+    const QString blobs = data + "/clipboard-blobs";
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(blobs).constData()), 0);
+    tavrix::test::LogCapture log;
+
+    EXPECT_EQ(AppPaths::clipboardBlobsDirectory(), blobs);
+    EXPECT_EQ(modeOf(elsewhere), 0755);
+    EXPECT_FALSE(QFileInfo(blobs).isSymLink());
+    EXPECT_EQ(modeOf(blobs), 0700);
+    const QStringList aside = QDir(data).entryList({"clipboard-blobs.corrupt-*"}, QDir::AllEntries | QDir::System);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(QFileInfo(data + "/" + aside.front()).symLinkTarget(), elsewhere) << "kept for the user";
+    EXPECT_EQ(log.errors(), QStringList{"store: clipboard-blobs is a link, not a folder → set aside as " + aside.front()
+                                        + "; a new folder is used"});
+
+    const QString file = elsewhere + "/notes";
+    QFile notes(file);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(file).constData(), QFile::encodeName(AppPaths::scratchpadFile()).constData()), 0);
+    AppPaths::protectFile(AppPaths::scratchpadFile());
+    EXPECT_EQ(modeOf(file), 0644) << "a link to a file is not followed either";
 }

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,9 +55,9 @@ std::optional<nlohmann::json> decodeJson(const QByteArray &bytes)
     return value;
 }
 
-std::optional<nlohmann::json> load(const QString &path)
+std::optional<nlohmann::json> load(const QString &path, qint64 maxBytes = 1024)
 {
-    return SafeStore::load(path, decodeJson);
+    return SafeStore::load(path, maxBytes, decodeJson);
 }
 
 QStringList entriesStartingWith(const QString &path)
@@ -362,4 +363,94 @@ TEST_F(SafeStoreTest, AnUndecodableDocumentThatCannotBeMovedIsNeverWrittenOver)
     EXPECT_EQ(load(doc), std::nullopt);
     EXPECT_EQ(readAll(doc), QByteArray("{broken"));
     EXPECT_TRUE(SafeStore::hasPersisted(doc)) << "the store then works in memory and does not save";
+}
+
+namespace {
+
+// The ways something other than a readable document can sit at its path.
+struct Stray {
+    const char *kind;
+    std::function<void(const QString &path)> make;
+};
+
+const Stray strays[] = {
+    {"a FIFO", [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+    {"a link", [](const QString &path) {
+         const QString target = path + "-target";
+         writeRaw(target, "[9]");
+         ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+     }},
+};
+
+bool isFifo(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+} // namespace
+
+// A stray huge file would keep the start busy; a FIFO would block it; a link leads elsewhere.
+TEST_F(SafeStoreTest, ADocumentOverItsLimitOrNotARegularFileIsSetAsideUnreadAndTheBackupServes)
+{
+    writeRaw(doc, "[1,2,3,4,5,6,7,8]");
+    writeRaw(bak, "[2]");
+    EXPECT_EQ(load(doc, 8), nlohmann::json({2}));
+    QStringList aside = entriesStartingWith(doc + ".corrupt-");
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(log.errors(), (QStringList{QString::fromUtf8("store: bindings.json too large (17 bytes, limit 8 bytes) \u2192 quarantined ")
+                                             + aside.front(),
+                                         "store: recovered bindings.json from .bak"}));
+    EXPECT_EQ(readAll(QFileInfo(doc).path() + "/" + aside.front()), QByteArray("[1,2,3,4,5,6,7,8]"));
+
+    for (const Stray &stray : strays) {
+        SCOPED_TRACE(stray.kind);
+        log.clear();
+        for (const QString &name : entriesStartingWith(doc))
+            ASSERT_TRUE(QFile::remove(QFileInfo(doc).path() + "/" + name));
+        stray.make(doc);
+        writeRaw(bak, "[2]");
+        EXPECT_EQ(load(doc), nlohmann::json({2}));
+        aside = entriesStartingWith(doc + ".corrupt-");
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(log.errors(), (QStringList{QString::fromUtf8("store: bindings.json not a regular file (") + stray.kind
+                                                 + QString::fromUtf8(") \u2192 quarantined ") + aside.front(),
+                                             "store: recovered bindings.json from .bak"}));
+        EXPECT_EQ(readAll(doc), QByteArray("[2]"));
+    }
+    EXPECT_EQ(readAll(doc + "-target"), QByteArray("[9]")) << "what the link led to is left alone";
+}
+
+TEST_F(SafeStoreTest, AFifoIsNeverOpenedToBeReadNeitherAsBackupNorWhenWrittenOver)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(bak).constData(), 0600), 0);
+    EXPECT_EQ(load(doc), std::nullopt) << "a missing document and a FIFO for backup";
+    EXPECT_TRUE(isFifo(bak));
+
+    ASSERT_TRUE(QFile::remove(bak));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(doc).constData(), 0600), 0);
+    SafeStore::write("[3]", doc);
+    EXPECT_EQ(readAll(doc), QByteArray("[3]"));
+    const QStringList aside = entriesStartingWith(doc + ".corrupt-");
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(isFifo(QFileInfo(doc).path() + "/" + aside.front()));
+}
+
+TEST_F(SafeStoreTest, EveryCopyOfADocumentIsReadDamagedAndSetAsideOnesIncluded)
+{
+    writeRaw(doc, "[1]");
+    writeRaw(bak, "[0]");
+    writeRaw(doc + ".corrupt-100", "[broken");
+    writeRaw(bak + ".corrupt-100", "[also");
+    writeRaw(doc + ".corrupt-101", "too large for the limit");
+    writeRaw(doc + "-other", "not a copy");
+    QStringList names;
+    QList<std::optional<QByteArray>> bytes;
+    for (const SafeStore::Copy &copy : SafeStore::everyCopy(doc, 8)) {
+        names << copy.name;
+        bytes << copy.bytes;
+    }
+    EXPECT_EQ(names, (QStringList{"bindings.json", "bindings.json.bak", "bindings.json.bak.corrupt-100",
+                                  "bindings.json.corrupt-100", "bindings.json.corrupt-101"}));
+    EXPECT_EQ(bytes, (QList<std::optional<QByteArray>>{"[1]", "[0]", "[also", "[broken", std::nullopt}));
 }

@@ -2,20 +2,26 @@
 #include "DAVev/Core/JsonReader.h"
 #include "DAVev/Core/SafeStore.h"
 #include "DAVev/DropShelf/DropShelfStore.h"
+#include "tests/Support/BlockedDataFolder.h"
 #include "tests/Support/FakePasteboard.h"
 #include "tests/Support/FileMode.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/TestHome.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <unistd.h>
 
 using namespace tavrix;
 using tavrix::platform::Pasteboard;
@@ -294,4 +300,69 @@ TEST_F(DropShelfStoreTest, LeftOverPicturesAreSweptUnlessTheBackupMayNeedThem)
     put(SafeStore::backupPath(path()), "not a list");
     reload();
     EXPECT_TRUE(blobs().contains(orphan)) << "an unreadable backup may still name it";
+}
+
+// A damaged list is set aside on one start; on every later start its pictures must still be there.
+TEST_F(DropShelfStoreTest, PicturesADamagedListNamesOutliveEveryLaterStart)
+{
+    store().addImage(QImage::fromData(png()));
+    settle();
+    ASSERT_EQ(blobs().size(), 1);
+    ASSERT_FALSE(QFile::exists(SafeStore::backupPath(path()))) << "only the damaged list names the picture";
+    const QByteArray whole = file();
+    put(path(), whole.left(whole.size() - 2));
+    for (int start = 1; start <= 3; ++start) {
+        reload();
+        settle();
+        EXPECT_EQ(blobs().size(), 1) << "start " << start;
+    }
+    EXPECT_TRUE(store().items().isEmpty());
+}
+
+TEST_F(DropShelfStoreTest, ASweepNamesWhatItRemoved)
+{
+    const QString orphan = upperId() + QStringLiteral(".png");
+    put(AppPaths::dropShelfBlobsDirectory() + '/' + orphan, png());
+    test::LogCapture log;
+    reload();
+    EXPECT_TRUE(blobs().isEmpty());
+    EXPECT_EQ(log.events(), QStringList{"store: dropshelf-blobs: removed 1 blob(s) no record names: " + orphan});
+}
+
+// A shelf that cannot be saved must not look saved.
+TEST_F(DropShelfStoreTest, AFailedListWriteIsLoggedAnnouncedOnceAndWrittenAgainAtQuit)
+{
+    store();
+    test::LogCapture log;
+    QSignalSpy failures(&store(), &DropShelfStore::saveFailed);
+    {
+        const test::BlockedDataFolder blocked;
+        store().addText(QStringLiteral("one"));
+        store().addText(QStringLiteral("two"));
+        settle();
+        EXPECT_EQ(failures.count(), 1) << "one notice until a write succeeds";
+        ASSERT_EQ(log.errors().size(), 2);
+        EXPECT_TRUE(log.errors().front().startsWith("store: dropshelf.json could not be saved: ")) << log.errors().front().toStdString();
+        EXPECT_EQ(values(), (QStringList{"two", "one"}));
+    }
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    qApp->exec();
+    ASSERT_EQ(list().size(), 2u) << "the quit writes what could not be written";
+    EXPECT_EQ(list()[0]["kind"]["text"]["_0"], "two");
+}
+
+// A stray huge file would keep the start busy: it is set aside unread.
+TEST_F(DropShelfStoreTest, AListOverTheLimitIsSetAsideUnread)
+{
+    put(path(), "[]");
+    ASSERT_EQ(::truncate(QFile::encodeName(path()).constData(), DropShelfStore::maxFileBytes + 1), 0);
+    test::LogCapture log;
+    reload();
+    EXPECT_TRUE(store().items().isEmpty());
+    ASSERT_EQ(log.errors().size(), 1);
+    EXPECT_TRUE(log.errors().front().startsWith(QStringLiteral("store: dropshelf.json too large (%1 bytes, limit %2 bytes) → quarantined ")
+                                                    .arg(DropShelfStore::maxFileBytes + 1)
+                                                    .arg(DropShelfStore::maxFileBytes)))
+        << log.errors().front().toStdString();
+    EXPECT_FALSE(QFile::exists(path()));
 }

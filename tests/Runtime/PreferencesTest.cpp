@@ -5,12 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using tavrix::platform::FileQuarantine;
 using tavrix::platform::Preferences;
@@ -217,4 +220,68 @@ TEST(SaveBatch, ChangesInsideABatchAreWrittenOnceWhenTheOutermostBatchEnds)
     const Preferences reread(preferencesPath());
     EXPECT_EQ(reread.boolValue("a"), std::optional<bool>(true));
     EXPECT_EQ(reread.intValue("b"), std::optional<qint64>(3));
+}
+
+namespace {
+
+void writePreferences(const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(preferencesPath()).path());
+    QFile file(preferencesPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+// An entry written by a newer version or edited by hand is no value here, but it is not lost.
+TEST(Preferences, EntriesItCannotReadAreWrittenBackAsTheyStandUntilSet)
+{
+    writePreferences(R"({"flag": {"type": "bool", "value": true},
+                         "when": {"type": "date", "value": "2030-01-01T00:00:00Z"},
+                         "count": {"type": "int", "value": "many"},
+                         "bare": [1, {"deep": null}]})");
+    Preferences preferences(preferencesPath());
+    EXPECT_EQ(preferences.notUnderstoodKeys(), (QStringList{"bare", "count", "when"}));
+    EXPECT_FALSE(preferences.unreadable().has_value());
+    EXPECT_FALSE(preferences.contains("when"));
+    EXPECT_EQ(preferences.boolValue("flag"), std::optional<bool>(true));
+
+    preferences.set("fresh", qint64(1));
+    nlohmann::json written = nlohmann::json::parse(onDisk().toStdString());
+    EXPECT_EQ(written["when"], nlohmann::json({{"type", "date"}, {"value", "2030-01-01T00:00:00Z"}}));
+    EXPECT_EQ(written["count"], nlohmann::json({{"type", "int"}, {"value", "many"}}));
+    EXPECT_EQ(written["bare"], nlohmann::json::parse(R"([1, {"deep": null}])"));
+    EXPECT_EQ(written["fresh"], nlohmann::json({{"type", "int"}, {"value", 1}}));
+
+    preferences.set("count", qint64(3));
+    preferences.remove("bare");
+    EXPECT_EQ(preferences.notUnderstoodKeys(), QStringList{"when"});
+    written = nlohmann::json::parse(onDisk().toStdString());
+    EXPECT_EQ(written["count"], nlohmann::json({{"type", "int"}, {"value", 3}}));
+    EXPECT_FALSE(written.contains("bare"));
+    EXPECT_EQ(Preferences(preferencesPath()).notUnderstoodKeys(), QStringList{"when"});
+}
+
+// A stray huge file would keep the start busy and a FIFO would block it: neither is read.
+TEST(Preferences, AFileOverTheLimitOrNotARegularFileIsKeptAsideUnread)
+{
+    writePreferences("{}");
+    ASSERT_EQ(::truncate(QFile::encodeName(preferencesPath()).constData(), Preferences::maxFileBytes + 1), 0);
+    Preferences large(preferencesPath());
+    ASSERT_TRUE(large.unreadable().has_value());
+    EXPECT_EQ(large.unreadable()->problem, QStringLiteral("too large (%1 bytes, limit %2 bytes)")
+                                               .arg(Preferences::maxFileBytes + 1)
+                                               .arg(Preferences::maxFileBytes));
+    ASSERT_TRUE(large.unreadable()->keptAs.has_value());
+    EXPECT_EQ(QFileInfo(*large.unreadable()->keptAs).size(), Preferences::maxFileBytes + 1);
+
+    ASSERT_EQ(::mkfifo(QFile::encodeName(preferencesPath()).constData(), 0600), 0);
+    Preferences fifo(preferencesPath());
+    ASSERT_TRUE(fifo.unreadable().has_value());
+    EXPECT_EQ(fifo.unreadable()->problem, QStringLiteral("not a regular file (a FIFO)"));
+    ASSERT_TRUE(fifo.unreadable()->keptAs.has_value());
+    EXPECT_FALSE(QFile::exists(preferencesPath()));
+    fifo.set("fresh", true);
+    EXPECT_EQ(Preferences(preferencesPath()).boolValue("fresh"), std::optional<bool>(true));
 }

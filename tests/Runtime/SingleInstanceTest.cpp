@@ -126,3 +126,23 @@ TEST(SingleInstance, ASecondStartHandsOverOnlyACallbackOfOurScheme)
         }
     }
 }
+
+// The lock is ours but later starts cannot reach us: the start says so, and so does the asker.
+TEST(SingleInstance, ASocketThatCannotBeMadeIsReportedAndAskingThenFailsWithItsReason)
+{
+    const QString runtime = tavrix::test::TestHome::path() + "/" + QString(110, 'r') + " too long for a socket address";
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    SingleInstance first(QStringLiteral("me.melnor.tavrix"), runtime);
+    EXPECT_EQ(first.claim(), SingleInstance::Claim::claimedDeaf);
+    const QString socket = runtime + "/me.melnor.tavrix.socket";
+    EXPECT_TRUE(first.failureReason().startsWith("cannot listen for later starts at " + socket + ": "))
+        << first.failureReason().toStdString();
+
+    SingleInstance second(QStringLiteral("me.melnor.tavrix"), runtime);
+    ASSERT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
+    EXPECT_FALSE(second.activateRunningInstance());
+    EXPECT_TRUE(second.failureReason().startsWith("the running instance could not be reached at " + socket + ": "))
+        << second.failureReason().toStdString();
+    second.setForwardedScheme(QStringLiteral("me.melnor.tavrix"));
+    EXPECT_FALSE(second.forwardURL(QStringLiteral("me.melnor.tavrix:/oauth2redirect/corvath?code=C")));
+}

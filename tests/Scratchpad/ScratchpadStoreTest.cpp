@@ -2,15 +2,20 @@
 #include "DAVev/Core/SafeStore.h"
 #include "DAVev/Scratchpad/ScratchpadDoc.h"
 #include "DAVev/Scratchpad/ScratchpadStore.h"
+#include "tests/Support/BlockedDataFolder.h"
 #include "tests/Support/FileMode.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace tavrix;
 using tavrix::test::ManualScheduler;
@@ -149,4 +154,50 @@ TEST_F(ScratchpadStoreTest, QuittingWithASavePendingWritesIt)
     mark();
     quit();
     EXPECT_EQ(file(), QStringLiteral("marked")) << "nothing pending, nothing written";
+}
+
+// A note that cannot be saved must not look saved.
+TEST_F(ScratchpadStoreTest, AFailedWriteIsLoggedAnnouncedOnceAndWrittenAgainAtQuit)
+{
+    store();
+    test::LogCapture log;
+    QSignalSpy failures(&store(), &ScratchpadStore::saveFailed);
+    {
+        const test::BlockedDataFolder blocked;
+        store().setText(QStringLiteral("first words"));
+        store().saveNow();
+        store().setText(QStringLiteral("second words"));
+        store().saveNow();
+        scheduler.runPending();
+        EXPECT_EQ(failures.count(), 1) << "one notice until a write succeeds";
+        ASSERT_EQ(log.errors().size(), 2);
+        EXPECT_TRUE(log.errors().front().startsWith("store: scratchpad.json could not be saved: Cannot create a temporary file beside "))
+            << log.errors().front().toStdString();
+        EXPECT_FALSE(log.errors().join(' ').contains("words")) << "never the note itself";
+        EXPECT_EQ(store().text(), QStringLiteral("second words"));
+    }
+    quit();
+    EXPECT_EQ(file(), QStringLiteral(R"({"text":"second words"})")) << "the quit writes what could not be written";
+    EXPECT_EQ(log.events(), QStringList{"store: scratchpad.json saved again"});
+
+    const test::BlockedDataFolder again;
+    store().setText(QStringLiteral("third"));
+    store().saveNow();
+    scheduler.runPending();
+    EXPECT_EQ(failures.count(), 2) << "a new failure after a success is announced again";
+}
+
+// A stray huge file would keep the start busy: it is set aside unread.
+TEST_F(ScratchpadStoreTest, AFileOverTheLimitIsSetAsideAndTheBackupServes)
+{
+    put(path(), "{}");
+    ASSERT_EQ(::truncate(QFile::encodeName(path()).constData(), ScratchpadStore::maxFileBytes + 1), 0);
+    put(SafeStore::backupPath(path()), R"({"text":"kept"})");
+    test::LogCapture log;
+    EXPECT_EQ(store().text(), QStringLiteral("kept"));
+    ASSERT_FALSE(log.errors().isEmpty());
+    EXPECT_TRUE(log.errors().front().startsWith(QStringLiteral("store: scratchpad.json too large (%1 bytes, limit %2 bytes) → quarantined ")
+                                                    .arg(ScratchpadStore::maxFileBytes + 1)
+                                                    .arg(ScratchpadStore::maxFileBytes)))
+        << log.errors().front().toStdString();
 }
