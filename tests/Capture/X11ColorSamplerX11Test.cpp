@@ -36,21 +36,32 @@ class X11ColorSamplerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(display.waitForWindowManager(patienceMs)); }
 
+    // Sampling up to where a click or a key reaches it: an overlay visible on every monitor (the
+    // sampler has then taken the pointer and the keyboard) and mapped on the server.
     void startSampling()
     {
         answer.reset();
+        QList<unsigned long> overlayWindows;
         sampler.sample([this](ColorSample sample) { answer = std::move(sample); });
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 scheduler.runPending();
-                return answer || (sampler.overlays().size() == QGuiApplication::screens().size()
-                                  && std::all_of(sampler.overlays().begin(), sampler.overlays().end(),
-                                                 [](QWidget *overlay) { return overlay->isVisible(); }));
+                overlayWindows.clear();
+                for (QWidget *overlay : sampler.overlays())
+                    if (overlay->isVisible())
+                        overlayWindows << overlay->winId();
+                return answer || overlayWindows.size() == QGuiApplication::screens().size();
             },
             patienceMs))
             << "no overlay came up";
         ASSERT_FALSE(answer) << "answered before any input";
-        QTest::qWait(100); // let the server map the overlays and take the grabs
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::all_of(overlayWindows.begin(), overlayWindows.end(),
+                                   [&](unsigned long window) { return display.isViewable(window); });
+            },
+            patienceMs))
+            << "the server never mapped the overlays";
     }
     std::optional<ColorSample> waitForAnswer()
     {
@@ -112,9 +123,12 @@ TEST_F(X11ColorSamplerTest, AClickAnswersTheStillsPixelAndEscapeCancels)
     const auto cancelled = waitForAnswer();
     ASSERT_TRUE(cancelled);
     EXPECT_TRUE(std::holds_alternative<platform::ColorSampleCancelled>(*cancelled));
-    QCoreApplication::processEvents();
-    for (const unsigned long window : display.windowsOfProcess(QCoreApplication::applicationPid()))
-        EXPECT_FALSE(display.isViewable(window)) << "an overlay stayed mapped";
+    // The overlays are unmapped over the sampler's own connection: the server may see it after this asks.
+    const QList<unsigned long> windows = display.windowsOfProcess(QCoreApplication::applicationPid());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::none_of(windows.begin(), windows.end(), [&](unsigned long window) { return display.isViewable(window); }); },
+        patienceMs))
+        << "an overlay stayed mapped";
 }
 
 TEST_F(X11ColorSamplerTest, BothMonitorsOfASplitScreenCanBeSampled)
