@@ -40,6 +40,7 @@
 #include "DAVev/Net/AccountStore.h"
 #include "DAVev/Panel/BrandIcon.h"
 #include "DAVev/Panel/FileIcon.h"
+#include "DAVev/Panel/PanelTransition.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "DAVev/Permissions/PermissionGatePanelController.h"
 #include "DAVev/Permissions/PermissionService.h"
@@ -50,6 +51,7 @@
 #include "DAVev/Scratchpad/ScratchpadPanelController.h"
 #include "DAVev/Scratchpad/ScratchpadStore.h"
 #include "DAVev/Screenshot/CaptureSession.h"
+#include "DAVev/Screenshot/ColorPickerController.h"
 #include "DAVev/Screenshot/LongCaptureSession.h"
 #include "DAVev/System/SystemMonitorPanelController.h"
 #include "DAVev/Translate/TranslatePanelController.h"
@@ -144,6 +146,13 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     m_notchPrefs = traced("notchPrefs", std::make_unique<NotchPrefs>(defaults));
     m_hotkeys = traced("hotkeys", std::make_unique<HotkeyEngine>(scheduler, m_services.keyboard));
     m_toast = traced("toast", std::make_unique<ToastController>(scheduler, m_services.screens));
+    m_colorPicker = traced("colorPicker", std::make_unique<ColorPickerController>(ColorPickerController::Services{
+                                              .sampler = m_services.colorSampler,
+                                              .pasteboard = m_services.pasteboard,
+                                              .scheduler = scheduler,
+                                              .screens = m_services.screens,
+                                              .toast = *m_toast,
+                                          }));
     m_windows = traced("windows", std::make_unique<WindowManager>(m_services.workspace, m_services.windowSystem, [] {
                            const auto &app = FrontmostAppTracker::shared().lastApp();
                            return app ? std::optional<qint64>(app->pid) : std::nullopt;
@@ -326,6 +335,7 @@ void AppCoordinator::registerFeatures()
         router.registerFeature(id, [this, slot = slot] { m_windows->place(slot); });
     router.registerFeature(FeatureID::windowNewDesktop, [this] { m_windows->enterNewDesktop(); });
     router.registerFeature(FeatureID::showHiddenFiles, [this] { toggleHiddenFiles(); });
+    router.registerFeature(FeatureID::colorPicker, [this] { pickColorOnceLauncherIsOut(); });
     registerPanelToggle(FeatureID::appDock, appDockName);
     registerPanelToggle(FeatureID::folderDock, folderDockName);
     trace(QStringLiteral("features"));
@@ -339,6 +349,24 @@ void AppCoordinator::beginScreenshotIfAvailable()
         return;
     }
     m_capture->begin();
+}
+
+// The sampler stills the screen before its overlay comes up: a launcher still fading out after
+// running the feature would be caught in the still, so the pick waits until it is ordered out.
+void AppCoordinator::pickColorOnceLauncherIsOut()
+{
+    const QWidget *launcher = m_panel ? m_panel->panel() : nullptr;
+    if (!launcher || !launcher->isVisible() || m_panel->isVisible()) {
+        m_colorPicker->pick();
+        return;
+    }
+    m_services.scheduler.after(PanelTransition::orderOutDelay, [self = QPointer(this)] {
+        if (self)
+            self->m_services.scheduler.post([self] {
+                if (self)
+                    self->m_colorPicker->pick();
+            });
+    });
 }
 
 bool AppCoordinator::longCaptureActive() const

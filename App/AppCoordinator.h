@@ -26,6 +26,7 @@ class CalendarPanelController;
 class CalendarSettings;
 class ClipboardController;
 class ClipboardHistoryPanelController;
+class ColorPickerController;
 class SystemMonitorPanelController;
 class CaptureSession;
 class LongCaptureSession;
@@ -162,6 +163,7 @@ public:
     NotchPrefs &notchPrefs() const { return *m_notchPrefs; }
     HotkeyEngine &hotkeys() const { return *m_hotkeys; }
     ToastController &toast() const { return *m_toast; }
+    ColorPickerController &colorPicker() const { return *m_colorPicker; }
     PermissionGatePanelController &permissionGate() const { return *m_permissionGate; }
     PermissionUI &permissionUI() const { return *m_permissionUI; }
     WeatherSettings &weatherSettings() const { return *m_weatherSettings; }
@@ -207,6 +209,7 @@ private:
     void buildTranslate();
     void registerFeatures();
     void beginScreenshotIfAvailable();
+    void pickColorOnceLauncherIsOut();
     bool longCaptureActive() const;
     // A screenshot or a long capture has the screen: the launcher and settings stay shut.
     bool captureOwnsTheScreen() const;
@@ -244,6 +247,7 @@ private:
     std::unique_ptr<NotchPrefs> m_notchPrefs;
     std::unique_ptr<HotkeyEngine> m_hotkeys;
     std::unique_ptr<ToastController> m_toast;
+    std::unique_ptr<ColorPickerController> m_colorPicker;
     std::unique_ptr<WindowManager> m_windows;
     std::unique_ptr<SystemActions> m_systemActions;
     CorvathV3Environment m_corvathEnvironment;

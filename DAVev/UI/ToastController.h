@@ -1,10 +1,12 @@
 #pragma once
 
 #include "DAVev/Lifecycle/InteractionLifecycle.h"
-#include "Platform/Runtime/TimerHandle.h"
+#include "DAVev/UI/WindowFade.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 
 #include <memory>
 
@@ -39,20 +41,22 @@ public:
     ToastView *view() const;
     const InteractionLifecycle &lifecycle() const { return m_lifecycle; }
 
+    // Where a window of `size` goes in `area`, the visible frame under the pointer: centred
+    // across, its lower edge a fifth of the way up. Other small displays low on the screen
+    // follow the same rule.
+    static QPoint position(const QRect &area, const QSize &size);
+
 private:
     void ensureWindow();
-    void position();
+    void place();
     void dismiss();
-    // Moves the window's opacity to `target` over `duration`, then runs `done` on the main queue.
-    void fade(double target, double duration, std::function<void()> done = {});
 
     platform::Scheduler &m_scheduler;
     platform::Screens &m_screens;
     std::unique_ptr<platform::FloatingWindow> m_window;
     InteractionLifecycle m_lifecycle{QStringLiteral("hud.toast")};
     int m_transitionGen = 0;
-    platform::TimerHandle m_fade;
-    platform::TimerHandle m_fadeEnd;
+    WindowFade m_fade;
 };
 
 } // namespace tavrix

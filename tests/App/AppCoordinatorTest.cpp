@@ -45,7 +45,7 @@ TEST(AppCoordinator, BuildsEverythingOnceInItsFixedOrder)
 
     EXPECT_EQ(harness.steps,
               (QStringList{"leftStore", "rightStore", "theme", "launcher", "router", "clipboard", "hotkeyPrefs", "loginItem", "updater",
-                           "notchPrefs", "hotkeys", "toast", "windows", "systemActions", "corvathEnvironment", "account", "authenticator",
+                           "notchPrefs", "hotkeys", "toast", "colorPicker", "windows", "systemActions", "corvathEnvironment", "account", "authenticator",
                            "launchLog", "permissions", "permissionGate", "permissionUI", "weatherSettings", "calendarSettings",
                            "frontmostTracker", "observers", "capture", "longCapture",
                            "features", "hotkeyWiring", "session", "panel", "clipboardPanel", "scratchpadPanel", "dropShelfPanel",

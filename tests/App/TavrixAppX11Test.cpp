@@ -1,4 +1,6 @@
 #include "App/MenuRow.h"
+#include "DAVev/Binding/BindingStore.h"
+#include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Launcher/PanelController.h"
 #include "DAVev/Settings/AccountSettingsView.h"
@@ -1764,3 +1766,63 @@ TEST_F(TavrixAppX11, TheScratchpadTheDropShelfAndGoToFolderOpenByTheirChords)
     EXPECT_EQ(preferences.value("goToFolderRecents").toObject().value("value").toArray(), QJsonArray{target});
 }
 
+
+namespace {
+
+// The left layer binds J to the colour picker before the application starts; the chord has
+// no seeded binding.
+class TavrixAppColorPickerX11 : public TavrixAppX11 {
+protected:
+    void SetUp() override
+    {
+        platform::Preferences preferences(platform::Preferences::defaultPath());
+        BindingStore(AppPaths::bindingsFile(), true, preferences)
+            .bind(QStringLiteral("J"), ActionRef::feature(FeatureID::colorPicker), QStringLiteral("Colour picker"));
+        TavrixAppX11::SetUp();
+    }
+
+    // The picker's display while it is on screen: a viewable window of its width.
+    std::optional<QRect> shownHUD() const
+    {
+        for (const unsigned long window : m_display.windowsOfProcess(m_first.processId()))
+            if (m_display.isViewable(window) && m_display.size(window).width() == 268)
+                return m_display.geometry(window);
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+TEST_F(TavrixAppColorPickerX11, AltJPicksAPixelIntoTheClipboardAndAClickElsewhereEndsTheDisplay)
+{
+    FocusedTestWindow front;
+    const QRect screen(0, 0, 1440, 900);
+    const QRect area(500, 300, 240, 160);
+    PaintedWindow picture(area.topLeft(), [&] {
+        QImage fill(area.size(), QImage::Format_RGB32);
+        fill.fill(qRgb(0x1E, 0x90, 0xFF));
+        return fill;
+    }());
+    ASSERT_TRUE(waitForHotkeys());
+    ASSERT_TRUE(pressUntilTaken(front, "AC07")) << "the application never took Alt+J";
+    ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "the picker put up no overlay";
+    m_display.clickAt(area.center());
+    ASSERT_TRUE(waitUntil([&] { return ClipboardOwner::read() == QByteArray("#1E90FF"); }))
+        << "the clipboard holds " << ClipboardOwner::read().value_or("nothing").toStdString();
+    std::optional<QRect> hud;
+    ASSERT_TRUE(waitUntil([&] { return (hud = shownHUD()).has_value(); })) << "no display after the pick";
+    EXPECT_EQ(hud->x(), qRound((1440 - hud->width()) / 2.0));
+    EXPECT_EQ(hud->y() + hud->height(), 720);
+
+    const QRect frontFrame = m_display.geometry(front.window());
+    m_display.clickAt(frontFrame.center());
+    EXPECT_TRUE(waitUntil([&] { return !shownHUD(); })) << "a press in another application left the display up";
+
+    ASSERT_TRUE(pressUntilTaken(front, "AC07"));
+    ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "the second pick put up no overlay";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !windowCovering(screen); })) << "Escape left the overlay up";
+    QTest::qWait(500);
+    EXPECT_FALSE(shownHUD()) << "a cancelled pick showed a display";
+    EXPECT_EQ(ClipboardOwner::read(), QByteArray("#1E90FF"));
+}

@@ -6,12 +6,15 @@
 
 namespace tavrix::test {
 
-// Holds each request until the test answers it.
+// Holds each request until the test answers it. A new request leaves the one before it
+// unanswered; the test may still answer it late.
 class FakeColorSampler final : public platform::ColorSampler {
 public:
     void sample(std::function<void(platform::ColorSample)> handler) override
     {
         ++requests;
+        if (m_handler)
+            m_superseded = std::exchange(m_handler, {});
         m_handler = std::move(handler);
     }
     bool isSampling() const { return bool(m_handler); }
@@ -21,10 +24,18 @@ public:
             handler(sample);
     }
 
+    // Answers the request the latest one replaced.
+    void answerSuperseded(const platform::ColorSample &sample)
+    {
+        if (auto handler = std::exchange(m_superseded, {}))
+            handler(sample);
+    }
+
     int requests = 0;
 
 private:
     std::function<void(platform::ColorSample)> m_handler;
+    std::function<void(platform::ColorSample)> m_superseded;
 };
 
 } // namespace tavrix::test

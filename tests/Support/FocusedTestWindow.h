@@ -22,6 +22,7 @@ public:
     // As `waitForKeyPresses`, each press preceded by the modifiers held: "Shift+", "Ctrl+",
     // "Alt+", "Super+" in that order, as in "Ctrl+v".
     QStringList waitForChords(int count, int timeoutMs = 5000);
+    unsigned long window() const { return m_window; }
 
 private:
     QStringList takePresses(bool withModifiers);
