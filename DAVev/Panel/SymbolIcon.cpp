@@ -126,6 +126,7 @@ const QHash<QString, QString> &table()
         {QStringLiteral("sunset"), QStringLiteral("daytime-sunset-symbolic")},
         // The toolbox; its other symbols are bundled only.
         {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
+        {QStringLiteral("doc.on.doc.fill"), QStringLiteral("edit-copy-symbolic")},
         {QStringLiteral("arrow.right"), QStringLiteral("go-next-symbolic")},
         // The capture toolbar; shapes the icon theme lacks come from our own SVGs.
         {QStringLiteral("text.viewfinder"), QStringLiteral("scanner-symbolic")},
