@@ -20,6 +20,8 @@ pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(X11WINDOWS REQUIRED IMPORTED_TARGET x11 xrandr)
 # Panel frames: a still scaled and faded by the server.
 pkg_check_modules(X11STILLS REQUIRED IMPORTED_TARGET xcb xcb-render xcb-shm)
+# Size hints of floating windows (a pin's aspect).
+pkg_check_modules(X11HINTS REQUIRED IMPORTED_TARGET xcb xcb-icccm)
 # Stills: MIT-SHM on a connection of its own.
 pkg_check_modules(X11CAPTURE REQUIRED IMPORTED_TARGET xcb xcb-shm)
 # What the permission checks probe: XInput2, XTest and MIT-SHM on the display, PulseAudio sources.

@@ -55,7 +55,6 @@ PinnedImageWindow::PinnedImageWindow(QImage image, platform::Screens &screens, p
 {
     setAttribute(Qt::WA_TranslucentBackground);
     const QSize size = contentSize(m_image.size(), mainFrame().value_or(fallbackFrame));
-    m_ratio = size;
     const QPointer<PinnedImageWindow> self(this);
     m_view = new PinView(
         m_image,
@@ -69,6 +68,7 @@ PinnedImageWindow::PinnedImageWindow(QImage image, platform::Screens &screens, p
         },
         this);
     resize(size);
+    keepAspect(size);
 }
 
 std::optional<QRect> PinnedImageWindow::mainFrame() const
@@ -121,11 +121,14 @@ void PinnedImageWindow::resizeEvent(QResizeEvent *event)
 {
     FloatingWindow::resizeEvent(event);
     m_view->resize(size());
+    const QSize ratio = aspect();
     const QSize old = event->oldSize();
+    if (ratio.isEmpty())
+        return;
     const bool widthLeads = !old.isValid() || std::abs(width() - old.width()) >= std::abs(height() - old.height());
     const QSize kept = widthLeads
-                           ? QSize(width(), int(std::lround(double(width()) * m_ratio.height() / m_ratio.width())))
-                           : QSize(int(std::lround(double(height()) * m_ratio.width() / m_ratio.height())), height());
+                           ? QSize(width(), int(std::lround(double(width()) * ratio.height() / ratio.width())))
+                           : QSize(int(std::lround(double(height()) * ratio.width() / ratio.height())), height());
     if (std::abs(kept.width() - width()) > 1 || std::abs(kept.height() - height()) > 1)
         resize(kept);
 }

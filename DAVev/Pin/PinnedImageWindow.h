@@ -54,7 +54,6 @@ private:
     platform::Screens &m_screens;
     platform::Pasteboard &m_pasteboard;
     PinView *m_view = nullptr;
-    QSize m_ratio;
 };
 
 } // namespace tavrix

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
+#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 #include <array>
@@ -183,6 +184,7 @@ void FloatingWindow::setVisible(bool visible)
     xcb_connection_t *connection = x11Connection();
     if (!visible || !connection)
         return;
+    writeAspectHint();
     const auto window = xcb_window_t(winId());
     const std::vector<xcb_atom_t> &atom = showAtoms(connection);
     requestWorkspaceState(connection, window, atom);
@@ -204,6 +206,32 @@ const std::vector<uint32_t> &FloatingWindow::showAtoms(xcb_connection_t *connect
         m_showAtoms = internAtoms(connection, {"_NET_WM_STATE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
                                                "_NET_WM_DESKTOP", "_NET_ACTIVE_WINDOW", "WM_STATE"});
     return m_showAtoms;
+}
+
+void FloatingWindow::keepAspect(QSize ratio)
+{
+    m_aspect = ratio;
+    writeAspectHint();
+}
+
+void FloatingWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    writeAspectHint();
+}
+
+void FloatingWindow::writeAspectHint()
+{
+    xcb_connection_t *connection = x11Connection();
+    if (m_aspect.isEmpty() || !connection || !testAttribute(Qt::WA_WState_Created))
+        return;
+    const auto window = xcb_window_t(winId());
+    xcb_size_hints_t hints{};
+    if (!xcb_icccm_get_wm_normal_hints_reply(connection, xcb_icccm_get_wm_normal_hints(connection, window), &hints, nullptr))
+        hints = {};
+    xcb_icccm_size_hints_set_aspect(&hints, m_aspect.width(), m_aspect.height(), m_aspect.width(), m_aspect.height());
+    xcb_icccm_set_wm_normal_hints(connection, window, &hints);
+    xcb_flush(connection);
 }
 
 void FloatingWindow::mousePressEvent(QMouseEvent *event)

@@ -34,16 +34,23 @@ public:
     const Behaviour &behaviour() const { return m_behaviour; }
 
     void setVisible(bool visible) override;
+    // Asks the window manager to keep width : height at `ratio` when the user resizes.
+    void keepAspect(QSize ratio);
+    QSize aspect() const { return m_aspect; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
     // Interned at the first show, in the order the show uses them.
     const std::vector<uint32_t> &showAtoms(xcb_connection_t *connection);
+    // Qt writes the whole size hints again on every show and geometry change of its own.
+    void writeAspectHint();
 
     Behaviour m_behaviour;
+    QSize m_aspect;
     std::vector<uint32_t> m_showAtoms;
     // The server time taken before the mapping, for the activation of the show under way.
     uint32_t m_activationTime = 0;
