@@ -505,3 +505,24 @@ TEST_F(AppCoordinatorPanels, TheTranslationPanelIsMadeByARecognitionAndEveryOthe
     EXPECT_EQ(harness.textRecognizer.requests.size(), 4);
     EXPECT_EQ(harness.textRecognizer.requests.front().languages, (QStringList{"zh-Hans", "zh-Hant", "en-US"}));
 }
+
+// The sampler stills the screen at once: a launcher that ran the picker must be out of the
+// picture first, while a chord from another application picks at once.
+TEST_F(AppCoordinatorPanels, TheColourPickerSamplesOnceTheLauncherIsOrderedOut)
+{
+    coordinator->router().run(ActionRef::feature(FeatureID::colorPicker));
+    EXPECT_EQ(harness.colorSampler.requests, 1);
+    harness.colorSampler.answer(platform::ColorSampleCancelled{});
+
+    coordinator->toggleKeyboardPanel(LauncherModifier::leftOption);
+    settle();
+    QWidget *launcher = coordinator->panel().panel();
+    ASSERT_TRUE(launcher && launcher->isVisible());
+    // What running a key of the launcher does: the launcher hides, then the feature runs.
+    coordinator->panel().hide(false);
+    coordinator->router().run(ActionRef::feature(FeatureID::colorPicker));
+    EXPECT_EQ(harness.colorSampler.requests, 1) << "sampling began under the fading launcher";
+    settle();
+    EXPECT_FALSE(launcher->isVisible());
+    EXPECT_EQ(harness.colorSampler.requests, 2);
+}
