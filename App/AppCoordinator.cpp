@@ -356,7 +356,7 @@ void AppCoordinator::beginScreenshotIfAvailable()
 void AppCoordinator::pickColorOnceLauncherIsOut()
 {
     const QWidget *launcher = m_panel ? m_panel->panel() : nullptr;
-    if (!launcher || !launcher->isVisible() || m_panel->isVisible()) {
+    if (!launcher || !launcher->isVisible() || m_panel->isLauncherInteractionActive()) {
         m_colorPicker->pick();
         return;
     }
