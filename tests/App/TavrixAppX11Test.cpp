@@ -1766,7 +1766,6 @@ TEST_F(TavrixAppX11, TheScratchpadTheDropShelfAndGoToFolderOpenByTheirChords)
     EXPECT_EQ(preferences.value("goToFolderRecents").toObject().value("value").toArray(), QJsonArray{target});
 }
 
-
 namespace {
 
 // The left layer binds J to the colour picker before the application starts; the chord has

@@ -57,12 +57,18 @@ struct Picker {
 
     bool hudShown() const { return picker.window() && picker.window()->isVisible(); }
 
-    int hudResources()
+    static std::optional<DiagnosticInteractionSnapshot> interaction(const QString &id)
     {
         for (const auto &interaction : DiagnosticsCenter::shared().snapshot(false).interactions)
-            if (interaction.id == QStringLiteral("color.hud"))
-                return interaction.resourceCount;
-        return -1;
+            if (interaction.id == id)
+                return interaction;
+        return std::nullopt;
+    }
+
+    int hudResources()
+    {
+        const auto hud = interaction(QStringLiteral("color.hud"));
+        return hud ? hud->resourceCount : -1;
     }
 
     int deliverPress(Qt::MouseButton button)
@@ -85,7 +91,9 @@ TEST(ColorPickerController, ACancelledPickChangesNothing)
     p.pasteboard.copyText(QStringLiteral("before"));
     LogCapture log;
     p.picker.pick();
-    EXPECT_TRUE(p.picker.sampleLifecycle().isActive());
+    const auto sampling = Picker::interaction(QStringLiteral("color.sampler"));
+    ASSERT_TRUE(sampling.has_value());
+    EXPECT_EQ(sampling->phase, QStringLiteral("sampling"));
     EXPECT_EQ(p.sampler.requests, 1);
     EXPECT_EQ(log.events(), (QStringList{"color: sampler open"}));
 
@@ -108,6 +116,7 @@ TEST(ColorPickerController, APickedColourGoesToTheClipboardAndTheDisplay)
     EXPECT_TRUE(log.events().contains("color: pick #1E90FF"));
     EXPECT_EQ(p.pasteboard.content(), (FakePasteboard::Content{{platform::Pasteboard::plainText, "#1E90FF"}}));
     ASSERT_TRUE(p.hudShown());
+    EXPECT_EQ(Picker::interaction(QStringLiteral("color.hud")).value().phase, QStringLiteral("visible"));
     EXPECT_EQ(p.picker.hud()->info(), ColorInfo::from(dodgerBlue));
     const auto &behaviour = p.picker.window()->behaviour();
     EXPECT_EQ(behaviour.level, platform::FloatingWindow::Level::floating);
