@@ -115,6 +115,11 @@ QSize ColorHUD::sizeHint() const
     return {int(width), int(std::ceil(height))};
 }
 
+QRegion ColorHUD::outline() const
+{
+    return QRegion(PanelShape::continuousRect(rect(), cornerRadius).toFillPolygon().toPolygon());
+}
+
 QList<ColorHUD::Target> ColorHUD::targets() const
 {
     return {{headerRect(), m_info.hex}, {rowRect(0), m_info.rgb}, {rowRect(1), m_info.hsb}};

@@ -2,6 +2,7 @@
 
 #include "DAVev/Screenshot/ColorInfo.h"
 
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -29,6 +30,10 @@ public:
     QRectF rowRect(int index) const;
 
     QSize sizeHint() const override;
+    // The rounded card as a region: without a compositor, or under a window manager whose
+    // frame has an opaque ground, the translucent corners would show black, so the window is
+    // cut to it.
+    QRegion outline() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -104,6 +104,7 @@ void ColorPickerController::showHUD(const ColorInfo &info)
     face->resize(face->sizeHint());
     face->show();
     m_window->resize(face->size());
+    m_window->setMask(face->outline());
     if (const auto area = m_services.screens.visibleFrameUnderPointer())
         m_window->move(ToastController::position(*area, m_window->size()));
     m_window->setWindowOpacity(0);

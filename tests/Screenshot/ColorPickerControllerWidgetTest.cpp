@@ -131,6 +131,10 @@ TEST(ColorPickerController, APickedColourGoesToTheClipboardAndTheDisplay)
     EXPECT_EQ(frame.width(), 268);
     EXPECT_EQ(frame.x(), qRound((1440 - frame.width()) / 2.0));
     EXPECT_EQ(frame.y() + frame.height(), 720);
+    const QRegion shape = p.picker.window()->mask();
+    EXPECT_FALSE(shape.contains(QPoint(0, 0))) << "a corner left in the window";
+    EXPECT_TRUE(shape.contains(QPoint(frame.width() / 2, 0)));
+    EXPECT_TRUE(shape.contains(QPoint(frame.width() - 1, frame.height() / 2)));
     const QImage face = tavrix::test::Snapshot::of(*p.picker.hud(), QStringLiteral("ColorHUD"));
     EXPECT_EQ(face.pixel(16 + 28, 16 + 28), dodgerBlue.rgba()) << "the swatch";
     EXPECT_EQ(qAlpha(face.pixel(0, 0)), 0) << "the rounded corner";
