@@ -101,9 +101,10 @@ public:
     void setNotchPrefs(NotchPrefs &prefs) { m_notchPrefs = &prefs; }
     void setOnToggleNotch(std::function<void()> onToggleNotch) { m_onToggleNotch = std::move(onToggleNotch); }
 
-    // Base card 1246 by 597 times the scale (1.2 while it is being adjusted), plus the shadow margin.
+    // Base card 1246 by 597 times the scale (1.2 while it is being adjusted), plus the shadow
+    // margin where the shadow shows.
     QSize windowSize() const;
-    static QSize windowSize(double scale);
+    static QSize windowSize(double scale, bool withShadow = true);
 
     QWidget *panel() const { return m_panel; }
     KeyboardPanelView *keyboardView() const { return m_keyboard; }

@@ -1,6 +1,7 @@
 #include "DAVev/UI/ToastController.h"
 
 #include "DAVev/Panel/PanelPop.h"
+#include "DAVev/Panel/PanelShape.h"
 #include "DAVev/UI/ToastView.h"
 #include "Platform/Desktop/FloatingWindow.h"
 #include "Platform/Desktop/Screens.h"
@@ -36,6 +37,7 @@ void ToastController::show(const QString &text, const QString &systemImage)
     face->resize(face->sizeHint());
     face->show();
     m_window->resize(face->size());
+    m_window->setOutline(PanelShape::capsule(QRectF(face->rect())), Qt::black);
     position();
     m_window->setWindowOpacity(0);
     m_window->show();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QStringList>
 
 typedef struct _XDisplay Display;
@@ -11,6 +14,8 @@ namespace tavrix::test {
 class FocusedTestWindow {
 public:
     FocusedTestWindow();
+    // Covering `area` in one colour (an X pixel value), as a light application would.
+    FocusedTestWindow(const QRect &area, unsigned long background);
     ~FocusedTestWindow();
     FocusedTestWindow(const FocusedTestWindow &) = delete;
     FocusedTestWindow &operator=(const FocusedTestWindow &) = delete;
@@ -22,6 +27,9 @@ public:
     // As `waitForKeyPresses`, each press preceded by the modifiers held: "Shift+", "Ctrl+",
     // "Alt+", "Super+" in that order, as in "Ctrl+v".
     QStringList waitForChords(int count, int timeoutMs = 5000);
+    // The root positions of the button presses received, once `count` have arrived or
+    // `timeoutMs` has passed.
+    QList<QPoint> waitForClicks(int count, int timeoutMs = 5000);
 
 private:
     QStringList takePresses(bool withModifiers);
