@@ -31,5 +31,7 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavut
 # Recording frames: damage, the cursor image, window pixmaps, and requests sent through XCB on
 # Xlib's connection so that several share one round trip.
 pkg_check_modules(X11RECORDING REQUIRED IMPORTED_TARGET x11 x11-xcb xext xfixes xdamage xcomposite)
+# Whether a compositing manager runs: its selection followed through XFixes.
+pkg_check_modules(X11COMPOSITOR REQUIRED IMPORTED_TARGET xcb xcb-xfixes)
 # Text recognition.
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)

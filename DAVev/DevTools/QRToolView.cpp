@@ -60,12 +60,15 @@ protected:
         const QImage symbol = SymbolIcon::render(QStringLiteral("qrcode"), 40, QColor::fromRgbF(0, 0, 0, 0.18f), devicePixelRatioF());
         const QString text = L("devtools.qr.empty");
         const QFont font = PanelText::font(10.5, QFont::Normal);
-        const double textHeight = QFontMetricsF(font).height();
+        // A text wider than the card wraps onto further lines, centred, within the code's width.
+        const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+        const double textWidth = codeSide;
+        const double textHeight = QFontMetricsF(font).boundingRect(QRectF(0, 0, textWidth, cardSide), flags, text).height();
         const double top = (cardSide - 40 - 8 - textHeight) / 2;
         painter.drawImage(QPointF((cardSide - 40) / 2, top), symbol);
         painter.setFont(font);
         painter.setPen(QColor::fromRgbF(0, 0, 0, 0.3f));
-        painter.drawText(QRectF(4, top + 48, cardSide - 8, textHeight), Qt::AlignCenter, text);
+        painter.drawText(QRectF((cardSide - textWidth) / 2, top + 48, textWidth, textHeight), flags, text);
     }
 
 private:

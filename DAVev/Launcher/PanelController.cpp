@@ -132,12 +132,12 @@ PanelController::~PanelController()
 
 QSize PanelController::windowSize() const
 {
-    return windowSize(m_themeStore.isAdjustingScale() ? ThemeStore::maxScale : m_themeStore.panelScale());
+    return windowSize(m_themeStore.isAdjustingScale() ? ThemeStore::maxScale : m_themeStore.panelScale(), ScaledPanelChrome::withShadow(m_panel));
 }
 
-QSize PanelController::windowSize(double scale)
+QSize PanelController::windowSize(double scale, bool withShadow)
 {
-    return ScaledPanelChrome::windowSize(KeyboardLayout::contentSize(), scale);
+    return ScaledPanelChrome::windowSize(KeyboardLayout::contentSize(), scale, withShadow);
 }
 
 bool PanelController::isVisible() const
@@ -202,6 +202,8 @@ void PanelController::show(std::optional<LauncherModifier> layer)
     m_interaction.begin(QStringLiteral("visible"));
     m_focusRestore = m_environment.rememberFocus ? m_environment.rememberFocus() : FocusRestore();
     QWidget &panel = ensurePanel();
+    if (!panel.isVisible())
+        panel.resize(windowSize());
     m_chrome->center(panel);
     m_transition->show(panel, [](QWidget &window) {
         window.setWindowOpacity(1);

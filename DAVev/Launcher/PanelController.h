@@ -76,8 +76,6 @@ public:
         std::function<std::optional<QString>(quint32 scanCode)> tokenOfKey = {};
     };
 
-    static constexpr int shadowMargin = 64;
-
     PanelController(PanelSession &session, ThemeStore &themeStore, Neighbours neighbours, HotkeyPreferences &hotkeyPrefs, OnRun onRun,
                     Environment environment, QObject *parent = nullptr);
     ~PanelController() override;
@@ -101,9 +99,10 @@ public:
     void setNotchPrefs(NotchPrefs &prefs) { m_notchPrefs = &prefs; }
     void setOnToggleNotch(std::function<void()> onToggleNotch) { m_onToggleNotch = std::move(onToggleNotch); }
 
-    // Base card 1246 by 597 times the scale (1.2 while it is being adjusted), plus the shadow margin.
+    // Base card 1246 by 597 times the scale (1.2 while it is being adjusted), plus the shadow
+    // margin where the shadow shows.
     QSize windowSize() const;
-    static QSize windowSize(double scale);
+    static QSize windowSize(double scale, bool withShadow = true);
 
     QWidget *panel() const { return m_panel; }
     KeyboardPanelView *keyboardView() const { return m_keyboard; }

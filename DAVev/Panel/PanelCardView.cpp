@@ -4,7 +4,9 @@
 #include "DAVev/Panel/PanelGlow.h"
 #include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelPop.h"
+#include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/ThemeStore.h"
+#include "Platform/Desktop/FloatingWindow.h"
 #include "Platform/Desktop/StillPresenter.h"
 
 #include <QBackingStore>
@@ -97,7 +99,7 @@ public:
 
 PanelCardView::PanelCardView(ThemeStore &themeStore, PanelPresentation &presentation, platform::Scheduler &scheduler, QWidget *content,
                              Options options, QWidget *parent)
-    : QGraphicsView(parent), m_themeStore(themeStore)
+    : QGraphicsView(parent), m_themeStore(themeStore), m_cornerRadius(options.cornerRadius)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -122,6 +124,7 @@ PanelCardView::PanelCardView(ThemeStore &themeStore, PanelPresentation &presenta
     connect(&themeStore, &ThemeStore::themeChanged, this, [this] {
         m_shadow = {};
         PanelImageCache::shared().clear();
+        outlineWindow(m_pop->scale());
     });
     card->setAttribute(Qt::WA_TranslucentBackground);
     m_card = new CardProxy;
@@ -208,7 +211,7 @@ platform::StillPresenter *PanelCardView::presenter()
 bool PanelCardView::presentInServer()
 {
     QWindow *handle = window()->windowHandle();
-    if (m_stillCard.isNull() || m_stillStale || !isVisible() || !handle || !presenter())
+    if (drawsOpaque() || m_stillCard.isNull() || m_stillStale || !isVisible() || !handle || !presenter())
         return false;
     if (!m_stillInServer) {
         // Made again if a theme change dropped it since the still was taken.
@@ -388,7 +391,7 @@ void PanelCardView::place()
     // handing over moves nothing.
     const bool still = m_card->suppressed && !m_releaseStill;
     const double pop = still ? m_pop->targetScale() : m_pop->scale();
-    const double opacity = still ? m_pop->targetOpacity() : m_pop->opacity();
+    const double opacity = shownOpacity(still ? m_pop->targetOpacity() : m_pop->opacity());
     const QSizeF size = m_card->size();
     const double scale = m_themeStore.panelScale() * pop;
     const QRectF resting = restingRect();
@@ -402,11 +405,37 @@ void PanelCardView::place()
     if (m_card->scale() != scale)
         m_card->setScale(scale);
     m_card->setOpacity(opacity);
+    outlineWindow(m_pop->scale());
+}
+
+bool PanelCardView::drawsOpaque() const
+{
+    const auto *floating = qobject_cast<const platform::FloatingWindow *>(window());
+    return floating && floating->drawsOpaque();
+}
+
+double PanelCardView::shownOpacity(double opacity) const
+{
+    // The pop-in and fade-out run as scale alone.
+    return drawsOpaque() && opacity > 0 ? 1 : opacity;
+}
+
+void PanelCardView::outlineWindow(double pop)
+{
+    auto *floating = qobject_cast<platform::FloatingWindow *>(window());
+    if (!floating)
+        return;
+    const QRectF resting = restingRect();
+    const QSizeF size = resting.size() * pop;
+    const QRectF drawn(resting.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    const QPointF offset = viewport()->mapTo(floating, QPoint(0, 0));
+    const double radius = m_cornerRadius * m_themeStore.panelScale() * pop;
+    floating->setOutline(PanelShape::continuousRect(drawn.translated(offset), radius), panel_theme::base(m_themeStore.theme()));
 }
 
 void PanelCardView::drawBackground(QPainter *painter, const QRectF &rect)
 {
-    const double opacity = m_pop->opacity();
+    const double opacity = shownOpacity(m_pop->opacity());
     if (opacity <= 0)
         return;
     const bool still = m_card->suppressed && !m_stillCard.isNull();
@@ -424,7 +453,10 @@ void PanelCardView::drawBackground(QPainter *painter, const QRectF &rect)
     painter->scale(m_pop->scale(), m_pop->scale());
     painter->translate(-centre);
     // At rest the layers drawn one over the other give the still's very pixels.
-    if (still && (opacity < 1 || m_pop->scale() != 1 || !m_still.isNull())) {
+    if (drawsOpaque()) {
+        if (still)
+            drawInBands(*painter, QRectF(resting.topLeft(), m_stillCard.deviceIndependentSize()), m_stillCard, exposed);
+    } else if (still && (opacity < 1 || m_pop->scale() != 1 || !m_still.isNull())) {
         drawInBands(*painter, m_stillRect.translated(resting.topLeft()), composedStill(), exposed);
     } else {
         const Shadow &cast = shadow();

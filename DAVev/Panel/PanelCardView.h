@@ -99,8 +99,14 @@ private:
     platform::StillPresenter::Layer cardLayer() const;
     // The card's rectangle at the panel scale and full pop size, on whole pixels.
     QRectF restingRect() const;
+    // Where nothing shows through the window (no compositing manager): no shadow, no fade, and
+    // the window cut to the card as drawn.
+    bool drawsOpaque() const;
+    double shownOpacity(double opacity) const;
+    void outlineWindow(double pop);
 
     ThemeStore &m_themeStore;
+    double m_cornerRadius;
     PanelPop *m_pop;
     PanelGlass *m_glass = nullptr;
     CardProxy *m_card;

@@ -1,5 +1,6 @@
 #include "DAVev/Panel/PanelGlass.h"
 
+#include "DAVev/Panel/GlassContrast.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"
 
@@ -33,8 +34,8 @@ void PanelGlass::paint(QPainter &painter, const QRectF &rect, const QColor &tint
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = PanelShape::continuousRect(rect, cornerRadius);
-    painter.fillPath(shape, QColor::fromRgbF(0, 0, 0, 0.3f));
-    painter.fillPath(shape, PanelInk::withOpacity(tint, 0.2));
+    painter.fillPath(shape, QColor::fromRgbF(0, 0, 0, float(GlassContrast::fillOpacity(tint))));
+    painter.fillPath(shape, PanelInk::withOpacity(tint, GlassContrast::tintOpacity));
     painter.restore();
     PanelShape::strokeInside(painter, rect, cornerRadius, PanelInk::hairline());
 }

@@ -9,7 +9,7 @@ namespace tavrix {
 
 // The glass of a panel card: a dark fill, the theme's tint and a hairline inside the edge,
 // clipped to a rectangle with continuous corners. X11 has no backdrop blur, so the blurred
-// layer behind is left out and the fill carries the darkness.
+// layer behind is left out and the fill carries the darkness (as opaque as readable ink needs).
 class PanelGlass : public QWidget {
     Q_OBJECT
 public:

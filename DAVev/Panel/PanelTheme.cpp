@@ -1,6 +1,7 @@
 #include "DAVev/Panel/PanelTheme.h"
 
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Panel/PanelInk.h"
 
 namespace tavrix::panel_theme {
 
@@ -62,6 +63,11 @@ QColor tint(PanelTheme theme)
         return QColor::fromRgbF(0.80f, 0.64f, 0.42f);
     }
     return {};
+}
+
+QColor base(PanelTheme theme)
+{
+    return PanelInk::mix(Qt::black, tint(theme), 0.25);
 }
 
 std::optional<QString> backgroundImage(PanelTheme theme)

@@ -23,6 +23,9 @@ QString subtitleKey(PanelTheme theme);
 QString title(PanelTheme theme);
 QString subtitle(PanelTheme theme);
 QColor tint(PanelTheme theme);
+// The opaque ground the glass is composed over where nothing shows through it: a deep shade
+// of the tint, under which white ink reads.
+QColor base(PanelTheme theme);
 // Image resource name; nothing for clay.
 std::optional<QString> backgroundImage(PanelTheme theme);
 // Windows that follow the theme's appearance are dark only for spotlight.

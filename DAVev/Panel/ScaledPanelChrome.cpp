@@ -1,6 +1,8 @@
 #include "DAVev/Panel/ScaledPanelChrome.h"
 
 #include "DAVev/Panel/ThemeStore.h"
+#include "Platform/Desktop/CompositorWatch.h"
+#include "Platform/Desktop/FloatingWindow.h"
 #include "Platform/Desktop/Screens.h"
 
 #include <cmath>
@@ -16,12 +18,22 @@ ScaledPanelChrome::ScaledPanelChrome(ThemeStore &themeStore, QSizeF baseSize, pl
 
 QSize ScaledPanelChrome::windowSize() const
 {
-    return windowSize(m_baseSize, m_themeStore.isAdjustingScale() ? ThemeStore::maxScale : m_themeStore.panelScale());
+    const double scale = m_themeStore.isAdjustingScale() ? ThemeStore::maxScale : m_themeStore.panelScale();
+    return windowSize(m_baseSize, scale, withShadow(m_window));
 }
 
-QSize ScaledPanelChrome::windowSize(QSizeF baseSize, double scale)
+QSize ScaledPanelChrome::windowSize(QSizeF baseSize, double scale, bool withShadow)
 {
-    return {int(std::round(baseSize.width() * scale)) + shadowMargin, int(std::round(baseSize.height() * scale)) + shadowMargin};
+    const int margin = withShadow ? shadowMargin : 0;
+    return {int(std::round(baseSize.width() * scale)) + margin, int(std::round(baseSize.height() * scale)) + margin};
+}
+
+bool ScaledPanelChrome::withShadow(const QWidget *window)
+{
+    const auto *floating = qobject_cast<const platform::FloatingWindow *>(window);
+    if (floating && floating->isVisible())
+        return !floating->drawsOpaque();
+    return platform::CompositorWatch::shared().isPresent();
 }
 
 void ScaledPanelChrome::center(QWidget &window) const

@@ -17,7 +17,8 @@ namespace tavrix {
 class ThemeStore;
 
 // The size logic shared by every tool panel window: the card's base size times the panel
-// scale (1.2 while the user adjusts it), plus a margin for the drawn shadow; the attached
+// scale (1.2 while the user adjusts it), plus a margin for the drawn shadow where a
+// compositing manager can show it (as the last show found it); the attached
 // window follows scale changes about its own centre. Owns the panel's presentation.
 class ScaledPanelChrome : public QObject {
     Q_OBJECT
@@ -33,7 +34,10 @@ public:
     void setBaseSize(QSizeF baseSize);
 
     QSize windowSize() const;
-    static QSize windowSize(QSizeF baseSize, double scale);
+    static QSize windowSize(QSizeF baseSize, double scale, bool withShadow = true);
+    // Whether the card in `window` has its shadow: as the window's show found it while the
+    // window is shown, otherwise as its next show will.
+    static bool withShadow(const QWidget *window);
 
     // Moves the window, keeping its size, to the centre of the visible area of the screen
     // under the pointer (the main screen when the pointer is on none).

@@ -66,7 +66,6 @@ const QHash<QString, QString> &table()
         {QStringLiteral("lock.shield.fill"), QStringLiteral("security-high-symbolic")},
         {QStringLiteral("shareplay"), QStringLiteral("emblem-shared-symbolic")},
         {QStringLiteral("paperplane.fill"), QStringLiteral("mail-send-symbolic")},
-        {QStringLiteral("gauge.with.dots.needle.bottom.50percent"), QStringLiteral("applications-system-symbolic")},
         {QStringLiteral("wrench.and.screwdriver.fill"), QStringLiteral("applications-engineering-symbolic")},
         {QStringLiteral("photo"), QStringLiteral("image-x-generic-symbolic")},
         {QStringLiteral("clipboard"), QStringLiteral("edit-paste-symbolic")},

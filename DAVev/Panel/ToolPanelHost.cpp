@@ -56,6 +56,8 @@ void ToolPanelHost::show()
     if (!m_window)
         buildWindow();
     m_transition->show(*m_window, [this](QWidget &window) {
+        if (!window.isVisible())
+            window.resize(m_chrome->windowSize());
         m_chrome->center(window);
         window.setWindowOpacity(1);
         window.show();

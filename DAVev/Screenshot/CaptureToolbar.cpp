@@ -4,6 +4,7 @@
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelPop.h"
 #include "DAVev/Panel/PanelPrimaryButton.h"
+#include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolIcon.h"
 #include "DAVev/Screenshot/CaptureToolState.h"
@@ -12,6 +13,7 @@
 #include "DAVev/Screenshot/ThicknessButton.h"
 #include "DAVev/Screenshot/ToolbarButtonStyle.h"
 #include "DAVev/Screenshot/ToolbarCard.h"
+#include "Platform/Desktop/OverrideRedirectWindow.h"
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QGraphicsOpacityEffect>
@@ -242,6 +244,19 @@ void CaptureToolbar::placeCards()
     };
     place(m_leaving, 1 - m_progress);
     place(m_entering, m_progress);
+    outlineWindow();
+}
+
+void CaptureToolbar::outlineWindow()
+{
+    auto *bar = qobject_cast<platform::OverrideRedirectWindow *>(window());
+    if (!bar)
+        return;
+    QPainterPath outline;
+    for (const QWidget *card : {static_cast<QWidget *>(m_main), m_leaving.data(), m_entering.data()})
+        if (card)
+            outline.addPath(PanelShape::continuousRect(QRectF(card->mapTo(bar, QPoint(0, 0)), QSizeF(card->size())), ToolbarCard::radius));
+    bar->setOutline(outline.simplified(), ToolbarCard::opaqueGlass());
 }
 
 QSize CaptureToolbar::sizeHint() const

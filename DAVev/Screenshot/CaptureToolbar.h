@@ -58,6 +58,8 @@ private:
     void toolChanged();
     void tick();
     void placeCards();
+    // The window cut to the cards where nothing translucent can show.
+    void outlineWindow();
 
     CaptureToolState &m_state;
     platform::Scheduler &m_scheduler;

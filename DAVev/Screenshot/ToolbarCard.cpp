@@ -53,7 +53,7 @@ void ToolbarCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
-    painter.fillPath(PanelShape::continuousRect(bounds, radius), QColor::fromRgbF(0.08f, 0.08f, 0.09f, 0.92f));
+    painter.fillPath(PanelShape::continuousRect(bounds, radius), PanelInk::withOpacity(opaqueGlass(), 0.92));
     PanelShape::strokeInside(painter, bounds, radius, PanelInk::white(0.1));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -13,6 +14,8 @@ class ToolbarCard : public QWidget {
 public:
     static constexpr double padding = 8;
     static constexpr double radius = 12;
+    // The card's glass, opaque: the ground it is drawn over where nothing shows through.
+    static QColor opaqueGlass() { return QColor::fromRgbF(0.08f, 0.08f, 0.09f); }
 
     // `spacing` between the items' frames.
     explicit ToolbarCard(double spacing, QWidget *parent = nullptr);

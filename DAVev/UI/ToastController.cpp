@@ -1,5 +1,10 @@
 #include "DAVev/UI/ToastController.h"
 
+<<<<<<< HEAD
+=======
+#include "DAVev/Panel/PanelPop.h"
+#include "DAVev/Panel/PanelShape.h"
+>>>>>>> panels-look
 #include "DAVev/UI/ToastView.h"
 #include "Platform/Desktop/FloatingWindow.h"
 #include "Platform/Desktop/Screens.h"
@@ -31,7 +36,12 @@ void ToastController::show(const QString &text, const QString &systemImage)
     face->resize(face->sizeHint());
     face->show();
     m_window->resize(face->size());
+<<<<<<< HEAD
     place();
+=======
+    m_window->setOutline(PanelShape::capsule(QRectF(face->rect())), Qt::black);
+    position();
+>>>>>>> panels-look
     m_window->setWindowOpacity(0);
     m_window->show();
     m_window->raise();

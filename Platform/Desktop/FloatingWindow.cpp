@@ -162,8 +162,15 @@ FloatingWindow::FloatingWindow(Behaviour behaviour) : QWidget(nullptr, flagsFor(
     setAttribute(Qt::WA_ShowWithoutActivating, !behaviour.acceptsFocus);
 }
 
+void FloatingWindow::paintEvent(QPaintEvent *event)
+{
+    if (!m_outline.paintGround())
+        QWidget::paintEvent(event);
+}
+
 void FloatingWindow::showEvent(QShowEvent *event)
 {
+    m_outline.decide();
     // Sent before the window is mapped, so the hints are in place when the manager looks. The
     // show's round trips are made here too: once the window is mapped, the manager holds the
     // server while it takes the window in, and each of them would wait for it.

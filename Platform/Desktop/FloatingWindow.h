@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Desktop/OpaqueOutline.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -33,6 +35,10 @@ public:
 
     const Behaviour &behaviour() const { return m_behaviour; }
 
+    // What the window draws, for where nothing translucent can show (see OpaqueOutline).
+    void setOutline(const QPainterPath &outline, const QColor &base) { m_outline.set(outline, base); }
+    bool drawsOpaque() const { return m_outline.isActive(); }
+
     void setVisible(bool visible) override;
     // Asks the window manager to keep width : height at `ratio` when the user resizes.
     void keepAspect(QSize ratio);
@@ -42,8 +48,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+
     // Interned at the first show, in the order the show uses them.
     const std::vector<uint32_t> &showAtoms(xcb_connection_t *connection);
     // Qt writes the whole size hints again on every show and geometry change of its own.
@@ -54,6 +62,7 @@ private:
     std::vector<uint32_t> m_showAtoms;
     // The server time taken before the mapping, for the activation of the show under way.
     uint32_t m_activationTime = 0;
+    OpaqueOutline m_outline{*this};
 };
 
 } // namespace tavrix::platform

@@ -2,6 +2,7 @@
 
 #include "Platform/Desktop/XcbAtom.h"
 #include "Platform/Desktop/XcbReply.h"
+#include "Platform/Desktop/XcbScreen.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -11,23 +12,12 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-
 namespace tavrix::platform {
 
 namespace {
 
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
-
-xcb_screen_t *screenOf(xcb_connection_t *connection, int number)
-{
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (; screens.rem > 0; --number, xcb_screen_next(&screens))
-        if (number == 0)
-            return screens.data;
-    return nullptr;
-}
 
 // A tray manager announces itself to clients listening for structure changes on the root.
 void listenForManagers(xcb_connection_t *connection, xcb_window_t root)
@@ -100,12 +90,7 @@ void LinuxTrayHostWatcher::watchXEmbedManager()
     auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection())
         return;
-    int number = 0;
-    char *host = nullptr;
-    int display = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &number) == 0)
-        number = 0;
-    std::free(host);
+    const int number = defaultScreenNumber();
     const xcb_screen_t *screen = screenOf(x11->connection(), number);
     if (!screen)
         return;

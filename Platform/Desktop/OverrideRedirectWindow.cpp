@@ -30,8 +30,15 @@ OverrideRedirectWindow::~OverrideRedirectWindow()
 
 void OverrideRedirectWindow::showEvent(QShowEvent *event)
 {
+    m_outline.decide();
     QWidget::showEvent(event);
     restack();
+}
+
+void OverrideRedirectWindow::paintEvent(QPaintEvent *event)
+{
+    if (!m_outline.paintGround())
+        QWidget::paintEvent(event);
 }
 
 void OverrideRedirectWindow::restack()

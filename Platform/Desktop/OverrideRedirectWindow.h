@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Desktop/OpaqueOutline.h"
+
 #include <QWidget>
 
 namespace tavrix::platform {
@@ -20,13 +22,19 @@ public:
 
     int level() const { return m_level; }
 
+    // What the window draws, for where nothing translucent can show (see OpaqueOutline).
+    void setOutline(const QPainterPath &outline, const QColor &base) { m_outline.set(outline, base); }
+    bool drawsOpaque() const { return m_outline.isActive(); }
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     static void restack();
 
     int m_level;
+    OpaqueOutline m_outline{*this};
 };
 
 } // namespace tavrix::platform

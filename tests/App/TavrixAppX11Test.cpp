@@ -3,9 +3,11 @@
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Launcher/PanelController.h"
+#include "DAVev/Panel/ScaledPanelChrome.h"
 #include "DAVev/Settings/AccountSettingsView.h"
 #include "DAVev/Settings/SettingsSidebarRow.h"
 #include "DAVev/Weather/WeatherSettings.h"
+#include "Platform/Desktop/XcbAtom.h"
 #include "Platform/Desktop/XcbReply.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Screenshot/ScrollingPage.h"
@@ -251,7 +253,7 @@ protected:
 
     // The launcher of the first instance while it is on screen: its viewable window of the
     // launcher's size at the default scale.
-    std::optional<unsigned long> shownLauncher() const { return shownWindow(PanelController::windowSize(1.0)); }
+    std::optional<unsigned long> shownLauncher() const { return shownWindow(PanelController::windowSize(1.0, false)); }
 
     // A viewable window of the first instance of `size`.
     std::optional<unsigned long> shownWindow(QSize size) const
@@ -583,7 +585,7 @@ protected:
         return settled ? std::optional(now) : std::nullopt;
     }
 
-    static constexpr QSize toolboxSize{504, 532};
+    static constexpr QSize toolboxSize{440, 468};
     static constexpr QRgb kRed = qRgb(255, 0, 0);
     static constexpr QRgb kGreen = qRgb(0, 255, 0);
 
@@ -637,10 +639,10 @@ TEST_F(TavrixAppX11, LeftAltDoubleTapShowsTheLauncherAndEscapeHidesIt)
     ASSERT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
 
     const QImage panel = restingLauncherImage(*shownLauncher());
-    ASSERT_EQ(panel.size(), PanelController::windowSize(1.0))
+    ASSERT_EQ(panel.size(), PanelController::windowSize(1.0, false))
         << "the launcher's card was not drawn opaque or did not come to rest";
     Snapshot::keepOnDark(panel, QStringLiteral("app-launcher-panel"));
-    EXPECT_EQ(qAlpha(panel.pixel(0, 0)), 0) << "the shadow margin's corner is clear";
+    EXPECT_FALSE(m_display.shapeContains(*shownLauncher(), QPoint(0, 0))) << "the window's corner is cut away with the card's";
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !shownLauncher(); })) << "Escape left the launcher on screen";
@@ -830,6 +832,15 @@ TEST_F(TavrixAppX11, ARegionGetsTheToolbarAndIsDrawnOnThroughIt)
     const std::vector<xcb_window_t> stack = stackingOrder();
     const auto place = [&](unsigned long window) { return std::find(stack.begin(), stack.end(), window) - stack.begin(); };
     EXPECT_GT(place(*toolbar), place(*overlay)) << "the toolbar is under the overlay";
+    // Without a compositing manager the toolbar is cut to its card: the frozen screen shows around it.
+    const QRegion shape = m_display.shape(*toolbar);
+    EXPECT_FALSE(shape.contains(QPoint(0, 0))) << "the card's corner is not cut";
+    EXPECT_FALSE(shape.contains(QPoint(bar.width() / 2, bar.height() - 1))) << "the padding below the card is not cut";
+    EXPECT_TRUE(shape.contains(QPoint(bar.width() / 2, 20)));
+    const QPoint below = bar.topLeft() + QPoint(bar.width() / 2, bar.height() - 1);
+    EXPECT_TRUE(waitUntil([&] {
+        return PaintedWindow::rootPixels(m_display.get(), QRect(below, QSize(1, 1))).pixel(0, 0) == m_display.image(*overlay).pixel(below);
+    })) << "the padding below the card hides the frozen screen";
 
     // Buttons of the main row: frames 36 wide, 4 apart, 8 in; the divider takes the place of one gap.
     const auto button = [&](int index, int dividers) {
@@ -1161,7 +1172,7 @@ TEST_F(TavrixAppX11, TheClipboardHistoryKeepsCopiesButNotSecretsAndPutsAChosenOn
 
     // The left layer binds H to the clipboard history; the chord is pressed again until the
     // engine has grabbed it.
-    const QSize panelSize(504, 608);
+    const QSize panelSize(440, 544);
     bool reachedFront = true;
     for (int attempt = 0; attempt < 5 && reachedFront; ++attempt) {
         ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:h", "up:h", "up:Alt_L"}));
@@ -1195,7 +1206,7 @@ TEST_F(TavrixAppX11, RightAltIOpensTheSystemMonitorAndEscapeGivesTheFocusBack)
     FocusedTestWindow front;
     ASSERT_TRUE(waitForHotkeys());
     // The right layer binds I to the system monitor from the first start.
-    const QSize panelSize(384, 364);
+    const QSize panelSize(320, 300);
     const QString rightAlt = QStringLiteral("#%1").arg(m_display.keycodeAt("RALT"));
     ASSERT_TRUE(pressUntilTaken(front, "AD08", rightAlt)) << "the application never took Right Alt+I";
     ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Right Alt+I showed no system monitor";
@@ -1221,7 +1232,7 @@ TEST_F(TavrixAppX11, RightAltCOpensTheCalendarWhoseTitleOpensTheNavigator)
     ASSERT_TRUE(waitForHotkeys());
     // The right layer binds C to the calendar from the first start.
     const QString c = QStringLiteral("#%1").arg(m_display.keycodeAt("AB03"));
-    const QSize panelSize(804, 550);
+    const QSize panelSize(740, 486);
     bool reachedFront = true;
     for (int attempt = 0; attempt < 5 && reachedFront; ++attempt) {
         ASSERT_TRUE(XDisplay::postKeys({"down:Alt_R", "down:" + c, "up:" + c, "up:Alt_R"}));
@@ -1234,9 +1245,9 @@ TEST_F(TavrixAppX11, RightAltCOpensTheCalendarWhoseTitleOpensTheNavigator)
     ASSERT_EQ(card.size(), panelSize) << "the calendar's card did not come to rest";
     Snapshot::keepOnDark(card, QStringLiteral("app-calendar-panel"));
 
-    // The month title sits at the card's top left, inside the 32-point shadow margin and the 18-point inset.
+    // The month title sits at the card's top left, inside the 18-point inset.
     const QRect frame = m_display.geometry(panel);
-    m_display.clickAt(frame.topLeft() + QPoint(32 + 18 + 40, 32 + 18 + 15));
+    m_display.clickAt(frame.topLeft() + QPoint(18 + 40, 18 + 15));
     const auto navigator = [&]() -> std::optional<unsigned long> {
         for (const unsigned long window : m_display.windowsOfProcess(m_first.processId()))
             if (m_display.isViewable(window) && m_display.size(window).width() == 300)
@@ -1245,7 +1256,7 @@ TEST_F(TavrixAppX11, RightAltCOpensTheCalendarWhoseTitleOpensTheNavigator)
     };
     ASSERT_TRUE(waitUntil([&] { return navigator().has_value(); })) << "the title opened no navigator";
     const QRect popup = m_display.geometry(*navigator());
-    EXPECT_GT(popup.top(), frame.top() + 32 + 18) << "the navigator opens below the title";
+    EXPECT_GT(popup.top(), frame.top() + 18) << "the navigator opens below the title";
     // Once it has drawn itself, the gap between its header and the chips is its even dark ground.
     const auto drawn = [&] {
         const QImage image = m_display.image(*navigator());
@@ -1268,7 +1279,7 @@ TEST_F(TavrixAppX11, RightAltCOpensTheCalendarWhoseTitleOpensTheNavigator)
     m_display.clickAt(popup.topLeft() + QPoint(int(16 + chip * (chipWidth + 7) + chipWidth / 2), 8 + 16 + 30 + 12 + 18));
     EXPECT_TRUE(waitUntil([&] { return !navigator(); })) << "a month pick left the navigator open";
     ASSERT_TRUE(shownWindow(panelSize).has_value());
-    const QRect monthPage(32 + 18, 32 + 60, 416, 360);
+    const QRect monthPage(18, 60, 416, 360);
     EXPECT_TRUE(waitUntil([&] { return m_display.image(panel).copy(monthPage) != card.copy(monthPage); }))
         << "the pick did not change the month on show";
 
@@ -1583,7 +1594,7 @@ TEST_F(TavrixAppX11, RightAltTOpensTheToolboxWhoseJSONEditorFormatsAndKeepsEscap
     m_display.clickAt(frame.center());
     ASSERT_TRUE(XDisplay::postKeys({"down:bracketleft", "up:bracketleft", "down:1", "up:1", "down:comma", "up:comma", "down:2",
                                     "up:2", "down:bracketright", "up:bracketright"}));
-    m_display.clickAt(frame.topLeft() + QPoint(56, 474));
+    m_display.clickAt(frame.topLeft() + QPoint(24, 442));
     const QStringList copyAll{"down:Control_L", "down:a", "up:a", "down:c", "up:c", "up:Control_L"};
     const QByteArray formatted("[\n  1,\n  2\n]");
     ASSERT_TRUE(XDisplay::postKeys(copyAll));
@@ -1615,9 +1626,9 @@ TEST_F(TavrixAppX11, TheToolboxEyedropperCoversTheScreenAndEscapeLeavesTheToolbo
 
     // The colour tab (the fifth label of the tab bar), then the eyedropper at the end of its input row.
     const QRect frame = m_display.geometry(window);
-    m_display.clickAt(frame.topLeft() + QPoint(286, 83));
+    m_display.clickAt(frame.topLeft() + QPoint(254, 51));
     QTest::qWait(300);
-    m_display.clickAt(frame.topLeft() + QPoint(32 + 440 - 14 - 15, 32 + 80 + 14 + 18));
+    m_display.clickAt(frame.topLeft() + QPoint(440 - 14 - 15, 80 + 14 + 18));
     const QRect screen(0, 0, 1440, 900);
     ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "the eyedropper put up no overlay";
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
@@ -1667,7 +1678,7 @@ TEST_F(TavrixAppWeatherX11, RightAltWShowsTheWeatherPagesAndEscapeGivesTheFocusB
 {
     FocusedTestWindow front;
     ASSERT_TRUE(waitForHotkeys());
-    const QSize panelSize(444, 704);
+    const QSize panelSize(380, 640);
     ASSERT_TRUE(pressUntilTaken(front, "AD02", QStringLiteral("Alt_R"))) << "the application never took Right Alt+W";
     ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Right Alt+W showed no weather panel";
     const unsigned long panel = *shownWindow(panelSize);
@@ -1722,7 +1733,7 @@ TEST_F(TavrixAppX11, TheScratchpadTheDropShelfAndGoToFolderOpenByTheirChords)
     ASSERT_TRUE(waitForHotkeys());
 
     // Alt+N: the note is written as the panel goes.
-    const QSize scratchpad(444, 504);
+    const QSize scratchpad(380, 440);
     ASSERT_TRUE(pressUntilTaken(front, "AB06")) << "the application never took Alt+N";
     ASSERT_TRUE(waitUntil([&] { return shownWindow(scratchpad).has_value(); })) << "Alt+N showed no scratchpad";
     ASSERT_TRUE(XDisplay::postKeys(keysTyping(QStringLiteral("hello")) << "down:Escape" << "up:Escape"));
@@ -1732,14 +1743,14 @@ TEST_F(TavrixAppX11, TheScratchpadTheDropShelfAndGoToFolderOpenByTheirChords)
     EXPECT_EQ(tavrix::test::modeOf(note), 0600u);
 
     // Alt+B: the stash button parks what another client copied.
-    const QSize shelf(404, 524);
+    const QSize shelf(340, 460);
     ASSERT_TRUE(pressUntilTaken(front, "AB05")) << "the application never took Alt+B";
     ASSERT_TRUE(waitUntil([&] { return shownWindow(shelf).has_value(); })) << "Alt+B showed no drop shelf";
     ClipboardOwner parked({QStringLiteral("UTF8_STRING=parked")});
     ASSERT_TRUE(parked.owns());
-    // The stash button sits at the footer's left end, below the 32-point shadow margin.
+    // The stash button sits at the footer's left end.
     const QRect window = m_display.geometry(*shownWindow(shelf));
-    m_display.clickAt(window.topLeft() + QPoint(32 + 40, 32 + 437));
+    m_display.clickAt(window.topLeft() + QPoint(40, 437));
     const QString shelfFile = AppPaths::dropShelfFile();
     ASSERT_TRUE(waitUntil([&] {
         const QJsonArray items = QJsonDocument::fromJson(fileContents(shelfFile)).array();
@@ -1751,7 +1762,7 @@ TEST_F(TavrixAppX11, TheScratchpadTheDropShelfAndGoToFolderOpenByTheirChords)
     // Alt+.: a typed folder goes to the file manager and is remembered.
     const QString target = TestHome::path() + QStringLiteral("/Target-folder");
     ASSERT_TRUE(QDir().mkpath(target));
-    const QSize goToFolder(524, 404);
+    const QSize goToFolder(460, 340);
     ASSERT_TRUE(pressUntilTaken(front, "AB09")) << "the application never took Alt+.";
     ASSERT_TRUE(waitUntil([&] { return shownWindow(goToFolder).has_value(); })) << "Alt+. showed no go-to-folder panel";
     EXPECT_FALSE(shownWindow(shelf)) << "one tool panel at a time";
@@ -1766,6 +1777,7 @@ TEST_F(TavrixAppX11, TheScratchpadTheDropShelfAndGoToFolderOpenByTheirChords)
     EXPECT_EQ(preferences.value("goToFolderRecents").toObject().value("value").toArray(), QJsonArray{target});
 }
 
+<<<<<<< HEAD
 namespace {
 
 // The left layer binds J to the colour picker before the application starts; the chord has
@@ -1824,4 +1836,138 @@ TEST_F(TavrixAppColorPickerX11, AltJPicksAPixelIntoTheClipboardAndAClickElsewher
     QTest::qWait(500);
     EXPECT_FALSE(shownHUD()) << "a cancelled pick showed a display";
     EXPECT_EQ(ClipboardOwner::read(), QByteArray("#1E90FF"));
+=======
+
+class TavrixAppPanelLookX11 : public TavrixAppX11 {
+protected:
+    static constexpr QRgb white = 0xFFFFFFFF;
+    static constexpr QSize systemMonitorCard{320, 300};
+
+    // Whether a compositing manager holds the screen's selection.
+    static bool compositorRuns()
+    {
+        const xcb_atom_t selection = tavrix::platform::internAtom(xcb(), "_NET_WM_CM_S0");
+        const auto owner = tavrix::platform::adoptReply(
+            xcb_get_selection_owner_reply(xcb(), xcb_get_selection_owner(xcb(), selection), nullptr));
+        return owner && owner->owner != XCB_WINDOW_NONE;
+    }
+
+    // The system monitor (Right Alt+I), shown in a window of `size`.
+    unsigned long showSystemMonitor(FocusedTestWindow &front, QSize size)
+    {
+        const QString rightAlt = QStringLiteral("#%1").arg(m_display.keycodeAt("RALT"));
+        EXPECT_TRUE(pressUntilTaken(front, "AD08", rightAlt)) << "the application never took Right Alt+I";
+        EXPECT_TRUE(waitUntil([&] { return shownWindow(size).has_value(); })) << "Right Alt+I showed no window of the size asked";
+        return shownWindow(size).value_or(0);
+    }
+
+    void closeWithEscape(QSize size)
+    {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+        ASSERT_TRUE(waitUntil([&] { return !shownWindow(size); })) << "Escape left the panel on screen";
+    }
+
+    // Once `window` has come to rest: it is cut to its card's rounded outline, every pixel
+    // beside the outline shows the white window below, and a click there reaches that window.
+    void expectCutToItsCard(unsigned long window, FocusedTestWindow &below, const QString &name)
+    {
+        ASSERT_FALSE(restingLauncherImage(window).isNull()) << name.toStdString() << " never came to rest drawn opaque";
+        const QRect frame = m_display.geometry(window);
+        const QRegion shape = m_display.shape(window);
+        EXPECT_FALSE(shape.contains(QPoint(0, 0))) << name.toStdString() << ": the corner is not cut away";
+        EXPECT_TRUE(shape.contains(QRect(QPoint(0, 0), frame.size()).center())) << name.toStdString();
+        const QImage screen = PaintedWindow::rootPixels(m_display.get(), frame);
+        Snapshot::keep(screen, name + QStringLiteral("-without-compositor"));
+        int differing = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                if (!shape.contains(QPoint(x, y)) && screen.pixel(x, y) != white)
+                    ++differing;
+        EXPECT_EQ(differing, 0) << name.toStdString() << ": pixels beside the card hide the window below";
+        below.waitForClicks(100, 0);
+        m_display.clickAt(frame.topLeft() + QPoint(1, 1));
+        EXPECT_EQ(below.waitForClicks(1), QList<QPoint>{frame.topLeft() + QPoint(1, 1)})
+            << name.toStdString() << ": a click beside the card did not reach the window below";
+    }
+};
+
+TEST_F(TavrixAppPanelLookX11, WithoutACompositingManagerTheLauncherAToolPanelAndTheToastAreTheirCardsAlone)
+{
+    ASSERT_FALSE(compositorRuns());
+    FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
+    ASSERT_TRUE(waitForHotkeys());
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+    ASSERT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
+    expectCutToItsCard(*shownLauncher(), front, QStringLiteral("app-launcher"));
+    // The click beside it may have closed it already.
+    if (shownLauncher()) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    }
+    ASSERT_TRUE(waitUntil([&] { return !shownLauncher(); }));
+    // An Escape that reached the window below is not taken for a chord it let through.
+    front.takeKeyPresses();
+
+    const unsigned long monitor = showSystemMonitor(front, systemMonitorCard);
+    ASSERT_NE(monitor, 0u);
+    expectCutToItsCard(monitor, front, QStringLiteral("app-sysmon"));
+    // The click gave the keyboard to the window below: the chord closes the panel.
+    front.takeKeyPresses();
+    ASSERT_TRUE(pressUntilTaken(front, "AD08", QStringLiteral("#%1").arg(m_display.keycodeAt("RALT"))));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(systemMonitorCard); })) << "Right Alt+I left the system monitor up";
+    front.takeKeyPresses();
+
+    // Alt+, toggles hidden files, which only a toast can answer here. The toast lasts under two
+    // seconds: it is looked for at once, and the chord pressed again until the engine takes it.
+    const QString comma = QStringLiteral("#%1").arg(m_display.keycodeAt("AB08"));
+    std::optional<unsigned long> toast;
+    const auto toastShown = [&] {
+        for (const unsigned long window : m_display.windowsOfProcess(m_first.processId()))
+            if (m_display.isViewable(window) && m_display.size(window).height() < 80)
+                toast = window;
+        return toast.has_value();
+    };
+    for (int attempt = 0; attempt < 5 && !toast; ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:" + comma, "up:" + comma, "up:Alt_L"}));
+        if (QTest::qWaitFor(toastShown, 3000))
+            break;
+    }
+    ASSERT_TRUE(toast.has_value()) << "Alt+, showed no toast";
+    expectCutToItsCard(*toast, front, QStringLiteral("app-toast"));
+}
+
+TEST_F(TavrixAppPanelLookX11, ACompositingManagerStartedLaterGivesTheNextShowItsShadowAndItsGoingCutsTheCardAgain)
+{
+    FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
+    ASSERT_TRUE(waitForHotkeys());
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    ASSERT_TRUE(compositor.waitForStarted(patienceMs)) << "xcompmgr is installed by scripts/bootstrap";
+    ASSERT_TRUE(waitUntil(compositorRuns)) << "xcompmgr never took the compositing selection";
+
+    const QSize withShadow = ScaledPanelChrome::windowSize(systemMonitorCard, 1.0);
+    const unsigned long monitor = showSystemMonitor(front, withShadow);
+    ASSERT_NE(monitor, 0u);
+    ASSERT_FALSE(restingLauncherImage(monitor, false).isNull());
+    const QRect frame = m_display.geometry(monitor);
+    EXPECT_TRUE(m_display.shapeContains(monitor, QPoint(0, 0))) << "a composited window is not cut";
+    const QImage window = m_display.image(monitor);
+    EXPECT_EQ(qAlpha(window.pixel(0, 0)), 0) << "the shadow margin's corner is clear";
+    EXPECT_LT(qAlpha(window.pixel(window.rect().center())), 255) << "the glass is translucent";
+    const QImage screen = PaintedWindow::rootPixels(m_display.get(), frame);
+    Snapshot::keep(screen, QStringLiteral("app-sysmon-with-compositor"));
+    const int margin = ScaledPanelChrome::shadowMargin / 2;
+    EXPECT_EQ(screen.pixel(0, 0), white) << "the desktop shows through the margin";
+    EXPECT_LT(qRed(screen.pixel(frame.width() / 2, frame.height() - margin + 8)), 250) << "the card casts its shadow";
+    closeWithEscape(withShadow);
+
+    compositor.terminate();
+    ASSERT_TRUE(compositor.waitForFinished(patienceMs));
+    ASSERT_TRUE(waitUntil([] { return !compositorRuns(); }));
+    const unsigned long cut = showSystemMonitor(front, systemMonitorCard);
+    ASSERT_NE(cut, 0u);
+    ASSERT_FALSE(restingLauncherImage(cut).isNull()) << "the card was not drawn opaque";
+    EXPECT_FALSE(m_display.shapeContains(cut, QPoint(0, 0))) << "the card is cut again";
+    closeWithEscape(systemMonitorCard);
+>>>>>>> panels-look
 }

@@ -87,6 +87,25 @@ TEST_F(QRToolTest, MakesTheCodeAtOnceAndDimsTheButtonsWithoutOne)
     EXPECT_TRUE(*view.code() == code);
 }
 
+// "Type something to make a code" is wider than the card: it wraps instead of being cut at both ends.
+TEST_F(QRToolTest, TheEmptyCardsTextWrapsWithinTheCard)
+{
+    const QImage preview = Snapshot::onDark(view.preview(), QStringLiteral("devtools-qr-empty"));
+    const double ratio = preview.devicePixelRatio();
+    // The text's grey ink on the white card, below the symbol and above the rounded corners.
+    int left = preview.width();
+    int right = -1;
+    for (int y = int(86 * ratio); y < int(136 * ratio); ++y)
+        for (int x = int(2 * ratio); x < int(146 * ratio); ++x)
+            if (qRed(preview.pixel(x, y)) < 200) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, 0) << "no text under the symbol";
+    EXPECT_GE(left, int(10 * ratio)) << "the text reaches the card's left edge";
+    EXPECT_LE(right, int(138 * ratio)) << "the text reaches the card's right edge";
+}
+
 TEST_F(QRToolTest, SavesAPNGThatReadsBackAndSaysWhyWhenItCannot)
 {
     QTest::keyClicks(&view.textField(), QStringLiteral("a"));

@@ -21,5 +21,13 @@ TEST(SymbolIcon, TheMonitorAndToolboxSymbolsHaveTheirOwnFallbacks)
         EXPECT_EQ(QFileInfo(SymbolIcon::fallbackPath(QString::fromLatin1(symbol))).completeBaseName(), QString::fromLatin1(symbol)) << symbol;
 }
 
+// The icon themes have no gauge; their nearest name, applications-system, is drawn as a gear.
+// The system monitor's symbol always comes from its own SVG.
+TEST(SymbolIcon, TheSystemMonitorsGaugeIsNeverAThemesGear)
+{
+    const QString gauge = QStringLiteral("gauge.with.dots.needle.bottom.50percent");
+    EXPECT_TRUE(SymbolIcon::freedesktopName(gauge).isEmpty()) << SymbolIcon::freedesktopName(gauge).toStdString();
+}
+
 } // namespace
 } // namespace tavrix

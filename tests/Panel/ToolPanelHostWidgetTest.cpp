@@ -1,9 +1,12 @@
+#include "DAVev/Panel/ScaledPanelChrome.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "DAVev/Panel/ToolPanelHost.h"
+#include "Platform/Desktop/CompositorWatch.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Support/FakeScreens.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
+#include "tests/Support/Snapshot.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -18,6 +21,7 @@ using namespace tavrix;
 using tavrix::platform::Preferences;
 using tavrix::test::FakeScreens;
 using tavrix::test::ManualScheduler;
+using tavrix::test::Snapshot;
 
 namespace {
 
@@ -189,4 +193,40 @@ TEST_F(ToolPanelHostTest, AnEscapeHandlerDecidesAndWhatTheShowTracksEndsWithTheH
     scheduler.advance(5);
     EXPECT_EQ(ticks, 2) << "the hide stopped the panel's timer";
     EXPECT_EQ(focusReturns, 1);
+}
+
+// Without a compositing manager nothing translucent can show: the window is the card, cut to
+// its rounded outline, opaque throughout and without a shadow. A manager arriving while the
+// panel is up changes nothing until its next show.
+TEST_F(ToolPanelHostTest, WithoutACompositingManagerTheWindowIsTheOpaqueCardCutToItsOutline)
+{
+    platform::CompositorWatch &compositor = platform::CompositorWatch::shared();
+    struct Restore {
+        ~Restore() { platform::CompositorWatch::shared().setPresent(true); }
+    } restore;
+    compositor.setPresent(false);
+    showSettled(host());
+    QWidget *window = host().window();
+    ASSERT_EQ(window->size(), QSize(300, 200));
+    const QRegion mask = window->mask();
+    EXPECT_FALSE(mask.contains(QPoint(0, 0))) << "the corner is cut away";
+    EXPECT_FALSE(mask.contains(QPoint(299, 199)));
+    EXPECT_TRUE(mask.contains(QPoint(18, 0)));
+    EXPECT_TRUE(mask.contains(QPoint(150, 100)));
+    const QImage image = window->grab().toImage();
+    Snapshot::keep(image, QStringLiteral("tool-panel-without-compositor"));
+    int translucent = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            translucent += mask.contains(QPoint(x, y)) && qAlpha(image.pixel(x, y)) != 255;
+    EXPECT_EQ(translucent, 0) << "glass drawn translucent inside the outline";
+
+    compositor.setPresent(true);
+    EXPECT_EQ(window->size(), QSize(300, 200)) << "the shown panel keeps its look";
+    host().hide(false);
+    scheduler.advance(1);
+    showSettled(host());
+    EXPECT_EQ(window->size(), QSize(300 + ScaledPanelChrome::shadowMargin, 200 + ScaledPanelChrome::shadowMargin));
+    EXPECT_TRUE(window->mask().isEmpty()) << "a composited window is not cut";
+    EXPECT_EQ(qAlpha(window->grab().toImage().pixel(0, 0)), 0) << "the shadow margin's corner is clear";
 }

@@ -11,12 +11,15 @@
 
 namespace tavrix::test {
 
-FocusedTestWindow::FocusedTestWindow() : m_display(XOpenDisplay(nullptr))
+FocusedTestWindow::FocusedTestWindow() : FocusedTestWindow(QRect(10, 10, 200, 100), 0) {}
+
+FocusedTestWindow::FocusedTestWindow(const QRect &area, unsigned long background) : m_display(XOpenDisplay(nullptr))
 {
     if (!m_display)
         throw std::runtime_error("x11 tests need DISPLAY: run them through launchers/with-xvfb");
-    m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 10, 10, 200, 100, 0, 0, 0);
-    XSelectInput(m_display, m_window, KeyPressMask | StructureNotifyMask);
+    m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), area.x(), area.y(), unsigned(area.width()),
+                                   unsigned(area.height()), 0, 0, background);
+    XSelectInput(m_display, m_window, KeyPressMask | ButtonPressMask | StructureNotifyMask);
     XMapRaised(m_display, m_window);
     XEvent event;
     do
@@ -79,6 +82,22 @@ QStringList FocusedTestWindow::waitFor(int count, int timeoutMs, bool withModifi
         presses += takePresses(withModifiers);
     }
     return presses;
+}
+
+QList<QPoint> FocusedTestWindow::waitForClicks(int count, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    QList<QPoint> clicks;
+    for (;;) {
+        XSync(m_display, False);
+        XEvent event;
+        while (XCheckTypedWindowEvent(m_display, m_window, ButtonPress, &event))
+            clicks << QPoint(event.xbutton.x_root, event.xbutton.y_root);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd wait{ConnectionNumber(m_display), POLLIN, 0};
+        if (clicks.size() >= count || left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0)
+            return clicks;
+    }
 }
 
 } // namespace tavrix::test

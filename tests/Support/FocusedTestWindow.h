@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QStringList>
 
 typedef struct _XDisplay Display;
@@ -11,6 +14,8 @@ namespace tavrix::test {
 class FocusedTestWindow {
 public:
     FocusedTestWindow();
+    // Covering `area` in one colour (an X pixel value), as a light application would.
+    FocusedTestWindow(const QRect &area, unsigned long background);
     ~FocusedTestWindow();
     FocusedTestWindow(const FocusedTestWindow &) = delete;
     FocusedTestWindow &operator=(const FocusedTestWindow &) = delete;
@@ -23,6 +28,9 @@ public:
     // "Alt+", "Super+" in that order, as in "Ctrl+v".
     QStringList waitForChords(int count, int timeoutMs = 5000);
     unsigned long window() const { return m_window; }
+    // The root positions of the button presses received, once `count` have arrived or
+    // `timeoutMs` has passed.
+    QList<QPoint> waitForClicks(int count, int timeoutMs = 5000);
 
 private:
     QStringList takePresses(bool withModifiers);

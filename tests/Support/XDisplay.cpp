@@ -8,6 +8,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 
 #include <algorithm>
 #include <cstring>
@@ -307,6 +308,20 @@ QImage XDisplay::image(unsigned long window) const
                      .copy();
     XDestroyImage(pixels);
     return result;
+}
+
+QRegion XDisplay::shape(unsigned long window) const
+{
+    const IgnoredErrors guard(m_display);
+    int count = 0;
+    int ordering = 0;
+    XRectangle *rectangles = XShapeGetRectangles(m_display, window, ShapeBounding, &count, &ordering);
+    QRegion region;
+    for (int i = 0; i < count; ++i)
+        region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+    if (rectangles)
+        XFree(rectangles);
+    return region;
 }
 
 } // namespace tavrix::test

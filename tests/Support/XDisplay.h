@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -76,6 +77,9 @@ public:
     // The window's own pixels as the server holds them, not the screen's: with alpha when the
     // window has a 32-bit visual. A null image when the window cannot be read.
     QImage image(unsigned long window) const;
+    // The window's bounding shape in its own coordinates: its whole rectangle when unshaped.
+    QRegion shape(unsigned long window) const;
+    bool shapeContains(unsigned long window, const QPoint &point) const { return shape(window).contains(point); }
 
 private:
     unsigned int buttonsDown() const;

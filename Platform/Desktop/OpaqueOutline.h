@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QPainterPath>
+#include <QRegion>
+
+class QWidget;
+
+namespace tavrix::platform {
+
+// Without a compositing manager translucent pixels show as black, so a translucent top-level
+// is cut to the outline of what it draws (the X Shape of the window, which also bounds where
+// it takes input: a click beside the outline reaches the window below) and the outline is
+// filled with an opaque ground under the content. Decided at every show, for the whole show.
+class OpaqueOutline {
+public:
+    explicit OpaqueOutline(QWidget &window) : m_window(window) {}
+
+    // `outline` in window coordinates; `base` the ground the content is drawn over.
+    void set(const QPainterPath &outline, const QColor &base);
+    bool isActive() const { return m_active; }
+    // At each show, before the window is mapped.
+    void decide();
+    // Paints the ground when active; false when there is nothing to paint.
+    bool paintGround();
+
+private:
+    QRegion region() const;
+    void apply();
+
+    QWidget &m_window;
+    QPainterPath m_outline;
+    QColor m_base;
+    bool m_active = false;
+    // The window's mask is the outline's.
+    bool m_cut = false;
+};
+
+} // namespace tavrix::platform
