@@ -1,10 +1,7 @@
 #include "DAVev/UI/ToastController.h"
 
-<<<<<<< HEAD
-=======
 #include "DAVev/Panel/PanelPop.h"
 #include "DAVev/Panel/PanelShape.h"
->>>>>>> panels-look
 #include "DAVev/UI/ToastView.h"
 #include "Platform/Desktop/FloatingWindow.h"
 #include "Platform/Desktop/Screens.h"
@@ -36,12 +33,8 @@ void ToastController::show(const QString &text, const QString &systemImage)
     face->resize(face->sizeHint());
     face->show();
     m_window->resize(face->size());
-<<<<<<< HEAD
-    place();
-=======
     m_window->setOutline(PanelShape::capsule(QRectF(face->rect())), Qt::black);
-    position();
->>>>>>> panels-look
+    place();
     m_window->setWindowOpacity(0);
     m_window->show();
     m_window->raise();

@@ -1777,7 +1777,6 @@ TEST_F(TavrixAppX11, TheScratchpadTheDropShelfAndGoToFolderOpenByTheirChords)
     EXPECT_EQ(preferences.value("goToFolderRecents").toObject().value("value").toArray(), QJsonArray{target});
 }
 
-<<<<<<< HEAD
 namespace {
 
 // The left layer binds J to the colour picker before the application starts; the chord has
@@ -1836,7 +1835,7 @@ TEST_F(TavrixAppColorPickerX11, AltJPicksAPixelIntoTheClipboardAndAClickElsewher
     QTest::qWait(500);
     EXPECT_FALSE(shownHUD()) << "a cancelled pick showed a display";
     EXPECT_EQ(ClipboardOwner::read(), QByteArray("#1E90FF"));
-=======
+}
 
 class TavrixAppPanelLookX11 : public TavrixAppX11 {
 protected:
@@ -1969,5 +1968,4 @@ TEST_F(TavrixAppPanelLookX11, ACompositingManagerStartedLaterGivesTheNextShowIts
     ASSERT_FALSE(restingLauncherImage(cut).isNull()) << "the card was not drawn opaque";
     EXPECT_FALSE(m_display.shapeContains(cut, QPoint(0, 0))) << "the card is cut again";
     closeWithEscape(systemMonitorCard);
->>>>>>> panels-look
 }
