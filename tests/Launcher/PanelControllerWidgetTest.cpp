@@ -35,7 +35,7 @@ namespace {
 const LauncherModifier left = LauncherModifier::leftOption;
 const LauncherModifier right = LauncherModifier::rightOption;
 
-struct Fixture {
+struct PanelControllerFixture {
     Preferences preferences{Preferences::defaultPath()};
     BindingStore leftStore{left.bindingsFile(), true, preferences};
     BindingStore rightStore{right.bindingsFile(), false, preferences};
@@ -50,7 +50,7 @@ struct Fixture {
     bool active = true;
     std::unique_ptr<PanelController> controller;
 
-    Fixture()
+    PanelControllerFixture()
     {
         screens.all = {{QRect(0, 0, 1920, 1080), QRect(0, 30, 1920, 1050)}, {QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024)}};
         screens.main = screens.all.front();
@@ -85,7 +85,7 @@ protected:
 };
 
 // Whether the key monitor swallowed the event: a swallowed event never reaches the window.
-bool swallowed(Fixture &f, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, quint32 keysym = 0)
+bool swallowed(PanelControllerFixture &f, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, quint32 keysym = 0)
 {
     QWindow *window = f.controller->panel()->windowHandle();
     Arrivals arrivals;
@@ -107,7 +107,7 @@ TEST(PanelController, WindowSizeFollowsTheScale)
 
 TEST(PanelController, ToggleShowsOnTheScreenUnderThePointerAndHidesWithFocusReturn)
 {
-    Fixture f;
+    PanelControllerFixture f;
     EXPECT_FALSE(f.controller->isVisible());
     f.controller->toggle(left);
     ASSERT_TRUE(f.controller->isVisible());
@@ -136,7 +136,7 @@ TEST(PanelController, ToggleShowsOnTheScreenUnderThePointerAndHidesWithFocusRetu
 
 TEST(PanelController, AShowWithinTheFadeKeepsThePanelAndTheFocus)
 {
-    Fixture f;
+    PanelControllerFixture f;
     f.controller->show(left);
     f.scheduler.runPending();
     f.controller->hide(true);
@@ -149,7 +149,7 @@ TEST(PanelController, AShowWithinTheFadeKeepsThePanelAndTheFocus)
 
 TEST(PanelController, EscapeHidesTheKeyKeyboardWithFocusReturn)
 {
-    Fixture f;
+    PanelControllerFixture f;
     EXPECT_FALSE(f.controller->handleEscape());
     f.controller->show(left);
     QApplication::setActiveWindow(nullptr);
@@ -176,7 +176,7 @@ TEST(PanelController, EscapeHidesTheKeyKeyboardWithFocusReturn)
 
 TEST(PanelController, ABoundKeyRunsWithoutFocusReturnOthersPassThrough)
 {
-    Fixture f;
+    PanelControllerFixture f;
     f.leftStore.bind("Q", ActionRef::openURL("https://example.com"), "example.com");
     f.controller->show(left);
     f.focusPanel();
@@ -197,7 +197,7 @@ TEST(PanelController, ABoundKeyRunsWithoutFocusReturnOthersPassThrough)
 
 TEST(PanelController, OptionAloneSwitchesTheLayerAndPassesOn)
 {
-    Fixture f;
+    PanelControllerFixture f;
     f.controller->show(left);
     f.focusPanel();
     EXPECT_FALSE(swallowed(f, Qt::Key_AltGr, Qt::NoModifier, 0xfe03));
@@ -210,7 +210,7 @@ TEST(PanelController, OptionAloneSwitchesTheLayerAndPassesOn)
 
 TEST(PanelController, APickerBindsOnTheLayerCurrentWhenChosenAndSuppressesTheKeyboard)
 {
-    Fixture f;
+    PanelControllerFixture f;
     f.controller->show(left);
     f.focusPanel();
     f.controller->presentBindingPicker("Left");
@@ -246,7 +246,7 @@ TEST(PanelController, APickerBindsOnTheLayerCurrentWhenChosenAndSuppressesTheKey
 
 TEST(PanelController, ClosingThePickerWindowLeavesNothingSuppressed)
 {
-    Fixture f;
+    PanelControllerFixture f;
     f.controller->show(left);
     f.controller->presentBindingPicker("A");
     f.controller->presentBindingPicker("B"); // replaces the first
@@ -258,7 +258,7 @@ TEST(PanelController, ClosingThePickerWindowLeavesNothingSuppressed)
 
 TEST(PanelController, EscapeClosesOnlyTheKeyPicker)
 {
-    Fixture f;
+    PanelControllerFixture f;
     f.controller->show(left);
     f.controller->presentBindingPicker("A");
     QApplication::setActiveWindow(f.controller->panel());
@@ -273,7 +273,7 @@ TEST(PanelController, EscapeClosesOnlyTheKeyPicker)
 
 TEST(PanelController, SettingsOpenOnASectionFollowNavigationAndCloseWithTheKeyboard)
 {
-    Fixture f;
+    PanelControllerFixture f;
     f.controller->show(left);
     f.controller->openSettings(SettingsSection::appearance);
     QWidget *window = f.controller->settingsWindow();
@@ -301,7 +301,7 @@ TEST(PanelController, SettingsOpenOnASectionFollowNavigationAndCloseWithTheKeybo
 
 TEST(PanelController, AClosedSettingsWindowLeavesNothingFollowingTheDiagnostics)
 {
-    Fixture f;
+    PanelControllerFixture f;
     f.controller->openSettings(SettingsSection::diagnostics);
     QPointer<DiagnosticsSettingsView> page = f.controller->settingsWindow()->findChild<DiagnosticsSettingsView *>();
     ASSERT_NE(page, nullptr);
@@ -319,7 +319,7 @@ TEST(PanelController, AClosedSettingsWindowLeavesNothingFollowingTheDiagnostics)
 
 TEST(PanelController, AHiddenPanelFollowsTheScaleCentredOnItsScreen)
 {
-    Fixture f;
+    PanelControllerFixture f;
     f.controller->show(left);
     f.controller->hide(false);
     f.scheduler.advance(0.3);
@@ -329,7 +329,7 @@ TEST(PanelController, AHiddenPanelFollowsTheScaleCentredOnItsScreen)
 
 TEST(PanelController, AClickOnABoundCapHidesWithoutFocusReturnAndRuns)
 {
-    Fixture f;
+    PanelControllerFixture f;
     f.controller->show(left);
     f.scheduler.runPending();
     const QString token = f.boundToken();
@@ -345,7 +345,7 @@ TEST(PanelController, AClickOnABoundCapHidesWithoutFocusReturnAndRuns)
 
 TEST(PanelController, NotchPreferenceIsReadAndReplaceable)
 {
-    Fixture f;
+    PanelControllerFixture f;
     EXPECT_FALSE(f.controller->notchPrefs().enabled());
     f.preferences.set(NotchPrefs::preferenceKey, true);
     NotchPrefs shells(f.preferences);
@@ -356,7 +356,7 @@ TEST(PanelController, NotchPreferenceIsReadAndReplaceable)
 
 TEST(PanelController, TheRenameDialogKeepsEscapeAndKeysForItself)
 {
-    Fixture f;
+    PanelControllerFixture f;
     f.controller->show(left);
     f.focusPanel();
     f.controller->keyboardView()->beginRename(right);
