@@ -10,7 +10,7 @@ namespace tavrix {
 
 namespace {
 
-QString toQString(const icu::UnicodeString &text)
+QString fromIcu(const icu::UnicodeString &text)
 {
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
@@ -37,7 +37,7 @@ QString CalendarTexts::weekday(const QDateTime &date, const QString &languageCod
         return {};
     icu::UnicodeString text;
     format.format(static_cast<UDate>(date.toMSecsSinceEpoch()), text);
-    return toQString(text);
+    return fromIcu(text);
 }
 
 QStringList CalendarTexts::shortMonths(const QString &posixLocale)
@@ -54,7 +54,7 @@ QStringList CalendarTexts::shortMonths(const QString &posixLocale)
     const icu::UnicodeString *months = symbols.getShortMonths(count);
     QStringList names;
     for (int32_t i = 0; i < count && i < 12; ++i)
-        names << toQString(months[i]);
+        names << fromIcu(months[i]);
     return names;
 }
 

@@ -13,7 +13,7 @@ namespace tavrix::devtools {
 
 namespace {
 
-constexpr double radius = 10;
+constexpr double editorRadius = 10;
 
 } // namespace
 
@@ -55,8 +55,8 @@ void ToolEditor::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(PanelShape::continuousRect(rect(), radius), PanelInk::surface());
-    PanelShape::strokeInside(painter, rect(), radius, PanelInk::hairline());
+    painter.fillPath(PanelShape::continuousRect(rect(), editorRadius), PanelInk::surface());
+    PanelShape::strokeInside(painter, rect(), editorRadius, PanelInk::hairline());
 }
 
 } // namespace tavrix::devtools

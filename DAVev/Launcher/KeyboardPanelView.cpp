@@ -38,7 +38,7 @@ constexpr double headerRowHeight = KeyboardLayout::headerHeight - KeyboardPanelV
 const QString productTitle = QStringLiteral("Tavrix");
 const QUrl makerSite(QStringLiteral("https://tavrix.me"));
 
-QColor withAlpha(QColor colour, double alpha)
+QColor keyWithAlpha(QColor colour, double alpha)
 {
     colour.setAlphaF(float(colour.alphaF() * alpha));
     return colour;
@@ -103,9 +103,9 @@ protected:
         const QRectF frame(rect());
         const double radius = 17;
         PanelShape::paintInBands(painter, frame, [&] {
-            painter.fillPath(PanelShape::continuousRect(frame, radius), current ? withAlpha(layerAccent(), 0.16) : withAlpha(palette.keyBg, 0.5));
+            painter.fillPath(PanelShape::continuousRect(frame, radius), current ? keyWithAlpha(layerAccent(), 0.16) : keyWithAlpha(palette.keyBg, 0.5));
             if (current)
-                PanelShape::strokeInside(painter, frame, radius, withAlpha(layerAccent(), 0.5), 1.5);
+                PanelShape::strokeInside(painter, frame, radius, keyWithAlpha(layerAccent(), 0.5), 1.5);
             else
                 PanelShape::strokeInside(painter, frame, radius, palette.keyBorder, 1);
         });

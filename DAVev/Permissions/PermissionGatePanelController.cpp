@@ -26,7 +26,7 @@ void logPerm(AppPermission permission, const QString &what)
     Log::event(QStringLiteral("perm"), AppPermissions::rawValue(permission) + what);
 }
 
-void run(const std::function<void()> &action)
+void runIfSet(const std::function<void()> &action)
 {
     if (action)
         action();
@@ -74,7 +74,7 @@ bool PermissionGatePanelController::isVisible() const
 void PermissionGatePanelController::require(AppPermission permission, InlineRequest requestInline, Action onGranted)
 {
     if (m_permissions.isGranted(permission)) {
-        run(onGranted);
+        runIfSet(onGranted);
         return;
     }
     if (isVisible())
@@ -93,7 +93,7 @@ void PermissionGatePanelController::require(AppPermission permission, InlineRequ
             requestInline([permission, onGranted](bool granted) {
                 logPerm(permission, QStringLiteral(" granted=") + (granted ? QStringLiteral("true") : QStringLiteral("false")));
                 if (granted)
-                    run(onGranted);
+                    runIfSet(onGranted);
             });
         } else {
             logPerm(permission, QStringLiteral(": denied → settings"));
@@ -110,7 +110,7 @@ void PermissionGatePanelController::require(AppPermission permission, InlineRequ
 void PermissionGatePanelController::preprompt(AppPermission permission, Action onProceed, Action onCancel)
 {
     if (m_permissions.isGranted(permission)) {
-        run(onProceed);
+        runIfSet(onProceed);
         return;
     }
     if (isVisible())
@@ -119,7 +119,7 @@ void PermissionGatePanelController::preprompt(AppPermission permission, Action o
     if (!AppPermissions::isSettingsOnly(permission) && m_permissions.canPromptInline(permission)) {
         m_model.setOnPrimary([self = QPointer(this), scheduler = &m_scheduler, permission, onProceed] {
             logPerm(permission, QStringLiteral(": proceed"));
-            run(onProceed);
+            runIfSet(onProceed);
             scheduler->after(proceedHideDelay, [self] {
                 if (self)
                     self->hide();
@@ -130,13 +130,13 @@ void PermissionGatePanelController::preprompt(AppPermission permission, Action o
             logPerm(permission, QStringLiteral(": system access (preprompt)"));
             if (self)
                 self->dismissThenRun([self, permission] { return self->m_permissions.requestSystemAccess(permission); });
-            run(onCancel);
+            runIfSet(onCancel);
         });
     }
     m_model.setOnDismiss([self = QPointer(this), onCancel] {
         if (self)
             self->hide();
-        run(onCancel);
+        runIfSet(onCancel);
     });
     show();
 }
@@ -199,7 +199,7 @@ void PermissionGatePanelController::resolvePendingSettingsGrant()
         return;
     const PendingGrant grant = *std::exchange(m_pendingSettingsGrant, std::nullopt);
     logPerm(grant.permission, QStringLiteral(" granted after returning from Settings"));
-    run(grant.onGranted);
+    runIfSet(grant.onGranted);
 }
 
 void PermissionGatePanelController::dismissThenRun(std::function<std::optional<QString>()> action)

@@ -14,7 +14,7 @@ namespace tavrix {
 
 namespace {
 
-constexpr double symbolSize = 11;
+constexpr double errorSymbolSize = 11;
 constexpr int spacing = 5;
 constexpr double fadeDuration = 0.15;
 constexpr int textFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
@@ -23,7 +23,7 @@ constexpr int textFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
 
 AccountErrorRow::AccountErrorRow(bool reduceMotion, platform::Scheduler &scheduler, QWidget *parent)
     : QWidget(parent), m_reduceMotion(reduceMotion), m_fade(scheduler),
-      m_symbol(SymbolIcon::render(QStringLiteral("exclamationmark.circle.fill"), symbolSize, PanelInk::danger(), devicePixelRatioF()))
+      m_symbol(SymbolIcon::render(QStringLiteral("exclamationmark.circle.fill"), errorSymbolSize, PanelInk::danger(), devicePixelRatioF()))
 {
     setObjectName(QStringLiteral("account.error"));
     setFont(PanelText::font(12, QFont::Normal));
@@ -71,7 +71,7 @@ void AccountErrorRow::hideEvent(QHideEvent *event)
 
 int AccountErrorRow::textLeft() const
 {
-    return qCeil(symbolSize) + spacing;
+    return qCeil(errorSymbolSize) + spacing;
 }
 
 QRect AccountErrorRow::textBounds(int width) const
@@ -82,7 +82,7 @@ QRect AccountErrorRow::textBounds(int width) const
 QSize AccountErrorRow::sizeHint() const
 {
     const QRect line = fontMetrics().boundingRect(QRect(0, 0, INT_MAX / 2, INT_MAX / 2), textFlags & ~Qt::TextWordWrap, m_text);
-    return {textLeft() + line.width(), std::max(qCeil(symbolSize), line.height())};
+    return {textLeft() + line.width(), std::max(qCeil(errorSymbolSize), line.height())};
 }
 
 QSize AccountErrorRow::minimumSizeHint() const
@@ -93,7 +93,7 @@ QSize AccountErrorRow::minimumSizeHint() const
 
 int AccountErrorRow::heightForWidth(int width) const
 {
-    return std::max(qCeil(symbolSize), textBounds(width).height());
+    return std::max(qCeil(errorSymbolSize), textBounds(width).height());
 }
 
 void AccountErrorRow::paintEvent(QPaintEvent *)

@@ -31,7 +31,7 @@ namespace tavrix {
 
 namespace {
 
-QString text(const char *key)
+QString pageText(const char *key)
 {
     return L10n::string(QString::fromLatin1(key));
 }
@@ -149,7 +149,7 @@ void SettingsPages::appearance(QVBoxLayout &page, const SettingsView::Inputs &in
 void SettingsPages::notch(QVBoxLayout &page, const SettingsView::Inputs &inputs)
 {
     NotchPrefs &prefs = inputs.notchPrefs;
-    auto *card = new SettingsToggle({text("settings.notch.row"), text("settings.notch.desc"), QStringLiteral("sparkles")}, 12, prefs.enabled(),
+    auto *card = new SettingsToggle({pageText("settings.notch.row"), pageText("settings.notch.desc"), QStringLiteral("sparkles")}, 12, prefs.enabled(),
                                     [toggle = inputs.onToggleNotch](bool) {
                                         if (toggle)
                                             toggle();
@@ -164,7 +164,7 @@ void SettingsPages::size(QVBoxLayout &page, const SettingsView::Inputs &inputs)
     ThemeStore &store = inputs.themeStore;
     auto *card = new SettingsCard(12, 10);
     auto *top = new QHBoxLayout;
-    top->addWidget(new PanelLabel(text("settings.size.scale"), PanelText::font(13, QFont::Normal), PanelInk::secondary()));
+    top->addWidget(new PanelLabel(pageText("settings.size.scale"), PanelText::font(13, QFont::Normal), PanelInk::secondary()));
     top->addStretch();
     auto *value = new PanelLabel(percent(store.panelScale()), PanelText::font(13, QFont::Medium), PanelInk::primary());
     value->setObjectName(QStringLiteral("settings.size.value"));
@@ -199,19 +199,19 @@ void SettingsPages::language(QVBoxLayout &page, const SettingsView::Inputs &inpu
     LocalizationManager &loc = inputs.localization;
     pickList<AppLanguage>(
         page, AppLanguages::allCases(),
-        [](AppLanguage option) { return option == AppLanguage::system ? text("settings.language.system") : AppLanguages::displayName(option); },
+        [](AppLanguage option) { return option == AppLanguage::system ? pageText("settings.language.system") : AppLanguages::displayName(option); },
         [&loc] { return loc.language(); }, [&loc](AppLanguage option) { loc.set(option); }, &loc, &LocalizationManager::languageChanged);
 }
 
 void SettingsPages::shortcuts(QVBoxLayout &page, const SettingsView::Inputs &inputs)
 {
     HotkeyPreferences &prefs = inputs.hotkeyPrefs;
-    auto *arrows = new SettingsToggle({text("settings.shortcuts.globalArrows"), text("settings.shortcuts.globalArrows.desc"),
+    auto *arrows = new SettingsToggle({pageText("settings.shortcuts.globalArrows"), pageText("settings.shortcuts.globalArrows.desc"),
                                        QStringLiteral("arrow.up.left.and.arrow.down.right")},
                                       8, prefs.globalArrowShortcuts(), [&prefs](bool on) { prefs.setGlobalArrowShortcuts(on); });
     arrows->setObjectName(QStringLiteral("settings.shortcuts.globalArrows"));
     QObject::connect(&prefs, &HotkeyPreferences::globalArrowShortcutsChanged, arrows, &SettingsToggle::setOn);
-    auto *layouts = new SettingsToggle({text("settings.shortcuts.forceLayout"), text("settings.shortcuts.forceLayout.desc"),
+    auto *layouts = new SettingsToggle({pageText("settings.shortcuts.forceLayout"), pageText("settings.shortcuts.forceLayout.desc"),
                                         QStringLiteral("exclamationmark.keyboard")},
                                        8, prefs.forceLayoutCollisions(), [&prefs](bool on) { prefs.setForceLayoutCollisions(on); });
     layouts->setObjectName(QStringLiteral("settings.shortcuts.forceLayout"));
@@ -246,7 +246,7 @@ void SettingsPages::privacy(QVBoxLayout &page, const SettingsView::Inputs &input
 {
     if (ClipboardController *clipboard = inputs.clipboard) {
         auto *monitoring = new SettingsToggle(
-            {text("settings.privacy.clipboard"), text("settings.privacy.clipboard.desc"), QStringLiteral("doc.on.clipboard")}, 8,
+            {pageText("settings.privacy.clipboard"), pageText("settings.privacy.clipboard.desc"), QStringLiteral("doc.on.clipboard")}, 8,
             clipboard->isMonitoring(), [clipboard](bool on) { clipboard->setMonitoringEnabled(on); });
         monitoring->setObjectName(QStringLiteral("settings.privacy.clipboard"));
         QObject::connect(clipboard, &ClipboardController::monitoringChanged, monitoring, &SettingsToggle::setOn);
@@ -259,20 +259,20 @@ void SettingsPages::privacy(QVBoxLayout &page, const SettingsView::Inputs &input
     auto *tray = new QLabel;
     tray->setPixmap(QPixmap::fromImage(SymbolIcon::render(QStringLiteral("tray.full"), 12, PanelInk::secondary(), tray->devicePixelRatioF())));
     limit->addWidget(tray);
-    auto *limitText = new PanelLabel(text("settings.privacy.clipboard.limit"), PanelText::font(12, QFont::Normal), PanelInk::secondary());
+    auto *limitText = new PanelLabel(pageText("settings.privacy.clipboard.limit"), PanelText::font(12, QFont::Normal), PanelInk::secondary());
     limitText->setWordWrap(true);
     limit->addWidget(limitText, 1);
     card->content()->addLayout(limit);
 
     auto *buttons = new QHBoxLayout;
     if (inputs.clipboard) {
-        auto *clear = new QPushButton(text("settings.privacy.clear"));
+        auto *clear = new QPushButton(pageText("settings.privacy.clear"));
         clear->setObjectName(QStringLiteral("settings.privacy.clear"));
         QObject::connect(clear, &QPushButton::clicked, clear, [confirmClear] { confirmClear(); });
         buttons->addWidget(clear);
     }
     buttons->addStretch();
-    auto *logs = new QPushButton(text("settings.privacy.logs.clear"));
+    auto *logs = new QPushButton(pageText("settings.privacy.logs.clear"));
     logs->setObjectName(QStringLiteral("settings.privacy.logs.clear"));
     QObject::connect(logs, &QPushButton::clicked, logs, [] { Log::clear(); });
     buttons->addWidget(logs);

@@ -26,7 +26,7 @@ namespace {
 using P = SystemMonitorPieces;
 
 constexpr double pageWidth = 320;
-constexpr double padding = 14;
+constexpr double pagePadding = 14;
 constexpr double cardPadding = 11;
 constexpr double spacing = 8;
 constexpr double labelHeight = 15;
@@ -96,8 +96,8 @@ void SystemMonitorPanelView::presentationChanged(bool visible)
 
 QRectF SystemMonitorPanelView::cardRect(int index) const
 {
-    const double cardWidth = (pageWidth - 2 * padding - spacing) / 2;
-    const double x = padding + (index % 2) * (cardWidth + spacing);
+    const double cardWidth = (pageWidth - 2 * pagePadding - spacing) / 2;
+    const double x = pagePadding + (index % 2) * (cardWidth + spacing);
     const double y = headerHeight() + (index / 2) * (cardHeight() + spacing);
     return {x, y, cardWidth, cardHeight()};
 }
@@ -137,10 +137,10 @@ void SystemMonitorPanelView::paintGlance(QPainter &painter)
 {
     const QFont titleFont = P::font(13.5, true);
     const double baseline = 13 + P::ascent(titleFont);
-    P::text(painter, {padding, baseline}, L(QStringLiteral("sysmon.title")), titleFont, Qt::white);
+    P::text(painter, {pagePadding, baseline}, L(QStringLiteral("sysmon.title")), titleFont, Qt::white);
     const QFont hintFont = P::font(10.5);
     const QString hint = QStringLiteral("⌥I");
-    P::text(painter, {pageWidth - padding - P::textWidth(hint, hintFont), baseline}, hint, hintFont, PanelInk::white(0.3));
+    P::text(painter, {pageWidth - pagePadding - P::textWidth(hint, hintFont), baseline}, hint, hintFont, PanelInk::white(0.3));
     for (int index = 0; index < 4; ++index)
         paintCard(painter, index);
     paintFooter(painter);

@@ -16,7 +16,7 @@ namespace tavrix {
 
 namespace {
 
-constexpr double headerHeight = 46;
+constexpr double pieceHeaderHeight = 46;
 
 } // namespace
 
@@ -177,13 +177,13 @@ double SystemMonitorPieces::statCard(QPainter &painter, const QRectF &row, const
 
 QRectF SystemMonitorPieces::backButton()
 {
-    return {8, 8, 30, headerHeight - 16};
+    return {8, 8, 30, pieceHeaderHeight - 16};
 }
 
 double SystemMonitorPieces::detailHeader(QPainter &painter, double width, const QString &title, const QString &trailing)
 {
     const QFont titleFont = font(13.5, true);
-    const double middle = headerHeight / 2;
+    const double middle = pieceHeaderHeight / 2;
     const double baseline = middle + (ascent(titleFont) - QFontMetricsF(titleFont).descent()) / 2;
     symbol(painter, QStringLiteral("chevron.left"), {14 + 6, middle}, 15, PanelInk::white(0.6));
     text(painter, {14 + 12 + 9, baseline}, title, titleFont, PanelInk::primary());
@@ -191,7 +191,7 @@ double SystemMonitorPieces::detailHeader(QPainter &painter, double width, const 
         const QFont trailingFont = font(10.5);
         text(painter, {width - 14 - textWidth(trailing, trailingFont), baseline}, trailing, trailingFont, PanelInk::white(0.42));
     }
-    return headerHeight;
+    return pieceHeaderHeight;
 }
 
 double SystemMonitorPieces::detailCaption(QPainter &painter, QPointF topLeft, const QString &caption)

@@ -13,7 +13,7 @@ namespace tavrix {
 
 namespace {
 
-const QString logCategory = QStringLiteral("weather");
+const QString settingsLogCategory = QStringLiteral("weather");
 
 } // namespace
 
@@ -47,7 +47,7 @@ bool WeatherSettings::readPlaces()
         if (auto place = SavedPlace::fromJson((*list)[index]))
             m_places.push_back(std::move(*place));
         else
-            Log::error(logCategory, QStringLiteral("saved place %1 is unreadable and was skipped").arg(index));
+            Log::error(settingsLogCategory, QStringLiteral("saved place %1 is unreadable and was skipped").arg(index));
     }
     return true;
 }

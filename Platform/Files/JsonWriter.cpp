@@ -44,7 +44,7 @@ void writeNumber(std::string &out, const json &value)
     out += text;
 }
 
-void write(std::string &out, const json &value, bool pretty, int depth)
+void appendJson(std::string &out, const json &value, bool pretty, int depth)
 {
     const auto newline = [&](int level) {
         if (pretty) {
@@ -70,7 +70,7 @@ void write(std::string &out, const json &value, bool pretty, int depth)
             newline(depth + 1);
             writeString(out, key);
             out += pretty ? " : " : ":";
-            write(out, *member, pretty, depth + 1);
+            appendJson(out, *member, pretty, depth + 1);
         }
         newline(depth);
         out += '}';
@@ -88,7 +88,7 @@ void write(std::string &out, const json &value, bool pretty, int depth)
                 out += ',';
             first = false;
             newline(depth + 1);
-            write(out, element, pretty, depth + 1);
+            appendJson(out, element, pretty, depth + 1);
         }
         newline(depth);
         out += ']';
@@ -110,7 +110,7 @@ void write(std::string &out, const json &value, bool pretty, int depth)
 QByteArray render(const json &value, bool pretty)
 {
     std::string out;
-    write(out, value, pretty, 0);
+    appendJson(out, value, pretty, 0);
     return QByteArray::fromStdString(out);
 }
 

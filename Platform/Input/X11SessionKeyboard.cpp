@@ -197,7 +197,7 @@ void X11SessionKeyboard::wake()
     if (m_wakeFd < 0)
         return;
     const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
+    [[maybe_unused]] const auto written = ::write(m_wakeFd, &one, sizeof one);
 }
 
 void X11SessionKeyboard::run()

@@ -1,3 +1,4 @@
+#include "tests/Support/Patience.h"
 #include "tests/Support/FakeStatusNotifierWatcher.h"
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/TestHome.h"
@@ -22,7 +23,7 @@ using tavrix::test::XDisplay;
 
 namespace {
 
-constexpr int patienceMs = 20000;
+using tavrix::test::patienceMs;
 
 bool copyFolder(const QString &from, const QString &to)
 {

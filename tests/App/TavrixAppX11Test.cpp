@@ -12,6 +12,7 @@
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Screenshot/ScrollingPage.h"
 #include "tests/Settings/SettingsFixture.h"
+#include "tests/Support/Patience.h"
 #include "tests/Support/AccountFixture.h"
 #include "tests/Support/ClipboardOwner.h"
 #include "tests/Support/FakeFileManager.h"
@@ -74,7 +75,7 @@ using tavrix::test::XDisplay;
 namespace {
 
 // Generous bounds: the machine may be loaded and the application is built with sanitizers.
-constexpr int patienceMs = 20000;
+using tavrix::test::patienceMs;
 
 // A connection of the test's own, for what XDisplay does not read.
 xcb_connection_t *xcb()

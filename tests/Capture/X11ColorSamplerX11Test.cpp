@@ -1,5 +1,6 @@
 #include "Platform/Capture/X11ColorSampler.h"
 #include "Platform/Capture/X11ScreenGrabber.h"
+#include "tests/Support/Patience.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/TestWindow.h"
@@ -21,7 +22,7 @@ using test::XDisplay;
 
 namespace {
 
-constexpr int patienceMs = 20000;
+using tavrix::test::patienceMs;
 constexpr QRgb kBlue = qRgb(0x33, 0x66, 0x99);
 constexpr QRgb kOrange = qRgb(0xff, 0x80, 0x00);
 

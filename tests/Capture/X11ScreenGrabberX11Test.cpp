@@ -1,4 +1,5 @@
 #include "Platform/Capture/X11ScreenGrabber.h"
+#include "tests/Support/Patience.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/XDisplay.h"
@@ -15,7 +16,7 @@ using test::PaintedWindow;
 
 namespace {
 
-constexpr int patienceMs = 20000;
+using tavrix::test::patienceMs;
 
 QCoro::Task<> keep(QCoro::Task<ScreenGrab> task, std::optional<ScreenGrab> &out)
 {

@@ -14,7 +14,7 @@ using tavrix::AppPaths;
 
 namespace {
 
-int modeOf(const QString &path)
+int appPathMode(const QString &path)
 {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
@@ -50,14 +50,14 @@ TEST(AppPaths, FoldersAreCreatedOwnerOnlyAndFilesAreNot)
     const QString data = tavrix::test::TestHome::dataFolder();
     ::chmod(QFile::encodeName(QFileInfo(data).path()).constData(), 0755);
     AppPaths::bindingsFile();
-    EXPECT_EQ(modeOf(data), 0700);
+    EXPECT_EQ(appPathMode(data), 0700);
     EXPECT_FALSE(QFileInfo::exists(data + "/bindings.json"));
     AppPaths::logFile();
-    EXPECT_EQ(modeOf(data + "/logs"), 0700);
+    EXPECT_EQ(appPathMode(data + "/logs"), 0700);
     EXPECT_FALSE(QFileInfo::exists(data + "/logs/tavrix.log"));
     ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
-    EXPECT_EQ(modeOf(AppPaths::clipboardBlobsDirectory()), 0700);
-    EXPECT_EQ(modeOf(data), 0700) << "an existing folder is re-protected";
+    EXPECT_EQ(appPathMode(AppPaths::clipboardBlobsDirectory()), 0700);
+    EXPECT_EQ(appPathMode(data), 0700) << "an existing folder is re-protected";
 }
 
 TEST(AppPaths, ProtectFile)
@@ -68,7 +68,7 @@ TEST(AppPaths, ProtectFile)
     file.close();
     ::chmod(QFile::encodeName(path).constData(), 0666);
     AppPaths::protectFile(path);
-    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(appPathMode(path), 0600);
     AppPaths::protectFile(path + "-missing");
     EXPECT_FALSE(QFileInfo::exists(path + "-missing"));
 }
@@ -85,9 +85,9 @@ TEST(AppPaths, ALinkWhereADataFolderShouldBeIsSetAsideAndNothingIsChangedThrough
     tavrix::test::LogCapture log;
 
     EXPECT_EQ(AppPaths::clipboardBlobsDirectory(), blobs);
-    EXPECT_EQ(modeOf(elsewhere), 0755);
+    EXPECT_EQ(appPathMode(elsewhere), 0755);
     EXPECT_FALSE(QFileInfo(blobs).isSymLink());
-    EXPECT_EQ(modeOf(blobs), 0700);
+    EXPECT_EQ(appPathMode(blobs), 0700);
     const QStringList aside = QDir(data).entryList({"clipboard-blobs.corrupt-*"}, QDir::AllEntries | QDir::System);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(QFileInfo(data + "/" + aside.front()).symLinkTarget(), elsewhere) << "kept for the user";
@@ -101,5 +101,5 @@ TEST(AppPaths, ALinkWhereADataFolderShouldBeIsSetAsideAndNothingIsChangedThrough
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(file).constData(), QFile::encodeName(AppPaths::scratchpadFile()).constData()), 0);
     AppPaths::protectFile(AppPaths::scratchpadFile());
-    EXPECT_EQ(modeOf(file), 0644) << "a link to a file is not followed either";
+    EXPECT_EQ(appPathMode(file), 0644) << "a link to a file is not followed either";
 }

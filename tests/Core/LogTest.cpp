@@ -16,7 +16,7 @@ using namespace tavrix;
 
 namespace {
 
-int modeOf(const QString &path)
+int logFileMode(const QString &path)
 {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
@@ -179,9 +179,9 @@ TEST(LogFile, FirstWriteCreatesOwnerOnlyFileAndFolders)
     file.append("first\n");
     file.waitUntilWritten();
     EXPECT_EQ(readAll(logPath()), QByteArray("first\n"));
-    EXPECT_EQ(modeOf(logPath()), 0600);
-    EXPECT_EQ(modeOf(test::TestHome::dataFolder() + "/logs"), 0700);
-    EXPECT_EQ(modeOf(test::TestHome::dataFolder()), 0700);
+    EXPECT_EQ(logFileMode(logPath()), 0600);
+    EXPECT_EQ(logFileMode(test::TestHome::dataFolder() + "/logs"), 0700);
+    EXPECT_EQ(logFileMode(test::TestHome::dataFolder()), 0700);
 }
 
 TEST(LogFile, AppendsInOrderAndReprotects)
@@ -195,7 +195,7 @@ TEST(LogFile, AppendsInOrderAndReprotects)
     ASSERT_EQ(lines.size(), 52);
     EXPECT_EQ(lines[0], "old");
     EXPECT_EQ(lines[50], "line 49");
-    EXPECT_EQ(modeOf(logPath()), 0600);
+    EXPECT_EQ(logFileMode(logPath()), 0600);
 }
 
 TEST(LogFile, SizeThresholdBothSides)
@@ -249,7 +249,7 @@ TEST(LogFile, LastLinesSeeEveryQueuedWriteAndClearEmpties)
     file.clear();
     file.waitUntilWritten();
     EXPECT_EQ(readAll(logPath()), QByteArray());
-    EXPECT_EQ(modeOf(logPath()), 0600);
+    EXPECT_EQ(logFileMode(logPath()), 0600);
 }
 
 TEST(Log, TestProcessWritesNoFileButListenersHearEverything)

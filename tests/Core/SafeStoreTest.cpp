@@ -24,7 +24,7 @@ using namespace tavrix;
 
 namespace {
 
-int modeOf(const QString &path)
+int lstatMode(const QString &path)
 {
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
@@ -32,7 +32,7 @@ int modeOf(const QString &path)
     return int(info.st_mode & 07777);
 }
 
-void writeRaw(const QString &path, const QByteArray &bytes, int mode = 0644)
+void writeStored(const QString &path, const QByteArray &bytes, int mode = 0644)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
@@ -41,7 +41,7 @@ void writeRaw(const QString &path, const QByteArray &bytes, int mode = 0644)
     ::chmod(QFile::encodeName(path).constData(), mode_t(mode));
 }
 
-QByteArray readAll(const QString &path)
+QByteArray readStored(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -78,8 +78,8 @@ protected:
 TEST_F(SafeStoreTest, FirstWriteCreatesOwnerOnlyDocumentWithoutBackup)
 {
     SafeStore::write("[1]", doc);
-    EXPECT_EQ(readAll(doc), QByteArray("[1]"));
-    EXPECT_EQ(modeOf(doc), 0600);
+    EXPECT_EQ(readStored(doc), QByteArray("[1]"));
+    EXPECT_EQ(lstatMode(doc), 0600);
     EXPECT_FALSE(QFileInfo::exists(bak));
 }
 
@@ -91,24 +91,24 @@ TEST_F(SafeStoreTest, WriteKeepsThePreviousVersionAsBackupFromTwoBytes)
     };
     const Case cases[] = {{"", "old-backup"}, {"[", "old-backup"}, {"[]", "[]"}, {"[1,2]", "[1,2]"}};
     for (const Case &c : cases) {
-        writeRaw(doc, c.current);
-        writeRaw(bak, "old-backup", 0644);
+        writeStored(doc, c.current);
+        writeStored(bak, "old-backup", 0644);
         SafeStore::write("{\"v\":2}", doc);
-        EXPECT_EQ(readAll(doc), QByteArray("{\"v\":2}"));
-        EXPECT_EQ(readAll(bak), c.expectedBackup) << c.current.toStdString();
+        EXPECT_EQ(readStored(doc), QByteArray("{\"v\":2}"));
+        EXPECT_EQ(readStored(bak), c.expectedBackup) << c.current.toStdString();
         if (c.current.size() >= 2) {
-            EXPECT_EQ(modeOf(bak), 0600);
+            EXPECT_EQ(lstatMode(bak), 0600);
         }
     }
 }
 
 TEST_F(SafeStoreTest, LoadGoodDocumentReprotectsAndLogsNothing)
 {
-    writeRaw(doc, "{\"a\":1}", 0644);
-    writeRaw(bak, "{\"a\":0}", 0664);
+    writeStored(doc, "{\"a\":1}", 0644);
+    writeStored(bak, "{\"a\":0}", 0664);
     EXPECT_EQ(load(doc), nlohmann::json({{"a", 1}}));
-    EXPECT_EQ(modeOf(doc), 0600);
-    EXPECT_EQ(modeOf(bak), 0600);
+    EXPECT_EQ(lstatMode(doc), 0600);
+    EXPECT_EQ(lstatMode(bak), 0600);
     EXPECT_TRUE(log.entries().empty());
 }
 
@@ -121,16 +121,16 @@ TEST_F(SafeStoreTest, NothingStoredAtAll)
 
 TEST_F(SafeStoreTest, MissingDocumentIsRecoveredFromBackup)
 {
-    writeRaw(bak, "[7]");
+    writeStored(bak, "[7]");
     EXPECT_EQ(load(doc), nlohmann::json({7}));
     EXPECT_EQ(log.errors(), QStringList{QString::fromUtf8("store: bindings.json missing \u2192 recovered from .bak")});
-    EXPECT_EQ(readAll(doc), QByteArray("[7]"));
-    EXPECT_EQ(modeOf(doc), 0600);
+    EXPECT_EQ(readStored(doc), QByteArray("[7]"));
+    EXPECT_EQ(lstatMode(doc), 0600);
 }
 
 TEST_F(SafeStoreTest, MissingDocumentWithBadBackupGivesNothingQuietly)
 {
-    writeRaw(bak, "{nope");
+    writeStored(bak, "{nope");
     EXPECT_EQ(load(doc), std::nullopt);
     EXPECT_TRUE(log.entries().empty());
     EXPECT_TRUE(SafeStore::hasPersisted(doc));
@@ -138,8 +138,8 @@ TEST_F(SafeStoreTest, MissingDocumentWithBadBackupGivesNothingQuietly)
 
 TEST_F(SafeStoreTest, UndecodableDocumentIsQuarantinedAndRestoredFromBackup)
 {
-    writeRaw(doc, "{broken");
-    writeRaw(bak, "[1]");
+    writeStored(doc, "{broken");
+    writeStored(bak, "[1]");
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     EXPECT_EQ(load(doc), nlohmann::json({1}));
     const qint64 after = QDateTime::currentSecsSinceEpoch();
@@ -148,17 +148,17 @@ TEST_F(SafeStoreTest, UndecodableDocumentIsQuarantinedAndRestoredFromBackup)
     const qint64 seconds = quarantined.front().section('-', -1).toLongLong();
     EXPECT_GE(seconds, before);
     EXPECT_LE(seconds, after);
-    EXPECT_EQ(readAll(QFileInfo(doc).path() + "/" + quarantined.front()), QByteArray("{broken"));
+    EXPECT_EQ(readStored(QFileInfo(doc).path() + "/" + quarantined.front()), QByteArray("{broken"));
     EXPECT_EQ(log.errors(), (QStringList{QString::fromUtf8("store: undecodable bindings.json \u2192 quarantined ") + quarantined.front(),
                                          "store: recovered bindings.json from .bak"}));
-    EXPECT_EQ(readAll(doc), QByteArray("[1]"));
-    EXPECT_EQ(modeOf(doc), 0600);
+    EXPECT_EQ(readStored(doc), QByteArray("[1]"));
+    EXPECT_EQ(lstatMode(doc), 0600);
 }
 
 TEST_F(SafeStoreTest, UndecodableDocumentAndBackupAreBothSetAside)
 {
-    writeRaw(doc, "{broken");
-    writeRaw(bak, "also broken");
+    writeStored(doc, "{broken");
+    writeStored(bak, "also broken");
     EXPECT_EQ(load(doc), std::nullopt);
     EXPECT_EQ(entriesStartingWith(doc + ".corrupt-").size(), 1);
     EXPECT_EQ(entriesStartingWith(bak + ".corrupt-").size(), 1);
@@ -168,7 +168,7 @@ TEST_F(SafeStoreTest, UndecodableDocumentAndBackupAreBothSetAside)
 
 TEST_F(SafeStoreTest, UndecodableDocumentWithoutBackup)
 {
-    writeRaw(doc, "{broken");
+    writeStored(doc, "{broken");
     EXPECT_EQ(load(doc), std::nullopt);
     EXPECT_EQ(entriesStartingWith(doc + ".corrupt-").size(), 1);
     EXPECT_FALSE(SafeStore::hasPersisted(doc));
@@ -179,16 +179,16 @@ TEST_F(SafeStoreTest, QuarantineNeverReplacesAnEarlierCopy)
     // Occupy the names of this second and the next few, whichever the rename lands on.
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (qint64 s = now; s < now + 3; ++s)
-        writeRaw(doc + ".corrupt-" + QString::number(s), "earlier " + QByteArray::number(s));
-    writeRaw(doc, "{broken");
+        writeStored(doc + ".corrupt-" + QString::number(s), "earlier " + QByteArray::number(s));
+    writeStored(doc, "{broken");
     EXPECT_EQ(load(doc), std::nullopt);
     const QStringList quarantined = entriesStartingWith(doc + ".corrupt-");
     ASSERT_EQ(quarantined.size(), 4);
     for (qint64 s = now; s < now + 3; ++s)
-        EXPECT_EQ(readAll(doc + ".corrupt-" + QString::number(s)), "earlier " + QByteArray::number(s));
+        EXPECT_EQ(readStored(doc + ".corrupt-" + QString::number(s)), "earlier " + QByteArray::number(s));
     const auto fresh = std::find_if(quarantined.begin(), quarantined.end(), [](const QString &n) { return n.count('-') == 2; });
     ASSERT_NE(fresh, quarantined.end());
-    EXPECT_EQ(readAll(QFileInfo(doc).path() + "/" + *fresh), QByteArray("{broken"));
+    EXPECT_EQ(readStored(QFileInfo(doc).path() + "/" + *fresh), QByteArray("{broken"));
     EXPECT_TRUE(log.errors().front().endsWith(*fresh));
 }
 
@@ -196,20 +196,20 @@ TEST_F(SafeStoreTest, UnreadableDocumentIsServedFromBackupAndLeftAlone)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root reads files without read permission; the folder case below covers it";
-    writeRaw(doc, "[1]", 0000);
-    writeRaw(bak, "[2]");
+    writeStored(doc, "[1]", 0000);
+    writeStored(bak, "[2]");
     EXPECT_EQ(load(doc), nlohmann::json({2}));
     EXPECT_EQ(log.errors(), (QStringList{QString::fromUtf8("store: bindings.json present but unreadable \u2014 not reseeding"),
                                          QString::fromUtf8("store: bindings.json unreadable \u2192 served from .bak")}));
     ::chmod(QFile::encodeName(doc).constData(), 0600);
-    EXPECT_EQ(readAll(doc), QByteArray("[1]"));
+    EXPECT_EQ(readStored(doc), QByteArray("[1]"));
     EXPECT_TRUE(SafeStore::hasPersisted(doc));
 }
 
 TEST_F(SafeStoreTest, DocumentThatIsAFolderCountsAsUnreadable)
 {
     ASSERT_TRUE(QDir().mkpath(doc));
-    writeRaw(bak, "[2]");
+    writeStored(bak, "[2]");
     EXPECT_EQ(load(doc), nlohmann::json({2}));
     EXPECT_EQ(log.errors().size(), 2);
     EXPECT_TRUE(QFileInfo(doc).isDir());
@@ -223,20 +223,20 @@ TEST_F(SafeStoreTest, DocumentThatIsAFolderCountsAsUnreadable)
 TEST_F(SafeStoreTest, WritingOverAnUnreadableDocumentKeepsItAside)
 {
     ASSERT_TRUE(QDir().mkpath(doc));
-    writeRaw(doc + "/inside", "user data");
-    writeRaw(bak, "[2]");
+    writeStored(doc + "/inside", "user data");
+    writeStored(bak, "[2]");
     SafeStore::write("[3]", doc);
-    EXPECT_EQ(readAll(doc), QByteArray("[3]"));
-    EXPECT_EQ(readAll(bak), QByteArray("[2]"));
+    EXPECT_EQ(readStored(doc), QByteArray("[3]"));
+    EXPECT_EQ(readStored(bak), QByteArray("[2]"));
     const QStringList kept = entriesStartingWith(doc + ".corrupt-");
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(readAll(QFileInfo(doc).path() + "/" + kept.front() + "/inside"), QByteArray("user data"));
+    EXPECT_EQ(readStored(QFileInfo(doc).path() + "/" + kept.front() + "/inside"), QByteArray("user data"));
 }
 
 TEST_F(SafeStoreTest, WriteThatCannotReplaceThrows)
 {
     const QString notAFolder = AppPaths::supportDirectory() + "/plain";
-    writeRaw(notAFolder, "x");
+    writeStored(notAFolder, "x");
     try {
         SafeStore::write("[1]", notAFolder + "/doc.json");
         FAIL() << "no error";
@@ -249,9 +249,9 @@ TEST_F(SafeStoreTest, DeletedDataFolderComesBackOwnerOnly)
 {
     ASSERT_TRUE(QDir(AppPaths::supportDirectory()).removeRecursively());
     const QString again = AppPaths::appDockFile();
-    EXPECT_EQ(modeOf(QFileInfo(again).path()), 0700);
+    EXPECT_EQ(lstatMode(QFileInfo(again).path()), 0700);
     SafeStore::write("[]", again);
-    EXPECT_EQ(modeOf(again), 0600);
+    EXPECT_EQ(lstatMode(again), 0600);
 }
 
 // A writer killed at any moment leaves the old or the new document, never a torn one.
@@ -288,13 +288,13 @@ TEST_F(SafeStoreTest, KilledWriterNeverLeavesATornDocument)
         ::waitpid(child, &status, 0);
         ::close(progress[0]);
 
-        const auto loaded = decodeJson(readAll(doc));
+        const auto loaded = decodeJson(readStored(doc));
         ASSERT_TRUE(loaded.has_value()) << "torn document in round " << round;
         const int n = (*loaded)["version"].get<int>();
         EXPECT_GE(n, lastSeen);
-        EXPECT_EQ(readAll(doc), version(n));
+        EXPECT_EQ(readStored(doc), version(n));
         if (QFileInfo::exists(bak)) {
-            EXPECT_TRUE(decodeJson(readAll(bak)).has_value()) << "torn backup in round " << round;
+            EXPECT_TRUE(decodeJson(readStored(bak)).has_value()) << "torn backup in round " << round;
         }
         lastSeen = n;
     }
@@ -333,26 +333,26 @@ private:
 
 TEST_F(SafeStoreTest, WithoutANoReplaceRenameAnUndecodableDocumentIsStillMovedAsideByALink)
 {
-    writeRaw(doc, "{broken");
-    writeRaw(bak, "[2]");
+    writeStored(doc, "{broken");
+    writeStored(bak, "[2]");
     const FileSystemCalls nfs({renameUnsupported, platform::FileQuarantine::systemCalls().link});
     EXPECT_EQ(load(doc), nlohmann::json({2}));
     const QStringList quarantined = entriesStartingWith(doc + ".corrupt-");
     ASSERT_EQ(quarantined.size(), 1);
-    EXPECT_EQ(readAll(QFileInfo(doc).path() + "/" + quarantined.front()), QByteArray("{broken"));
+    EXPECT_EQ(readStored(QFileInfo(doc).path() + "/" + quarantined.front()), QByteArray("{broken"));
     EXPECT_EQ(log.errors(), (QStringList{QString::fromUtf8("store: undecodable bindings.json \u2192 quarantined ") + quarantined.front(),
                                          QString::fromUtf8("store: recovered bindings.json from .bak")}));
-    EXPECT_EQ(readAll(doc), QByteArray("[2]"));
+    EXPECT_EQ(readStored(doc), QByteArray("[2]"));
 }
 
 TEST_F(SafeStoreTest, AnUndecodableDocumentThatCannotBeMovedIsNeverWrittenOver)
 {
-    writeRaw(doc, "{broken");
-    writeRaw(bak, "[2]");
+    writeStored(doc, "{broken");
+    writeStored(bak, "[2]");
     const FileSystemCalls stuck({renameUnsupported, linkRefused});
     EXPECT_EQ(load(doc), nlohmann::json({2}));
-    EXPECT_EQ(readAll(doc), QByteArray("{broken"));
-    EXPECT_EQ(readAll(bak), QByteArray("[2]"));
+    EXPECT_EQ(readStored(doc), QByteArray("{broken"));
+    EXPECT_EQ(readStored(bak), QByteArray("[2]"));
     EXPECT_TRUE(entriesStartingWith(doc + ".corrupt-").isEmpty());
     EXPECT_EQ(log.errors(), (QStringList{QString::fromUtf8("store: undecodable bindings.json could not be moved aside "
                                                            "(Operation not permitted) \u2014 left in place"),
@@ -361,7 +361,7 @@ TEST_F(SafeStoreTest, AnUndecodableDocumentThatCannotBeMovedIsNeverWrittenOver)
     log.clear();
     QFile::remove(bak);
     EXPECT_EQ(load(doc), std::nullopt);
-    EXPECT_EQ(readAll(doc), QByteArray("{broken"));
+    EXPECT_EQ(readStored(doc), QByteArray("{broken"));
     EXPECT_TRUE(SafeStore::hasPersisted(doc)) << "the store then works in memory and does not save";
 }
 
@@ -377,7 +377,7 @@ const Stray strays[] = {
     {"a FIFO", [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
     {"a link", [](const QString &path) {
          const QString target = path + "-target";
-         writeRaw(target, "[9]");
+         writeStored(target, "[9]");
          ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
      }},
 };
@@ -393,15 +393,15 @@ bool isFifo(const QString &path)
 // A stray huge file would keep the start busy; a FIFO would block it; a link leads elsewhere.
 TEST_F(SafeStoreTest, ADocumentOverItsLimitOrNotARegularFileIsSetAsideUnreadAndTheBackupServes)
 {
-    writeRaw(doc, "[1,2,3,4,5,6,7,8]");
-    writeRaw(bak, "[2]");
+    writeStored(doc, "[1,2,3,4,5,6,7,8]");
+    writeStored(bak, "[2]");
     EXPECT_EQ(load(doc, 8), nlohmann::json({2}));
     QStringList aside = entriesStartingWith(doc + ".corrupt-");
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(log.errors(), (QStringList{QString::fromUtf8("store: bindings.json too large (17 bytes, limit 8 bytes) \u2192 quarantined ")
                                              + aside.front(),
                                          "store: recovered bindings.json from .bak"}));
-    EXPECT_EQ(readAll(QFileInfo(doc).path() + "/" + aside.front()), QByteArray("[1,2,3,4,5,6,7,8]"));
+    EXPECT_EQ(readStored(QFileInfo(doc).path() + "/" + aside.front()), QByteArray("[1,2,3,4,5,6,7,8]"));
 
     for (const Stray &stray : strays) {
         SCOPED_TRACE(stray.kind);
@@ -409,16 +409,16 @@ TEST_F(SafeStoreTest, ADocumentOverItsLimitOrNotARegularFileIsSetAsideUnreadAndT
         for (const QString &name : entriesStartingWith(doc))
             ASSERT_TRUE(QFile::remove(QFileInfo(doc).path() + "/" + name));
         stray.make(doc);
-        writeRaw(bak, "[2]");
+        writeStored(bak, "[2]");
         EXPECT_EQ(load(doc), nlohmann::json({2}));
         aside = entriesStartingWith(doc + ".corrupt-");
         ASSERT_EQ(aside.size(), 1);
         EXPECT_EQ(log.errors(), (QStringList{QString::fromUtf8("store: bindings.json not a regular file (") + stray.kind
                                                  + QString::fromUtf8(") \u2192 quarantined ") + aside.front(),
                                              "store: recovered bindings.json from .bak"}));
-        EXPECT_EQ(readAll(doc), QByteArray("[2]"));
+        EXPECT_EQ(readStored(doc), QByteArray("[2]"));
     }
-    EXPECT_EQ(readAll(doc + "-target"), QByteArray("[9]")) << "what the link led to is left alone";
+    EXPECT_EQ(readStored(doc + "-target"), QByteArray("[9]")) << "what the link led to is left alone";
 }
 
 TEST_F(SafeStoreTest, AFifoIsNeverOpenedToBeReadNeitherAsBackupNorWhenWrittenOver)
@@ -430,7 +430,7 @@ TEST_F(SafeStoreTest, AFifoIsNeverOpenedToBeReadNeitherAsBackupNorWhenWrittenOve
     ASSERT_TRUE(QFile::remove(bak));
     ASSERT_EQ(::mkfifo(QFile::encodeName(doc).constData(), 0600), 0);
     SafeStore::write("[3]", doc);
-    EXPECT_EQ(readAll(doc), QByteArray("[3]"));
+    EXPECT_EQ(readStored(doc), QByteArray("[3]"));
     const QStringList aside = entriesStartingWith(doc + ".corrupt-");
     ASSERT_EQ(aside.size(), 1);
     EXPECT_TRUE(isFifo(QFileInfo(doc).path() + "/" + aside.front()));
@@ -438,12 +438,12 @@ TEST_F(SafeStoreTest, AFifoIsNeverOpenedToBeReadNeitherAsBackupNorWhenWrittenOve
 
 TEST_F(SafeStoreTest, EveryCopyOfADocumentIsReadDamagedAndSetAsideOnesIncluded)
 {
-    writeRaw(doc, "[1]");
-    writeRaw(bak, "[0]");
-    writeRaw(doc + ".corrupt-100", "[broken");
-    writeRaw(bak + ".corrupt-100", "[also");
-    writeRaw(doc + ".corrupt-101", "too large for the limit");
-    writeRaw(doc + "-other", "not a copy");
+    writeStored(doc, "[1]");
+    writeStored(bak, "[0]");
+    writeStored(doc + ".corrupt-100", "[broken");
+    writeStored(bak + ".corrupt-100", "[also");
+    writeStored(doc + ".corrupt-101", "too large for the limit");
+    writeStored(doc + "-other", "not a copy");
     QStringList names;
     QList<std::optional<QByteArray>> bytes;
     for (const SafeStore::Copy &copy : SafeStore::everyCopy(doc, 8)) {

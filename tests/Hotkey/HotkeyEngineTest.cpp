@@ -19,7 +19,7 @@ namespace {
 
 using platform::SessionKeyboard;
 using test::FakeSessionKeyboard;
-using Kind = SessionKeyboard::KeyEvent::Kind;
+using KeyKind = SessionKeyboard::KeyEvent::Kind;
 using Verdict = SessionKeyboard::Verdict;
 using State = HotkeyDiagnosticState;
 
@@ -29,7 +29,7 @@ Binding binding(const char *token, bool enabled = true)
                    ActionRef::feature(QStringLiteral("screenshot")), QString(), enabled};
 }
 
-SessionKeyboard::KeyEvent event(Kind kind, std::uint32_t keysym, bool press, std::uint32_t time, bool grabbed = false)
+SessionKeyboard::KeyEvent event(KeyKind kind, std::uint32_t keysym, bool press, std::uint32_t time, bool grabbed = false)
 {
     return FakeSessionKeyboard::event(kind, keysym, press, time, grabbed);
 }
@@ -68,7 +68,7 @@ protected:
     }
 
     // Alt + the key at `keyName` as the server reports it; returns the verdict on the grabbed press.
-    Verdict chord(Kind alt, const QByteArray &keyName, std::uint32_t time = 1000)
+    Verdict chord(KeyKind alt, const QByteArray &keyName, std::uint32_t time = 1000)
     {
         const Verdict verdict = m_keyboard.chord(alt, keyName, time);
         m_scheduler.runPending();
@@ -90,11 +90,11 @@ TEST_F(HotkeyEngineTest, ATriggerReachesTheMainThreadWithTheLayerAndBindingId)
     start();
     const Binding a = binding("A");
     m_engine->reloadLayer(LauncherModifier::leftOption, {a});
-    EXPECT_EQ(chord(Kind::leftAlt, "AC01"), Verdict::swallow);
+    EXPECT_EQ(chord(KeyKind::leftAlt, "AC01"), Verdict::swallow);
     ASSERT_EQ(m_triggers.size(), 1u);
     EXPECT_EQ(m_triggers[0].first, LauncherModifier::leftOption);
     EXPECT_EQ(m_triggers[0].second, a.id);
-    EXPECT_EQ(chord(Kind::rightAlt, "AC01"), Verdict::pass) << "the right layer has no A";
+    EXPECT_EQ(chord(KeyKind::rightAlt, "AC01"), Verdict::pass) << "the right layer has no A";
     EXPECT_EQ(hotkeyLog(), QStringList({"event tap installed"}));
     EXPECT_EQ(m_states, std::vector({State::starting, State::active}));
 }
@@ -111,7 +111,7 @@ TEST_F(HotkeyEngineTest, LayerTablesSkipDisabledAndUnknownTokensAndLetTheLaterBi
     EXPECT_FALSE(m_keyboard.grabFor("AC08")->right);
     EXPECT_EQ(m_keyboard.grabFor("AB05"), nullptr) << "a disabled binding is not grabbed";
     EXPECT_EQ(m_keyboard.chords.size(), 1u);
-    chord(Kind::leftAlt, "AC08");
+    chord(KeyKind::leftAlt, "AC08");
     ASSERT_EQ(m_triggers.size(), 1u);
     EXPECT_EQ(m_triggers[0].second, later.id);
 }
@@ -123,7 +123,7 @@ TEST_F(HotkeyEngineTest, PanelOnlyArrowsAreNeitherGrabbedNorTriggered)
     EXPECT_NE(m_keyboard.grabFor("LEFT"), nullptr);
     m_engine->setPanelOnlyTokens({"Left", "Right", "Up", "Down"});
     EXPECT_EQ(m_keyboard.grabFor("LEFT"), nullptr);
-    EXPECT_EQ(chord(Kind::leftAlt, "LEFT"), Verdict::pass);
+    EXPECT_EQ(chord(KeyKind::leftAlt, "LEFT"), Verdict::pass);
     EXPECT_TRUE(m_triggers.empty());
 }
 
@@ -144,11 +144,11 @@ TEST_F(HotkeyEngineTest, LayoutCollisionsFollowTheKeymapAndCanBeForced)
     EXPECT_EQ(hotkeyLog().last(), QStringLiteral("layout ⌥-collisions rightOption: [' - 0 7 8 9 Q ]]"));
     EXPECT_EQ(m_keyboard.grabFor("AD01"), nullptr) << "AltGr+Q types @ on German";
     EXPECT_NE(m_keyboard.grabFor("AD02"), nullptr);
-    EXPECT_EQ(chord(Kind::rightAlt, "AD01"), Verdict::pass);
+    EXPECT_EQ(chord(KeyKind::rightAlt, "AD01"), Verdict::pass);
 
     m_engine->setForceGlobalChords(true);
     EXPECT_NE(m_keyboard.grabFor("AD01"), nullptr);
-    EXPECT_EQ(chord(Kind::rightAlt, "AD01"), Verdict::swallow);
+    EXPECT_EQ(chord(KeyKind::rightAlt, "AD01"), Verdict::swallow);
 
     const int lines = hotkeyLog().size();
     m_keyboard.changeKeymap(platform::KeymapSnapshot::fromNames(QStringLiteral("de"), QStringLiteral("nodeadkeys")));
@@ -172,10 +172,10 @@ TEST_F(HotkeyEngineTest, EscapeIsOfferedOnlyWhileArmedAndSwallowedOnlyThen)
         return true;
     };
     EXPECT_FALSE(m_keyboard.escapeGrabbed);
-    EXPECT_EQ(m_keyboard.send(event(Kind::key, XKB_KEY_Escape, true, 10, true)), Verdict::pass);
+    EXPECT_EQ(m_keyboard.send(event(KeyKind::key, XKB_KEY_Escape, true, 10, true)), Verdict::pass);
     m_engine->setEscapeArmed(true);
     EXPECT_TRUE(m_keyboard.escapeGrabbed);
-    EXPECT_EQ(m_keyboard.send(event(Kind::key, XKB_KEY_Escape, true, 20, true)), Verdict::swallow);
+    EXPECT_EQ(m_keyboard.send(event(KeyKind::key, XKB_KEY_Escape, true, 20, true)), Verdict::swallow);
     m_scheduler.runPending();
     EXPECT_EQ(offered, 1);
 }
@@ -187,7 +187,7 @@ TEST_F(HotkeyEngineTest, DoubleTapsRunTheirLayersToggle)
     int right = 0;
     m_engine->setLayerToggle(LauncherModifier::leftOption, [&] { ++left; });
     m_engine->setLayerToggle(LauncherModifier::rightOption, [&] { ++right; });
-    m_keyboard.doubleTap(Kind::rightAlt, 1000);
+    m_keyboard.doubleTap(KeyKind::rightAlt, 1000);
     m_scheduler.runPending();
     EXPECT_EQ(left, 0);
     EXPECT_EQ(right, 1);
@@ -232,7 +232,7 @@ TEST_F(HotkeyEngineTest, ReleasingTheEngineStopsItAndDropsQueuedWork)
 {
     start();
     m_engine->reloadLayer(LauncherModifier::leftOption, {binding("A")});
-    m_keyboard.send(event(Kind::leftAlt, XKB_KEY_Alt_L, true, 0));
+    m_keyboard.send(event(KeyKind::leftAlt, XKB_KEY_Alt_L, true, 0));
     m_keyboard.send(FakeSessionKeyboard::key("AC01", true, 5, true));
     m_engine.reset();
     m_scheduler.runPending();

@@ -32,7 +32,7 @@ namespace {
 const LauncherModifier left = LauncherModifier::leftOption;
 const LauncherModifier right = LauncherModifier::rightOption;
 
-struct Fixture {
+struct KeyboardPanelFixture {
     Preferences preferences{Preferences::defaultPath()};
     BindingStore leftStore{left.bindingsFile(), true, preferences};
     BindingStore rightStore{right.bindingsFile(), false, preferences};
@@ -45,7 +45,7 @@ struct Fixture {
     QStringList binds;
     std::unique_ptr<KeyboardPanelView> view;
 
-    explicit Fixture(bool twoLayers = true)
+    explicit KeyboardPanelFixture(bool twoLayers = true)
         : session(twoLayers ? QList<PanelSession::Layer>{{left, &leftStore}, {right, &rightStore}} : QList<PanelSession::Layer>{{left, &leftStore}},
                   preferences)
     {
@@ -69,7 +69,7 @@ QColor pixelAt(const QImage &image, QPointF at)
 
 TEST(KeyboardPanelView, CapsSitWhereTheGeometryTableSays)
 {
-    Fixture f;
+    KeyboardPanelFixture f;
     EXPECT_EQ(f.view->size(), QSize(1246, 597));
     EXPECT_EQ(f.frameOf("1"), QRect(36, 111, 85, 85));
     EXPECT_EQ(f.frameOf("=").right() + 1, 1210);
@@ -91,7 +91,7 @@ TEST(KeyboardPanelView, CapsSitWhereTheGeometryTableSays)
 
 TEST(KeyboardPanelView, OneLayerCentresTheLeftOptionKeyWithSpace)
 {
-    Fixture f(false);
+    KeyboardPanelFixture f(false);
     EXPECT_EQ(f.view->optionKey(right), nullptr);
     EXPECT_EQ(f.view->optionKey(left)->geometry(), QRect(256, 486, 110, 75));
     EXPECT_EQ(f.frameOf("Space").topLeft(), QPoint(380, 486));
@@ -100,7 +100,7 @@ TEST(KeyboardPanelView, OneLayerCentresTheLeftOptionKeyWithSpace)
 
 TEST(KeyboardPanelView, CapsShowTheCurrentLayersBindingsAndFollowChanges)
 {
-    Fixture f;
+    KeyboardPanelFixture f;
     f.rightStore.bind("Q", ActionRef::openURL("https://example.com"), "example.com");
     const auto leftQ = f.leftStore.binding("Q");
     EXPECT_EQ(f.view->cap("Q")->binding(), leftQ);
@@ -116,7 +116,7 @@ TEST(KeyboardPanelView, CapsShowTheCurrentLayersBindingsAndFollowChanges)
 
 TEST(KeyboardPanelView, OptionKeysSwitchEvenToTheCurrentLayer)
 {
-    Fixture f;
+    KeyboardPanelFixture f;
     QTest::mouseClick(f.view->optionKey(left), Qt::LeftButton, {}, QPoint(50, 30));
     QTest::mouseClick(f.view->optionKey(right), Qt::LeftButton, {}, QPoint(50, 30));
     EXPECT_EQ(f.switches, (QList<LauncherModifier>{left, right}));
@@ -124,7 +124,7 @@ TEST(KeyboardPanelView, OptionKeysSwitchEvenToTheCurrentLayer)
 
 TEST(KeyboardPanelView, RenameOpensOnTheNextTurnPrefilledAndSavesTheTextAsTyped)
 {
-    Fixture f;
+    KeyboardPanelFixture f;
     f.session.rename(right, "Apps");
     f.view->beginRename(right);
     EXPECT_EQ(f.view->renameDialog(), nullptr);
@@ -150,7 +150,7 @@ TEST(KeyboardPanelView, RenameOpensOnTheNextTurnPrefilledAndSavesTheTextAsTyped)
 
 TEST(KeyboardPanelView, ALanguageChangeClosesTheRenameDialogAndRebuilds)
 {
-    Fixture f;
+    KeyboardPanelFixture f;
     f.view->beginRename(left);
     f.scheduler.runPending();
     ASSERT_NE(f.view->renameDialog(), nullptr);
@@ -164,7 +164,7 @@ TEST(KeyboardPanelView, ALanguageChangeClosesTheRenameDialogAndRebuilds)
 
 TEST(KeyboardPanelView, AccountMenuOpensTheAccountOrTheAppearancePage)
 {
-    Fixture f;
+    KeyboardPanelFixture f;
     auto menu = f.view->makeAccountMenu();
     QList<QAction *> rows;
     for (QAction *action : menu->actions()) {
@@ -193,7 +193,7 @@ TEST(KeyboardPanelView, AccountMenuOpensTheAccountOrTheAppearancePage)
 
 TEST(KeyboardPanelView, WithoutPicturesEveryThemeDrawsItsGradient)
 {
-    Fixture f;
+    KeyboardPanelFixture f;
     for (PanelTheme theme : panel_theme::allCases()) {
         f.themeStore.setTheme(theme);
         const PanelPalette palette = PanelPalette::make(theme);
@@ -208,7 +208,7 @@ TEST(KeyboardPanelView, WithoutPicturesEveryThemeDrawsItsGradient)
 
 TEST(KeyboardPanelView, RendersBothLayersInEveryThemeWithHoverAndDrop)
 {
-    Fixture f;
+    KeyboardPanelFixture f;
     f.rightStore.bind("W", ActionRef::openURL("https://example.com/docs"), "example.com");
     f.rightStore.bind("D", ActionRef::openFolder("/tmp"), "tmp");
     for (PanelTheme theme : panel_theme::allCases()) {

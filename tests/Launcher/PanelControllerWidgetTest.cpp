@@ -32,14 +32,14 @@ using tavrix::test::ManualScheduler;
 
 namespace {
 
-const LauncherModifier left = LauncherModifier::leftOption;
-const LauncherModifier right = LauncherModifier::rightOption;
+const LauncherModifier leftOption = LauncherModifier::leftOption;
+const LauncherModifier rightOption = LauncherModifier::rightOption;
 
-struct Fixture {
+struct PanelControllerFixture {
     Preferences preferences{Preferences::defaultPath()};
-    BindingStore leftStore{left.bindingsFile(), true, preferences};
-    BindingStore rightStore{right.bindingsFile(), false, preferences};
-    PanelSession session{{{left, &leftStore}, {right, &rightStore}}, preferences};
+    BindingStore leftStore{leftOption.bindingsFile(), true, preferences};
+    BindingStore rightStore{rightOption.bindingsFile(), false, preferences};
+    PanelSession session{{{leftOption, &leftStore}, {rightOption, &rightStore}}, preferences};
     ThemeStore themeStore{preferences};
     HotkeyPreferences hotkeyPrefs{preferences};
     ManualScheduler scheduler;
@@ -50,7 +50,7 @@ struct Fixture {
     bool active = true;
     std::unique_ptr<PanelController> controller;
 
-    Fixture()
+    PanelControllerFixture()
     {
         screens.all = {{QRect(0, 0, 1920, 1080), QRect(0, 30, 1920, 1050)}, {QRect(1920, 0, 1280, 1024), QRect(1920, 0, 1280, 1024)}};
         screens.main = screens.all.front();
@@ -85,7 +85,7 @@ protected:
 };
 
 // Whether the key monitor swallowed the event: a swallowed event never reaches the window.
-bool swallowed(Fixture &f, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, quint32 keysym = 0)
+bool swallowed(PanelControllerFixture &f, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, quint32 keysym = 0)
 {
     QWindow *window = f.controller->panel()->windowHandle();
     Arrivals arrivals;
@@ -107,19 +107,19 @@ TEST(PanelController, WindowSizeFollowsTheScale)
 
 TEST(PanelController, ToggleShowsOnTheScreenUnderThePointerAndHidesWithFocusReturn)
 {
-    Fixture f;
+    PanelControllerFixture f;
     EXPECT_FALSE(f.controller->isVisible());
-    f.controller->toggle(left);
+    f.controller->toggle(leftOption);
     ASSERT_TRUE(f.controller->isVisible());
     EXPECT_TRUE(f.controller->isLauncherInteractionActive());
     EXPECT_EQ(f.controller->panel()->geometry(), QRect(305, 225, 1310, 661));
     f.scheduler.runPending();
 
-    f.controller->toggle(right);
+    f.controller->toggle(rightOption);
     EXPECT_TRUE(f.controller->isVisible());
-    EXPECT_EQ(f.session.current(), right);
+    EXPECT_EQ(f.session.current(), rightOption);
 
-    f.controller->toggle(right);
+    f.controller->toggle(rightOption);
     EXPECT_FALSE(f.controller->isLauncherInteractionActive());
     EXPECT_TRUE(f.controller->isVisible()); // fading
     f.scheduler.advance(0.23);
@@ -130,14 +130,14 @@ TEST(PanelController, ToggleShowsOnTheScreenUnderThePointerAndHidesWithFocusRetu
 
     f.screens.pointerAt = QPoint(2500, 500);
     f.controller->show();
-    EXPECT_EQ(f.session.current(), right);
+    EXPECT_EQ(f.session.current(), rightOption);
     EXPECT_EQ(f.controller->panel()->geometry(), QRect(1905, 182, 1310, 661));
 }
 
 TEST(PanelController, AShowWithinTheFadeKeepsThePanelAndTheFocus)
 {
-    Fixture f;
-    f.controller->show(left);
+    PanelControllerFixture f;
+    f.controller->show(leftOption);
     f.scheduler.runPending();
     f.controller->hide(true);
     f.scheduler.advance(0.1);
@@ -149,9 +149,9 @@ TEST(PanelController, AShowWithinTheFadeKeepsThePanelAndTheFocus)
 
 TEST(PanelController, EscapeHidesTheKeyKeyboardWithFocusReturn)
 {
-    Fixture f;
+    PanelControllerFixture f;
     EXPECT_FALSE(f.controller->handleEscape());
-    f.controller->show(left);
+    f.controller->show(leftOption);
     QApplication::setActiveWindow(nullptr);
     EXPECT_FALSE(f.controller->handleEscape()); // another window of ours is key
     f.active = false;
@@ -160,14 +160,14 @@ TEST(PanelController, EscapeHidesTheKeyKeyboardWithFocusReturn)
     EXPECT_EQ(f.focusReturns, 1);
 
     f.active = true;
-    f.controller->show(left);
+    f.controller->show(leftOption);
     f.focusPanel();
     EXPECT_TRUE(swallowed(f, Qt::Key_Escape));
     f.scheduler.advance(0.3);
     EXPECT_FALSE(f.controller->isVisible());
     EXPECT_EQ(f.focusReturns, 2);
 
-    f.controller->show(left);
+    f.controller->show(leftOption);
     f.focusPanel();
     EXPECT_TRUE(swallowed(f, Qt::Key_QuoteLeft, Qt::ShiftModifier));
     f.scheduler.advance(0.3);
@@ -176,9 +176,9 @@ TEST(PanelController, EscapeHidesTheKeyKeyboardWithFocusReturn)
 
 TEST(PanelController, ABoundKeyRunsWithoutFocusReturnOthersPassThrough)
 {
-    Fixture f;
+    PanelControllerFixture f;
     f.leftStore.bind("Q", ActionRef::openURL("https://example.com"), "example.com");
-    f.controller->show(left);
+    f.controller->show(leftOption);
     f.focusPanel();
     EXPECT_FALSE(swallowed(f, Qt::Key_Q, Qt::ShiftModifier));
     EXPECT_FALSE(swallowed(f, Qt::Key_Q, Qt::AltModifier));
@@ -197,21 +197,21 @@ TEST(PanelController, ABoundKeyRunsWithoutFocusReturnOthersPassThrough)
 
 TEST(PanelController, OptionAloneSwitchesTheLayerAndPassesOn)
 {
-    Fixture f;
-    f.controller->show(left);
+    PanelControllerFixture f;
+    f.controller->show(leftOption);
     f.focusPanel();
     EXPECT_FALSE(swallowed(f, Qt::Key_AltGr, Qt::NoModifier, 0xfe03));
-    EXPECT_EQ(f.session.current(), right);
+    EXPECT_EQ(f.session.current(), rightOption);
     EXPECT_FALSE(swallowed(f, Qt::Key_Alt, Qt::ShiftModifier | Qt::AltModifier, 0xffe9));
-    EXPECT_EQ(f.session.current(), right);
+    EXPECT_EQ(f.session.current(), rightOption);
     EXPECT_FALSE(swallowed(f, Qt::Key_Alt, Qt::AltModifier, 0xffe9));
-    EXPECT_EQ(f.session.current(), left);
+    EXPECT_EQ(f.session.current(), leftOption);
 }
 
 TEST(PanelController, APickerBindsOnTheLayerCurrentWhenChosenAndSuppressesTheKeyboard)
 {
-    Fixture f;
-    f.controller->show(left);
+    PanelControllerFixture f;
+    f.controller->show(leftOption);
     f.focusPanel();
     f.controller->presentBindingPicker("Left");
     ASSERT_NE(f.controller->pickerWindow(), nullptr);
@@ -225,7 +225,7 @@ TEST(PanelController, APickerBindsOnTheLayerCurrentWhenChosenAndSuppressesTheKey
     EXPECT_EQ(f.globalEvents.deliver(click), 1);
     EXPECT_TRUE(f.controller->isVisible());
 
-    f.session.setCurrent(right);
+    f.session.setCurrent(rightOption);
     f.controller->pickerView()->pickApp({"/x/a.desktop", "Alpha", "/x/a.desktop"});
     EXPECT_EQ(f.rightStore.binding("Left")->action, ActionRef::launchApp("/x/a.desktop"));
     EXPECT_EQ(f.rightStore.binding("Left")->label, "Alpha");
@@ -246,8 +246,8 @@ TEST(PanelController, APickerBindsOnTheLayerCurrentWhenChosenAndSuppressesTheKey
 
 TEST(PanelController, ClosingThePickerWindowLeavesNothingSuppressed)
 {
-    Fixture f;
-    f.controller->show(left);
+    PanelControllerFixture f;
+    f.controller->show(leftOption);
     f.controller->presentBindingPicker("A");
     f.controller->presentBindingPicker("B"); // replaces the first
     EXPECT_EQ(f.controller->suppressCount(), 1);
@@ -258,8 +258,8 @@ TEST(PanelController, ClosingThePickerWindowLeavesNothingSuppressed)
 
 TEST(PanelController, EscapeClosesOnlyTheKeyPicker)
 {
-    Fixture f;
-    f.controller->show(left);
+    PanelControllerFixture f;
+    f.controller->show(leftOption);
     f.controller->presentBindingPicker("A");
     QApplication::setActiveWindow(f.controller->panel());
     EXPECT_FALSE(f.controller->handleEscape());
@@ -273,8 +273,8 @@ TEST(PanelController, EscapeClosesOnlyTheKeyPicker)
 
 TEST(PanelController, SettingsOpenOnASectionFollowNavigationAndCloseWithTheKeyboard)
 {
-    Fixture f;
-    f.controller->show(left);
+    PanelControllerFixture f;
+    f.controller->show(leftOption);
     f.controller->openSettings(SettingsSection::appearance);
     QWidget *window = f.controller->settingsWindow();
     ASSERT_NE(window, nullptr);
@@ -301,7 +301,7 @@ TEST(PanelController, SettingsOpenOnASectionFollowNavigationAndCloseWithTheKeybo
 
 TEST(PanelController, AClosedSettingsWindowLeavesNothingFollowingTheDiagnostics)
 {
-    Fixture f;
+    PanelControllerFixture f;
     f.controller->openSettings(SettingsSection::diagnostics);
     QPointer<DiagnosticsSettingsView> page = f.controller->settingsWindow()->findChild<DiagnosticsSettingsView *>();
     ASSERT_NE(page, nullptr);
@@ -319,8 +319,8 @@ TEST(PanelController, AClosedSettingsWindowLeavesNothingFollowingTheDiagnostics)
 
 TEST(PanelController, AHiddenPanelFollowsTheScaleCentredOnItsScreen)
 {
-    Fixture f;
-    f.controller->show(left);
+    PanelControllerFixture f;
+    f.controller->show(leftOption);
     f.controller->hide(false);
     f.scheduler.advance(0.3);
     f.themeStore.setPanelScale(0.5);
@@ -329,8 +329,8 @@ TEST(PanelController, AHiddenPanelFollowsTheScaleCentredOnItsScreen)
 
 TEST(PanelController, AClickOnABoundCapHidesWithoutFocusReturnAndRuns)
 {
-    Fixture f;
-    f.controller->show(left);
+    PanelControllerFixture f;
+    f.controller->show(leftOption);
     f.scheduler.runPending();
     const QString token = f.boundToken();
     KeyCapView *cap = f.controller->keyboardView()->cap(token);
@@ -345,7 +345,7 @@ TEST(PanelController, AClickOnABoundCapHidesWithoutFocusReturnAndRuns)
 
 TEST(PanelController, NotchPreferenceIsReadAndReplaceable)
 {
-    Fixture f;
+    PanelControllerFixture f;
     EXPECT_FALSE(f.controller->notchPrefs().enabled());
     f.preferences.set(NotchPrefs::preferenceKey, true);
     NotchPrefs shells(f.preferences);
@@ -356,10 +356,10 @@ TEST(PanelController, NotchPreferenceIsReadAndReplaceable)
 
 TEST(PanelController, TheRenameDialogKeepsEscapeAndKeysForItself)
 {
-    Fixture f;
-    f.controller->show(left);
+    PanelControllerFixture f;
+    f.controller->show(leftOption);
     f.focusPanel();
-    f.controller->keyboardView()->beginRename(right);
+    f.controller->keyboardView()->beginRename(rightOption);
     f.scheduler.runPending();
     ASSERT_NE(f.controller->keyboardView()->renameDialog(), nullptr);
     EXPECT_FALSE(f.controller->handleEscape());

@@ -12,7 +12,7 @@ using tavrix::platform::PacketSink;
 
 namespace {
 
-constexpr int side = 64;
+constexpr int frameSide = 64;
 constexpr int64_t frameNanoseconds = 1'000'000'000 / 60;
 
 } // namespace
@@ -28,21 +28,21 @@ TEST(FFmpegVideoEncoder, LetsGoOfEachPictureBeforeEncoding)
     for (const auto &testCase : cases) {
         SCOPED_TRACE(testCase.name);
         QString error;
-        auto encoder = FFmpegVideoEncoder::open({side, side, 60, false, FFmpegVideoEncoder::defaultPreset}, &error);
+        auto encoder = FFmpegVideoEncoder::open({frameSide, frameSide, 60, false, FFmpegVideoEncoder::defaultPreset}, &error);
         ASSERT_TRUE(encoder) << error.toStdString();
         std::vector<std::string> events;
         const PacketSink sink = [&events](auto *, QString *) {
             events.push_back("packet");
             return true;
         };
-        QImage image(side, side, QImage::Format_RGB32);
+        QImage image(frameSide, frameSide, QImage::Format_RGB32);
         int packetsWhileAdding = 0;
         for (int i = 0; i < 60; ++i) {
             image.fill(QColor::fromHsv(i * 6, 200, 200));
             events.clear();
             // With no step, every other picture repeats the time before it and is dropped.
             const int64_t time = testCase.step ? i * testCase.step : (i / 2) * frameNanoseconds;
-            ASSERT_TRUE(encoder->add(image.constBits(), int(image.bytesPerLine()), side, side, time, frameNanoseconds,
+            ASSERT_TRUE(encoder->add(image.constBits(), int(image.bytesPerLine()), frameSide, frameSide, time, frameNanoseconds,
                                      [&events] { events.push_back("released"); }, sink, &error))
                 << error.toStdString();
             ASSERT_FALSE(events.empty()) << "picture " << i;

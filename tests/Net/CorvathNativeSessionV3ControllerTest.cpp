@@ -18,14 +18,14 @@ using Place = platform::Keychain::Place;
 
 namespace {
 
-constexpr qint64 t0 = 1'700'000'000;
+constexpr qint64 sessionT0 = 1'700'000'000;
 
 QString newToken()
 {
     return CorvathNativeAuthV3Client::secureBase64URL(32);
 }
 
-CorvathNativeSessionV3 session(qint64 accessExpiresAt, qint64 refreshExpiresAt = t0 + 86400, const QString &user = "u-1")
+CorvathNativeSessionV3 session(qint64 accessExpiresAt, qint64 refreshExpiresAt = sessionT0 + 86400, const QString &user = "u-1")
 {
     return {3, "user", newToken(), accessExpiresAt, newToken(), refreshExpiresAt, "tavrix", "tavrix", "production",
             {user, "ann@example.com", QString("Ann")}};
@@ -94,7 +94,7 @@ struct Fixture {
     std::optional<CorvathNativeSessionV3> current() { return test::waitFor(controller.currentSession()); }
     int writes() const { return int(keychain.calls.filter("write").size()); }
 
-    test::ManualScheduler scheduler{double(t0)};
+    test::ManualScheduler scheduler{double(sessionT0)};
     CorvathNativeAuthV3Client::Clock clock = [this] { return qint64(scheduler.now()); };
     test::FakeHttpTransport http;
     platform::Preferences defaults{platform::Preferences::defaultPath()};
@@ -115,7 +115,7 @@ struct Fixture {
 TEST(CorvathNativeSessionV3Controller, TenCallersShareOneRefreshAndOneGeneration)
 {
     Fixture f;
-    f.seed(session(t0 + 30));
+    f.seed(session(sessionT0 + 30));
     f.delayAnswers(1);
     std::vector<QCoro::Task<AuthorizationContext>> callers;
     for (int i = 0; i < 10; ++i)
@@ -144,7 +144,7 @@ TEST(CorvathNativeSessionV3Controller, RefreshesWhenTheTokenEndsWithinTheMinimum
     const Case cases[] = {{60, 60, true}, {61, 60, false}, {1, -100, false}, {0, -100, true}, {-5, 0, true}};
     for (const Case &c : cases) {
         Fixture f;
-        const CorvathNativeSessionV3 seeded = session(t0 + c.expiresIn);
+        const CorvathNativeSessionV3 seeded = session(sessionT0 + c.expiresIn);
         f.seed(seeded);
         const AuthorizationContext context = test::waitFor(f.controller.authorizationContext(c.minimumValidity));
         EXPECT_EQ(f.tokenRequests, c.refreshes ? 1 : 0) << c.expiresIn << " " << c.minimumValidity;
@@ -155,7 +155,7 @@ TEST(CorvathNativeSessionV3Controller, RefreshesWhenTheTokenEndsWithinTheMinimum
 TEST(CorvathNativeSessionV3Controller, ARefreshTokenThatEndsNowErasesTheSessionWithoutARequest)
 {
     Fixture f;
-    f.seed(session(t0 - 10, t0));
+    f.seed(session(sessionT0 - 10, sessionT0));
     EXPECT_EQ(failureOf(f.controller.authorizationContext(60)), CorvathNativeSessionV3Controller::signInRequired());
     EXPECT_EQ(CorvathNativeSessionV3Controller::signInRequired(), Error::server(401, "AUTH_REQUIRED", L("account.error.loginFail")));
     EXPECT_EQ(f.tokenRequests, 0);
@@ -166,14 +166,14 @@ TEST(CorvathNativeSessionV3Controller, ARefreshTokenThatEndsNowErasesTheSessionW
 TEST(CorvathNativeSessionV3Controller, ARejectedRefreshErasesTheSessionAndANetworkFailureKeepsIt)
 {
     Fixture rejected;
-    rejected.seed(session(t0));
+    rejected.seed(session(sessionT0));
     rejected.tokenFailure = problem(403, "FORBIDDEN");
     EXPECT_EQ(failureOf(rejected.controller.authorizationContext(60))->status(), 403);
     EXPECT_FALSE(rejected.current());
     EXPECT_FALSE(rejected.stored());
 
     Fixture offline;
-    offline.seed(session(t0));
+    offline.seed(session(sessionT0));
     offline.tokenFailure = platform::HttpError{platform::HttpError::Kind::unreachable, "refused"};
     EXPECT_EQ(failureOf(offline.controller.authorizationContext(60)), Error::network(L("error.net.generic")));
     EXPECT_TRUE(offline.current());
@@ -185,11 +185,11 @@ TEST(CorvathNativeSessionV3Controller, ARejectedRefreshErasesTheSessionAndANetwo
 TEST(CorvathNativeSessionV3Controller, AnInstallDuringAFlightCancelsItAndItsWaitersAreSignedOut)
 {
     Fixture f;
-    f.seed(session(t0));
+    f.seed(session(sessionT0));
     f.delayAnswers(5);
     QCoro::Task<AuthorizationContext> waiter = f.controller.authorizationContext(60);
     ASSERT_EQ(f.http.requests().size(), 1u);
-    const CorvathNativeSessionV3 fresh = session(t0 + 3600, t0 + 86400, "u-2");
+    const CorvathNativeSessionV3 fresh = session(sessionT0 + 3600, sessionT0 + 86400, "u-2");
     test::waitFor(f.controller.install(fresh));
     EXPECT_TRUE(f.http.requests().front().cancellation->isCancelled());
     f.scheduler.advance(5); // the old refresh is answered all the same
@@ -201,7 +201,7 @@ TEST(CorvathNativeSessionV3Controller, AnInstallDuringAFlightCancelsItAndItsWait
 TEST(CorvathNativeSessionV3Controller, ContextsAreCheckedAgainstTheSessionLifetime)
 {
     Fixture f;
-    f.seed(session(t0 + 3600));
+    f.seed(session(sessionT0 + 3600));
     const AuthorizationContext before = test::waitFor(f.controller.authorizationContext(60));
     const AuthorizationContext renewed = test::waitFor(f.controller.authorizationContextAfterUnauthorized(before));
     EXPECT_EQ(f.tokenRequests, 1);
@@ -212,7 +212,7 @@ TEST(CorvathNativeSessionV3Controller, ContextsAreCheckedAgainstTheSessionLifeti
     EXPECT_EQ(f.tokenRequests, 1);
     test::waitFor(f.controller.requireCurrentAuthorizationContext(before));
 
-    const CorvathNativeSessionV3 again = session(t0 + 3600);
+    const CorvathNativeSessionV3 again = session(sessionT0 + 3600);
     test::waitFor(f.controller.install(again));
     EXPECT_EQ(failureOf(f.controller.authorizationContextAfterUnauthorized(renewed)), CorvathNativeSessionV3Controller::signInRequired());
     EXPECT_EQ(failureOf(f.controller.requireCurrentAuthorizationContext(renewed)), CorvathNativeSessionV3Controller::signInRequired());
@@ -224,7 +224,7 @@ TEST(CorvathNativeSessionV3Controller, ContextsAreCheckedAgainstTheSessionLifeti
 TEST(CorvathNativeSessionV3Controller, AfterSignOutNoSessionIsReadEvenWhenClearingFailed)
 {
     Fixture f;
-    f.seed(session(t0 + 3600));
+    f.seed(session(sessionT0 + 3600));
     f.keychain.fail(Place::dataProtection, test::FakeKeychain::Operation::remove, platform::Keychain::locked);
     f.keychain.fail(Place::login, test::FakeKeychain::Operation::remove, platform::Keychain::locked);
     const auto error = test::failureOf<CorvathV3SecureStoreError>(f.controller.signOut(true));
@@ -240,7 +240,7 @@ TEST(CorvathNativeSessionV3Controller, AfterSignOutNoSessionIsReadEvenWhenCleari
 TEST(CorvathNativeSessionV3Controller, SignOutRefreshesAnEndingTokenFirstAndRevokesTheNewOne)
 {
     Fixture f;
-    f.seed(session(t0 + 59));
+    f.seed(session(sessionT0 + 59));
     test::waitFor(f.controller.signOut(true));
     EXPECT_EQ(f.tokenRequests, 1);
     ASSERT_EQ(f.revokeBodies.size(), 1);
@@ -250,7 +250,7 @@ TEST(CorvathNativeSessionV3Controller, SignOutRefreshesAnEndingTokenFirstAndRevo
     EXPECT_FALSE(f.stored());
 
     Fixture refreshFails;
-    refreshFails.seed(session(t0 + 10));
+    refreshFails.seed(session(sessionT0 + 10));
     refreshFails.tokenFailure = problem(500, "INTERNAL");
     EXPECT_EQ(failureOf(refreshFails.controller.signOut(true)), Error::server(500, "INTERNAL", "No."));
     EXPECT_TRUE(refreshFails.revokeBodies.isEmpty());
@@ -258,7 +258,7 @@ TEST(CorvathNativeSessionV3Controller, SignOutRefreshesAnEndingTokenFirstAndRevo
     EXPECT_FALSE(refreshFails.stored());
 
     Fixture revokeFails;
-    const CorvathNativeSessionV3 seeded = session(t0 + 3600);
+    const CorvathNativeSessionV3 seeded = session(sessionT0 + 3600);
     revokeFails.seed(seeded);
     revokeFails.revokeAnswer = platform::HttpError{platform::HttpError::Kind::timedOut, "slow"};
     EXPECT_EQ(failureOf(revokeFails.controller.signOut(true)), Error::network(L("error.net.generic")));
@@ -268,7 +268,7 @@ TEST(CorvathNativeSessionV3Controller, SignOutRefreshesAnEndingTokenFirstAndRevo
     EXPECT_FALSE(revokeFails.stored());
 
     Fixture localOnly;
-    localOnly.seed(session(t0 + 3600));
+    localOnly.seed(session(sessionT0 + 3600));
     test::waitFor(localOnly.controller.signOut(false));
     EXPECT_TRUE(localOnly.http.requests().empty());
     EXPECT_FALSE(localOnly.stored());
@@ -277,7 +277,7 @@ TEST(CorvathNativeSessionV3Controller, SignOutRefreshesAnEndingTokenFirstAndRevo
 TEST(CorvathNativeSessionV3Controller, AStoredSessionOfAnotherEnvironmentIsErasedAtFirstUse)
 {
     Fixture f;
-    CorvathNativeSessionV3 elsewhere = session(t0 + 3600);
+    CorvathNativeSessionV3 elsewhere = session(sessionT0 + 3600);
     elsewhere.environment = "6f17ce23c63551905c93";
     f.seed(elsewhere);
     EXPECT_FALSE(f.current());
@@ -289,7 +289,7 @@ TEST(CorvathNativeSessionV3Controller, ASignOutAskedWhileAnInstallWaitsOnTheKeyr
 {
     Fixture f;
     f.keychain.hold();
-    QCoro::Task<void> install = f.controller.install(session(t0 + 3600));
+    QCoro::Task<void> install = f.controller.install(session(sessionT0 + 3600));
     QCoro::Task<void> signOut = f.controller.signOut(false);
     EXPECT_FALSE(install.isReady());
     EXPECT_FALSE(signOut.isReady());
@@ -304,10 +304,10 @@ TEST(CorvathNativeSessionV3Controller, ASignOutAskedWhileAnInstallWaitsOnTheKeyr
 TEST(CorvathNativeSessionV3Controller, AnInvalidInstallChangesNothing)
 {
     Fixture f;
-    const CorvathNativeSessionV3 first = session(t0 + 3600);
+    const CorvathNativeSessionV3 first = session(sessionT0 + 3600);
     f.seed(first);
     const AuthorizationContext context = test::waitFor(f.controller.authorizationContext(60));
-    CorvathNativeSessionV3 broken = session(t0 + 3600);
+    CorvathNativeSessionV3 broken = session(sessionT0 + 3600);
     broken.refreshToken.chop(1);
     EXPECT_EQ(failureOf(f.controller.install(broken)), Error::invalidServerResponse());
     test::waitFor(f.controller.requireCurrentAuthorizationContext(context));

@@ -1,4 +1,5 @@
 #include "Platform/Pasteboard/QtPasteboard.h"
+#include "tests/Support/Patience.h"
 #include "tests/Support/ClipboardOwner.h"
 #include "tests/Support/QtPrinters.h"
 
@@ -17,7 +18,7 @@ using tavrix::test::ClipboardOwner;
 
 namespace {
 
-constexpr int patienceMs = 20000;
+using tavrix::test::patienceMs;
 
 bool countMoves(const QtPasteboard &pasteboard, int from)
 {

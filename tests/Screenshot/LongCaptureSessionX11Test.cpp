@@ -3,6 +3,7 @@
 #include "Platform/Capture/X11ScreenGrabber.h"
 #include "Platform/Desktop/X11WindowSystem.h"
 #include "tests/Screenshot/ScrollingPage.h"
+#include "tests/Support/Patience.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/PaintedWindow.h"
@@ -19,7 +20,7 @@ using test::PaintedWindow;
 
 namespace {
 
-constexpr int patienceMs = 20000;
+using tavrix::test::patienceMs;
 constexpr int notch = test::ScrollingWindow::notch;
 constexpr unsigned int wheelDown = 5;
 

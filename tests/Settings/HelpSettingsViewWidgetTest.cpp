@@ -19,7 +19,7 @@ using tavrix::platform::Preferences;
 
 namespace {
 
-struct Fixture {
+struct HelpPageFixture {
     Preferences preferences{Preferences::defaultPath()};
     BindingStore left{LauncherModifier(LauncherModifier::leftOption).bindingsFile(), true, preferences};
     BindingStore right{LauncherModifier(LauncherModifier::rightOption).bindingsFile(), false, preferences};
@@ -27,7 +27,7 @@ struct Fixture {
     LocalizationManager loc;
     HelpSettingsView view{left, right, hotkeyPrefs, loc};
 
-    Fixture()
+    HelpPageFixture()
     {
         loc.attach(preferences);
         view.setPalette(PanelInk::darkPalette());
@@ -35,7 +35,7 @@ struct Fixture {
         view.resize(640, 1300);
         view.show();
     }
-    ~Fixture() { L10n::setStoredChoice(std::nullopt); }
+    ~HelpPageFixture() { L10n::setStoredChoice(std::nullopt); }
 
     void press(const QString &id)
     {
@@ -50,7 +50,7 @@ struct Fixture {
 
 TEST(HelpSettingsView, AtMostOneRowIsOpen)
 {
-    Fixture f;
+    HelpPageFixture f;
     EXPECT_EQ(f.view.expanded(), std::nullopt);
     f.press("mainPanel");
     EXPECT_EQ(f.view.expanded(), QStringLiteral("mainPanel"));
@@ -67,7 +67,7 @@ TEST(HelpSettingsView, AtMostOneRowIsOpen)
 
 TEST(HelpSettingsView, RebindingSwitchingArrowsAndLanguageRedrawAtOnce)
 {
-    Fixture f;
+    HelpPageFixture f;
     f.press("window");
     EXPECT_EQ(f.view.chip("screenshot"), QStringLiteral("⌥A"));
     EXPECT_EQ(f.view.chip("toolbox"), QString());

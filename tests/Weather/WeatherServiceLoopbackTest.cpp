@@ -20,7 +20,7 @@ using test::LoopbackHttpsServer;
 
 namespace {
 
-const WeatherDestination shanghai = WeatherDestination::saved({"Shanghai", 31.2304, 120.0});
+const WeatherDestination shanghaiDestination = WeatherDestination::saved({"Shanghai", 31.2304, 120.0});
 
 // The real client and service against a local HTTPS server that stands in for both services.
 class WeatherServiceLoopbackTest : public ::testing::Test {
@@ -85,7 +85,7 @@ TEST_F(WeatherServiceLoopbackTest, AWeekOfForecastBecomesTheSnapshot)
     answer = [](const LoopbackHttpsServer::Request &) {
         return LoopbackHttpsServer::response(200, test::weekForecast(), "Content-Type: application/json\r\n");
     };
-    const CityWeather entry = loaded(shanghai);
+    const CityWeather entry = loaded(shanghaiDestination);
     ASSERT_EQ(entry.phase, CityWeather::Phase::ready) << entry.failure.toStdString();
     ASSERT_EQ(targets.size(), 1u);
     EXPECT_EQ(targets.front(),
@@ -109,13 +109,13 @@ TEST_F(WeatherServiceLoopbackTest, AWeekOfForecastBecomesTheSnapshot)
 TEST_F(WeatherServiceLoopbackTest, AnErrorStatusAndACutAnswerHaveTheirReasons)
 {
     answer = [](const LoopbackHttpsServer::Request &) { return LoopbackHttpsServer::response(503, "Service Unavailable"); };
-    EXPECT_EQ(loaded(shanghai).failure, "Couldn't load the weather.\nHTTP 503");
+    EXPECT_EQ(loaded(shanghaiDestination).failure, "Couldn't load the weather.\nHTTP 503");
 
     answer = [](const LoopbackHttpsServer::Request &) {
         return LoopbackHttpsServer::response(200, test::weekForecast().left(3000));
     };
-    service().invalidateAll(shanghai);
-    EXPECT_EQ(loaded(shanghai).failure, "Couldn't load the weather.\nThe weather service sent an answer Tavrix can't read.");
+    service().invalidateAll(shanghaiDestination);
+    EXPECT_EQ(loaded(shanghaiDestination).failure, "Couldn't load the weather.\nThe weather service sent an answer Tavrix can't read.");
 }
 
 TEST_F(WeatherServiceLoopbackTest, TheCitySearchAsksBothVariants)
@@ -138,6 +138,6 @@ TEST_F(WeatherServiceLoopbackTest, TheCitySearchAsksBothVariants)
 TEST_F(UntrustedWeatherServiceTest, AServerThatCannotBeVerifiedIsNeverRead)
 {
     answer = [](const LoopbackHttpsServer::Request &) { return LoopbackHttpsServer::response(200, test::weekForecast()); };
-    EXPECT_EQ(loaded(shanghai).failure, "Couldn't load the weather.\nURLError 6");
+    EXPECT_EQ(loaded(shanghaiDestination).failure, "Couldn't load the weather.\nURLError 6");
     EXPECT_TRUE(targets.empty());
 }
