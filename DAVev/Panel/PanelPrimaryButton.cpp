@@ -17,7 +17,7 @@ namespace tavrix {
 
 namespace {
 
-constexpr double symbolSize = 11.5;
+constexpr double buttonSymbolSize = 11.5;
 constexpr double spacing = 6;
 constexpr QMarginsF padding(15, 7, 15, 7);
 
@@ -70,8 +70,8 @@ QSize PanelPrimaryButton::sizeHint() const
     const QFontMetricsF metrics(font());
     double width = metrics.horizontalAdvance(text());
     if (m_icon)
-        width += symbolSize + spacing;
-    const double height = std::max(metrics.height(), symbolSize);
+        width += buttonSymbolSize + spacing;
+    const double height = std::max(metrics.height(), buttonSymbolSize);
     return {int(std::ceil(width + padding.left() + padding.right())), int(std::ceil(height + padding.top() + padding.bottom()))};
 }
 
@@ -85,11 +85,11 @@ void PanelPrimaryButton::paintEvent(QPaintEvent *)
 
     const QFontMetricsF metrics(font());
     const double textWidth = metrics.horizontalAdvance(text());
-    const double rowWidth = textWidth + (m_icon ? symbolSize + spacing : 0);
+    const double rowWidth = textWidth + (m_icon ? buttonSymbolSize + spacing : 0);
     double x = shape.center().x() - rowWidth / 2;
     if (m_icon) {
-        painter.drawImage(QPointF(x, shape.center().y() - symbolSize / 2), SymbolIcon::render(*m_icon, symbolSize, m_foreground, devicePixelRatioF()));
-        x += symbolSize + spacing;
+        painter.drawImage(QPointF(x, shape.center().y() - buttonSymbolSize / 2), SymbolIcon::render(*m_icon, buttonSymbolSize, m_foreground, devicePixelRatioF()));
+        x += buttonSymbolSize + spacing;
     }
     painter.setPen(m_foreground);
     painter.drawText(QRectF(x, shape.top(), textWidth + 1, shape.height()), Qt::AlignVCenter | Qt::AlignLeft, text());

@@ -6,7 +6,7 @@ namespace tavrix {
 
 namespace {
 
-const QString kCategory = QStringLiteral("system");
+const QString systemCategory = QStringLiteral("system");
 constexpr double kHiddenFilesCheckDelay = 0.35;
 
 } // namespace
@@ -49,20 +49,20 @@ void SystemActions::lockScreen()
     // so that logs read the same everywhere. The failure's own text says what was tried.
     m_session.lockScreen([](std::optional<std::pair<platform::DesktopSession::LockFailure, QString>> failure) {
         if (!failure)
-            Log::event(kCategory, QStringLiteral("lockScreen"));
+            Log::event(systemCategory, QStringLiteral("lockScreen"));
         else if (failure->first == platform::DesktopSession::LockFailure::noSessionBus)
-            Log::error(kCategory, QStringLiteral("lockScreen: dlopen login.framework failed"));
+            Log::error(systemCategory, QStringLiteral("lockScreen: dlopen login.framework failed"));
         else
-            Log::error(kCategory, QStringLiteral("lockScreen: SACLockScreenImmediate not found"));
+            Log::error(systemCategory, QStringLiteral("lockScreen: SACLockScreenImmediate not found"));
     });
 }
 
 void SystemActions::showDesktop()
 {
     if (m_windows.toggleShowingDesktop())
-        Log::event(kCategory, QStringLiteral("showDesktop"));
+        Log::event(systemCategory, QStringLiteral("showDesktop"));
     else
-        Log::error(kCategory, QStringLiteral("showDesktop: CoreDockSendNotification not found"));
+        Log::error(systemCategory, QStringLiteral("showDesktop: CoreDockSendNotification not found"));
 }
 
 void SystemActions::toggleHiddenFiles(HiddenFilesCompletion completion)
@@ -70,18 +70,18 @@ void SystemActions::toggleHiddenFiles(HiddenFilesCompletion completion)
     const auto setting = m_session.hiddenFilesSetting();
     const bool before = boolFromPref(setting);
     if (!setting || !m_session.setHiddenFilesShown(!before)) {
-        Log::error(kCategory, QStringLiteral("toggleHiddenFiles: Finder event unavailable"));
+        Log::error(systemCategory, QStringLiteral("toggleHiddenFiles: Finder event unavailable"));
         completion(std::nullopt);
         return;
     }
     m_pendingCheck = m_scheduler.after(kHiddenFilesCheckDelay, [this, before, completion = std::move(completion)] {
         const bool after = boolFromPref(m_session.hiddenFilesSetting());
         if (after == before) {
-            Log::error(kCategory, QStringLiteral("toggleHiddenFiles: state unchanged"));
+            Log::error(systemCategory, QStringLiteral("toggleHiddenFiles: state unchanged"));
             completion(std::nullopt);
             return;
         }
-        Log::event(kCategory, QStringLiteral("toggleHiddenFiles → ") + (after ? QStringLiteral("true") : QStringLiteral("false")));
+        Log::event(systemCategory, QStringLiteral("toggleHiddenFiles → ") + (after ? QStringLiteral("true") : QStringLiteral("false")));
         completion(after);
     });
 }

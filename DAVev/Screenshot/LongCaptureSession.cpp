@@ -13,7 +13,7 @@ namespace tavrix {
 
 namespace {
 
-const QString category = QStringLiteral("long");
+const QString longCategory = QStringLiteral("long");
 constexpr double tickInterval = 0.25;
 
 bool usable(const QRectF &region)
@@ -77,7 +77,7 @@ CaptureSpace LongCaptureSession::space() const
 void LongCaptureSession::start(const QRectF &region)
 {
     if (isActive()) {
-        Log::event(category, QStringLiteral("start ignored — already active"));
+        Log::event(longCategory, QStringLiteral("start ignored — already active"));
         return;
     }
     if (!usable(region))
@@ -104,7 +104,7 @@ void LongCaptureSession::start(const QRectF &region)
     m_stillPixels.reset();
     m_stitcher.reset();
     m_screen = screen;
-    Log::event(category, QStringLiteral("start"));
+    Log::event(longCategory, QStringLiteral("start"));
     beginScrolling(region, m_token);
 }
 
@@ -123,7 +123,7 @@ void LongCaptureSession::beginScrolling(const QRectF &region, std::uint64_t toke
         if (self)
             self->setUp(token);
     });
-    Log::event(category, QStringLiteral("scrolling region=%1x%2").arg(int(region.width())).arg(int(region.height())));
+    Log::event(longCategory, QStringLiteral("scrolling region=%1x%2").arg(int(region.width())).arg(int(region.height())));
     m_timer = m_services.scheduler.every(tickInterval, [self, token] {
         if (self)
             self->captureTick(token);
@@ -257,7 +257,7 @@ void LongCaptureSession::finish()
     m_lifecycle.update(QStringLiteral("finishing"));
     m_timer.cancel();
     closeWindows();
-    Log::event(category, QStringLiteral("finish"));
+    Log::event(longCategory, QStringLiteral("finish"));
     if (m_capturing)
         m_finishPending = true;
     else
@@ -292,7 +292,7 @@ bool LongCaptureSession::handleEscape()
 
 void LongCaptureSession::cancel()
 {
-    Log::event(category, QStringLiteral("cancel"));
+    Log::event(longCategory, QStringLiteral("cancel"));
     m_lifecycle.end(QStringLiteral("cancelled"));
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double hoverDuration = 0.12;
 constexpr double iconWidth = 20;
-constexpr double textSize = 13;
+constexpr double rowTextSize = 13;
 
 } // namespace
 
@@ -45,7 +45,7 @@ bool SettingsSidebarRow::isHovering() const
 
 QSize SettingsSidebarRow::sizeHint() const
 {
-    return {164, int(8 + QFontMetricsF(PanelText::font(textSize, QFont::Normal)).height() + 8)};
+    return {164, int(8 + QFontMetricsF(PanelText::font(rowTextSize, QFont::Normal)).height() + 8)};
 }
 
 void SettingsSidebarRow::paintEvent(QPaintEvent *)
@@ -60,10 +60,10 @@ void SettingsSidebarRow::paintEvent(QPaintEvent *)
     const QColor iconColour = m_selected ? PanelInk::primary() : PanelInk::secondary();
     const QRectF iconBox(content.left(), content.top(), iconWidth, content.height());
     const double ratio = devicePixelRatioF();
-    const QRectF glyph(iconBox.center().x() - textSize / 2, iconBox.center().y() - textSize / 2, textSize, textSize);
-    painter.drawImage(glyph, SymbolIcon::render(settings_section::icon(m_section), textSize, iconColour, ratio));
+    const QRectF glyph(iconBox.center().x() - rowTextSize / 2, iconBox.center().y() - rowTextSize / 2, rowTextSize, rowTextSize);
+    painter.drawImage(glyph, SymbolIcon::render(settings_section::icon(m_section), rowTextSize, iconColour, ratio));
 
-    painter.setFont(PanelText::font(textSize, m_selected ? QFont::Medium : QFont::Normal));
+    painter.setFont(PanelText::font(rowTextSize, m_selected ? QFont::Medium : QFont::Normal));
     painter.setPen(PanelInk::primary());
     const QRectF textBox = content.adjusted(iconWidth + 10, 0, 0, 0);
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(textBox.width())));

@@ -19,7 +19,7 @@ using platform::MediaWriterStatus;
 
 namespace {
 
-const QString category = QStringLiteral("record");
+const QString recordCategory = QStringLiteral("record");
 constexpr CaptureOutputType allOutputs[] = {CaptureOutputType::screen, CaptureOutputType::audio,
                                             CaptureOutputType::microphone};
 
@@ -126,7 +126,7 @@ QCoro::Task<void> ScreenRecorder::start(QRectF region, platform::Screens::Screen
     QStringList excluded;
     for (std::uint64_t id : excludedWindows)
         excluded << QString::number(id);
-    Log::event(category, QStringLiteral("config region=%1 screen=%2 display=%3 src=%4 out=%5x%6 scale=%7 exclude=[%8]")
+    Log::event(recordCategory, QStringLiteral("config region=%1 screen=%2 display=%3 src=%4 out=%5x%6 scale=%7 exclude=[%8]")
                              .arg(rectText(region), rectText(frame), screen.name, rectText(clipped))
                              .arg(config.width)
                              .arg(config.height)
@@ -134,7 +134,7 @@ QCoro::Task<void> ScreenRecorder::start(QRectF region, platform::Screens::Screen
 
     auto filter = platform::CaptureFilter::display(std::move(screen), std::move(excludedWindows));
     if (co_await startStream(std::move(filter), config, options, std::move(outputPath), sessionID))
-        Log::event(category, startedLine(QStringLiteral("region"), config, options));
+        Log::event(recordCategory, startedLine(QStringLiteral("region"), config, options));
 }
 
 QCoro::Task<void> ScreenRecorder::start(PickableWindow window, double scale, Options options, QString outputPath,
@@ -146,7 +146,7 @@ QCoro::Task<void> ScreenRecorder::start(PickableWindow window, double scale, Opt
         throw RecordingStartError::capture(ScreenCaptureError::captureFailed);
 
     const platform::CaptureConfiguration config = configuration(int(halfWidth) * 2, int(halfHeight) * 2, options);
-    Log::event(category, QStringLiteral("config window=%1 frame=%2 out=%3x%4 scale=%5")
+    Log::event(recordCategory, QStringLiteral("config window=%1 frame=%2 out=%3x%4 scale=%5")
                              .arg(QString::number(window.id), rectText(window.frame))
                              .arg(config.width)
                              .arg(config.height)
@@ -154,7 +154,7 @@ QCoro::Task<void> ScreenRecorder::start(PickableWindow window, double scale, Opt
 
     if (co_await startStream(platform::CaptureFilter::window(window.id), config, options, std::move(outputPath),
                              sessionID))
-        Log::event(category, startedLine(QStringLiteral("window"), config, options));
+        Log::event(recordCategory, startedLine(QStringLiteral("window"), config, options));
 }
 
 ScreenRecorder::Inputs ScreenRecorder::makeInputs(platform::MediaWriter &writer, const Options &options,
@@ -302,7 +302,7 @@ QCoro::Task<bool> ScreenRecorder::startStream(platform::CaptureFilter filter, pl
             releaseStream();
         }
     });
-    Log::event(category, QStringLiteral("start aborted — stop/cancel arrived during startup"));
+    Log::event(recordCategory, QStringLiteral("start aborted — stop/cancel arrived during startup"));
     co_return false;
 }
 
@@ -377,7 +377,7 @@ void ScreenRecorder::finalize(std::uint64_t sessionID, StopCompletion completion
         writer->cancelWriting();
         removeFile(m_outputPath);
         releaseStream();
-        Log::event(category, QStringLiteral("stopped before any frame — cancelled writer"));
+        Log::event(recordCategory, QStringLiteral("stopped before any frame — cancelled writer"));
         complete(std::move(completion), std::nullopt);
         return;
     }
@@ -411,10 +411,10 @@ void ScreenRecorder::writerFinished(std::uint64_t sessionID, const std::shared_p
     const MediaWriterStatus status = writer->status();
     const bool completed = status == MediaWriterStatus::completed;
     if (!watchdog)
-        Log::event(category, QStringLiteral("stopped status=%1").arg(int(status)));
+        Log::event(recordCategory, QStringLiteral("stopped status=%1").arg(int(status)));
     else if (!completed)
         // The writer may still complete the file; the session's discard moves it to the trash.
-        Log::error(category, QStringLiteral("finalization timed out"));
+        Log::error(recordCategory, QStringLiteral("finalization timed out"));
     releaseStream();
     complete(std::move(finishing.completion), completed ? std::optional<QString>(finishing.path) : std::nullopt);
 }
@@ -439,7 +439,7 @@ void ScreenRecorder::cancelStep(std::uint64_t sessionID, CancelCompletion comple
             m_writer->cancelWriting();
         removeFile(m_outputPath);
         releaseStream();
-        Log::event(category, QStringLiteral("cancelled"));
+        Log::event(recordCategory, QStringLiteral("cancelled"));
     }
     complete(std::move(completion));
 }
@@ -448,7 +448,7 @@ void ScreenRecorder::streamStopped(const void *stream, const MediaError &error)
 {
     if (!m_stream || m_stream.get() != stream || m_finished || m_stopRequested)
         return;
-    Log::error(category, QStringLiteral("stream stopped: ") + error.message);
+    Log::error(recordCategory, QStringLiteral("stream stopped: ") + error.message);
     onMain([this, error] { onStopped(error); });
 }
 
@@ -461,7 +461,7 @@ void ScreenRecorder::pause()
         // A mark still set belongs to a gap no buffer has closed yet: both pauses are one gap.
         if (!m_pauseMark.isValid())
             m_pauseMark = m_writtenEnd.isValid() ? m_writtenEnd : m_lastVideoPTS;
-        Log::event(category, QStringLiteral("pause"));
+        Log::event(recordCategory, QStringLiteral("pause"));
     });
 }
 
@@ -471,7 +471,7 @@ void ScreenRecorder::resume()
         if (!m_paused)
             return;
         m_paused = false;
-        Log::event(category, QStringLiteral("resume"));
+        Log::event(recordCategory, QStringLiteral("resume"));
     });
 }
 
