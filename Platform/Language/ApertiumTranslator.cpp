@@ -222,8 +222,9 @@ QCoro::Task<std::optional<TranslationOutcome>> ApertiumTranslator::translate(QSt
     // The mode comes from the table, never from the text; the text goes through stdin only.
     const QStringList arguments = {QStringLiteral("-d"), where.dataDir, QStringLiteral("-u"), QStringLiteral("-f"),
                                    QStringLiteral("txt"), chosen->mode};
-    auto run = std::make_shared<Run>(m_scheduler, cancel);
-    co_return co_await RunAwaitable(run, where.program, arguments, text.toUtf8());
+    // A named awaiter: GCC 12 mishandles the lifetime of temporaries inside a co_await expression.
+    RunAwaitable running(std::make_shared<Run>(m_scheduler, cancel), where.program, arguments, text.toUtf8());
+    co_return co_await running;
 }
 
 } // namespace tavrix::platform
