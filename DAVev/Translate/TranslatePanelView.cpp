@@ -152,19 +152,20 @@ QWidget *TranslatePanelView::makeBody()
     m_source->viewport()->setAutoFillBackground(false);
     ToolField::applyInk(*m_source);
     inset->addWidget(m_source);
+    // The editor takes the room the result leaves, down to its minimum, rather than asking for more.
+    surface->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     column->addWidget(surface, 1);
     column->addWidget(new PanelLabel(L("translate.target"), PanelText::font(11, QFont::Normal), PanelInk::tertiary()));
-    auto *card = new PanelSurface({PanelInk::withOpacity(PanelInk::accent(), 0.1)}, 10);
-    auto *padding = new QVBoxLayout(card);
-    padding->setContentsMargins(8, 8, 8, 8);
+    // The card is the label's own background: a layout wraps a direct child's text to its width.
     m_result = new QLabel;
     m_result->setFont(PanelText::font(13, QFont::Normal));
     m_result->setWordWrap(true);
     m_result->setTextFormat(Qt::PlainText);
     m_result->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    padding->addWidget(m_result);
-    column->addWidget(card);
+    m_result->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; padding: 8px; }")
+                                .arg(css(PanelInk::withOpacity(PanelInk::accent(), 0.1))));
+    column->addWidget(m_result);
     scroll->setWidget(body);
     return scroll;
 }
@@ -200,6 +201,8 @@ void TranslatePanelView::showResult()
                          : !m_model.status().isEmpty() ? m_model.status()
                                                         : QStringLiteral("—");
     m_result->setText(text);
+    // The scroll column sizes by minimum heights; a wrapped failure text needs all its lines.
+    m_result->setMinimumHeight(m_result->heightForWidth(contentSize.width() - 2 * 12));
     QPalette palette = m_result->palette();
     palette.setColor(QPalette::WindowText, translated ? PanelInk::primary() : PanelInk::tertiary());
     m_result->setPalette(palette);

@@ -237,6 +237,8 @@ TEST_F(TranslatePanelTest, AnUnavailablePairShowsTheFailureInTertiaryInkWithCopy
     EXPECT_EQ(result.palette().color(QPalette::WindowText), PanelInk::tertiary());
     EXPECT_FALSE(panel.view()->copyButton().isEnabled());
     EXPECT_TRUE(panel.view()->retranslateButton().isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_GE(result.height(), result.heightForWidth(result.width())) << "the whole failure text shows";
     Snapshot::onDark(*panel.window(), QStringLiteral("translate-unavailable"));
 }
 
