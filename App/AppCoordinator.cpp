@@ -294,6 +294,9 @@ void AppCoordinator::buildTranslate()
                                                                       .screens = m_services.screens,
                                                                       .rememberFocus = &PanelInteractionLifecycle::rememberFrontmost,
                                                                       .recognizer = m_services.textRecognizer,
+                                                                      .detector = m_services.languageDetector,
+                                                                      .translator = m_services.translator,
+                                                                      .pasteboard = m_services.pasteboard,
                                                                   }));
         TranslatePanelController &panel = *m_translatePanel;
         return PanelSwitchboard::Panel{

@@ -78,6 +78,8 @@ class SessionKeyboard;
 class SystemPermissions;
 class SystemWake;
 class TextRecognizer;
+class Translator;
+class LanguageDetector;
 class WindowSystem;
 class Workspace;
 } // namespace platform
@@ -108,6 +110,8 @@ public:
         platform::ScreenGrabber &screenGrabber;
         platform::ColorSampler &colorSampler;
         platform::TextRecognizer &textRecognizer;
+        const platform::LanguageDetector &languageDetector;
+        platform::Translator &translator;
         const platform::Bundle &bundle;
         // The web service's deployment, chosen before the coordinator exists, the one transport
         // every web client shares, and the keyring that alone keeps their secrets.

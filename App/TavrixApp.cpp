@@ -22,6 +22,8 @@
 #include "Platform/Input/X11SessionKeyboard.h"
 #include "Platform/Location/GeoCluePositionSource.h"
 #include "Platform/Net/HttpClient.h"
+#include "Platform/Language/ApertiumTranslator.h"
+#include "Platform/Language/Cld2LanguageDetector.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
 #include "Platform/Capture/X11ColorSampler.h"
 #include "Platform/Permissions/LinuxSystemPermissions.h"
@@ -191,6 +193,8 @@ int TavrixApp::run(int argc, char *argv[])
     platform::X11ScreenGrabber screenGrabber(scheduler);
     platform::X11ColorSampler colorSampler(screenGrabber, scheduler);
     platform::TesseractTextRecognizer textRecognizer(scheduler);
+    platform::Cld2LanguageDetector languageDetector;
+    platform::ApertiumTranslator translator(scheduler);
     platform::LogindSystemWake wake(QDBusConnection::systemBus());
     platform::X11GlobalEventSource outsideClicks;
     listenForOutsideClicks(outsideClicks);
@@ -213,6 +217,8 @@ int TavrixApp::run(int argc, char *argv[])
         .screenGrabber = screenGrabber,
         .colorSampler = colorSampler,
         .textRecognizer = textRecognizer,
+        .languageDetector = languageDetector,
+        .translator = translator,
         .bundle = bundle,
         .environment = std::get<CorvathV3Environment>(environment),
         .http = http,

@@ -35,3 +35,6 @@ pkg_check_modules(X11RECORDING REQUIRED IMPORTED_TARGET x11 x11-xcb xext xfixes 
 pkg_check_modules(X11COMPOSITOR REQUIRED IMPORTED_TARGET xcb xcb-xfixes)
 # Text recognition.
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
+# Language detection: CLD2 ships no pkg-config file.
+find_library(CLD2_LIBRARY cld2 REQUIRED)
+find_path(CLD2_INCLUDE_DIR cld2/public/compact_lang_det.h REQUIRED)

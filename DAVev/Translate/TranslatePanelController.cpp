@@ -10,10 +10,11 @@ TranslatePanelController::TranslatePanelController(ThemeStore &themeStore, Servi
     , m_services(std::move(services))
     , m_host(themeStore, {QStringLiteral("panel.translate"), baseSize, cornerRadius, TranslatePanelView::contentSize},
              {m_services.scheduler, m_services.screens, m_services.rememberFocus}, [this] {
-                 m_view = new TranslatePanelView(m_services.scheduler, [self = QPointer(this)] {
-                     if (self)
-                         self->hide(true);
-                 });
+                 m_view = new TranslatePanelView(m_model, m_services.pasteboard, m_services.scheduler,
+                                                 [self = QPointer(this)] {
+                                                     if (self)
+                                                         self->hide(true);
+                                                 });
                  return m_view;
              })
 {
@@ -22,6 +23,7 @@ TranslatePanelController::TranslatePanelController(ThemeStore &themeStore, Servi
             self->hide(true);
         return true;
     });
+    connect(&m_model, &TranslateModel::requestTokenChanged, this, [this] { m_runner.start(); });
 }
 
 // A recognition still running goes with the panel; the diagnostics centre hears that it ended.
@@ -59,12 +61,13 @@ QCoro::Task<void> TranslatePanelController::recognize(QPointer<TranslatePanelCon
 void TranslatePanelController::show(const QString &text)
 {
     m_host.show();
-    m_view->setText(text);
+    m_model.requestTranslation(text);
 }
 
 void TranslatePanelController::hide(bool restoreFocus)
 {
     m_recognition.end(QStringLiteral("cancelled"));
+    m_runner.stop();
     m_host.hide(restoreFocus);
 }
 

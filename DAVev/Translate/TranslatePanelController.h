@@ -2,6 +2,8 @@
 
 #include "DAVev/Lifecycle/InteractionLifecycle.h"
 #include "DAVev/Panel/ToolPanelHost.h"
+#include "DAVev/Translate/TranslateModel.h"
+#include "DAVev/Translate/TranslateRunner.h"
 
 #include <QImage>
 #include <QObject>
@@ -13,7 +15,10 @@
 #include <memory>
 
 namespace tavrix::platform {
+class LanguageDetector;
+class Pasteboard;
 class TextRecognizer;
+class Translator;
 }
 
 namespace tavrix {
@@ -21,8 +26,9 @@ namespace tavrix {
 class ThemeStore;
 class TranslatePanelView;
 
-// The translation panel: reads the text of a captured image and shows it. A hide drops a
-// recognition still running. Main thread only.
+// The translation panel: reads the text of a captured image, shows it and translates it on this
+// machine; each new request starts a translation. A hide drops a recognition and a translation
+// still running, so nothing runs while the panel is hidden. Main thread only.
 class TranslatePanelController : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +40,9 @@ public:
         platform::Screens &screens;
         ToolPanelHost::RememberFocus rememberFocus;
         platform::TextRecognizer &recognizer;
+        const platform::LanguageDetector &detector;
+        platform::Translator &translator;
+        platform::Pasteboard &pasteboard;
     };
 
     TranslatePanelController(ThemeStore &themeStore, Services services, QObject *parent = nullptr);
@@ -50,6 +59,8 @@ public:
     // Nothing before the first show.
     QWidget *window() const { return m_host.window(); }
     TranslatePanelView *view() const { return m_view; }
+    TranslateModel &model() { return m_model; }
+    bool isTranslating() const { return m_runner.isRunning(); }
 
 private:
     static QCoro::Task<void> recognize(QPointer<TranslatePanelController> self, QImage image, std::uint64_t token,
@@ -58,6 +69,8 @@ private:
 
     Services m_services;
     InteractionLifecycle m_recognition{QStringLiteral("translate.ocr")};
+    TranslateModel m_model;
+    TranslateRunner m_runner{m_model, m_services.detector, m_services.translator};
     TranslatePanelView *m_view = nullptr; // owned by the host's window
     ToolPanelHost m_host;
 };

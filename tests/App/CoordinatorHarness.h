@@ -9,6 +9,7 @@
 #include "tests/Support/FakeActiveApplicationWatcher.h"
 #include "tests/Support/FakeApplicationActivation.h"
 #include "tests/Support/FakeDesktopSession.h"
+#include "tests/Support/FakeLanguageDetector.h"
 #include "tests/Support/FakeHttpTransport.h"
 #include "tests/Support/FakeKeychain.h"
 #include "tests/Support/FakePositionSource.h"
@@ -21,6 +22,7 @@
 #include "tests/Support/FakeSystemPermissions.h"
 #include "tests/Support/FakeSystemWake.h"
 #include "tests/Support/FakeTextRecognizer.h"
+#include "tests/Support/FakeTranslator.h"
 #include "tests/Support/FakeWindowSystem.h"
 #include "tests/Support/FakeWorkspace.h"
 #include "tests/Support/ManualScheduler.h"
@@ -99,6 +101,8 @@ struct CoordinatorHarness {
             .screenGrabber = grabber,
             .colorSampler = colorSampler,
             .textRecognizer = textRecognizer,
+            .languageDetector = languageDetector,
+            .translator = translator,
             .bundle = bundle,
             .environment = environment,
             .http = *transport,
@@ -150,6 +154,8 @@ struct CoordinatorHarness {
     FakeScreenGrabber grabber{scheduler};
     FakeColorSampler colorSampler;
     FakeTextRecognizer textRecognizer{scheduler};
+    FakeLanguageDetector languageDetector;
+    FakeTranslator translator;
     platform::Bundle bundle;
     FakeHttpTransport http;
     // The web service and the transport to it; a test may point both at a loopback service.

@@ -1,0 +1,64 @@
+#include "DAVev/Translate/TranslateModel.h"
+
+#include "Platform/Language/LanguageDetector.h"
+
+namespace tavrix {
+
+namespace {
+
+// Every assignment notifies, as the view redraws on each.
+template <typename Signal>
+void assign(TranslateModel *model, QString &field, const QString &value, Signal signal)
+{
+    field = value;
+    emit(model->*signal)();
+}
+
+} // namespace
+
+void TranslateModel::setSourceText(const QString &text)
+{
+    assign(this, m_sourceText, text, &TranslateModel::sourceTextChanged);
+}
+
+void TranslateModel::setTranslatedText(const QString &text)
+{
+    assign(this, m_translatedText, text, &TranslateModel::translatedTextChanged);
+}
+
+void TranslateModel::setStatus(const QString &text)
+{
+    assign(this, m_status, text, &TranslateModel::statusChanged);
+}
+
+void TranslateModel::setTargetSelection(const QString &id)
+{
+    assign(this, m_targetSelection, id, &TranslateModel::targetSelectionChanged);
+}
+
+void TranslateModel::requestTranslation(const QString &text)
+{
+    setSourceText(text);
+    setTranslatedText({});
+    setStatus({});
+    raiseToken();
+}
+
+void TranslateModel::rerun()
+{
+    setTranslatedText({});
+    raiseToken();
+}
+
+void TranslateModel::raiseToken()
+{
+    ++m_requestToken;
+    emit requestTokenChanged();
+}
+
+QString TranslateModel::detectLanguage(const platform::LanguageDetector &detector, const QString &text)
+{
+    return detector.detect(text);
+}
+
+} // namespace tavrix
