@@ -1,5 +1,6 @@
 #include "Platform/Desktop/CompositorWatch.h"
 #include "Platform/Desktop/XcbAtom.h"
+#include "tests/Support/Patience.h"
 
 #include <QTest>
 
@@ -11,7 +12,7 @@ using tavrix::platform::CompositorWatch;
 
 namespace {
 
-constexpr int patienceMs = 10000;
+using tavrix::test::patienceMs;
 
 // A compositing manager as the watch sees one: a client of its own holding the screen's
 // compositing selection until it disconnects.

@@ -2,6 +2,7 @@
 #include "Platform/Desktop/XcbAtom.h"
 #include "tests/Support/FakeStatusNotifierWatcher.h"
 #include "tests/Support/PrivateBus.h"
+#include "tests/Support/Patience.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -18,7 +19,7 @@ using tavrix::test::PrivateBus;
 
 namespace {
 
-constexpr int patienceMs = 10000;
+using tavrix::test::patienceMs;
 
 QDBusConnection deadBus()
 {

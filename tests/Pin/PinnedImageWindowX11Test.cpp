@@ -5,6 +5,7 @@
 #include "tests/Support/FakeScreens.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/XDisplay.h"
+#include "tests/Support/Patience.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -23,7 +24,7 @@ using tavrix::test::XDisplay;
 
 namespace {
 
-constexpr int patienceMs = 20000;
+using tavrix::test::patienceMs;
 
 xcb_connection_t *connection()
 {
