@@ -162,7 +162,14 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     trace(QStringLiteral("corvathEnvironment"));
     m_account = traced("account", std::make_unique<AccountStore>(m_corvathEnvironment, m_services.http, m_services.keychain, defaults,
                                                                  m_services.workspace, scheduler));
-    m_authenticator = traced("authenticator", std::make_unique<AuthenticatorStore>());
+    m_authenticator = traced("authenticator", std::make_unique<AuthenticatorStore>(AuthenticatorStore::Services{
+                                                  .environmentID = m_corvathEnvironment.storageNamespace,
+                                                  .keychain = m_services.keychain,
+                                                  .preferences = defaults,
+                                                  .scheduler = scheduler,
+                                                  .ownerAuthentication = m_services.ownerAuthentication,
+                                              }));
+    wireAuthenticator();
     logLaunch();
     m_permissions = traced("permissions", std::make_unique<PermissionService>(m_services.systemPermissions, defaults));
     m_permissionGate = traced("permissionGate", std::make_unique<PermissionGatePanelController>(
@@ -248,10 +255,40 @@ void AppCoordinator::observeActivationAndWake()
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             m_account->refreshIfStale();
+        else if (state == Qt::ApplicationInactive)
+            m_authenticator->lockNow();
     });
     if (m_services.wake)
         connect(m_services.wake, &platform::SystemWake::woke, this, [this] { m_account->refreshIfStale(); });
     trace(QStringLiteral("observers"));
+}
+
+void AppCoordinator::wireAuthenticator()
+{
+    AccountStore *account = m_account.get();
+    AuthenticatorStore *authenticator = m_authenticator.get();
+    authenticator->setIsLoggedInProvider([account] { return account->isLoggedIn(); });
+    authenticator->setUserIdProvider([account] {
+        return account->user() ? std::optional<QString>(account->user()->userId) : std::nullopt;
+    });
+    // The vault follows the signed-in user: loaded for each new one, kept or forgotten at sign-out.
+    auto lastUser = std::make_shared<std::optional<QString>>();
+    const auto followUser = [account, authenticator, lastUser] {
+        const auto user = account->user() ? std::optional<QString>(account->user()->userId) : std::nullopt;
+        if (user == *lastUser)
+            return;
+        *lastUser = user;
+        if (user)
+            authenticator->loadCache();
+    };
+    connect(account, &AccountStore::userChanged, authenticator, followUser);
+    connect(account, &AccountStore::signOutEvents, authenticator, [authenticator](AccountStore::SignOutReason reason) {
+        if (reason == AccountStore::SignOutReason::sessionExpired || authenticator->hasUnsynced())
+            authenticator->resetSession();
+        else
+            authenticator->clearLocalCache();
+    });
+    followUser();
 }
 
 void AppCoordinator::buildCapture()

@@ -65,6 +65,7 @@ class Bundle;
 class DesktopSession;
 class HttpTransport;
 class Keychain;
+class OwnerAuthentication;
 class KeystrokePoster;
 class LoginItemService;
 class Pasteboard;
@@ -118,6 +119,8 @@ public:
         const CorvathV3Environment &environment;
         platform::HttpTransport &http;
         platform::Keychain &keychain;
+        // Asks the desktop whether the session's owner is present, for the authenticator's lock.
+        platform::OwnerAuthentication &ownerAuthentication;
         std::function<std::unique_ptr<UpdaterController>()> makeUpdater;
         std::function<void()> quit;
         std::function<void(const QString &step)> trace = {};
@@ -209,6 +212,7 @@ private:
     void logLaunch();
     void startFrontmostTracking();
     void observeActivationAndWake();
+    void wireAuthenticator();
     void buildCapture();
     void buildTranslate();
     void registerFeatures();

@@ -32,6 +32,7 @@
 #include "Platform/Runtime/QtScheduler.h"
 #include "Platform/Runtime/SingleInstance.h"
 #include "Platform/Runtime/UnixSignalWatcher.h"
+#include "Platform/Secrets/PolkitOwnerAuthentication.h"
 #include "Platform/Secrets/SecretServiceKeychain.h"
 #include "Platform/Updates/FeedUpdater.h"
 #include "Platform/Workspace/LinuxWorkspace.h"
@@ -176,6 +177,7 @@ int TavrixApp::run(int argc, char *argv[])
     platform::QtScheduler scheduler;
     platform::HttpClient http(scheduler);
     platform::SecretServiceKeychain keychain(scheduler);
+    platform::PolkitOwnerAuthentication ownerAuthentication(QDBusConnection::systemBus(), scheduler);
     platform::Preferences defaults(platform::Preferences::defaultPath());
     LocalizationManager::shared().attach(defaults);
     platform::XdgAutostartLoginItem loginItems;
@@ -223,6 +225,7 @@ int TavrixApp::run(int argc, char *argv[])
         .environment = std::get<CorvathV3Environment>(environment),
         .http = http,
         .keychain = keychain,
+        .ownerAuthentication = ownerAuthentication,
         .makeUpdater = [&] { return makeUpdater(bundle, scheduler, http); },
         .quit = [] { QApplication::quit(); },
         .wake = &wake,

@@ -1,8 +1,125 @@
 #include "DAVev/Authenticator/AuthenticatorStore.h"
 
+#include "DAVev/Core/L10n.h"
+#include "DAVev/Core/Log.h"
+#include "DAVev/Core/SystemLocale.h"
+#include "Platform/Runtime/Preferences.h"
+#include "Platform/Runtime/Scheduler.h"
+#include "Platform/Secrets/OwnerAuthentication.h"
+
+#include <unicode/coll.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
 namespace tavrix {
 
-AuthenticatorStore::AuthenticatorStore(QObject *parent) : QObject(parent) {}
+namespace {
+
+const QString storeLogCategory = QStringLiteral("auth");
+
+// One more edit of a record; false when its counter cannot grow any further.
+bool bumpVersion(qint64 &version)
+{
+    if (version == std::numeric_limits<qint64>::max())
+        return false;
+    ++version;
+    return true;
+}
+
+bool touchAccount(VaultAccount &account, double nowMs)
+{
+    account.updatedAt = nowMs;
+    return bumpVersion(account.version);
+}
+
+template <typename Record>
+Record *firstWithId(QList<Record> &records, const QUuid &id)
+{
+    for (Record &record : records) {
+        if (record.id == id)
+            return &record;
+    }
+    return nullptr;
+}
+
+VaultAccount *firstAccountWithId(QList<VaultAccount> &accounts, const QUuid &id)
+{
+    for (VaultAccount &account : accounts) {
+        if (account.id() == id)
+            return &account;
+    }
+    return nullptr;
+}
+
+// The collator of the user's collation locale, ignoring case.
+std::unique_ptr<icu::Collator> vaultCollator()
+{
+    const QString name = SystemLocale::name("LC_COLLATE");
+    const icu::Locale locale(SystemLocale::language(name).toStdString().c_str(), SystemLocale::region(name).toStdString().c_str());
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+    if (U_FAILURE(status) || !collator)
+        return nullptr;
+    collator->setStrength(icu::Collator::SECONDARY);
+    return collator;
+}
+
+bool collatesBefore(const icu::Collator *collator, const QString &a, const QString &b)
+{
+    if (!collator)
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    UErrorCode status = U_ZERO_ERROR;
+    return collator->compare(icu::UnicodeString(reinterpret_cast<const char16_t *>(a.utf16()), int32_t(a.size())),
+                             icu::UnicodeString(reinterpret_cast<const char16_t *>(b.utf16()), int32_t(b.size())), status)
+        == UCOL_LESS;
+}
+
+// Ordinal order of Unicode scalar values of the composed forms.
+bool sortIndexBefore(const QString &a, const QString &b)
+{
+    const QList<uint> left = a.normalized(QString::NormalizationForm_C).toUcs4();
+    const QList<uint> right = b.normalized(QString::NormalizationForm_C).toUcs4();
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
+}
+
+} // namespace
+
+AuthenticatorStore::AuthenticatorStore(Services services, QObject *parent)
+    : QObject(parent), m_preferences(services.preferences), m_scheduler(services.scheduler),
+      m_owner(services.ownerAuthentication), m_cache(services.environmentID, services.keychain),
+      m_tick(services.scheduler.now()), m_lockEnabled(services.preferences.boolOr(lockPreference, true))
+{
+    askCanLock();
+}
+
+AuthenticatorStore::~AuthenticatorStore()
+{
+    stopTicking();
+}
+
+double AuthenticatorStore::nowMs() const
+{
+    return m_scheduler.now() * 1000.0;
+}
+
+void AuthenticatorStore::setQuery(const QString &query)
+{
+    if (m_query == query)
+        return;
+    m_query = query;
+    emit queryChanged();
+}
+
+void AuthenticatorStore::setSelectedFilter(const AuthFilter &filter)
+{
+    if (m_filter == filter)
+        return;
+    m_filter = filter;
+    emit selectedFilterChanged();
+}
 
 void AuthenticatorStore::setHasUnsynced(bool hasUnsynced)
 {
@@ -10,6 +127,480 @@ void AuthenticatorStore::setHasUnsynced(bool hasUnsynced)
         return;
     m_hasUnsynced = hasUnsynced;
     emit hasUnsyncedChanged();
+}
+
+void AuthenticatorStore::setPhase(Phase phase)
+{
+    if (m_phase == phase)
+        return;
+    m_phase = std::move(phase);
+    emit phaseChanged();
+}
+
+void AuthenticatorStore::setSnapshot(VaultSyncSnapshot snapshot)
+{
+    m_snapshot = std::move(snapshot);
+    emit snapshotChanged();
+}
+
+void AuthenticatorStore::setLocked(bool locked)
+{
+    if (m_isLocked == locked)
+        return;
+    m_isLocked = locked;
+    emit isLockedChanged();
+}
+
+void AuthenticatorStore::setCanLock(bool canLock)
+{
+    if (m_canLock == canLock)
+        return;
+    m_canLock = canLock;
+    emit canLockChanged();
+}
+
+void AuthenticatorStore::setAuthenticating(bool authenticating)
+{
+    if (m_authenticating == authenticating)
+        return;
+    m_authenticating = authenticating;
+    emit isAuthenticatingChanged();
+}
+
+void AuthenticatorStore::setLockNotice(const QString &notice)
+{
+    if (m_lockNotice == notice)
+        return;
+    m_lockNotice = notice;
+    emit lockNoticeChanged();
+}
+
+void AuthenticatorStore::setStorageProblem(std::optional<qint32> status)
+{
+    const QString text = status ? L10n::string(QStringLiteral("keychain.error.") + platform::Keychain::statusName(*status)) : QString();
+    if (m_storageProblem == text)
+        return;
+    m_storageProblem = text;
+    emit vaultStorageProblemChanged();
+}
+
+// Local vault
+
+QCoro::Task<void> AuthenticatorStore::loadCache()
+{
+    if (!m_isLoggedIn()) {
+        Log::event(storeLogCategory, QStringLiteral("loadCache skipped: signed out"));
+        co_return;
+    }
+    if (m_saveOwed) {
+        // The file is older than the vault in memory: write it instead of reading it.
+        co_await persist();
+        co_return;
+    }
+    const qint64 gen = m_loadGen;
+    const std::optional<QString> user = m_userId();
+    ++m_loadsInFlight;
+    platform::AsyncGate::Hold hold(m_cacheGate);
+    co_await hold.enter();
+    const AuthVaultCache::LoadResult result = co_await m_cache.load(user);
+    hold.leave();
+    --m_loadsInFlight;
+    if (gen != m_loadGen || !m_isLoggedIn() || m_userId() != user)
+        co_return;
+    m_fileUnread = result.keyringFailure.has_value();
+    setStorageProblem(result.keyringFailure);
+    switch (result.outcome) {
+    case AuthVaultCache::Outcome::loaded:
+        applyLoaded(*result.cached);
+        break;
+    case AuthVaultCache::Outcome::ownerMismatch:
+        co_await setAsideOtherOwner(*result.cached);
+        break;
+    case AuthVaultCache::Outcome::unreadable:
+        break;
+    }
+}
+
+void AuthenticatorStore::applyLoaded(const AuthVaultCache::Cached &cached)
+{
+    setSnapshot(cached.snapshot);
+    m_baseUpdatedAt = cached.baseUpdatedAt;
+    setHasUnsynced(cached.hasUnsynced.value_or(false));
+    pruneFilter();
+    if (!m_snapshot.liveAccounts().isEmpty())
+        setPhase({Phase::Kind::loaded, {}});
+}
+
+QCoro::Task<void> AuthenticatorStore::setAsideOtherOwner(const AuthVaultCache::Cached &cached)
+{
+    if (!cached.hasUnsynced.value_or(false) || !cached.userId) {
+        platform::AsyncGate::Hold hold(m_cacheGate);
+        co_await hold.enter();
+        co_await m_cache.clear();
+        hold.leave();
+        resetSession();
+        co_return;
+    }
+    // Those changes never reached the server: the file waits for its owner.
+    const bool kept = m_cache.keepForOwner(*cached.userId);
+    resetSession();
+    if (!kept) {
+        Log::error(storeLogCategory, QStringLiteral("vault of another user kept in place: it could not be moved aside"));
+        m_fileUnread = true;
+        co_return;
+    }
+    co_await loadCache();
+}
+
+void AuthenticatorStore::resetSession()
+{
+    ++m_loadGen;
+    setSnapshot({});
+    m_baseUpdatedAt.reset();
+    setHasUnsynced(false);
+    setSelectedFilter({});
+    setPhase({});
+    m_unlockedUntil.reset();
+    setLocked(false);
+    setLockNotice({});
+    setStorageProblem(std::nullopt);
+    m_fileUnread = false;
+    m_saveOwed = false;
+}
+
+QCoro::Task<void> AuthenticatorStore::clearLocalCache()
+{
+    // A file the keyring kept us from reading may hold changes nobody has seen: it stays.
+    if (!m_fileUnread) {
+        platform::AsyncGate::Hold hold(m_cacheGate);
+        co_await hold.enter();
+        co_await m_cache.clear();
+    }
+    resetSession();
+}
+
+QCoro::Task<void> AuthenticatorStore::refresh()
+{
+    if (m_loadsInFlight > 0) {
+        platform::AsyncGate::Hold hold(m_cacheGate);
+        co_await hold.enter();
+    }
+}
+
+QCoro::Task<void> AuthenticatorStore::retryUnreadFile()
+{
+    if (m_loadsInFlight > 0) {
+        platform::AsyncGate::Hold hold(m_cacheGate);
+        co_await hold.enter();
+    }
+    if (m_fileUnread)
+        co_await loadCache();
+}
+
+QCoro::Task<void> AuthenticatorStore::persist()
+{
+    if (!m_isLoggedIn() || m_fileUnread)
+        co_return;
+    m_persistWanted = true;
+    if (m_persisting)
+        co_return; // the running write writes the then-current vault once more
+    m_persisting = true;
+    while (m_persistWanted) {
+        m_persistWanted = false;
+        platform::AsyncGate::Hold hold(m_cacheGate);
+        co_await hold.enter();
+        if (!m_isLoggedIn() || m_fileUnread)
+            break;
+        const qint64 gen = m_loadGen;
+        const AuthVaultCache::SaveResult result =
+            co_await m_cache.save({m_userId(), m_snapshot, m_baseUpdatedAt, m_hasUnsynced});
+        if (gen == m_loadGen) {
+            m_saveOwed = !result.saved;
+            setStorageProblem(result.keyringFailure);
+        }
+    }
+    m_persisting = false;
+}
+
+void AuthenticatorStore::pruneFilter()
+{
+    if (m_filter.kind != AuthFilter::Kind::folder)
+        return;
+    const bool live = std::any_of(m_snapshot.folders.begin(), m_snapshot.folders.end(),
+                                  [&](const Folder &f) { return f.id == m_filter.folderId && !f.isDeleted; });
+    if (!live)
+        setSelectedFilter({});
+}
+
+// Lock
+
+bool AuthenticatorStore::lockable() const
+{
+    return m_lockEnabled && canReadVault() && m_canLock;
+}
+
+QCoro::Task<void> AuthenticatorStore::askCanLock()
+{
+    const bool can = co_await m_owner.canEvaluate();
+    setCanLock(can);
+    if (!can)
+        setLocked(false);
+}
+
+void AuthenticatorStore::setLockEnabled(bool enabled)
+{
+    if (m_lockEnabled != enabled) {
+        m_lockEnabled = enabled;
+        emit lockEnabledChanged();
+    }
+    m_preferences.set(lockPreference, enabled);
+    if (enabled) {
+        m_unlockedUntil.reset();
+        setLocked(lockable());
+    } else {
+        setLocked(false);
+    }
+}
+
+void AuthenticatorStore::evaluateLockOnOpen()
+{
+    const bool inGrace = m_unlockedUntil && m_scheduler.now() < *m_unlockedUntil;
+    setLocked(lockable() && !inGrace);
+    askCanLock();
+}
+
+void AuthenticatorStore::lockNow()
+{
+    m_unlockedUntil.reset();
+    setLocked(lockable());
+}
+
+QCoro::Task<void> AuthenticatorStore::unlock()
+{
+    if (m_authenticating)
+        co_return;
+    setAuthenticating(true);
+    setLockNotice({});
+    const auto outcome = co_await m_owner.authenticate(L10n::string(QStringLiteral("auth.lock.reason")));
+    if (outcome == platform::OwnerAuthentication::Outcome::authenticated) {
+        m_unlockedUntil = m_scheduler.now() + unlockGrace;
+        setLocked(false);
+    } else if (outcome == platform::OwnerAuthentication::Outcome::noAgent) {
+        setLockNotice(QStringLiteral("auth.lock.noAgent"));
+    }
+    setAuthenticating(false);
+}
+
+// Tick
+
+void AuthenticatorStore::startTicking()
+{
+    m_tick = m_scheduler.now();
+    emit tickChanged();
+    if (m_ticker.isValid() || m_tickAlignment.isValid())
+        return;
+    const double now = m_scheduler.now();
+    double delay = std::ceil(now) - now;
+    if (delay <= 0)
+        delay = 1;
+    const auto fire = [this] {
+        m_tick = m_scheduler.now();
+        emit tickChanged();
+    };
+    m_tickAlignment = m_scheduler.after(delay, [this, fire] {
+        m_tickAlignment = {};
+        fire();
+        m_ticker = m_scheduler.every(1.0, fire);
+    });
+}
+
+void AuthenticatorStore::stopTicking()
+{
+    m_tickAlignment.cancel();
+    m_ticker.cancel();
+    m_tickAlignment = {};
+    m_ticker = {};
+}
+
+// Derived lists
+
+QList<VaultAccount> AuthenticatorStore::visibleAccounts() const
+{
+    const QString needle = m_query.trimmed().toLower();
+    QList<VaultAccount> shown;
+    for (const VaultAccount &account : m_snapshot.liveAccounts()) {
+        if (m_filter.kind == AuthFilter::Kind::favorites && !account.isPinned())
+            continue;
+        if (m_filter.kind == AuthFilter::Kind::folder && account.folderId != m_filter.folderId)
+            continue;
+        if (!needle.isEmpty() && !account.otp.issuer.value_or(QString()).toLower().contains(needle)
+            && !account.otp.accountName.toLower().contains(needle))
+            continue;
+        shown.append(account);
+    }
+    const auto collator = vaultCollator();
+    std::stable_sort(shown.begin(), shown.end(), [&](const VaultAccount &a, const VaultAccount &b) {
+        if (a.isPinned() != b.isPinned())
+            return a.isPinned();
+        if (a.sortIndex.isEmpty() != b.sortIndex.isEmpty())
+            return !a.sortIndex.isEmpty();
+        if (!a.sortIndex.isEmpty() && a.sortIndex != b.sortIndex)
+            return sortIndexBefore(a.sortIndex, b.sortIndex);
+        return collatesBefore(collator.get(), a.otp.issuer.value_or(a.otp.accountName), b.otp.issuer.value_or(b.otp.accountName));
+    });
+    return shown;
+}
+
+QList<Folder> AuthenticatorStore::folders() const
+{
+    QList<Folder> live;
+    for (const Folder &folder : m_snapshot.folders) {
+        if (!folder.isDeleted)
+            live.append(folder);
+    }
+    const auto collator = vaultCollator();
+    std::stable_sort(live.begin(), live.end(),
+                     [&](const Folder &a, const Folder &b) { return collatesBefore(collator.get(), a.name, b.name); });
+    return live;
+}
+
+// Edits
+
+QCoro::Task<bool> AuthenticatorStore::mutate(Change change)
+{
+    if (!m_isLoggedIn())
+        co_return false;
+    co_await retryUnreadFile();
+    if (!m_isLoggedIn() || m_fileUnread)
+        co_return false;
+    VaultSyncSnapshot edited = m_snapshot;
+    if (!change(edited, nowMs())) {
+        Log::error(storeLogCategory, QStringLiteral("vault edit refused: a record's version cannot grow any further"));
+        co_return false;
+    }
+    setSnapshot(std::move(edited));
+    setHasUnsynced(true);
+    co_await persist();
+    co_return true;
+}
+
+QCoro::Task<bool> AuthenticatorStore::add(QList<OTPAccount> accounts)
+{
+    if (accounts.isEmpty())
+        co_return false;
+    const double stamp = nowMs();
+    co_return co_await mutate([accounts = std::move(accounts), stamp](VaultSyncSnapshot &vault, double) {
+        for (const OTPAccount &otp : accounts) {
+            const auto same = std::find_if(vault.accounts.begin(), vault.accounts.end(), [&](const VaultAccount &a) {
+                return !a.isDeleted && a.otp.secret == otp.secret && a.otp.issuer == otp.issuer && a.otp.accountName == otp.accountName;
+            });
+            if (same != vault.accounts.end()) {
+                if (!touchAccount(*same, stamp))
+                    return false;
+                continue;
+            }
+            vault.accounts.removeIf([&](const VaultAccount &a) { return a.id() == otp.id; });
+            VaultAccount record;
+            record.otp = otp;
+            record.createdAt = stamp;
+            record.updatedAt = stamp;
+            vault.accounts.append(record);
+        }
+        return true;
+    });
+}
+
+QCoro::Task<bool> AuthenticatorStore::deleteAccount(QUuid id)
+{
+    co_return co_await mutate([id](VaultSyncSnapshot &vault, double now) {
+        VaultAccount *account = firstAccountWithId(vault.accounts, id);
+        if (!account)
+            return true;
+        account->isDeleted = true;
+        return touchAccount(*account, now);
+    });
+}
+
+QCoro::Task<bool> AuthenticatorStore::toggleFavorite(QUuid id)
+{
+    co_return co_await mutate([id](VaultSyncSnapshot &vault, double now) {
+        VaultAccount *account = firstAccountWithId(vault.accounts, id);
+        if (!account)
+            return true;
+        account->favorite = !account->isPinned();
+        return touchAccount(*account, now);
+    });
+}
+
+QCoro::Task<bool> AuthenticatorStore::updateAccount(QUuid id, std::optional<QString> issuer, QString accountName)
+{
+    co_return co_await mutate([id, issuer = std::move(issuer), accountName = std::move(accountName)](VaultSyncSnapshot &vault, double now) {
+        VaultAccount *account = firstAccountWithId(vault.accounts, id);
+        if (!account)
+            return true;
+        account->otp.issuer = issuer;
+        account->otp.accountName = accountName;
+        return touchAccount(*account, now);
+    });
+}
+
+QCoro::Task<void> AuthenticatorStore::setFolder(QUuid id, std::optional<QUuid> folderId)
+{
+    co_await mutate([id, folderId](VaultSyncSnapshot &vault, double now) {
+        VaultAccount *account = firstAccountWithId(vault.accounts, id);
+        if (!account)
+            return true;
+        account->folderId = folderId;
+        return touchAccount(*account, now);
+    });
+}
+
+QCoro::Task<std::optional<QUuid>> AuthenticatorStore::createFolder(QString name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        co_return std::nullopt;
+    const Folder folder{QUuid::createUuid(), trimmed, std::nullopt, QString(), 1, false};
+    const bool made = co_await mutate([folder](VaultSyncSnapshot &vault, double) {
+        vault.folders.append(folder);
+        return true;
+    });
+    co_return made ? std::optional<QUuid>(folder.id) : std::nullopt;
+}
+
+QCoro::Task<void> AuthenticatorStore::renameFolder(QUuid id, QString name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        co_return;
+    co_await mutate([id, trimmed](VaultSyncSnapshot &vault, double) {
+        Folder *folder = firstWithId(vault.folders, id);
+        if (!folder)
+            return true;
+        folder->name = trimmed;
+        return bumpVersion(folder->version);
+    });
+}
+
+QCoro::Task<void> AuthenticatorStore::deleteFolder(QUuid id)
+{
+    co_await mutate([id](VaultSyncSnapshot &vault, double now) {
+        if (Folder *folder = firstWithId(vault.folders, id)) {
+            folder->isDeleted = true;
+            if (!bumpVersion(folder->version))
+                return false;
+        }
+        for (VaultAccount &account : vault.accounts) {
+            if (account.folderId != id)
+                continue;
+            account.folderId.reset();
+            if (!touchAccount(account, now))
+                return false;
+        }
+        return true;
+    });
+    if (m_filter == AuthFilter::folder(id))
+        setSelectedFilter({});
 }
 
 } // namespace tavrix

@@ -1,24 +1,190 @@
 #pragma once
 
+#include "DAVev/Authenticator/AuthVaultCache.h"
+#include "Platform/Runtime/AsyncGate.h"
+#include "Platform/Runtime/TimerHandle.h"
+
 #include <QObject>
+
+#include <functional>
 
 namespace tavrix {
 
-// The authenticator's state the rest of the app reads: whether local changes wait to be
-// pushed to the cloud. Main thread only.
+namespace platform {
+class OwnerAuthentication;
+class Preferences;
+class Scheduler;
+} // namespace platform
+
+// The authenticator's live state: the signed-in user's vault, the panel's filter and search,
+// the lock with its grace, the one-second tick and the encrypted file on this computer. Every
+// edit works on the local vault and stays marked unsynced until a push carries it away.
+// Main thread only.
 class AuthenticatorStore : public QObject {
     Q_OBJECT
 public:
-    explicit AuthenticatorStore(QObject *parent = nullptr);
+    static constexpr double unlockGrace = 90;
+    static inline const QString lockPreference = QStringLiteral("tv.auth.lock");
 
+    struct Phase {
+        enum class Kind { idle, loading, loaded, failed };
+        Kind kind = Kind::idle;
+        QString message; // for `failed`
+        bool operator==(const Phase &) const = default;
+    };
+
+    struct AuthFilter {
+        enum class Kind { all, favorites, folder };
+        Kind kind = Kind::all;
+        QUuid folderId;
+        static AuthFilter folder(const QUuid &id) { return {Kind::folder, id}; }
+        bool operator==(const AuthFilter &) const = default;
+    };
+
+    struct Services {
+        QString environmentID;
+        platform::Keychain &keychain;
+        platform::Preferences &preferences;
+        platform::Scheduler &scheduler;
+        platform::OwnerAuthentication &ownerAuthentication;
+    };
+
+    explicit AuthenticatorStore(Services services, QObject *parent = nullptr);
+    ~AuthenticatorStore() override;
+
+    void setIsLoggedInProvider(std::function<bool()> provider) { m_isLoggedIn = std::move(provider); }
+    void setUserIdProvider(std::function<std::optional<QString>()> provider) { m_userId = std::move(provider); }
+    bool isLoggedIn() const { return m_isLoggedIn(); }
+    bool canReadVault() const { return m_isLoggedIn(); }
+    bool canModifyVault() const { return m_isLoggedIn(); }
+
+    const Phase &phase() const { return m_phase; }
+    const VaultSyncSnapshot &snapshot() const { return m_snapshot; }
+    double tick() const { return m_tick; }
+    const QString &query() const { return m_query; }
+    void setQuery(const QString &query);
+    const AuthFilter &selectedFilter() const { return m_filter; }
+    void setSelectedFilter(const AuthFilter &filter);
+    std::optional<double> lastSyncedAt() const { return m_lastSyncedAt; }
     bool hasUnsynced() const { return m_hasUnsynced; }
     void setHasUnsynced(bool hasUnsynced);
+    bool lockEnabled() const { return m_lockEnabled; }
+    bool isLocked() const { return m_isLocked; }
+    bool canLock() const { return m_canLock; }
+    bool isAuthenticating() const { return m_authenticating; }
+    // A string key for the locked screen ("auth.lock.noAgent"), or empty.
+    const QString &lockNotice() const { return m_lockNotice; }
+    // What to start or unlock when the keyring kept the vault from loading or saving, or empty.
+    const QString &vaultStorageProblem() const { return m_storageProblem; }
+    qint64 loadGen() const { return m_loadGen; }
+    const AuthVaultCache &cache() const { return m_cache; }
+
+    // Local vault.
+    QCoro::Task<void> loadCache();
+    void resetSession();
+    QCoro::Task<void> clearLocalCache();
+    // Without a sync engine, only waits for a load in flight.
+    QCoro::Task<void> refresh();
+
+    // Lock.
+    void setLockEnabled(bool enabled);
+    void evaluateLockOnOpen();
+    QCoro::Task<void> unlock();
+    void lockNow();
+
+    // Tick: the first firing on the next whole wall-clock second, then every second.
+    void startTicking();
+    void stopTicking();
+
+    // Computed on each read.
+    QList<VaultAccount> visibleAccounts() const;
+    QList<Folder> folders() const;
+
+    // Edits; false (or nothing) when refused.
+    QCoro::Task<bool> add(QList<OTPAccount> accounts);
+    QCoro::Task<bool> add(OTPAccount account) { return add(QList<OTPAccount>{std::move(account)}); }
+    QCoro::Task<bool> deleteAccount(QUuid id);
+    QCoro::Task<bool> toggleFavorite(QUuid id);
+    QCoro::Task<bool> updateAccount(QUuid id, std::optional<QString> issuer, QString accountName);
+    QCoro::Task<void> setFolder(QUuid id, std::optional<QUuid> folderId);
+    QCoro::Task<std::optional<QUuid>> createFolder(QString name);
+    QCoro::Task<void> renameFolder(QUuid id, QString name);
+    QCoro::Task<void> deleteFolder(QUuid id);
 
 signals:
+    void phaseChanged();
+    void snapshotChanged();
+    void tickChanged();
+    void queryChanged();
+    void selectedFilterChanged();
+    void lastSyncedAtChanged();
     void hasUnsyncedChanged();
+    void lockEnabledChanged();
+    void isLockedChanged();
+    void canLockChanged();
+    void isAuthenticatingChanged();
+    void lockNoticeChanged();
+    void vaultStorageProblemChanged();
 
 private:
+    // Changes a copy of the vault; false when the change cannot be made (a counter at its end).
+    using Change = std::function<bool(VaultSyncSnapshot &vault, double nowMs)>;
+
+    QCoro::Task<bool> mutate(Change change);
+    QCoro::Task<void> persist();
+    QCoro::Task<void> retryUnreadFile();
+    void applyLoaded(const AuthVaultCache::Cached &cached);
+    QCoro::Task<void> setAsideOtherOwner(const AuthVaultCache::Cached &cached);
+    void pruneFilter();
+    bool lockable() const;
+    QCoro::Task<void> askCanLock();
+    double nowMs() const;
+
+    void setPhase(Phase phase);
+    void setSnapshot(VaultSyncSnapshot snapshot);
+    void setLocked(bool locked);
+    void setCanLock(bool canLock);
+    void setAuthenticating(bool authenticating);
+    void setLockNotice(const QString &notice);
+    void setStorageProblem(std::optional<qint32> status);
+
+    platform::Preferences &m_preferences;
+    platform::Scheduler &m_scheduler;
+    platform::OwnerAuthentication &m_owner;
+    AuthVaultCache m_cache;
+    platform::AsyncGate m_cacheGate;
+
+    std::function<bool()> m_isLoggedIn = [] { return false; };
+    std::function<std::optional<QString>()> m_userId = [] { return std::optional<QString>(); };
+
+    Phase m_phase;
+    VaultSyncSnapshot m_snapshot;
+    double m_tick = 0;
+    QString m_query;
+    AuthFilter m_filter;
+    std::optional<double> m_lastSyncedAt;
     bool m_hasUnsynced = false;
+    bool m_lockEnabled = true;
+    bool m_isLocked = false;
+    bool m_canLock = true; // until the first answer: the lock fails closed
+    bool m_authenticating = false;
+    QString m_lockNotice;
+    QString m_storageProblem;
+
+    std::optional<double> m_unlockedUntil;
+    std::optional<qint64> m_baseUpdatedAt;
+    qint64 m_loadGen = 0;
+    platform::TimerHandle m_ticker;
+    platform::TimerHandle m_tickAlignment;
+
+    // The signed-in user's file was not read because the keyring did not answer: nothing may
+    // be written over it until it is.
+    bool m_fileUnread = false;
+    // The vault holds changes the file lacks because a save failed; a load would lose them.
+    bool m_saveOwed = false;
+    bool m_persistWanted = false;
+    bool m_persisting = false;
+    int m_loadsInFlight = 0;
 };
 
 } // namespace tavrix

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int inset = 16;
 
-QFont titleFont()
+QFont navigatorTitleFont()
 {
     return PanelText::font(16, QFont::DemiBold);
 }
@@ -94,7 +94,7 @@ QWidget *DateNavigatorPopover::makeHeader()
     m_title = new PaintedButton(
         {10, 30},
         [](QPainter &painter, const QRectF &area, const QString &text) {
-            painter.setFont(titleFont());
+            painter.setFont(navigatorTitleFont());
             painter.setPen(Qt::white);
             painter.drawText(area, Qt::AlignCenter, text);
         },
@@ -206,7 +206,7 @@ QString DateNavigatorPopover::monthLabel(int month) const
 void DateNavigatorPopover::refresh()
 {
     const QString titleText = title();
-    m_title->setLabel(titleText, QFontMetricsF(titleFont()).horizontalAdvance(titleText) + 4);
+    m_title->setLabel(titleText, QFontMetricsF(navigatorTitleFont()).horizontalAdvance(titleText) + 4);
     for (int i = 0; i < 12; ++i) {
         if (m_mode == Mode::month) {
             const int month = i + 1;

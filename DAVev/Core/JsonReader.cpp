@@ -99,6 +99,20 @@ QString JsonReader::string() const
     return platform::Utf8::text(m_value.get_ref<const std::string &>());
 }
 
+QUuid JsonReader::uuid() const
+{
+    const QString text = string();
+    bool canonical = text.size() == 36;
+    for (qsizetype i = 0; canonical && i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        canonical = (i == 8 || i == 13 || i == 18 || i == 23) ? c == u'-' : hex;
+    }
+    if (!canonical)
+        fail(Error::Kind::dataCorrupted, QStringLiteral("Invalid UUID string: \"%1\".").arg(text));
+    return QUuid::fromString(text);
+}
+
 bool JsonReader::boolean() const
 {
     if (!m_value.is_boolean())

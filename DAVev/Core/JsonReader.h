@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUuid>
 
 #include <nlohmann/json.hpp>
 
@@ -67,6 +68,8 @@ public:
     double number(const char *key) const { return member(key).number(); }
     // Absent and null both give nothing.
     std::optional<QString> optionalString(const char *key) const;
+    // A string in the bare 8-4-4-4-12 form, hexadecimal digits in either case (no braces).
+    QUuid uuid() const;
 
     // Each element of this array read by `read`.
     template <typename Read>

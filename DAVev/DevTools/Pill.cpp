@@ -15,7 +15,7 @@ namespace {
 
 constexpr double horizontalPadding = 13;
 constexpr double verticalPadding = 5;
-constexpr double radius = 8;
+constexpr double pillRadius = 8;
 
 } // namespace
 
@@ -78,7 +78,7 @@ void Pill::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor fill = m_primary ? PanelInk::withOpacity(PanelInk::accent(), m_hover->mix(0.16, 0.24)) : PanelInk::white(m_hover->mix(0.06, 0.10));
-    painter.fillPath(PanelShape::continuousRect(rect(), radius), fill);
+    painter.fillPath(PanelShape::continuousRect(rect(), pillRadius), fill);
     painter.setFont(labelFont());
     painter.setPen(m_primary ? accentText() : m_dim ? PanelInk::tertiary() : PanelInk::secondary());
     painter.drawText(rect(), Qt::AlignCenter, text());

@@ -30,7 +30,7 @@ namespace {
 
 constexpr double radiusShare = 0.227;
 constexpr double maxRadius = 17;
-const RGBAColor webColour{0.58, 0.35, 0.92, 1};
+const RGBAColor webTileColour{0.58, 0.35, 0.92, 1};
 constexpr Spring hoverSpring{0.26, 0.6};
 constexpr double frameInterval = 1.0 / 60.0;
 const RGBAColor unknownFeatureColour{0, 0.55, 1, 1};
@@ -366,7 +366,7 @@ void KeyCapView::paintBound(QPainter &painter, const QRectF &rect) const
         break;
     }
     case ActionRef::Kind::openURL:
-        paintTile(painter, rect, QStringLiteral("globe"), webColour);
+        paintTile(painter, rect, QStringLiteral("globe"), webTileColour);
         break;
     case ActionRef::Kind::feature:
         if (const auto feature = FeatureCatalog::descriptor(action.detail()))

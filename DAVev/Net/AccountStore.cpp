@@ -12,7 +12,7 @@ namespace tavrix {
 
 namespace {
 
-const QString category = QStringLiteral("account");
+const QString accountLogCategory = QStringLiteral("account");
 
 // The message a failed sign-in leaves on the account page; nothing for a cancelled one.
 std::optional<QString> signInFailureText(std::exception_ptr error)
@@ -67,7 +67,7 @@ QCoro::Task<void> AccountStore::restore()
         stored = co_await m_sessionStore.loadSession();
     } catch (const CorvathV3SecureStoreError &error) {
         // Counts as no session; the item stays for the day the keyring opens again.
-        Log::error(category, QStringLiteral("stored session unreadable: ") + error.errorDescription());
+        Log::error(accountLogCategory, QStringLiteral("stored session unreadable: ") + error.errorDescription());
         setErrorText(error.errorDescription());
     }
     const bool valid = stored && stored->isUsable(m_environmentID);
@@ -169,7 +169,7 @@ bool AccountStore::deliverWebSignInCallback(const QString &callbackURL)
 {
     if (m_webLogin && m_webLogin->deliver(callbackURL))
         return true;
-    Log::event(category, QStringLiteral("a sign-in callback arrived while no browser sign-in waited; dropped"));
+    Log::event(accountLogCategory, QStringLiteral("a sign-in callback arrived while no browser sign-in waited; dropped"));
     return false;
 }
 
@@ -177,9 +177,9 @@ QCoro::Task<void> AccountStore::endUnwantedSession(const CorvathNativeSessionV3 
 {
     try {
         co_await m_client.revoke(session);
-        Log::event(category, QStringLiteral("a session signed in after a sign-out was ended on the service"));
+        Log::event(accountLogCategory, QStringLiteral("a session signed in after a sign-out was ended on the service"));
     } catch (const std::exception &error) {
-        Log::error(category, QStringLiteral("a session signed in after a sign-out could not be ended: ") + QString::fromUtf8(error.what()));
+        Log::error(accountLogCategory, QStringLiteral("a session signed in after a sign-out could not be ended: ") + QString::fromUtf8(error.what()));
     }
 }
 
@@ -258,10 +258,10 @@ void AccountStore::reportSignOutFailure(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const CorvathV3SecureStoreError &storeError) {
-        Log::error(category, QStringLiteral("sign-out could not clear the keyring: ") + storeError.errorDescription());
+        Log::error(accountLogCategory, QStringLiteral("sign-out could not clear the keyring: ") + storeError.errorDescription());
         setErrorText(L("account.signout.keyringFailed", storeError.errorDescription()));
     } catch (const std::exception &other) {
-        Log::error(category, QStringLiteral("sign-out could not reach the server: ") + QString::fromUtf8(other.what()));
+        Log::error(accountLogCategory, QStringLiteral("sign-out could not reach the server: ") + QString::fromUtf8(other.what()));
         setErrorText(L("account.signout.serverFailed"));
     }
 }

@@ -22,7 +22,7 @@ constexpr int barVerticalPadding = 5;
 constexpr int barMargin = 6;
 constexpr int sliderWidth = 70;
 constexpr int sliderSteps = 100;
-constexpr double symbolSize = 13;
+constexpr double pinSymbolSize = 13;
 constexpr double borderRadius = 6;
 
 // A dark translucent capsule behind the controls: X11 has no backdrop blur.
@@ -42,9 +42,9 @@ protected:
 PaintedButton *symbolButton(const QString &symbol, const QString &tooltip, std::function<void()> action, QWidget *parent)
 {
     auto *button = new PaintedButton(
-        QSize(int(symbolSize), int(symbolSize)),
+        QSize(int(pinSymbolSize), int(pinSymbolSize)),
         [symbol](QPainter &painter, const QRectF &area, const QString &) {
-            painter.drawImage(area.topLeft(), SymbolIcon::render(symbol, symbolSize, Qt::white, painter.device()->devicePixelRatioF()));
+            painter.drawImage(area.topLeft(), SymbolIcon::render(symbol, pinSymbolSize, Qt::white, painter.device()->devicePixelRatioF()));
         },
         std::move(action), parent);
     button->setToolTip(tooltip);

@@ -23,7 +23,7 @@ constexpr double swatchSize = 56;
 constexpr double swatchRadius = 14;
 constexpr double headerSpacing = 14;
 constexpr double titleSpacing = 2;
-constexpr double rowSpacing = 6;
+constexpr double hudRowSpacing = 6;
 constexpr double rowHorizontalInset = 11;
 constexpr double rowVerticalInset = 8;
 constexpr double rowRadius = 9;
@@ -100,7 +100,7 @@ QRectF ColorHUD::headerRect() const
 
 QRectF ColorHUD::rowRect(int index) const
 {
-    const double top = headerRect().bottom() + sectionSpacing + index * (rowHeight() + rowSpacing);
+    const double top = headerRect().bottom() + sectionSpacing + index * (rowHeight() + hudRowSpacing);
     return {inset, top, width - 2 * inset, rowHeight()};
 }
 

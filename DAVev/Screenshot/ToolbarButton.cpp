@@ -16,7 +16,7 @@ namespace {
 
 constexpr double symbolSize = 16;
 constexpr double labelDrop = 28;
-constexpr double hoverDuration = 0.12;
+constexpr double toolbarHoverDuration = 0.12;
 
 // The hover label: a capsule of glass with the text, laid over the toolbar window.
 class HoverLabel : public QWidget {
@@ -49,7 +49,7 @@ private:
 
 ToolbarButton::ToolbarButton(QString systemImage, QString label, std::function<void()> action,
                              platform::Scheduler &scheduler, QWidget *parent)
-    : ToolbarControl(std::move(action), scheduler, hoverDuration, parent), m_systemImage(std::move(systemImage)),
+    : ToolbarControl(std::move(action), scheduler, toolbarHoverDuration, parent), m_systemImage(std::move(systemImage)),
       m_label(std::move(label))
 {
     setFixedSize(sizeHint());

@@ -12,6 +12,7 @@
 #include "tests/Support/FakeLanguageDetector.h"
 #include "tests/Support/FakeHttpTransport.h"
 #include "tests/Support/FakeKeychain.h"
+#include "tests/Support/FakeOwnerAuthentication.h"
 #include "tests/Support/FakePositionSource.h"
 #include "tests/Support/FakeKeystrokePoster.h"
 #include "tests/Support/FakePasteboard.h"
@@ -107,6 +108,7 @@ struct CoordinatorHarness {
             .environment = environment,
             .http = *transport,
             .keychain = keychain,
+            .ownerAuthentication = ownerAuthentication,
             .makeUpdater = [this] {
                 return std::make_unique<UpdaterController>(
                     bundle.infoString("TavrixUpdatePublicKey"), "2.3.4", scheduler,
@@ -162,6 +164,7 @@ struct CoordinatorHarness {
     CorvathV3Environment environment = CorvathV3Configuration::production();
     platform::HttpTransport *transport = &http;
     FakeKeychain keychain;
+    FakeOwnerAuthentication ownerAuthentication;
     FakeSystemWake wake;
     CountingUpdater *updater = nullptr;
     int silentChecksEver = 0; // by every updater the harness made

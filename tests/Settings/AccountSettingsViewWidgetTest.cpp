@@ -7,6 +7,7 @@
 #include "DAVev/Settings/AccountFieldRow.h"
 #include "DAVev/Settings/AccountSettingsView.h"
 #include "tests/Support/AccountFixture.h"
+#include "tests/Support/FakeOwnerAuthentication.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/Snapshot.h"
 
@@ -78,7 +79,8 @@ struct Page : AccountFixture {
     }
 
     bool reduceMotion;
-    AuthenticatorStore authenticator;
+    test::FakeOwnerAuthentication owner;
+    AuthenticatorStore authenticator{{QStringLiteral("production"), keychain, preferences, scheduler, owner}};
     std::unique_ptr<AccountSettingsView> view;
 };
 

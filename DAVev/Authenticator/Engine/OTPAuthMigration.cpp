@@ -13,12 +13,12 @@ namespace {
 
 enum WireType : quint64 { varint = 0, fixed64 = 1, lengthDelimited = 2, fixed32 = 5 };
 
-struct Tag {
+struct FieldTag {
     quint64 field;
     quint64 wireType;
 };
 
-Tag readTag(ProtobufReader &reader)
+FieldTag readTag(ProtobufReader &reader)
 {
     const quint64 tag = reader.readVarint();
     return {tag >> 3, tag & 0x07};
@@ -56,7 +56,7 @@ struct Entry {
     quint64 counter = 0;
 };
 
-void readEntryField(ProtobufReader &reader, Tag tag, Entry &entry)
+void readEntryField(ProtobufReader &reader, FieldTag tag, Entry &entry)
 {
     const auto text = [&] { return platform::Utf8::text(readOrDefault([&] { return reader.readLengthDelimited(); })); };
     const auto number = [&] { return readOrDefault([&] { return reader.readVarint(); }); };
@@ -104,7 +104,7 @@ std::optional<OTPAccount> decodeOtpParameters(const QByteArray &bytes)
     ProtobufReader reader(bytes);
     Entry entry;
     while (!reader.atEnd()) {
-        Tag tag;
+        FieldTag tag;
         try {
             tag = readTag(reader);
         } catch (const OTPError &) {
@@ -149,7 +149,7 @@ QList<OTPAccount> OTPAuthMigration::decodePayload(const QByteArray &payload)
     QList<OTPAccount> accounts;
     ProtobufReader reader(payload);
     while (!reader.atEnd()) {
-        const Tag tag = readTag(reader);
+        const FieldTag tag = readTag(reader);
         if (tag.field == 1 && tag.wireType == lengthDelimited) {
             if (auto account = decodeOtpParameters(reader.readLengthDelimited()))
                 accounts.append(std::move(*account));

@@ -1,0 +1,301 @@
+#include "DAVev/Authenticator/AuthVaultCache.h"
+
+#include "DAVev/Core/JsonReader.h"
+#include "DAVev/Core/Log.h"
+#include "Platform/Crypto/Crypto.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/FileQuarantine.h"
+#include "Platform/Files/JsonWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavrix {
+
+using Place = platform::Keychain::Place;
+
+namespace {
+
+const QString vaultLogCategory = QStringLiteral("auth");
+
+bool isProduction(const QString &environmentID)
+{
+    return environmentID == QLatin1String("production");
+}
+
+QByteArray vaultPathBytes(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+} // namespace
+
+nlohmann::json AuthVaultCache::Cached::toJson() const
+{
+    nlohmann::json json = {{"snapshot", snapshot.toJson()}};
+    if (userId)
+        json["userId"] = userId->toStdString();
+    if (baseUpdatedAt)
+        json["baseUpdatedAt"] = *baseUpdatedAt;
+    if (hasUnsynced)
+        json["hasUnsynced"] = *hasUnsynced;
+    return json;
+}
+
+AuthVaultCache::Cached AuthVaultCache::Cached::fromJson(const JsonReader &reader)
+{
+    reader.expectObject();
+    Cached cached;
+    cached.userId = reader.optionalString("userId");
+    cached.snapshot = VaultSyncSnapshot::fromJson(reader.member("snapshot"));
+    if (const auto base = reader.optionalMember("baseUpdatedAt"))
+        cached.baseUpdatedAt = base->integer();
+    if (const auto unsynced = reader.optionalMember("hasUnsynced"))
+        cached.hasUnsynced = unsynced->boolean();
+    return cached;
+}
+
+AuthVaultCache::AuthVaultCache(const QString &environmentID, platform::Keychain &keychain)
+    : m_dir(QDir::homePath() + QStringLiteral("/.tavrix")),
+      m_filePath(m_dir + (isProduction(environmentID) ? QStringLiteral("/authenticator.vault")
+                                                      : QStringLiteral("/authenticator-%1.vault").arg(environmentID))),
+      m_service(isProduction(environmentID) ? QStringLiteral("me.melnor.tavrix.authvault")
+                                            : QStringLiteral("me.melnor.tavrix.authvault.") + environmentID),
+      m_keychain(keychain)
+{
+}
+
+QString AuthVaultCache::pendingPath(const QString &ownerId) const
+{
+    const QByteArray digest = platform::Crypto::digest(platform::Crypto::Digest::sha256, ownerId.toUtf8());
+    return m_filePath + u'.' + QString::fromLatin1(digest.toHex().left(16)) + QStringLiteral(".pending");
+}
+
+QStringList AuthVaultCache::setAsideCopies(const QString &suffixPattern) const
+{
+    const QString name = QFileInfo(m_filePath).fileName();
+    QStringList paths;
+    for (const QString &entry : QDir(m_dir).entryList({name + suffixPattern}, QDir::Files | QDir::Hidden | QDir::System))
+        paths << m_dir + u'/' + entry;
+    return paths;
+}
+
+QCoro::Task<AuthVaultCache::Candidates> AuthVaultCache::keyCandidates()
+{
+    Candidates candidates;
+    for (const Place place : {Place::login, Place::dataProtection}) {
+        const auto read = co_await m_keychain.read(place, m_service, keychainAccount());
+        if (read.status != platform::Keychain::success && read.status != platform::Keychain::itemNotFound) {
+            candidates.failure = candidates.failure.value_or(read.status);
+            continue;
+        }
+        // Anything but 32 bytes would make the cipher pick a weaker AES: it is no key.
+        if (!read.value || read.value->size() != keyLength)
+            continue;
+        const bool known = std::any_of(candidates.keys.begin(), candidates.keys.end(),
+                                       [&](const Candidate &c) { return c.key == *read.value; });
+        if (!known)
+            candidates.keys.append({place, *read.value});
+    }
+    co_return candidates;
+}
+
+QCoro::Task<qint32> AuthVaultCache::writeKey(Place place, QByteArray key)
+{
+    co_return co_await m_keychain.write(place, m_service, keychainAccount(), std::move(key));
+}
+
+std::optional<std::pair<QByteArray, AuthVaultCache::Candidate>> AuthVaultCache::openWith(const QByteArray &bytes,
+                                                                                         const QList<Candidate> &candidates)
+{
+    if (bytes.size() < platform::Crypto::gcmNonceLength + platform::Crypto::gcmTagLength)
+        return std::nullopt;
+    for (const Candidate &candidate : candidates) {
+        if (const auto plain = platform::Crypto::aesGcmOpen(candidate.key, bytes))
+            return std::make_pair(*plain, candidate);
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QByteArray>> AuthVaultCache::loadOrCreateKey(QList<Candidate> candidates)
+{
+    const auto login = std::find_if(candidates.begin(), candidates.end(), [](const Candidate &c) { return c.place == Place::login; });
+    if (login != candidates.end()) {
+        const QByteArray key = login->key;
+        if (candidates.size() > 1) {
+            const qint32 loginStatus = co_await writeKey(Place::login, key);
+            const qint32 protectedStatus = co_await writeKey(Place::dataProtection, key);
+            if (loginStatus != 0 && protectedStatus != 0)
+                Log::error(vaultLogCategory, QStringLiteral("vault key reconciliation failed login=%1 protected=%2").arg(loginStatus).arg(protectedStatus));
+        }
+        co_return key;
+    }
+    if (!candidates.isEmpty()) {
+        const QByteArray key = candidates.first().key;
+        const qint32 loginStatus = co_await writeKey(Place::login, key);
+        co_await writeKey(Place::dataProtection, key);
+        if (loginStatus != 0)
+            Log::error(vaultLogCategory, QStringLiteral("vault key login-keychain mirror failed status=%1").arg(loginStatus));
+        co_return key;
+    }
+    const QByteArray key = platform::Crypto::randomBytes(keyLength);
+    const qint32 loginStatus = co_await writeKey(Place::login, key);
+    const qint32 protectedStatus = co_await writeKey(Place::dataProtection, key);
+    if (loginStatus != 0 && protectedStatus != 0) {
+        Log::error(vaultLogCategory, QStringLiteral("vault key save failed login=%1 protected=%2").arg(loginStatus).arg(protectedStatus));
+        co_return std::nullopt;
+    }
+    if (loginStatus == 0 && protectedStatus != 0)
+        Log::event(vaultLogCategory, QStringLiteral("vault key stored in login keychain fallback"));
+    co_return key;
+}
+
+bool AuthVaultCache::keepUnreadable(const QList<Candidate> &candidates)
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return true;
+    if (file.open(QIODevice::ReadOnly) && openWith(file.readAll(), candidates))
+        return true;
+    file.close();
+    // A link keeps the very bytes, and never takes a name that is already there.
+    ::chmod(vaultPathBytes(m_filePath).constData(), 0600);
+    for (int attempt = 0;; ++attempt) {
+        const QString target = attempt == 0 ? backupPath() : backupPath() + QStringLiteral("-%1").arg(attempt);
+        if (::link(vaultPathBytes(m_filePath).constData(), vaultPathBytes(target).constData()) == 0) {
+            Log::event(vaultLogCategory, QStringLiteral("preserved unreadable vault before rebuilding local cache"));
+            return true;
+        }
+        if (errno != EEXIST) {
+            Log::error(vaultLogCategory, QStringLiteral("vault recovery backup failed: %1 (%2)").arg(QString::fromLocal8Bit(std::strerror(errno)), target));
+            return false;
+        }
+    }
+}
+
+void AuthVaultCache::restorePending(const std::optional<QString> &userId)
+{
+    if (!userId || QFile::exists(m_filePath))
+        return;
+    const QString pending = pendingPath(*userId);
+    if (QFile::exists(pending))
+        platform::FileQuarantine::moveWithoutReplacing(vaultPathBytes(pending).constData(), vaultPathBytes(m_filePath).constData());
+}
+
+bool AuthVaultCache::keepForOwner(const QString &ownerId)
+{
+    return platform::FileQuarantine::moveWithoutReplacing(vaultPathBytes(m_filePath).constData(),
+                                                          vaultPathBytes(pendingPath(ownerId)).constData())
+        == 0;
+}
+
+QCoro::Task<AuthVaultCache::LoadResult> AuthVaultCache::load(std::optional<QString> userId)
+{
+    restorePending(userId);
+    if (!QFileInfo::exists(m_filePath))
+        co_return LoadResult{};
+    ::chmod(vaultPathBytes(m_dir).constData(), 0700);
+    ::chmod(vaultPathBytes(m_filePath).constData(), 0600);
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Log::error(vaultLogCategory, QStringLiteral("vault load: file unreadable"));
+        co_return LoadResult{};
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const Candidates candidates = co_await keyCandidates();
+    const auto keyringFailed = [&] {
+        Log::error(vaultLogCategory, QStringLiteral("vault load: keychain unavailable status=%1").arg(*candidates.failure));
+        return LoadResult{Outcome::unreadable, std::nullopt, candidates.failure};
+    };
+    if (candidates.keys.isEmpty()) {
+        if (candidates.failure)
+            co_return keyringFailed();
+        Log::error(vaultLogCategory, QStringLiteral("vault load: keychain key missing/denied (%1B on disk)").arg(bytes.size()));
+        co_return LoadResult{};
+    }
+    if (bytes.size() < platform::Crypto::gcmNonceLength + platform::Crypto::gcmTagLength) {
+        Log::error(vaultLogCategory, QStringLiteral("vault load: sealed-box parse failed"));
+        co_return LoadResult{};
+    }
+    const auto opened = openWith(bytes, candidates.keys);
+    if (!opened) {
+        if (candidates.failure)
+            co_return keyringFailed();
+        Log::error(vaultLogCategory, QStringLiteral("vault load: AES-GCM decrypt failed (key/file mismatch)"));
+        co_return LoadResult{};
+    }
+    const auto &[plaintext, opener] = *opened;
+    const bool everyCopyAgrees = std::all_of(candidates.keys.begin(), candidates.keys.end(),
+                                             [&](const Candidate &c) { return c.key == opener.key; });
+    if (opener.place != Place::login || !everyCopyAgrees || candidates.failure) {
+        const qint32 loginStatus = co_await writeKey(Place::login, opener.key);
+        co_await writeKey(Place::dataProtection, opener.key);
+        if (loginStatus != 0)
+            Log::error(vaultLogCategory, QStringLiteral("vault key login-keychain mirror failed status=%1").arg(loginStatus));
+    }
+    Cached cached;
+    try {
+        cached = Cached::fromJson(JsonReader(JsonReader::parse(plaintext)));
+    } catch (const JsonReader::Error &) {
+        Log::error(vaultLogCategory, QStringLiteral("vault load: JSON decode failed"));
+        co_return LoadResult{};
+    }
+    if (cached.userId != userId) {
+        Log::event(vaultLogCategory, QStringLiteral("vault load: owner mismatch (cached≠current)"));
+        co_return LoadResult{Outcome::ownerMismatch, std::move(cached), std::nullopt};
+    }
+    Log::event(vaultLogCategory, QStringLiteral("vault load ok: %1 live / %2 total accounts")
+                                     .arg(cached.snapshot.liveAccounts().size())
+                                     .arg(cached.snapshot.accounts.size()));
+    co_return LoadResult{Outcome::loaded, std::move(cached), std::nullopt};
+}
+
+QCoro::Task<AuthVaultCache::SaveResult> AuthVaultCache::save(Cached cached)
+{
+    const Candidates candidates = co_await keyCandidates();
+    if (candidates.failure) {
+        Log::error(vaultLogCategory, QStringLiteral("vault save: keychain unavailable status=%1").arg(*candidates.failure));
+        co_return SaveResult{false, candidates.failure};
+    }
+    if (!keepUnreadable(candidates.keys))
+        co_return SaveResult{};
+    const auto key = co_await loadOrCreateKey(candidates.keys);
+    if (!key) {
+        Log::error(vaultLogCategory, QStringLiteral("vault save: no usable keychain storage"));
+        co_return SaveResult{};
+    }
+    if (const auto error = platform::AtomicFile::ensureFolder(m_dir)) {
+        Log::error(vaultLogCategory, QStringLiteral("vault save failed: ") + *error);
+        co_return SaveResult{};
+    }
+    const auto sealed = platform::Crypto::aesGcmSeal(*key, platform::JsonWriter::compact(cached.toJson()));
+    if (!sealed) {
+        Log::error(vaultLogCategory, QStringLiteral("vault save: AES-GCM produced no combined data"));
+        co_return SaveResult{};
+    }
+    if (const auto error = platform::AtomicFile::write(m_filePath, *sealed)) {
+        Log::error(vaultLogCategory, QStringLiteral("vault save failed: ") + *error);
+        co_return SaveResult{};
+    }
+    co_return SaveResult{true, std::nullopt};
+}
+
+QCoro::Task<void> AuthVaultCache::clear()
+{
+    QFile::remove(m_filePath);
+    for (const QString &copy : setAsideCopies(QStringLiteral(".unreadable.bak*")))
+        QFile::remove(copy);
+    if (!setAsideCopies(QStringLiteral(".*.pending")).isEmpty())
+        co_return;
+    co_await m_keychain.remove(Place::dataProtection, m_service, keychainAccount());
+    co_await m_keychain.remove(Place::login, m_service, keychainAccount());
+}
+
+} // namespace tavrix

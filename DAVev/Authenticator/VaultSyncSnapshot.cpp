@@ -1,0 +1,51 @@
+#include "DAVev/Authenticator/VaultSyncSnapshot.h"
+
+#include "DAVev/Core/JsonReader.h"
+
+namespace tavrix {
+
+namespace {
+
+template <typename Record>
+nlohmann::json vaultRecordArray(const QList<Record> &records)
+{
+    nlohmann::json array = nlohmann::json::array();
+    for (const Record &record : records)
+        array.push_back(record.toJson());
+    return array;
+}
+
+template <typename Record>
+QList<Record> readVaultRecords(const JsonReader &reader, const char *key)
+{
+    QList<Record> out;
+    for (Record &record : reader.member(key).elements([](const JsonReader &r) { return Record::fromJson(r); }))
+        out.append(std::move(record));
+    return out;
+}
+
+} // namespace
+
+QList<VaultAccount> VaultSyncSnapshot::liveAccounts() const
+{
+    QList<VaultAccount> live;
+    for (const VaultAccount &account : accounts) {
+        if (!account.isDeleted)
+            live.append(account);
+    }
+    return live;
+}
+
+nlohmann::json VaultSyncSnapshot::toJson() const
+{
+    return {{"accounts", vaultRecordArray(accounts)}, {"folders", vaultRecordArray(folders)}, {"tags", vaultRecordArray(tags)}};
+}
+
+VaultSyncSnapshot VaultSyncSnapshot::fromJson(const JsonReader &reader)
+{
+    reader.expectObject();
+    return {readVaultRecords<VaultAccount>(reader, "accounts"), readVaultRecords<Folder>(reader, "folders"),
+            readVaultRecords<Tag>(reader, "tags")};
+}
+
+} // namespace tavrix
