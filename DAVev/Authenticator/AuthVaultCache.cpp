@@ -98,6 +98,7 @@ QCoro::Task<AuthVaultCache::Candidates> AuthVaultCache::keyCandidates()
         // Anything but 32 bytes would make the cipher pick a weaker AES: it is no key.
         if (!read.value || read.value->size() != keyLength)
             continue;
+        ++candidates.copies;
         const bool known = std::any_of(candidates.keys.begin(), candidates.keys.end(),
                                        [&](const Candidate &c) { return c.key == *read.value; });
         if (!known)
@@ -232,9 +233,9 @@ QCoro::Task<AuthVaultCache::LoadResult> AuthVaultCache::load(std::optional<QStri
         co_return LoadResult{};
     }
     const auto &[plaintext, opener] = *opened;
-    const bool everyCopyAgrees = std::all_of(candidates.keys.begin(), candidates.keys.end(),
-                                             [&](const Candidate &c) { return c.key == opener.key; });
-    if (opener.place != Place::login || !everyCopyAgrees || candidates.failure) {
+    // Both places end up holding the key that works.
+    const bool bothHoldIt = opener.place == Place::login && candidates.keys.size() == 1 && candidates.copies == 2;
+    if (!bothHoldIt) {
         const qint32 loginStatus = co_await writeKey(Place::login, opener.key);
         co_await writeKey(Place::dataProtection, opener.key);
         if (loginStatus != 0)

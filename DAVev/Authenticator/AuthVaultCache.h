@@ -66,6 +66,8 @@ private:
     };
     struct Candidates {
         QList<Candidate> keys;
+        // Places that held a key, equal or not.
+        int copies = 0;
         // The first status that was neither success nor "not found".
         std::optional<qint32> failure;
     };

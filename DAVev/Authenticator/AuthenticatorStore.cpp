@@ -312,8 +312,8 @@ QCoro::Task<void> AuthenticatorStore::persist()
         if (!m_isLoggedIn() || m_fileUnread)
             break;
         const qint64 gen = m_loadGen;
-        const AuthVaultCache::SaveResult result =
-            co_await m_cache.save({m_userId(), m_snapshot, m_baseUpdatedAt, m_hasUnsynced});
+        AuthVaultCache::Cached cached{m_userId(), m_snapshot, m_baseUpdatedAt, m_hasUnsynced};
+        const AuthVaultCache::SaveResult result = co_await m_cache.save(std::move(cached));
         if (gen == m_loadGen) {
             m_saveOwed = !result.saved;
             setStorageProblem(result.keyringFailure);
@@ -381,7 +381,8 @@ QCoro::Task<void> AuthenticatorStore::unlock()
         co_return;
     setAuthenticating(true);
     setLockNotice({});
-    const auto outcome = co_await m_owner.authenticate(L10n::string(QStringLiteral("auth.lock.reason")));
+    QString reason = L10n::string(QStringLiteral("auth.lock.reason"));
+    const auto outcome = co_await m_owner.authenticate(std::move(reason));
     if (outcome == platform::OwnerAuthentication::Outcome::authenticated) {
         m_unlockedUntil = m_scheduler.now() + unlockGrace;
         setLocked(false);
@@ -489,7 +490,7 @@ QCoro::Task<bool> AuthenticatorStore::add(QList<OTPAccount> accounts)
     if (accounts.isEmpty())
         co_return false;
     const double stamp = nowMs();
-    co_return co_await mutate([accounts = std::move(accounts), stamp](VaultSyncSnapshot &vault, double) {
+    const Change change = [accounts = std::move(accounts), stamp](VaultSyncSnapshot &vault, double) {
         for (const OTPAccount &otp : accounts) {
             const auto same = std::find_if(vault.accounts.begin(), vault.accounts.end(), [&](const VaultAccount &a) {
                 return !a.isDeleted && a.otp.secret == otp.secret && a.otp.issuer == otp.issuer && a.otp.accountName == otp.accountName;
@@ -507,52 +508,61 @@ QCoro::Task<bool> AuthenticatorStore::add(QList<OTPAccount> accounts)
             vault.accounts.append(record);
         }
         return true;
-    });
+    };
+    const bool done = co_await mutate(change);
+    co_return done;
 }
 
 QCoro::Task<bool> AuthenticatorStore::deleteAccount(QUuid id)
 {
-    co_return co_await mutate([id](VaultSyncSnapshot &vault, double now) {
+    const Change change = [id](VaultSyncSnapshot &vault, double now) {
         VaultAccount *account = firstAccountWithId(vault.accounts, id);
         if (!account)
             return true;
         account->isDeleted = true;
         return touchAccount(*account, now);
-    });
+    };
+    const bool done = co_await mutate(change);
+    co_return done;
 }
 
 QCoro::Task<bool> AuthenticatorStore::toggleFavorite(QUuid id)
 {
-    co_return co_await mutate([id](VaultSyncSnapshot &vault, double now) {
+    const Change change = [id](VaultSyncSnapshot &vault, double now) {
         VaultAccount *account = firstAccountWithId(vault.accounts, id);
         if (!account)
             return true;
         account->favorite = !account->isPinned();
         return touchAccount(*account, now);
-    });
+    };
+    const bool done = co_await mutate(change);
+    co_return done;
 }
 
 QCoro::Task<bool> AuthenticatorStore::updateAccount(QUuid id, std::optional<QString> issuer, QString accountName)
 {
-    co_return co_await mutate([id, issuer = std::move(issuer), accountName = std::move(accountName)](VaultSyncSnapshot &vault, double now) {
+    const Change change = [id, issuer = std::move(issuer), accountName = std::move(accountName)](VaultSyncSnapshot &vault, double now) {
         VaultAccount *account = firstAccountWithId(vault.accounts, id);
         if (!account)
             return true;
         account->otp.issuer = issuer;
         account->otp.accountName = accountName;
         return touchAccount(*account, now);
-    });
+    };
+    const bool done = co_await mutate(change);
+    co_return done;
 }
 
 QCoro::Task<void> AuthenticatorStore::setFolder(QUuid id, std::optional<QUuid> folderId)
 {
-    co_await mutate([id, folderId](VaultSyncSnapshot &vault, double now) {
+    const Change change = [id, folderId](VaultSyncSnapshot &vault, double now) {
         VaultAccount *account = firstAccountWithId(vault.accounts, id);
         if (!account)
             return true;
         account->folderId = folderId;
         return touchAccount(*account, now);
-    });
+    };
+    co_await mutate(change);
 }
 
 QCoro::Task<std::optional<QUuid>> AuthenticatorStore::createFolder(QString name)
@@ -561,10 +571,11 @@ QCoro::Task<std::optional<QUuid>> AuthenticatorStore::createFolder(QString name)
     if (trimmed.isEmpty())
         co_return std::nullopt;
     const Folder folder{QUuid::createUuid(), trimmed, std::nullopt, QString(), 1, false};
-    const bool made = co_await mutate([folder](VaultSyncSnapshot &vault, double) {
+    const Change change = [folder](VaultSyncSnapshot &vault, double) {
         vault.folders.append(folder);
         return true;
-    });
+    };
+    const bool made = co_await mutate(change);
     co_return made ? std::optional<QUuid>(folder.id) : std::nullopt;
 }
 
@@ -573,18 +584,19 @@ QCoro::Task<void> AuthenticatorStore::renameFolder(QUuid id, QString name)
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         co_return;
-    co_await mutate([id, trimmed](VaultSyncSnapshot &vault, double) {
+    const Change change = [id, trimmed](VaultSyncSnapshot &vault, double) {
         Folder *folder = firstWithId(vault.folders, id);
         if (!folder)
             return true;
         folder->name = trimmed;
         return bumpVersion(folder->version);
-    });
+    };
+    co_await mutate(change);
 }
 
 QCoro::Task<void> AuthenticatorStore::deleteFolder(QUuid id)
 {
-    co_await mutate([id](VaultSyncSnapshot &vault, double now) {
+    const Change change = [id](VaultSyncSnapshot &vault, double now) {
         if (Folder *folder = firstWithId(vault.folders, id)) {
             folder->isDeleted = true;
             if (!bumpVersion(folder->version))
@@ -598,7 +610,8 @@ QCoro::Task<void> AuthenticatorStore::deleteFolder(QUuid id)
                 return false;
         }
         return true;
-    });
+    };
+    co_await mutate(change);
     if (m_filter == AuthFilter::folder(id))
         setSelectedFilter({});
 }

@@ -27,6 +27,9 @@ namespace {
 const QString vaultStaging = QStringLiteral("f376fb01ea06514b3c51");
 
 struct CacheFixture {
+    // Fixtures made one after another in a test start from an empty folder.
+    CacheFixture() { QDir(cache.dir()).removeRecursively(); }
+
     AuthVaultCache::Cached record(const QString &user = QStringLiteral("u-1"), int accounts = 2) const
     {
         AuthVaultCache::Cached cached;

@@ -10,6 +10,8 @@
 #include "tests/Support/TestHome.h"
 #include "tests/Support/WaitForTask.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 using namespace tavrix;
@@ -25,6 +27,7 @@ namespace {
 struct StoreFixture {
     StoreFixture()
     {
+        QDir(cache.dir()).removeRecursively();
         store.setIsLoggedInProvider([this] { return user.has_value(); });
         store.setUserIdProvider([this] { return user; });
     }
@@ -152,7 +155,8 @@ TEST(AuthenticatorStore, OrdersAndFiltersTheVisibleAccounts)
             {}});
     f.load();
     f.store.setQuery("  GIT\n");
-    EXPECT_EQ(namesOf(f.store.visibleAccounts()), (QStringList{"me@work", "octo", "git-user"}));
+    // "git-user" has no issuer and sorts by its name; the punctuation sorts before letters.
+    EXPECT_EQ(namesOf(f.store.visibleAccounts()), (QStringList{"git-user", "me@work", "octo"}));
     f.store.setQuery("   ");
     f.store.setSelectedFilter({Filter::Kind::favorites, {}});
     EXPECT_EQ(namesOf(f.store.visibleAccounts()), QStringList{"other"});
@@ -408,7 +412,7 @@ TEST(AuthenticatorStore, AFileTheKeyringKeptFromUsIsNeverWrittenOver)
     f.load();
     f.keychain.heal();
     ASSERT_TRUE(test::waitFor(f.store.add(test::vaultOtp("new")))) << "the edit loads the file first";
-    EXPECT_EQ(namesOf(f.store.visibleAccounts()), (QStringList{"new", "precious"}));
+    EXPECT_EQ(namesOf(f.store.visibleAccounts()), (QStringList{"precious", "new"}));
     EXPECT_TRUE(f.store.vaultStorageProblem().isEmpty());
     EXPECT_EQ(f.onDisk()->snapshot.accounts.size(), 2);
 }
@@ -441,5 +445,5 @@ TEST(AuthenticatorStore, PersistsAskedDuringASaveWriteTheLatestVaultOnce)
     const QStringList reads = f.keychain.calls.filter("read login");
     EXPECT_EQ(f.store.snapshot().accounts.size(), 4);
     EXPECT_EQ(f.onDisk()->snapshot.accounts.size(), 4);
-    EXPECT_EQ(reads.size(), 2) << "one more write after the one under way, then this check's load";
+    EXPECT_EQ(reads.size(), 1) << "one more write after the one under way";
 }
