@@ -25,6 +25,7 @@ struct PolkitRace {
     std::coroutine_handle<> waiter;
     bool finished = false;
     bool timedOut = false;
+    TimerHandle limit;
 
     void finish(bool byLimit)
     {
@@ -43,6 +44,15 @@ struct PolkitRaceAwaiter {
     void await_suspend(std::coroutine_handle<> handle) { race->waiter = handle; }
     void await_resume() const noexcept {}
 };
+
+// Made outside the coroutine: callbacks that own state are kept out of its frame.
+std::shared_ptr<PolkitRace> startPolkitRace(QDBusPendingCallWatcher *watcher, Scheduler &scheduler, double limit)
+{
+    auto race = std::make_shared<PolkitRace>();
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [race] { race->finish(false); });
+    race->limit = scheduler.after(limit, [race] { race->finish(true); });
+    return race;
+}
 
 QDBusArgument polkitSubject(const QString &uniqueName)
 {
@@ -78,11 +88,10 @@ QCoro::Task<std::optional<PolkitOwnerAuthentication::Answer>> PolkitOwnerAuthent
          << flags << cancellationId;
     // The dialog stays as long as the user needs: the limit below ends it, not the bus.
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, std::numeric_limits<int>::max()));
-    auto race = std::make_shared<PolkitRace>();
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [race] { race->finish(false); });
-    const TimerHandle limit = m_scheduler.after(promptLimit, [race] { race->finish(true); });
-    co_await PolkitRaceAwaiter{race};
-    limit.cancel();
+    const std::shared_ptr<PolkitRace> race = startPolkitRace(watcher, m_scheduler, promptLimit);
+    PolkitRaceAwaiter awaiter{race};
+    co_await awaiter;
+    race->limit.cancel();
     watcher->deleteLater();
     if (race->timedOut) {
         QDBusMessage cancel = QDBusMessage::createMethodCall(polkitService, polkitPath, polkitInterface,
