@@ -1,5 +1,6 @@
 #include "App/AppCoordinator.h"
 #include "DAVev/Authenticator/AuthenticatorStore.h"
+#include "Platform/Secrets/Keychain.h"
 #include "DAVev/Launcher/PanelController.h"
 #include "DAVev/Net/AccountStore.h"
 #include "DAVev/Net/CorvathV3Configuration.h"
@@ -133,4 +134,38 @@ TEST(AccountCoordinator, ActivationAndWakeEachRefreshAStaleAccount)
     f.harness.scheduler.advance(AccountStore::refreshTTL);
     QTest::qWait(50);
     EXPECT_EQ(f.requestsTo("/api/v3/tavrix/me"), 3) << "only becoming active refreshes";
+}
+
+TEST(AccountCoordinator, TheVaultFollowsTheSignedInUser)
+{
+    AccountCoordinators f;
+    f.start();
+    AuthenticatorStore &vault = f.coordinator->authenticator();
+    const auto fileBytes = [&] {
+        QFile file(vault.cache().filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto keyStored = [&] { return f.harness.keychain.item(platform::Keychain::Place::login, "vdk").has_value(); };
+    test::waitFor(f.account().login(f.service.email, f.service.password));
+    ASSERT_TRUE(f.settle([&] { return f.account().isLoggedIn() && !f.account().isRefreshing(); }));
+    const OTPAccount otp{QUuid::createUuid(), QStringLiteral("GitHub"), QStringLiteral("octo"), OTPType::totp,
+                         QByteArray("12345678901234567890"), OTPAlgorithm::sha1, OTPDigits::six(), 30, 0};
+    ASSERT_TRUE(test::waitFor(vault.add(otp)));
+    const QByteArray sealed = fileBytes();
+    ASSERT_FALSE(sealed.isEmpty());
+
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_TRUE(vault.isLocked()) << "resigning active locks";
+
+    test::waitFor(f.account().logout(AccountStore::SignOutReason::userInitiated));
+    EXPECT_TRUE(vault.snapshot().isPristine());
+    EXPECT_EQ(fileBytes(), sealed) << "unsynced changes stay for the next sign-in";
+    EXPECT_TRUE(keyStored());
+
+    test::waitFor(f.account().login(f.service.email, f.service.password));
+    ASSERT_TRUE(f.settle([&] { return vault.snapshot().accounts.size() == 1 && !f.account().isRefreshing(); }));
+    vault.setHasUnsynced(false);
+    test::waitFor(f.account().logout(AccountStore::SignOutReason::userInitiated));
+    ASSERT_TRUE(f.settle([&] { return !QFile::exists(vault.cache().filePath()); }));
+    EXPECT_FALSE(keyStored()) << "a synced vault is forgotten with its key";
 }
