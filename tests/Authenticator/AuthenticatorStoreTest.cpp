@@ -447,3 +447,28 @@ TEST(AuthenticatorStore, PersistsAskedDuringASaveWriteTheLatestVaultOnce)
     EXPECT_EQ(f.onDisk()->snapshot.accounts.size(), 4);
     EXPECT_EQ(reads.size(), 1) << "one more write after the one under way";
 }
+
+TEST(AuthenticatorStore, ALoadAppliesOnlyToTheSessionThatAskedAndRefreshWaitsForIt)
+{
+    StoreFixture f;
+    f.seed({{test::vaultRecord("a")}, {}, {}});
+    f.keychain.hold();
+    f.store.loadCache();
+    bool refreshed = false;
+    auto refresh = [&]() -> QCoro::Task<void> {
+        co_await f.store.refresh();
+        refreshed = true;
+    };
+    refresh();
+    EXPECT_FALSE(refreshed) << "a refresh waits for the load in flight";
+    f.store.resetSession();
+    f.keychain.release();
+    EXPECT_TRUE(refreshed);
+    EXPECT_TRUE(f.store.snapshot().isPristine()) << "the reset made the load stale";
+
+    f.keychain.hold();
+    f.store.loadCache();
+    f.user = "someone-else";
+    f.keychain.release();
+    EXPECT_TRUE(f.store.snapshot().isPristine()) << "another user signed in meanwhile";
+}
