@@ -73,10 +73,19 @@ QSize Pill::sizeHint() const
         .toSize();
 }
 
+void Pill::setOpacity(double opacity)
+{
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
+}
+
 void Pill::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_opacity);
     const QColor fill = m_primary ? PanelInk::withOpacity(PanelInk::accent(), m_hover->mix(0.16, 0.24)) : PanelInk::white(m_hover->mix(0.06, 0.10));
     painter.fillPath(PanelShape::continuousRect(rect(), pillRadius), fill);
     painter.setFont(labelFont());

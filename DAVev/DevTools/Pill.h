@@ -28,6 +28,9 @@ public:
     void setPrimary(bool primary);
     bool isPrimary() const { return m_primary; }
     bool isHovering() const;
+    // Drawn at this opacity: a graphics effect does not draw inside a panel's card.
+    void setOpacity(double opacity);
+    double opacity() const { return m_opacity; }
     QSize sizeHint() const override;
 
 protected:
@@ -38,6 +41,7 @@ private:
 
     bool m_primary;
     bool m_dim;
+    double m_opacity = 1;
     HoverFade *m_hover;
 };
 

@@ -19,7 +19,6 @@
 #include <QBuffer>
 #include <QDragEnterEvent>
 #include <QFileInfo>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QMimeData>
@@ -183,7 +182,6 @@ QWidget *QRToolView::generateBody()
     m_copyImage = new devtools::Pill(L("devtools.qr.copyImg"), false, false, [this] { copyImage(); }, m_services.scheduler, m_buttons);
     row->addWidget(m_save);
     row->addWidget(m_copyImage);
-    m_buttons->setGraphicsEffect(new QGraphicsOpacityEffect(m_buttons));
     column->addWidget(m_buttons, 0, Qt::AlignHCenter);
     m_saveFailed = new devtools::WarningRow({}, body);
     column->addWidget(m_saveFailed);
@@ -240,7 +238,8 @@ void QRToolView::generate()
 {
     m_code = DevQR::generate(m_text->text());
     m_buttons->setEnabled(m_code.has_value());
-    static_cast<QGraphicsOpacityEffect *>(m_buttons->graphicsEffect())->setOpacity(m_code ? 1.0 : 0.4);
+    for (devtools::Pill *pill : {m_save, m_copyImage})
+        pill->setOpacity(m_code ? 1.0 : 0.4);
     m_preview->update();
 }
 

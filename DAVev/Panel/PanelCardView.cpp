@@ -14,6 +14,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QWindow>
@@ -504,7 +505,31 @@ bool PanelCardView::viewportEvent(QEvent *event)
     default:
         break;
     }
-    return QGraphicsView::viewportEvent(event);
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const QPoint position = press ? static_cast<QMouseEvent *>(event)->position().toPoint() : QPoint();
+    const bool handled = QGraphicsView::viewportEvent(event);
+    // After the scene has handled the press, which focuses the card again.
+    if (press)
+        endEditingUnlessFocusable(position);
+    return handled;
+}
+
+// A press on what takes no focus ends a field's editing, as on a native panel: Escape then
+// reaches the panel again.
+void PanelCardView::endEditingUnlessFocusable(QPoint position)
+{
+    QWidget *content = m_card->widget();
+    if (!content)
+        return;
+    const QPoint inContent = m_card->mapFromScene(mapToScene(position)).toPoint();
+    for (const QWidget *target = content->childAt(inContent); target && target != content; target = target->parentWidget()) {
+        if (target->focusPolicy() & Qt::ClickFocus)
+            return;
+    }
+    if (QWidget *focus = content->focusWidget())
+        focus->clearFocus();
+    // The view takes typed text while the card's proxy holds the scene's focus.
+    scene()->setFocusItem(nullptr);
 }
 
 void PanelCardView::keyPressEvent(QKeyEvent *event)

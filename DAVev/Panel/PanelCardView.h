@@ -104,6 +104,7 @@ private:
     bool drawsOpaque() const;
     double shownOpacity(double opacity) const;
     void outlineWindow(double pop);
+    void endEditingUnlessFocusable(QPoint position);
 
     ThemeStore &m_themeStore;
     double m_cornerRadius;

@@ -6,6 +6,9 @@
 #include "DAVev/Panel/ScaledPanelChrome.h"
 #include "DAVev/Settings/AccountSettingsView.h"
 #include "DAVev/Settings/SettingsSidebarRow.h"
+#include "DAVev/Translate/TranslateModel.h"
+#include "DAVev/Translate/TranslatePanelController.h"
+#include "DAVev/Translate/TranslatePanelView.h"
 #include "DAVev/Weather/WeatherSettings.h"
 #include "Platform/Desktop/XcbAtom.h"
 #include "Platform/Desktop/XcbReply.h"
@@ -16,6 +19,7 @@
 #include "tests/Support/AccountFixture.h"
 #include "tests/Support/ClipboardOwner.h"
 #include "tests/Support/FakeFileManager.h"
+#include "tests/Support/FakePasteboard.h"
 #include "tests/Support/FakeStatusNotifierWatcher.h"
 #include "tests/Support/FileMode.h"
 #include "tests/Support/FocusedTestWindow.h"
@@ -30,6 +34,7 @@
 #include "tests/Support/XDisplay.h"
 
 #include <QColorSpace>
+#include <QComboBox>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -44,7 +49,9 @@
 #include <QJsonObject>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -409,19 +416,27 @@ protected:
     }
 
     // The centre of the accent-filled button drawn in `area` of the screen, once it has come
-    // to rest (two looks a quarter second apart agree).
+    // to rest.
     std::optional<QPoint> restingAccentButton(const QRect &area) const
     {
+        const std::optional<QRect> box = restingBox(
+            [&] { return PaintedWindow::rootPixels(m_display.get(), area); },
+            [](QRgb pixel) { return qBlue(pixel) > 200 && qBlue(pixel) - qRed(pixel) > 80; });
+        return box ? std::optional(box->translated(area.topLeft()).center()) : std::nullopt;
+    }
+
+    // The bounding box of the pixels `inside` takes in the pictures `grab` gives, once it has
+    // come to rest (two looks a quarter second apart agree) and is not empty.
+    static std::optional<QRect> restingBox(const std::function<QImage()> &grab, const std::function<bool(QRgb)> &inside)
+    {
         const auto box = [&] {
-            const QImage pixels = PaintedWindow::rootPixels(m_display.get(), area);
+            const QImage pixels = grab();
             QRect found;
             for (int y = 0; y < pixels.height(); ++y)
-                for (int x = 0; x < pixels.width(); ++x) {
-                    const QRgb pixel = pixels.pixel(x, y);
-                    if (qBlue(pixel) > 200 && qBlue(pixel) - qRed(pixel) > 80)
+                for (int x = 0; x < pixels.width(); ++x)
+                    if (inside(pixels.pixel(x, y)))
                         found |= QRect(x, y, 1, 1);
-                }
-            return found.translated(area.topLeft());
+            return found;
         };
         QRect previous;
         QRect current;
@@ -437,7 +452,7 @@ protected:
                 return same;
             },
             patienceMs);
-        return rested ? std::optional(current.center()) : std::nullopt;
+        return rested ? std::optional(current) : std::nullopt;
     }
 
     // A viewable window of the first instance that `accept` takes.
@@ -1838,6 +1853,104 @@ TEST_F(TavrixAppColorPickerX11, AltJPicksAPixelIntoTheClipboardAndAClickElsewher
     EXPECT_EQ(ClipboardOwner::read(), QByteArray("#1E90FF"));
 }
 
+namespace {
+
+// A white picture with one line of black 28 px Inter text, as another application would show it.
+QImage textPicture(const QSize &size, const QString &text)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(28);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(picture.rect(), Qt::AlignCenter, text);
+    return picture;
+}
+
+} // namespace
+
+TEST_F(TavrixAppX11, RecognisedSpanishIsTranslatedIntoTheEnglishPickedInThePickerAndCopied)
+{
+    const QRect screen(0, 0, 1440, 900);
+    const QRect area(300, 300, 800, 80);
+    FocusedTestWindow front;
+    PaintedWindow picture(area.topLeft(), textPicture(area.size(), QStringLiteral("El gato duerme en la casa grande y el perro come")));
+    ASSERT_TRUE(waitForHotkeys());
+    m_display.movePointer(QPoint(700, 600));
+    ASSERT_TRUE(pressUntilTaken(front, "AC01")) << "the application never took Alt+A";
+    ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "no overlay over the screen";
+    m_display.movePointer(area.topLeft() + QPoint(4, 4));
+    m_display.press();
+    m_display.movePointer(area.center());
+    m_display.movePointer(area.bottomRight() - QPoint(4, 4));
+    m_display.release();
+    std::optional<unsigned long> toolbar;
+    ASSERT_TRUE(waitUntil([&] {
+        return (toolbar = shownWindowWhere([&](unsigned long window) { return m_display.geometry(window) != screen; })).has_value();
+    })) << "no toolbar";
+    ASSERT_TRUE(placedGeometry(*toolbar)) << "the toolbar kept moving";
+    // Recognise: the main row's eleventh button, after one divider.
+    const QRect bar = m_display.geometry(*toolbar);
+    m_display.clickAt(QPoint(bar.x() + 8 + 40 * 10 + 5 + 18, bar.y() + 8 + 16));
+
+    // Recognition in the default languages takes a while under the sanitizers.
+    ASSERT_TRUE(waitForLogLine("[lifecycle] translate.ocr ended: completed")) << "the recognition never ended";
+    const QSize panelSize = ScaledPanelChrome::windowSize(TranslatePanelController::baseSize, 1.0, false);
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Recognise opened no translation panel";
+    const unsigned long panel = *shownWindow(panelSize);
+    ASSERT_FALSE(restingLauncherImage(panel).isNull()) << "the panel never came to rest";
+    const QPoint origin = m_display.geometry(panel).topLeft();
+
+    // Where the picker and the footer's buttons sit: the same view laid out here.
+    TranslateModel probeModel;
+    test::FakePasteboard probePasteboard;
+    test::ManualScheduler probeScheduler;
+    TranslatePanelView probe(probeModel, probePasteboard, probeScheduler, [] {});
+    probe.setAttribute(Qt::WA_DontShowOnScreen);
+    probe.show();
+    const auto centreOf = [&](const QWidget *widget) { return origin + widget->mapTo(&probe, widget->rect().center()); };
+    const QComboBox *picker = probe.findChild<QComboBox *>();
+    const QList<QPushButton *> footer = probe.findChildren<QPushButton *>();
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(footer.size(), 2);
+
+    // The picker's list opens inside the panel's window, on its own ground; English is two
+    // rows below the current "Automatic".
+    m_display.clickAt(centreOf(picker));
+    const auto listGround = [](QRgb pixel) { return (pixel & 0xFFFFFF) == 0x2A2C31; };
+    const std::optional<QRect> list = restingBox([&] { return m_display.image(panel); }, listGround);
+    ASSERT_TRUE(list) << "the picker opened no list";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Down", "up:Down", "down:Down", "up:Down", "down:Return", "up:Return"}));
+    const auto listShown = [&] {
+        const QImage pixels = m_display.image(panel);
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                if (listGround(pixels.pixel(x, y)))
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return !listShown(); })) << "the list stayed open";
+    ASSERT_FALSE(restingLauncherImage(panel).isNull()) << "the panel never came to rest after the list";
+
+    // A click that comes while the panel still settles after the list is lost: retranslate is
+    // clicked until the result changes. Copy is enabled once the translation has come: it is
+    // clicked until the clipboard has it.
+    const QRect aboveFooter(0, 0, probe.width(), footer.at(0)->mapTo(&probe, QPoint(0, 0)).y() - 8);
+    const QImage failed = m_display.image(panel).copy(aboveFooter);
+    ASSERT_TRUE(waitUntil([&] {
+        m_display.clickAt(centreOf(footer.at(0)));
+        return QTest::qWaitFor([&] { return m_display.image(panel).copy(aboveFooter) != failed; }, 1000);
+    })) << "retranslate did nothing";
+    const QByteArray english("The cat sleeps in the big house and the dog eats");
+    EXPECT_TRUE(waitUntil([&] {
+        m_display.clickAt(centreOf(footer.at(1)));
+        return QTest::qWaitFor([&] { return ClipboardOwner::read() == english; }, 1000);
+    })) << "the clipboard holds " << ClipboardOwner::read().value_or("nothing").toStdString();
+    Snapshot::keep(m_display.image(panel), QStringLiteral("app-translate-english"));
+}
+
 class TavrixAppPanelLookX11 : public TavrixAppX11 {
 protected:
     static constexpr QRgb white = 0xFFFFFFFF;
@@ -1888,6 +2001,20 @@ protected:
         m_display.clickAt(frame.topLeft() + QPoint(1, 1));
         EXPECT_EQ(below.waitForClicks(1), QList<QPoint>{frame.topLeft() + QPoint(1, 1)})
             << name.toStdString() << ": a click beside the card did not reach the window below";
+    }
+    // The launcher shown over the white window: the desktop shows through its shadow margin.
+    void expectLauncherMarginClear(const QString &name)
+    {
+        const QSize withShadow = PanelController::windowSize(1.0, true);
+        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+        ASSERT_TRUE(waitUntil([&] { return shownWindow(withShadow).has_value(); })) << "a double tap of left Alt showed no launcher";
+        const unsigned long launcher = *shownWindow(withShadow);
+        ASSERT_FALSE(restingLauncherImage(launcher, false).isNull());
+        const QImage screen = PaintedWindow::rootPixels(m_display.get(), m_display.geometry(launcher));
+        Snapshot::keep(screen, name);
+        for (const QPoint corner : {QPoint(0, 0), QPoint(screen.width() - 1, 0), QPoint(0, screen.height() - 1)})
+            EXPECT_EQ(screen.pixel(corner), white) << "the desktop shows through the launcher's margin at " << corner.x() << "," << corner.y();
+        closeWithEscape(withShadow);
     }
 };
 
@@ -1940,6 +2067,13 @@ TEST_F(TavrixAppPanelLookX11, ACompositingManagerStartedLaterGivesTheNextShowIts
 {
     FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
     ASSERT_TRUE(waitForHotkeys());
+    // The launcher's window is first shown cut to its card.
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+    ASSERT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
+    ASSERT_FALSE(restingLauncherImage(*shownLauncher()).isNull());
+    closeWithEscape(PanelController::windowSize(1.0, false));
+    // An Escape that reached the window below is not taken for a chord it let through.
+    front.takeKeyPresses();
     QProcess compositor;
     compositor.start(QStringLiteral("xcompmgr"), {});
     ASSERT_TRUE(compositor.waitForStarted(patienceMs)) << "xcompmgr is installed by scripts/bootstrap";
@@ -1961,6 +2095,9 @@ TEST_F(TavrixAppPanelLookX11, ACompositingManagerStartedLaterGivesTheNextShowIts
     EXPECT_LT(qRed(screen.pixel(frame.width() / 2, frame.height() - margin + 8)), 250) << "the card casts its shadow";
     closeWithEscape(withShadow);
 
+    expectLauncherMarginClear(QStringLiteral("app-launcher-with-compositor"));
+    front.takeKeyPresses();
+
     compositor.terminate();
     ASSERT_TRUE(compositor.waitForFinished(patienceMs));
     ASSERT_TRUE(waitUntil([] { return !compositorRuns(); }));
@@ -1969,4 +2106,47 @@ TEST_F(TavrixAppPanelLookX11, ACompositingManagerStartedLaterGivesTheNextShowIts
     ASSERT_FALSE(restingLauncherImage(cut).isNull()) << "the card was not drawn opaque";
     EXPECT_FALSE(m_display.shapeContains(cut, QPoint(0, 0))) << "the card is cut again";
     closeWithEscape(systemMonitorCard);
+}
+
+namespace {
+
+// A compositing manager runs before the application starts, as on most desktops.
+class TavrixAppComposedX11 : public TavrixAppPanelLookX11 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_display.waitForWindowManager(patienceMs));
+        m_compositor.start(QStringLiteral("xcompmgr"), {});
+        ASSERT_TRUE(m_compositor.waitForStarted(patienceMs)) << "xcompmgr is installed by scripts/bootstrap";
+        ASSERT_TRUE(waitUntil(compositorRuns)) << "xcompmgr never took the compositing selection";
+        TavrixAppPanelLookX11::SetUp();
+    }
+
+    void TearDown() override
+    {
+        TavrixAppPanelLookX11::TearDown();
+        m_compositor.terminate();
+        m_compositor.waitForFinished(patienceMs);
+    }
+
+    QProcess m_compositor;
+};
+
+} // namespace
+
+TEST_F(TavrixAppComposedX11, TheDesktopShowsThroughTheLauncherAndPanelMarginsFromTheFirstShow)
+{
+    FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
+    ASSERT_TRUE(waitForHotkeys());
+    expectLauncherMarginClear(QStringLiteral("app-launcher-composed-from-start"));
+    front.takeKeyPresses();
+
+    const QSize withShadow = ScaledPanelChrome::windowSize(systemMonitorCard, 1.0);
+    const unsigned long monitor = showSystemMonitor(front, withShadow);
+    ASSERT_NE(monitor, 0u);
+    ASSERT_FALSE(restingLauncherImage(monitor, false).isNull());
+    const QImage screen = PaintedWindow::rootPixels(m_display.get(), m_display.geometry(monitor));
+    Snapshot::keep(screen, QStringLiteral("app-sysmon-composed-from-start"));
+    EXPECT_EQ(screen.pixel(0, 0), white) << "the desktop shows through the system monitor's margin";
+    closeWithEscape(withShadow);
 }

@@ -251,6 +251,36 @@ TEST_F(DevToolsPanelTest, TabMovesBetweenTheTextFieldsOfTheShownToolAndTheEditor
     EXPECT_EQ(crypto->input().text(), QStringLiteral("\t")) << "the crypto editor keeps Tab as a character";
 }
 
+TEST_F(DevToolsPanelTest, TheQRTabShowsItsSaveAndCopyImageButtonsWithinTheCard)
+{
+    showSettled();
+    click(view().tabButton(Tab::qr));
+    scheduler.advance(DevToolsPanelView::tabChangeDuration);
+    auto *qr = qobject_cast<QRToolView *>(view().toolView());
+    ASSERT_TRUE(qr);
+    qr->textField().setText(QStringLiteral("https://example.org/"));
+    QCoreApplication::processEvents(); // lays out a tool just made
+    const QImage shot = Snapshot::of(*panel.window(), QStringLiteral("devtools-panel-qr")).convertToFormat(QImage::Format_RGB32);
+    const QPoint viewport = graphics().viewport()->mapTo(panel.window(), QPoint());
+    const QRectF card = onScreen(view());
+    const QRectF tool = onScreen(*qr);
+    for (devtools::Pill *pill : {&qr->savePill(), &qr->copyImagePill()}) {
+        const QRectF button = onScreen(*pill);
+        EXPECT_TRUE(card.contains(button) && tool.contains(button))
+            << pill->text().toStdString() << " ends at " << button.bottom() << ", the card at " << card.bottom() << ", the tool at "
+            << tool.bottom();
+        // The button's fill and title stand out from the card beside it.
+        const double ratio = shot.devicePixelRatio();
+        const QRect area = QRectF(button.translated(viewport).topLeft() * ratio, button.size() * ratio).toAlignedRect().adjusted(1, 1, -1, -1);
+        const QRgb beside = shot.pixel(area.left() - 6, area.center().y());
+        int standingOut = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                standingOut += std::abs(qGray(shot.pixel(x, y)) - qGray(beside)) > 40;
+        EXPECT_GT(standingOut, 20) << pill->text().toStdString() << " is not drawn";
+    }
+}
+
 TEST_F(DevToolsPanelTest, TheQRCodeStaysSharpAtAPanelScaleOtherThanOne)
 {
     for (const double scale : {1.2, 0.9}) {

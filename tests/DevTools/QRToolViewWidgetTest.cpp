@@ -13,7 +13,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QDragEnterEvent>
-#include <QGraphicsOpacityEffect>
 #include <QImageReader>
 #include <QMimeData>
 
@@ -51,7 +50,8 @@ protected:
     }
     double buttonsOpacity() const
     {
-        return static_cast<QGraphicsOpacityEffect *>(view.generateButtons().graphicsEffect())->opacity();
+        EXPECT_DOUBLE_EQ(view.copyImagePill().opacity(), view.savePill().opacity());
+        return view.savePill().opacity();
     }
 
     QRToolView view{services};

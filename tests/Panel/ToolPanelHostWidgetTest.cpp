@@ -1,3 +1,4 @@
+#include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/ScaledPanelChrome.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "DAVev/Panel/ToolPanelHost.h"
@@ -9,6 +10,7 @@
 #include "tests/Support/Snapshot.h"
 
 #include <QDialog>
+#include <QGraphicsProxyWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,6 +141,28 @@ TEST_F(ToolPanelHostTest, EscapeInAFocusedFieldFollowsThePanelsRule)
         scheduler.advance(1);
         EXPECT_EQ(panel.isVisible(), !c.closes);
     }
+}
+
+TEST_F(ToolPanelHostTest, APressBesideTheFieldEndsItsEditingSoEscapeClosesThePanel)
+{
+    ToolPanelHost &panel = host(ToolPanelHost::EscapeInTextField::toField);
+    showSettled(panel);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("typed"));
+    ASSERT_TRUE(ToolPanelHost::textFieldFocused(panel.window()));
+
+    const auto *card = panel.window()->findChild<PanelCardView *>();
+    ASSERT_TRUE(card);
+    const QLabel *label = card->card()->widget()->findChild<QLabel *>();
+    const QPoint atLabel = card->mapFromScene(card->card()->mapToScene(QPointF(label->geometry().center())));
+    QTest::mouseClick(card->viewport(), Qt::LeftButton, {}, atLabel);
+    EXPECT_FALSE(ToolPanelHost::textFieldFocused(panel.window())) << "the press beside the field left it editing";
+    EXPECT_EQ(field->text(), QStringLiteral("typed"));
+
+    QTest::keyClick(panel.window()->windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(field->escapes, 0);
+    scheduler.advance(1);
+    EXPECT_FALSE(panel.isVisible()) << "Escape after the press left the panel up";
 }
 
 TEST_F(ToolPanelHostTest, KeysGoToThePanelOnlyWhileItIsShownAndNoDialogIsInFront)
