@@ -405,12 +405,11 @@ TEST_F(QuickDockPanelTest, RendersBothEmptyDocks)
         EXPECT_EQ(shot.pixelColor(5, 5).alpha(), 0) << "outside the card";
         const QPoint centre = controller.window()->rect().center() * shot.devicePixelRatio();
         EXPECT_GT(shot.pixelColor(centre).alpha(), 100) << "the glass";
-        EXPECT_EQ(QuickDockPanelView::keyHint(kind).size(), 3);
         controller.hide(false);
         scheduler.advance(1);
     }
-    EXPECT_EQ(QuickDockPanelView::keyHint(QuickDockKind::apps), QStringLiteral("左⌥`"));
-    EXPECT_EQ(QuickDockPanelView::keyHint(QuickDockKind::folders), QStringLiteral("右⌥`"));
+    EXPECT_EQ(QuickDockPanelView::keyHint(QuickDockKind::apps), QStringLiteral("Left Alt+`"));
+    EXPECT_EQ(QuickDockPanelView::keyHint(QuickDockKind::folders), QStringLiteral("Right Alt+`"));
 }
 
 TEST_F(QuickDockPanelTest, WithoutAFaceProviderATileShowsTheDesktopsIconForItsPath)
