@@ -126,6 +126,8 @@ protected:
         painter.drawText(QRectF(0, top + glyphHeight + 1, frame.width(), nameHeight), Qt::AlignCenter, name);
     }
 
+    // As the header's buttons: a press left to the window would start moving it instead.
+    void mousePressEvent(QMouseEvent *event) override { event->setAccepted(event->button() == Qt::LeftButton); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_view.m_callbacks.onSwitch)
