@@ -482,7 +482,8 @@ void KeyboardPanelView::paintBackground(QPainter &painter, const QRectF &card)
     if (const auto name = panel_theme::backgroundImage(m_themeStore.theme())) {
         const QImage image = ResourceImage::named(*name);
         if (!image.isNull()) {
-            ResourceImage::drawAspectFill(painter, card, image);
+            // A scaled picture is blended span by span: in bands it stays off Qt's thread pool.
+            PanelShape::paintInBands(painter, card, [&] { ResourceImage::drawAspectFill(painter, card, image); });
             return;
         }
     }
