@@ -34,6 +34,16 @@ QString LauncherModifier::bindingsFile() const
     return isPrimary() ? AppPaths::bindingsFile() : AppPaths::layerBindingsFile(rawValue());
 }
 
+QString LauncherModifier::keyName() const
+{
+    return L(m_case == leftOption ? QStringLiteral("key.alt.left") : QStringLiteral("key.alt.right"));
+}
+
+QString LauncherModifier::chordHint(std::optional<LauncherModifier> layer, const QString &key)
+{
+    return (layer ? layer->keyName() : L(QStringLiteral("key.alt"))) + QLatin1Char('+') + key;
+}
+
 QString LauncherModifier::defaultName() const
 {
     return L(QStringLiteral("panel.layer.defaultName"), typeName());

@@ -31,8 +31,14 @@ public:
     quint32 keyCode() const;
     // The device-side bit of the layer's Option key in event modifier flags: 0x20 left, 0x40 right.
     quint64 deviceFlag() const;
-    QString typeName() const { return QStringLiteral("Option"); }
-    QString symbol() const { return QStringLiteral("⌥"); }
+    // On Linux the layers are the Alt keys: their caps say so instead of the Option glyph.
+    QString typeName() const { return QStringLiteral("Alt"); }
+    QString symbol() const { return QStringLiteral("Alt"); }
+    // The localised name of the layer's own key, "Left Alt" or "Right Alt".
+    QString keyName() const;
+    // A launcher chord as a panel hints it: the layer's key, or plain Alt where either layer
+    // is meant, then the key, as in "Left Alt+B" and "Alt+H".
+    static QString chordHint(std::optional<LauncherModifier> layer, const QString &key);
     bool isPrimary() const { return m_case == leftOption; }
     // "bindings.json" for the primary layer, "bindings-<raw value>.json" for the other, in the data folder.
     QString bindingsFile() const;

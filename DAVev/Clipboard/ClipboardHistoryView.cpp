@@ -1,5 +1,6 @@
 #include "DAVev/Clipboard/ClipboardHistoryView.h"
 
+#include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Clipboard/ClipChip.h"
 #include "DAVev/Clipboard/ClipClearButton.h"
 #include "DAVev/Clipboard/ClipHistoryList.h"
@@ -60,7 +61,7 @@ QWidget *ClipboardHistoryView::makeHeader()
     auto *stack = new QVBoxLayout(header);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
-    stack->addWidget(new PanelHeader(L("clip.history.title"), {QStringLiteral("clipboard"), QStringLiteral("⌥H"), std::nullopt, nullptr}));
+    stack->addWidget(new PanelHeader(L("clip.history.title"), {QStringLiteral("clipboard"), LauncherModifier::chordHint(std::nullopt, QStringLiteral("H")), std::nullopt, nullptr}));
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(14, 0, 14, 0);

@@ -1,5 +1,6 @@
 #include "DAVev/DevTools/DevToolsPanelView.h"
 
+#include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/DevTools/ColorToolView.h"
 #include "DAVev/DevTools/CryptoToolView.h"
@@ -101,7 +102,7 @@ QWidget *DevToolsPanelView::header()
     row->setContentsMargins(14, 13, 14, 13);
     row->addWidget(new PanelLabel(L("devtools.title"), PanelText::font(13.5, QFont::Medium), PanelInk::primary(), box));
     row->addStretch(1);
-    row->addWidget(new PanelLabel(QStringLiteral("右⌥T"), PanelText::font(10.5, QFont::Normal), PanelInk::white(0.3), box));
+    row->addWidget(new PanelLabel(LauncherModifier::chordHint(LauncherModifier::rightOption, QStringLiteral("T")), PanelText::font(10.5, QFont::Normal), PanelInk::white(0.3), box));
     return box;
 }
 

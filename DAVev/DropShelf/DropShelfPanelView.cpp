@@ -1,5 +1,6 @@
 #include "DAVev/DropShelf/DropShelfPanelView.h"
 
+#include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/FileList.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/DropShelf/DropShelfItemRow.h"
@@ -113,7 +114,7 @@ void DropShelfPanelView::refresh()
 {
     const QList<ShelfItem> &items = m_store.items();
     std::optional<int> count = items.isEmpty() ? std::nullopt : std::optional(int(items.size()));
-    auto *header = new PanelHeader(L("dropshelf.title"), {symbol, QStringLiteral("左⌥B"), count, nullptr});
+    auto *header = new PanelHeader(L("dropshelf.title"), {symbol, LauncherModifier::chordHint(LauncherModifier::leftOption, QStringLiteral("B")), count, nullptr});
     delete m_column->replaceWidget(m_header, header);
     delete m_header;
     m_header = header;

@@ -1,5 +1,6 @@
 #include "DAVev/GoToFolder/GoToFolderPanelView.h"
 
+#include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/GoToFolder/GoToFolderRow.h"
 #include "DAVev/GoToFolder/GoToFolderService.h"
@@ -42,7 +43,7 @@ GoToFolderPanelView::GoToFolderPanelView(GoToFolderService &service, std::functi
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new PanelHintTitle(L("gotofolder.title"), QStringLiteral("左⌥."), QMargins(15, 13, 15, 10)));
+    column->addWidget(new PanelHintTitle(L("gotofolder.title"), LauncherModifier::chordHint(LauncherModifier::leftOption, QStringLiteral(".")), QMargins(15, 13, 15, 10)));
     column->addWidget(makeFieldRow());
     column->addWidget(divider());
     column->addWidget(makeList(), 1);

@@ -1,5 +1,6 @@
 #include "DAVev/Launcher/BindingPickerView.h"
 
+#include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Binding/KeyCode.h"
 #include "DAVev/Core/DesktopEntry.h"
 #include "DAVev/Core/L10n.h"
@@ -132,7 +133,7 @@ std::optional<BindingPickerView::WebChoice> BindingPickerView::webChoice(const Q
 
 QString BindingPickerView::keyText(const QString &token)
 {
-    return QStringLiteral("⌥") + KeyCode::display(token);
+    return LauncherModifier::chordHint(std::nullopt, KeyCode::display(token));
 }
 
 QString BindingPickerView::applicationLabel(const QString &desktopFile)

@@ -36,7 +36,7 @@ public:
     // Trimmed; "https://" in front when there is no "://"; nothing when the address is empty
     // or does not parse to a URL with a host.
     static std::optional<WebChoice> webChoice(const QString &typed);
-    // "⌥" and the key's glyph.
+    // "Alt+" and the key's glyph.
     static QString keyText(const QString &token);
     // The label of an application chosen through the open dialog.
     static QString applicationLabel(const QString &desktopFile);

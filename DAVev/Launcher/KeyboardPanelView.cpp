@@ -66,6 +66,9 @@ protected:
     }
     void enterEvent(QEnterEvent *) override { setHovered(true); }
     void leaveEvent(QEvent *) override { setHovered(false); }
+    // Taken here, so the press never reaches the window, which would start moving itself and
+    // the release would never come back to the button.
+    void mousePressEvent(QMouseEvent *event) override { event->setAccepted(event->button() == Qt::LeftButton); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_click)
@@ -117,12 +120,14 @@ protected:
         const double top = (frame.height() - glyphHeight - 1 - nameHeight) / 2;
         painter.setPen(palette.keyText);
         painter.setFont(glyphFont);
-        painter.drawText(QRectF(0, top, frame.width(), glyphHeight), Qt::AlignCenter, m_modifier.symbol());
+        painter.drawText(QRectF(0, top, frame.width(), glyphHeight), Qt::AlignCenter, m_modifier.keyName());
         painter.setFont(nameFont);
         const QString name = QFontMetricsF(nameFont).elidedText(m_view.m_session.name(m_modifier), Qt::ElideRight, frame.width() - 8);
         painter.drawText(QRectF(0, top + glyphHeight + 1, frame.width(), nameHeight), Qt::AlignCenter, name);
     }
 
+    // As the header's buttons: a press left to the window would start moving it instead.
+    void mousePressEvent(QMouseEvent *event) override { event->setAccepted(event->button() == Qt::LeftButton); }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_view.m_callbacks.onSwitch)
@@ -195,6 +200,8 @@ void KeyboardPanelView::rebuild()
     m_renameText.clear();
     m_caps.clear();
     m_optionKeys.clear();
+    if (m_accountMenu)
+        m_accountMenu->close();
     m_account = nullptr;
     for (QWidget *child : std::exchange(m_built, {}))
         delete child;
@@ -240,10 +247,7 @@ void KeyboardPanelView::buildHeader()
             const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
             painter.drawImage(frame, SymbolIcon::render(QStringLiteral("person.crop.circle"), frame.width(), palette().pillText, ratio));
         },
-        [this] {
-            const std::unique_ptr<QMenu> menu = makeAccountMenu();
-            menu->exec(m_account->mapToGlobal(QPoint(0, m_account->height())));
-        });
+        [this] { toggleAccountMenu(); });
     account->setGeometry(QRectF(KeyboardLayout::padding + KeyboardLayout::contentSize().width() - 2 * KeyboardLayout::padding - 38,
                                 top + (headerRowHeight - 38) / 2, 38, 38)
                              .toRect());
@@ -396,6 +400,18 @@ void KeyboardPanelView::closeRename()
         delete m_renameDialog;
 }
 
+void KeyboardPanelView::toggleAccountMenu()
+{
+    if (m_accountMenu) {
+        m_accountMenu->close();
+        return;
+    }
+    QMenu *menu = makeAccountMenu().release();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_accountMenu = menu;
+    menu->popup(m_account->mapToGlobal(QPoint(0, m_account->height())));
+}
+
 std::unique_ptr<QMenu> KeyboardPanelView::makeAccountMenu()
 {
     auto menu = std::make_unique<QMenu>();
@@ -466,7 +482,8 @@ void KeyboardPanelView::paintBackground(QPainter &painter, const QRectF &card)
     if (const auto name = panel_theme::backgroundImage(m_themeStore.theme())) {
         const QImage image = ResourceImage::named(*name);
         if (!image.isNull()) {
-            ResourceImage::drawAspectFill(painter, card, image);
+            // A scaled picture is blended span by span: in bands it stays off Qt's thread pool.
+            PanelShape::paintInBands(painter, card, [&] { ResourceImage::drawAspectFill(painter, card, image); });
             return;
         }
     }

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QPointer>
 #include <QWidget>
@@ -59,6 +60,10 @@ public:
 
     // The account menu under the account button: account page, settings (appearance), quit.
     std::unique_ptr<QMenu> makeAccountMenu();
+    // The account button's click: opens the menu below the button, or closes the open one.
+    void toggleAccountMenu();
+    QMenu *accountMenu() const { return m_accountMenu; }
+    QWidget *accountButton() const { return m_account; }
     // The Option key's rename item: remembers the layer and its name now, opens the dialog on
     // the next main-queue turn.
     void beginRename(LauncherModifier modifier);
@@ -96,6 +101,7 @@ private:
     QHash<QString, KeyCapView *> m_caps;
     QHash<LauncherModifier, QWidget *> m_optionKeys;
     QWidget *m_account = nullptr;
+    QPointer<QMenu> m_accountMenu;
     QList<QWidget *> m_built;
     QPointer<BindingStore> m_followedStore;
     QMetaObject::Connection m_storeConnection;

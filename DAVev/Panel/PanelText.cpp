@@ -4,10 +4,16 @@
 
 namespace tavrix {
 
+QStringList PanelText::families()
+{
+    // Latin, Cyrillic and Vietnamese; Han, kana and Hangul; Devanagari: every offered language.
+    return {QStringLiteral("Inter"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans Devanagari UI")};
+}
+
 QFont PanelText::font(double pixelSize, QFont::Weight weight)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Noto Sans CJK SC")});
+    font.setFamilies(families());
     // Point sizes at the 96 dpi that device-independent pixels are defined against keep
     // fractional pixel sizes (10.5, 13.5) that setPixelSize would round.
     font.setPointSizeF(pixelSize * 72.0 / 96.0);

@@ -62,6 +62,12 @@ void QuickDockPanelController::addChosen()
     // The panel stays open while the dialog runs and after it.
     for (const QString &path : m_services.chooser(m_kind, window()))
         m_store.add(path);
+    // The window manager hands the keyboard to the application behind once the dialog goes;
+    // the dock takes it back so that Escape still closes it.
+    if (QWidget *panel = window(); panel && isVisible()) {
+        panel->raise();
+        panel->activateWindow();
+    }
 }
 
 } // namespace tavrix

@@ -1,5 +1,6 @@
 #include "DAVev/QuickDock/QuickDockPanelView.h"
 
+#include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
@@ -110,7 +111,8 @@ QWidget *QuickDockPanelView::header(QuickDockKind kind)
 
 QString QuickDockPanelView::keyHint(QuickDockKind kind)
 {
-    return (kind == QuickDockKind::apps ? QStringLiteral("\u5DE6") : QStringLiteral("\u53F3")) + QStringLiteral("\u2325`");
+    return LauncherModifier::chordHint(kind == QuickDockKind::apps ? LauncherModifier::leftOption : LauncherModifier::rightOption,
+                                       QStringLiteral("`"));
 }
 
 void QuickDockPanelView::setItems(const QList<QuickDockItem> &items)

@@ -30,7 +30,7 @@ public:
     QWidget &doneButton() const { return *m_done; }
     QLabel &emptyNote() const { return *m_empty; }
 
-    // The key hint: 左 or 右, the Option sign and a backquote.
+    // The key hint: the layer's Alt key and a backquote.
     static QString keyHint(QuickDockKind kind);
 
 protected:

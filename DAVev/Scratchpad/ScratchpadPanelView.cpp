@@ -1,5 +1,6 @@
 #include "DAVev/Scratchpad/ScratchpadPanelView.h"
 
+#include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/Graphemes.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/FieldPalette.h"
@@ -27,7 +28,7 @@ ScratchpadPanelView::ScratchpadPanelView(ScratchpadStore &store, platform::Sched
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new PanelHintTitle(L("scratchpad.title"), L(QStringLiteral("左⌥N")), QMargins(15, 13, 15, 13)));
+    column->addWidget(new PanelHintTitle(L("scratchpad.title"), LauncherModifier::chordHint(LauncherModifier::leftOption, QStringLiteral("N")), QMargins(15, 13, 15, 13)));
     column->addWidget(makeEditor(), 1);
     column->addWidget(makeFooter());
     connect(&store, &ScratchpadStore::textChanged, this, &ScratchpadPanelView::showText);

@@ -6,6 +6,7 @@
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolIcon.h"
+#include "DAVev/Settings/SettingsButton.h"
 #include "DAVev/Settings/SettingsCard.h"
 #include "DAVev/Settings/SettingsPages.h"
 #include "Platform/Runtime/Scheduler.h"
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tavrix {
@@ -100,13 +100,12 @@ DiagnosticsSettingsView::DiagnosticsSettingsView(DiagnosticsCenter &center, plat
     column->addWidget(SettingsPages::heading(text(QStringLiteral("settings.diagnostics.title")), text(QStringLiteral("settings.diagnostics.subtitle"))));
 
     m_toolbar->setSpacing(10);
-    const double ratio = devicePixelRatioF();
-    auto *refreshButton = new QPushButton(QIcon(symbol(QStringLiteral("arrow.clockwise"), 13, PanelInk::primary(), ratio)),
-                                          text(QStringLiteral("common.refresh")));
+    auto *refreshButton =
+        new SettingsButton(QStringLiteral("arrow.clockwise"), text(QStringLiteral("common.refresh")), SettingsButton::Role::standard);
     refreshButton->setObjectName(QStringLiteral("diagnostics.refresh"));
     connect(refreshButton, &QPushButton::clicked, this, [this] { refresh(true); });
-    auto *exportButton = new QPushButton(QIcon(symbol(QStringLiteral("square.and.arrow.up"), 13, PanelInk::primary(), ratio)),
-                                         text(QStringLiteral("settings.diagnostics.export")));
+    auto *exportButton = new SettingsButton(QStringLiteral("square.and.arrow.up"), text(QStringLiteral("settings.diagnostics.export")),
+                                            SettingsButton::Role::prominent);
     exportButton->setObjectName(QStringLiteral("diagnostics.export"));
     exportButton->setDefault(true);
     connect(exportButton, &QPushButton::clicked, this, &DiagnosticsSettingsView::exportReport);

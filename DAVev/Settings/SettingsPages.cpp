@@ -14,6 +14,7 @@
 #include "DAVev/Panel/SymbolIcon.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "DAVev/Settings/PickRow.h"
+#include "DAVev/Settings/SettingsButton.h"
 #include "DAVev/Settings/SettingsCard.h"
 #include "DAVev/Settings/SettingsToggle.h"
 #include "DAVev/Settings/ThemeRow.h"
@@ -266,13 +267,13 @@ void SettingsPages::privacy(QVBoxLayout &page, const SettingsView::Inputs &input
 
     auto *buttons = new QHBoxLayout;
     if (inputs.clipboard) {
-        auto *clear = new QPushButton(pageText("settings.privacy.clear"));
+        auto *clear = new SettingsButton(pageText("settings.privacy.clear"), SettingsButton::Role::destructive);
         clear->setObjectName(QStringLiteral("settings.privacy.clear"));
         QObject::connect(clear, &QPushButton::clicked, clear, [confirmClear] { confirmClear(); });
         buttons->addWidget(clear);
     }
     buttons->addStretch();
-    auto *logs = new QPushButton(pageText("settings.privacy.logs.clear"));
+    auto *logs = new SettingsButton(pageText("settings.privacy.logs.clear"), SettingsButton::Role::standard);
     logs->setObjectName(QStringLiteral("settings.privacy.logs.clear"));
     QObject::connect(logs, &QPushButton::clicked, logs, [] { Log::clear(); });
     buttons->addWidget(logs);

@@ -1,5 +1,6 @@
 #include "DAVev/System/SystemMonitorPanelView.h"
 
+#include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/PanelGlass.h"
 #include "DAVev/Panel/PanelInk.h"
@@ -139,7 +140,7 @@ void SystemMonitorPanelView::paintGlance(QPainter &painter)
     const double baseline = 13 + P::ascent(titleFont);
     P::text(painter, {pagePadding, baseline}, L(QStringLiteral("sysmon.title")), titleFont, Qt::white);
     const QFont hintFont = P::font(10.5);
-    const QString hint = QStringLiteral("⌥I");
+    const QString hint = LauncherModifier::chordHint(std::nullopt, QStringLiteral("I"));
     P::text(painter, {pageWidth - pagePadding - P::textWidth(hint, hintFont), baseline}, hint, hintFont, PanelInk::white(0.3));
     for (int index = 0; index < 4; ++index)
         paintCard(painter, index);

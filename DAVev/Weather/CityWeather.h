@@ -27,6 +27,8 @@ struct CityWeather {
     QString failure;
     // The automatic page only: the last position request was refused.
     bool locationDenied = false;
+    // The automatic page only: the computer has no location service to ask.
+    bool locationServiceMissing = false;
 
     static CityWeather empty() { return {}; }
 };

@@ -70,6 +70,8 @@ void LocationProvider::locate(Completion completion)
     Log::event(logCategory, QStringLiteral("locate auth=%1").arg(statusNumber(status)));
     switch (status) {
     case platform::AuthorizationStatus::restricted:
+        finish(LocateResult::noService());
+        return;
     case platform::AuthorizationStatus::denied:
         finish(LocateResult::denied());
         return;
@@ -127,6 +129,8 @@ void LocationProvider::statusChanged(platform::AuthorizationStatus status)
         return;
     switch (status) {
     case platform::AuthorizationStatus::restricted:
+        finish(LocateResult::noService());
+        return;
     case platform::AuthorizationStatus::denied:
         finish(LocateResult::denied());
         return;

@@ -18,7 +18,8 @@ class PermissionUI;
 
 // The location provider's answer.
 struct LocateResult {
-    enum class Kind { located, denied, unavailable };
+    // `noService`: the computer has no location service to ask (no GeoClue).
+    enum class Kind { located, denied, unavailable, noService };
     Kind kind = Kind::unavailable;
     platform::GeoCoordinate coordinate; // when located
     std::optional<QString> name;        // always empty: the weather service names the place
@@ -26,6 +27,7 @@ struct LocateResult {
     static LocateResult located(platform::GeoCoordinate coordinate) { return {Kind::located, coordinate, std::nullopt}; }
     static LocateResult denied() { return {Kind::denied, {}, std::nullopt}; }
     static LocateResult unavailable() { return {Kind::unavailable, {}, std::nullopt}; }
+    static LocateResult noService() { return {Kind::noService, {}, std::nullopt}; }
 };
 
 // One device position for the weather, answered within 12 s of asking for a fix or for

@@ -71,11 +71,12 @@ private:
 
 QString signatureOf(const CityWeather &entry)
 {
-    return QStringLiteral("%1|%2|%3|%4|%5")
+    return QStringLiteral("%1|%2|%3|%4|%5|%6")
         .arg(int(entry.phase))
         .arg(entry.updatedAt.value_or(-1), 0, 'f', 3)
         .arg(entry.failure)
         .arg(entry.locationDenied)
+        .arg(entry.locationServiceMissing)
         .arg(entry.snapshot.has_value());
 }
 
@@ -150,7 +151,7 @@ QWidget *WeatherPanelView::makePage()
                                         [this](bool inside) { m_services.service.setPointerOverHourly(inside); }, page});
     }
     case WeatherPageKind::needsCity: {
-        auto *screen = WeatherStateScreen::needsCity(entry.locationDenied, [this] { openManager(); }, m_services.locationSettings);
+        auto *screen = WeatherStateScreen::needsCity(WeatherStateScreen::noPositionOf(entry), [this] { openManager(); }, m_services.locationSettings);
         new WeatherDragPager(*screen, page);
         return screen;
     }

@@ -143,6 +143,7 @@ void WeatherService::resolveAuto(const QString &key)
 void WeatherService::locationAnswered(const QString &key, const LocateResult &result)
 {
     CityWeather entry = stored(key);
+    entry.locationServiceMissing = result.kind == LocateResult::Kind::noService;
     if (result.kind == LocateResult::Kind::located) {
         entry.locationDenied = false;
         store(key, entry);
@@ -195,6 +196,7 @@ void WeatherService::arrived(const QString &key, const WeatherSnapshot &snapshot
     entry.updatedAt = m_services.scheduler.now();
     entry.phase = CityWeather::Phase::ready;
     entry.locationDenied = false;
+    entry.locationServiceMissing = false;
     store(key, entry);
 }
 

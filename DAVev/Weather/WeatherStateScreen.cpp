@@ -7,6 +7,7 @@
 #include "DAVev/Panel/PanelSpinner.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolBadge.h"
+#include "DAVev/Weather/CityWeather.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -93,13 +94,23 @@ WeatherStateScreen *WeatherStateScreen::failure(const QString &message, std::fun
     return screen;
 }
 
-WeatherStateScreen *WeatherStateScreen::needsCity(bool denied, std::function<void()> addCity, LocationSettings settings)
+WeatherStateScreen::NoPosition WeatherStateScreen::noPositionOf(const CityWeather &entry)
+{
+    if (entry.locationServiceMissing)
+        return NoPosition::noService;
+    return entry.locationDenied ? NoPosition::denied : NoPosition::noFix;
+}
+
+WeatherStateScreen *WeatherStateScreen::needsCity(NoPosition why, std::function<void()> addCity, LocationSettings settings)
 {
     auto *screen = new WeatherStateScreen(14);
     auto *layout = static_cast<QVBoxLayout *>(screen->layout());
     screen->addSymbol(QStringLiteral("location.slash"), 30);
-    screen->m_message = screen->addMessage(L(denied ? "weather.locDenied" : "weather.needCity"));
-    if (denied) {
+    const char *key = why == NoPosition::denied      ? "weather.locDenied"
+                      : why == NoPosition::noService ? "weather.locNoService"
+                                                     : "weather.needCity";
+    screen->m_message = screen->addMessage(L(key));
+    if (why == NoPosition::denied) {
         // No settings page to open here: the button shows what to do instead.
         screen->m_instructions = new PanelLabel(QString(), PanelText::font(11, QFont::Normal), PanelInk::tertiary());
         screen->m_instructions->setWordWrap(true);

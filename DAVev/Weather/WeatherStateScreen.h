@@ -14,6 +14,8 @@ class Scheduler;
 
 namespace tavrix {
 
+struct CityWeather;
+
 // What a page without data shows: that it is loading, why it failed (with a retry), or that
 // it needs a city (with the location settings' instructions when location was refused).
 class WeatherStateScreen : public QWidget {
@@ -24,7 +26,11 @@ public:
 
     static WeatherStateScreen *hint(const QString &text, platform::Scheduler &scheduler);
     static WeatherStateScreen *failure(const QString &message, std::function<void()> retry);
-    static WeatherStateScreen *needsCity(bool denied, std::function<void()> addCity, LocationSettings settings);
+    // Why a page has no position: none found, refused, or no location service on this computer.
+    enum class NoPosition { noFix, denied, noService };
+
+    static NoPosition noPositionOf(const CityWeather &entry);
+    static WeatherStateScreen *needsCity(NoPosition why, std::function<void()> addCity, LocationSettings settings);
 
     // The main text.
     QString message() const;

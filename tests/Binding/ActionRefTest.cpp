@@ -30,9 +30,9 @@ TEST(ActionRef, KindLabelsAndLayerNamesAreLocalised)
         const char *layer;
     };
     const Case cases[] = {
-        {"en", {"Application", "File", "Folder", "Web address", "Built-in tool"}, "Option layer"},
-        {"zh-Hans", {"应用", "文件", "文件夹", "网址", "内置功能"}, "Option 层"},
-        {"de", {"Application", "File", "Folder", "Web address", "Built-in tool"}, "Option layer"},
+        {"en", {"Application", "File", "Folder", "Web address", "Built-in tool"}, "Alt layer"},
+        {"zh-Hans", {"应用", "文件", "文件夹", "网址", "内置功能"}, "Alt 层"},
+        {"de", {"Application", "File", "Folder", "Web address", "Built-in tool"}, "Alt layer"},
     };
     for (const Case &c : cases) {
         ChosenLanguage chosen(c.language);

@@ -1,4 +1,5 @@
 #include "DAVev/Binding/LauncherModifier.h"
+#include "tests/Support/ChosenLanguage.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/TestHome.h"
 
@@ -26,8 +27,40 @@ TEST(LauncherModifier, LayerConstants)
     EXPECT_TRUE(left.isPrimary());
     EXPECT_FALSE(right.isPrimary());
     for (const LauncherModifier modifier : LauncherModifier::allCases()) {
-        EXPECT_EQ(modifier.typeName(), QStringLiteral("Option"));
-        EXPECT_EQ(modifier.symbol(), QStringLiteral("⌥"));
+        EXPECT_EQ(modifier.typeName(), QStringLiteral("Alt"));
+        EXPECT_EQ(modifier.symbol(), QStringLiteral("Alt"));
+    }
+}
+
+TEST(LauncherModifier, ChordHintsNameTheAltKeysInEachLanguage)
+{
+    struct Case {
+        const char *language;
+        const char *left, *right, *either;
+    };
+    const Case cases[] = {
+        {"en", "Left Alt+B", "Right Alt+T", "Alt+H"},
+        {"zh-Hans", "左 Alt+B", "右 Alt+T", "Alt+H"},
+        {"zh-Hant", "左 Alt+B", "右 Alt+T", "Alt+H"},
+        {"ja", "左Alt+B", "右Alt+T", "Alt+H"},
+        {"ko", "왼쪽 Alt+B", "오른쪽 Alt+T", "Alt+H"},
+        {"de", "Alt links+B", "Alt rechts+T", "Alt+H"},
+        {"es", "Alt izquierdo+B", "Alt derecho+T", "Alt+H"},
+        {"fr", "Alt gauche+B", "Alt droit+T", "Alt+H"},
+        {"it", "Alt sinistro+B", "Alt destro+T", "Alt+H"},
+        {"pt-BR", "Alt esquerdo+B", "Alt direito+T", "Alt+H"},
+        {"ru", "Левый Alt+B", "Правый Alt+T", "Alt+H"},
+        {"tr", "Sol Alt+B", "Sağ Alt+T", "Alt+H"},
+        {"vi", "Alt trái+B", "Alt phải+T", "Alt+H"},
+        {"id", "Alt kiri+B", "Alt kanan+T", "Alt+H"},
+        {"hi", "बायाँ Alt+B", "दायाँ Alt+T", "Alt+H"},
+    };
+    for (const Case &c : cases) {
+        tavrix::test::ChosenLanguage chosen(QString::fromLatin1(c.language));
+        EXPECT_EQ(LauncherModifier::chordHint(LauncherModifier::leftOption, QStringLiteral("B")), QString::fromUtf8(c.left)) << c.language;
+        EXPECT_EQ(LauncherModifier::chordHint(LauncherModifier::rightOption, QStringLiteral("T")), QString::fromUtf8(c.right)) << c.language;
+        EXPECT_EQ(LauncherModifier::chordHint(std::nullopt, QStringLiteral("H")), QString::fromUtf8(c.either)) << c.language;
+        EXPECT_FALSE(LauncherModifier(LauncherModifier::leftOption).defaultName().contains(QStringLiteral("Option"))) << c.language;
     }
 }
 

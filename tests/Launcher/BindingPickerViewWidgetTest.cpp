@@ -161,7 +161,7 @@ TEST(BindingPicker, OpenDialogsBindTheChosenPath)
     EXPECT_TRUE(f.picks.isEmpty()); // cancelled
     ASSERT_EQ(f.asked.size(), 1);
     EXPECT_EQ(f.asked[0].first, Chooser::folder);
-    EXPECT_TRUE(f.asked[0].second.contains(QStringLiteral("⌥←")));
+    EXPECT_TRUE(f.asked[0].second.contains(QStringLiteral("Alt+←")));
 
     f.chosen = "/home/me/Projects";
     f.view.chooseFolder();
@@ -201,7 +201,7 @@ TEST(BindingPicker, RendersEachStage)
 {
     Fixture f;
     EXPECT_EQ(f.view.size(), QSize(460, 560));
-    EXPECT_EQ(BindingPickerView::keyText("A"), QStringLiteral("⌥A"));
+    EXPECT_EQ(BindingPickerView::keyText("A"), QStringLiteral("Alt+A"));
     for (Stage stage : {Stage::root, Stage::apps, Stage::web, Stage::features}) {
         f.view.setStage(stage);
         EXPECT_FALSE(Snapshot::of(f.view, "picker-stage-" + QString::number(int(stage))).isNull());

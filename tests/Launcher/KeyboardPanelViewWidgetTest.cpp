@@ -5,6 +5,7 @@
 #include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/Launcher/KeyboardPanelView.h"
 #include "DAVev/Launcher/PanelSession.h"
+#include "DAVev/Panel/ResourceImage.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Support/ManualScheduler.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QWidgetAction>
@@ -122,6 +124,21 @@ TEST(KeyboardPanelView, OptionKeysSwitchEvenToTheCurrentLayer)
     EXPECT_EQ(f.switches, (QList<LauncherModifier>{left, right}));
 }
 
+// A press nobody takes reaches the panel window, which moves itself: a click on a layer key
+// never arrived under a window manager.
+TEST(KeyboardPanelView, TheLayerKeysTakeTheirPress)
+{
+    KeyboardPanelFixture f;
+    for (const LauncherModifier layer : {left, right}) {
+        QWidget *key = f.view->optionKey(layer);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 30), key->mapToGlobal(QPointF(50, 30)), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        press.ignore();
+        QCoreApplication::sendEvent(key, &press);
+        EXPECT_TRUE(press.isAccepted()) << layer.rawValue().toStdString();
+    }
+}
+
 TEST(KeyboardPanelView, RenameOpensOnTheNextTurnPrefilledAndSavesTheTextAsTyped)
 {
     KeyboardPanelFixture f;
@@ -191,7 +208,34 @@ TEST(KeyboardPanelView, AccountMenuOpensTheAccountOrTheAppearancePage)
     EXPECT_EQ(f.settings.back(), SettingsSection::appearance);
 }
 
-TEST(KeyboardPanelView, WithoutPicturesEveryThemeDrawsItsGradient)
+// The panel window moves itself on a press nobody takes, and then the release never comes
+// back: the account button must take its press.
+TEST(KeyboardPanelView, TheAccountButtonTakesItsClickAndTogglesItsMenuBelowIt)
+{
+    KeyboardPanelFixture f;
+    f.view->show();
+    QWidget *button = f.view->accountButton();
+    ASSERT_NE(button, nullptr);
+    const QPointF centre = QRectF(button->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    press.ignore();
+    QCoreApplication::sendEvent(button, &press);
+    EXPECT_TRUE(press.isAccepted()) << "the press would reach the window and start a move";
+
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &release);
+    QMenu *menu = f.view->accountMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->actions().size(), 4) << "three rows and a divider";
+    EXPECT_NEAR(menu->geometry().top(), button->mapToGlobal(QPoint(0, button->height())).y(), 1) << "below the button";
+
+    f.view->toggleAccountMenu();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(f.view->accountMenu(), nullptr) << "a second click closes it";
+}
+
+TEST(KeyboardPanelView, EveryThemeDrawsItsPictureOrGradient)
 {
     KeyboardPanelFixture f;
     for (PanelTheme theme : panel_theme::allCases()) {
@@ -200,8 +244,15 @@ TEST(KeyboardPanelView, WithoutPicturesEveryThemeDrawsItsGradient)
         const QImage image = f.view->grab().toImage();
         const QColor top = pixelAt(image, {600, 2});
         const QColor bottom = pixelAt(image, {600, 594});
-        EXPECT_NEAR(top.red(), palette.panelTop.red(), 4) << panel_theme::rawValue(theme).toStdString();
-        EXPECT_NEAR(bottom.red(), palette.panelBottom.red(), 4) << panel_theme::rawValue(theme).toStdString();
+        // The pictures are made at the card's size, so they lie on it pixel for pixel.
+        const std::optional<QString> name = panel_theme::backgroundImage(theme);
+        const QImage picture = name ? ResourceImage::named(*name) : QImage();
+        EXPECT_EQ(picture.isNull(), theme == PanelTheme::clay) << panel_theme::rawValue(theme).toStdString();
+        const QColor expectedTop = picture.isNull() ? palette.panelTop : picture.pixelColor(600, 2);
+        const QColor expectedBottom = picture.isNull() ? palette.panelBottom : picture.pixelColor(600, 594);
+        EXPECT_NEAR(top.red(), expectedTop.red(), 4) << panel_theme::rawValue(theme).toStdString();
+        EXPECT_NEAR(bottom.red(), expectedBottom.red(), 4) << panel_theme::rawValue(theme).toStdString();
+        EXPECT_NEAR(top.blue(), expectedTop.blue(), 4) << panel_theme::rawValue(theme).toStdString();
         EXPECT_EQ(pixelAt(image, {1, 1}).alpha(), 0); // outside the rounded corner
     }
 }

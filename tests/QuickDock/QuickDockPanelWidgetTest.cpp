@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -67,6 +68,8 @@ protected:
                                                         },
                                                         [this](QuickDockKind asked, QWidget *) {
                                                             chooserKinds << asked;
+                                                            if (whileChoosing)
+                                                                whileChoosing();
                                                             return chosen;
                                                         }};
             m_controller = std::make_unique<QuickDockPanelController>(themeStore, kind, services);
@@ -126,6 +129,7 @@ protected:
     int focusReturns = 0;
     QList<QuickDockKind> chooserKinds;
     QStringList chosen;
+    std::function<void()> whileChoosing; // runs while the open dialog is up
 
 private:
     std::unique_ptr<QuickDockPanelController> m_controller;
@@ -293,6 +297,27 @@ TEST_F(QuickDockPanelTest, TheAddTileAddsWhatIsChosenOnceEach)
     EXPECT_EQ(dock().store().items().size(), 2);
 }
 
+TEST_F(QuickDockPanelTest, TheDockTakesTheKeyboardBackWhenTheOpenDialogCloses)
+{
+    showWith(makeItems({QStringLiteral("A")}));
+    QWidget behind; // the application the window manager focuses as the dialog goes
+    behind.resize(40, 40);
+    behind.show();
+    whileChoosing = [&behind] {
+        behind.activateWindow();
+        QCoreApplication::processEvents();
+    };
+    click(centreOf(1));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(chooserKinds.size(), 1);
+    EXPECT_EQ(QApplication::activeWindow(), dock().window());
+
+    QTest::keyClick(QApplication::activeWindow()->windowHandle(), Qt::Key_Escape);
+    scheduler.advance(1);
+    EXPECT_FALSE(dock().isVisible());
+    EXPECT_EQ(focusReturns, 1);
+}
+
 TEST_F(QuickDockPanelTest, AnEmptyDockShowsItsNoteWhichLetsClicksThrough)
 {
     showWith({});
@@ -380,12 +405,11 @@ TEST_F(QuickDockPanelTest, RendersBothEmptyDocks)
         EXPECT_EQ(shot.pixelColor(5, 5).alpha(), 0) << "outside the card";
         const QPoint centre = controller.window()->rect().center() * shot.devicePixelRatio();
         EXPECT_GT(shot.pixelColor(centre).alpha(), 100) << "the glass";
-        EXPECT_EQ(QuickDockPanelView::keyHint(kind).size(), 3);
         controller.hide(false);
         scheduler.advance(1);
     }
-    EXPECT_EQ(QuickDockPanelView::keyHint(QuickDockKind::apps), QStringLiteral("左⌥`"));
-    EXPECT_EQ(QuickDockPanelView::keyHint(QuickDockKind::folders), QStringLiteral("右⌥`"));
+    EXPECT_EQ(QuickDockPanelView::keyHint(QuickDockKind::apps), QStringLiteral("Left Alt+`"));
+    EXPECT_EQ(QuickDockPanelView::keyHint(QuickDockKind::folders), QStringLiteral("Right Alt+`"));
 }
 
 TEST_F(QuickDockPanelTest, WithoutAFaceProviderATileShowsTheDesktopsIconForItsPath)

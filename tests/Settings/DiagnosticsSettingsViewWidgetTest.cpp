@@ -1,6 +1,7 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Settings/DiagnosticsSettingsView.h"
+#include "DAVev/Settings/SettingsButton.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
@@ -23,6 +24,15 @@ using tavrix::test::Snapshot;
 using tavrix::test::TestHome;
 
 namespace {
+
+// The button alone, over nothing: what it paints itself.
+QImage paintedAlone(QWidget &button)
+{
+    QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    button.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
 
 struct Fixture {
     int permissionProbes = 0;
@@ -100,6 +110,27 @@ TEST(DiagnosticsSettingsView, PermissionsAreProbedByRefreshAndExportButNotByChan
     f.find<QPushButton>("diagnostics.export")->click();
     EXPECT_EQ(f.permissionProbes, 3);
     EXPECT_EQ(f.chooserCalls, 1);
+}
+
+TEST(DiagnosticsSettingsView, ItsButtonsAreDrawnInThePanelsInkWithExportAsThePrimary)
+{
+    Fixture f;
+    f.show();
+    const QList<QPushButton *> buttons = f.view.findChildren<QPushButton *>();
+    ASSERT_EQ(buttons.size(), 2);
+    for (QPushButton *button : buttons)
+        EXPECT_NE(qobject_cast<SettingsButton *>(button), nullptr) << button->objectName().toStdString() << " is drawn by the widget style";
+    auto *refresh = f.find<SettingsButton>("diagnostics.refresh");
+    auto *exportButton = f.find<SettingsButton>("diagnostics.export");
+    ASSERT_TRUE(refresh && exportButton);
+    EXPECT_EQ(refresh->role(), SettingsButton::Role::standard);
+    EXPECT_EQ(exportButton->role(), SettingsButton::Role::prominent);
+    Snapshot::of(f.view, "settings-diagnostics");
+    const QImage quiet = paintedAlone(*refresh);
+    const QImage primary = paintedAlone(*exportButton);
+    EXPECT_LT(quiet.pixelColor(4, quiet.height() / 2).alpha(), 60) << "a quiet card over the page";
+    const QColor accent = primary.pixelColor(4, primary.height() / 2);
+    EXPECT_GT(accent.blue(), accent.red() + 40) << "the accent fill";
 }
 
 TEST(DiagnosticsSettingsView, DisplaysReadAsSizesAndScales)

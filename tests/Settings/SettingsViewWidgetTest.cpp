@@ -5,6 +5,7 @@
 #include "DAVev/Settings/PickRow.h"
 #include "DAVev/Settings/SettingsSidebarRow.h"
 #include "DAVev/Settings/SettingsToggle.h"
+#include "DAVev/Settings/SettingsButton.h"
 #include "DAVev/Settings/ThemeRow.h"
 #include "tests/Settings/SettingsFixture.h"
 #include "tests/Support/QtPrinters.h"
@@ -207,13 +208,41 @@ TEST(SettingsView, ExactlyOneThemeHasTheCheckAndAClickChoosesAnother)
     EXPECT_EQ(f.preferences.stringValue("panelTheme"), QStringLiteral("clay"));
 }
 
-TEST(SettingsView, WithoutItsPictureAThemeThumbShowsTheGradient)
+TEST(SettingsView, EachThemeThumbShowsItsOwnTheme)
 {
-    const QImage thumb = ThemeRow::thumb(PanelTheme::clay);
-    EXPECT_EQ(thumb.pixelColor(24, 0), QColor(217, 198, 158));
-    EXPECT_NEAR(thumb.pixelColor(24, 29).green(), 180, 2);
-    // The bundle ships no theme pictures, so the other two fall back as well.
-    EXPECT_EQ(ThemeRow::thumb(PanelTheme::spotlight).pixelColor(24, 0), QColor(217, 198, 158));
+    const QImage clay = ThemeRow::thumb(PanelTheme::clay);
+    EXPECT_EQ(clay.pixelColor(24, 0), QColor(217, 198, 158));
+    EXPECT_NEAR(clay.pixelColor(24, 29).green(), 180, 2);
+    const QImage spotlight = ThemeRow::thumb(PanelTheme::spotlight);
+    const QImage sunset = ThemeRow::thumb(PanelTheme::sunset);
+    EXPECT_NE(spotlight, clay);
+    EXPECT_NE(sunset, clay);
+    EXPECT_NE(spotlight, sunset);
+    // Each picture in its theme's colours: spotlight dark blue, sunset warm orange.
+    const QColor night = spotlight.pixelColor(24, 15);
+    EXPECT_LT(night.lightnessF(), 0.3);
+    EXPECT_GT(night.blue(), night.red());
+    const QColor dusk = sunset.pixelColor(24, 15);
+    EXPECT_GT(dusk.red(), dusk.blue() + 60);
+    SettingsFixture f(SettingsSection::appearance);
+    Snapshot::of(*f.view, "settings-appearance");
+}
+
+TEST(SettingsView, ThePrivacyPagesButtonsAreDrawnInThePanelsInk)
+{
+    SettingsFixture f(SettingsSection::privacy);
+    f.view->show();
+    auto *clear = f.find<SettingsButton>("settings.privacy.clear");
+    auto *logs = f.find<SettingsButton>("settings.privacy.logs.clear");
+    ASSERT_NE(clear, nullptr) << "drawn by the widget style";
+    ASSERT_NE(logs, nullptr) << "drawn by the widget style";
+    EXPECT_EQ(clear->role(), SettingsButton::Role::destructive);
+    EXPECT_EQ(logs->role(), SettingsButton::Role::standard);
+    Snapshot::of(*f.view, "settings-privacy-buttons");
+    QImage image(logs->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    logs->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_LT(image.pixelColor(4, image.height() / 2).alpha(), 60) << "a quiet card over the page";
 }
 
 TEST(SettingsView, ChoosingTheCurrentLanguageWritesNothing)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace tavrix;
 using platform::AuthorizationStatus;
 using platform::GeoCoordinate;
@@ -55,14 +57,15 @@ bool isLocatedAt(const LocateResult &result, GeoCoordinate coordinate)
 
 } // namespace
 
-TEST_F(LocationProviderTest, RefusedOrMissingServiceAnswersDeniedAtOnce)
+TEST_F(LocationProviderTest, RefusedOrMissingServiceAnswersAtOnceEachInItsOwnWay)
 {
-    for (const auto &[status, number] : {std::pair{AuthorizationStatus::denied, 2}, std::pair{AuthorizationStatus::restricted, 1}}) {
+    for (const auto &[status, number, kind] : {std::tuple{AuthorizationStatus::denied, 2, LocateResult::Kind::denied},
+                                               std::tuple{AuthorizationStatus::restricted, 1, LocateResult::Kind::noService}}) {
         source.currentStatus = status;
         Answers local;
         provider.locate(local.completion());
         ASSERT_EQ(local.received.size(), 1u) << "before locate returns";
-        EXPECT_EQ(local.received.front().kind, LocateResult::Kind::denied);
+        EXPECT_EQ(local.received.front().kind, kind);
         EXPECT_EQ(log.events().back(), QStringLiteral("weather: locate auth=%1").arg(number));
     }
     EXPECT_EQ(source.requests, 0);

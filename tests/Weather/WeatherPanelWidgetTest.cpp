@@ -418,6 +418,19 @@ TEST_F(WeatherPanelTest, ARefusedLocationOffersSettingsAndACityAndAMissingOneOnl
     EXPECT_EQ(titlesOf(stateScreen()->buttons()), QStringList{"Add City"});
 }
 
+TEST_F(WeatherPanelTest, WithoutALocationServiceThePageSaysSoAndOffersOnlyACity)
+{
+    positions.currentStatus = platform::AuthorizationStatus::restricted;
+    showSettled();
+    ASSERT_TRUE(stateScreen());
+    EXPECT_EQ(view().shownKind(), WeatherPageKind::needsCity);
+    EXPECT_EQ(stateScreen()->message(), L("weather.locNoService"));
+    EXPECT_NE(stateScreen()->message(), L("weather.locDenied"));
+    EXPECT_TRUE(stateScreen()->message().contains("GeoClue"));
+    EXPECT_EQ(titlesOf(stateScreen()->buttons()), QStringList{"Add City"});
+    test::Snapshot::onDark(*panel.window(), QStringLiteral("weather-no-location-service"));
+}
+
 TEST_F(WeatherPanelTest, TypingSearchesOnceAfterThePauseAndBlanksShowThePages)
 {
     showSettled();

@@ -327,11 +327,12 @@ TEST_F(WeatherServiceTest, TheAutomaticPageFollowsTheLocation)
 
 TEST_F(WeatherServiceTest, WithoutAPositionTheAutomaticPageAsksForACity)
 {
-    positions.currentStatus = platform::AuthorizationStatus::restricted;
+    positions.currentStatus = platform::AuthorizationStatus::restricted; // no location service
     service->open(automatic);
     CityWeather entry = service->entry(automatic);
     EXPECT_EQ(entry.phase, CityWeather::Phase::needsCity);
-    EXPECT_TRUE(entry.locationDenied);
+    EXPECT_FALSE(entry.locationDenied);
+    EXPECT_TRUE(entry.locationServiceMissing);
 
     positions.currentStatus = platform::AuthorizationStatus::authorized;
     service->forceRefresh(automatic);
@@ -340,6 +341,7 @@ TEST_F(WeatherServiceTest, WithoutAPositionTheAutomaticPageAsksForACity)
     entry = service->entry(automatic);
     EXPECT_EQ(entry.phase, CityWeather::Phase::needsCity);
     EXPECT_FALSE(entry.locationDenied);
+    EXPECT_FALSE(entry.locationServiceMissing);
     EXPECT_TRUE(http.requests().empty());
 }
 
