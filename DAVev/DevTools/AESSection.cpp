@@ -2,7 +2,7 @@
 
 #include "DAVev/Core/L10n.h"
 #include "DAVev/DevTools/IconButton.h"
-#include "DAVev/DevTools/MenuButton.h"
+#include "DAVev/Panel/MenuButton.h"
 #include "DAVev/DevTools/SegmentedBar.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
@@ -14,7 +14,6 @@
 
 namespace tavrix {
 
-using devtools::MenuButton;
 
 namespace {
 

@@ -12,11 +12,11 @@ class Scheduler;
 
 namespace tavrix {
 
+class MenuButton;
 class ToolField;
 
 namespace devtools {
 class IconButton;
-class MenuButton;
 class SegmentedBar;
 } // namespace devtools
 
@@ -37,9 +37,9 @@ public:
     void chooseIVFormat(DevCrypto::DataFormat format);
 
     devtools::SegmentedBar &directionBar() const { return *m_direction; }
-    devtools::MenuButton &modeMenu() const { return *m_modeMenu; }
-    devtools::MenuButton &paddingMenu() const { return *m_paddingMenu; }
-    devtools::MenuButton &cipherMenu() const { return *m_cipherMenu; }
+    MenuButton &modeMenu() const { return *m_modeMenu; }
+    MenuButton &paddingMenu() const { return *m_paddingMenu; }
+    MenuButton &cipherMenu() const { return *m_cipherMenu; }
     ToolField &keyField() const { return *m_key; }
     ToolField &ivField() const { return *m_iv; }
     devtools::IconButton &keyDice() const { return *m_keyDice; }
@@ -50,7 +50,7 @@ signals:
     void changed();
 
 private:
-    QWidget *fieldRow(ToolField *&field, devtools::IconButton *&dice, devtools::MenuButton *&menu, const QString &placeholder,
+    QWidget *fieldRow(ToolField *&field, devtools::IconButton *&dice, MenuButton *&menu, const QString &placeholder,
                       std::function<void()> random, std::function<void(DevCrypto::DataFormat)> choose, platform::Scheduler &scheduler);
     void showModeControls();
 
@@ -60,16 +60,16 @@ private:
     DevCrypto::DataFormat m_keyFormat = DevCrypto::DataFormat::utf8;
     DevCrypto::DataFormat m_ivFormat = DevCrypto::DataFormat::utf8;
     devtools::SegmentedBar *m_direction;
-    devtools::MenuButton *m_modeMenu;
-    devtools::MenuButton *m_paddingMenu;
-    devtools::MenuButton *m_cipherMenu;
+    MenuButton *m_modeMenu;
+    MenuButton *m_paddingMenu;
+    MenuButton *m_cipherMenu;
     ToolField *m_key = nullptr;
     devtools::IconButton *m_keyDice = nullptr;
-    devtools::MenuButton *m_keyMenu = nullptr;
+    MenuButton *m_keyMenu = nullptr;
     QWidget *m_ivRow;
     ToolField *m_iv = nullptr;
     devtools::IconButton *m_ivDice = nullptr;
-    devtools::MenuButton *m_ivMenu = nullptr;
+    MenuButton *m_ivMenu = nullptr;
 };
 
 } // namespace tavrix

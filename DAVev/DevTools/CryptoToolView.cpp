@@ -3,7 +3,7 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/DevTools/AESSection.h"
 #include "DAVev/DevTools/CopyFlash.h"
-#include "DAVev/DevTools/MenuButton.h"
+#include "DAVev/Panel/MenuButton.h"
 #include "DAVev/DevTools/Pill.h"
 #include "DAVev/DevTools/SegmentedBar.h"
 #include "DAVev/DevTools/ToolEditor.h"
@@ -150,7 +150,7 @@ QWidget *CryptoToolView::controlsRow()
     auto *row = new QHBoxLayout(m_controls);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    m_algorithm = new devtools::MenuButton(labelsOf<DevCrypto::Hash>(), 0,
+    m_algorithm = new MenuButton(labelsOf<DevCrypto::Hash>(), 0,
                                            [this](int index) {
                                                if (m_categoryValue == DevCrypto::Category::hash)
                                                    chooseHash(allCases<DevCrypto::Hash>()[std::size_t(index)]);

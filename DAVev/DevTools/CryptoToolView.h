@@ -15,10 +15,10 @@ class QStackedLayout;
 namespace tavrix {
 
 class AESSection;
+class MenuButton;
 
 namespace devtools {
 class CopyFlash;
-class MenuButton;
 class Pill;
 class SegmentedBar;
 class ToolEditor;
@@ -45,7 +45,7 @@ public:
     const Result &result() const { return m_result; }
     devtools::ToolEditor &input() const { return *m_input; }
     devtools::SegmentedBar &categoryBar() const { return *m_category; }
-    devtools::MenuButton &algorithmMenu() const { return *m_algorithm; }
+    MenuButton &algorithmMenu() const { return *m_algorithm; }
     QAbstractButton &toggleChip() const { return *m_toggle; }
     bool isToggleOn() const;
     devtools::SegmentedBar &directionBar() const { return *m_direction; }
@@ -75,7 +75,7 @@ private:
     Result m_result;
     devtools::SegmentedBar *m_category;
     QWidget *m_controls;
-    devtools::MenuButton *m_algorithm;
+    MenuButton *m_algorithm;
     QAbstractButton *m_toggle;
     QWidget *m_secondary;
     QWidget *m_oneWay;

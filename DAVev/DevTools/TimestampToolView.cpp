@@ -2,7 +2,7 @@
 
 #include "DAVev/Core/L10n.h"
 #include "DAVev/DevTools/Engine/DevTime.h"
-#include "DAVev/DevTools/MenuButton.h"
+#include "DAVev/Panel/MenuButton.h"
 #include "DAVev/DevTools/Pill.h"
 #include "DAVev/DevTools/SegmentedBar.h"
 #include "DAVev/DevTools/WarningRow.h"
@@ -69,7 +69,7 @@ TimestampToolView::TimestampToolView(DevToolsServices services, bool isPanelVisi
     m_date = new ToolField(QStringLiteral("2024-01-01 00:00:00"), monoLook(), this);
     column->addWidget(labelled(QStringLiteral("devtools.time.datetime"), m_date));
 
-    m_zone = new devtools::MenuButton(zoneTitles(), 0, [this](int index) { chooseZone(index); },
+    m_zone = new MenuButton(zoneTitles(), 0, [this](int index) { chooseZone(index); },
                                       {12, QFont::Normal, 10, 6, 11, 9, 8, true}, this);
     column->addWidget(labelled(QStringLiteral("devtools.time.tz"), m_zone));
 

@@ -11,10 +11,10 @@ class QLabel;
 
 namespace tavrix {
 
+class MenuButton;
 class ToolField;
 
 namespace devtools {
-class MenuButton;
 class Pill;
 class SegmentedBar;
 class WarningRow;
@@ -38,7 +38,7 @@ public:
     ToolField &dateField() const { return *m_date; }
     devtools::Pill &nowPill() const { return *m_now; }
     devtools::SegmentedBar &unitToggle() const { return *m_unit; }
-    devtools::MenuButton &zonePicker() const { return *m_zone; }
+    MenuButton &zonePicker() const { return *m_zone; }
     // The ISO line's text while it shows; the out-of-range line takes its place otherwise.
     std::optional<QString> isoLine() const;
     const QLabel &isoLabel() const { return *m_iso; }
@@ -74,7 +74,7 @@ private:
     devtools::SegmentedBar *m_unit;
     devtools::Pill *m_now;
     ToolField *m_date;
-    devtools::MenuButton *m_zone;
+    MenuButton *m_zone;
     QLabel *m_iso;
     devtools::WarningRow *m_range;
 };

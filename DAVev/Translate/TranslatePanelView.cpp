@@ -1,6 +1,7 @@
 #include "DAVev/Translate/TranslatePanelView.h"
 
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Panel/MenuButton.h"
 #include "DAVev/Panel/PanelIconButton.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
@@ -15,7 +16,6 @@
 #include "Platform/Pasteboard/Pasteboard.h"
 #include "Platform/Runtime/Scheduler.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -29,6 +29,16 @@
 namespace tavrix {
 
 namespace {
+
+// The picker's row of `id`; an unknown id shows the first row, "auto".
+int targetIndex(const QString &id)
+{
+    const QList<TranslateTarget> targets = TranslateTarget::all();
+    for (int i = 0; i < targets.size(); ++i)
+        if (targets.at(i).id == id)
+            return i;
+    return 0;
+}
 
 QString css(const QColor &colour)
 {
@@ -79,13 +89,8 @@ TranslatePanelView::TranslatePanelView(TranslateModel &model, platform::Pasteboa
     connect(&m_model, &TranslateModel::sourceTextChanged, this, &TranslatePanelView::showSource);
     connect(&m_model, &TranslateModel::translatedTextChanged, this, &TranslatePanelView::showResult);
     connect(&m_model, &TranslateModel::statusChanged, this, &TranslatePanelView::showResult);
-    connect(&m_model, &TranslateModel::targetSelectionChanged, this, [this] {
-        m_picker->setCurrentIndex(m_picker->findData(m_model.targetSelection()));
-    });
-    connect(m_picker, &QComboBox::currentIndexChanged, this, [this] {
-        if (m_picker->currentData().toString() != m_model.targetSelection())
-            m_model.setTargetSelection(m_picker->currentData().toString());
-    });
+    connect(&m_model, &TranslateModel::targetSelectionChanged, this,
+            [this] { m_picker->setCurrent(targetIndex(m_model.targetSelection())); });
     connect(m_source, &QPlainTextEdit::textChanged, this, [this] {
         if (m_source->toPlainText() != m_model.sourceText())
             m_model.setSourceText(m_source->toPlainText());
@@ -108,19 +113,17 @@ QWidget *TranslatePanelView::makeHeader(std::function<void()> onClose)
     row->addWidget(icon);
     row->addWidget(new PanelLabel(L("translate.title"), PanelText::font(15, QFont::DemiBold), PanelInk::primary()));
     row->addStretch(1);
-    m_picker = new QComboBox;
-    m_picker->setFixedWidth(130);
-    m_picker->setFont(PanelText::font(12, QFont::Normal));
-    m_picker->setStyleSheet(QStringLiteral("QComboBox { color: %1; background: %2; border: 1px solid %3;"
-                                           " border-radius: 6px; padding: 2px 8px; }"
-                                           "QComboBox QAbstractItemView { color: %1; background: #2a2c31;"
-                                           " selection-background-color: %4; }")
-                                .arg(css(PanelInk::primary()), css(PanelInk::surfaceElevated()),
-                                     css(PanelInk::hairline()), css(PanelInk::accentDim())));
+    QStringList labels;
     for (const TranslateTarget &target : TranslateTarget::all())
-        m_picker->addItem(target.label, target.id);
-    m_picker->setCurrentIndex(m_picker->findData(m_model.targetSelection()));
-    new PointingCursor(*m_picker);
+        labels << target.label;
+    MenuButton::Look look;
+    look.fontSize = 12;
+    look.weight = QFont::Normal;
+    look.verticalPadding = 4;
+    look.fillsWidth = true;
+    m_picker = new MenuButton(labels, targetIndex(m_model.targetSelection()),
+                              [this](int index) { m_model.setTargetSelection(TranslateTarget::all().at(index).id); }, look);
+    m_picker->setFixedWidth(130);
     row->addWidget(m_picker);
     row->addWidget(new PanelIconButton(QStringLiteral("xmark.circle.fill"), PanelInk::tertiary(), false, std::move(onClose),
                                        m_scheduler));

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -16,6 +15,7 @@ class Scheduler;
 
 namespace tavrix {
 
+class MenuButton;
 class TranslateModel;
 
 // The translation panel's content: the title with the target picker and the close button, the
@@ -30,7 +30,7 @@ public:
     TranslatePanelView(TranslateModel &model, platform::Pasteboard &pasteboard, platform::Scheduler &scheduler,
                        std::function<void()> onClose, QWidget *parent = nullptr);
 
-    QComboBox &picker() const { return *m_picker; }
+    MenuButton &picker() const { return *m_picker; }
     QPlainTextEdit &source() const { return *m_source; }
     QLabel &result() const { return *m_result; }
     QPushButton &retranslateButton() const { return *m_retranslate; }
@@ -55,7 +55,7 @@ private:
     TranslateModel &m_model;
     platform::Pasteboard &m_pasteboard;
     platform::Scheduler &m_scheduler;
-    QComboBox *m_picker = nullptr;
+    MenuButton *m_picker = nullptr;
     QPlainTextEdit *m_source = nullptr;
     QLabel *m_result = nullptr;
     QPushButton *m_retranslate = nullptr;

@@ -3,6 +3,7 @@
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Launcher/PanelController.h"
+#include "DAVev/Panel/MenuButton.h"
 #include "DAVev/Panel/ScaledPanelChrome.h"
 #include "DAVev/Settings/AccountSettingsView.h"
 #include "DAVev/Settings/SettingsSidebarRow.h"
@@ -34,7 +35,6 @@
 #include "tests/Support/XDisplay.h"
 
 #include <QColorSpace>
-#include <QComboBox>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -47,6 +47,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -416,27 +417,19 @@ protected:
     }
 
     // The centre of the accent-filled button drawn in `area` of the screen, once it has come
-    // to rest.
+    // to rest (two looks a quarter second apart agree).
     std::optional<QPoint> restingAccentButton(const QRect &area) const
     {
-        const std::optional<QRect> box = restingBox(
-            [&] { return PaintedWindow::rootPixels(m_display.get(), area); },
-            [](QRgb pixel) { return qBlue(pixel) > 200 && qBlue(pixel) - qRed(pixel) > 80; });
-        return box ? std::optional(box->translated(area.topLeft()).center()) : std::nullopt;
-    }
-
-    // The bounding box of the pixels `inside` takes in the pictures `grab` gives, once it has
-    // come to rest (two looks a quarter second apart agree) and is not empty.
-    static std::optional<QRect> restingBox(const std::function<QImage()> &grab, const std::function<bool(QRgb)> &inside)
-    {
         const auto box = [&] {
-            const QImage pixels = grab();
+            const QImage pixels = PaintedWindow::rootPixels(m_display.get(), area);
             QRect found;
             for (int y = 0; y < pixels.height(); ++y)
-                for (int x = 0; x < pixels.width(); ++x)
-                    if (inside(pixels.pixel(x, y)))
+                for (int x = 0; x < pixels.width(); ++x) {
+                    const QRgb pixel = pixels.pixel(x, y);
+                    if (qBlue(pixel) > 200 && qBlue(pixel) - qRed(pixel) > 80)
                         found |= QRect(x, y, 1, 1);
-            return found;
+                }
+            return found.translated(area.topLeft());
         };
         QRect previous;
         QRect current;
@@ -452,7 +445,7 @@ protected:
                 return same;
             },
             patienceMs);
-        return rested ? std::optional(current) : std::nullopt;
+        return rested ? std::optional(current.center()) : std::nullopt;
     }
 
     // A viewable window of the first instance that `accept` takes.
@@ -1911,32 +1904,30 @@ TEST_F(TavrixAppX11, RecognisedSpanishIsTranslatedIntoTheEnglishPickedInThePicke
     probe.setAttribute(Qt::WA_DontShowOnScreen);
     probe.show();
     const auto centreOf = [&](const QWidget *widget) { return origin + widget->mapTo(&probe, widget->rect().center()); };
-    const QComboBox *picker = probe.findChild<QComboBox *>();
+    const MenuButton *picker = probe.findChild<MenuButton *>();
     const QList<QPushButton *> footer = probe.findChildren<QPushButton *>();
     ASSERT_TRUE(picker);
     ASSERT_EQ(footer.size(), 2);
 
-    // The picker's list opens inside the panel's window, on its own ground; English is two
-    // rows below the current "Automatic".
+    // The picker's menu opens below it as a window of its own; English is its third row.
+    const std::unique_ptr<QMenu> probeMenu = const_cast<MenuButton *>(picker)->makeMenu();
+    probeMenu->ensurePolished();
+    probeMenu->adjustSize();
+    const QPoint menuOrigin = origin + picker->mapTo(&probe, QPoint(0, picker->height()));
+    const QPoint englishRow = menuOrigin + probeMenu->actionGeometry(probeMenu->actions().at(2)).center();
+    const QRgb underEnglish = PaintedWindow::rootPixels(m_display.get(), QRect(englishRow, QSize(1, 1))).pixel(0, 0);
     m_display.clickAt(centreOf(picker));
-    const auto listGround = [](QRgb pixel) { return (pixel & 0xFFFFFF) == 0x2A2C31; };
-    const std::optional<QRect> list = restingBox([&] { return m_display.image(panel); }, listGround);
-    ASSERT_TRUE(list) << "the picker opened no list";
-    ASSERT_TRUE(XDisplay::postKeys({"down:Down", "up:Down", "down:Down", "up:Down", "down:Return", "up:Return"}));
-    const auto listShown = [&] {
-        const QImage pixels = m_display.image(panel);
-        for (int y = 0; y < pixels.height(); ++y)
-            for (int x = 0; x < pixels.width(); ++x)
-                if (listGround(pixels.pixel(x, y)))
-                    return true;
-        return false;
-    };
-    ASSERT_TRUE(waitUntil([&] { return !listShown(); })) << "the list stayed open";
-    ASSERT_FALSE(restingLauncherImage(panel).isNull()) << "the panel never came to rest after the list";
+    ASSERT_TRUE(waitUntil([&] {
+        return PaintedWindow::rootPixels(m_display.get(), QRect(englishRow, QSize(1, 1))).pixel(0, 0) != underEnglish;
+    })) << "the picker opened no menu";
+    m_display.clickAt(englishRow);
+    ASSERT_TRUE(waitUntil([&] {
+        return PaintedWindow::rootPixels(m_display.get(), QRect(englishRow, QSize(1, 1))).pixel(0, 0) == underEnglish;
+    })) << "the menu stayed open";
+    ASSERT_FALSE(restingLauncherImage(panel).isNull()) << "the panel never came to rest after the menu";
 
-    // A click that comes while the panel still settles after the list is lost: retranslate is
-    // clicked until the result changes. Copy is enabled once the translation has come: it is
-    // clicked until the clipboard has it.
+    // Retranslate is clicked until the result changes; Copy is enabled once the translation
+    // has come, so it is clicked until the clipboard has it.
     const QRect aboveFooter(0, 0, probe.width(), footer.at(0)->mapTo(&probe, QPoint(0, 0)).y() - 8);
     const QImage failed = m_display.image(panel).copy(aboveFooter);
     ASSERT_TRUE(waitUntil([&] {

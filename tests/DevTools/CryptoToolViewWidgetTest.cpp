@@ -1,7 +1,7 @@
 #include "DAVev/DevTools/AESSection.h"
 #include "DAVev/DevTools/CryptoToolView.h"
 #include "DAVev/DevTools/IconButton.h"
-#include "DAVev/DevTools/MenuButton.h"
+#include "DAVev/Panel/MenuButton.h"
 #include "DAVev/DevTools/Pill.h"
 #include "DAVev/DevTools/SegmentChip.h"
 #include "DAVev/DevTools/SegmentedBar.h"

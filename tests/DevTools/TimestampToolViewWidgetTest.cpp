@@ -1,4 +1,4 @@
-#include "DAVev/DevTools/MenuButton.h"
+#include "DAVev/Panel/MenuButton.h"
 #include "DAVev/DevTools/Pill.h"
 #include "DAVev/DevTools/SegmentChip.h"
 #include "DAVev/DevTools/SegmentedBar.h"

@@ -1,4 +1,5 @@
 #include "DAVev/Core/DiagnosticsCenter.h"
+#include "DAVev/Panel/MenuButton.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "DAVev/Translate/TranslatePanelController.h"
@@ -16,8 +17,8 @@
 #include "tests/Support/Snapshot.h"
 
 #include <QClipboard>
-#include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -200,10 +201,12 @@ TEST_F(TranslatePanelTest, ThePickerAloneTranslatesNothingAndRetranslateUsesTheN
     panel.recognizeAndShow(capture(Qt::white));
     scheduler.advance(1);
     ASSERT_EQ(translator.calls.size(), 1);
-    QComboBox &picker = panel.view()->picker();
-    ASSERT_EQ(picker.count(), 5);
+    MenuButton &picker = panel.view()->picker();
+    ASSERT_EQ(picker.items().size(), 5);
     EXPECT_EQ(picker.width(), 130);
-    picker.setCurrentIndex(picker.findData(QStringLiteral("en")));
+    const std::unique_ptr<QMenu> menu = picker.makeMenu();
+    menu->actions().at(2)->trigger();
+    EXPECT_EQ(picker.current(), 2);
     EXPECT_EQ(panel.model().targetSelection(), QStringLiteral("en"));
     EXPECT_EQ(translator.calls.size(), 1);
     QTest::mouseClick(&panel.view()->retranslateButton(), Qt::LeftButton);

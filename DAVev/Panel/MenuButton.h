@@ -7,7 +7,7 @@
 
 class QMenu;
 
-namespace tavrix::devtools {
+namespace tavrix {
 
 // A borderless pull-down: the current choice and an up-down chevron on a rounded surface.
 // Its menu is a parentless popup, so the scaled panel card never clips it.
@@ -47,4 +47,4 @@ private:
     Look m_look;
 };
 
-} // namespace tavrix::devtools
+} // namespace tavrix

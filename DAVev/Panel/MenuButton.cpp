@@ -1,4 +1,4 @@
-#include "DAVev/DevTools/MenuButton.h"
+#include "DAVev/Panel/MenuButton.h"
 
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"
@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 
-namespace tavrix::devtools {
+namespace tavrix {
 
 MenuButton::MenuButton(QStringList items, int current, std::function<void(int)> onChoose, Look look, QWidget *parent)
     : QAbstractButton(parent), m_items(std::move(items)), m_current(current), m_onChoose(std::move(onChoose)), m_look(look)
@@ -85,4 +85,4 @@ void MenuButton::paintEvent(QPaintEvent *)
     painter.drawImage(QPointF(chevronX, (height() - m_look.chevronSize) / 2), chevron);
 }
 
-} // namespace tavrix::devtools
+} // namespace tavrix
