@@ -9,7 +9,7 @@ set(TAVRIX_TEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TavrixTestGroupsList.cma
 
 # tavrix_add_test_groups(<target> CHUNK <tests per process> TIMEOUT <seconds for one test>
 #                        [ALONE <Suite.Test>...] [PROPERTIES <ctest properties>...])
-# ALONE tests run in a process of their own. Every process gets the target's CROSSCOMPILING_EMULATOR
+# ALONE tests (Suite.Test, or Suite.* for each test of a suite) run in a process of their own. Every process gets the target's CROSSCOMPILING_EMULATOR
 # (its launcher) and a timeout that grows with the number of tests it runs.
 function(tavrix_add_test_groups target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "CHUNK;TIMEOUT" "ALONE;PROPERTIES")
