@@ -5,6 +5,11 @@ if(TAVRIX_MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
 
+# __FILE__ (gtest's test registrations, Qt's asserts and log context) relative to the source
+# root: with the absolute path in the preprocessed text, ccache could not serve a clone in
+# another folder from this one's objects. ccache leaves the map's own path out of its hash.
+add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+
 # Unity batches: most of a source's compile time is spent parsing the Qt (and gtest) headers
 # again; eight sources in one unit cut a library's compile time about sevenfold. Sources in one
 # batch share a unit, so a name clash between files is a compile error, never a silent pick.

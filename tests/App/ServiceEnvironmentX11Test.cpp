@@ -2,6 +2,7 @@
 #include "tests/Support/FakeStatusNotifierWatcher.h"
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/TestHome.h"
+#include "tests/Support/TestPaths.h"
 #include "tests/Support/XDisplay.h"
 
 #include <QDir>

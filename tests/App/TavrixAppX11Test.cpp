@@ -31,6 +31,7 @@
 #include "tests/Support/ScrollingWindow.h"
 #include "tests/Support/Snapshot.h"
 #include "tests/Support/TestHome.h"
+#include "tests/Support/TestPaths.h"
 #include "tests/Support/TestWindow.h"
 #include "tests/Support/XDisplay.h"
 

@@ -1,5 +1,6 @@
 #include "DAVev/Calendar/LunarCalendar.h"
 #include "tests/Calendar/CalendarTestSupport.h"
+#include "tests/Support/TestPaths.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "tests/Support/ClipboardOwner.h"
+#include "tests/Support/TestPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

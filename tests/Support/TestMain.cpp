@@ -1,5 +1,7 @@
 #include "Platform/Runtime/ProcessInfo.h"
 #include "tests/Support/TestHome.h"
+#include "tests/Support/TestPaths.h"
+#include "tests/Support/TestWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,13 +33,18 @@ void pointEnvironmentAt(const QString &home)
     QDir().mkpath(home + QStringLiteral("/Downloads"));
 }
 
+// Each test starts with a fresh home and the display's single monitor, whichever ran before it.
 class FreshHomePerTest : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo &) override
     {
         currentHome = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tavrix-test-home-XXXXXX"));
         pointEnvironmentAt(currentHome->path());
     }
-    void OnTestEnd(const ::testing::TestInfo &) override { currentHome.reset(); }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        currentHome.reset();
+        joinSplitMonitors();
+    }
 };
 
 } // namespace

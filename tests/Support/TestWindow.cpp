@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <poll.h>
+#include <utility>
 
 namespace tavrix::test {
 
@@ -133,8 +134,13 @@ bool TestWindow::minimise()
     return waitUntil([&] { return isMinimised(); });
 }
 
+namespace {
+bool screenIsSplit = false;
+}
+
 bool splitScreenIntoTwoMonitors()
 {
+    screenIsSplit = true;
     return QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("tavrix-left"),
                                                         QStringLiteral("720/190x900/240+0+0"), QStringLiteral("screen")})
         == 0
@@ -142,6 +148,14 @@ bool splitScreenIntoTwoMonitors()
                              {QStringLiteral("--setmonitor"), QStringLiteral("tavrix-right"),
                               QStringLiteral("720/190x900/240+720+0"), QStringLiteral("none")})
         == 0;
+}
+
+void joinSplitMonitors()
+{
+    if (!std::exchange(screenIsSplit, false))
+        return;
+    for (const QString &monitor : {QStringLiteral("tavrix-left"), QStringLiteral("tavrix-right")})
+        QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), monitor});
 }
 
 } // namespace tavrix::test

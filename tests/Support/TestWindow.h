@@ -41,7 +41,9 @@ private:
 };
 
 // Calls `xrandr --setmonitor` so that the 1440x900 Xvfb screen shows as two monitors side
-// by side, 720 wide each.
+// by side, 720 wide each. The test main joins them again after the test, so that the tests
+// after it in the same process see one monitor.
 bool splitScreenIntoTwoMonitors();
+void joinSplitMonitors();
 
 } // namespace tavrix::test

@@ -1,4 +1,5 @@
 #include "tests/Support/XDisplay.h"
+#include "tests/Support/TestPaths.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/Support/TestPaths.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>

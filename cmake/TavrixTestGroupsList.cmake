@@ -1,0 +1,85 @@
+# Run by ctest when it starts (see TavrixTestGroups.cmake): lists an executable's gtest tests
+# and writes one add_test per suite, per chunk of a long suite, or per test.
+cmake_policy(VERSION 3.25)
+
+function(tavrix_write_test_process name tests)
+  list(LENGTH tests count)
+  list(JOIN tests ":" filter)
+  # The per-process timeout grows by a tenth of a single test's for each further test.
+  math(EXPR timeout "${arg_TIMEOUT} + (${count} - 1) * ${arg_TIMEOUT} / 10")
+  set(command)
+  foreach(word IN LISTS arg_LAUNCHER arg_EXECUTABLE)
+    string(APPEND command " [==[${word}]==]")
+  endforeach()
+  set(properties)
+  foreach(word IN LISTS arg_PROPERTIES)
+    string(APPEND properties " [==[${word}]==]")
+  endforeach()
+  string(APPEND script
+    "add_test([==[${name}]==]${command} [==[--gtest_filter=${filter}]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${arg_WORKING_DIRECTORY}]==]"
+    " TIMEOUT ${timeout}${properties})\n")
+  set(script "${script}" PARENT_SCOPE)
+endfunction()
+
+function(tavrix_write_suite suite tests)
+  list(LENGTH tests count)
+  if(arg_MODE STREQUAL "one-by-one")
+    foreach(test IN LISTS tests)
+      tavrix_write_test_process(${test} ${test})
+    endforeach()
+  elseif(count LESS_EQUAL arg_CHUNK)
+    tavrix_write_test_process(${suite} "${tests}")
+  else()
+    # Chunks of equal size, so that no chunk is a straggler beside the others.
+    math(EXPR chunks "(${count} + ${arg_CHUNK} - 1) / ${arg_CHUNK}")
+    math(EXPR last "${chunks} - 1")
+    foreach(chunk RANGE ${last})
+      math(EXPR first "${chunk} * ${count} / ${chunks}")
+      math(EXPR length "(${chunk} + 1) * ${count} / ${chunks} - ${first}")
+      list(SUBLIST tests ${first} ${length} part)
+      math(EXPR number "${chunk} + 1")
+      tavrix_write_test_process("${suite}#${number}" "${part}")
+    endforeach()
+  endif()
+  set(script "${script}" PARENT_SCOPE)
+endfunction()
+
+function(tavrix_list_test_groups)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "EXECUTABLE;WORKING_DIRECTORY;CHUNK;TIMEOUT;MODE;OUTPUT"
+    "LAUNCHER;ALONE;PROPERTIES")
+  # Listing needs no launcher: the test main falls back to Qt's offscreen platform.
+  execute_process(COMMAND ${arg_EXECUTABLE} --gtest_list_tests
+    WORKING_DIRECTORY ${arg_WORKING_DIRECTORY}
+    TIMEOUT 120
+    OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${arg_EXECUTABLE} --gtest_list_tests failed (${result}):\n${output}${errors}")
+  endif()
+  # Comments name the parameters of typed and value-parameterised tests; they are not part of a name.
+  string(REGEX REPLACE " *#[^\n]*" "" output "${output}")
+  string(REPLACE "\n" ";" lines "${output}")
+  set(script "")
+  set(suite "")
+  set(tests "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^  +(.+)$")
+      set(test "${suite}.${CMAKE_MATCH_1}")
+      if(test IN_LIST arg_ALONE OR "${suite}.*" IN_LIST arg_ALONE)
+        tavrix_write_test_process(${test} ${test})
+      else()
+        list(APPEND tests ${test})
+      endif()
+    elseif(line MATCHES "^(.+)\\.$")
+      if(tests)
+        tavrix_write_suite(${suite} "${tests}")
+      endif()
+      set(suite ${CMAKE_MATCH_1})
+      set(tests "")
+    endif()
+  endforeach()
+  if(tests)
+    tavrix_write_suite(${suite} "${tests}")
+  endif()
+  file(WRITE ${arg_OUTPUT} "${script}")
+endfunction()
