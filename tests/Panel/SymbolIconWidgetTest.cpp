@@ -3,6 +3,7 @@
 #include "DAVev/Launcher/FeatureCatalog.h"
 #include "DAVev/Panel/SymbolIcon.h"
 #include "DAVev/Weather/WeatherCondition.h"
+#include "tests/Support/TestPaths.h"
 
 #include <QDir>
 #include <QDirIterator>

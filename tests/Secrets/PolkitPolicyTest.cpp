@@ -1,5 +1,6 @@
 #include "DAVev/Core/StringTable.h"
 #include "Platform/Secrets/PolkitOwnerAuthentication.h"
+#include "tests/Support/TestPaths.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
