@@ -14,7 +14,6 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QWindow>
@@ -505,27 +504,21 @@ bool PanelCardView::viewportEvent(QEvent *event)
     default:
         break;
     }
-    const bool press = event->type() == QEvent::MouseButtonPress;
-    const QPoint position = press ? static_cast<QMouseEvent *>(event)->position().toPoint() : QPoint();
     const bool handled = QGraphicsView::viewportEvent(event);
-    // After the scene has handled the press, which focuses the card again.
-    if (press)
-        endEditingUnlessFocusable(position);
+    // After the scene has handled the press, which focuses the card again. A press that no
+    // control took (a button takes its press, a field its focus) lands on the card's ground.
+    if (event->type() == QEvent::MouseButtonPress && !event->isAccepted())
+        endEditing();
     return handled;
 }
 
-// A press on what takes no focus ends a field's editing, as on a native panel: Escape then
+// A press on the card's ground ends a field's editing, as on a native panel: Escape then
 // reaches the panel again.
-void PanelCardView::endEditingUnlessFocusable(QPoint position)
+void PanelCardView::endEditing()
 {
     QWidget *content = m_card->widget();
     if (!content)
         return;
-    const QPoint inContent = m_card->mapFromScene(mapToScene(position)).toPoint();
-    for (const QWidget *target = content->childAt(inContent); target && target != content; target = target->parentWidget()) {
-        if (target->focusPolicy() & Qt::ClickFocus)
-            return;
-    }
     if (QWidget *focus = content->focusWidget())
         focus->clearFocus();
     // The view takes typed text while the card's proxy holds the scene's focus.

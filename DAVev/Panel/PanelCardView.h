@@ -104,7 +104,7 @@ private:
     bool drawsOpaque() const;
     double shownOpacity(double opacity) const;
     void outlineWindow(double pop);
-    void endEditingUnlessFocusable(QPoint position);
+    void endEditing();
 
     ThemeStore &m_themeStore;
     double m_cornerRadius;

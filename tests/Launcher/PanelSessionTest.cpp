@@ -66,7 +66,7 @@ TEST_F(PanelSessionTest, NamesAreLoadedAsStoredAndFallBackToTheDefault)
     EXPECT_EQ(session->name(right), right.defaultName());
     EXPECT_EQ(session->names().size(), 1);
     EXPECT_EQ(left.defaultName(), right.defaultName());
-    EXPECT_TRUE(left.defaultName().contains("Option")) << left.defaultName().toStdString();
+    EXPECT_TRUE(left.defaultName().contains("Alt")) << left.defaultName().toStdString();
 }
 
 TEST_F(PanelSessionTest, RenameTrimsAndAnEmptyNameRestoresTheDefault)
