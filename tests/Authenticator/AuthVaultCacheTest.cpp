@@ -4,15 +4,12 @@
 #include "tests/Authenticator/VaultTestSupport.h"
 #include "tests/Support/FakeKeychain.h"
 #include "tests/Support/FileMode.h"
+#include "tests/Support/KilledWriter.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/WaitForTask.h"
 
 #include <QDir>
 #include <QDirIterator>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -320,29 +317,7 @@ TEST(AuthVaultCache, AKilledWriterLeavesAWholeVault)
     ASSERT_TRUE(f.save(f.record("u-1", 1)));
     const QByteArray key = *f.key(Place::login);
     for (int round = 0; round < 40; ++round) {
-        int progress[2];
-        ASSERT_EQ(::pipe(progress), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(progress[0]);
-            for (int n = 1;; ++n) {
-                if (!f.save(f.record("u-1", 1 + n % 7)))
-                    ::_exit(1);
-                const char done = 1;
-                if (::write(progress[1], &done, 1) != 1)
-                    ::_exit(1);
-            }
-        }
-        ::close(progress[1]);
-        for (int i = 0; i < round % 3; ++i) {
-            char byte = 0;
-            ASSERT_EQ(::read(progress[0], &byte, 1), 1);
-        }
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(progress[0]);
+        ASSERT_TRUE(test::killWriterAfter(round % 3, [&](int n) { return f.save(f.record("u-1", 1 + n % 7)); }));
         const auto plain = platform::Crypto::aesGcmOpen(key, f.fileBytes());
         ASSERT_TRUE(plain) << "torn vault in round " << round;
         const auto cached = AuthVaultCache::Cached::fromJson(JsonReader(JsonReader::parse(*plain)));

@@ -1,6 +1,7 @@
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/SafeStore.h"
 #include "Platform/Files/FileQuarantine.h"
+#include "tests/Support/KilledWriter.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/TestHome.h"
@@ -14,10 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
-#include <csignal>
 #include <functional>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tavrix;
@@ -264,29 +263,11 @@ TEST_F(SafeStoreTest, KilledWriterNeverLeavesATornDocument)
     SafeStore::write(version(0), doc);
     int lastSeen = 0;
     for (int round = 0; round < 40; ++round) {
-        int progress[2];
-        ASSERT_EQ(::pipe(progress), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(progress[0]);
-            for (int n = lastSeen + 1;; ++n) {
-                SafeStore::write(version(n), doc);
-                const char done = 1;
-                if (::write(progress[1], &done, 1) != 1)
-                    ::_exit(1);
-            }
-        }
-        ::close(progress[1]);
         // Let the child finish a varying number of writes, then kill it in the middle of the next.
-        for (int i = 0; i < round % 3; ++i) {
-            char byte = 0;
-            ASSERT_EQ(::read(progress[0], &byte, 1), 1);
-        }
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(progress[0]);
+        ASSERT_TRUE(test::killWriterAfter(round % 3, [&](int n) {
+            SafeStore::write(version(lastSeen + n), doc);
+            return true;
+        }));
 
         const auto loaded = decodeJson(readStored(doc));
         ASSERT_TRUE(loaded.has_value()) << "torn document in round " << round;
