@@ -3,7 +3,7 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/DevTools/IconButton.h"
 #include "DAVev/Panel/MenuButton.h"
-#include "DAVev/DevTools/SegmentedBar.h"
+#include "DAVev/Panel/SegmentedBar.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelText.h"
@@ -69,7 +69,7 @@ AESSection::AESSection(bool decrypting, std::function<void(bool)> onDirection, p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    m_direction = new devtools::SegmentedBar({L("devtools.crypto.encrypt"), L("devtools.crypto.decrypt")},
+    m_direction = new SegmentedBar({L("devtools.crypto.encrypt"), L("devtools.crypto.decrypt")},
                                              [onDirection](int index) { onDirection(index == 1); }, this);
     m_direction->setSelected(decrypting ? 1 : 0);
     column->addWidget(m_direction);

@@ -13,11 +13,11 @@ class Scheduler;
 namespace tavrix {
 
 class MenuButton;
+class SegmentedBar;
 class ToolField;
 
 namespace devtools {
 class IconButton;
-class SegmentedBar;
 } // namespace devtools
 
 // The crypto tab's AES controls: direction, mode, padding, cipher-text format, and the key and
@@ -36,7 +36,7 @@ public:
     void chooseKeyFormat(DevCrypto::DataFormat format);
     void chooseIVFormat(DevCrypto::DataFormat format);
 
-    devtools::SegmentedBar &directionBar() const { return *m_direction; }
+    SegmentedBar &directionBar() const { return *m_direction; }
     MenuButton &modeMenu() const { return *m_modeMenu; }
     MenuButton &paddingMenu() const { return *m_paddingMenu; }
     MenuButton &cipherMenu() const { return *m_cipherMenu; }
@@ -59,7 +59,7 @@ private:
     DevCrypto::DataFormat m_cipherFormat = DevCrypto::DataFormat::base64;
     DevCrypto::DataFormat m_keyFormat = DevCrypto::DataFormat::utf8;
     DevCrypto::DataFormat m_ivFormat = DevCrypto::DataFormat::utf8;
-    devtools::SegmentedBar *m_direction;
+    SegmentedBar *m_direction;
     MenuButton *m_modeMenu;
     MenuButton *m_paddingMenu;
     MenuButton *m_cipherMenu;

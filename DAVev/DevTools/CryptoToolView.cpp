@@ -5,7 +5,7 @@
 #include "DAVev/DevTools/CopyFlash.h"
 #include "DAVev/Panel/MenuButton.h"
 #include "DAVev/DevTools/Pill.h"
-#include "DAVev/DevTools/SegmentedBar.h"
+#include "DAVev/Panel/SegmentedBar.h"
 #include "DAVev/DevTools/ToolEditor.h"
 #include "DAVev/DevTools/WarningRow.h"
 #include "DAVev/Panel/PanelInk.h"
@@ -105,7 +105,7 @@ CryptoToolView::CryptoToolView(DevToolsServices services, QWidget *parent)
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(11);
 
-    m_category = new devtools::SegmentedBar({L("devtools.crypto.cat.hash"), L("devtools.crypto.cat.encode"), QStringLiteral("AES")},
+    m_category = new SegmentedBar({L("devtools.crypto.cat.hash"), L("devtools.crypto.cat.encode"), QStringLiteral("AES")},
                                             [this](int index) { chooseCategory(allCases<DevCrypto::Category>()[std::size_t(index)]); },
                                             this);
     m_category->setSelected(0);
@@ -125,7 +125,7 @@ CryptoToolView::CryptoToolView(DevToolsServices services, QWidget *parent)
     note->addWidget(arrow);
     note->addWidget(new PanelLabel(L("devtools.crypto.oneway"), PanelText::font(11, QFont::Normal), PanelInk::tertiary(), m_oneWay), 1);
     secondary->addWidget(m_oneWay);
-    m_direction = new devtools::SegmentedBar({L("devtools.crypto.encode"), L("devtools.crypto.decode")},
+    m_direction = new SegmentedBar({L("devtools.crypto.encode"), L("devtools.crypto.decode")},
                                              [this](int index) { setDecoding(index == 1); }, m_secondary);
     secondary->addWidget(m_direction);
     column->addWidget(m_secondary);

@@ -16,11 +16,11 @@ namespace tavrix {
 
 class AESSection;
 class MenuButton;
+class SegmentedBar;
 
 namespace devtools {
 class CopyFlash;
 class Pill;
-class SegmentedBar;
 class ToolEditor;
 class WarningRow;
 } // namespace devtools
@@ -44,11 +44,11 @@ public:
 
     const Result &result() const { return m_result; }
     devtools::ToolEditor &input() const { return *m_input; }
-    devtools::SegmentedBar &categoryBar() const { return *m_category; }
+    SegmentedBar &categoryBar() const { return *m_category; }
     MenuButton &algorithmMenu() const { return *m_algorithm; }
     QAbstractButton &toggleChip() const { return *m_toggle; }
     bool isToggleOn() const;
-    devtools::SegmentedBar &directionBar() const { return *m_direction; }
+    SegmentedBar &directionBar() const { return *m_direction; }
     QWidget &oneWayNote() const { return *m_oneWay; }
     AESSection &aes() const { return *m_aes; }
     devtools::Pill &copyPill() const { return *m_copy; }
@@ -73,13 +73,13 @@ private:
     bool m_uppercase = false;
     bool m_urlSafe = false;
     Result m_result;
-    devtools::SegmentedBar *m_category;
+    SegmentedBar *m_category;
     QWidget *m_controls;
     MenuButton *m_algorithm;
     QAbstractButton *m_toggle;
     QWidget *m_secondary;
     QWidget *m_oneWay;
-    devtools::SegmentedBar *m_direction;
+    SegmentedBar *m_direction;
     AESSection *m_aes;
     devtools::ToolEditor *m_input;
     devtools::Pill *m_copy;

@@ -6,7 +6,7 @@
 #include "DAVev/DevTools/DevToolsFileChooser.h"
 #include "DAVev/DevTools/Engine/DevQR.h"
 #include "DAVev/DevTools/Pill.h"
-#include "DAVev/DevTools/SegmentedBar.h"
+#include "DAVev/Panel/SegmentedBar.h"
 #include "DAVev/DevTools/WarningRow.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
@@ -143,7 +143,7 @@ QRToolView::QRToolView(DevToolsServices services, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(12);
-    m_modes = new devtools::SegmentedBar({L("devtools.qr.generate"), L("devtools.qr.decode")},
+    m_modes = new SegmentedBar({L("devtools.qr.generate"), L("devtools.qr.decode")},
                                          [this](int index) { setDecodeMode(index == 1); }, this);
     m_modes->setSelected(0);
     column->addWidget(m_modes);

@@ -14,11 +14,11 @@ class QStackedLayout;
 namespace tavrix {
 
 class ToolField;
+class SegmentedBar;
 
 namespace devtools {
 class CopyFlash;
 class Pill;
-class SegmentedBar;
 class WarningRow;
 } // namespace devtools
 
@@ -37,7 +37,7 @@ public:
     bool drop(const QMimeData &data);
     static bool accepts(const QMimeData &data);
 
-    devtools::SegmentedBar &modeBar() const { return *m_modes; }
+    SegmentedBar &modeBar() const { return *m_modes; }
     ToolField &textField() const { return *m_text; }
     std::optional<QImage> code() const { return m_code; }
     QWidget &preview() const { return *m_preview; }
@@ -69,7 +69,7 @@ private:
     bool m_decodeMode = false;
     std::optional<QImage> m_code;
     std::optional<QString> m_decoded;
-    devtools::SegmentedBar *m_modes;
+    SegmentedBar *m_modes;
     QStackedLayout *m_bodies;
     ToolField *m_text;
     QWidget *m_preview;

@@ -4,7 +4,7 @@
 #include "DAVev/DevTools/Engine/DevTime.h"
 #include "DAVev/Panel/MenuButton.h"
 #include "DAVev/DevTools/Pill.h"
-#include "DAVev/DevTools/SegmentedBar.h"
+#include "DAVev/Panel/SegmentedBar.h"
 #include "DAVev/DevTools/WarningRow.h"
 #include "DAVev/Panel/FittedFont.h"
 #include "DAVev/Panel/PanelInk.h"
@@ -54,7 +54,7 @@ TimestampToolView::TimestampToolView(DevToolsServices services, bool isPanelVisi
     row->setSpacing(8);
     m_unix = new ToolField(QStringLiteral("1700000000"), monoLook(), unixRow);
     row->addWidget(m_unix, 1);
-    m_unit = new devtools::SegmentedBar({L("devtools.time.sec"), L("devtools.time.ms")}, [this](int index) { setMillis(index == 1); },
+    m_unit = new SegmentedBar({L("devtools.time.sec"), L("devtools.time.ms")}, [this](int index) { setMillis(index == 1); },
                                         {0, 8, false}, {11, 9, 5, 6, true}, unixRow);
     m_unit->setSelected(0);
     row->addWidget(m_unit);

@@ -12,11 +12,11 @@ class QLabel;
 namespace tavrix {
 
 class MenuButton;
+class SegmentedBar;
 class ToolField;
 
 namespace devtools {
 class Pill;
-class SegmentedBar;
 class WarningRow;
 } // namespace devtools
 
@@ -37,7 +37,7 @@ public:
     ToolField &unixField() const { return *m_unix; }
     ToolField &dateField() const { return *m_date; }
     devtools::Pill &nowPill() const { return *m_now; }
-    devtools::SegmentedBar &unitToggle() const { return *m_unit; }
+    SegmentedBar &unitToggle() const { return *m_unit; }
     MenuButton &zonePicker() const { return *m_zone; }
     // The ISO line's text while it shows; the out-of-range line takes its place otherwise.
     std::optional<QString> isoLine() const;
@@ -71,7 +71,7 @@ private:
     bool m_live = true;
     platform::TimerHandle m_clock;
     ToolField *m_unix;
-    devtools::SegmentedBar *m_unit;
+    SegmentedBar *m_unit;
     devtools::Pill *m_now;
     ToolField *m_date;
     MenuButton *m_zone;

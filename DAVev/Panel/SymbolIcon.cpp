@@ -142,6 +142,14 @@ const QHash<QString, QString> &table()
         // Shared by unrelated features: syncing, and merging one into another.
         {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("emblem-synchronizing-symbolic")},
         {QStringLiteral("arrow.triangle.merge"), QStringLiteral("vcs-merge-request-symbolic")},
+        // The recording bars; play and pause also serve the notch view and the video editor.
+        {QStringLiteral("speaker.wave.2.fill"), QStringLiteral("audio-volume-high-symbolic")},
+        {QStringLiteral("speaker.slash.fill"), QStringLiteral("audio-volume-muted-symbolic")},
+        {QStringLiteral("mic.slash.fill"), QStringLiteral("microphone-disabled-symbolic")},
+        {QStringLiteral("video.fill"), QStringLiteral("camera-video-symbolic")},
+        {QStringLiteral("video.slash.fill"), QStringLiteral("camera-disabled-symbolic")},
+        {QStringLiteral("pause.fill"), QStringLiteral("media-playback-pause-symbolic")},
+        {QStringLiteral("play.fill"), QStringLiteral("media-playback-start-symbolic")},
     };
     return names;
 }

@@ -1,10 +1,10 @@
 #include "DAVev/Screenshot/LongCaptureBar.h"
 
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Panel/BarCapsule.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelPlainButton.h"
 #include "DAVev/Panel/PanelPrimaryButton.h"
-#include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolIcon.h"
 
@@ -63,10 +63,7 @@ LongCaptureBar::LongCaptureBar(std::function<void()> onDone, std::function<void(
 void LongCaptureBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = rect();
-    painter.fillPath(PanelShape::capsule(bounds), QColor::fromRgbF(0.08f, 0.08f, 0.09f, 0.92f));
-    PanelShape::strokeInside(painter, bounds, PanelShape::capsuleRadius(bounds), PanelInk::white(0.12));
+    BarCapsule::paint(painter, rect());
 }
 
 } // namespace tavrix

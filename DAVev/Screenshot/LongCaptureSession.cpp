@@ -1,6 +1,7 @@
 #include "DAVev/Screenshot/LongCaptureSession.h"
 
 #include "DAVev/Core/Log.h"
+#include "DAVev/Panel/BarCapsule.h"
 #include "DAVev/Screenshot/CaptureBarLayout.h"
 #include "DAVev/Screenshot/CaptureSpace.h"
 #include "DAVev/Screenshot/LongCaptureBar.h"
@@ -164,6 +165,7 @@ void LongCaptureSession::showControlBar()
         m_services.scheduler, window);
     bar->adjustSize();
     window->resize(bar->size());
+    BarCapsule::shape(*window, bar->size());
     const CaptureSpace global = space();
     const QPointF origin = CaptureBarLayout::origin(QSizeF(bar->size()), m_region,
                                                     global.globalFromQt(QRectF(m_screen->visibleFrame)));

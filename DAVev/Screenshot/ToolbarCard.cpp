@@ -12,17 +12,17 @@ namespace tavrix {
 
 namespace {
 
-constexpr double overhang = ToolbarButtonStyle::overhang;
+constexpr double cardOverhang = ToolbarButtonStyle::overhang;
 
 class Divider : public QWidget {
 public:
-    explicit Divider(QWidget *parent) : QWidget(parent) { setFixedSize(int(1 + 2 * overhang), 26); }
+    explicit Divider(QWidget *parent) : QWidget(parent) { setFixedSize(int(1 + 2 * cardOverhang), 26); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(QRectF(overhang, 0, 1, 26), PanelInk::withOpacity(PanelInk::primary(), 0.12));
+        painter.fillRect(QRectF(cardOverhang, 0, 1, 26), PanelInk::withOpacity(PanelInk::primary(), 0.12));
     }
 };
 
@@ -32,9 +32,9 @@ ToolbarCard::ToolbarCard(double spacing, QWidget *parent) : QWidget(parent), m_r
 {
     setAttribute(Qt::WA_TranslucentBackground);
     // Items carry the overhang on each side; margins and spacing make up the rest.
-    const int margin = int(padding - overhang);
+    const int margin = int(padding - cardOverhang);
     m_row->setContentsMargins(margin, margin, margin, margin);
-    m_row->setSpacing(int(spacing - 2 * overhang));
+    m_row->setSpacing(int(spacing - 2 * cardOverhang));
     m_row->setSizeConstraint(QLayout::SetFixedSize);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.25f));

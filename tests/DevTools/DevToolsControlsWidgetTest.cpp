@@ -1,6 +1,6 @@
 #include "DAVev/DevTools/IconButton.h"
 #include "DAVev/DevTools/Pill.h"
-#include "DAVev/DevTools/SegmentedBar.h"
+#include "DAVev/Panel/SegmentedBar.h"
 #include "tests/DevTools/DevToolsFixtures.h"
 #include "tests/Support/Snapshot.h"
 

@@ -4,7 +4,7 @@
 #include "DAVev/DevTools/DevToolsPanelView.h"
 #include "DAVev/DevTools/JSONToolView.h"
 #include "DAVev/DevTools/QRToolView.h"
-#include "DAVev/DevTools/SegmentedBar.h"
+#include "DAVev/Panel/SegmentedBar.h"
 #include "DAVev/DevTools/TimestampToolView.h"
 #include "DAVev/DevTools/ToolEditor.h"
 #include "DAVev/Panel/PanelPresentation.h"

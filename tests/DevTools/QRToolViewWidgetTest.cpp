@@ -1,7 +1,7 @@
 #include "DAVev/DevTools/Engine/DevQR.h"
 #include "DAVev/DevTools/Pill.h"
 #include "DAVev/DevTools/QRToolView.h"
-#include "DAVev/DevTools/SegmentedBar.h"
+#include "DAVev/Panel/SegmentedBar.h"
 #include "DAVev/Panel/ToolField.h"
 #include "tests/DevTools/DevToolsFixtures.h"
 #include "tests/Support/FileMode.h"

@@ -1,4 +1,4 @@
-#include "DAVev/DevTools/SegmentedBar.h"
+#include "DAVev/Panel/SegmentedBar.h"
 
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"
@@ -6,7 +6,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-namespace tavrix::devtools {
+namespace tavrix {
 
 SegmentedBar::SegmentedBar(const QStringList &titles, std::function<void(int)> onSelect, QWidget *parent)
     : SegmentedBar(titles, std::move(onSelect), Look{}, SegmentChip::Look{}, parent)
@@ -48,4 +48,4 @@ void SegmentedBar::paintEvent(QPaintEvent *)
     painter.fillPath(PanelShape::continuousRect(rect(), m_look.radius), PanelInk::white(0.05));
 }
 
-} // namespace tavrix::devtools
+} // namespace tavrix

@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-namespace tavrix::devtools {
+namespace tavrix {
 
 // One segment of a segmented bar: its title on white while it is the selected one.
 class SegmentChip : public QAbstractButton {
@@ -32,4 +32,4 @@ private:
     bool m_active = false;
 };
 
-} // namespace tavrix::devtools
+} // namespace tavrix

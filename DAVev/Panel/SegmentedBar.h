@@ -1,13 +1,13 @@
 #pragma once
 
-#include "DAVev/DevTools/SegmentChip.h"
+#include "DAVev/Panel/SegmentChip.h"
 
 #include <QList>
 #include <QWidget>
 
 #include <functional>
 
-namespace tavrix::devtools {
+namespace tavrix {
 
 // Segment chips side by side without spacing on a faint rounded plate. A click on another
 // segment reports its index; the selected one clicked again reports nothing.
@@ -38,4 +38,4 @@ private:
     int m_selected = -1;
 };
 
-} // namespace tavrix::devtools
+} // namespace tavrix

@@ -1,4 +1,4 @@
-#include "DAVev/DevTools/SegmentChip.h"
+#include "DAVev/Panel/SegmentChip.h"
 
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"
@@ -8,7 +8,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-namespace tavrix::devtools {
+namespace tavrix {
 
 SegmentChip::SegmentChip(const QString &title, Look look, QWidget *parent) : QAbstractButton(parent), m_look(look)
 {
@@ -50,4 +50,4 @@ void SegmentChip::paintEvent(QPaintEvent *)
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
-} // namespace tavrix::devtools
+} // namespace tavrix
