@@ -39,7 +39,7 @@ double LevelMeter::shownLevel() const
 QSize LevelMeter::sizeHint() const
 {
     // Square, so that the symbol at 1.5 times its size still fits.
-    return {int(width), int(width)};
+    return {int(meterWidth), int(meterWidth)};
 }
 
 QRectF LevelMeter::haloBounds() const
@@ -80,7 +80,7 @@ void LevelMeter::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double side = symbolSize * symbolScale();
-    const QRectF symbol(width / 2 - side / 2, height() / 2.0 - side / 2, side, side);
+    const QRectF symbol(meterWidth / 2 - side / 2, height() / 2.0 - side / 2, side, side);
     const QColor ink = PanelInk::withOpacity(PanelInk::accent(), symbolOpacity());
     painter.drawImage(symbol, SymbolIcon::render(m_icon, symbolSize, ink, std::ceil(devicePixelRatioF() * 1.5)));
 }

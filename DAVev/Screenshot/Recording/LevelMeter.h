@@ -15,7 +15,7 @@ class EasedValue;
 class LevelMeter : public QWidget {
     Q_OBJECT
 public:
-    static constexpr double width = 24;
+    static constexpr double meterWidth = 24;
     static constexpr double symbolSize = 15;
     static constexpr double haloDiameter = 26;
 

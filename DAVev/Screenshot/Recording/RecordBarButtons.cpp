@@ -11,24 +11,36 @@ namespace tavrix::RecordBarButtons {
 
 namespace {
 
-PanelPlainButton *platedButton(QLabel *face, std::function<void()> action, QWidget *parent)
+PanelPlainButton *platedButton(QLabel *face, std::function<void()> action, QWidget *parent, const QColor &fill = PanelInk::surfaceHover())
 {
     face->setContentsMargins(12, 5, 12, 5);
-    auto *out = new PanelPlainButton(face, std::move(action), PanelPlainButton::Fill{PanelInk::surfaceHover(), 8}, parent);
+    auto *out = new PanelPlainButton(face, std::move(action), PanelPlainButton::Fill{fill, 8}, parent);
     out->setFocusPolicy(Qt::NoFocus);
     return out;
 }
 
-} // namespace
-
-PanelPlainButton *plain(const QString &title, std::function<void()> action, QWidget *parent)
+QLabel *titleFace(const QString &title)
 {
     auto *face = new QLabel(title);
     face->setFont(PanelText::font(13, QFont::Medium));
     QPalette palette = face->palette();
     palette.setColor(QPalette::WindowText, PanelInk::primary());
     face->setPalette(palette);
-    auto *out = platedButton(face, std::move(action), parent);
+    return face;
+}
+
+} // namespace
+
+PanelPlainButton *plain(const QString &title, std::function<void()> action, QWidget *parent)
+{
+    auto *out = platedButton(titleFace(title), std::move(action), parent);
+    out->setAccessibleName(title);
+    return out;
+}
+
+PanelPlainButton *prominent(const QString &title, const QColor &fill, std::function<void()> action, QWidget *parent)
+{
+    auto *out = platedButton(titleFace(title), std::move(action), parent, fill);
     out->setAccessibleName(title);
     return out;
 }

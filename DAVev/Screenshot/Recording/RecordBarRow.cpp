@@ -8,7 +8,10 @@ namespace {
 
 QSize placeSize(const RecordBarRow::Item &item)
 {
-    return item.widget->sizeHint() - QSize(2 * item.bleed, 2 * item.bleed);
+    // As a layout sizes it: a widget of fixed size may have no hint.
+    const QWidget &widget = *item.widget;
+    const QSize size = widget.sizeHint().expandedTo(widget.minimumSize()).boundedTo(widget.maximumSize());
+    return size - QSize(2 * item.bleed, 2 * item.bleed);
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "DAVev/Panel/BarCapsule.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelPlainButton.h"
-#include "DAVev/Panel/PanelPrimaryButton.h"
 #include "DAVev/Panel/PanelRule.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Screenshot/Recording/LevelMeter.h"
@@ -83,9 +82,7 @@ RecordControlBar::RecordControlBar(const State &state, Callbacks callbacks, plat
     m_micMeter = new LevelMeter(QStringLiteral("mic.fill"), scheduler, this);
     QWidget *buttonsDivider = barDivider(this);
     m_pause = RecordBarButtons::symbol(QStringLiteral("pause.fill"), std::move(callbacks.onPause), this);
-    m_stop = new PanelPrimaryButton(controlBarText("common.stop"), std::nullopt, red(), PanelInk::primary(), std::move(callbacks.onStop),
-                                    scheduler, this);
-    m_stop->setFocusPolicy(Qt::NoFocus);
+    m_stop = RecordBarButtons::prominent(controlBarText("common.stop"), red(), std::move(callbacks.onStop), this);
     m_cancel = RecordBarButtons::plain(controlBarText("common.cancel"), std::move(callbacks.onCancel), this);
     m_row.setItems({{m_dot}, {m_elapsed}, {m_groupDivider}, {m_systemMeter}, {m_micMeter}, {buttonsDivider}, {m_pause}, {m_stop}, {m_cancel}});
     m_state = state;

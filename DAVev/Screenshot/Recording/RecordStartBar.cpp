@@ -4,7 +4,6 @@
 #include "DAVev/Panel/BarCapsule.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelPlainButton.h"
-#include "DAVev/Panel/PanelPrimaryButton.h"
 #include "DAVev/Panel/PanelRule.h"
 #include "DAVev/Panel/SegmentedBar.h"
 #include "DAVev/Screenshot/Recording/AudioToggle.h"
@@ -66,9 +65,7 @@ RecordStartBar::RecordStartBar(const State &state, Callbacks callbacks, platform
     QWidget *secondDivider = PanelRule::vertical(PanelInk::white(0.15), 20);
     secondDivider->setParent(this);
     m_cancel = RecordBarButtons::plain(startBarText("common.cancel"), std::move(callbacks.onCancel), this);
-    m_start = new PanelPrimaryButton(startBarText("record.start"), std::nullopt, PanelInk::accent(), PanelInk::primary(),
-                                     std::move(callbacks.onStart), scheduler, this);
-    m_start->setFocusPolicy(Qt::NoFocus);
+    m_start = RecordBarButtons::prominent(startBarText("record.start"), PanelInk::accent(), std::move(callbacks.onStart), this);
     m_row.setItems({{m_system, AudioToggle::bleed},
                     {m_mic, AudioToggle::bleed},
                     {m_separate, AudioToggle::bleed},

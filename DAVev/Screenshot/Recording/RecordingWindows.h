@@ -2,6 +2,7 @@
 
 #include "DAVev/Screenshot/CaptureSpace.h"
 #include "DAVev/Screenshot/Recording/RecordControlBar.h"
+#include "DAVev/Screenshot/Recording/RecordOutlineView.h"
 #include "DAVev/Screenshot/Recording/RecordStartBar.h"
 #include "Platform/Desktop/Screens.h"
 #include "Platform/Runtime/TimerHandle.h"
@@ -22,7 +23,6 @@ class OverrideRedirectWindow;
 class Scheduler;
 } // namespace platform
 
-class RecordOutlineView;
 
 // The recording session's own windows besides the selection overlay: the start bar while a
 // take is set up, the outline around the recorded region and the control bar while it runs.

@@ -1,6 +1,5 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/PanelInk.h"
-#include "DAVev/Panel/PanelPrimaryButton.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SegmentChip.h"
 #include "DAVev/Panel/SegmentedBar.h"
@@ -108,9 +107,10 @@ TEST(RecordStartBarTest, TwelveItemsInOneRowOnTheCapsule)
     int tallest = 0;
     for (int i = 0; i < places.size(); ++i) {
         tallest = std::max(tallest, places[i].height());
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(places[i].x() - (places[i - 1].right() + 1), 12) << i;
-        EXPECT_EQ(places[i].center().y(), bar.height() / 2) << "centred vertically: " << i;
+        }
+        EXPECT_NEAR(places[i].top() + places[i].height() / 2.0, bar.height() / 2.0, 0.5) << "centred vertically: " << i;
     }
     EXPECT_EQ(bar.height(), tallest + 20);
 
@@ -224,19 +224,21 @@ TEST(AudioToggleTest, EasesOnTheSchedulerOnlyWhileAValueMoves)
     scheduler.advance(0.05);
     EXPECT_GT(chip.face().level, 0.5);
     EXPECT_LT(chip.face().level, 1.0);
-    scheduler.advance(0.05);
+    scheduler.advance(0.04 + 1.0 / 60);
     EXPECT_DOUBLE_EQ(chip.face().level, 1.0) << "0.09 s on the level";
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 
+    // Eased values land on the frame after their duration.
+    const double frame = 1.0 / 60;
     chip.setState({.isOn = false, .level = 1});
     scheduler.advance(0.1);
     EXPECT_GT(chip.face().active, 0.0);
-    scheduler.advance(0.03);
+    scheduler.advance(0.02 + frame);
     EXPECT_DOUBLE_EQ(chip.face().active, 0.0) << "0.12 s on the active state";
     chip.setState({.isOn = false, .level = 1, .disabled = true});
     scheduler.advance(0.1);
     EXPECT_GT(chip.face().opacity, 0.45);
-    scheduler.advance(0.03);
+    scheduler.advance(0.02 + frame);
     EXPECT_DOUBLE_EQ(chip.face().opacity, 0.45) << "0.12 s on the disabled state";
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
@@ -249,7 +251,8 @@ TEST(AudioToggleTest, RepaintsOnlyWhenWhatItDrawsChanges)
     state.systemLevel = 0.4f;
     RecordStartBar bar(state, intents.callbacks(), scheduler);
     bar.show();
-    QApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
     PaintCounter paints(bar.systemToggle());
     for (int i = 0; i < 100; ++i)
         bar.setState(state);
@@ -303,13 +306,14 @@ TEST(CountdownCyclerTest, StepsThroughTheLengthsAndShowsThem)
         chip.click();
         chip.setSeconds(seconds);
         seen << seconds;
-        if (seconds == 10)
+        if (seconds == 10) {
             EXPECT_EQ(chip.text(), "10s");
+        }
         if (seconds == 0) {
             EXPECT_EQ(chip.text(), key("record.countdown"));
-            scheduler.advance(0.14);
+            scheduler.advance(0.13);
             EXPECT_GT(chip.face().active, 0.0);
-            scheduler.advance(0.02);
+            scheduler.advance(0.02 + 1.0 / 60);
             EXPECT_DOUBLE_EQ(chip.face().active, 0.0) << "the neutral background after 0.15 s";
             EXPECT_EQ(chip.sizeHint(), RecordChipFace::layoutSize(key("record.countdown"), RecordChipFace::titleFont()).toSize());
         }
@@ -337,10 +341,12 @@ TEST(RecordControlBarTest, ShowsTheLevelGroupOnlyForRecordedSources)
         int next = 3;
         if (c.system || c.mic) {
             EXPECT_EQ(bar.places()[2].size(), QSize(1, 20)) << "the group's divider";
-            if (c.system)
+            if (c.system) {
                 EXPECT_EQ(items[next++], &bar.systemMeter());
-            if (c.mic)
+            }
+            if (c.mic) {
                 EXPECT_EQ(items[next++], &bar.micMeter());
+            }
         } else {
             next = 2;
         }
@@ -353,8 +359,9 @@ TEST(RecordControlBarTest, ShowsTheLevelGroupOnlyForRecordedSources)
         EXPECT_EQ(places.back().right() + 1, bar.width() - 14);
         for (int i = 1; i < places.size(); ++i)
             EXPECT_EQ(places[i].x() - (places[i - 1].right() + 1), 12) << i;
-        if (c.mic && !c.system)
+        if (c.mic && !c.system) {
             EXPECT_EQ(bar.micMeter().icon(), "mic.fill");
+        }
     }
 }
 
@@ -368,13 +375,15 @@ TEST(RecordControlBarTest, RecordingAndPausedLooks)
     EXPECT_EQ(bar.elapsed().font(), PanelText::monospace(13, QFont::Medium));
     EXPECT_EQ(bar.pauseSymbol(), "pause.fill");
     EXPECT_EQ(bar.pauseButton().accessibleName(), key("record.pause"));
-    EXPECT_NE(dynamic_cast<PanelPrimaryButton *>(&bar.stopButton()), nullptr) << "Stop is the prominent button";
-    EXPECT_EQ(bar.stopButton().text(), key("common.stop"));
+    EXPECT_EQ(bar.stopButton().accessibleName(), key("common.stop"));
     EXPECT_NEAR(bar.systemMeter().shownLevel(), 0.7, 1e-6);
     const QImage recording = Snapshot::onDark(bar, QStringLiteral("record-control-bar"));
     const QRect dot = bar.places()[0];
     const QRgb red = recording.pixel(dot.center());
     EXPECT_EQ(QColor(red).rgb(), RecordControlBar::red().rgb());
+    const QRect stop = bar.stopButton().geometry();
+    EXPECT_EQ(QColor(recording.pixel(stop.left() + 4, stop.center().y())).rgb(), RecordControlBar::red().rgb())
+        << "Stop is the prominent red button";
 
     state.isPaused = true;
     bar.setState(state);
@@ -418,8 +427,9 @@ TEST(LevelMeterTest, GrowsAndGlowsWithTheLevel)
         EXPECT_DOUBLE_EQ(meter.haloOpacity(), 0.42 * c.b);
         EXPECT_DOUBLE_EQ(meter.glowRadius(), 8 * c.b);
         EXPECT_EQ(meter.width(), 24);
-        if (c.b == 1)
+        if (c.b == 1) {
             EXPECT_NEAR(LevelMeter::haloDiameter * meter.haloScale(), 48.1, 1e-9);
+        }
     }
     ManualScheduler scheduler;
     LevelMeter meter(QStringLiteral("mic.fill"), scheduler);
@@ -427,7 +437,7 @@ TEST(LevelMeterTest, GrowsAndGlowsWithTheLevel)
     meter.setLevel(1);
     scheduler.advance(0.07);
     EXPECT_LT(meter.shownLevel(), 1.0);
-    scheduler.advance(0.02);
+    scheduler.advance(0.01 + 1.0 / 60);
     EXPECT_DOUBLE_EQ(meter.shownLevel(), 1.0) << "0.08 s";
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }

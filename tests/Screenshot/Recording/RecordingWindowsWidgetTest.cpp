@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace tavrix;
 using platform::OverrideRedirectWindow;
 using Screen = platform::Screens::Screen;
@@ -121,7 +123,7 @@ TEST_F(RecordingWindowsTest, SomeOptionChangesRefitTheStartBarOnTheNextTurn)
         {"a level", [](RecordStartBar::State &s) { s.systemLevel = 0.5f; }, false},
     };
     const QRectF region(300, 400, 600, 300);
-    RecordStartBar::State state{.systemAudio = true, .micAudio = true, .separateAudioTracks = true, .camera = true, .clickEffects = true};
+    RecordStartBar::State state{.systemAudio = true, .micAudio = true};
     windows.showStartBar(state, {}, region, mainScreen);
     OverrideRedirectWindow *window = windows.startBarWindow();
     const QSize fitted = window->size();
@@ -133,8 +135,9 @@ TEST_F(RecordingWindowsTest, SomeOptionChangesRefitTheStartBarOnTheNextTurn)
         EXPECT_EQ(window->width(), fitted.width() - 40) << "not before the next turn";
         scheduler.runPending();
         EXPECT_EQ(window->size() == fitted, c.refits);
-        if (c.refits)
+        if (c.refits) {
             EXPECT_EQ(window->pos(), expectedPosition(*window, region));
+        }
     }
 }
 
@@ -307,8 +310,9 @@ TEST(ExclusionPlacementTest, ChoosesAPlaceOutsideTheRegion)
         const ExclusionPlacement::Placement placement = ExclusionPlacement::origin(bar, c.region, left.visibleFrame, c.screens);
         EXPECT_EQ(placement.origin, c.origin);
         EXPECT_EQ(placement.overRegion, c.overRegion);
-        if (!c.overRegion)
+        if (!c.overRegion) {
             EXPECT_FALSE(QRectF(placement.origin, bar).intersects(c.region));
+        }
     }
 }
 
@@ -337,8 +341,11 @@ TEST(RecordOutlineViewTest, NeverCoversTheRegion)
         }
         view.setComposited(true);
         const QImage drawn = Snapshot::of(view, QStringLiteral("record-outline-") + QString::fromLatin1(c.name).replace(' ', '-'));
-        for (int y = covered.top(); y <= covered.bottom(); y += 7) {
-            for (int x = covered.left(); x <= covered.right(); x += 7)
+        // Pixels the region covers only in part are outside the shape; the rest is painted clear.
+        const QRect inside(QPoint(int(std::ceil(inView.left())), int(std::ceil(inView.top()))),
+                           QPoint(int(std::floor(inView.right())) - 1, int(std::floor(inView.bottom())) - 1));
+        for (int y = inside.top(); y <= inside.bottom(); y += 7) {
+            for (int x = inside.left(); x <= inside.right(); x += 7)
                 ASSERT_EQ(qAlpha(drawn.pixel(x, y)), 0) << x << "," << y;
         }
         if (c.region.width() < 800) {

@@ -156,6 +156,7 @@ TEST_P(RecordingWindowsX11Test, OnASplitScreenTheControlBarGoesToTheOtherMonitor
 
 TEST_P(RecordingWindowsX11Test, AWholeScreenRegionKeepsTheBarAtItsPlaceAndSaysSoOnce)
 {
+    ASSERT_TRUE(waitFor([] { return QGuiApplication::screens().size() == 1; })) << "a split screen of an earlier test is joined";
     const platform::Screens::Screen screen = screenAt(0);
     const QRectF whole = global(screen.frame);
     windows.showControlBar(whole, screen, {.elapsedText = QStringLiteral("99:59")}, {});
