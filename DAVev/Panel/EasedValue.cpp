@@ -19,7 +19,6 @@ void EasedValue::setTarget(double target)
 
 void EasedValue::jumpTo(double target)
 {
-    m_tween.start(PanelTween::Curve::easeOut(0), {}, {});
     m_tween.finish();
     m_from = target;
     m_target = target;

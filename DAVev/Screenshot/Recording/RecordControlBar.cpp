@@ -86,8 +86,7 @@ RecordControlBar::RecordControlBar(const State &state, Callbacks callbacks, plat
     m_cancel = RecordBarButtons::plain(controlBarText("common.cancel"), std::move(callbacks.onCancel), this);
     m_row.setItems({{m_dot}, {m_elapsed}, {m_groupDivider}, {m_systemMeter}, {m_micMeter}, {buttonsDivider}, {m_pause}, {m_stop}, {m_cancel}});
     m_state = state;
-    m_state.elapsedText.clear();
-    setState(state);
+    apply();
     resize(sizeHint());
 }
 
@@ -102,6 +101,16 @@ void RecordControlBar::setState(const State &state)
         return;
     const QSize before = sizeHint();
     m_state = state;
+    apply();
+    if (sizeHint() != before)
+        relayout();
+    else
+        m_row.place(height());
+}
+
+void RecordControlBar::apply()
+{
+    const State &state = m_state;
     static_cast<StatusDot *>(m_dot)->setPaused(state.isPaused);
     if (m_elapsed->text() != state.elapsedText) {
         m_elapsed->setText(state.elapsedText);
@@ -118,10 +127,6 @@ void RecordControlBar::setState(const State &state)
         RecordBarButtons::showSymbol(*m_pause, symbol);
         m_pause->setAccessibleName(controlBarText(state.isPaused ? "record.resume" : "record.pause"));
     }
-    if (sizeHint() != before)
-        relayout();
-    else
-        m_row.place(height());
 }
 
 void RecordControlBar::relayout()

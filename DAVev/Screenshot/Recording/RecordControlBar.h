@@ -68,6 +68,8 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
+    // Hands the state to every item.
+    void apply();
     void relayout();
 
     State m_state;

@@ -80,9 +80,7 @@ RecordStartBar::RecordStartBar(const State &state, Callbacks callbacks, platform
                     {m_start}});
     connect(m_countdown, &CountdownCycler::sizeChanged, this, &RecordStartBar::relayout);
     m_state = state;
-    // Every control takes its first state here.
-    m_state.countdownSeconds = state.countdownSeconds + 1;
-    setState(state);
+    apply();
     resize(sizeHint());
 }
 
@@ -91,6 +89,12 @@ void RecordStartBar::setState(const State &state)
     if (state == m_state)
         return;
     m_state = state;
+    apply();
+}
+
+void RecordStartBar::apply()
+{
+    const State &state = m_state;
     const bool both = state.systemAudio && state.micAudio;
     m_system->setState({.isOn = state.systemAudio, .level = state.systemLevel});
     m_mic->setState({.isOn = state.micAudio, .level = state.micLevel});

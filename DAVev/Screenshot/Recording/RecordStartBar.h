@@ -79,6 +79,8 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
+    // Hands the state to every control.
+    void apply();
     void relayout();
 
     State m_state;

@@ -171,5 +171,30 @@ TEST_P(RecordingWindowsX11Test, AWholeScreenRegionKeepsTheBarAtItsPlaceAndSaysSo
               QStringList{QStringLiteral("record: control bar over the recorded region")});
 }
 
+TEST_P(RecordingWindowsX11Test, TheStartBarIsACapsuleOverTheScreen)
+{
+    const QRect backdropArea(0, 0, 1440, 900);
+    QImage green(backdropArea.size(), QImage::Format_RGB32);
+    green.fill(QColor(40, 160, 90));
+    RegionBackdrop backdrop(backdropArea, green);
+    backdrop.show();
+    const QRect area(300, 250, 700, 300);
+    ASSERT_TRUE(waitFor([&] { return qGreen(PaintedWindow::rootPixels(display.get(), area).pixel(10, 10)) == 160; }));
+    windows.showStartBar({.systemAudio = true, .micAudio = true, .micLevel = 0.7f}, {}, global(area), screenAt(0));
+    platform::OverrideRedirectWindow *window = windows.startBarWindow();
+    ASSERT_TRUE(shown(window));
+    EXPECT_EQ(window->geometry().top(), area.bottom() + 1 + 14) << "14 below the region";
+    const QRect bar = window->geometry();
+    ASSERT_TRUE(waitFor([&] {
+        const QImage pixels = PaintedWindow::rootPixels(display.get(), bar);
+        return qGreen(pixels.pixel(pixels.width() / 2, 2)) < 60; // the dark fill is drawn
+    }));
+    const QImage pixels = PaintedWindow::rootPixels(display.get(), bar.adjusted(-20, -20, 20, 20));
+    test::Snapshot::keep(pixels, composited() ? QStringLiteral("record-start-bar-composited") : QStringLiteral("record-start-bar-bare"));
+    EXPECT_EQ(qGreen(pixels.pixel(20, 20)), 160) << "the capsule's corner shows the window under it";
+    EXPECT_EQ(qGreen(pixels.pixel(pixels.width() - 21, pixels.height() - 21)), 160);
+    EXPECT_FALSE(window->isActiveWindow()) << "the bar never takes the keyboard";
+}
+
 INSTANTIATE_TEST_SUITE_P(Compositing, RecordingWindowsX11Test, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "WithCompositor" : "Bare"; });
