@@ -71,7 +71,8 @@ void RecordChipFace::paint(QPainter &painter, const QRectF &layoutRect) const
     painter.translate(icon.center());
     painter.scale(iconScale(), iconScale());
     painter.translate(-icon.center());
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() * iconScale() * scale() : 1;
+    // Drawn from enough pixels for its grown size.
+    const double ratio = painter.device()->devicePixelRatioF() * iconScale() * scale();
     painter.drawImage(icon, SymbolIcon::render(symbol, iconSize, ink, std::ceil(ratio)));
     painter.restore();
     painter.setFont(font);

@@ -401,6 +401,10 @@ TEST(RecordControlBarTest, RecordingAndPausedLooks)
     EXPECT_EQ(qRed(grey), qGreen(grey)) << "the secondary colour";
     EXPECT_LT(qAlpha(grey), 255);
 
+    for (int i = 0; i < 100; ++i)
+        bar.setState(state);
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "a steady bar schedules nothing";
+
     bar.pauseButton().click();
     bar.stopButton().click();
     bar.cancelButton().click();
