@@ -120,6 +120,42 @@ TEST(RecordStartBarTest, TwelveItemsInOneRowOnTheCapsule)
     EXPECT_GT(qAlpha(drawn.pixel(places[6].x() + 6, 3)), 200) << "the dark fill";
 }
 
+TEST(RecordStartBarTest, ChipsCarryTheirTitlesAndIcons)
+{
+    ManualScheduler scheduler;
+    StartBarIntents intents;
+    RecordStartBar::State state = everythingOn();
+    RecordStartBar on(state, intents.callbacks(), scheduler);
+    RecordStartBar off({}, intents.callbacks(), scheduler);
+    struct Case {
+        AudioToggle &(RecordStartBar::*chip)() const;
+        const char *title;
+        const char *onIcon;
+        const char *offIcon;
+    };
+    const Case cases[] = {
+        {&RecordStartBar::systemToggle, "record.audio.system", "speaker.wave.2.fill", "speaker.slash.fill"},
+        {&RecordStartBar::micToggle, "record.audio.mic", "mic.fill", "mic.slash.fill"},
+        {&RecordStartBar::separateToggle, "record.audio.separate", "arrow.triangle.branch", "arrow.triangle.merge"},
+        {&RecordStartBar::cameraToggle, "record.camera", "video.fill", "video.slash.fill"},
+        {&RecordStartBar::clickEffectsToggle, "record.clickfx", "cursorarrow.rays", "cursorarrow.rays"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ((on.*c.chip)().face().title, key(c.title));
+        EXPECT_EQ((on.*c.chip)().face().symbol, QString::fromLatin1(c.onIcon));
+        EXPECT_EQ((off.*c.chip)().face().symbol, QString::fromLatin1(c.offIcon));
+        EXPECT_EQ((on.*c.chip)().face().font, PanelText::font(12, QFont::Medium));
+    }
+    EXPECT_EQ(on.countdown().face().symbol, "timer");
+    EXPECT_EQ(on.cancelButton().accessibleName(), key("common.cancel"));
+    EXPECT_EQ(on.startButton().accessibleName(), key("record.start"));
+    EXPECT_EQ(on.formatPicker().chip(0).text(), "MOV");
+    EXPECT_EQ(on.formatPicker().chip(1).text(), "MP4");
+    EXPECT_EQ(on.fpsPicker().chip(0).text(), "30");
+    EXPECT_EQ(on.fpsPicker().chip(1).text(), "60");
+}
+
 TEST(RecordStartBarTest, EachControlReportsItsIntentAndChangesNothing)
 {
     ManualScheduler scheduler;
