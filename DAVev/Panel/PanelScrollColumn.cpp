@@ -18,6 +18,8 @@ PanelScrollColumn::PanelScrollColumn(QMargins margins, int spacing, QWidget *par
     m_column->setSpacing(spacing);
     m_column->addStretch(1);
     setWidget(content);
+    // The scroll area fills the rows' ground itself; left filled, it blanks the card's glass.
+    content->setAutoFillBackground(false);
 }
 
 void PanelScrollColumn::append(QWidget *row)
