@@ -23,6 +23,7 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 
@@ -317,4 +318,15 @@ TEST_F(DropShelfPanelTest, TheRowsLieOnTheCardsGlass)
         EXPECT_NEAR(qAlpha(pixel), qAlpha(glass), 12) << beside.x() << "," << beside.y();
         EXPECT_NEAR(qGray(pixel), qGray(glass), 6) << beside.x() << "," << beside.y();
     }
+
+    // Enough rows to scroll: the bar is the panels' thin one, its track the glass.
+    for (int i = 0; i < 12; ++i)
+        store().addText(QStringLiteral("more %1").arg(i));
+    settle();
+    const auto bars = view().findChildren<QScrollBar *>();
+    const auto shown = std::find_if(bars.begin(), bars.end(), [](QScrollBar *bar) { return bar->isVisible() && bar->orientation() == Qt::Vertical; });
+    ASSERT_NE(shown, bars.end()) << "the rows do not scroll";
+    EXPECT_LE((*shown)->width(), 8);
+    const QImage bar = (*shown)->grab().toImage();
+    EXPECT_LT(qAlpha(bar.pixel(bar.width() / 2, bar.height() - 3)), 40) << "a light track over the glass";
 }
