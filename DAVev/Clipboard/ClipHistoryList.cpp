@@ -6,6 +6,7 @@
 #include "DAVev/Clipboard/ClipboardStore.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelScrollColumn.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/PointingCursor.h"
 #include "DAVev/Panel/SymbolIcon.h"
@@ -117,11 +118,7 @@ ClipHistoryList::ClipHistoryList(ClipboardHistoryModel &model, ClipThumbnails &t
     setContextMenuPolicy(Qt::CustomContextMenu);
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"
-                                 "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
-                                 "QScrollBar::handle:vertical { background: rgba(255,255,255,0.22); border-radius: 3px; min-height: 24px; }"
-                                 "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                                 "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }") + PanelScrollColumn::scrollBarStyle());
     m_cursor = std::make_unique<PointingCursor>(*viewport());
 
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {

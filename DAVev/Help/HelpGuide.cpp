@@ -1,6 +1,7 @@
 #include "DAVev/Help/HelpGuide.h"
 
 #include "DAVev/Binding/FeatureID.h"
+#include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/PanelInk.h"
 
@@ -10,7 +11,11 @@ namespace tavrix {
 
 namespace {
 
-const QString option = QStringLiteral("\u2325");
+// Linux names the launcher's layers by their Alt keys.
+QString leftHint(const QString &keys)
+{
+    return LauncherModifier::chordHint(LauncherModifier::leftOption, keys);
+}
 
 HelpEntry entry(const char *id, const char *icon, double red, double green, double blue, const QString &titleKey)
 {
@@ -52,18 +57,18 @@ QString windowHotkey(const QList<Binding> &left, bool globalArrowShortcuts)
             placements.contains(binding.action.detail()))
             keys += arrows().value(binding.chord.token);
     }
-    return keys.isEmpty() ? QString() : option + keys;
+    return keys.isEmpty() ? QString() : leftHint(keys);
 }
 
 QString featureHotkey(const QString &featureId, const QList<Binding> &left, const QList<Binding> &right)
 {
     for (const Binding &binding : left) {
         if (isFeature(binding, featureId))
-            return option + HelpGuide::symbol(binding.chord.token);
+            return leftHint(HelpGuide::symbol(binding.chord.token));
     }
     for (const Binding &binding : right) {
         if (isFeature(binding, featureId))
-            return QStringLiteral("R") + option + HelpGuide::symbol(binding.chord.token);
+            return LauncherModifier::chordHint(LauncherModifier::rightOption, HelpGuide::symbol(binding.chord.token));
     }
     return {};
 }
@@ -100,7 +105,7 @@ QString HelpGuide::displayedHotkey(const HelpEntry &entry, const QList<Binding> 
                                    bool globalArrowShortcuts)
 {
     if (entry.id == QLatin1String("mainPanel"))
-        return option + option;
+        return L10n::string(QStringLiteral("key.alt")) + QLatin1Char(' ') + L10n::string(QStringLiteral("key.alt"));
     if (entry.id == QLatin1String("window"))
         return windowHotkey(left, globalArrowShortcuts);
     const QString featureId = entry.id == QLatin1String("hiddenFiles") ? FeatureID::showHiddenFiles : entry.id;

@@ -6,6 +6,7 @@
 #include "DAVev/Launcher/AccountMenuRow.h"
 #include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/Launcher/PanelSession.h"
+#include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/ResourceImage.h"
@@ -136,7 +137,7 @@ protected:
 
     void contextMenuEvent(QContextMenuEvent *event) override
     {
-        QMenu menu;
+        PanelMenu menu;
         menu.addAction(L10n::string(QStringLiteral("panel.layer.rename")), [this] { m_view.beginRename(m_modifier); });
         menu.exec(event->globalPos());
     }
@@ -414,7 +415,7 @@ void KeyboardPanelView::toggleAccountMenu()
 
 std::unique_ptr<QMenu> KeyboardPanelView::makeAccountMenu()
 {
-    auto menu = std::make_unique<QMenu>();
+    std::unique_ptr<QMenu> menu = std::make_unique<PanelMenu>();
     menu->setMinimumWidth(190);
     QMenu *owner = menu.get();
     const auto addRow = [owner](const QString &symbol, const QString &titleKey, bool destructive, std::function<void()> run) {

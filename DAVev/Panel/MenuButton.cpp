@@ -1,6 +1,7 @@
 #include "DAVev/Panel/MenuButton.h"
 
 #include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/PointingCursor.h"
@@ -38,7 +39,7 @@ void MenuButton::setItems(QStringList items, int current)
 
 std::unique_ptr<QMenu> MenuButton::makeMenu()
 {
-    auto menu = std::make_unique<QMenu>();
+    std::unique_ptr<QMenu> menu = std::make_unique<PanelMenu>();
     for (int i = 0; i < m_items.size(); ++i) {
         QAction *action = menu->addAction(m_items.at(i));
         action->setCheckable(true);

@@ -489,6 +489,12 @@ bool PanelCardView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::UpdateRequest && watched == m_card->widget())
         m_stillStale = true;
+    // The card keeps the size bounds it read from its content when it took it: a content that
+    // sets a new fixed size would be cut to the old one.
+    if (event->type() == QEvent::Resize && watched == m_card->widget()) {
+        m_card->setMinimumSize(m_card->widget()->minimumSize());
+        m_card->setMaximumSize(m_card->widget()->maximumSize());
+    }
     return QGraphicsView::eventFilter(watched, event);
 }
 

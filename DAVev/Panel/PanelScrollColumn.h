@@ -16,6 +16,8 @@ public:
 
     // Adds a row under the others and shows it.
     void append(QWidget *row);
+    // The panels' thin vertical scroll bar, as a style sheet for the bar or its scrolling view.
+    static QString scrollBarStyle();
 
 private:
     QVBoxLayout *m_column = nullptr;

@@ -26,6 +26,7 @@ void SymbolBadge::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_opacity);
     const QRectF circle(0, 0, m_style.side, m_style.side);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_style.fill);
@@ -35,6 +36,14 @@ void SymbolBadge::paintEvent(QPaintEvent *)
     const QImage symbol = SymbolIcon::render(m_symbol, m_style.symbolSize, m_style.symbolColour, devicePixelRatioF());
     const double offset = (m_style.side - m_style.symbolSize) / 2;
     painter.drawImage(QPointF(offset, offset), symbol);
+}
+
+void SymbolBadge::setOpacity(double opacity)
+{
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
 }
 
 SymbolBadge *SymbolBadge::plain(const QString &symbol, double size, const QColor &colour, double box)

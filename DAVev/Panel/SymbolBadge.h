@@ -24,6 +24,9 @@ public:
     // The symbol alone, in a square box of `box` points (`size` when none is given).
     static SymbolBadge *plain(const QString &symbol, double size, const QColor &colour, double box = 0);
     QSize sizeHint() const override;
+    // Dims the badge as it draws: an opacity effect draws nothing inside a panel card.
+    void setOpacity(double opacity);
+    double opacity() const { return m_opacity; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -31,6 +34,7 @@ protected:
 private:
     QString m_symbol;
     Style m_style;
+    double m_opacity = 1;
 };
 
 } // namespace tavrix

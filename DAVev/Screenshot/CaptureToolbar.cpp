@@ -13,9 +13,11 @@
 #include "DAVev/Screenshot/ThicknessButton.h"
 #include "DAVev/Screenshot/ToolbarButtonStyle.h"
 #include "DAVev/Screenshot/ToolbarCard.h"
+#include "Platform/Desktop/OpaqueOutline.h"
 #include "Platform/Desktop/OverrideRedirectWindow.h"
 #include "Platform/Runtime/Scheduler.h"
 
+#include <QChildEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,6 +43,13 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent *event) override
+    {
+        m_outline.set(PanelShape::continuousRect(QRectF(rect()), ToolbarCard::radius), ToolbarCard::opaqueGlass());
+        m_outline.decide();
+        QWidget::showEvent(event);
+    }
+    void paintEvent(QPaintEvent *) override { m_outline.paintGround(); }
     void hideEvent(QHideEvent *) override
     {
         if (auto hidden = std::exchange(m_onHidden, nullptr))
@@ -49,6 +58,8 @@ protected:
 
 private:
     std::function<void()> m_onHidden;
+    // Where nothing translucent shows, the board's window is cut to its rounded card.
+    platform::OpaqueOutline m_outline{*this};
 };
 
 int signatureOf(CaptureTool tool)
@@ -67,6 +78,9 @@ CaptureToolbar::CaptureToolbar(CaptureToolState &state, platform::Scheduler &sch
     : QWidget(parent), m_state(state), m_scheduler(scheduler)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // What else shows on the window (the buttons' hover labels) joins its outline.
+    if (parent)
+        window()->installEventFilter(this);
     buildMainRow();
     toolChanged();
     m_progress = 1;
@@ -254,9 +268,33 @@ void CaptureToolbar::outlineWindow()
         return;
     QPainterPath outline;
     for (const QWidget *card : {static_cast<QWidget *>(m_main), m_leaving.data(), m_entering.data()})
-        if (card)
+        if (card && card->isVisibleTo(bar))
             outline.addPath(PanelShape::continuousRect(QRectF(card->mapTo(bar, QPoint(0, 0)), QSizeF(card->size())), ToolbarCard::radius));
+    // The buttons' hover labels lie on the window beside the toolbar, below its cards.
+    for (const QWidget *child : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child != this && child->isVisibleTo(bar))
+            outline.addPath(PanelShape::capsule(QRectF(child->geometry())));
     bar->setOutline(outline.simplified(), ToolbarCard::opaqueGlass());
+}
+
+bool CaptureToolbar::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            child->installEventFilter(this);
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (watched != window())
+            outlineWindow();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize CaptureToolbar::sizeHint() const

@@ -47,6 +47,9 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildMainRow();
     ToolbarCard *buildSecondCard();

@@ -1,6 +1,7 @@
 #include "DAVev/Screenshot/ThumbView.h"
 
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Screenshot/CaptureSpace.h"
 
@@ -63,7 +64,7 @@ void ThumbView::popUpMenu(const QPoint &at)
 {
     onMenuTracking(true);
     if (!m_menu) {
-        m_menu = new QMenu(this);
+        m_menu = new PanelMenu(this);
         connect(m_menu, &QMenu::aboutToHide, this, [this] { onMenuTracking(false); });
     }
     m_menu->clear();

@@ -13,6 +13,7 @@
 #include "DAVev/Settings/AccountErrorRow.h"
 #include "DAVev/Settings/AccountFieldRow.h"
 #include "DAVev/Settings/ProviderMark.h"
+#include "DAVev/Settings/SettingsButton.h"
 #include "DAVev/Settings/SettingsCard.h"
 
 #include <QGraphicsOpacityEffect>
@@ -188,7 +189,7 @@ QWidget *AccountSettingsView::buildSocialSection()
     stack->addWidget(buildSocialButton(CorvathOAuthProviderV3::google, "account.oauth.google"));
     stack->addWidget(buildSocialButton(CorvathOAuthProviderV3::github, "account.oauth.github"));
     // No browser tells us that its tab was closed: the wait ends here.
-    m_cancelWebSignIn = new QPushButton(text("common.cancel"));
+    m_cancelWebSignIn = new SettingsButton(text("common.cancel"), SettingsButton::Role::standard);
     m_cancelWebSignIn->setObjectName(QStringLiteral("account.oauth.cancel"));
     connect(m_cancelWebSignIn, &QPushButton::clicked, this, [this] { m_account->cancelWebSignIn(); });
     stack->addWidget(m_cancelWebSignIn, 0, Qt::AlignHCenter);
@@ -236,7 +237,7 @@ QWidget *AccountSettingsView::buildLoggedIn()
     lines->addWidget(m_name);
     lines->addWidget(m_emailLine);
     accountRow->addLayout(lines, 1);
-    auto *logout = new QPushButton(text("account.logout"));
+    auto *logout = new SettingsButton(text("account.logout"), SettingsButton::Role::standard);
     logout->setObjectName(QStringLiteral("account.logout"));
     connect(logout, &QPushButton::clicked, this, &AccountSettingsView::askLogout);
     accountRow->addWidget(logout);
@@ -246,7 +247,7 @@ QWidget *AccountSettingsView::buildLoggedIn()
     auto *refreshCard = new SettingsCard(12, 0);
     auto *refreshRow = new QHBoxLayout;
     refreshRow->addStretch();
-    m_refresh = new QPushButton(text("common.refresh"));
+    m_refresh = new SettingsButton(QStringLiteral("arrow.clockwise"), text("common.refresh"), SettingsButton::Role::standard);
     m_refresh->setObjectName(QStringLiteral("account.refresh"));
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_account->refresh(); });
     refreshRow->addWidget(m_refresh);

@@ -170,6 +170,8 @@ QWidget *TranslatePanelView::makeBody()
                                 .arg(css(PanelInk::withOpacity(PanelInk::accent(), 0.1))));
     column->addWidget(m_result);
     scroll->setWidget(body);
+    // Filled by the scroll area, the body would blank the card's glass behind it.
+    body->setAutoFillBackground(false);
     return scroll;
 }
 

@@ -7,7 +7,6 @@
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolBadge.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 
 namespace tavrix {
@@ -36,13 +35,13 @@ WeatherManagerRow::WeatherManagerRow(Content content, platform::Scheduler &sched
     layout->setSpacing(9);
     layout->addWidget(m_main, 1);
     if (content.onDelete) {
-        m_delete = new PanelPlainButton(SymbolBadge::plain(QStringLiteral("xmark.circle.fill"), 14, PanelInk::tertiary()), std::move(content.onDelete));
-        auto *fade = new QGraphicsOpacityEffect(m_delete);
-        m_delete->setGraphicsEffect(fade);
+        auto *mark = SymbolBadge::plain(QStringLiteral("xmark.circle.fill"), 14, PanelInk::tertiary());
+        mark->setOpacity(0);
+        m_delete = new PanelPlainButton(mark, std::move(content.onDelete));
         m_delete->setVisible(false);
         layout->addWidget(m_delete);
-        connect(m_hover, &HoverFade::changed, this, [this, fade] {
-            fade->setOpacity(m_hover->progress());
+        connect(m_hover, &HoverFade::changed, this, [this, mark] {
+            mark->setOpacity(m_hover->progress());
             m_delete->setVisible(m_hover->hovering() || m_hover->progress() > 0);
         });
     }

@@ -2,6 +2,7 @@
 
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/LocalizationManager.h"
+#include "DAVev/Panel/PanelStill.h"
 #include "DAVev/Panel/PanelSurface.h"
 #include "DAVev/Panel/PanelTween.h"
 #include "DAVev/Weather/WeatherCityManager.h"
@@ -13,7 +14,6 @@
 #include "DAVev/Weather/WeatherSettings.h"
 #include "Platform/Runtime/Scheduler.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -127,7 +127,7 @@ bool WeatherPanelView::reduceMotion() const
 
 bool WeatherPanelView::overlayShown() const
 {
-    return m_overlay && m_overlay->isVisibleTo(this);
+    return m_overlay && (m_overlay->isVisibleTo(this) || (m_overlayStill->isVisibleTo(this) && m_services.service.searchOpen()));
 }
 
 bool WeatherPanelView::isAnimating() const
@@ -236,8 +236,9 @@ void WeatherPanelView::openManager()
         layout->setContentsMargins(0, 0, 0, 0);
         m_manager = new WeatherCityManager(m_services.service, m_services.settings, m_services.scheduler);
         layout->addWidget(m_manager);
-        m_overlay->setGraphicsEffect(new QGraphicsOpacityEffect(m_overlay));
         m_overlay->hide();
+        m_overlayStill = new PanelStill(this);
+        m_overlayStill->hide();
     }
     m_manager->reset();
     m_services.service.setSearchOpen(true);
@@ -249,25 +250,35 @@ void WeatherPanelView::searchOpenChanged(bool open)
         return;
     m_manager->cancelSearch();
     m_overlayTween->finish();
-    auto *fade = static_cast<QGraphicsOpacityEffect *>(m_overlay->graphicsEffect());
-    const auto frame = [this, fade, open](double progress) {
-        const double shown = open ? progress : 1 - progress;
-        fade->setOpacity(shown);
-        m_overlay->move(0, int(std::round(-(1 - shown) * height())));
-    };
-    if (open) {
+    m_focus.cancel();
+    const auto rest = [this, open] {
+        m_overlayStill->hide();
         m_overlay->setGeometry(rect());
-        m_overlay->raise();
-        m_overlay->show();
-        m_focus.cancel();
-        m_focus = m_services.scheduler.post([this] { m_manager->field().setFocus(Qt::OtherFocusReason); });
-    }
-    if (reduceMotion()) {
-        frame(1);
         m_overlay->setVisible(open);
+        if (!open)
+            return;
+        m_overlay->raise();
+        m_focus = m_services.scheduler.post([this] { m_manager->field().setFocus(Qt::OtherFocusReason); });
+    };
+    if (reduceMotion()) {
+        rest();
         return;
     }
-    m_overlayTween->start(PanelTween::Curve::easeOut(overlayDuration), frame, [this, open] { m_overlay->setVisible(open); });
+    // The overlay slides and fades as a picture of itself; the live one shows once it rests.
+    // Pictured while shown: a hidden widget's children draw nothing.
+    m_overlay->setGeometry(rect());
+    m_overlay->show();
+    m_overlayStill->take(*m_overlay);
+    m_overlayStill->raise();
+    m_overlayStill->show();
+    m_overlay->hide();
+    const auto frame = [this, open](double progress) {
+        const double shown = open ? progress : 1 - progress;
+        m_overlayStill->setOpacity(shown);
+        m_overlayStill->move(0, int(std::round(-(1 - shown) * height())));
+    };
+    frame(0);
+    m_overlayTween->start(PanelTween::Curve::easeOut(overlayDuration), frame, rest);
 }
 
 void WeatherPanelView::exitCommand()
@@ -287,6 +298,8 @@ void WeatherPanelView::languageChanged()
         m_manager->cancelSearch();
         m_overlay->deleteLater();
         m_overlay = nullptr;
+        m_overlayStill->deleteLater();
+        m_overlayStill = nullptr;
         m_manager = nullptr;
         if (open) {
             openManager();

@@ -18,6 +18,7 @@ class Scheduler;
 
 namespace tavrix {
 
+class PanelStill;
 class PanelTween;
 class WeatherCityManager;
 class WeatherPageDots;
@@ -90,6 +91,7 @@ private:
     WeatherPageDots *m_dots = nullptr;
     QWidget *m_fade = nullptr;
     QWidget *m_overlay = nullptr;
+    PanelStill *m_overlayStill = nullptr;
     WeatherCityManager *m_manager = nullptr;
     PanelTween *m_pageTween;
     PanelTween *m_overlayTween;

@@ -19,8 +19,11 @@
 #include <QDragEnterEvent>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 
@@ -287,4 +290,43 @@ TEST_F(DropShelfPanelTest, ADragCarriesACopyOfTheEntry)
     EXPECT_EQ(picture->urls(), QList<QUrl>{QUrl::fromLocalFile(*store().imagePath(store().items().at(0)))});
     QFile::remove(*store().imagePath(store().items().at(0)));
     EXPECT_EQ(DropShelfPanelView::dragDataFor(store().items().at(0), store()), nullptr) << "a missing picture drags nothing";
+}
+
+TEST_F(DropShelfPanelTest, TheRowsLieOnTheCardsGlass)
+{
+    for (const char *text : {"one", "two", "three"})
+        store().addText(QString::fromLatin1(text));
+    showSettled();
+    settle();
+    ASSERT_EQ(view().rows().size(), 3);
+    auto *graphics = panel.window()->findChild<QGraphicsView *>();
+    ASSERT_TRUE(graphics);
+    const QImage shot = Snapshot::onDark(*panel.window(), QStringLiteral("drop-shelf-rows"));
+    const double ratio = shot.devicePixelRatio();
+    const auto atWindow = [&](QWidget &widget, QPointF inWidget) {
+        QWidget *embedded = widget.window();
+        const QPointF inScene = embedded->graphicsProxyWidget()->mapToScene(QPointF(widget.mapTo(embedded, QPoint())) + inWidget);
+        return ((graphics->mapFromScene(inScene) + graphics->viewport()->mapTo(panel.window(), QPoint())).toPointF() * ratio).toPoint();
+    };
+    // The glass between the footer's buttons (a shade darker) is what the list must lie on too.
+    QWidget &stash = view().stashButton();
+    const QRgb glass = shot.pixel(atWindow(stash, QPointF(stash.width() + 30, stash.height() / 2.0)));
+    ASSERT_GT(qAlpha(glass), 0);
+    DropShelfItemRow &last = row(2);
+    for (const QPointF beside : {QPointF(-6, last.height() / 2.0), QPointF(last.width() / 2.0, last.height() + 3), QPointF(last.width() / 2.0, last.height() + 60)}) {
+        const QRgb pixel = shot.pixel(atWindow(last, beside));
+        EXPECT_NEAR(qAlpha(pixel), qAlpha(glass), 12) << beside.x() << "," << beside.y();
+        EXPECT_NEAR(qGray(pixel), qGray(glass), 6) << beside.x() << "," << beside.y();
+    }
+
+    // Enough rows to scroll: the bar is the panels' thin one, its track the glass.
+    for (int i = 0; i < 12; ++i)
+        store().addText(QStringLiteral("more %1").arg(i));
+    settle();
+    const auto bars = view().findChildren<QScrollBar *>();
+    const auto shown = std::find_if(bars.begin(), bars.end(), [](QScrollBar *bar) { return bar->isVisible() && bar->orientation() == Qt::Vertical; });
+    ASSERT_NE(shown, bars.end()) << "the rows do not scroll";
+    EXPECT_LE((*shown)->width(), 8);
+    const QImage bar = (*shown)->grab().toImage();
+    EXPECT_LT(qAlpha(bar.pixel(bar.width() / 2, bar.height() - 3)), 40) << "a light track over the glass";
 }

@@ -5,6 +5,7 @@
 #include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/Launcher/KeyboardPanelView.h"
 #include "DAVev/Launcher/PanelSession.h"
+#include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/ResourceImage.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "Platform/Runtime/Preferences.h"
@@ -228,6 +229,7 @@ TEST(KeyboardPanelView, TheAccountButtonTakesItsClickAndTogglesItsMenuBelowIt)
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->actions().size(), 4) << "three rows and a divider";
+    EXPECT_NE(qobject_cast<PanelMenu *>(menu), nullptr) << "drawn in the panels' look";
     EXPECT_NEAR(menu->geometry().top(), button->mapToGlobal(QPoint(0, button->height())).y(), 1) << "below the button";
 
     f.view->toggleAccountMenu();

@@ -4,7 +4,9 @@
 #include "DAVev/Panel/PanelHeader.h"
 #include "DAVev/Panel/PanelHotkeyBadge.h"
 #include "DAVev/Panel/PanelIconButton.h"
+#include "DAVev/Panel/MenuButton.h"
 #include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/PanelPrimaryButton.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/Snapshot.h"
@@ -201,4 +203,24 @@ TEST(BrandIcon, MonogramSizesScaleWithTheRequestedSize)
     EXPECT_GT(large.pixelColor(18, 6).alpha(), 200);
     EXPECT_EQ(large.pixelColor(1, 35).alpha(), 0);
     EXPECT_TRUE(BrandIcon::menuBarTv(18).isMask());
+}
+
+// A pull-down's menu is drawn on the panels' dark ground in their light ink, not as the
+// desktop's light menu.
+TEST(PanelMenu, APullDownsMenuIsDarkWithLightText)
+{
+    MenuButton button({QStringLiteral("SHA-256"), QStringLiteral("SHA-512")}, 1, [](int) {}, {});
+    const std::unique_ptr<QMenu> menu = button.makeMenu();
+    ASSERT_NE(qobject_cast<PanelMenu *>(menu.get()), nullptr);
+    menu->adjustSize();
+    const QImage image = Snapshot::of(*menu, QStringLiteral("panel-menu")).convertToFormat(QImage::Format_RGB32);
+    int dark = 0, light = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            dark += grey < 60;
+            light += grey > 180;
+        }
+    EXPECT_GT(dark, image.width() * image.height() / 2) << "the ground";
+    EXPECT_GT(light, 20) << "the items' text";
 }

@@ -7,6 +7,8 @@
 #include "DAVev/Screenshot/SwatchButton.h"
 #include "DAVev/Screenshot/ThicknessButton.h"
 #include "DAVev/Screenshot/ToolbarButtonStyle.h"
+#include "Platform/Desktop/CompositorWatch.h"
+#include "Platform/Desktop/OverrideRedirectWindow.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
 
@@ -428,4 +430,53 @@ TEST_F(CaptureToolbarTest, ASwatchRingsSelectionAndGrowsWithItsShadowWhenHovered
     EXPECT_GT(hovered.pixelColor(11, 1).alpha(), 0) << "grown to 1.2";
     EXPECT_GT(hovered.pixelColor(11, 21).alpha(), 0) << "its shadow below";
     EXPECT_EQ(scheduler.pendingCount(), 0u) << "the fade stops when it is done";
+}
+
+// Without a compositing manager the window shows only its outline: the cards on show and a
+// hovered button's label, never the room below the cards that nothing fills.
+TEST(CaptureToolbarWindow, WithoutACompositorTheWindowIsCutToWhatItShows)
+{
+    platform::CompositorWatch &compositor = platform::CompositorWatch::shared();
+    struct Restore {
+        ~Restore() { platform::CompositorWatch::shared().setPresent(true); }
+    } restore;
+    compositor.setPresent(false);
+    test::ManualScheduler scheduler;
+    CaptureToolState state;
+    platform::OverrideRedirectWindow bar(platform::OverrideRedirectWindow::barLevel);
+    auto *toolbar = new CaptureToolbar(state, scheduler, &bar);
+    const auto fit = [&] {
+        scheduler.advance(1);
+        toolbar->resize(toolbar->sizeHint());
+        bar.resize(toolbar->sizeHint());
+    };
+    fit();
+    bar.show();
+    ASSERT_TRUE(bar.drawsOpaque());
+    const QRect main = toolbar->mainCard()->geometry();
+    const QPoint below(main.center().x(), main.bottom() + 20);
+    EXPECT_TRUE(bar.mask().contains(main.center()));
+    EXPECT_FALSE(bar.mask().contains(below)) << "the room below the main row";
+
+    state.setTool(CaptureTool::rectangle);
+    fit();
+    const QWidget *options = toolbar->secondCard()->parentWidget();
+    EXPECT_TRUE(bar.mask().contains(options->geometry().center())) << "the options card";
+
+    for (const CaptureTool tool : {CaptureTool::move, CaptureTool::longshot, CaptureTool::move}) {
+        state.setTool(tool);
+        fit();
+        const bool second = toolbar->secondCard() != nullptr;
+        EXPECT_EQ(bar.mask().contains(below), second) << rawValue(tool).toStdString();
+        EXPECT_EQ(bar.mask().boundingRect().bottom(), second ? toolbar->secondCard()->parentWidget()->geometry().bottom() : main.bottom())
+            << rawValue(tool).toStdString();
+    }
+
+    auto *copy = toolbar->mainCard()->findChildren<ToolbarButton *>().constLast();
+    hover(copy);
+    ASSERT_TRUE(copy->hoverLabel());
+    EXPECT_TRUE(bar.mask().contains(copy->hoverLabel()->geometry().center())) << "the hover label is cut away";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(copy, &leave);
+    EXPECT_FALSE(bar.mask().contains(below)) << "the label's place once it is hidden";
 }

@@ -6,6 +6,7 @@
 #include "DAVev/Settings/AccountErrorRow.h"
 #include "DAVev/Settings/AccountFieldRow.h"
 #include "DAVev/Settings/AccountSettingsView.h"
+#include "DAVev/Settings/SettingsButton.h"
 #include "tests/Support/AccountFixture.h"
 #include "tests/Support/FakeOwnerAuthentication.h"
 #include "tests/Support/QtPrinters.h"
@@ -116,6 +117,11 @@ TEST(AccountSettingsView, IdleFormThenAPasswordSignInThenTheAccountCard)
     EXPECT_EQ(p.find<PanelLabel>("account.name")->text(), "ann@example.com");
     EXPECT_EQ(p.find<PanelLabel>("account.emailLine")->text(), "ann@example.com");
     Snapshot::onDark(*p.view, "account-signed-in");
+    for (const char *name : {"account.logout", "account.refresh", "account.oauth.cancel"}) {
+        auto *button = p.find<SettingsButton>(name);
+        ASSERT_NE(button, nullptr) << name << " is drawn by the widget style";
+        EXPECT_EQ(button->role(), SettingsButton::Role::standard) << name;
+    }
 
     QTest::mouseClick(p.find<QPushButton>("account.logout"), Qt::LeftButton);
     ASSERT_TRUE(p.settle([&] { return !p.account().isLoggedIn(); }));

@@ -69,26 +69,26 @@ TEST(HelpSettingsView, RebindingSwitchingArrowsAndLanguageRedrawAtOnce)
 {
     HelpPageFixture f;
     f.press("window");
-    EXPECT_EQ(f.view.chip("screenshot"), QStringLiteral("⌥A"));
+    EXPECT_EQ(f.view.chip("screenshot"), QStringLiteral("Left Alt+A"));
     EXPECT_EQ(f.view.chip("toolbox"), QString());
 
     f.right.bind("T", ActionRef::feature("toolbox"), "Toolbox");
-    EXPECT_EQ(f.view.chip("toolbox"), QStringLiteral("R⌥T"));
+    EXPECT_EQ(f.view.chip("toolbox"), QStringLiteral("Right Alt+T"));
     f.left.removeBinding("A");
     EXPECT_EQ(f.view.chip("screenshot"), QString());
 
-    EXPECT_EQ(f.view.chip("window"), QStringLiteral("⌥←→↑↓"));
+    EXPECT_EQ(f.view.chip("window"), QStringLiteral("Left Alt+←→↑↓"));
     f.hotkeyPrefs.setGlobalArrowShortcuts(false);
     EXPECT_EQ(f.view.chip("window"), L10n::string("help.hotkey.panelOnly"));
     f.hotkeyPrefs.setGlobalArrowShortcuts(true);
-    EXPECT_EQ(f.view.chip("window"), QStringLiteral("⌥←→↑↓"));
+    EXPECT_EQ(f.view.chip("window"), QStringLiteral("Left Alt+←→↑↓"));
 
     const QString english = f.view.explanation("window");
     f.loc.set(AppLanguage::zhHans);
     EXPECT_EQ(f.view.expanded(), QStringLiteral("window"));
     EXPECT_EQ(f.view.explanation("window"), L10n::string("help.d.window"));
     EXPECT_NE(f.view.explanation("window"), english);
-    EXPECT_EQ(f.view.chip("window"), QStringLiteral("⌥←→↑↓"));
+    EXPECT_EQ(f.view.chip("window"), QStringLiteral("左 Alt+←→↑↓"));
     QStringList texts;
     for (const QLabel *label : f.view.findChildren<QLabel *>())
         texts << label->text();

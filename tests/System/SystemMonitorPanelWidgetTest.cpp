@@ -1,3 +1,4 @@
+#include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/ScaledPanelChrome.h"
 #include "DAVev/Panel/ThemeStore.h"
@@ -17,6 +18,7 @@
 #include "tests/Support/SystemTree.h"
 #include "tests/Support/TestHome.h"
 
+#include <QGraphicsProxyWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -177,7 +179,7 @@ TEST_F(SystemMonitorPanelTest, PagesResizeTheWindowAboutItsCentre)
     tree.addSupply("BAT0", {{"type", "Battery"}, {"status", "Charging"}, {"capacity", "57"}, {"charge_full", "4000000"}});
     showSettled();
     nextSample(20);
-    scheduler.advance(0.25);
+    scheduler.advance(1); // the pop-in is over: the live card draws
     const QPointF centre = windowCentre();
     const std::pair<int, QSize> pages[] = {{0, {384, 560}}, {1, {384, 560}}, {2, {384, 472}}, {3, {384, 472}}};
     const char *names[] = {"cpu", "mem", "net", "battery"};
@@ -186,6 +188,13 @@ TEST_F(SystemMonitorPanelTest, PagesResizeTheWindowAboutItsCentre)
         ASSERT_EQ(view().selected(), view().cardMetric(card));
         EXPECT_EQ(panel.window()->size(), size) << card;
         EXPECT_LE((windowCentre() - centre).manhattanLength(), 1.0) << card;
+        // The card on the window follows the page, so nothing of it is cut off.
+        auto *cardView = panel.window()->findChild<PanelCardView *>();
+        ASSERT_TRUE(cardView);
+        EXPECT_EQ(cardView->card()->size().toSize(), size - QSize(64, 64)) << card;
+        const QRectF drawn = cardView->card()->sceneBoundingRect();
+        EXPECT_TRUE(QRectF(cardView->viewport()->rect()).contains(drawn)) << card;
+        Snapshot::onDark(*panel.window(), QStringLiteral("sysmon-window-") + QLatin1String(names[card]));
         Snapshot::onDark(view(), QStringLiteral("sysmon-page-") + QLatin1String(names[card]));
         QTest::mouseClick(&view(), Qt::LeftButton, {}, QPoint(20, 23));
         EXPECT_FALSE(view().selected()) << "the back chevron";

@@ -3,6 +3,7 @@
 #include "DAVev/Core/PermissionUI.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelTransition.h"
+#include "DAVev/Panel/SymbolBadge.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "DAVev/Weather/WeatherCityManager.h"
 #include "DAVev/Weather/WeatherForecastPage.h"
@@ -577,4 +578,39 @@ TEST_F(WeatherPanelTest, NothingOfThePanelStaysOnTheClockAfterAHide)
     EXPECT_EQ(scheduler.pendingCount(), 0u);
     scheduler.advance(5);
     EXPECT_TRUE(searches.isEmpty());
+}
+
+// Inside the panel's card an opacity effect draws nothing: the manager and a row's delete
+// mark fade by being drawn dimmer.
+TEST_F(WeatherPanelTest, TheManagerAndTheDeleteMarkAreDrawnWhileTheyFade)
+{
+    settings.setPlaces({oslo, lima});
+    showSettled();
+    const QImage before = panel.window()->grab().toImage();
+    view().openManager();
+    scheduler.advance(WeatherPanelView::overlayDuration / 2);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view().isAnimating());
+    const QImage halfway = test::Snapshot::onDark(*panel.window(), QStringLiteral("weather-manager-halfway"));
+    ASSERT_EQ(halfway.size(), before.size());
+    int changed = 0;
+    for (int y = 0; y < before.height(); y += 2)
+        for (int x = 0; x < before.width(); x += 2)
+            changed += before.pixel(x, y) != halfway.pixel(x, y);
+    EXPECT_GT(changed, before.width() * before.height() / 40) << "the fading manager is not drawn";
+    settle();
+    EXPECT_TRUE(manager().field().hasFocus());
+
+    WeatherManagerRow *row = manager().pageRows().at(1);
+    ASSERT_TRUE(row->deleteButton());
+    auto *mark = row->deleteButton()->findChild<SymbolBadge *>();
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->opacity(), 0);
+    row->hover().setHovering(true);
+    scheduler.advance(0.05);
+    EXPECT_GT(mark->opacity(), 0);
+    EXPECT_EQ(mark->graphicsEffect(), nullptr);
+    EXPECT_EQ(row->deleteButton()->graphicsEffect(), nullptr);
+    settle();
+    EXPECT_EQ(mark->opacity(), 1);
 }
