@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMargins>
+#include <QRect>
 #include <QSize>
 
 class QWidget;
