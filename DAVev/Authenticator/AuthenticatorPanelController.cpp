@@ -117,9 +117,11 @@ bool AuthenticatorPanelController::handleEscape()
     if (!isVisible() || !m_host.interaction().isActive())
         return false;
     // The unlock prompt, a dialog of the panel or another window of ours answers its own Escape.
-    if (m_store.isAuthenticating() || QApplication::activeModalWidget())
+    if (m_store.isAuthenticating() || QApplication::activeModalWidget() || (m_view && m_view->hasOpenDialog()))
         return false;
-    if (applicationActive() && QApplication::activeWindow() && QApplication::activeWindow() != window())
+    // The card's content is a window of its own inside the panel's.
+    const QWidget *active = QApplication::activeWindow();
+    if (applicationActive() && active && active != window() && !(m_view && active == m_view->window()))
         return false;
     return m_escapeRouter.handle();
 }

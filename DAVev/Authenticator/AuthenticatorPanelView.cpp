@@ -404,6 +404,7 @@ void AuthenticatorPanelView::rebuildTabs()
     }
     line->addStretch(1);
     m_tabsSlot->addWidget(row);
+    m_tabs->setFixedHeight(row->sizeHint().height());
 }
 
 void AuthenticatorPanelView::rebuildContent()
@@ -591,6 +592,15 @@ void AuthenticatorPanelView::openDeleteDialog()
     connect(alert, &QMessageBox::finished, this, [this] { m_deleting.reset(); });
     m_deleteDialog = alert;
     alert->open();
+}
+
+bool AuthenticatorPanelView::hasOpenDialog() const
+{
+    const auto open = [](const QWidget *dialog) { return dialog && dialog->isVisible(); };
+    if (open(m_deleteDialog) || open(m_renameDialog))
+        return true;
+    const auto *picker = qobject_cast<const GroupPickerView *>(m_pageWidget);
+    return picker && open(picker->discardAlert());
 }
 
 void AuthenticatorPanelView::renameFolder(const QUuid &id, const QString &name)

@@ -69,6 +69,7 @@ public:
     // Open dialogs of the panel, while they are up.
     QWidget *deleteDialog() const { return m_deleteDialog; }
     QWidget *renameDialog() const { return m_renameDialog; }
+    bool hasOpenDialog() const;
 
     // The panel's Escape: closes the topmost dialog or sheet, else the panel.
     void closeOverlayOrPanel();

@@ -17,6 +17,7 @@
 using namespace tavrix;
 using test::AuthPanelFixture;
 using test::panelOtp;
+using test::Snapshot;
 using Content = AuthenticatorPanelView::Content;
 using Page = AuthenticatorPanelView::Page;
 
@@ -95,12 +96,14 @@ TEST(AuthenticatorPanel, EscapeGoesThroughTheRootUnlessAPromptADialogOrAnotherWi
     EXPECT_FALSE(view.deleting());
     EXPECT_TRUE(panel.isVisible()) << "the first Escape closes only the dialog";
 
-    QWidget other;
-    other.show();
-    QApplication::setActiveWindow(&other);
-    EXPECT_FALSE(panel.handleEscape()) << "another window of ours is active";
-    QApplication::setActiveWindow(panel.window());
-    EXPECT_TRUE(panel.handleEscape());
+    {
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        EXPECT_FALSE(panel.handleEscape()) << "another window of ours is active";
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel.handleEscape()) << "active: " << (QApplication::activeWindow() ? "some" : "none");
     f.scheduler.advance(1);
     EXPECT_FALSE(panel.isVisible());
     EXPECT_FALSE(panel.handleEscape()) << "a hidden panel takes no Escape";
@@ -120,6 +123,10 @@ TEST(AuthenticatorPanel, TheContentAreaShowsTheFirstStateThatApplies)
     Snapshot::onDark(*f.panel->window(), "auth-list");
 
     f.store->setQuery("zzz");
+    EXPECT_EQ(view.content(), Content::loading) << "no match before the first load has finished";
+    f.store->setQuery({});
+    test::waitFor(f.store->loadCache());
+    f.store->setQuery("zzz");
     EXPECT_EQ(view.content(), Content::noMatch);
     f.store->setQuery({});
 
@@ -129,6 +136,7 @@ TEST(AuthenticatorPanel, TheContentAreaShowsTheFirstStateThatApplies)
 
     f.user.reset();
     f.store->snapshotChanged();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view.content(), Content::gate);
     EXPECT_FALSE(view.searchField()->isVisibleTo(&view));
     EXPECT_EQ(view.findChild<QWidget *>("add"), nullptr) << "no header buttons signed out";
@@ -153,7 +161,8 @@ TEST(AuthenticatorPanel, AnEmptyLoadedVaultOffersToAddAndAKeyringThatDoesNotAnsw
     AuthPanelFixture locked;
     locked.keychain.fail(platform::Keychain::Place::login, test::FakeKeychain::Operation::read, -67103);
     locked.keychain.fail(platform::Keychain::Place::dataProtection, test::FakeKeychain::Operation::read, -67103);
-    ASSERT_TRUE(test::waitFor(AuthVaultCache(QStringLiteral("production"), test::FakeKeychain()).save({"u-1", {{only}, {}, {}}, {}, {}})).saved);
+    test::FakeKeychain elsewhere;
+    ASSERT_TRUE(test::waitFor(AuthVaultCache(QStringLiteral("production"), elsewhere).save({"u-1", {{only}, {}, {}}, {}, {}})).saved);
     AuthenticatorPanelView &problem = locked.show();
     EXPECT_FALSE(locked.store->vaultStorageProblem().isEmpty());
     EXPECT_EQ(problem.content(), Content::error) << "the keyring's message when nothing else can be shown";

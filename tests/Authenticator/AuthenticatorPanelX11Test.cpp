@@ -26,7 +26,8 @@ using tavrix::test::XDisplay;
 
 namespace {
 
-const QSize panelWindow(448, 596);
+// Without a compositing manager the window is the card alone, with no shadow margin.
+const QSize panelWindow(384, 532);
 const QString alphaSecret = QStringLiteral("JBSWY3DPEHPK3PXP");
 const QString gammaSecret = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
 
@@ -36,7 +37,7 @@ OTPAccount alpha()
             OTPDigits::six(), 30, 0};
 }
 
-OTPAccount gamma(quint64 counter)
+OTPAccount gammaAt(quint64 counter)
 {
     return {QUuid(), QStringLiteral("Gamma"), "carol", OTPType::hotp, Base32::decode(gammaSecret), OTPAlgorithm::sha1,
             OTPDigits::six(), 30, counter};
@@ -55,7 +56,7 @@ protected:
                                         QJsonObject{{"issuer", "Gamma"}, {"name", "carol"}, {"kind", "hotp"}, {"counter", 5}, {"secret", gammaSecret}}}}};
     }
 
-    // Where a row's centre lies in the panel's window: the same view, laid out here with three
+    // Where a row's centre lies in the panel's card: the same view, laid out here with three
     // accounts of the same look, off screen.
     static QPoint rowCentre(int line)
     {
@@ -67,7 +68,7 @@ protected:
         view.show();
         QCoreApplication::processEvents();
         AuthAccountList &list = *view.list();
-        return list.viewport()->mapTo(&view, list.rowRect(line).center()) + QPoint(32, 32);
+        return list.viewport()->mapTo(&view, list.rowRect(line).center());
     }
 
     // Left Alt+Q, again until the front window no longer receives it (the engine grabs its
@@ -87,19 +88,25 @@ protected:
     // The panel's window once its header has come to rest (the codes and rings below keep moving).
     std::optional<unsigned long> restingPanel()
     {
-        if (!QTest::qWaitFor([&] { return shownWindow(panelWindow).has_value(); }, patienceMs))
+        if (!QTest::qWaitFor([&] { return shownWindow(panelWindow).has_value(); }, patienceMs)) {
+            for (const unsigned long window : m_display.windowsOfProcess(m_app.processId()))
+                std::fprintf(stderr, "window %lu viewable %d size %dx%d\n", window, m_display.isViewable(window),
+                             m_display.size(window).width(), m_display.size(window).height());
             return std::nullopt;
+        }
         const unsigned long window = *shownWindow(panelWindow);
         QImage previous;
         const bool rested = QTest::qWaitFor(
             [&] {
                 QTest::qWait(250);
-                const QImage current = m_display.image(window).copy(32, 32, 384, 60);
+                const QImage current = m_display.image(window).copy(0, 0, 384, 60);
                 const bool same = !current.isNull() && current == previous && current.pixel(150, 30) != current.pixel(0, 0);
                 previous = current;
                 return same;
             },
             patienceMs);
+        if (!rested)
+            Snapshot::keep(previous, "auth-panel-restless");
         return rested ? std::optional(window) : std::nullopt;
     }
 
@@ -142,7 +149,7 @@ TEST_F(AuthenticatorPanelX11, AltQShowsTheCodesAndAClickCopiesOneConcealed)
     EXPECT_TRUE(expected.contains(copied)) << copied.toStdString();
 
     m_display.clickAt(placed.topLeft() + rowCentre(2));
-    const QString counterFive = OTPGenerator::hotp(gamma(5)).value;
+    const QString counterFive = OTPGenerator::hotp(gammaAt(5)).value;
     EXPECT_TRUE(QTest::qWaitFor([&] { return clipboardText() == counterFive; }, patienceMs)) << "the code of the stored counter";
     QJsonObject vault;
     EXPECT_TRUE(QTest::qWaitFor(
@@ -200,6 +207,6 @@ TEST_F(AuthenticatorPanelX11, TheLockAsksPolkitOnceAndANoAgentAnswerLeavesTheNot
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs));
     ASSERT_TRUE(pressAltQ(front));
     ASSERT_TRUE(QTest::qWaitFor([&] { return interactive() == 2; }, patienceMs)) << "the next show asks again";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_display.image(*window).copy(32, 150, 384, 300) != locked.copy(32, 150, 384, 300); }, patienceMs))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_display.image(*window).copy(0, 120, 384, 300) != locked.copy(0, 120, 384, 300); }, patienceMs))
         << "an authorised answer shows the list";
 }

@@ -44,7 +44,7 @@ struct AuthPanelFixture {
         screens.main = screens.all.front();
     }
 
-    void add(QList<OTPAccount> accounts) { waitFor(store->add(std::move(accounts))); }
+    void add(QList<OTPAccount> accounts) { tavrix::test::waitFor(store->add(std::move(accounts))); }
 
     AuthenticatorPanelController &controller()
     {
