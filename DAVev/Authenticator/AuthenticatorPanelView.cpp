@@ -323,14 +323,13 @@ QWidget *AuthenticatorPanelView::makeMainColumn()
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setWidgetResizable(true);
-    scroller->setAttribute(Qt::WA_TranslucentBackground);
     scroller->viewport()->setAutoFillBackground(false);
-    scroller->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *tabsHolder = new QWidget;
-    tabsHolder->setAttribute(Qt::WA_TranslucentBackground);
     m_tabsSlot = new QVBoxLayout(tabsHolder);
     m_tabsSlot->setContentsMargins(0, 0, 0, 0);
     scroller->setWidget(tabsHolder);
+    // The scroll area fills what it holds; here the glass shows through.
+    tabsHolder->setAutoFillBackground(false);
     m_tabs = scroller;
     stack->addWidget(m_tabs);
 

@@ -83,11 +83,8 @@ GroupPickerView::GroupPickerView(AuthenticatorStore &store, QUuid accountID, Esc
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setAttribute(Qt::WA_TranslucentBackground);
     scroller->viewport()->setAutoFillBackground(false);
-    scroller->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *body = new QWidget;
-    body->setAttribute(Qt::WA_TranslucentBackground);
     auto *stack = new QVBoxLayout(body);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(6);
@@ -117,6 +114,8 @@ GroupPickerView::GroupPickerView(AuthenticatorStore &store, QUuid accountID, Esc
     stack->addLayout(create);
     stack->addStretch(1);
     scroller->setWidget(body);
+    // The scroll area fills what it holds; here the glass shows through.
+    body->setAutoFillBackground(false);
     column->addWidget(scroller, 1);
 
     const auto enableAdd = [this] { m_add->setEnabled(!blankOfSpacesAndTabs(m_field->text())); };

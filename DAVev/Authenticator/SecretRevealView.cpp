@@ -89,6 +89,17 @@ private:
     std::optional<QImage> m_picture;
 };
 
+// The secret's box: white at 6 % with rounded corners.
+class RevealSecretBox : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(PanelShape::continuousRect(rect(), 10), PanelInk::white(0.06));
+    }
+};
+
 PaintedButton *accentTextButton(const QString &text, const QString &symbol, std::function<void()> action)
 {
     const QFont font = PanelText::font(11.5, QFont::Medium);
@@ -128,11 +139,8 @@ SecretRevealView::SecretRevealView(VaultAccount account, platform::Scheduler &, 
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setAttribute(Qt::WA_TranslucentBackground);
     scroller->viewport()->setAutoFillBackground(false);
-    scroller->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *body = new QWidget;
-    body->setAttribute(Qt::WA_TranslucentBackground);
     auto *stack = new QVBoxLayout(body);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(14);
@@ -154,9 +162,8 @@ SecretRevealView::SecretRevealView(VaultAccount account, platform::Scheduler &, 
     warningRow->addWidget(warningText, 1);
     stack->addWidget(warning);
 
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("secretBox"));
-    box->setStyleSheet(QStringLiteral("#secretBox { background: rgba(255,255,255,15); border-radius: 10px; }"));
+    auto *box = new RevealSecretBox;
+    box->setAttribute(Qt::WA_TranslucentBackground);
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(12, 12, 12, 12);
     boxColumn->setSpacing(6);
@@ -182,6 +189,8 @@ SecretRevealView::SecretRevealView(VaultAccount account, platform::Scheduler &, 
     stack->addWidget(box);
     stack->addStretch(1);
     scroller->setWidget(body);
+    // The scroll area fills what it holds; here the glass shows through.
+    body->setAutoFillBackground(false);
     column->addWidget(scroller, 1);
     refresh();
 }

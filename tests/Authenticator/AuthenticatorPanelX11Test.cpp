@@ -197,6 +197,17 @@ TEST_F(AuthenticatorPanelX11, TheLockAsksPolkitOnceAndANoAgentAnswerLeavesTheNot
     EXPECT_TRUE(waitForLogLine("[auth] panel show"));
     QTest::qWait(1000);
     EXPECT_EQ(interactive(), 1) << "no second prompt on its own";
+    const auto noticePixels = [&] {
+        const QImage image = m_display.image(*window);
+        int count = 0;
+        for (int y = image.height() / 2 + 60; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel(image.pixel(x, y));
+                count += pixel.red() > 180 && pixel.green() > 110 && pixel.blue() < 120;
+            }
+        return count;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return noticePixels() > 100; }, patienceMs)) << "no agent: the notice is drawn under the button";
     Snapshot::keep(m_display.image(*window), "auth-locked-x11");
 
     // Without an agent the panel stays locked, drawing the notice: the pixels differ from the
