@@ -256,8 +256,10 @@ void AuthenticatorPanelView::rebuildHeader()
     if (key == m_headerKey && m_header)
         return;
     m_headerKey = key;
-    if (m_header)
+    if (m_header) {
+        m_header->hide();
         m_header->deleteLater();
+    }
     m_header = makeHeader(buttons);
     m_headerSlot->insertWidget(0, m_header);
 }

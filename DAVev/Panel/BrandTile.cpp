@@ -19,8 +19,10 @@ QImage BrandTile::logo(const QString &slug, double pixelSize, double devicePixel
     const QString path = ModuleBundle::get().resourcePath(QStringLiteral("Logos/") + slug + QStringLiteral(".svg"));
     const PanelImageKey key = PanelImageKey("brand") << slug << pixelSize << devicePixelRatio;
     return PanelImageCache::shared().image(key.bytes(), [&] {
+        if (!QFile::exists(path))
+            return QImage();
         QSvgRenderer svg(path);
-        if (!QFile::exists(path) || !svg.isValid())
+        if (!svg.isValid())
             return QImage();
         const int side = int(std::ceil(pixelSize * devicePixelRatio));
         QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
