@@ -173,7 +173,7 @@ TEST_F(AuthenticatorPanelX11, AltQShowsTheCodesAndAClickCopiesOneConcealed)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs)) << "Alt+Q again hides it";
 }
 
-TEST_F(AuthenticatorPanelX11, TheLockAsksPolkitOnceAndANoAgentAnswerLeavesTheNotice)
+TEST_F(AuthenticatorPanelX11, TheLockAsksPolkitOnceKeepsItsGraceAndANoAgentAnswerLeavesTheNotice)
 {
     FakePolkitAuthority polkit(m_systemBus.connect());
     polkit.quietAnswer = FakePolkitAuthority::Answer::challenge;
@@ -220,4 +220,13 @@ TEST_F(AuthenticatorPanelX11, TheLockAsksPolkitOnceAndANoAgentAnswerLeavesTheNot
     ASSERT_TRUE(QTest::qWaitFor([&] { return interactive() == 2; }, patienceMs)) << "the next show asks again";
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_display.image(*window).copy(0, 120, 384, 300) != locked.copy(0, 120, 384, 300); }, patienceMs))
         << "an authorised answer shows the list";
+
+    // The launcher takes the panel's place while the application stays in front: within the
+    // grace the next show asks nothing.
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs)) << "the launcher hid the panel";
+    ASSERT_TRUE(pressAltQ(front));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.isViewable(*window); }, patienceMs));
+    QTest::qWait(1000);
+    EXPECT_EQ(interactive(), 2) << "no new check within the grace";
 }
