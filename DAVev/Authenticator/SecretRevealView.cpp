@@ -11,6 +11,7 @@
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/SymbolBadge.h"
 #include "DAVev/Panel/SymbolIcon.h"
 #include "DAVev/Panel/ToolField.h"
 
@@ -156,6 +157,7 @@ SecretRevealView::SecretRevealView(VaultAccount account, platform::Scheduler &, 
     warningRow->setContentsMargins(0, 0, 0, 0);
     warningRow->setSpacing(5);
     const QColor orange(255, 149, 0);
+    warningRow->addWidget(SymbolBadge::plain(QStringLiteral("exclamationmark.shield"), 11, orange), 0, Qt::AlignTop);
     auto *warningText = new PanelLabel(L("auth.reveal.warning"), PanelText::font(11, QFont::Normal), orange);
     warningText->setWordWrap(true);
     warningText->setAlignment(Qt::AlignHCenter);
