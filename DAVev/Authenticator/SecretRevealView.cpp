@@ -212,7 +212,8 @@ QString SecretRevealView::secretText(const OTPAccount &account)
 
 std::optional<QImage> SecretRevealView::qrImage(const QString &text)
 {
-    return QRCodec::generate(text, qrModule, 0);
+    // A module of white around the code keeps the plate's rounded corners off its finder patterns.
+    return QRCodec::generate(text, qrModule, 1);
 }
 
 QImage SecretRevealView::qrPicture() const
