@@ -5,6 +5,7 @@
 #include "App/RightLayerMigrations.h"
 #include "App/UpdaterController.h"
 #include "DAVev/AirDrop/AirDropService.h"
+#include "DAVev/Authenticator/AuthenticatorPanelController.h"
 #include "DAVev/Authenticator/AuthenticatorStore.h"
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Binding/FeatureID.h"
@@ -88,6 +89,7 @@ const QString weatherName = QStringLiteral("weather");
 const QString scratchpadName = QStringLiteral("scratchpad");
 const QString dropShelfName = QStringLiteral("dropShelf");
 const QString goToFolderName = QStringLiteral("goToFolder");
+const QString authenticatorName = QStringLiteral("authenticator");
 constexpr int clipboardLimit = 20;
 
 QuickDockGrid::Face dockFace(const QuickDockItem &item)
@@ -191,6 +193,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     buildSystemMonitor();
     buildCalendar();
     buildWeather();
+    buildAuthenticatorPanel();
     runRightLayerMigrations();
     subscribeLayers();
 }
@@ -492,6 +495,8 @@ bool AppCoordinator::handleEscape()
         return true;
     if (m_longCapture && m_longCapture->handleEscape())
         return true;
+    if (m_authenticatorPanel && m_authenticatorPanel->handleEscape())
+        return true;
     if (m_panel && m_panel->handleEscape())
         return true;
     passEscapeOn();
@@ -513,7 +518,8 @@ void AppCoordinator::passEscapeOn()
 
 void AppCoordinator::armEscape()
 {
-    const bool live = captureOwnsTheScreen() || (m_panel && m_panel->handlesEscape());
+    const bool live = captureOwnsTheScreen() || (m_panel && m_panel->handlesEscape())
+                      || (m_authenticatorPanel && m_authenticatorPanel->interaction().isActive());
     if (live == m_escapeArmed)
         return;
     m_escapeArmed = live;
@@ -692,6 +698,25 @@ void AppCoordinator::buildWeather()
         return PanelSwitchboard::of(*m_weatherPanel);
     });
     registerPanelToggle(FeatureID::weather, weatherName);
+}
+
+// Made at the first toggle; its codes are copied as concealed items that clear themselves.
+void AppCoordinator::buildAuthenticatorPanel()
+{
+    m_switchboard.addLazy(authenticatorName, [this] {
+        m_authenticatorPanel = traced("authenticatorPanel", std::make_unique<AuthenticatorPanelController>(
+                                                                *m_authenticator, *m_theme,
+                                                                AuthenticatorPanelController::Services{
+                                                                    .scheduler = m_services.scheduler,
+                                                                    .screens = m_services.screens,
+                                                                    .rememberFocus = &PanelInteractionLifecycle::rememberFrontmost,
+                                                                    .copy = [this](const QString &text) { m_clipboard->copyEphemeral(text); },
+                                                                    .reduceMotion = &platform::DesktopSettings::reduceMotion,
+                                                                }));
+        m_authenticatorPanel->onOpenAccount = [this] { openSettings(); };
+        return PanelSwitchboard::of(*m_authenticatorPanel);
+    });
+    registerPanelToggle(FeatureID::authenticator, authenticatorName);
 }
 
 void AppCoordinator::runRightLayerMigrations()

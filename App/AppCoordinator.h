@@ -18,6 +18,7 @@
 namespace tavrix {
 
 class AccountStore;
+class AuthenticatorPanelController;
 class AuthenticatorStore;
 class ActionRouter;
 class AirDropService;
@@ -193,6 +194,8 @@ public:
     const CorvathV3Environment &corvathEnvironment() const { return m_corvathEnvironment; }
     AccountStore &account() const { return *m_account; }
     AuthenticatorStore &authenticator() const { return *m_authenticator; }
+    // Nothing before the first "authenticator" toggle.
+    AuthenticatorPanelController *authenticatorPanel() const { return m_authenticatorPanel.get(); }
     CaptureSession *capture() const { return m_capture.get(); }
     LongCaptureSession *longCapture() const { return m_longCapture.get(); }
     // Made on first use: by the capture's text recognition, which shows it.
@@ -213,6 +216,7 @@ private:
     void startFrontmostTracking();
     void observeActivationAndWake();
     void wireAuthenticator();
+    void buildAuthenticatorPanel();
     void buildCapture();
     void buildTranslate();
     void registerFeatures();
@@ -261,6 +265,7 @@ private:
     CorvathV3Environment m_corvathEnvironment;
     std::unique_ptr<AccountStore> m_account;
     std::unique_ptr<AuthenticatorStore> m_authenticator;
+    std::unique_ptr<AuthenticatorPanelController> m_authenticatorPanel;
     std::unique_ptr<PermissionService> m_permissions;
     std::unique_ptr<PermissionGatePanelController> m_permissionGate;
     std::unique_ptr<PermissionUI> m_permissionUI;

@@ -1,5 +1,6 @@
 #include "DAVev/Authenticator/AuthenticatorStore.h"
 
+#include "DAVev/Authenticator/Engine/OTPGenerator.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/SystemLocale.h"
@@ -533,6 +534,19 @@ QCoro::Task<bool> AuthenticatorStore::toggleFavorite(QUuid id)
         if (!account)
             return true;
         account->favorite = !account->isPinned();
+        return touchAccount(*account, now);
+    };
+    const bool done = co_await mutate(change);
+    co_return done;
+}
+
+QCoro::Task<bool> AuthenticatorStore::advanceCounter(QUuid id)
+{
+    const Change change = [id](VaultSyncSnapshot &vault, double now) {
+        VaultAccount *account = firstAccountWithId(vault.accounts, id);
+        if (!account || account->otp.type != OTPType::hotp)
+            return true;
+        account->otp = OTPGenerator::advanced(account->otp);
         return touchAccount(*account, now);
     };
     const bool done = co_await mutate(change);

@@ -105,6 +105,8 @@ public:
     QCoro::Task<bool> add(OTPAccount account) { return add(QList<OTPAccount>{std::move(account)}); }
     QCoro::Task<bool> deleteAccount(QUuid id);
     QCoro::Task<bool> toggleFavorite(QUuid id);
+    // A counter-based code is single-use: once copied, the account moves on to the next one.
+    QCoro::Task<bool> advanceCounter(QUuid id);
     QCoro::Task<bool> updateAccount(QUuid id, std::optional<QString> issuer, QString accountName);
     QCoro::Task<void> setFolder(QUuid id, std::optional<QUuid> folderId);
     QCoro::Task<std::optional<QUuid>> createFolder(QString name);

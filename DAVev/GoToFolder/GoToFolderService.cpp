@@ -12,7 +12,7 @@ namespace tavrix {
 
 namespace {
 
-const QString category = QStringLiteral("gotofolder");
+const QString goToFolderCategory = QStringLiteral("gotofolder");
 
 } // namespace
 
@@ -95,7 +95,7 @@ void GoToFolderService::reveal(const QString &path, bool isDir)
 
 void GoToFolderService::revealFailed(const QString &path, const QString &error)
 {
-    Log::error(category, QStringLiteral("could not show %1: %2").arg(path, error));
+    Log::error(goToFolderCategory, QStringLiteral("could not show %1: %2").arg(path, error));
     if (m_services.notify)
         m_services.notify(L("gotofolder.revealFailed"), QStringLiteral("exclamationmark.triangle.fill"));
 }

@@ -17,6 +17,7 @@
 #include "DAVev/Screenshot/CaptureSession.h"
 #include "DAVev/Screenshot/CaptureToolState.h"
 #include "DAVev/Screenshot/InlineCaptureView.h"
+#include "DAVev/Authenticator/AuthenticatorPanelController.h"
 #include "DAVev/Screenshot/LongCaptureBar.h"
 #include "DAVev/Screenshot/LongCaptureSession.h"
 #include "DAVev/Translate/TranslatePanelController.h"
@@ -255,6 +256,31 @@ TEST_F(AppCoordinatorPanels, EscapeIsTakenFromTheSessionOnlyWhileTheLauncherIsUp
     settle();
     EXPECT_FALSE(coordinator->panel().isVisible());
     EXPECT_FALSE(harness.keyboard.escapeGrabbed);
+}
+
+TEST_F(AppCoordinatorPanels, TheAuthenticatorIsMadeByItsFirstToggleAndTakesEscapeWhileUp)
+{
+    runFeature(FeatureID::clipboard);
+    EXPECT_EQ(coordinator->authenticatorPanel(), nullptr) << "nothing of it before its key";
+    runFeature(FeatureID::authenticator);
+    ASSERT_NE(coordinator->authenticatorPanel(), nullptr);
+    AuthenticatorPanelController &panel = *coordinator->authenticatorPanel();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(visiblePanels(), QStringList{}) << "the other panels went";
+    EXPECT_TRUE(harness.keyboard.escapeGrabbed) << "Escape is taken while the panel is up";
+
+    EXPECT_TRUE(coordinator->handleEscape());
+    settle();
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(harness.keyboard.escapeGrabbed);
+    EXPECT_TRUE(focusReturned());
+
+    runFeature(FeatureID::authenticator);
+    EXPECT_TRUE(panel.isVisible());
+    coordinator->toggleKeyboardPanel(LauncherModifier::leftOption);
+    settle();
+    EXPECT_FALSE(panel.isVisible()) << "the launcher hides it";
+    EXPECT_EQ(coordinator->authenticatorPanel(), &panel) << "made once";
 }
 
 TEST_F(AppCoordinatorPanels, TheScreenshotWaitsForTheScreenGate)

@@ -1,78 +1,17 @@
 #include "DAVev/DevTools/Engine/DevQR.h"
 
-#include "Platform/Files/Utf8.h"
-
-#define ZX_USE_UTF8 1
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
-#include <ZXing/ReadBarcode.h>
-
-#include <QPainter>
-
-#include <algorithm>
-#include <stdexcept>
+#include "DAVev/Core/QRCodec.h"
 
 namespace tavrix {
 
-namespace {
-
-constexpr int eccLevelM = 4; // zxing's 0…8 scale
-
-// Grey levels of the image laid on white, so transparent pixels read as background.
-QImage luminance(const QImage &image)
-{
-    QImage flat(image.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, image);
-    painter.end();
-    return flat.convertToFormat(QImage::Format_Grayscale8);
-}
-
-} // namespace
-
 std::optional<QImage> DevQR::generate(const QString &text)
 {
-    if (text.isEmpty() || !text.isValidUtf16())
-        return std::nullopt;
-    ZXing::BitMatrix matrix;
-    try {
-        ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
-        // ASCII reads alike in every reader's default character set, so it goes without an ECI
-        // header (any named set writes one), whose 12 bits can cost a version, or the whole
-        // code at full capacity.
-        const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-        writer.setEncoding(ascii ? ZXing::CharacterSet::Unknown : ZXing::CharacterSet::UTF8)
-            .setEccLevel(eccLevelM)
-            .setMargin(quietZone);
-        matrix = writer.encode(text.toStdString(), 0, 0);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-    if (matrix.width() <= 0 || matrix.height() <= 0)
-        return std::nullopt;
-    QImage image(matrix.width() * moduleSize, matrix.height() * moduleSize, QImage::Format_Grayscale8);
-    for (int y = 0; y < image.height(); ++y) {
-        uchar *line = image.scanLine(y);
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = matrix.get(x / moduleSize, y / moduleSize) ? 0 : 255;
-    }
-    return image;
+    return QRCodec::generate(text, moduleSize, quietZone);
 }
 
 std::optional<QString> DevQR::decode(const QImage &image)
 {
-    if (image.isNull())
-        return std::nullopt;
-    const QImage grey = luminance(image);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(grey.bytesPerLine()));
-    const auto hints = ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode).setTryHarder(true).setTryRotate(true);
-    for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints)) {
-        if (result.isValid() && !result.text().empty())
-            return platform::Utf8::text(result.text());
-    }
-    return std::nullopt;
+    return QRCodec::decode(image);
 }
 
 } // namespace tavrix

@@ -1,0 +1,39 @@
+#include "DAVev/Authenticator/AuthField.h"
+
+#include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelShape.h"
+#include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/ToolField.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace tavrix {
+
+AuthField::AuthField(const QString &placeholder, bool mono, QWidget *parent) : QLineEdit(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFrame(false);
+    setFont(mono ? PanelText::monospace(12.5) : PanelText::font(12.5, QFont::Normal));
+    setPlaceholderText(placeholder);
+    setTextMargins(int(horizontalPadding), 0, int(horizontalPadding), 0);
+    ToolField::applyInk(*this);
+}
+
+QSize AuthField::sizeHint() const
+{
+    return {QLineEdit::sizeHint().width(), int(std::ceil(QFontMetricsF(font()).height() + 2 * verticalPadding))};
+}
+
+void AuthField::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(PanelShape::continuousRect(rect(), radius), PanelInk::white(0.08));
+    }
+    QLineEdit::paintEvent(event);
+}
+
+} // namespace tavrix

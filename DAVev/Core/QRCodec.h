@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace tavrix {
+
+// QR codes on zxing-cpp: made at error-correction level M, read from any picture.
+class QRCodec {
+public:
+    // The smallest code holding the text's UTF-8 bytes, black on white, each module
+    // `moduleSize` pixels, with `quietZone` modules of white around it; nothing for an empty
+    // text or one too long for a QR code.
+    static std::optional<QImage> generate(const QString &text, int moduleSize, int quietZone);
+    // The message of the first QR code found (rotated ones too) whose message is not empty.
+    static std::optional<QString> decode(const QImage &image);
+};
+
+} // namespace tavrix

@@ -1,0 +1,297 @@
+#include "DAVev/Authenticator/AuthAccountList.h"
+#include "DAVev/Authenticator/AuthRow.h"
+#include "DAVev/Authenticator/Engine/OTPGenerator.h"
+#include "DAVev/Lifecycle/EscapeActionRouter.h"
+#include "DAVev/Panel/PanelInk.h"
+#include "tests/Authenticator/PanelTestSupport.h"
+#include "tests/Support/Snapshot.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tavrix;
+using test::AuthPanelFixture;
+using test::panelOtp;
+using test::Snapshot;
+using Content = AuthenticatorPanelView::Content;
+using Page = AuthenticatorPanelView::Page;
+
+namespace {
+
+QString totpAt(const OTPAccount &otp, double tick)
+{
+    return AuthRow::face(otp, tick).code;
+}
+
+void clickLine(AuthAccountList &list, int line)
+{
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.rowRect(line).center());
+}
+
+std::optional<VaultAccount> storedAccount(AuthenticatorStore &store, const QUuid &id)
+{
+    for (const VaultAccount &account : store.snapshot().accounts)
+        if (account.id() == id)
+            return account;
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(AuthenticatorPanel, OneWindowOfTheChromeSizeThatAHideWithinTheFadeKeepsUp)
+{
+    AuthPanelFixture f;
+    f.add({panelOtp("a", "GitHub")});
+    AuthenticatorPanelController &panel = f.controller();
+    panel.hide(true);
+    EXPECT_EQ(panel.window(), nullptr) << "hiding a panel never shown makes no window";
+
+    f.show();
+    QWidget *window = panel.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), QSize(448, 596));
+    EXPECT_EQ(panel.interaction().id(), "panel.authenticator");
+    panel.show();
+    EXPECT_EQ(panel.window(), window);
+    EXPECT_TRUE(panel.isVisible());
+
+    panel.hide(true);
+    f.scheduler.advance(0.1);
+    panel.show();
+    f.scheduler.advance(1);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(f.focusReturns, 0) << "a show within the fade gives no focus back";
+
+    panel.hide(true);
+    f.scheduler.advance(1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(f.focusReturns, 1);
+    EXPECT_TRUE(panel.refreshCancelled());
+    EXPECT_EQ(f.scheduler.pendingCount(), 0u) << "nothing of the panel or the store runs while hidden";
+}
+
+TEST(AuthenticatorPanel, EscapeGoesThroughTheRootUnlessAPromptADialogOrAnotherWindowIsInFront)
+{
+    AuthPanelFixture f;
+    f.add({panelOtp("a", "GitHub")});
+    AuthenticatorPanelView &view = f.show();
+    AuthenticatorPanelController &panel = f.controller();
+
+    f.store->unlock();
+    EXPECT_TRUE(f.store->isAuthenticating());
+    EXPECT_FALSE(panel.handleEscape()) << "the unlock prompt answers its own Escape";
+    f.owner.answer(platform::OwnerAuthentication::Outcome::refused);
+
+    view.setDeleting(f.store->snapshot().accounts.front());
+    ASSERT_NE(view.deleteDialog(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel.handleEscape()) << "a dialog of the panel answers its own Escape";
+    view.closeOverlayOrPanel();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.deleting());
+    EXPECT_TRUE(panel.isVisible()) << "the first Escape closes only the dialog";
+
+    {
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        EXPECT_FALSE(panel.handleEscape()) << "another window of ours is active";
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel.handleEscape()) << "active: " << (QApplication::activeWindow() ? "some" : "none");
+    f.scheduler.advance(1);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(panel.handleEscape()) << "a hidden panel takes no Escape";
+}
+
+TEST(AuthenticatorPanel, TheContentAreaShowsTheFirstStateThatApplies)
+{
+    AuthPanelFixture f;
+    AuthenticatorPanelView &view = f.show();
+    EXPECT_EQ(view.content(), Content::loading) << "nothing cached before the first load";
+    EXPECT_FALSE(view.searchField()->isVisibleTo(&view));
+
+    f.add({panelOtp("a", "GitHub"), panelOtp("b", "Bank")});
+    EXPECT_EQ(view.content(), Content::list) << "cached accounts show at once";
+    EXPECT_TRUE(view.searchField()->isVisibleTo(&view));
+    EXPECT_EQ(view.tabTitles(), QStringList{"All"});
+    Snapshot::onDark(*f.panel->window(), "auth-list");
+
+    f.store->setQuery("zzz");
+    EXPECT_EQ(view.content(), Content::loading) << "no match before the first load has finished";
+    f.store->setQuery({});
+    test::waitFor(f.store->loadCache());
+    f.store->setQuery("zzz");
+    EXPECT_EQ(view.content(), Content::noMatch);
+    f.store->setQuery({});
+
+    test::waitFor(f.store->toggleFavorite(f.store->snapshot().accounts.front().id()));
+    const auto folder = test::waitFor(f.store->createFolder("Work"));
+    EXPECT_EQ(view.tabTitles(), (QStringList{"All", "Favourites", "Work"})) << "favourites between all and the folders";
+
+    f.user.reset();
+    f.store->snapshotChanged();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view.content(), Content::gate);
+    EXPECT_FALSE(view.searchField()->isVisibleTo(&view));
+    EXPECT_EQ(view.findChild<QWidget *>("add"), nullptr) << "no header buttons signed out";
+    (void)folder;
+}
+
+TEST(AuthenticatorPanel, AnEmptyLoadedVaultOffersToAddAndAKeyringThatDoesNotAnswerIsSaid)
+{
+    AuthPanelFixture f;
+    const VaultAccount only = test::vaultRecord("only");
+    AuthVaultCache cache(QStringLiteral("production"), f.keychain);
+    ASSERT_TRUE(test::waitFor(cache.save({QStringLiteral("u-1"), {{only}, {}, {}}, std::nullopt, std::nullopt})).saved);
+    AuthenticatorPanelView &view = f.show();
+    EXPECT_EQ(view.content(), Content::list);
+    test::waitFor(f.store->deleteAccount(only.id()));
+    EXPECT_EQ(view.content(), Content::empty);
+    view.setAdding(true);
+    EXPECT_EQ(view.page(), Page::adding);
+    view.closeOverlayOrPanel();
+    EXPECT_EQ(view.page(), Page::main);
+
+    AuthPanelFixture locked;
+    locked.keychain.fail(platform::Keychain::Place::login, test::FakeKeychain::Operation::read, -67103);
+    locked.keychain.fail(platform::Keychain::Place::dataProtection, test::FakeKeychain::Operation::read, -67103);
+    test::FakeKeychain elsewhere;
+    ASSERT_TRUE(test::waitFor(AuthVaultCache(QStringLiteral("production"), elsewhere).save({"u-1", {{only}, {}, {}}, {}, {}})).saved);
+    AuthenticatorPanelView &problem = locked.show();
+    EXPECT_FALSE(locked.store->vaultStorageProblem().isEmpty());
+    EXPECT_EQ(problem.content(), Content::error) << "the keyring's message when nothing else can be shown";
+}
+
+TEST(AuthenticatorPanel, AClickCopiesTheCodeForTheTickAndACounterMovesOn)
+{
+    AuthPanelFixture f;
+    const OTPAccount totp = panelOtp("alpha", "Alpha");
+    const OTPAccount hotp = panelOtp("bank", "Bank", OTPType::hotp, 30, 5);
+    f.add({totp, hotp});
+    AuthAccountList &list = *f.show().list();
+    ASSERT_EQ(list.lines().size(), 2);
+    ASSERT_EQ(list.lines().at(0).account.otp.issuer, "Alpha");
+
+    f.scheduler.advance(3.4);
+    clickLine(list, 0);
+    ASSERT_EQ(f.copies.size(), 1);
+    EXPECT_EQ(f.copies.back(), totpAt(totp, f.store->tick())) << "the store's tick, not the clock";
+    EXPECT_FALSE(f.copies.back().contains(' '));
+    EXPECT_EQ(list.copiedID(), totp.id);
+
+    f.scheduler.advance(1);
+    clickLine(list, 1);
+    EXPECT_EQ(f.copies.back(), OTPGenerator::generate(hotp.secret, 5, hotp.algorithm, hotp.digits).value);
+    EXPECT_EQ(list.copiedID(), hotp.id) << "the mark moves at once";
+    const auto advanced = storedAccount(*f.store, hotp.id);
+    ASSERT_TRUE(advanced);
+    EXPECT_EQ(advanced->otp.counter, 6u);
+    EXPECT_TRUE(f.store->hasUnsynced());
+    const auto onDisk = test::waitFor(AuthVaultCache(QStringLiteral("production"), f.keychain).load(QStringLiteral("u-1"))).cached;
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->snapshot.accounts.at(1).otp.counter, 6u) << "the file holds the next counter";
+
+    f.scheduler.advance(1);
+    clickLine(list, 1);
+    EXPECT_EQ(f.copies.back(), OTPGenerator::generate(hotp.secret, 6, hotp.algorithm, hotp.digits).value);
+    f.scheduler.advance(1.29);
+    EXPECT_EQ(list.copiedID(), hotp.id) << "two copies a second apart end 1.3 s after the second";
+    f.scheduler.advance(0.02);
+    EXPECT_FALSE(list.copiedID());
+
+    OTPAccount damaged = panelOtp("broken", "Broken");
+    damaged.period = 0;
+    list.copy({.otp = damaged});
+    EXPECT_EQ(f.copies.size(), 3) << "a damaged record copies nothing";
+}
+
+TEST(AuthenticatorPanel, TheListReadsTheStoreOnlyWhenWhatItShowsChanges)
+{
+    AuthPanelFixture f;
+    QList<OTPAccount> many;
+    for (int i = 0; i < 500; ++i)
+        many << panelOtp(QString("user%1").arg(i), QString("Service %1").arg(i, 3, 10, QChar('0')));
+    f.add(many);
+    AuthAccountList &list = *f.show().list();
+    const int reads = list.reloadCount();
+    f.scheduler.advance(10);
+    EXPECT_EQ(list.reloadCount(), reads) << "never per tick";
+    f.store->setQuery("service 00");
+    EXPECT_EQ(list.reloadCount(), reads + 1);
+    f.store->setSelectedFilter({AuthenticatorStore::AuthFilter::Kind::favorites, {}});
+    EXPECT_EQ(list.reloadCount(), reads + 2);
+}
+
+TEST(AuthenticatorPanel, AThirtySecondRingRepaintsAFewTimesASecond)
+{
+    AuthPanelFixture f;
+    f.add({panelOtp("a", "GitHub")});
+    AuthAccountList &list = *f.show().list();
+    const QRect ring = AuthRow::ringRect(list.rowRect(0)).toAlignedRect();
+    struct Counter : QObject {
+        QRect ring;
+        int ringPaints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && static_cast<QPaintEvent *>(event)->region().intersects(ring))
+                ++ringPaints;
+            return false;
+        }
+    } counter;
+    counter.ring = ring;
+    // Away from a window change: 1'700'000'012 is 2 s into a window.
+    f.scheduler.advance(2);
+    QCoreApplication::processEvents();
+    list.viewport()->installEventFilter(&counter);
+    for (int frame = 0; frame < 10 * 60; ++frame) {
+        f.scheduler.advance(1.0 / 60);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GT(counter.ringPaints, 10) << "the arc moves";
+    EXPECT_LE(counter.ringPaints, 5 * 10);
+}
+
+TEST(AuthenticatorPanel, TheRingStartsAsADotAtTwelveAndTurnsFestiveAtTenSeconds)
+{
+    const VaultAccount account{.otp = panelOtp("a", "GitHub")};
+    const QRectF row(0, 0, 360, AuthRow::height);
+    const QRectF ring = AuthRow::ringRect(row);
+    const auto draw = [&](double tick, double progress) {
+        QImage image(row.size().toSize() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(QColor(20, 24, 40));
+        QPainter painter(&image);
+        AuthRow::paint(painter, row, account, AuthRow::face(account.otp, tick), {.ringProgress = progress});
+        return image;
+    };
+    const auto at = [](const QImage &image, QPointF point) { return QColor(image.pixel((point * 2).toPoint())); };
+    const QPointF top(ring.center().x(), ring.top() + 1);
+    const QPointF right(ring.right() - 1, ring.center().y());
+
+    const QImage start = draw(1'700'000'010, 0);
+    EXPECT_GT(at(start, top).blue(), 180) << "a dot at twelve o'clock in the accent";
+    EXPECT_LT(at(start, right).blue(), 120) << "nothing yet at three o'clock";
+
+    const QImage eleven = draw(1'700'000'029, 19.0 / 30);
+    EXPECT_GT(at(eleven, right).blue(), at(eleven, right).red()) << "accent with 11 s left";
+    const QImage ten = draw(1'700'000'030, 20.0 / 30);
+    EXPECT_GT(at(ten, right).red(), at(ten, right).blue()) << "festival with 10 s left";
+    const auto festiveCodePixels = [&](const QImage &image) {
+        int count = 0;
+        const QRect code = (AuthRow::codeRect(row).toAlignedRect());
+        for (int y = code.top() * 2; y < code.bottom() * 2; ++y)
+            for (int x = code.left() * 2; x < code.right() * 2; ++x) {
+                const QColor pixel(image.pixel(x, y));
+                count += pixel.red() > 200 && pixel.blue() < 140;
+            }
+        return count;
+    };
+    EXPECT_EQ(festiveCodePixels(eleven), 0);
+    EXPECT_GT(festiveCodePixels(ten), 20);
+}

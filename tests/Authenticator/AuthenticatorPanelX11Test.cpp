@@ -1,0 +1,232 @@
+#include "DAVev/Authenticator/AuthAccountList.h"
+#include "DAVev/Authenticator/AuthRow.h"
+#include "DAVev/Authenticator/Engine/Base32.h"
+#include "DAVev/Authenticator/Engine/OTPGenerator.h"
+#include "DAVev/Lifecycle/EscapeActionRouter.h"
+#include "tests/Authenticator/PanelTestSupport.h"
+#include "tests/Support/AuthenticatorAppFixture.h"
+#include "tests/Support/ClipboardOwner.h"
+#include "tests/Support/FakePolkitAuthority.h"
+#include "tests/Support/FocusedTestWindow.h"
+#include "tests/Support/Snapshot.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+using namespace tavrix;
+using tavrix::test::ClipboardOwner;
+using tavrix::test::FakePolkitAuthority;
+using tavrix::test::FocusedTestWindow;
+using tavrix::test::patienceMs;
+using tavrix::test::Snapshot;
+using tavrix::test::XDisplay;
+
+namespace {
+
+// Without a compositing manager the window is the card alone, with no shadow margin.
+const QSize panelWindow(384, 532);
+const QString alphaSecret = QStringLiteral("JBSWY3DPEHPK3PXP");
+const QString gammaSecret = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
+
+OTPAccount alpha()
+{
+    return {QUuid(), QStringLiteral("Alpha"), "ann@example.com", OTPType::totp, Base32::decode(alphaSecret), OTPAlgorithm::sha1,
+            OTPDigits::six(), 30, 0};
+}
+
+OTPAccount gammaAt(quint64 counter)
+{
+    return {QUuid(), QStringLiteral("Gamma"), "carol", OTPType::hotp, Base32::decode(gammaSecret), OTPAlgorithm::sha1,
+            OTPDigits::six(), 30, counter};
+}
+
+class AuthenticatorPanelX11 : public test::AuthenticatorAppFixture {
+protected:
+    // TOTP SHA-1/6, TOTP SHA-256/8 every 60 s, HOTP at counter 5.
+    static QJsonObject threeAccounts(bool lock)
+    {
+        return {{"user", QJsonObject{{"id", userId}, {"email", "seeded@example.com"}}},
+                {"hasUnsynced", false},
+                {"preferences", QJsonObject{{"tv.auth.lock", lock}}},
+                {"accounts", QJsonArray{QJsonObject{{"issuer", "Alpha"}, {"name", "ann@example.com"}, {"secret", alphaSecret}},
+                                        QJsonObject{{"issuer", "Beta"}, {"name", "bob"}, {"algorithm", "sha256"}, {"digits", 8}, {"period", 60}},
+                                        QJsonObject{{"issuer", "Gamma"}, {"name", "carol"}, {"kind", "hotp"}, {"counter", 5}, {"secret", gammaSecret}}}}};
+    }
+
+    // Where a row's centre lies in the panel's card: the same view, laid out here with three
+    // accounts of the same look, off screen.
+    static QPoint rowCentre(int line)
+    {
+        test::AuthPanelFixture probe;
+        probe.add({test::panelOtp("a", "Alpha"), test::panelOtp("b", "Beta"), test::panelOtp("c", "Gamma", OTPType::hotp)});
+        EscapeActionRouter router;
+        AuthenticatorPanelView view(*probe.store, router, {probe.scheduler, {}}, {});
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.show();
+        QCoreApplication::processEvents();
+        AuthAccountList &list = *view.list();
+        return list.viewport()->mapTo(&view, list.rowRect(line).center());
+    }
+
+    // Left Alt+Q, again until the front window no longer receives it (the engine grabs its
+    // chords a moment after it starts).
+    bool pressAltQ(FocusedTestWindow &front)
+    {
+        const QString q = QStringLiteral("#%1").arg(m_display.keycodeAt("AD01"));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!XDisplay::postKeys({"down:Alt_L", "down:" + q, "up:" + q, "up:Alt_L"}))
+                return false;
+            if (front.waitForKeyPresses(2, 2000).size() < 2)
+                return true;
+        }
+        return false;
+    }
+
+    // The panel's window once its header has come to rest (the codes and rings below keep moving).
+    std::optional<unsigned long> restingPanel()
+    {
+        if (!QTest::qWaitFor([&] { return shownWindow(panelWindow).has_value(); }, patienceMs)) {
+            for (const unsigned long window : m_display.windowsOfProcess(m_app.processId()))
+                std::fprintf(stderr, "window %lu viewable %d size %dx%d\n", window, m_display.isViewable(window),
+                             m_display.size(window).width(), m_display.size(window).height());
+            return std::nullopt;
+        }
+        const unsigned long window = *shownWindow(panelWindow);
+        QImage previous;
+        const bool rested = QTest::qWaitFor(
+            [&] {
+                QTest::qWait(250);
+                const QImage current = m_display.image(window).copy(0, 0, 384, 60);
+                const bool same = !current.isNull() && current == previous && current.pixel(150, 30) != current.pixel(0, 0);
+                previous = current;
+                return same;
+            },
+            patienceMs);
+        if (!rested)
+            Snapshot::keep(previous, "auth-panel-restless");
+        return rested ? std::optional(window) : std::nullopt;
+    }
+
+    static QString clipboardText() { return QString::fromUtf8(ClipboardOwner::read().value_or(QByteArray())); }
+
+    static QJsonObject accountOf(const QJsonObject &vault, const QString &issuer)
+    {
+        for (const QJsonValue account : vault.value("accounts").toArray())
+            if (account.toObject().value("issuer").toString() == issuer)
+                return account.toObject();
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(AuthenticatorPanelX11, AltQShowsTheCodesAndAClickCopiesOneConcealed)
+{
+    ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(false)));
+    ASSERT_NO_FATAL_FAILURE(start());
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForLogLine("[hotkey] event tap installed"));
+    ASSERT_TRUE(waitForLogLine("vault load ok: 3 live / 3 total accounts"));
+    m_display.movePointer(QPoint(700, 450));
+    ASSERT_TRUE(pressAltQ(front)) << "the application never took Alt+Q";
+    const std::optional<unsigned long> window = restingPanel();
+    ASSERT_TRUE(window) << "Alt+Q showed no panel";
+    const QRect placed = m_display.geometry(*window);
+    EXPECT_TRUE(placed.contains(QPoint(700, 450))) << "under the pointer";
+    Snapshot::keep(m_display.image(*window), "auth-panel-x11");
+
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    m_display.clickAt(placed.topLeft() + rowCentre(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ClipboardOwner::read("x-kde-passwordManagerHint") == QByteArray("secret"); }, patienceMs))
+        << "no concealed copy on the clipboard";
+    const QString copied = clipboardText();
+    QStringList expected;
+    for (qint64 at = before - 1; at <= QDateTime::currentSecsSinceEpoch(); ++at)
+        expected << OTPGenerator::totp(alpha(), QDateTime::fromSecsSinceEpoch(at, Qt::UTC)).code;
+    EXPECT_TRUE(expected.contains(copied)) << copied.toStdString();
+
+    m_display.clickAt(placed.topLeft() + rowCentre(2));
+    const QString counterFive = OTPGenerator::hotp(gammaAt(5)).value;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clipboardText() == counterFive; }, patienceMs)) << "the code of the stored counter";
+    QJsonObject vault;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            vault = dump();
+            return accountOf(vault, "Gamma").value("counter").toInt() == 6;
+        },
+        patienceMs))
+        << "the counter moved on in the file";
+    EXPECT_TRUE(vault.value("hasUnsynced").toBool());
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs)) << "Escape left the panel up";
+    ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
+    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{"b"}) << "the focus came back";
+
+    ASSERT_TRUE(pressAltQ(front));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.isViewable(*window); }, patienceMs));
+    const QString q = QStringLiteral("#%1").arg(m_display.keycodeAt("AD01"));
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:" + q, "up:" + q, "up:Alt_L"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs)) << "Alt+Q again hides it";
+}
+
+TEST_F(AuthenticatorPanelX11, TheLockAsksPolkitOnceKeepsItsGraceAndANoAgentAnswerLeavesTheNotice)
+{
+    FakePolkitAuthority polkit(m_systemBus.connect());
+    polkit.quietAnswer = FakePolkitAuthority::Answer::challenge;
+    polkit.interactiveAnswer = FakePolkitAuthority::Answer::challenge;
+    ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(true)));
+    ASSERT_NO_FATAL_FAILURE(start());
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForLogLine("[hotkey] event tap installed"));
+    ASSERT_TRUE(waitForLogLine("vault load ok: 3 live / 3 total accounts"));
+    ASSERT_TRUE(pressAltQ(front));
+    const std::optional<unsigned long> window = restingPanel();
+    ASSERT_TRUE(window);
+    const auto interactive = [&] {
+        int count = 0;
+        for (const auto &check : polkit.checks)
+            count += check.flags == 1;
+        return count;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return interactive() == 1; }, patienceMs)) << "the locked screen asks once";
+    EXPECT_EQ(polkit.checks.back().subjectKind, "system-bus-name");
+    EXPECT_TRUE(waitForLogLine("[auth] panel show"));
+    QTest::qWait(1000);
+    EXPECT_EQ(interactive(), 1) << "no second prompt on its own";
+    const auto noticePixels = [&] {
+        const QImage image = m_display.image(*window);
+        int count = 0;
+        for (int y = image.height() / 2 + 60; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel(image.pixel(x, y));
+                count += pixel.red() > 180 && pixel.green() > 110 && pixel.blue() < 120;
+            }
+        return count;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return noticePixels() > 100; }, patienceMs)) << "no agent: the notice is drawn under the button";
+    Snapshot::keep(m_display.image(*window), "auth-locked-x11");
+
+    // Without an agent the panel stays locked, drawing the notice: the pixels differ from the
+    // locked screen's first picture under the button.
+    polkit.interactiveAnswer = FakePolkitAuthority::Answer::authorized;
+    const QImage locked = m_display.image(*window);
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs));
+    ASSERT_TRUE(pressAltQ(front));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return interactive() == 2; }, patienceMs)) << "the next show asks again";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_display.image(*window).copy(0, 120, 384, 300) != locked.copy(0, 120, 384, 300); }, patienceMs))
+        << "an authorised answer shows the list";
+
+    // The launcher takes the panel's place while the application stays in front: within the
+    // grace the next show asks nothing.
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs)) << "the launcher hid the panel";
+    ASSERT_TRUE(pressAltQ(front));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.isViewable(*window); }, patienceMs));
+    QTest::qWait(1000);
+    EXPECT_EQ(interactive(), 2) << "no new check within the grace";
+}

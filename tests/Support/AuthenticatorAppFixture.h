@@ -1,0 +1,174 @@
+#pragma once
+
+#include "tests/Support/FakeStatusNotifierWatcher.h"
+#include "tests/Support/Patience.h"
+#include "tests/Support/PrivateBus.h"
+#include "tests/Support/PrivateKeyring.h"
+#include "tests/Support/TestHome.h"
+#include "tests/Support/TestPaths.h"
+#include "tests/Support/XDisplay.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+
+namespace tavrix::test {
+
+// The real application as the authenticator's end-to-end tests need it: an installed layout
+// whose bundle says development, the web service at a loopback port nobody listens on, a
+// private session bus with an unlocked keyring, a private system bus (for polkit's stand-in)
+// and the test's HOME. `seed` writes a signed-in user and a vault through tavrix-seed-vault
+// before `start`; `dump` reads the vault back.
+class AuthenticatorAppFixture : public ::testing::Test {
+protected:
+    static inline const QString origin = QStringLiteral("https://127.0.0.1:1");
+    static inline const QString userId = QStringLiteral("u-seeded");
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_display.waitForWindowManager(patienceMs));
+        ASSERT_TRUE(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(m_keyring.isServing()) << "gnome-keyring-daemon did not serve the Secret Service";
+        ASSERT_NO_FATAL_FAILURE(install());
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::fprintf(stderr, "The application's log:\n%s\n", applicationLog().constData());
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.terminate();
+            if (!m_app.waitForFinished(patienceMs)) {
+                m_app.kill();
+                m_app.waitForFinished(patienceMs);
+            }
+        }
+    }
+
+    QProcessEnvironment environment() const
+    {
+        const QString home = TestHome::path();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home);
+        environment.insert("XDG_CONFIG_HOME", home + "/.config");
+        environment.insert("XDG_DATA_HOME", home + "/.local/share");
+        environment.insert("XDG_CACHE_HOME", home + "/.cache");
+        environment.insert("XDG_STATE_HOME", home + "/.local/state");
+        environment.insert("XDG_RUNTIME_DIR", m_runtime.path());
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
+        environment.insert("DBUS_SYSTEM_BUS_ADDRESS", m_systemBus.address());
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("TAVRIX_API_BASE", origin);
+        return environment;
+    }
+
+    // Writes the plan (see tools/seed-vault.cpp) through the product's stores.
+    void seed(const QJsonObject &plan)
+    {
+        QTemporaryDir folder;
+        QFile file(folder.filePath("plan.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(plan).toJson());
+        file.close();
+        QProcess tool;
+        tool.setProcessEnvironment(seedEnvironment());
+        tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tool.start(QStringLiteral(TAVRIX_SEED_VAULT), {"seed", origin, file.fileName()});
+        ASSERT_TRUE(tool.waitForFinished(patienceMs));
+        ASSERT_EQ(tool.exitCode(), 0) << "tavrix-seed-vault could not seed";
+    }
+
+    // The vault as tavrix-seed-vault reads it: {"hasUnsynced", "accounts": [...]}.
+    QJsonObject dump() const
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(seedEnvironment());
+        tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tool.start(QStringLiteral(TAVRIX_SEED_VAULT), {"dump", origin, userId});
+        if (!tool.waitForFinished(patienceMs) || tool.exitCode() != 0)
+            return {};
+        return QJsonDocument::fromJson(tool.readAllStandardOutput()).object();
+    }
+
+    void start()
+    {
+        m_app.setProgram(m_install.path() + "/bin/tavrix");
+        m_app.setProcessEnvironment(environment());
+        m_app.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_app.start();
+        ASSERT_TRUE(m_app.waitForStarted(patienceMs)) << m_app.errorString().toStdString();
+    }
+
+    static QByteArray applicationLog()
+    {
+        QFile file(TestHome::dataFolder() + QStringLiteral("/logs/tavrix.log"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static bool waitForLogLine(const QByteArray &text)
+    {
+        return QTest::qWaitFor([&] { return applicationLog().contains(text); }, patienceMs);
+    }
+
+    // A viewable window of the application of `size`.
+    std::optional<unsigned long> shownWindow(QSize size) const
+    {
+        for (const unsigned long window : m_display.windowsOfProcess(m_app.processId()))
+            if (m_display.isViewable(window) && m_display.size(window) == size)
+                return window;
+        return std::nullopt;
+    }
+
+    XDisplay m_display;
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_install;
+    PrivateBus m_bus;
+    PrivateBus m_systemBus;
+    PrivateKeyring m_keyring{m_bus.address(), TestHome::path(), m_runtime.path()};
+    FakeStatusNotifierWatcher m_watcher{m_bus.connect()};
+    QProcess m_app;
+
+private:
+    // The seeding tool has no display: a keyring prompt could never be answered.
+    QProcessEnvironment seedEnvironment() const
+    {
+        QProcessEnvironment tool = environment();
+        tool.remove("DISPLAY");
+        return tool;
+    }
+
+    // bin/tavrix beside share/tavrix/DAVev_DAVev.bundle, whose Info.json says development.
+    void install()
+    {
+        const QString built = QFileInfo(QStringLiteral(TAVRIX_EXECUTABLE)).path() + "/DAVev_DAVev.bundle";
+        const QString bundle = m_install.path() + "/share/tavrix/DAVev_DAVev.bundle";
+        ASSERT_TRUE(QDir().mkpath(m_install.path() + "/bin"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRIX_EXECUTABLE), m_install.path() + "/bin/tavrix"));
+        QDirIterator files(built, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString source = files.next();
+            const QString target = bundle + source.mid(built.size());
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()) && QFile::copy(source, target)) << target.toStdString();
+        }
+        QFile info(bundle + "/Info.json");
+        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+        QJsonObject keys = QJsonDocument::fromJson(info.readAll()).object();
+        info.close();
+        keys.insert("TavrixAPIEnvironment", "development");
+        keys.remove("TavrixAPIBaseURL");
+        ASSERT_TRUE(info.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        info.write(QJsonDocument(keys).toJson());
+    }
+};
+
+} // namespace tavrix::test
