@@ -23,17 +23,13 @@ CorvathProblemV3 decode(const QByteArray &body)
             reader.string("code"),   reader.string("detail"), reader.string("requestId")};
 }
 
-bool isBlank(const QString &text)
-{
-    return text.trimmed().isEmpty();
-}
-
 bool isValidFor(const CorvathProblemV3 &problem, int httpStatus)
 {
     static const QRegularExpression codePattern(QStringLiteral("\\A[A-Z0-9_]+\\z"));
     const QUrl type(problem.type, QUrl::StrictMode);
-    return problem.status == httpStatus && codePattern.match(problem.code).hasMatch() && !isBlank(problem.title)
-        && !isBlank(problem.detail) && !isBlank(problem.requestId) && type.isValid() && !type.scheme().isEmpty();
+    return problem.status == httpStatus && codePattern.match(problem.code).hasMatch()
+        && !problem.title.trimmed().isEmpty() && !problem.detail.trimmed().isEmpty()
+        && !problem.requestId.trimmed().isEmpty() && type.isValid() && !type.scheme().isEmpty();
 }
 
 } // namespace

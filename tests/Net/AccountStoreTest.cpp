@@ -21,13 +21,13 @@
 #include <functional>
 
 using namespace tavrix;
+using test::AccountFixture;
 using test::FakeCorvathService;
 using Reason = AccountStore::SignOutReason;
 using Place = platform::Keychain::Place;
 
 namespace {
 
-using Fixture = test::AccountFixture;
 constexpr qint64 t0 = test::AccountFixture::t0;
 
 } // namespace
@@ -42,19 +42,19 @@ TEST(AccountStore, ALaunchShowsTheStoredSessionsUserOverACacheItCannotUseThenRef
 {
     struct Case {
         const char *name;
-        std::function<void(Fixture &)> cache;
+        std::function<void(AccountFixture &)> cache;
     };
     const Case cases[] = {
-        {"another user's cache", [](Fixture &f) { f.cache("u-other", "bob@example.com"); }},
+        {"another user's cache", [](AccountFixture &f) { f.cache("u-other", "bob@example.com"); }},
         {"a cache without an e-mail",
-         [](Fixture &f) {
+         [](AccountFixture &f) {
              f.preferences.set(f.key("userId"), QStringLiteral("u-1"));
              f.preferences.set(f.key("displayName"), QStringLiteral("Cached Ann"));
          }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        AccountFixture f;
         f.storeSession();
         c.cache(f);
         f.launch();
@@ -71,7 +71,7 @@ TEST(AccountStore, ALaunchShowsTheStoredSessionsUserOverACacheItCannotUseThenRef
 
 TEST(AccountStore, ALaunchWithoutASessionShowsNoUserAndKeepsTheCache)
 {
-    Fixture f;
+    AccountFixture f;
     f.cache("u-1", "ann@example.com");
     f.preferences.set(f.key("displayName"), QString("Ann"));
     f.launch();
@@ -84,13 +84,13 @@ TEST(AccountStore, ALaunchWithoutASessionShowsNoUserAndKeepsTheCache)
 
 TEST(AccountStore, AnInvalidStoredSessionIsRemovedAndALockedKeyringKeepsItsItem)
 {
-    Fixture invalid;
+    AccountFixture invalid;
     invalid.storeSession(t0 + 3600, "6f17ce23c63551905c93");
     invalid.launch();
     EXPECT_FALSE(invalid.account().isLoggedIn());
     EXPECT_FALSE(invalid.storedItem());
 
-    Fixture locked;
+    AccountFixture locked;
     locked.storeSession();
     locked.keychain.fail(Place::dataProtection, test::FakeKeychain::Operation::read, platform::Keychain::locked);
     locked.launch();
@@ -101,7 +101,7 @@ TEST(AccountStore, AnInvalidStoredSessionIsRemovedAndALockedKeyringKeepsItsItem)
 
 TEST(AccountStore, APasswordSignInTrimsTheEmailButNotThePasswordAndIgnoresASecondOne)
 {
-    Fixture f;
+    AccountFixture f;
     QCoro::Task<void> first = f.account().login(" \n" + f.service.email + " ", f.service.password);
     EXPECT_TRUE(f.account().isBusy());
     test::waitFor(f.account().login("x@example.com", "y")); // ignored while busy
@@ -114,7 +114,7 @@ TEST(AccountStore, APasswordSignInTrimsTheEmailButNotThePasswordAndIgnoresASecon
     EXPECT_TRUE(f.storedItem());
 
     // A good sign-in asked for while a wrong one runs is ignored too: the first one's error stays.
-    Fixture wrong;
+    AccountFixture wrong;
     QCoro::Task<void> failing = wrong.account().login(wrong.service.email, " " + wrong.service.password);
     test::waitFor(wrong.account().login(wrong.service.email, wrong.service.password));
     test::waitFor(std::move(failing));
@@ -125,7 +125,7 @@ TEST(AccountStore, APasswordSignInTrimsTheEmailButNotThePasswordAndIgnoresASecon
 
 TEST(AccountStore, ARefreshAnswered401SignsOutWhileTheUserIsStillShown)
 {
-    Fixture f;
+    AccountFixture f;
     f.storeSession();
     f.launch();
     ASSERT_TRUE(f.settle([&] { return f.preferences.contains(f.key("userId")); }));
@@ -148,7 +148,7 @@ TEST(AccountStore, ARefreshAnswered401SignsOutWhileTheUserIsStillShown)
 
 TEST(AccountStore, ARenewalTheServiceRefusesSignsOutLikeA401)
 {
-    Fixture f;
+    AccountFixture f;
     f.storeSession(t0 + 10);
     f.server.script("/api/v3/auth/native/token", {FakeCorvathService::problem(403, "FORBIDDEN", "Not any more.")});
     f.launch();
@@ -159,7 +159,7 @@ TEST(AccountStore, ARenewalTheServiceRefusesSignsOutLikeA401)
 
 TEST(AccountStore, RefreshIfStaleStartsOneRefreshPerHalfHour)
 {
-    Fixture f;
+    AccountFixture f;
     f.storeSession();
     f.launch();
     f.account().refreshIfStale(); // the launch refresh still runs
@@ -175,7 +175,7 @@ TEST(AccountStore, RefreshIfStaleStartsOneRefreshPerHalfHour)
     QTest::qWait(50);
     EXPECT_EQ(f.requestsTo("/api/v3/tavrix/me"), 2);
 
-    Fixture signedOut;
+    AccountFixture signedOut;
     signedOut.scheduler.advance(AccountStore::refreshTTL);
     signedOut.account().refreshIfStale();
     EXPECT_FALSE(signedOut.account().isRefreshing()) << "signed out there is nothing to refresh";
@@ -185,7 +185,7 @@ TEST(AccountStore, RefreshIfStaleStartsOneRefreshPerHalfHour)
 TEST(AccountStore, ASignOutDuringASignInKeepsNoSession)
 {
     // Before the install: the new session is ended on the service and never stored.
-    Fixture before;
+    AccountFixture before;
     QCoro::Task<void> signIn = before.account().login(before.service.email, before.service.password);
     test::waitFor(before.account().logout(Reason::userInitiated));
     test::waitFor(std::move(signIn));
@@ -197,7 +197,7 @@ TEST(AccountStore, ASignOutDuringASignInKeepsNoSession)
     EXPECT_TRUE(before.service.revoked);
 
     // During the install: the sign-out queues behind it, then clears and revokes it.
-    Fixture during;
+    AccountFixture during;
     during.keychain.hold();
     QCoro::Task<void> held = during.account().login(during.service.email, during.service.password);
     ASSERT_TRUE(during.settle([&] { return during.keychain.heldCount() > 0; }));
@@ -214,7 +214,7 @@ TEST(AccountStore, ASignOutDuringASignInKeepsNoSession)
 
 TEST(AccountStore, ALateExpiryWithoutASessionChangesNothing)
 {
-    Fixture f;
+    AccountFixture f;
     int signOuts = 0;
     QObject::connect(&f.account(), &AccountStore::signOutEvents, [&] { ++signOuts; });
     test::waitFor(f.account().logout(Reason::sessionExpired));
@@ -223,7 +223,7 @@ TEST(AccountStore, ALateExpiryWithoutASessionChangesNothing)
 
 TEST(AccountStore, AFailedRevocationIsReportedAndTheUserIsSignedOutAllTheSame)
 {
-    Fixture f;
+    AccountFixture f;
     f.storeSession();
     f.launch();
     f.server.script("/api/v3/auth/native/revoke", {FakeCorvathService::problem(503, "MAINTENANCE", "Back soon")});
@@ -232,7 +232,7 @@ TEST(AccountStore, AFailedRevocationIsReportedAndTheUserIsSignedOutAllTheSame)
     EXPECT_FALSE(f.storedItem());
     EXPECT_EQ(f.account().errorText(), L("account.signout.serverFailed"));
 
-    Fixture refused;
+    AccountFixture refused;
     refused.storeSession();
     refused.launch();
     refused.server.script("/api/v3/auth/native/revoke", {FakeCorvathService::problem(401, "TOKEN_REVOKED", "Gone")});
@@ -242,7 +242,7 @@ TEST(AccountStore, AFailedRevocationIsReportedAndTheUserIsSignedOutAllTheSame)
 
 TEST(AccountStore, SigningInAgainAfterASignOutSurvivesARelaunch)
 {
-    Fixture f;
+    AccountFixture f;
     test::waitFor(f.account().login(f.service.email, f.service.password));
     test::waitFor(f.account().logout(Reason::userInitiated));
     test::waitFor(f.account().login(f.service.email, f.service.password));
@@ -256,7 +256,7 @@ TEST(AccountStore, SigningInAgainAfterASignOutSurvivesARelaunch)
 
 TEST(AccountStore, OpenWebKeepsTheQueryOutOfThePath)
 {
-    Fixture f;
+    AccountFixture f;
     const QString base = f.server.url("").toString();
     for (const QString &path : {QString("/?signup=1"), QString("?signup=1")}) {
         f.account().openWeb(path);
@@ -268,7 +268,7 @@ TEST(AccountStore, OpenWebKeepsTheQueryOutOfThePath)
 
 TEST(AccountStore, FavouritesAuthorisationFailuresAreAllInvalidResponses)
 {
-    Fixture f;
+    AccountFixture f;
     EXPECT_EQ(test::failureOf<CorvathV3APIError>(f.account().favoritesAuthorizationContext()), CorvathV3APIError::invalidResponse());
     f.storeSession();
     f.launch();
@@ -287,7 +287,7 @@ TEST(AccountStore, FavouritesAuthorisationFailuresAreAllInvalidResponses)
 
 TEST(AccountStore, ARefreshAnswerThatArrivesAfterASignOutIsDropped)
 {
-    Fixture f;
+    AccountFixture f;
     f.storeSession();
     f.launch(); // its refresh is asked for, not yet answered
     QCoro::Task<void> signOut = f.account().logout(Reason::userInitiated);
@@ -307,7 +307,7 @@ TEST(AccountStore, ARefreshFailureShowsWhatTheUserCanActOn)
         {test::LoopbackHttpsServer::Answer::drop(), std::nullopt},
     };
     for (const auto &[answer, expected] : cases) {
-        Fixture f;
+        AccountFixture f;
         f.storeSession();
         f.server.script("/api/v3/tavrix/me", {answer});
         f.launch();
@@ -319,7 +319,7 @@ TEST(AccountStore, ARefreshFailureShowsWhatTheUserCanActOn)
 
 TEST(AccountStore, ASignInDuringTheLaunchRefreshShowsItsOwnUser)
 {
-    Fixture f;
+    AccountFixture f;
     f.storeSession(t0 + 10); // the launch refresh renews the token first
     f.server.script("/api/v3/auth/native/token", {test::LoopbackHttpsServer::Answer::hang()});
     f.launch();

@@ -29,18 +29,18 @@ const QString state = QString(40, 'S') + QStringLiteral("_-9");
 const QString code = QString(43, 'c');
 
 template <typename T>
-std::optional<Error> failureOf(QCoro::Task<T> task)
+std::optional<Error> authFailureOf(QCoro::Task<T> task)
 {
     return test::failureOf<Error>(std::move(task));
 }
 
-QByteArray problemBody(int status, const char *code, const char *detail)
+QByteArray authProblemBody(int status, const char *code, const char *detail)
 {
     return QByteArray(R"({"type":"https://melnor.me/problems/x","title":"Problem","status":)") + QByteArray::number(status)
         + R"(,"code":")" + code + R"(","detail":")" + detail + R"(","requestId":"req-1"})";
 }
 
-platform::HttpResult answer(int status, QByteArray type, QByteArray body)
+platform::HttpResult authAnswer(int status, QByteArray type, QByteArray body)
 {
     return platform::HttpResponse{status, {{"Content-Type", type}}, std::move(body), {}};
 }
@@ -74,7 +74,7 @@ struct Scripted {
     Scripted()
     {
         http.setHandler([this](const platform::HttpRequest &request) {
-            return answers.value(request.url.path(), answer(404, "text/plain", "none"));
+            return answers.value(request.url.path(), authAnswer(404, "text/plain", "none"));
         });
     }
     CorvathNativeAuthorizationFlowV3 flow() const { return client.authorizationFlow(verifier, state, std::nullopt); }
@@ -89,7 +89,7 @@ struct Scripted {
     }
 };
 
-CorvathNativeSessionV3 usableSession()
+CorvathNativeSessionV3 signedInSession()
 {
     return {3, "user", QString(43, 'a'), clockNow + 600, QString(43, 'r'), clockNow + 86400, "tavrix", "tavrix", "production",
             {"u-1", "ann@example.com", QString("Ann")}};
@@ -113,7 +113,7 @@ struct AgainstTheService {
     }
     CorvathNativeSessionV3 sessionOfTheService() const
     {
-        CorvathNativeSessionV3 session = usableSession();
+        CorvathNativeSessionV3 session = signedInSession();
         session.environment = client.environmentID();
         session.accessToken = service.accessToken;
         session.refreshToken = service.refreshToken;
@@ -151,7 +151,7 @@ TEST(CorvathNativeAuthV3Client, TheCallbackRulesApplyInOrderAndSendNothingWhenTh
     };
     for (const auto &[callback, expected] : cases) {
         Scripted f;
-        EXPECT_EQ(failureOf(f.exchange(callback)), expected) << callback.toStdString();
+        EXPECT_EQ(authFailureOf(f.exchange(callback)), expected) << callback.toStdString();
         EXPECT_TRUE(f.http.requests().empty()) << callback.toStdString();
     }
     Scripted f;
@@ -217,9 +217,9 @@ TEST(CorvathNativeAuthV3Client, ATokenOrIdentityThatBreaksARuleIsAnUnusableAnswe
     };
     for (const Case &c : cases) {
         Scripted f;
-        f.answers["/api/v3/auth/native/token"] = answer(200, "application/json", c.token);
-        f.answers["/api/v3/auth/native/me"] = answer(200, "application/json", c.identity);
-        const auto error = failureOf(f.exchange(f.callback()));
+        f.answers["/api/v3/auth/native/token"] = authAnswer(200, "application/json", c.token);
+        f.answers["/api/v3/auth/native/me"] = authAnswer(200, "application/json", c.identity);
+        const auto error = authFailureOf(f.exchange(f.callback()));
         EXPECT_EQ(error, c.accepted ? std::nullopt : std::optional(Error::invalidServerResponse())) << c.what;
     }
 }
@@ -227,8 +227,8 @@ TEST(CorvathNativeAuthV3Client, ATokenOrIdentityThatBreaksARuleIsAnUnusableAnswe
 TEST(CorvathNativeAuthV3Client, AnExchangeBuildsTheSessionFromTheTokenAndTheIdentity)
 {
     Scripted f;
-    f.answers["/api/v3/auth/native/token"] = answer(200, "application/json", tokenAnswer());
-    f.answers["/api/v3/auth/native/me"] = answer(200, "application/json", identityAnswer(clockNow, clockNow + 60));
+    f.answers["/api/v3/auth/native/token"] = authAnswer(200, "application/json", tokenAnswer());
+    f.answers["/api/v3/auth/native/me"] = authAnswer(200, "application/json", identityAnswer(clockNow, clockNow + 60));
     const CorvathNativeSessionV3 session = test::waitFor(f.exchange(f.callback()));
     EXPECT_EQ(session, (CorvathNativeSessionV3{3, "user", QString(43, 'a'), clockNow + 3600, QString(43, 'r'), clockNow + 86400,
                                                "tavrix", "tavrix", "production", {"u-1", "ann@example.com", QString("")}}));
@@ -245,8 +245,8 @@ TEST(CorvathNativeAuthV3Client, AnExchangeBuildsTheSessionFromTheTokenAndTheIden
 TEST(CorvathNativeAuthV3Client, ARefreshSendsOnlyTheRefreshTokenAndKeepsTheUser)
 {
     Scripted f;
-    f.answers["/api/v3/auth/native/token"] = answer(200, "application/json", tokenAnswer());
-    CorvathNativeSessionV3 old = usableSession();
+    f.answers["/api/v3/auth/native/token"] = authAnswer(200, "application/json", tokenAnswer());
+    CorvathNativeSessionV3 old = signedInSession();
     old.refreshToken = QString(43, 'o');
     const CorvathNativeSessionV3 renewed = test::waitFor(f.client.refresh(old));
     EXPECT_EQ(renewed.user, old.user);
@@ -256,8 +256,8 @@ TEST(CorvathNativeAuthV3Client, ARefreshSendsOnlyTheRefreshTokenAndKeepsTheUser)
 
     CorvathNativeSessionV3 elsewhere = old;
     elsewhere.environment = "0123456789abcdef0123";
-    EXPECT_EQ(failureOf(f.client.refresh(elsewhere)), Error::invalidServerResponse());
-    EXPECT_EQ(failureOf(f.client.revoke(elsewhere)), Error::invalidServerResponse());
+    EXPECT_EQ(authFailureOf(f.client.refresh(elsewhere)), Error::invalidServerResponse());
+    EXPECT_EQ(authFailureOf(f.client.revoke(elsewhere)), Error::invalidServerResponse());
     EXPECT_EQ(f.http.requests().size(), 1u);
 }
 
@@ -267,16 +267,16 @@ TEST(CorvathNativeAuthV3Client, RevokeAndLogoutAcceptOnlyAnEmpty204)
         {platform::HttpResponse{204, {}, {}, {}}, std::nullopt},
         {platform::HttpResponse{200, {}, {}, {}}, Error::invalidServerResponse()},
         {platform::HttpResponse{204, {}, "{}", {}}, Error::invalidServerResponse()},
-        {answer(401, "application/problem+json", problemBody(401, "TOKEN_REVOKED", "Gone")), Error::server(401, "TOKEN_REVOKED", "Gone")},
-        {answer(401, "application/json", problemBody(401, "TOKEN_REVOKED", "Gone")), Error::invalidServerResponse()},
+        {authAnswer(401, "application/problem+json", authProblemBody(401, "TOKEN_REVOKED", "Gone")), Error::server(401, "TOKEN_REVOKED", "Gone")},
+        {authAnswer(401, "application/json", authProblemBody(401, "TOKEN_REVOKED", "Gone")), Error::invalidServerResponse()},
         {platform::HttpError{platform::HttpError::Kind::unreachable, "refused"}, Error::network(L("error.net.generic"))},
     };
     for (const auto &[result, expected] : cases) {
         Scripted f;
         f.answers["/api/v3/auth/native/revoke"] = result;
         f.answers["/api/v3/auth/native/logout"] = result;
-        EXPECT_EQ(failureOf(f.client.revoke(usableSession())), expected);
-        EXPECT_EQ(failureOf(f.client.logout(usableSession())), expected);
+        EXPECT_EQ(authFailureOf(f.client.revoke(signedInSession())), expected);
+        EXPECT_EQ(authFailureOf(f.client.logout(signedInSession())), expected);
         ASSERT_EQ(f.http.requests().size(), 2u);
         EXPECT_EQ(nlohmann::json::parse(f.http.requests().at(0).body.toStdString()),
                   nlohmann::json({{"clientId", "tavrix"}, {"refreshToken", QByteArray(43, 'r').toStdString()}}));
@@ -328,7 +328,7 @@ TEST(CorvathNativeAuthV3ClientAgainstTheService, BrowserSessionCookiesMustKeepEv
         SCOPED_TRACE(c.what);
         AgainstTheService f;
         c.breach(f.service);
-        EXPECT_EQ(failureOf(f.login()), Error::invalidServerResponse());
+        EXPECT_EQ(authFailureOf(f.login()), Error::invalidServerResponse());
         EXPECT_EQ(f.paths(), QStringList{"POST /api/v3/auth/login"}) << "no browser session, so nothing to clean up";
     }
 }
@@ -337,17 +337,17 @@ TEST(CorvathNativeAuthV3ClientAgainstTheService, AFailureAfterTheBrowserSessionO
 {
     AgainstTheService refused;
     refused.service.injectFault("/api/v3/auth/native/authorize", FakeCorvathService::problem(503, "MAINTENANCE", "Back soon"));
-    EXPECT_EQ(failureOf(refused.login()), Error::server(503, "MAINTENANCE", "Back soon"));
+    EXPECT_EQ(authFailureOf(refused.login()), Error::server(503, "MAINTENANCE", "Back soon"));
     EXPECT_EQ(refused.paths(), (QStringList{"POST /api/v3/auth/login", "POST /api/v3/auth/native/authorize", "POST /api/v3/auth/logout"}));
 
     AgainstTheService someoneElse;
     someoneElse.service.exchangedUserId = "u-2";
-    EXPECT_EQ(failureOf(someoneElse.login()), Error::invalidServerResponse());
+    EXPECT_EQ(authFailureOf(someoneElse.login()), Error::invalidServerResponse());
     EXPECT_EQ(someoneElse.paths().mid(4), (QStringList{"POST /api/v3/auth/native/logout", "POST /api/v3/auth/logout"}));
     EXPECT_EQ(someoneElse.service.nativeLogouts, 1);
 
     AgainstTheService wrongPassword;
-    const auto wrong = failureOf(wrongPassword.client.login(wrongPassword.service.email, " " + wrongPassword.service.password));
+    const auto wrong = authFailureOf(wrongPassword.client.login(wrongPassword.service.email, " " + wrongPassword.service.password));
     ASSERT_TRUE(wrong);
     EXPECT_EQ(wrong->code(), "INVALID_CREDENTIALS");
     EXPECT_EQ(wrongPassword.paths(), QStringList{"POST /api/v3/auth/login"});
@@ -372,7 +372,7 @@ TEST(CorvathNativeAuthV3ClientAgainstTheService, ARedirectIsRefusedAndItsTargetN
     f.service.injectFault("/api/v3/auth/native/revoke",
                           LoopbackHttpsServer::response(302, "", "Location: " + f.server.url("/api/v3/elsewhere").toString().toUtf8() + "\r\n"));
     const CorvathNativeSessionV3 session = f.sessionOfTheService();
-    EXPECT_EQ(failureOf(f.client.revoke(session)), Error::invalidServerResponse());
+    EXPECT_EQ(authFailureOf(f.client.revoke(session)), Error::invalidServerResponse());
     EXPECT_EQ(f.paths(), QStringList{"POST /api/v3/auth/native/revoke"});
     EXPECT_FALSE(f.service.revoked);
     test::waitFor(f.client.revoke(session));
@@ -389,7 +389,7 @@ TEST(CorvathNativeAuthV3ClientAgainstTheService, NothingAnsweringForTwelveVirtua
     f.scheduler.advance(11);
     EXPECT_FALSE(task.isReady());
     f.scheduler.advance(1);
-    EXPECT_EQ(failureOf(std::move(task)), Error::network(L("error.net.generic")));
+    EXPECT_EQ(authFailureOf(std::move(task)), Error::network(L("error.net.generic")));
 }
 
 TEST(CorvathNativeAuthV3ClientAgainstTheService, CancellingARefreshAbortsItsRequest)
@@ -400,5 +400,5 @@ TEST(CorvathNativeAuthV3ClientAgainstTheService, CancellingARefreshAbortsItsRequ
     QCoro::Task<CorvathNativeSessionV3> task = f.client.refresh(f.sessionOfTheService(), cancellation);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.server.requestCount() == 1; }));
     cancellation->cancel();
-    EXPECT_EQ(failureOf(std::move(task))->kind(), Error::Kind::network);
+    EXPECT_EQ(authFailureOf(std::move(task))->kind(), Error::Kind::network);
 }

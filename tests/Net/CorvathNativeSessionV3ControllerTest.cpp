@@ -31,7 +31,7 @@ CorvathNativeSessionV3 session(qint64 accessExpiresAt, qint64 refreshExpiresAt =
             {user, "ann@example.com", QString("Ann")}};
 }
 
-platform::HttpResult tokenAnswer(const QString &access, const QString &refresh)
+platform::HttpResult tokenResponse(const QString &access, const QString &refresh)
 {
     const QString body = QStringLiteral(R"({"tokenType":"Bearer","accessToken":"%1","expiresIn":3600,"refreshToken":"%2",)"
                                         R"("refreshExpiresIn":86400,"clientId":"tavrix","audience":"tavrix","identityType":"user"})")
@@ -39,7 +39,7 @@ platform::HttpResult tokenAnswer(const QString &access, const QString &refresh)
     return platform::HttpResponse{200, {{"Content-Type", "application/json"}}, body.toUtf8(), {}};
 }
 
-platform::HttpResult problem(int status, const char *code)
+platform::HttpResult problemAnswer(int status, const char *code)
 {
     return platform::HttpResponse{status,
                                   {{"Content-Type", "application/problem+json"}},
@@ -49,13 +49,13 @@ platform::HttpResult problem(int status, const char *code)
 }
 
 template <typename T>
-std::optional<Error> failureOf(QCoro::Task<T> task)
+std::optional<Error> controllerFailureOf(QCoro::Task<T> task)
 {
     return test::failureOf<Error>(std::move(task));
 }
 
-struct Fixture {
-    Fixture()
+struct ControllerFixture {
+    ControllerFixture()
     {
         http.setHandler([this](const platform::HttpRequest &request) -> platform::HttpResult {
             const QString path = request.url.path();
@@ -65,13 +65,13 @@ struct Fixture {
                     return *tokenFailure;
                 issuedAccess = newToken();
                 issuedRefresh = newToken();
-                return tokenAnswer(issuedAccess, issuedRefresh);
+                return tokenResponse(issuedAccess, issuedRefresh);
             }
             if (path == "/api/v3/auth/native/revoke") {
                 revokeBodies << request.body;
                 return revokeAnswer;
             }
-            return problem(404, "NOT_FOUND");
+            return problemAnswer(404, "NOT_FOUND");
         });
     }
 
@@ -114,7 +114,7 @@ struct Fixture {
 
 TEST(CorvathNativeSessionV3Controller, TenCallersShareOneRefreshAndOneGeneration)
 {
-    Fixture f;
+    ControllerFixture f;
     f.seed(session(sessionT0 + 30));
     f.delayAnswers(1);
     std::vector<QCoro::Task<AuthorizationContext>> callers;
@@ -143,7 +143,7 @@ TEST(CorvathNativeSessionV3Controller, RefreshesWhenTheTokenEndsWithinTheMinimum
     };
     const Case cases[] = {{60, 60, true}, {61, 60, false}, {1, -100, false}, {0, -100, true}, {-5, 0, true}};
     for (const Case &c : cases) {
-        Fixture f;
+        ControllerFixture f;
         const CorvathNativeSessionV3 seeded = session(sessionT0 + c.expiresIn);
         f.seed(seeded);
         const AuthorizationContext context = test::waitFor(f.controller.authorizationContext(c.minimumValidity));
@@ -154,9 +154,9 @@ TEST(CorvathNativeSessionV3Controller, RefreshesWhenTheTokenEndsWithinTheMinimum
 
 TEST(CorvathNativeSessionV3Controller, ARefreshTokenThatEndsNowErasesTheSessionWithoutARequest)
 {
-    Fixture f;
+    ControllerFixture f;
     f.seed(session(sessionT0 - 10, sessionT0));
-    EXPECT_EQ(failureOf(f.controller.authorizationContext(60)), CorvathNativeSessionV3Controller::signInRequired());
+    EXPECT_EQ(controllerFailureOf(f.controller.authorizationContext(60)), CorvathNativeSessionV3Controller::signInRequired());
     EXPECT_EQ(CorvathNativeSessionV3Controller::signInRequired(), Error::server(401, "AUTH_REQUIRED", L("account.error.loginFail")));
     EXPECT_EQ(f.tokenRequests, 0);
     EXPECT_FALSE(f.stored());
@@ -165,17 +165,17 @@ TEST(CorvathNativeSessionV3Controller, ARefreshTokenThatEndsNowErasesTheSessionW
 
 TEST(CorvathNativeSessionV3Controller, ARejectedRefreshErasesTheSessionAndANetworkFailureKeepsIt)
 {
-    Fixture rejected;
+    ControllerFixture rejected;
     rejected.seed(session(sessionT0));
-    rejected.tokenFailure = problem(403, "FORBIDDEN");
-    EXPECT_EQ(failureOf(rejected.controller.authorizationContext(60))->status(), 403);
+    rejected.tokenFailure = problemAnswer(403, "FORBIDDEN");
+    EXPECT_EQ(controllerFailureOf(rejected.controller.authorizationContext(60))->status(), 403);
     EXPECT_FALSE(rejected.current());
     EXPECT_FALSE(rejected.stored());
 
-    Fixture offline;
+    ControllerFixture offline;
     offline.seed(session(sessionT0));
     offline.tokenFailure = platform::HttpError{platform::HttpError::Kind::unreachable, "refused"};
-    EXPECT_EQ(failureOf(offline.controller.authorizationContext(60)), Error::network(L("error.net.generic")));
+    EXPECT_EQ(controllerFailureOf(offline.controller.authorizationContext(60)), Error::network(L("error.net.generic")));
     EXPECT_TRUE(offline.current());
     offline.tokenFailure.reset();
     EXPECT_EQ(test::waitFor(offline.controller.authorizationContext(60)).accessToken, offline.issuedAccess);
@@ -184,7 +184,7 @@ TEST(CorvathNativeSessionV3Controller, ARejectedRefreshErasesTheSessionAndANetwo
 
 TEST(CorvathNativeSessionV3Controller, AnInstallDuringAFlightCancelsItAndItsWaitersAreSignedOut)
 {
-    Fixture f;
+    ControllerFixture f;
     f.seed(session(sessionT0));
     f.delayAnswers(5);
     QCoro::Task<AuthorizationContext> waiter = f.controller.authorizationContext(60);
@@ -193,14 +193,14 @@ TEST(CorvathNativeSessionV3Controller, AnInstallDuringAFlightCancelsItAndItsWait
     test::waitFor(f.controller.install(fresh));
     EXPECT_TRUE(f.http.requests().front().cancellation->isCancelled());
     f.scheduler.advance(5); // the old refresh is answered all the same
-    EXPECT_EQ(failureOf(std::move(waiter)), CorvathNativeSessionV3Controller::signInRequired());
+    EXPECT_EQ(controllerFailureOf(std::move(waiter)), CorvathNativeSessionV3Controller::signInRequired());
     EXPECT_EQ(f.current(), fresh);
     EXPECT_EQ(f.stored(), fresh);
 }
 
 TEST(CorvathNativeSessionV3Controller, ContextsAreCheckedAgainstTheSessionLifetime)
 {
-    Fixture f;
+    ControllerFixture f;
     f.seed(session(sessionT0 + 3600));
     const AuthorizationContext before = test::waitFor(f.controller.authorizationContext(60));
     const AuthorizationContext renewed = test::waitFor(f.controller.authorizationContextAfterUnauthorized(before));
@@ -214,16 +214,16 @@ TEST(CorvathNativeSessionV3Controller, ContextsAreCheckedAgainstTheSessionLifeti
 
     const CorvathNativeSessionV3 again = session(sessionT0 + 3600);
     test::waitFor(f.controller.install(again));
-    EXPECT_EQ(failureOf(f.controller.authorizationContextAfterUnauthorized(renewed)), CorvathNativeSessionV3Controller::signInRequired());
-    EXPECT_EQ(failureOf(f.controller.requireCurrentAuthorizationContext(renewed)), CorvathNativeSessionV3Controller::signInRequired());
+    EXPECT_EQ(controllerFailureOf(f.controller.authorizationContextAfterUnauthorized(renewed)), CorvathNativeSessionV3Controller::signInRequired());
+    EXPECT_EQ(controllerFailureOf(f.controller.requireCurrentAuthorizationContext(renewed)), CorvathNativeSessionV3Controller::signInRequired());
     EXPECT_EQ(f.tokenRequests, 1);
-    EXPECT_EQ(failureOf(f.controller.authorizationContextFor("u-2")), CorvathNativeSessionV3Controller::signInRequired());
+    EXPECT_EQ(controllerFailureOf(f.controller.authorizationContextFor("u-2")), CorvathNativeSessionV3Controller::signInRequired());
     EXPECT_EQ(test::waitFor(f.controller.authorizationContextFor("u-1")).accessToken, again.accessToken);
 }
 
 TEST(CorvathNativeSessionV3Controller, AfterSignOutNoSessionIsReadEvenWhenClearingFailed)
 {
-    Fixture f;
+    ControllerFixture f;
     f.seed(session(sessionT0 + 3600));
     f.keychain.fail(Place::dataProtection, test::FakeKeychain::Operation::remove, platform::Keychain::locked);
     f.keychain.fail(Place::login, test::FakeKeychain::Operation::remove, platform::Keychain::locked);
@@ -233,13 +233,13 @@ TEST(CorvathNativeSessionV3Controller, AfterSignOutNoSessionIsReadEvenWhenCleari
     EXPECT_EQ(f.revokeBodies.size(), 1);
     f.keychain.calls.clear();
     EXPECT_FALSE(f.current());
-    EXPECT_EQ(failureOf(f.controller.authorizationContext(60)), CorvathNativeSessionV3Controller::signInRequired());
+    EXPECT_EQ(controllerFailureOf(f.controller.authorizationContext(60)), CorvathNativeSessionV3Controller::signInRequired());
     EXPECT_TRUE(f.keychain.calls.isEmpty());
 }
 
 TEST(CorvathNativeSessionV3Controller, SignOutRefreshesAnEndingTokenFirstAndRevokesTheNewOne)
 {
-    Fixture f;
+    ControllerFixture f;
     f.seed(session(sessionT0 + 59));
     test::waitFor(f.controller.signOut(true));
     EXPECT_EQ(f.tokenRequests, 1);
@@ -249,25 +249,25 @@ TEST(CorvathNativeSessionV3Controller, SignOutRefreshesAnEndingTokenFirstAndRevo
     EXPECT_FALSE(f.current());
     EXPECT_FALSE(f.stored());
 
-    Fixture refreshFails;
+    ControllerFixture refreshFails;
     refreshFails.seed(session(sessionT0 + 10));
-    refreshFails.tokenFailure = problem(500, "INTERNAL");
-    EXPECT_EQ(failureOf(refreshFails.controller.signOut(true)), Error::server(500, "INTERNAL", "No."));
+    refreshFails.tokenFailure = problemAnswer(500, "INTERNAL");
+    EXPECT_EQ(controllerFailureOf(refreshFails.controller.signOut(true)), Error::server(500, "INTERNAL", "No."));
     EXPECT_TRUE(refreshFails.revokeBodies.isEmpty());
     EXPECT_FALSE(refreshFails.current());
     EXPECT_FALSE(refreshFails.stored());
 
-    Fixture revokeFails;
+    ControllerFixture revokeFails;
     const CorvathNativeSessionV3 seeded = session(sessionT0 + 3600);
     revokeFails.seed(seeded);
     revokeFails.revokeAnswer = platform::HttpError{platform::HttpError::Kind::timedOut, "slow"};
-    EXPECT_EQ(failureOf(revokeFails.controller.signOut(true)), Error::network(L("error.net.generic")));
+    EXPECT_EQ(controllerFailureOf(revokeFails.controller.signOut(true)), Error::network(L("error.net.generic")));
     EXPECT_EQ(revokeFails.tokenRequests, 0);
     EXPECT_TRUE(revokeFails.revokeBodies.front().contains(seeded.refreshToken.toUtf8()));
     EXPECT_FALSE(revokeFails.current());
     EXPECT_FALSE(revokeFails.stored());
 
-    Fixture localOnly;
+    ControllerFixture localOnly;
     localOnly.seed(session(sessionT0 + 3600));
     test::waitFor(localOnly.controller.signOut(false));
     EXPECT_TRUE(localOnly.http.requests().empty());
@@ -276,7 +276,7 @@ TEST(CorvathNativeSessionV3Controller, SignOutRefreshesAnEndingTokenFirstAndRevo
 
 TEST(CorvathNativeSessionV3Controller, AStoredSessionOfAnotherEnvironmentIsErasedAtFirstUse)
 {
-    Fixture f;
+    ControllerFixture f;
     CorvathNativeSessionV3 elsewhere = session(sessionT0 + 3600);
     elsewhere.environment = "6f17ce23c63551905c93";
     f.seed(elsewhere);
@@ -287,7 +287,7 @@ TEST(CorvathNativeSessionV3Controller, AStoredSessionOfAnotherEnvironmentIsErase
 
 TEST(CorvathNativeSessionV3Controller, ASignOutAskedWhileAnInstallWaitsOnTheKeyringRunsAfterIt)
 {
-    Fixture f;
+    ControllerFixture f;
     f.keychain.hold();
     QCoro::Task<void> install = f.controller.install(session(sessionT0 + 3600));
     QCoro::Task<void> signOut = f.controller.signOut(false);
@@ -303,13 +303,13 @@ TEST(CorvathNativeSessionV3Controller, ASignOutAskedWhileAnInstallWaitsOnTheKeyr
 
 TEST(CorvathNativeSessionV3Controller, AnInvalidInstallChangesNothing)
 {
-    Fixture f;
+    ControllerFixture f;
     const CorvathNativeSessionV3 first = session(sessionT0 + 3600);
     f.seed(first);
     const AuthorizationContext context = test::waitFor(f.controller.authorizationContext(60));
     CorvathNativeSessionV3 broken = session(sessionT0 + 3600);
     broken.refreshToken.chop(1);
-    EXPECT_EQ(failureOf(f.controller.install(broken)), Error::invalidServerResponse());
+    EXPECT_EQ(controllerFailureOf(f.controller.install(broken)), Error::invalidServerResponse());
     test::waitFor(f.controller.requireCurrentAuthorizationContext(context));
     EXPECT_EQ(f.stored(), first);
 }

@@ -50,12 +50,12 @@ platform::HttpResult problem(int status, const char *code, const char *detail = 
 const platform::HttpResult ok = answer(200, "application/json", R"({"value":"fine"})");
 
 template <typename Result>
-std::optional<CorvathV3APIError> failureOf(QCoro::Task<Result> task)
+std::optional<CorvathV3APIError> apiFailureOf(QCoro::Task<Result> task)
 {
     return test::failureOf<CorvathV3APIError>(std::move(task));
 }
 
-struct Fixture {
+struct ApiFixture {
     FakeAuthorizationSource sessions;
     FakeHttpTransport http;
     CorvathV3APIClient client{QUrl("https://api.melnor.me"), sessions, http};
@@ -81,7 +81,7 @@ struct Fixture {
 
 TEST(CorvathV3APIClient, SendsTheFixedHeadersInOrderAndAuthorisesWithTheCurrentContext)
 {
-    Fixture f;
+    ApiFixture f;
     f.http.setHandler([](const auto &) { return ok; });
     EXPECT_EQ(test::waitFor(f.client.get<Echo>("/api/v3//tavrix/me/")).value, "fine");
     EXPECT_EQ(test::waitFor(f.client.put<Echo>("api/v3/tavrix/favorites", {{"a", "x/y"}}, QString("vaskor:0f8fad5b-d9cb-469f-a165-70867728950e"))).value, "fine");
@@ -104,7 +104,7 @@ TEST(CorvathV3APIClient, AsksForChineseOnlyInEitherChineseInterface)
     const std::pair<const char *, QByteArray> cases[] = {{"zh-Hans", "zh"}, {"zh-Hant", "zh"}, {"ja", "en"}, {"en", "en"}};
     for (const auto &[code, expected] : cases) {
         test::ChosenLanguage language(code);
-        Fixture f;
+        ApiFixture f;
         f.http.setHandler([](const auto &) { return ok; });
         test::waitFor(f.client.get<Echo>("x"));
         EXPECT_EQ(f.header(0, "Accept-Language"), expected) << code;
@@ -113,9 +113,9 @@ TEST(CorvathV3APIClient, AsksForChineseOnlyInEitherChineseInterface)
 
 TEST(CorvathV3APIClient, PublicGetNeverAuthorisesNorRetries)
 {
-    Fixture f;
+    ApiFixture f;
     f.http.setHandler([](const auto &) { return problem(401, "TOKEN_EXPIRED"); });
-    const auto error = failureOf(f.client.publicGet<Echo>("/api/v3/public"));
+    const auto error = apiFailureOf(f.client.publicGet<Echo>("/api/v3/public"));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), 401);
     EXPECT_EQ(f.http.requests().size(), 1u);
@@ -125,7 +125,7 @@ TEST(CorvathV3APIClient, PublicGetNeverAuthorisesNorRetries)
 
 TEST(CorvathV3APIClient, A401WithAProblemDocumentRenewsOnceAndResendsTheSameRequest)
 {
-    Fixture f;
+    ApiFixture f;
     int count = 0;
     f.http.setHandler([&](const auto &) { return ++count == 1 ? problem(401, "TOKEN_EXPIRED") : ok; });
     EXPECT_EQ(test::waitFor(f.client.post<Echo>("/api/v3/x", {{"n", 1}}, "0123456789abcdef")).value, "fine");
@@ -138,10 +138,10 @@ TEST(CorvathV3APIClient, A401WithAProblemDocumentRenewsOnceAndResendsTheSameRequ
 
 TEST(CorvathV3APIClient, ASecond401IsRaisedWithTheSecondDocument)
 {
-    Fixture f;
+    ApiFixture f;
     int count = 0;
     f.http.setHandler([&](const auto &) { return ++count == 1 ? problem(401, "TOKEN_EXPIRED") : problem(401, "REVOKED", "Signed out", "req-2"); });
-    EXPECT_EQ(failureOf(f.client.get<Echo>("x")), CorvathV3APIError::http(401, "REVOKED", "Signed out", "req-2"));
+    EXPECT_EQ(apiFailureOf(f.client.get<Echo>("x")), CorvathV3APIError::http(401, "REVOKED", "Signed out", "req-2"));
     EXPECT_EQ(f.http.requests().size(), 2u);
 }
 
@@ -154,14 +154,14 @@ TEST(CorvathV3APIClient, OnlyA401WithAValid401DocumentIsRetried)
         answer(401, "application/problem+json", problemBody(403, "FORBIDDEN")),
     };
     for (const auto &result : cases) {
-        Fixture f;
+        ApiFixture f;
         f.http.setHandler([&](const auto &) { return result; });
-        EXPECT_EQ(failureOf(f.client.get<Echo>("x")), CorvathV3APIError::invalidResponse());
+        EXPECT_EQ(apiFailureOf(f.client.get<Echo>("x")), CorvathV3APIError::invalidResponse());
         EXPECT_EQ(f.http.requests().size(), 1u);
     }
-    Fixture forbidden;
+    ApiFixture forbidden;
     forbidden.http.setHandler([](const auto &) { return problem(403, "FORBIDDEN"); });
-    EXPECT_EQ(failureOf(forbidden.client.get<Echo>("x"))->status(), 403);
+    EXPECT_EQ(apiFailureOf(forbidden.client.get<Echo>("x"))->status(), 403);
     EXPECT_EQ(forbidden.http.requests().size(), 1u);
 }
 
@@ -169,8 +169,8 @@ TEST(CorvathV3APIClient, RefusedIdempotencyKeysSendNothing)
 {
     const QString refused[] = {QString(15, 'k'), QString(129, 'k'), "0123456789 abcdef", QString::fromUtf8("0123456789abcdeé")};
     for (const QString &key : refused) {
-        Fixture f;
-        EXPECT_EQ(failureOf(f.client.put<Echo>("x", {}, key)), CorvathV3APIError::invalidResponse()) << key.toStdString();
+        ApiFixture f;
+        EXPECT_EQ(apiFailureOf(f.client.put<Echo>("x", {}, key)), CorvathV3APIError::invalidResponse()) << key.toStdString();
         EXPECT_TRUE(f.http.requests().empty());
         EXPECT_TRUE(f.sessions.calls.isEmpty());
     }
@@ -192,9 +192,9 @@ TEST(CorvathV3APIClient, OnlyA200JSONAnswerThatDecodesIsASuccess)
         {answer(200, "application/json", R"([1,2])"), false},
     };
     for (const auto &[result, accepted] : cases) {
-        Fixture f;
+        ApiFixture f;
         f.http.setHandler([&](const auto &) { return result; });
-        const auto error = failureOf(f.client.get<Echo>("x"));
+        const auto error = apiFailureOf(f.client.get<Echo>("x"));
         EXPECT_EQ(!error, accepted);
         if (error) {
             EXPECT_EQ(*error, CorvathV3APIError::invalidResponse());
@@ -230,9 +230,9 @@ TEST(CorvathV3APIClient, ProblemDocumentsMustKeepEverySixRules)
 
 TEST(CorvathV3APIClient, MapsTheSourcesFailures)
 {
-    Fixture f;
+    ApiFixture f;
     f.sessions.failure = FakeAuthorizationSource::signInRequired();
-    EXPECT_EQ(failureOf(f.client.get<Echo>("x")), CorvathV3APIError::http(401, "AUTH_REQUIRED", "Please sign in again.", "native-auth"));
+    EXPECT_EQ(apiFailureOf(f.client.get<Echo>("x")), CorvathV3APIError::http(401, "AUTH_REQUIRED", "Please sign in again.", "native-auth"));
     EXPECT_TRUE(f.http.requests().empty());
 
     const auto mapped = [](const CorvathNativeAuthV3Error &error) {
@@ -245,11 +245,11 @@ TEST(CorvathV3APIClient, MapsTheSourcesFailures)
 
 TEST(CorvathV3APIClient, AGivenContextOfAnOldGenerationIsRefusedBeforeSending)
 {
-    Fixture f;
+    ApiFixture f;
     f.http.setHandler([](const auto &) { return ok; });
     AuthorizationContext old = f.sessions.current;
     old.generation = QUuid::createUuid();
-    EXPECT_EQ(failureOf(f.client.get<Echo>("x", old))->code(), "AUTH_REQUIRED");
+    EXPECT_EQ(apiFailureOf(f.client.get<Echo>("x", old))->code(), "AUTH_REQUIRED");
     EXPECT_TRUE(f.http.requests().empty());
     EXPECT_EQ(test::waitFor(f.client.get<Echo>("x", f.sessions.current)).value, "fine");
     EXPECT_EQ(f.sessions.calls.first(), "confirm " + QString(43, 'a'));
@@ -307,7 +307,7 @@ TEST(CorvathV3APIClientOverTLSTable, EachServerFailureEndsAsOneError)
         SCOPED_TRACE(c.what);
         OverTLS f;
         f.server.setHandler([&](const auto &) { return c.answer; });
-        EXPECT_EQ(failureOf(f.start()), c.error);
+        EXPECT_EQ(apiFailureOf(f.start()), c.error);
         EXPECT_EQ(f.server.requestCount(), c.requests);
         for (const auto &request : f.server.requests())
             EXPECT_EQ(request.target, "/api/v3/tavrix/me");
@@ -332,7 +332,7 @@ TEST(CorvathV3APIClientAgainstTheService, RenewsAnExpiredTokenOnceThenReadsAndWr
     EXPECT_EQ(f.server.requests().last().header("Content-Type"), "application/json");
 
     service.injectFault("/api/v3/tavrix/favorites", FakeCorvathService::problem(503, "MAINTENANCE", "Back soon"));
-    EXPECT_EQ(failureOf(f.client.send(put))->status(), 503);
+    EXPECT_EQ(apiFailureOf(f.client.send(put))->status(), 503);
     EXPECT_EQ(test::waitFor(f.client.send(put))["total"], 0) << "a fault stands in for one answer only";
 }
 
@@ -344,7 +344,7 @@ TEST_F(CorvathV3APIClientOverTLS, AServerThatNeverAnswersTimesOutAfterTwentyVirt
     scheduler.advance(19);
     EXPECT_FALSE(task.isReady());
     scheduler.advance(1);
-    EXPECT_EQ(failureOf(std::move(task)), CorvathV3APIError::network(L("error.net.generic")));
+    EXPECT_EQ(apiFailureOf(std::move(task)), CorvathV3APIError::network(L("error.net.generic")));
 }
 
 TEST_F(CorvathV3APIClientOverTLS, ACancelledRequestEndsAtOnceAsANetworkFailure)
@@ -354,7 +354,7 @@ TEST_F(CorvathV3APIClientOverTLS, ACancelledRequestEndsAtOnceAsANetworkFailure)
     QCoro::Task<nlohmann::json> task = client.send(call);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 1; }));
     call.cancellation->cancel();
-    EXPECT_EQ(failureOf(std::move(task))->kind(), CorvathV3APIError::Kind::network);
+    EXPECT_EQ(apiFailureOf(std::move(task))->kind(), CorvathV3APIError::Kind::network);
 }
 
 TEST(CorvathV3APIClientOverUntrustedTLS, AnUntrustedCertificateIsANetworkFailureWithNothingReceived)
@@ -364,6 +364,6 @@ TEST(CorvathV3APIClientOverUntrustedTLS, AnUntrustedCertificateIsANetworkFailure
     platform::HttpClient http(scheduler);
     FakeAuthorizationSource sessions(CorvathV3Configuration::storageNamespace(server.url("")));
     CorvathV3APIClient client(server.url(""), sessions, http);
-    EXPECT_EQ(failureOf(client.get<Echo>("x"))->kind(), CorvathV3APIError::Kind::network);
+    EXPECT_EQ(apiFailureOf(client.get<Echo>("x"))->kind(), CorvathV3APIError::Kind::network);
     EXPECT_EQ(server.requestCount(), 0);
 }

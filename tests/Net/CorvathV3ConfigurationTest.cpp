@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 using namespace tavrix;
-using Error = CorvathV3Configuration::ConfigurationError;
+using ConfigurationError = CorvathV3Configuration::ConfigurationError;
 
 namespace {
 
@@ -22,9 +22,9 @@ CorvathV3Configuration::Result select(std::optional<QString> mode, std::optional
     return CorvathV3Configuration::appEnvironment(mode, configured, environmentWith(variable));
 }
 
-std::optional<Error> errorOf(const CorvathV3Configuration::Result &result)
+std::optional<ConfigurationError> errorOf(const CorvathV3Configuration::Result &result)
 {
-    if (const auto *error = std::get_if<Error>(&result))
+    if (const auto *error = std::get_if<ConfigurationError>(&result))
         return *error;
     return std::nullopt;
 }
@@ -44,21 +44,21 @@ TEST(CorvathV3Configuration, EachModeReadsOnlyItsOwnOriginSource)
 {
     struct Case {
         std::optional<QString> mode, configured, variable;
-        std::optional<Error> error;
+        std::optional<ConfigurationError> error;
         QString base;
     };
     const Case cases[] = {
-        {" staging", "https://s.example.com", {}, Error::invalidMode, {}},
-        {"", {}, {}, Error::invalidMode, {}},
-        {std::nullopt, "https://s.example.com", "https://d.example.com", Error::invalidMode, {}},
-        {"Staging", {}, "https://d.example.com", Error::missingOrigin, {}},
-        {"staging", "", {}, Error::missingOrigin, {}},
-        {"development", "https://s.example.com", {}, Error::missingOrigin, {}},
-        {"staging", "   ", {}, Error::unsafeOrigin, {}},
+        {" staging", "https://s.example.com", {}, ConfigurationError::invalidMode, {}},
+        {"", {}, {}, ConfigurationError::invalidMode, {}},
+        {std::nullopt, "https://s.example.com", "https://d.example.com", ConfigurationError::invalidMode, {}},
+        {"Staging", {}, "https://d.example.com", ConfigurationError::missingOrigin, {}},
+        {"staging", "", {}, ConfigurationError::missingOrigin, {}},
+        {"development", "https://s.example.com", {}, ConfigurationError::missingOrigin, {}},
+        {"staging", "   ", {}, ConfigurationError::unsafeOrigin, {}},
         {"staging", "https://s.example.com", "https://d.example.com", {}, "https://s.example.com"},
         {"DEVELOPMENT", "https://s.example.com", "https://127.0.0.1:8443", {}, "https://127.0.0.1:8443"},
-        {"staging", "https://API.melnor.ME./", {}, Error::productionOriginInNonProduction, {}},
-        {"development", {}, "https://api.melnor.me:443", Error::productionOriginInNonProduction, {}},
+        {"staging", "https://API.melnor.ME./", {}, ConfigurationError::productionOriginInNonProduction, {}},
+        {"development", {}, "https://api.melnor.me:443", ConfigurationError::productionOriginInNonProduction, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode.value_or("<absent>").toStdString() + " " + c.configured.value_or("-").toStdString());
@@ -111,9 +111,9 @@ TEST(CorvathV3Configuration, NamespacesArePinned)
 
 TEST(CorvathV3Configuration, TheStartFailureNamesTheKeyAndWhatItAccepts)
 {
-    EXPECT_TRUE(CorvathV3Configuration::explain(Error::missingOrigin, "Staging").contains("TavrixAPIBaseURL"));
-    EXPECT_TRUE(CorvathV3Configuration::explain(Error::unsafeOrigin, "development").contains("TAVRIX_API_BASE"));
-    EXPECT_TRUE(CorvathV3Configuration::explain(Error::unsafeOrigin, "development").contains("https"));
-    const QString mode = CorvathV3Configuration::explain(Error::invalidMode, std::nullopt);
+    EXPECT_TRUE(CorvathV3Configuration::explain(ConfigurationError::missingOrigin, "Staging").contains("TavrixAPIBaseURL"));
+    EXPECT_TRUE(CorvathV3Configuration::explain(ConfigurationError::unsafeOrigin, "development").contains("TAVRIX_API_BASE"));
+    EXPECT_TRUE(CorvathV3Configuration::explain(ConfigurationError::unsafeOrigin, "development").contains("https"));
+    const QString mode = CorvathV3Configuration::explain(ConfigurationError::invalidMode, std::nullopt);
     EXPECT_TRUE(mode.contains("TavrixAPIEnvironment") && mode.contains("\"staging\"")) << mode.toStdString();
 }

@@ -35,13 +35,13 @@ AuthenticatorVaultKeyMaterial material()
 }
 
 template <typename Result>
-std::optional<CorvathV3SecureStoreError> failureOf(QCoro::Task<Result> task)
+std::optional<CorvathV3SecureStoreError> storeFailureOf(QCoro::Task<Result> task)
 {
     return test::failureOf<CorvathV3SecureStoreError>(std::move(task));
 }
 
-struct Fixture {
-    explicit Fixture(QString environment = QStringLiteral("production")) : store(makeStore(std::move(environment))) {}
+struct StoreFixture {
+    explicit StoreFixture(QString environment = QStringLiteral("production")) : store(makeStore(std::move(environment))) {}
 
     KeychainCorvathV3SessionStore makeStore(QString environment)
     {
@@ -73,11 +73,11 @@ struct Fixture {
 
 TEST(KeychainCorvathV3SessionStore, NamesItsItemsPerEnvironment)
 {
-    Fixture production;
+    StoreFixture production;
     EXPECT_EQ(production.store.sessionAccount(), "native-session");
     EXPECT_EQ(production.store.invalidationKey(), tombstone);
     EXPECT_EQ(KeychainCorvathV3SessionStore::vaultAccount("U", "production"), "vault-key:U");
-    Fixture other(staging);
+    StoreFixture other(staging);
     EXPECT_EQ(other.store.sessionAccount(), "native-session:" + staging);
     EXPECT_EQ(other.store.invalidationKey(), tombstone + "." + staging);
     EXPECT_EQ(KeychainCorvathV3SessionStore::vaultAccount("U", staging), "vault-key:" + staging + ":U");
@@ -87,7 +87,7 @@ TEST(KeychainCorvathV3SessionStore, NamesItsItemsPerEnvironment)
 
 TEST(KeychainCorvathV3SessionStore, ASaveLandsInDataProtectionAndRemovesTheOldLoginCopy)
 {
-    Fixture f;
+    StoreFixture f;
     f.keychain.put(Place::login, "native-session", "stale");
     f.save(session());
     EXPECT_EQ(f.keychain.calls, (QStringList{"write dataProtection native-session", "remove login native-session"}));
@@ -98,7 +98,7 @@ TEST(KeychainCorvathV3SessionStore, ASaveLandsInDataProtectionAndRemovesTheOldLo
 
 TEST(KeychainCorvathV3SessionStore, FallsBackToLoginWhenDataProtectionRefuses)
 {
-    Fixture f;
+    StoreFixture f;
     test::LogCapture log;
     f.keychain.fail(Place::dataProtection, Operation::write, platform::Keychain::locked);
     f.save(session());
@@ -107,44 +107,44 @@ TEST(KeychainCorvathV3SessionStore, FallsBackToLoginWhenDataProtectionRefuses)
     EXPECT_EQ(f.load(), session()) << "a missing data-protection item reads the login copy";
 
     f.keychain.fail(Place::login, Operation::write, platform::Keychain::noSecretService);
-    EXPECT_EQ(failureOf(f.store.saveSession(session())), CorvathV3SecureStoreError::keychain(platform::Keychain::noSecretService));
+    EXPECT_EQ(storeFailureOf(f.store.saveSession(session())), CorvathV3SecureStoreError::keychain(platform::Keychain::noSecretService));
 }
 
 TEST(KeychainCorvathV3SessionStore, OnlyAMissingDataProtectionItemFallsThroughToLogin)
 {
-    Fixture f;
+    StoreFixture f;
     f.keychain.put(Place::login, "native-session", platform::JsonWriter::compact(session().toJson()));
     f.keychain.fail(Place::dataProtection, Operation::read, platform::Keychain::timedOut);
-    EXPECT_EQ(failureOf(f.store.loadSession()), CorvathV3SecureStoreError::keychain(platform::Keychain::timedOut));
+    EXPECT_EQ(storeFailureOf(f.store.loadSession()), CorvathV3SecureStoreError::keychain(platform::Keychain::timedOut));
     f.keychain.heal();
     f.keychain.put(Place::dataProtection, "native-session", "{not json");
-    EXPECT_EQ(failureOf(f.store.loadSession()), CorvathV3SecureStoreError::encodingFailed());
+    EXPECT_EQ(storeFailureOf(f.store.loadSession()), CorvathV3SecureStoreError::encodingFailed());
     f.keychain.put(Place::dataProtection, "native-session", R"({"accessToken":"a"})");
-    EXPECT_EQ(failureOf(f.store.loadSession()), CorvathV3SecureStoreError::encodingFailed());
+    EXPECT_EQ(storeFailureOf(f.store.loadSession()), CorvathV3SecureStoreError::encodingFailed());
 }
 
 TEST(KeychainCorvathV3SessionStore, DeleteAsksBothPlacesAndCountsNotFoundAsDone)
 {
-    Fixture f;
+    StoreFixture f;
     test::waitFor(f.store.clearSession());
     EXPECT_EQ(f.keychain.calls, (QStringList{"remove dataProtection native-session", "remove login native-session"}));
     const qint32 locked = platform::Keychain::locked;
     f.keychain.fail(Place::login, Operation::remove, locked);
-    EXPECT_EQ(failureOf(f.store.deleteVaultMaterial("U")), CorvathV3SecureStoreError::keychain(locked));
+    EXPECT_EQ(storeFailureOf(f.store.deleteVaultMaterial("U")), CorvathV3SecureStoreError::keychain(locked));
     f.keychain.fail(Place::dataProtection, Operation::remove, platform::Keychain::failed);
-    EXPECT_EQ(failureOf(f.store.deleteVaultMaterial("U")), CorvathV3SecureStoreError::keychain(platform::Keychain::failed));
+    EXPECT_EQ(storeFailureOf(f.store.deleteVaultMaterial("U")), CorvathV3SecureStoreError::keychain(platform::Keychain::failed));
 }
 
 TEST(KeychainCorvathV3SessionStore, ASignOutSticksEvenWhenTheDeletionFails)
 {
-    Fixture f;
+    StoreFixture f;
     f.save(session());
     f.keychain.hold();
     QCoro::Task<void> clearing = f.store.clearSession();
     EXPECT_TRUE(f.defaults.boolOr(tombstone, false)) << "the tombstone is set before the deletion";
     f.keychain.fail(Place::dataProtection, Operation::remove, platform::Keychain::locked);
     f.keychain.release();
-    EXPECT_EQ(failureOf(std::move(clearing)), CorvathV3SecureStoreError::keychain(platform::Keychain::locked));
+    EXPECT_EQ(storeFailureOf(std::move(clearing)), CorvathV3SecureStoreError::keychain(platform::Keychain::locked));
     EXPECT_TRUE(f.keychain.item(Place::dataProtection, "native-session"));
     EXPECT_EQ(f.load(), std::nullopt);
     EXPECT_EQ(f.loadAfterRelaunch(), std::nullopt);
@@ -152,12 +152,12 @@ TEST(KeychainCorvathV3SessionStore, ASignOutSticksEvenWhenTheDeletionFails)
 
 TEST(KeychainCorvathV3SessionStore, SigningInAgainClearsTheTombstoneOnlyOnceTheItemIsWritten)
 {
-    Fixture f;
+    StoreFixture f;
     f.save(session());
     test::waitFor(f.store.clearSession());
     f.keychain.fail(Place::dataProtection, Operation::write, platform::Keychain::locked);
     f.keychain.fail(Place::login, Operation::write, platform::Keychain::locked);
-    EXPECT_TRUE(failureOf(f.store.saveSession(session("u-2"))));
+    EXPECT_TRUE(storeFailureOf(f.store.saveSession(session("u-2"))));
     EXPECT_TRUE(f.defaults.boolOr(tombstone, false));
     f.keychain.heal();
     f.save(session("u-2"));
@@ -166,22 +166,22 @@ TEST(KeychainCorvathV3SessionStore, SigningInAgainClearsTheTombstoneOnlyOnceTheI
 
 TEST(KeychainCorvathV3SessionStore, ALostTombstoneWriteIsReportedAfterTheRestAndAheadOfADeletionError)
 {
-    Fixture f;
+    StoreFixture f;
     f.save(session());
     f.breakPreferences();
     f.keychain.fail(Place::dataProtection, Operation::remove, platform::Keychain::failed);
-    EXPECT_EQ(failureOf(f.store.clearSession()), CorvathV3SecureStoreError::tombstonePersistenceFailed());
+    EXPECT_EQ(storeFailureOf(f.store.clearSession()), CorvathV3SecureStoreError::tombstonePersistenceFailed());
     EXPECT_TRUE(f.keychain.calls.contains("remove login native-session"));
     EXPECT_EQ(f.load(), std::nullopt) << "the running process still honours the tombstone";
 
     f.keychain.heal();
-    EXPECT_EQ(failureOf(f.store.saveSession(session())), CorvathV3SecureStoreError::tombstonePersistenceFailed());
+    EXPECT_EQ(storeFailureOf(f.store.saveSession(session())), CorvathV3SecureStoreError::tombstonePersistenceFailed());
     EXPECT_TRUE(f.keychain.item(Place::dataProtection, "native-session"));
 }
 
 TEST(KeychainCorvathV3SessionStore, VaultKeysAreKeptPerUserAndSurviveASignOut)
 {
-    Fixture f(staging);
+    StoreFixture f(staging);
     test::waitFor(f.store.saveVaultMaterial(material(), "U"));
     test::waitFor(f.store.clearSession());
     EXPECT_EQ(test::waitFor(f.store.loadVaultMaterial("U")), material());
@@ -198,8 +198,8 @@ TEST(KeychainCorvathV3SessionStore, VaultKeysOfTheWrongLengthAreRefused)
     };
     const std::tuple<int, int, int> refused[] = {{16, 16, 32}, {16, 32, 24}, {32, 32, 32}, {16, 32, 0}};
     for (const auto &[keyId, vault, recovery] : refused) {
-        Fixture f;
+        StoreFixture f;
         f.keychain.put(Place::dataProtection, "vault-key:U", platform::JsonWriter::compact(stored(keyId, vault, recovery)));
-        EXPECT_EQ(failureOf(f.store.loadVaultMaterial("U")), CorvathV3SecureStoreError::encodingFailed()) << keyId << vault << recovery;
+        EXPECT_EQ(storeFailureOf(f.store.loadVaultMaterial("U")), CorvathV3SecureStoreError::encodingFailed()) << keyId << vault << recovery;
     }
 }
