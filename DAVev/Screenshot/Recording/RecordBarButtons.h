@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLabel;
+class QWidget;
 
 namespace tavrix {
 

@@ -4,6 +4,7 @@
 #include "DAVev/Screenshot/Recording/RecordControlBar.h"
 #include "DAVev/Screenshot/Recording/RecordOutlineView.h"
 #include "DAVev/Screenshot/Recording/RecordStartBar.h"
+#include "Platform/Desktop/OverrideRedirectWindow.h"
 #include "Platform/Desktop/Screens.h"
 #include "Platform/Runtime/TimerHandle.h"
 
@@ -19,7 +20,6 @@
 namespace tavrix {
 
 namespace platform {
-class OverrideRedirectWindow;
 class Scheduler;
 } // namespace platform
 
