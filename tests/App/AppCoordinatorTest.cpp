@@ -47,7 +47,7 @@ TEST(AppCoordinator, BuildsEverythingOnceInItsFixedOrder)
               (QStringList{"leftStore", "rightStore", "theme", "launcher", "router", "clipboard", "hotkeyPrefs", "loginItem", "updater",
                            "notchPrefs", "hotkeys", "toast", "colorPicker", "windows", "systemActions", "corvathEnvironment", "account", "authenticator",
                            "launchLog", "permissions", "permissionGate", "permissionUI", "weatherSettings", "calendarSettings",
-                           "frontmostTracker", "observers", "capture", "longCapture",
+                           "frontmostTracker", "observers", "capture", "longCapture", "record",
                            "features", "hotkeyWiring", "session", "panel", "clipboardPanel", "scratchpadPanel", "dropShelfPanel",
                            "goToFolderPanel", "appDockPanel", "folderDockPanel", "toolboxPanel", "systemMonitorPanel",
                            "rightLayerMigrations", "layerSubscriptions"}));

@@ -4,6 +4,7 @@
 #include "DAVev/Screenshot/Recording/RecordControlBar.h"
 #include "DAVev/Screenshot/Recording/RecordOutlineView.h"
 #include "DAVev/Screenshot/Recording/RecordStartBar.h"
+#include "Platform/Desktop/OverrideRedirectWindow.h"
 #include "Platform/Desktop/Screens.h"
 #include "Platform/Runtime/TimerHandle.h"
 
@@ -19,9 +20,8 @@
 namespace tavrix {
 
 namespace platform {
-class OverrideRedirectWindow;
 class Scheduler;
-} // namespace platform
+}
 
 
 // The recording session's own windows besides the selection overlay: the start bar while a
