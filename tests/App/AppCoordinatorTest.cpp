@@ -365,3 +365,50 @@ TEST(AppCoordinator, AMissingKeyboardHookShowsTheAccessibilityGate)
     EXPECT_TRUE(coordinator.permissionGate().isVisible());
     EXPECT_EQ(coordinator.permissionGate().model().permission(), AppPermission::accessibility);
 }
+
+TEST(AppCoordinator, AQuitAsksEachParticipantInTurnAndOnlyAUsersQuitCanBeStayed)
+{
+    struct Case {
+        const char *name;
+        AppCoordinator::QuitReason reason;
+        bool firstStays;
+        bool firstAnswers;
+        QStringList asked;
+        int quits;
+    };
+    using Reason = AppCoordinator::QuitReason;
+    const Case cases[] = {
+        {"user, all done", Reason::user, false, true, {"first", "second"}, 1},
+        {"user, first stays", Reason::user, true, true, {"first"}, 0},
+        {"signal, first would stay", Reason::signal, true, true, {"first", "second"}, 1},
+        {"first never answers", Reason::user, false, false, {"first", "second"}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoordinatorHarness harness;
+        AppCoordinator coordinator(harness.services());
+        QStringList asked;
+        for (const QString &name : {QStringLiteral("first"), QStringLiteral("second")}) {
+            const bool first = name == QLatin1String("first");
+            coordinator.registerQuitParticipant({
+                .name = name,
+                .bound = 5,
+                .ask = [&asked, name, first, c](AppCoordinator::QuitReason, std::function<void(bool)> answer) {
+                    asked << name;
+                    if (!first || c.firstAnswers)
+                        answer(first && c.firstStays);
+                },
+            });
+        }
+        coordinator.requestQuit(c.reason);
+        EXPECT_EQ(harness.quits, c.firstAnswers ? c.quits : 0);
+        harness.scheduler.advance(5);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(harness.quits, c.quits);
+        if (c.firstStays && c.reason == Reason::user) {
+            asked.clear();
+            coordinator.requestQuit(Reason::signal); // a stayed quit can be asked again
+            EXPECT_EQ(harness.quits, 1);
+        }
+    }
+}
