@@ -541,20 +541,28 @@ protected:
     }
 
 
-    // Alt+S over `picture`, `region` dragged out, system audio switched off on the start bar
-    // (no sound server here) and Start: the take runs. The control bar's window.
-    void startRecordingTake(FocusedTestWindow &front, const QRect &region, unsigned long &controlBar)
+    // Alt+S, `region` dragged out (or, when it is a point, the window under it clicked), system
+    // audio switched off on the start bar (no sound server here) and Start: the take runs. The
+    // control bar's window.
+    void startRecordingTake(FocusedTestWindow &front, const QRect &region, unsigned long &controlBar,
+                            const QByteArray &started = "[record] started region")
     {
         const QRect screen(0, 0, 1440, 900);
         ASSERT_TRUE(waitForHotkeys());
         m_display.movePointer(QPoint(1000, 700));
         ASSERT_TRUE(pressUntilTaken(front, "AC02")) << "the application never took Alt+S";
         ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "no overlay over the screen";
-        m_display.movePointer(region.topLeft());
-        m_display.press();
-        m_display.movePointer(region.center());
-        m_display.movePointer(region.topLeft() + QPoint(region.width(), region.height()));
-        m_display.release();
+        if (region.size() == QSize(1, 1)) {
+            m_display.movePointer(region.topLeft() + QPoint(5, 5));
+            m_display.movePointer(region.topLeft());
+            m_display.clickAt(region.topLeft());
+        } else {
+            m_display.movePointer(region.topLeft());
+            m_display.press();
+            m_display.movePointer(region.center());
+            m_display.movePointer(region.topLeft() + QPoint(region.width(), region.height()));
+            m_display.release();
+        }
         std::optional<unsigned long> startBar;
         ASSERT_TRUE(waitUntil([&] {
             return (startBar = shownWindowWhere([&](unsigned long window) { return m_display.geometry(window) != screen; }))
@@ -568,7 +576,7 @@ protected:
         const std::optional<QPoint> start = restingAccentButton(QRect(bar->right() - 160, bar->y(), 160, bar->height()));
         ASSERT_TRUE(start) << "no Start button";
         m_display.clickAt(*start);
-        ASSERT_TRUE(waitForLogLine("[record] started region")) << "the take did not start";
+        ASSERT_TRUE(waitForLogLine(started)) << "the take did not start";
         ASSERT_TRUE(waitForLogLine("sys=false")) << "system audio stayed on";
         std::optional<unsigned long> control;
         ASSERT_TRUE(waitUntil([&] {
@@ -992,6 +1000,22 @@ TEST_F(TavrixAppX11, AltSRecordsADraggedRegionUntilStopAndPutsTheMovieOnTheDeskt
                                   "[record] stopped status=2", "capture.record ended: completed"})
         EXPECT_TRUE(waitForLogLine(line)) << line.constData();
     EXPECT_FALSE(m_display.isViewable(controlBar));
+}
+
+TEST_F(TavrixAppX11, AClickedWindowIsRecordedAsThatWindow)
+{
+    FocusedTestWindow front;
+    test::TestWindow other(m_display.get(), QRect(800, 300, 320, 240), 4242, "recorded");
+    ASSERT_TRUE(other.showAndWaitUntilManaged());
+    unsigned long controlBar = 0;
+    ASSERT_NO_FATAL_FAILURE(startRecordingTake(front, QRect(QPoint(960, 420), QSize(1, 1)), controlBar, "[record] started window"));
+    EXPECT_TRUE(applicationLog().contains("[record] config window=" + QByteArray::number(qulonglong(other.id()))))
+        << "another window was recorded";
+    const std::optional<QPoint> stop = redButton(controlBar);
+    ASSERT_TRUE(stop) << "no Stop button";
+    m_display.clickAt(*stop);
+    ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
+    EXPECT_TRUE(waitForLogLine("capture.record ended: completed"));
 }
 
 TEST_F(TavrixAppX11, SigtermDuringATakeSavesItOnTheDesktopBeforeTheApplicationEnds)
