@@ -712,3 +712,62 @@ TEST(RecordSession, QuittingDuringATakeFinishesItOnTheDesktop)
     idle.s().finishForQuit([&done] { ++done; });
     EXPECT_EQ(done, 1);
 }
+
+TEST(RecordSession, EveryEndLeavesNothingRunning)
+{
+    struct End {
+        const char *name;
+        std::function<void(SessionRig &)> run;
+    };
+    const End ends[] = {
+        {"saved",
+         [](SessionRig &rig) {
+             rig.editing();
+             rig.editor->done = true;
+             rig.editor->handOver->onSaved(platform::Places::desktop() + QStringLiteral("/saved.mov"));
+         }},
+        {"discarded",
+         [](SessionRig &rig) {
+             rig.editing();
+             rig.editor->done = true;
+             rig.editor->handOver->onDiscard();
+         }},
+        {"cancelled at the start bar",
+         [](SessionRig &rig) {
+             rig.startBar();
+             rig.s().setMicAudio(true);
+             rig.s().handleEscape();
+         }},
+        {"cancelled while recording",
+         [](SessionRig &rig) {
+             rig.recording();
+             rig.s().finishCancel();
+         }},
+        {"failed start",
+         [](SessionRig &rig) {
+             rig.streams.prepare = [](test::FakeCaptureStream &stream) { stream.startReply = test::FakeCaptureStream::Reply::fail; };
+             rig.s().setCountdownSeconds(0);
+             rig.startBar();
+             rig.s().requestStart();
+             rig.scheduler.advance(RecordSession::startDelay);
+         }},
+    };
+    for (const End &end : ends) {
+        SCOPED_TRACE(end.name);
+        SessionRig rig;
+        end.run(rig);
+        rig.scheduler.runPending();
+        // The bars go on the next turn of the event loop, their animations with them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        rig.scheduler.runPending();
+        EXPECT_FALSE(rig.s().isActive());
+        EXPECT_EQ(rig.scheduler.pendingCount(), 0u);
+        for (const auto &stream : rig.streams.created)
+            EXPECT_FALSE(stream->capturing);
+        EXPECT_EQ(rig.s().systemLevel(), 0.f);
+        EXPECT_EQ(rig.s().micLevel(), 0.f);
+        EXPECT_EQ(rig.s().elapsedText(), "00:00");
+        EXPECT_EQ(rig.s().windows().controlBarWindow(), nullptr);
+        EXPECT_EQ(rig.s().overlay(), nullptr);
+    }
+}
