@@ -143,7 +143,8 @@ RecordSession::RecordSession(Services services, QObject *parent)
       m_windows({.scheduler = m_services.scheduler, .screens = m_services.screens}),
       m_recorder(m_services.captureStreams, m_services.mediaWriters, m_services.scheduler, m_services.queueMode),
       m_previewMeter(m_services.captureStreams, m_services.systemPermissions, m_services.permissionUI,
-                     m_services.scheduler, m_services.queueMode)
+                     m_services.scheduler, m_services.queueMode),
+      m_permissionQueue(QStringLiteral("me.melnor.tavrix.recordpermissions"), m_services.scheduler, m_services.queueMode)
 {
     const platform::Preferences &prefs = m_services.preferences;
     m_clickEffects = prefs.boolValue(sessionClickFxKey).value_or(false);
@@ -975,12 +976,25 @@ void RecordSession::startSystemMeter()
 
 void RecordSession::micToggled(bool before)
 {
-    using Status = platform::AuthorizationStatus;
     if (!m_micAudio || before || !startBarShown()) {
         previewSourceChanged();
         return;
     }
-    switch (m_services.systemPermissions.microphoneStatus()) {
+    const std::uint64_t token = m_token;
+    platform::SystemPermissions &permissions = m_services.systemPermissions;
+    m_permissionQueue.async<platform::AuthorizationStatus>(
+        [&permissions] { return permissions.microphoneStatus(); },
+        [self = QPointer(this), token](platform::AuthorizationStatus status) {
+            // Switched off again, or the flow ended, while the server answered.
+            if (self && self->m_lifecycle.isCurrent(token) && self->m_micAudio && self->startBarShown())
+                self->micStatusArrived(status);
+        });
+}
+
+void RecordSession::micStatusArrived(platform::AuthorizationStatus status)
+{
+    using Status = platform::AuthorizationStatus;
+    switch (status) {
     case Status::authorized:
         previewSourceChanged();
         return;

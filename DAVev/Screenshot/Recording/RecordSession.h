@@ -7,6 +7,7 @@
 #include "DAVev/Screenshot/Recording/ScreenRecorder.h"
 #include "DAVev/Screenshot/Recording/TakeEditor.h"
 #include "DAVev/Screenshot/ScreenCapture.h"
+#include "Platform/Permissions/SystemPermissions.h"
 
 #include <QObject>
 #include <QPointer>
@@ -198,6 +199,7 @@ private:
     void previewSourceChanged();
     void startSystemMeter();
     void micToggled(bool before);
+    void micStatusArrived(platform::AuthorizationStatus status);
     void cameraToggled(bool before);
     void refused(AppPermission permission);
     bool startBarShown() const;
@@ -258,6 +260,8 @@ private:
     QString m_endReason = QStringLiteral("completed");
     // Set while the quit waits for the take's file.
     std::function<void()> m_quitDone;
+    // Asks the sound server whether a microphone is there: a hung server answers late.
+    platform::SerialQueue m_permissionQueue;
 };
 
 } // namespace tavrix

@@ -532,6 +532,7 @@ TEST(RecordSession, LateCallbacksChangeNothing)
     prompt.permissions.microphone = platform::AuthorizationStatus::notDetermined;
     prompt.startBar();
     prompt.s().setMicAudio(true);
+    prompt.scheduler.runPending();
     ASSERT_EQ(prompt.permissions.microphoneRequests.size(), 1u);
     prompt.s().cancel();
     prompt.permissions.microphoneRequests.front()(false);
@@ -585,6 +586,7 @@ TEST(RecordSession, SeparateTracksNeedBothSourcesAndTheCameraIsOffAtEachBegin)
     both.s().setSeparateAudioTracks(true);
     both.startBar();
     both.s().setMicAudio(true);
+    both.scheduler.runPending();
     both.s().setCamera(true);
     both.s().setCountdownSeconds(0);
     both.s().requestStart();
@@ -607,6 +609,7 @@ TEST(RecordSession, ARefusedMicrophoneOrCameraTurnsItsChipOffAndShowsTheGate)
             rig.s().setMicAudio(true);
         else
             rig.s().setCamera(true);
+        rig.scheduler.runPending();
         EXPECT_FALSE(rig.s().micAudio() || rig.s().camera());
         EXPECT_EQ(rig.gates, QList<AppPermission>{permission});
     }
@@ -736,6 +739,7 @@ TEST(RecordSession, EveryEndLeavesNothingRunning)
          [](SessionRig &rig) {
              rig.startBar();
              rig.s().setMicAudio(true);
+             rig.scheduler.runPending();
              rig.s().handleEscape();
          }},
         {"cancelled while recording",
