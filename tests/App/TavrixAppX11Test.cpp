@@ -1004,9 +1004,10 @@ TEST_F(TavrixAppX11, AltSRecordsADraggedRegionUntilStopAndPutsTheMovieOnTheDeskt
 
 TEST_F(TavrixAppX11, AClickedWindowIsRecordedAsThatWindow)
 {
-    FocusedTestWindow front;
+    // Mapped first: the window manager focuses what it maps last, and the keys go to `front`.
     test::TestWindow other(m_display.get(), QRect(800, 300, 320, 240), 4242, "recorded");
     ASSERT_TRUE(other.showAndWaitUntilManaged());
+    FocusedTestWindow front;
     unsigned long controlBar = 0;
     ASSERT_NO_FATAL_FAILURE(startRecordingTake(front, QRect(QPoint(960, 420), QSize(1, 1)), controlBar, "[record] started window"));
     EXPECT_TRUE(applicationLog().contains("[record] config window=" + QByteArray::number(qulonglong(other.id()))))
