@@ -361,9 +361,11 @@ void AppCoordinator::buildRecord()
     });
 }
 
-void AppCoordinator::registerQuitParticipant(QuitParticipant participant)
+void AppCoordinator::registerQuitParticipant(QuitParticipant participant, const QString &before)
 {
-    m_quitParticipants.push_back(std::move(participant));
+    const auto place = std::find_if(m_quitParticipants.begin(), m_quitParticipants.end(),
+                                    [&before](const QuitParticipant &other) { return !before.isEmpty() && other.name == before; });
+    m_quitParticipants.insert(place, std::move(participant));
 }
 
 void AppCoordinator::requestQuit(QuitReason reason)

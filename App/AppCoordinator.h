@@ -172,7 +172,8 @@ public:
         double bound = 1;
         std::function<void(QuitReason, std::function<void(bool stay)> answer)> ask;
     };
-    void registerQuitParticipant(QuitParticipant participant);
+    // Asked after those registered earlier, or just before the one named `before` when there is one.
+    void registerQuitParticipant(QuitParticipant participant, const QString &before = {});
     // The one way out: each participant in the order registered, then the process ends.
     void requestQuit(QuitReason reason);
 

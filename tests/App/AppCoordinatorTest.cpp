@@ -378,10 +378,10 @@ TEST(AppCoordinator, AQuitAsksEachParticipantInTurnAndOnlyAUsersQuitCanBeStayed)
     };
     using Reason = AppCoordinator::QuitReason;
     const Case cases[] = {
-        {"user, all done", Reason::user, false, true, {"first", "second"}, 1},
-        {"user, first stays", Reason::user, true, true, {"first"}, 0},
-        {"signal, first would stay", Reason::signal, true, true, {"first", "second"}, 1},
-        {"first never answers", Reason::user, false, false, {"first", "second"}, 1},
+        {"user, all done", Reason::user, false, true, {"early", "first", "second"}, 1},
+        {"user, first stays", Reason::user, true, true, {"early", "first"}, 0},
+        {"signal, first would stay", Reason::signal, true, true, {"early", "first", "second"}, 1},
+        {"first never answers", Reason::user, false, false, {"early", "first", "second"}, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,6 +400,14 @@ TEST(AppCoordinator, AQuitAsksEachParticipantInTurnAndOnlyAUsersQuitCanBeStayed)
                 },
             });
         }
+        // Registered last, asked before "first".
+        coordinator.registerQuitParticipant({.name = "early",
+                                             .bound = 5,
+                                             .ask = [&asked](AppCoordinator::QuitReason, std::function<void(bool)> answer) {
+                                                 asked << "early";
+                                                 answer(false);
+                                             }},
+                                            "first");
         coordinator.requestQuit(c.reason);
         EXPECT_EQ(harness.quits, c.firstAnswers ? c.quits : 0);
         harness.scheduler.advance(5);
