@@ -54,6 +54,8 @@
 #include "DAVev/Screenshot/CaptureSession.h"
 #include "DAVev/Screenshot/ColorPickerController.h"
 #include "DAVev/Screenshot/LongCaptureSession.h"
+#include "DAVev/Screenshot/Recording/DirectSaveTakeEditor.h"
+#include "DAVev/Screenshot/Recording/RecordSession.h"
 #include "DAVev/System/SystemMonitorPanelController.h"
 #include "DAVev/Translate/TranslatePanelController.h"
 #include "DAVev/UI/ToastController.h"
@@ -321,6 +323,92 @@ void AppCoordinator::buildCapture()
         m_toast->show(L("longcap.failed"), QStringLiteral("exclamationmark.triangle.fill"));
     };
     m_capture->onStartLong = [this](const QRectF &region) { m_longCapture->start(region); };
+    buildRecord();
+}
+
+void AppCoordinator::buildRecord()
+{
+    platform::Scheduler &scheduler = m_services.scheduler;
+    const auto toast = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); };
+    m_record = traced("record", std::make_unique<RecordSession>(RecordSession::Services{
+                                    .scheduler = scheduler,
+                                    .screens = m_services.screens,
+                                    .windowSystem = m_services.windowSystem,
+                                    .grabber = m_services.screenGrabber,
+                                    .captureStreams = m_services.captureStreams,
+                                    .mediaWriters = m_services.mediaWriters,
+                                    .systemPermissions = m_services.systemPermissions,
+                                    .permissionUI = *m_permissionUI,
+                                    .preferences = m_services.defaults,
+                                    .workspace = m_services.workspace,
+                                    .toast = toast,
+                                    .showPermissionGate =
+                                        [this](AppPermission permission) {
+                                            m_permissionGate->require(permission, {}, [] {});
+                                        },
+                                    // The video editor takes over from this stand-in.
+                                    .makeEditor =
+                                        [&scheduler, toast](TakeHandOver handOver) -> std::unique_ptr<TakeEditor> {
+                                        return std::make_unique<DirectSaveTakeEditor>(std::move(handOver), scheduler, toast);
+                                    },
+                                }));
+    m_record->isLoggedInProvider = [self = QPointer(this)] { return self && self->m_account->isLoggedIn(); };
+    RecordSession *record = m_record.get();
+    registerQuitParticipant({
+        .name = QStringLiteral("record"),
+        // The recorder's own limits: the capture's stop, then the writer's watchdog.
+        .bound = ScreenRecorder::captureStopLimitSeconds + ScreenRecorder::watchdogSeconds + 1,
+        .ask = [record](QuitReason, std::function<void(bool)> answer) {
+            record->finishForQuit([answer = std::move(answer)] { answer(false); });
+        },
+    });
+}
+
+void AppCoordinator::registerQuitParticipant(QuitParticipant participant, const QString &before)
+{
+    const auto place = std::find_if(m_quitParticipants.begin(), m_quitParticipants.end(),
+                                    [&before](const QuitParticipant &other) { return !before.isEmpty() && other.name == before; });
+    m_quitParticipants.insert(place, std::move(participant));
+}
+
+void AppCoordinator::requestQuit(QuitReason reason)
+{
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    Log::event(QStringLiteral("app"), reason == QuitReason::signal ? QStringLiteral("quit requested by a signal")
+                                                                   : QStringLiteral("quit requested"));
+    askQuitParticipant(0, reason);
+}
+
+void AppCoordinator::askQuitParticipant(std::size_t index, QuitReason reason)
+{
+    if (index >= m_quitParticipants.size()) {
+        m_services.quit();
+        return;
+    }
+    const QuitParticipant &participant = m_quitParticipants[index];
+    // Whichever comes first, the answer or the bound, moves the sequence on; the other is ignored.
+    auto answered = std::make_shared<bool>(false);
+    auto bound = std::make_shared<platform::TimerHandle>();
+    const QPointer self(this);
+    *bound = m_services.scheduler.after(participant.bound, [self, answered, index, reason, name = participant.name] {
+        if (!self || std::exchange(*answered, true))
+            return;
+        Log::error(QStringLiteral("app"), QStringLiteral("quit went on without ") + name + QStringLiteral(": no answer in time"));
+        self->askQuitParticipant(index + 1, reason);
+    });
+    participant.ask(reason, [self, answered, bound, index, reason, name = participant.name](bool stay) {
+        if (!self || std::exchange(*answered, true))
+            return;
+        bound->cancel();
+        if (stay && reason == QuitReason::user) {
+            Log::event(QStringLiteral("app"), QStringLiteral("quit cancelled by ") + name);
+            self->m_quitting = false;
+            return;
+        }
+        self->askQuitParticipant(index + 1, reason);
+    });
 }
 
 // Nothing opens the translation panel but a recognition, and no key toggles it; the tool
@@ -364,6 +452,12 @@ void AppCoordinator::registerFeatures()
                 self->beginScreenshotIfAvailable();
         });
     });
+    router.registerFeature(FeatureID::record, [this] {
+        m_permissionGate->require(AppPermission::screenRecording, {}, [self = QPointer(this)] {
+            if (self)
+                self->beginRecordingIfAvailable();
+        });
+    });
     router.registerFeature(FeatureID::lockScreen, [&system] { system.lockScreen(); });
     router.registerFeature(FeatureID::showDesktop, [&system] { system.showDesktop(); });
     using Slot = WindowManager::Slot;
@@ -387,11 +481,21 @@ void AppCoordinator::registerFeatures()
 // The session refuses a second begin itself; an absent recording counts as inactive.
 void AppCoordinator::beginScreenshotIfAvailable()
 {
-    if (longCaptureActive()) {
+    if (m_record->isActive() || longCaptureActive()) {
         Log::event(QStringLiteral("capture"), QStringLiteral("begin ignored — another capture flow is active"));
         return;
     }
     m_capture->begin();
+}
+
+// The recording refuses a second begin itself.
+void AppCoordinator::beginRecordingIfAvailable()
+{
+    if (m_capture->isActive() || longCaptureActive()) {
+        Log::event(QStringLiteral("record"), QStringLiteral("begin ignored — another capture flow is active"));
+        return;
+    }
+    m_record->begin();
 }
 
 // The sampler stills the screen before its overlay comes up: a launcher still fading out after
@@ -419,7 +523,8 @@ bool AppCoordinator::longCaptureActive() const
 
 bool AppCoordinator::captureOwnsTheScreen() const
 {
-    return (m_capture && m_capture->isActive()) || longCaptureActive();
+    return (m_capture && m_capture->isActive()) || longCaptureActive()
+           || (m_record && m_record->blocksPanelPresentation());
 }
 
 void AppCoordinator::registerPanelToggle(const QString &featureId, const QString &panelName)
@@ -495,6 +600,8 @@ bool AppCoordinator::handleEscape()
         return true;
     if (m_longCapture && m_longCapture->handleEscape())
         return true;
+    if (m_record && m_record->handleEscape())
+        return true;
     if (m_authenticatorPanel && m_authenticatorPanel->handleEscape())
         return true;
     if (m_panel && m_panel->handleEscape())
@@ -549,6 +656,7 @@ void AppCoordinator::buildPanel()
                                   }));
     m_panel->setNotchPrefs(*m_notchPrefs);
     m_panel->setOnToggleNotch([this] { m_notchPrefs->setEnabled(!m_notchPrefs->enabled()); });
+    m_panel->setOnQuit([this] { requestQuit(QuitReason::user); });
     m_switchboard.add(launcherName, PanelSwitchboard::of(*m_panel));
     for (const PanelSession::Layer &layer : session().layers())
         m_hotkeys->setLayerToggle(layer.modifier, [this, side = layer.modifier] { toggleKeyboardPanel(side); });
@@ -819,7 +927,10 @@ void AppCoordinator::installMenuBar()
                     weak->updater().checkForUpdatesByUser();
             },
         .showFeedback = weakly(&AppCoordinator::showFeedback),
-        .quit = m_services.quit,
+        .quit = [weak] {
+            if (weak)
+                weak->requestQuit(QuitReason::user);
+        },
     };
     m_menuBar = std::make_unique<MenuBarController>(
         glyph, commands.togglePanel, [weak, commands](std::function<void()> dismiss) -> QWidget * {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tavrix {
 
@@ -31,6 +32,7 @@ class ColorPickerController;
 class SystemMonitorPanelController;
 class CaptureSession;
 class LongCaptureSession;
+class RecordSession;
 class DropShelfPanelController;
 class FolderWorker;
 class GoToFolderPanelController;
@@ -63,6 +65,8 @@ namespace platform {
 class ActiveApplicationWatcher;
 class ApplicationActivation;
 class Bundle;
+class CaptureStreamFactory;
+class MediaWriterFactory;
 class DesktopSession;
 class HttpTransport;
 class Keychain;
@@ -122,7 +126,11 @@ public:
         platform::Keychain &keychain;
         // Asks the desktop whether the session's owner is present, for the authenticator's lock.
         platform::OwnerAuthentication &ownerAuthentication;
+        // The recorder's frames and files; their notices go to the "record" log.
+        platform::CaptureStreamFactory &captureStreams;
+        platform::MediaWriterFactory &mediaWriters;
         std::function<std::unique_ptr<UpdaterController>()> makeUpdater;
+        // Ends the process; only the quit sequence calls it.
         std::function<void()> quit;
         std::function<void(const QString &step)> trace = {};
         // The machine's wake-ups; none without a system bus.
@@ -155,6 +163,20 @@ public:
     void showFeedback();
     // The support page's address, when the bundle's "TavrixSupportURL" gives a usable one.
     static std::optional<QUrl> feedbackURL(const platform::Bundle &bundle);
+
+    // How a quit was asked for: the user may still be talked out of it, a signal may not.
+    enum class QuitReason { user, signal };
+    // One part of the quit sequence: asked in turn, it answers through `answer`, with true to
+    // stay (heard only for a user's quit), within `bound` seconds or it is passed over.
+    struct QuitParticipant {
+        QString name;
+        double bound = 1;
+        std::function<void(QuitReason, std::function<void(bool stay)> answer)> ask;
+    };
+    // Asked after those registered earlier, or just before the one named `before` when there is one.
+    void registerQuitParticipant(QuitParticipant participant, const QString &before = {});
+    // The one way out: each participant in the order registered, then the process ends.
+    void requestQuit(QuitReason reason);
 
     // Escape from the session's keyboard: offered to each live Escape handler in turn; when
     // none takes it, it goes on to this application's focused widget.
@@ -198,6 +220,7 @@ public:
     AuthenticatorPanelController *authenticatorPanel() const { return m_authenticatorPanel.get(); }
     CaptureSession *capture() const { return m_capture.get(); }
     LongCaptureSession *longCapture() const { return m_longCapture.get(); }
+    RecordSession &record() const { return *m_record; }
     // Made on first use: by the capture's text recognition, which shows it.
     TranslatePanelController &translatePanel();
     // Nothing before the first use.
@@ -221,6 +244,9 @@ private:
     void buildTranslate();
     void registerFeatures();
     void beginScreenshotIfAvailable();
+    void beginRecordingIfAvailable();
+    void buildRecord();
+    void askQuitParticipant(std::size_t index, QuitReason reason);
     void pickColorOnceLauncherIsOut();
     bool longCaptureActive() const;
     // A screenshot or a long capture has the screen: the launcher and settings stay shut.
@@ -274,6 +300,7 @@ private:
     std::unique_ptr<AirDropService> m_airDrop;
     std::unique_ptr<CaptureSession> m_capture;
     std::unique_ptr<LongCaptureSession> m_longCapture;
+    std::unique_ptr<RecordSession> m_record;
     std::unique_ptr<PanelController> m_panel;
     std::unique_ptr<ClipboardHistoryPanelController> m_clipboardPanel;
     std::unique_ptr<SystemMonitorPanelController> m_systemMonitorPanel;
@@ -292,6 +319,8 @@ private:
     std::unique_ptr<MenuBarController> m_menuBar;
     PanelSwitchboard m_switchboard;
     bool m_escapeArmed = false;
+    std::vector<QuitParticipant> m_quitParticipants;
+    bool m_quitting = false;
 };
 
 } // namespace tavrix

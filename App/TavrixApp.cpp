@@ -12,7 +12,9 @@
 #include "Platform/Application/QtApplicationActivation.h"
 #include "Platform/Application/X11ActiveApplicationWatcher.h"
 #include "Platform/Application/XdgAutostartLoginItem.h"
+#include "Platform/Capture/X11CaptureStream.h"
 #include "Platform/Capture/X11ScreenGrabber.h"
+#include "Platform/Media/FFmpegMediaWriterFactory.h"
 #include "Platform/Desktop/LinuxDesktopSession.h"
 #include "Platform/Desktop/LogindSystemWake.h"
 #include "Platform/Desktop/Screens.h"
@@ -198,6 +200,9 @@ int TavrixApp::run(int argc, char *argv[])
     platform::Cld2LanguageDetector languageDetector;
     platform::ApertiumTranslator translator(scheduler);
     platform::LogindSystemWake wake(QDBusConnection::systemBus());
+    const auto recordNotice = [](const QString &line) { Log::event(QStringLiteral("record"), line); };
+    platform::X11CaptureStreamFactory captureStreams(recordNotice);
+    platform::FFmpegMediaWriterFactory mediaWriters(recordNotice);
     platform::X11GlobalEventSource outsideClicks;
     listenForOutsideClicks(outsideClicks);
     AppDelegate delegate(scheduler);
@@ -226,6 +231,8 @@ int TavrixApp::run(int argc, char *argv[])
         .http = http,
         .keychain = keychain,
         .ownerAuthentication = ownerAuthentication,
+        .captureStreams = captureStreams,
+        .mediaWriters = mediaWriters,
         .makeUpdater = [&] { return makeUpdater(bundle, scheduler, http); },
         .quit = [] { QApplication::quit(); },
         .wake = &wake,
@@ -239,7 +246,8 @@ int TavrixApp::run(int argc, char *argv[])
         delegate.coordinator()->receiveSignInCallback(*callback);
 
     platform::UnixSignalWatcher terminationSignals({SIGINT, SIGTERM, SIGHUP});
-    QObject::connect(&terminationSignals, &platform::UnixSignalWatcher::received, &application, [] { QApplication::quit(); });
+    QObject::connect(&terminationSignals, &platform::UnixSignalWatcher::received, delegate.coordinator(),
+                     [coordinator = delegate.coordinator()] { coordinator->requestQuit(AppCoordinator::QuitReason::signal); });
     return QApplication::exec();
 }
 

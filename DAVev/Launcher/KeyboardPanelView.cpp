@@ -440,7 +440,10 @@ std::unique_ptr<QMenu> KeyboardPanelView::makeAccountMenu()
     addRow(QStringLiteral("person.crop.circle"), QStringLiteral("settings.section.account"), false, open(SettingsSection::account));
     addRow(QStringLiteral("gearshape"), QStringLiteral("settings.title"), false, open(SettingsSection::appearance));
     menu->addSeparator();
-    addRow(QStringLiteral("power"), QStringLiteral("menu.quit"), true, [] { QCoreApplication::quit(); });
+    addRow(QStringLiteral("power"), QStringLiteral("menu.quit"), true, [this] {
+        if (m_callbacks.onQuit)
+            m_callbacks.onQuit();
+    });
     return menu;
 }
 

@@ -41,6 +41,7 @@ public:
         std::function<void(SettingsSection)> onOpenSettings;
         std::function<void(LauncherModifier)> onSwitch;
         std::function<void(LauncherModifier, const QString &name)> onRename;
+        std::function<void()> onQuit;
     };
 
     static constexpr double gap = 14;

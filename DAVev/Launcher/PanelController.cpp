@@ -184,6 +184,10 @@ QWidget &PanelController::ensurePanel()
         if (self)
             self->m_session.rename(layer, name);
     };
+    callbacks.onQuit = [self] {
+        if (self && self->m_onQuit)
+            self->m_onQuit();
+    };
     m_keyboard = new KeyboardPanelView(m_session, m_themeStore, m_environment.scheduler, callbacks);
     m_card = new PanelCardView(m_themeStore, m_chrome->presentation(), m_environment.scheduler, m_keyboard,
                                {std::nullopt, KeyboardPanelView::cornerRadius, [] { return false; }}, window);

@@ -98,6 +98,8 @@ public:
     // The shell's own instance, shared with the notch view.
     void setNotchPrefs(NotchPrefs &prefs) { m_notchPrefs = &prefs; }
     void setOnToggleNotch(std::function<void()> onToggleNotch) { m_onToggleNotch = std::move(onToggleNotch); }
+    // The account menu's quit row.
+    void setOnQuit(std::function<void()> onQuit) { m_onQuit = std::move(onQuit); }
 
     // Base card 1246 by 597 times the scale (1.2 while it is being adjusted), plus the shadow
     // margin where the shadow shows.
@@ -142,6 +144,7 @@ private:
     std::unique_ptr<NotchPrefs> m_ownNotchPrefs;
     NotchPrefs *m_notchPrefs;
     std::function<void()> m_onToggleNotch;
+    std::function<void()> m_onQuit;
     std::unique_ptr<ScaledPanelChrome> m_chrome;
     std::unique_ptr<PanelTransition> m_transition;
     QPointer<QWidget> m_panel;

@@ -82,17 +82,34 @@ std::optional<QString> copyBeside(const QString &source, const QString &target, 
 
 QString CaptureFile::fileName(double secondsSince1970)
 {
+    return fileName(QStringLiteral("tavrix_"), QStringLiteral("yyyy-MM-dd_HH.mm.ss"), QStringLiteral("png"), secondsSince1970);
+}
+
+QString CaptureFile::fileName(const QString &prefix, const QString &pattern, const QString &extension,
+                              double secondsSince1970)
+{
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale posix("en_US_POSIX");
-    icu::SimpleDateFormat format(icu::UnicodeString(u"yyyy-MM-dd_HH.mm.ss"), posix, status);
+    icu::SimpleDateFormat format(icu::UnicodeString(reinterpret_cast<const UChar *>(pattern.utf16()), int32_t(pattern.size())),
+                                 posix, status);
     auto calendar = std::make_unique<icu::GregorianCalendar>(icu::TimeZone::detectHostTimeZone(), posix, status);
     if (U_FAILURE(status))
-        return QStringLiteral("tavrix_%1.png").arg(static_cast<qint64>(secondsSince1970));
+        return prefix + QString::number(static_cast<qint64>(secondsSince1970)) + QLatin1Char('.') + extension;
     format.adoptCalendar(calendar.release());
     icu::UnicodeString text;
     format.format(secondsSince1970 * 1000.0, text);
-    return QStringLiteral("tavrix_") + QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length())
-           + QStringLiteral(".png");
+    return prefix + QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length()) + QLatin1Char('.') + extension;
+}
+
+QString CaptureFile::firstFreePath(const QString &folder, const QString &name)
+{
+    const QDir dir(folder);
+    for (int number = 1; number <= maxNumber; ++number) {
+        const QString path = dir.filePath(numbered(name, number));
+        if (!QFileInfo::exists(path))
+            return path;
+    }
+    return dir.filePath(name);
 }
 
 CaptureFile::Result CaptureFile::writeNew(const QString &folder, const QString &name, const QByteArray &png)

@@ -25,6 +25,9 @@ public:
     // "tavrix_yyyy-MM-dd_HH.mm.ss.png" in local time, Gregorian calendar and ASCII digits,
     // whatever the user's locale.
     static QString fileName(double secondsSince1970);
+    // `prefix`, the time by the ICU `pattern`, then "." and `extension`, as above.
+    static QString fileName(const QString &prefix, const QString &pattern, const QString &extension,
+                            double secondsSince1970);
 
     // Puts `png` in a new 0600 file in `folder` (made 0700 when missing) named as placeNew does.
     static Result writeNew(const QString &folder, const QString &name, const QByteArray &png);
@@ -33,6 +36,8 @@ public:
     // another file system is first copied to a hidden 0600 partial file beside its place and
     // removed once the copy is there. When placing fails the source stays where it was.
     static Result placeNew(const QString &source, const QString &folder, const QString &name);
+    // The path of `name` in `folder`, else of "name (2).ext", " (3)" and so on: the first not taken.
+    static QString firstFreePath(const QString &folder, const QString &name);
     // Replaces the file at `path` atomically.
     static Result replace(const QString &path, const QByteArray &png);
 

@@ -47,7 +47,7 @@ TEST(AppCoordinator, BuildsEverythingOnceInItsFixedOrder)
               (QStringList{"leftStore", "rightStore", "theme", "launcher", "router", "clipboard", "hotkeyPrefs", "loginItem", "updater",
                            "notchPrefs", "hotkeys", "toast", "colorPicker", "windows", "systemActions", "corvathEnvironment", "account", "authenticator",
                            "launchLog", "permissions", "permissionGate", "permissionUI", "weatherSettings", "calendarSettings",
-                           "frontmostTracker", "observers", "capture", "longCapture",
+                           "frontmostTracker", "observers", "capture", "longCapture", "record",
                            "features", "hotkeyWiring", "session", "panel", "clipboardPanel", "scratchpadPanel", "dropShelfPanel",
                            "goToFolderPanel", "appDockPanel", "folderDockPanel", "toolboxPanel", "systemMonitorPanel",
                            "rightLayerMigrations", "layerSubscriptions"}));
@@ -364,4 +364,59 @@ TEST(AppCoordinator, AMissingKeyboardHookShowsTheAccessibilityGate)
     harness.scheduler.runPending();
     EXPECT_TRUE(coordinator.permissionGate().isVisible());
     EXPECT_EQ(coordinator.permissionGate().model().permission(), AppPermission::accessibility);
+}
+
+TEST(AppCoordinator, AQuitAsksEachParticipantInTurnAndOnlyAUsersQuitCanBeStayed)
+{
+    struct Case {
+        const char *name;
+        AppCoordinator::QuitReason reason;
+        bool firstStays;
+        bool firstAnswers;
+        QStringList asked;
+        int quits;
+    };
+    using Reason = AppCoordinator::QuitReason;
+    const Case cases[] = {
+        {"user, all done", Reason::user, false, true, {"early", "first", "second"}, 1},
+        {"user, first stays", Reason::user, true, true, {"early", "first"}, 0},
+        {"signal, first would stay", Reason::signal, true, true, {"early", "first", "second"}, 1},
+        {"first never answers", Reason::user, false, false, {"early", "first", "second"}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoordinatorHarness harness;
+        AppCoordinator coordinator(harness.services());
+        QStringList asked;
+        for (const QString &name : {QStringLiteral("first"), QStringLiteral("second")}) {
+            const bool first = name == QLatin1String("first");
+            coordinator.registerQuitParticipant({
+                .name = name,
+                .bound = 5,
+                .ask = [&asked, name, first, c](AppCoordinator::QuitReason, std::function<void(bool)> answer) {
+                    asked << name;
+                    if (!first || c.firstAnswers)
+                        answer(first && c.firstStays);
+                },
+            });
+        }
+        // Registered last, asked before "first".
+        coordinator.registerQuitParticipant({.name = "early",
+                                             .bound = 5,
+                                             .ask = [&asked](AppCoordinator::QuitReason, std::function<void(bool)> answer) {
+                                                 asked << "early";
+                                                 answer(false);
+                                             }},
+                                            "first");
+        coordinator.requestQuit(c.reason);
+        EXPECT_EQ(harness.quits, c.firstAnswers ? c.quits : 0);
+        harness.scheduler.advance(5);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(harness.quits, c.quits);
+        if (c.firstStays && c.reason == Reason::user) {
+            asked.clear();
+            coordinator.requestQuit(Reason::signal); // a stayed quit can be asked again
+            EXPECT_EQ(harness.quits, 1);
+        }
+    }
 }

@@ -20,6 +20,7 @@
 #include "DAVev/Authenticator/AuthenticatorPanelController.h"
 #include "DAVev/Screenshot/LongCaptureBar.h"
 #include "DAVev/Screenshot/LongCaptureSession.h"
+#include "DAVev/Screenshot/Recording/RecordSession.h"
 #include "DAVev/Translate/TranslatePanelController.h"
 #include "DAVev/Translate/TranslatePanelView.h"
 #include "DAVev/UI/ToastController.h"
@@ -402,6 +403,66 @@ TEST_F(AppCoordinatorLongCapture, ARegionWhoseScreenIsGoneTellsTheUserItFailed)
     ASSERT_NE(coordinator->toast().view(), nullptr);
     EXPECT_EQ(coordinator->toast().view()->text(), L("longcap.failed"));
     EXPECT_EQ(coordinator->toast().view()->systemImage(), QStringLiteral("exclamationmark.triangle.fill"));
+}
+
+TEST_F(AppCoordinatorPanels, ARecordingBeingSetUpOwnsTheScreenAndOneRunningDoesNot)
+{
+    harness.permissions.screenCapture = true;
+    harness.grabber.answer = QImage(QSize(1920, 1080), QImage::Format_RGB32);
+    runFeature(FeatureID::record);
+    RecordSession &record = coordinator->record();
+    ASSERT_TRUE(record.isActive());
+    EXPECT_TRUE(harness.keyboard.escapeGrabbed);
+
+    test::LogCapture log;
+    runFeature(FeatureID::screenshot);
+    doubleTap(platform::SessionKeyboard::KeyEvent::Kind::leftAlt, 1000);
+    coordinator->openSettings();
+    settle();
+    EXPECT_FALSE(coordinator->capture()->isActive());
+    EXPECT_EQ(visiblePanels(), QStringList());
+    EXPECT_EQ(log.events().filter(QStringLiteral("ignored")),
+              (QStringList{QStringLiteral("capture: begin ignored — another capture flow is active"),
+                           QStringLiteral("panel: toggle ignored — capture interaction owns the screen"),
+                           QStringLiteral("settings: open ignored — capture interaction owns the screen")}));
+    EXPECT_TRUE(coordinator->handleEscape());
+    EXPECT_FALSE(record.isActive());
+
+    // Recording: the launcher opens, Escape passes on, and a screenshot is still refused.
+    runFeature(FeatureID::record);
+    record.view()->commitSelection(QRectF(300, 200, 400, 300));
+    record.setCountdownSeconds(0);
+    record.requestStart();
+    settle();
+    ASSERT_TRUE(record.isRecording());
+    EXPECT_FALSE(record.blocksPanelPresentation());
+    doubleTap(platform::SessionKeyboard::KeyEvent::Kind::leftAlt, 3000);
+    EXPECT_EQ(visiblePanels(), QStringList{"launcher"});
+    coordinator->togglePanel();
+    settle();
+    EXPECT_TRUE(record.isRecording());
+    runFeature(FeatureID::screenshot);
+    EXPECT_FALSE(coordinator->capture()->isActive());
+    record.finishCancel();
+    // The recorder answers from its own thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        harness.scheduler.runPending();
+        return !record.isActive();
+    }));
+}
+
+TEST_F(AppCoordinatorPanels, ARecordingDuringAScreenshotIsRefused)
+{
+    harness.permissions.screenCapture = true;
+    harness.grabber.answer = QImage(QSize(1920, 1080), QImage::Format_RGB32);
+    runFeature(FeatureID::screenshot);
+    ASSERT_TRUE(coordinator->capture()->isActive());
+    test::LogCapture log;
+    runFeature(FeatureID::record);
+    EXPECT_FALSE(coordinator->record().isActive());
+    EXPECT_TRUE(log.events().contains(QStringLiteral("record: begin ignored — another capture flow is active")));
+    EXPECT_TRUE(coordinator->handleEscape());
+    EXPECT_FALSE(coordinator->capture()->isActive()) << "Escape goes to the screenshot first";
 }
 
 TEST_F(AppCoordinatorPanels, RecognisedTextFromAScreenshotOpensTheTranslationPanel)

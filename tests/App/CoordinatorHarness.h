@@ -7,6 +7,8 @@
 #include "Platform/Runtime/Bundle.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Support/FakeActiveApplicationWatcher.h"
+#include "tests/Support/FakeCaptureStream.h"
+#include "tests/Support/FakeMediaWriter.h"
 #include "tests/Support/FakeApplicationActivation.h"
 #include "tests/Support/FakeDesktopSession.h"
 #include "tests/Support/FakeLanguageDetector.h"
@@ -109,6 +111,8 @@ struct CoordinatorHarness {
             .http = *transport,
             .keychain = keychain,
             .ownerAuthentication = ownerAuthentication,
+            .captureStreams = captureStreams,
+            .mediaWriters = mediaWriters,
             .makeUpdater = [this] {
                 return std::make_unique<UpdaterController>(
                     bundle.infoString("TavrixUpdatePublicKey"), "2.3.4", scheduler,
@@ -165,6 +169,8 @@ struct CoordinatorHarness {
     platform::HttpTransport *transport = &http;
     FakeKeychain keychain;
     FakeOwnerAuthentication ownerAuthentication;
+    FakeCaptureStreamFactory captureStreams;
+    FakeMediaWriterFactory mediaWriters;
     FakeSystemWake wake;
     CountingUpdater *updater = nullptr;
     int silentChecksEver = 0; // by every updater the harness made

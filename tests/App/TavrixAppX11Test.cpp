@@ -540,6 +540,84 @@ protected:
         return before + absorbed;
     }
 
+
+    // Alt+S, `region` dragged out (or, when it is a point, the window under it clicked), system
+    // audio switched off on the start bar (no sound server here) and Start: the take runs. The
+    // control bar's window.
+    void startRecordingTake(FocusedTestWindow &front, const QRect &region, unsigned long &controlBar,
+                            const QByteArray &started = "[record] started region")
+    {
+        const QRect screen(0, 0, 1440, 900);
+        ASSERT_TRUE(waitForHotkeys());
+        m_display.movePointer(QPoint(1000, 700));
+        ASSERT_TRUE(pressUntilTaken(front, "AC02")) << "the application never took Alt+S";
+        ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "no overlay over the screen";
+        if (region.size() == QSize(1, 1)) {
+            m_display.movePointer(region.topLeft() + QPoint(5, 5));
+            m_display.movePointer(region.topLeft());
+            m_display.clickAt(region.topLeft());
+        } else {
+            m_display.movePointer(region.topLeft());
+            m_display.press();
+            m_display.movePointer(region.center());
+            m_display.movePointer(region.topLeft() + QPoint(region.width(), region.height()));
+            m_display.release();
+        }
+        std::optional<unsigned long> startBar;
+        ASSERT_TRUE(waitUntil([&] {
+            return (startBar = shownWindowWhere([&](unsigned long window) { return m_display.geometry(window) != screen; }))
+                .has_value();
+        })) << "no start bar";
+        const std::optional<QRect> bar = placedGeometry(*startBar);
+        ASSERT_TRUE(bar);
+        // The first chip, system audio, sits 14 in from the capsule's left end.
+        m_display.clickAt(QPoint(bar->x() + 14 + 10, bar->center().y()));
+        // Start ends the row; the chips that are on share its accent.
+        const std::optional<QPoint> start = restingAccentButton(QRect(bar->right() - 160, bar->y(), 160, bar->height()));
+        ASSERT_TRUE(start) << "no Start button";
+        m_display.clickAt(*start);
+        ASSERT_TRUE(waitForLogLine(started)) << "the take did not start";
+        ASSERT_TRUE(waitForLogLine("sys=false")) << "system audio stayed on";
+        std::optional<unsigned long> control;
+        ASSERT_TRUE(waitUntil([&] {
+            return (control = shownWindowWhere([&](unsigned long window) {
+                        const QRect area = m_display.geometry(window);
+                        return area != screen && area.height() < 80 && area.width() > 100;
+                    }))
+                .has_value();
+        })) << "no control bar";
+        controlBar = *control;
+    }
+
+    // The centre of the red-filled button in the right half of the control bar.
+    std::optional<QPoint> redButton(unsigned long controlBar) const
+    {
+        const std::optional<QRect> bar = placedGeometry(controlBar);
+        if (!bar)
+            return std::nullopt;
+        const QRect half(bar->center().x(), bar->y(), bar->width() / 2, bar->height());
+        const QImage pixels = PaintedWindow::rootPixels(m_display.get(), half);
+        QRect found;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x) {
+                const QRgb pixel = pixels.pixel(x, y);
+                if (qRed(pixel) > 200 && qGreen(pixel) < 110 && qBlue(pixel) < 110)
+                    found |= QRect(x, y, 1, 1);
+            }
+        return found.isEmpty() ? std::nullopt : std::optional(found.translated(half.topLeft()).center());
+    }
+
+    static QStringList desktopMovies()
+    {
+        const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        return QDir(desktop).entryList({QStringLiteral("tavrix_*.mov")}, QDir::Files);
+    }
+
+    static QStringList temporaryTakes()
+    {
+        return QDir(TestHome::path() + QStringLiteral("/.cache/Tavrix/recordings")).entryList(QDir::Files);
+    }
+
     // Stills come every quarter second; this is long past the first one.
     static constexpr int firstStillMs = 3000;
 
@@ -895,6 +973,65 @@ TEST_F(TavrixAppX11, ARegionGetsTheToolbarAndIsDrawnOnThroughIt)
     ASSERT_TRUE(waitUntil([&] { return !windowCovering(screen) && !m_display.isViewable(*toolbar); }))
         << "Escape left the overlay or the toolbar up";
     EXPECT_TRUE(waitForLogLine("[capture] close"));
+}
+
+TEST_F(TavrixAppX11, AltSRecordsADraggedRegionUntilStopAndPutsTheMovieOnTheDesktop)
+{
+    const QRect area(300, 200, 400, 300);
+    FocusedTestWindow front;
+    PaintedWindow picture(area.topLeft(), PaintedWindow::halfAndChecker(area.size(), kRed));
+    unsigned long controlBar = 0;
+    ASSERT_NO_FATAL_FAILURE(startRecordingTake(front, QRect(320, 220, 301, 201), controlBar));
+    EXPECT_FALSE(temporaryTakes().isEmpty());
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("Escape")}) << "Escape did not reach the window in front";
+    QTest::qWait(1500);
+    const std::optional<QPoint> stop = redButton(controlBar);
+    ASSERT_TRUE(stop) << "no Stop button";
+    m_display.clickAt(*stop);
+
+    ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
+    const QString movie = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/" + desktopMovies().front();
+    EXPECT_EQ(test::modeOf(movie), 0600u);
+    EXPECT_GT(QFileInfo(movie).size(), 0);
+    EXPECT_TRUE(waitUntil([&] { return temporaryTakes().isEmpty(); })) << "the temporary take stayed";
+    for (const QByteArray line : {"[record] selection shown", "[record] config region=", "[record] stop requested",
+                                  "[record] stopped status=2", "capture.record ended: completed"})
+        EXPECT_TRUE(waitForLogLine(line)) << line.constData();
+    EXPECT_FALSE(m_display.isViewable(controlBar));
+}
+
+TEST_F(TavrixAppX11, AClickedWindowIsRecordedAsThatWindow)
+{
+    // Mapped first: the window manager focuses what it maps last, and the keys go to `front`.
+    test::TestWindow other(m_display.get(), QRect(800, 300, 320, 240), 4242, "recorded");
+    ASSERT_TRUE(other.showAndWaitUntilManaged());
+    FocusedTestWindow front;
+    unsigned long controlBar = 0;
+    ASSERT_NO_FATAL_FAILURE(startRecordingTake(front, QRect(QPoint(960, 420), QSize(1, 1)), controlBar, "[record] started window"));
+    EXPECT_TRUE(applicationLog().contains("[record] config window=" + QByteArray::number(qulonglong(other.id()))))
+        << "another window was recorded";
+    const std::optional<QPoint> stop = redButton(controlBar);
+    ASSERT_TRUE(stop) << "no Stop button";
+    m_display.clickAt(*stop);
+    ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
+    EXPECT_TRUE(waitForLogLine("capture.record ended: completed"));
+}
+
+TEST_F(TavrixAppX11, SigtermDuringATakeSavesItOnTheDesktopBeforeTheApplicationEnds)
+{
+    const QRect area(300, 200, 400, 300);
+    FocusedTestWindow front;
+    PaintedWindow picture(area.topLeft(), PaintedWindow::halfAndChecker(area.size(), kRed));
+    unsigned long controlBar = 0;
+    ASSERT_NO_FATAL_FAILURE(startRecordingTake(front, QRect(320, 220, 301, 201), controlBar));
+    QTest::qWait(1500);
+    EXPECT_EQ(terminate(m_first), 0);
+    EXPECT_TRUE(applicationLog().contains("[record] take saved on quit: tavrix_"));
+    ASSERT_EQ(desktopMovies().size(), 1);
+    EXPECT_GT(QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/" + desktopMovies().front()).size(), 0);
+    EXPECT_TRUE(temporaryTakes().isEmpty());
 }
 
 TEST_F(TavrixAppX11, ADoubleClickCopiesTheRegionToTheClipboardAndTheDesktop)

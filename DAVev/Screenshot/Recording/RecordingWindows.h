@@ -21,7 +21,7 @@ namespace tavrix {
 
 namespace platform {
 class Scheduler;
-} // namespace platform
+}
 
 
 // The recording session's own windows besides the selection overlay: the start bar while a

@@ -388,13 +388,15 @@ void ScreenRecorder::finalize(std::uint64_t sessionID, StopCompletion completion
     m_finishing = Finishing{writer, m_outputPath, std::move(completion)};
     std::weak_ptr<platform::MediaWriter> weakWriter = writer;
     onMain([this, sessionID, weakWriter] {
-        m_scheduler.after(watchdogSeconds, [this, alive = std::weak_ptr<bool>(m_alive), sessionID, weakWriter] {
+        m_watchdog = m_scheduler.after(watchdogSeconds, [this, alive = std::weak_ptr<bool>(m_alive), sessionID, weakWriter] {
             if (auto w = weakWriter.lock(); w && alive.lock())
                 m_q.async([this, sessionID, w] { writerFinished(sessionID, w, true); });
         });
     });
     writer->finishWriting([this, sessionID, weakWriter] {
         onMain([this, sessionID, weakWriter] {
+            // A finished take leaves no timer behind.
+            m_watchdog.cancel();
             if (auto w = weakWriter.lock())
                 m_q.async([this, sessionID, w] { writerFinished(sessionID, w, false); });
         });

@@ -106,6 +106,8 @@ private:
     platform::MediaWriterFactory &m_writers;
     platform::Scheduler &m_scheduler;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Main thread only.
+    platform::TimerHandle m_watchdog;
 
     std::shared_ptr<platform::CaptureStream> m_stream;
     std::shared_ptr<platform::MediaWriter> m_writer;
