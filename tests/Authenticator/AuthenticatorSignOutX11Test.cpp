@@ -1,4 +1,3 @@
-#include "App/MenuRow.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Settings/AccountSettingsView.h"
 #include "tests/Authenticator/VaultTestSupport.h"
@@ -6,9 +5,9 @@
 #include "tests/Support/AccountFixture.h"
 #include "tests/Support/AuthenticatorAppFixture.h"
 #include "tests/Support/Snapshot.h"
+#include "tests/Support/StatusMenuSettings.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QJsonArray>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,25 +20,11 @@ using tavrix::test::TestHome;
 
 namespace {
 
-// Keeps this process's own settings objects away from the application's files while it lives.
-struct OwnFolders {
-    OwnFolders()
-    {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(TestHome::path() + QStringLiteral("/spots/config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(TestHome::path() + QStringLiteral("/spots/data")));
-    }
-    ~OwnFolders()
-    {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(TestHome::path() + QStringLiteral("/.config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(TestHome::path() + QStringLiteral("/.local/share")));
-    }
-};
-
 // The sign-out button of the signed-in account page, in the settings window: the same window
 // content and page laid out here, signed in over a store of their own.
 QRect signOutButtonInSettings()
 {
-    const OwnFolders folders;
+    const test::SeparateSettingsFolders folders;
     test::SettingsFixture settings;
     settings.view->setAttribute(Qt::WA_DontShowOnScreen);
     settings.view->show();
@@ -77,8 +62,6 @@ QPoint signOutFromTheWarningsCorner()
 
 class AuthenticatorSignOutX11 : public test::AuthenticatorAppFixture {
 protected:
-    static constexpr QSize settingsSize{870, 800};
-
     static QJsonObject threeAccounts(bool unsynced)
     {
         return {{"user", QJsonObject{{"id", userId}, {"email", "seeded@example.com"}}},
@@ -93,49 +76,6 @@ protected:
         return files.size() == 1 ? TestHome::path() + "/.tavrix/" + files.front() : QString();
     }
 
-    // The status item's context menu, as the tray host asks for it, then its Settings row: the
-    // first row, a divider, then Settings. The settings window's top left once it rests.
-    void openSettingsFromTheStatusMenu(QPoint &origin)
-    {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_watcher.registeredItems().isEmpty(); }, patienceMs)) << "no tray item";
-        m_display.movePointer(QPoint(700, 120));
-        QDBusMessage menu = QDBusMessage::createMethodCall(m_watcher.registeredItems().front(), "/StatusNotifierItem",
-                                                           "org.kde.StatusNotifierItem", "ContextMenu");
-        menu << 700 << 120;
-        m_client.call(menu, QDBus::NoBlock);
-        test::ManualScheduler rowScheduler;
-        const MenuRow probe({QStringLiteral("gearshape"), QStringLiteral("Settings"), std::nullopt, false, false}, rowScheduler, [] { return true; });
-        const int rowHeight = probe.sizeHint().height();
-        std::optional<QRect> card;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (const unsigned long window : m_display.windowsOfProcess(m_app.processId())) {
-                    const QRect area = m_display.geometry(window);
-                    if (m_display.isViewable(window) && area.width() < 400 && area.height() > 3 * rowHeight)
-                        card = area;
-                }
-                return card.has_value();
-            },
-            patienceMs))
-            << "the status menu did not open";
-        m_display.clickAt(card->topLeft() + QPoint(card->width() / 2, 6 + rowHeight + 1 + 9 + 1 + rowHeight / 2));
-        std::optional<unsigned long> settings;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (settings = shownWindow(settingsSize)).has_value(); }, patienceMs))
-            << "the Settings row opened no settings window";
-        QRect previous;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const QRect now = m_display.geometry(*settings);
-                const bool same = now == previous;
-                previous = now;
-                QTest::qWait(200);
-                return same;
-            },
-            patienceMs))
-            << "the settings window kept moving";
-        origin = previous.topLeft();
-    }
-
     // Seeds three accounts, starts the application and clicks the account page's sign-out.
     void signOutFromTheAccountPage(bool unsynced)
     {
@@ -146,16 +86,17 @@ protected:
         ASSERT_TRUE(waitForLogLine("vault load ok: 3 live / 3 total accounts"));
         const QRect button = signOutButtonInSettings();
         ASSERT_FALSE(button.isEmpty()) << "the signed-in page has no sign-out button";
-        QPoint origin;
-        ASSERT_NO_FATAL_FAILURE(openSettingsFromTheStatusMenu(origin));
-        m_display.clickAt(origin + button.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_watcher.registeredItems().isEmpty(); }, patienceMs)) << "no tray item";
+        const std::optional<QRect> settings = test::StatusMenuSettings::open(m_display, m_client, m_watcher.registeredItems().front(), m_app.processId());
+        ASSERT_TRUE(settings);
+        m_display.clickAt(settings->topLeft() + button.center());
     }
 
     // The window the application shows beside the settings: the warning.
     std::optional<unsigned long> unsyncedWarning() const
     {
         for (const unsigned long window : m_display.windowsOfProcess(m_app.processId()))
-            if (m_display.isViewable(window) && m_display.size(window) != settingsSize && m_display.size(window).height() > 100)
+            if (m_display.isViewable(window) && m_display.size(window) != test::StatusMenuSettings::windowSize && m_display.size(window).height() > 100)
                 return window;
         return std::nullopt;
     }
