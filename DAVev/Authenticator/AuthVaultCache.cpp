@@ -1,11 +1,9 @@
 #include "DAVev/Authenticator/AuthVaultCache.h"
 
-#include "DAVev/Core/JsonReader.h"
 #include "DAVev/Core/Log.h"
 #include "Platform/Crypto/Crypto.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/FileQuarantine.h"
-#include "Platform/Files/JsonWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,32 +32,16 @@ QByteArray vaultPathBytes(const QString &path)
     return QFile::encodeName(path);
 }
 
+template <typename Candidate>
+QList<QByteArray> candidateKeys(const QList<Candidate> &candidates)
+{
+    QList<QByteArray> keys;
+    for (const Candidate &candidate : candidates)
+        keys << candidate.key;
+    return keys;
+}
+
 } // namespace
-
-nlohmann::json AuthVaultCache::Cached::toJson() const
-{
-    nlohmann::json json = {{"snapshot", snapshot.toJson()}};
-    if (userId)
-        json["userId"] = userId->toStdString();
-    if (baseUpdatedAt)
-        json["baseUpdatedAt"] = *baseUpdatedAt;
-    if (hasUnsynced)
-        json["hasUnsynced"] = *hasUnsynced;
-    return json;
-}
-
-AuthVaultCache::Cached AuthVaultCache::Cached::fromJson(const JsonReader &reader)
-{
-    reader.expectObject();
-    Cached cached;
-    cached.userId = reader.optionalString("userId");
-    cached.snapshot = VaultSyncSnapshot::fromJson(reader.member("snapshot"));
-    if (const auto base = reader.optionalMember("baseUpdatedAt"))
-        cached.baseUpdatedAt = base->integer();
-    if (const auto unsynced = reader.optionalMember("hasUnsynced"))
-        cached.hasUnsynced = unsynced->boolean();
-    return cached;
-}
 
 AuthVaultCache::AuthVaultCache(const QString &environmentID, platform::Keychain &keychain)
     : m_dir(QDir::homePath() + QStringLiteral("/.tavrix")),
@@ -112,18 +94,6 @@ QCoro::Task<qint32> AuthVaultCache::writeKey(Place place, QByteArray key)
     co_return co_await m_keychain.write(place, m_service, keychainAccount(), std::move(key));
 }
 
-std::optional<std::pair<QByteArray, AuthVaultCache::Candidate>> AuthVaultCache::openWith(const QByteArray &bytes,
-                                                                                         const QList<Candidate> &candidates)
-{
-    if (bytes.size() < platform::Crypto::gcmNonceLength + platform::Crypto::gcmTagLength)
-        return std::nullopt;
-    for (const Candidate &candidate : candidates) {
-        if (const auto plain = platform::Crypto::aesGcmOpen(candidate.key, bytes))
-            return std::make_pair(*plain, candidate);
-    }
-    return std::nullopt;
-}
-
 QCoro::Task<std::optional<QByteArray>> AuthVaultCache::loadOrCreateKey(QList<Candidate> candidates)
 {
     const auto login = std::find_if(candidates.begin(), candidates.end(), [](const Candidate &c) { return c.place == Place::login; });
@@ -162,7 +132,7 @@ bool AuthVaultCache::keepUnreadable(const QList<Candidate> &candidates)
     QFile file(m_filePath);
     if (!file.exists())
         return true;
-    if (file.open(QIODevice::ReadOnly) && openWith(file.readAll(), candidates))
+    if (file.open(QIODevice::ReadOnly) && VaultFile::opener(file.readAll(), candidateKeys(candidates)))
         return true;
     file.close();
     // A link keeps the very bytes, and never takes a name that is already there.
@@ -221,18 +191,18 @@ QCoro::Task<AuthVaultCache::LoadResult> AuthVaultCache::load(std::optional<QStri
         Log::error(vaultLogCategory, QStringLiteral("vault load: keychain key missing/denied (%1B on disk)").arg(bytes.size()));
         co_return LoadResult{};
     }
-    if (bytes.size() < platform::Crypto::gcmNonceLength + platform::Crypto::gcmTagLength) {
+    VaultFile::Reading reading = VaultFile::read(bytes, candidateKeys(candidates.keys), userId);
+    if (reading.fault == VaultFile::Fault::sealedBoxParse) {
         Log::error(vaultLogCategory, QStringLiteral("vault load: sealed-box parse failed"));
         co_return LoadResult{};
     }
-    const auto opened = openWith(bytes, candidates.keys);
-    if (!opened) {
+    if (!reading.opener) {
         if (candidates.failure)
             co_return keyringFailed();
         Log::error(vaultLogCategory, QStringLiteral("vault load: AES-GCM decrypt failed (key/file mismatch)"));
         co_return LoadResult{};
     }
-    const auto &[plaintext, opener] = *opened;
+    const Candidate opener = candidates.keys.at(*reading.opener);
     // Both places end up holding the key that works.
     const bool bothHoldIt = opener.place == Place::login && candidates.keys.size() == 1 && candidates.copies == 2;
     if (!bothHoldIt) {
@@ -241,14 +211,12 @@ QCoro::Task<AuthVaultCache::LoadResult> AuthVaultCache::load(std::optional<QStri
         if (loginStatus != 0)
             Log::error(vaultLogCategory, QStringLiteral("vault key login-keychain mirror failed status=%1").arg(loginStatus));
     }
-    Cached cached;
-    try {
-        cached = Cached::fromJson(JsonReader(JsonReader::parse(plaintext)));
-    } catch (const JsonReader::Error &) {
+    if (reading.fault == VaultFile::Fault::jsonDecode) {
         Log::error(vaultLogCategory, QStringLiteral("vault load: JSON decode failed"));
         co_return LoadResult{};
     }
-    if (cached.userId != userId) {
+    Cached cached = std::move(*reading.cached);
+    if (reading.outcome == Outcome::ownerMismatch) {
         Log::event(vaultLogCategory, QStringLiteral("vault load: owner mismatch (cached≠current)"));
         co_return LoadResult{Outcome::ownerMismatch, std::move(cached), std::nullopt};
     }
@@ -276,7 +244,7 @@ QCoro::Task<AuthVaultCache::SaveResult> AuthVaultCache::save(Cached cached)
         Log::error(vaultLogCategory, QStringLiteral("vault save failed: ") + *error);
         co_return SaveResult{};
     }
-    const auto sealed = platform::Crypto::aesGcmSeal(*key, platform::JsonWriter::compact(cached.toJson()));
+    const auto sealed = VaultFile::seal(*key, cached);
     if (!sealed) {
         Log::error(vaultLogCategory, QStringLiteral("vault save: AES-GCM produced no combined data"));
         co_return SaveResult{};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DAVev/Authenticator/VaultSyncSnapshot.h"
+#include "DAVev/Authenticator/VaultFile.h"
 #include "Platform/Secrets/Keychain.h"
 
 #include <QCoro/QCoroTask>
@@ -14,20 +14,8 @@ class AuthVaultCache {
 public:
     static constexpr int keyLength = 32;
 
-    // What the file holds.
-    struct Cached {
-        std::optional<QString> userId;
-        VaultSyncSnapshot snapshot;
-        std::optional<qint64> baseUpdatedAt;
-        std::optional<bool> hasUnsynced;
-
-        nlohmann::json toJson() const;
-        // Throws `JsonReader::Error`.
-        static Cached fromJson(const JsonReader &reader);
-        bool operator==(const Cached &) const = default;
-    };
-
-    enum class Outcome { loaded, ownerMismatch, unreadable };
+    using Cached = VaultFile::Cached;
+    using Outcome = VaultFile::Outcome;
     struct LoadResult {
         Outcome outcome = Outcome::unreadable;
         // The record, for `loaded` and for `ownerMismatch` (whose owner the caller may keep aside).
@@ -75,7 +63,6 @@ private:
     QCoro::Task<Candidates> keyCandidates();
     QCoro::Task<qint32> writeKey(platform::Keychain::Place place, QByteArray key);
     QCoro::Task<std::optional<QByteArray>> loadOrCreateKey(QList<Candidate> candidates);
-    static std::optional<std::pair<QByteArray, Candidate>> openWith(const QByteArray &bytes, const QList<Candidate> &candidates);
     // False when an unreadable file could not be kept: it must not be replaced then.
     bool keepUnreadable(const QList<Candidate> &candidates);
     void restorePending(const std::optional<QString> &userId);

@@ -12,8 +12,10 @@
 #include <unicode/unistr.h>
 
 #include <cmath>
+#include <coroutine>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace tavrix {
 
@@ -85,6 +87,24 @@ bool sortIndexBefore(const QString &a, const QString &b)
     const QList<uint> right = b.normalized(QString::NormalizationForm_C).toUcs4();
     return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
 }
+
+// Resumes the awaiting coroutine on the first of its wake-ups; the later ones do nothing.
+class FirstWake {
+public:
+    std::function<void()> wake() const
+    {
+        return [handle = m_handle] {
+            if (const std::coroutine_handle<> waiting = std::exchange(*handle, {}))
+                waiting.resume();
+        };
+    }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) { *m_handle = handle; }
+    void await_resume() const noexcept {}
+
+private:
+    std::shared_ptr<std::coroutine_handle<>> m_handle = std::make_shared<std::coroutine_handle<>>();
+};
 
 } // namespace
 
@@ -321,6 +341,22 @@ QCoro::Task<void> AuthenticatorStore::persist()
         }
     }
     m_persisting = false;
+    for (const auto &wake : std::exchange(m_persistDone, {}))
+        wake();
+}
+
+QCoro::Task<bool> AuthenticatorStore::finishSaving(double bound)
+{
+    if (m_persisting) {
+        FirstWake woken;
+        m_persistDone.append(woken.wake());
+        const platform::TimerHandle timer = m_scheduler.after(bound, woken.wake());
+        co_await woken;
+        timer.cancel();
+    }
+    if (m_persisting)
+        Log::error(storeLogCategory, QStringLiteral("vault save still running at quit after %1 s").arg(bound));
+    co_return !m_persisting && !m_saveOwed;
 }
 
 void AuthenticatorStore::pruneFilter()

@@ -85,6 +85,9 @@ public:
     QCoro::Task<void> clearLocalCache();
     // Without a sync engine, only waits for a load in flight.
     QCoro::Task<void> refresh();
+    // For the quit: lets a save under way, and one asked for meanwhile, finish, waiting at most
+    // `bound` seconds. True when the vault in memory is all on disk.
+    QCoro::Task<bool> finishSaving(double bound);
 
     // Lock.
     void setLockEnabled(bool enabled);
@@ -186,6 +189,8 @@ private:
     bool m_saveOwed = false;
     bool m_persistWanted = false;
     bool m_persisting = false;
+    // Who waits for the running saves to end.
+    QList<std::function<void()>> m_persistDone;
     int m_loadsInFlight = 0;
 };
 

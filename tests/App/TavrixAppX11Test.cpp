@@ -1,4 +1,3 @@
-#include "App/MenuRow.h"
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Core/AppPaths.h"
@@ -30,6 +29,7 @@
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/ScrollingWindow.h"
 #include "tests/Support/Snapshot.h"
+#include "tests/Support/StatusMenuSettings.h"
 #include "tests/Support/TestHome.h"
 #include "tests/Support/TestPaths.h"
 #include "tests/Support/TestWindow.h"
@@ -621,39 +621,16 @@ protected:
     // Stills come every quarter second; this is long past the first one.
     static constexpr int firstStillMs = 3000;
 
-    static constexpr QSize settingsSize{870, 800};
+    static constexpr QSize settingsSize = test::StatusMenuSettings::windowSize;
 
-    // The status item's context menu, as the tray host asks for it, and its Settings row; the
-    // top left of the settings window once the window manager has placed it.
+    // The settings window through the status item's menu; its top left once it rests.
     void openSettingsFromTheStatusMenu(QPoint &origin)
     {
         const QString item = trayItem();
         ASSERT_FALSE(item.isEmpty());
         ASSERT_TRUE(waitForLogLine("[app] launch"));
-
-        m_display.movePointer(QPoint(700, 120));
-        QDBusMessage menu = QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
-                                                           QStringLiteral("ContextMenu"));
-        menu << 700 << 120;
-        m_client.call(menu, QDBus::NoBlock);
-        test::ManualScheduler rowScheduler;
-        const MenuRow probe({QStringLiteral("gearshape"), QStringLiteral("Settings"), std::nullopt, false, false}, rowScheduler, [] { return true; });
-        const int rowHeight = probe.sizeHint().height();
-        std::optional<QRect> card;
-        ASSERT_TRUE(waitUntil([&] {
-            for (const unsigned long window : m_display.windowsOfProcess(m_first.processId())) {
-                const QRect area = m_display.geometry(window);
-                if (m_display.isViewable(window) && area.width() < 400 && area.height() > 3 * rowHeight)
-                    card = area;
-            }
-            return card.has_value();
-        })) << "the status menu did not open";
-        // First row, divider, then Settings.
-        m_display.clickAt(card->topLeft() + QPoint(card->width() / 2, 6 + rowHeight + 1 + 9 + 1 + rowHeight / 2));
-
-        ASSERT_TRUE(waitUntil([&] { return shownWindow(settingsSize).has_value(); })) << "the Settings row opened no settings window";
-        const std::optional<QRect> placed = placedGeometry(*shownWindow(settingsSize));
-        ASSERT_TRUE(placed) << "the settings window kept moving";
+        const std::optional<QRect> placed = test::StatusMenuSettings::open(m_display, m_client, item, m_first.processId());
+        ASSERT_TRUE(placed);
         origin = placed->topLeft();
     }
 
@@ -1439,23 +1416,9 @@ TEST_F(TavrixAppX11, RightAltCOpensTheCalendarWhoseTitleOpensTheNavigator)
 
 namespace {
 
-// Keeps this process's own settings objects away from the application's files while it lives.
-struct SeparateFolders {
-    SeparateFolders()
-    {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(TestHome::path() + QStringLiteral("/spots/config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(TestHome::path() + QStringLiteral("/spots/data")));
-    }
-    ~SeparateFolders()
-    {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(TestHome::path() + QStringLiteral("/.config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(TestHome::path() + QStringLiteral("/.local/share")));
-    }
-};
-
 // Where the settings window's controls lie, read from the same view laid out in this process:
 // the window's content is exactly that view.
-struct SettingsSpots : SeparateFolders {
+struct SettingsSpots : test::SeparateSettingsFolders {
     QPoint sidebarRow(SettingsSection section)
     {
         fixture.view->setAttribute(Qt::WA_DontShowOnScreen);

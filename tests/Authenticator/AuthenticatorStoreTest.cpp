@@ -472,3 +472,39 @@ TEST(AuthenticatorStore, ALoadAppliesOnlyToTheSessionThatAskedAndRefreshWaitsFor
     f.keychain.release();
     EXPECT_TRUE(f.store.snapshot().isPristine()) << "another user signed in meanwhile";
 }
+
+TEST(AuthenticatorStore, AtQuitASaveUnderWayFinishesWithinTheBoundItIsGiven)
+{
+    StoreFixture f;
+    f.load();
+    EXPECT_TRUE(test::waitFor(f.store.finishSaving(30))) << "nothing to wait for";
+    std::optional<bool> finished;
+    auto quit = [&]() -> QCoro::Task<void> { finished = co_await f.store.finishSaving(30); };
+
+    f.keychain.hold();
+    f.store.add(test::vaultOtp("first"));
+    f.store.add(test::vaultOtp("second"));
+    quit();
+    f.scheduler.advance(29);
+    EXPECT_FALSE(finished) << "the save under way is still waiting for the keyring";
+    while (f.keychain.heldCount() > 0)
+        f.keychain.release();
+    EXPECT_EQ(finished, true);
+    EXPECT_EQ(f.onDisk()->snapshot.accounts.size(), 2) << "the save asked for meanwhile was written too";
+    const size_t timersBefore = f.scheduler.pendingCount();
+
+    test::LogCapture log;
+    finished.reset();
+    f.keychain.hold();
+    f.store.add(test::vaultOtp("third"));
+    quit();
+    f.scheduler.advance(29.9);
+    EXPECT_FALSE(finished);
+    f.scheduler.advance(0.1);
+    EXPECT_EQ(finished, false) << "a keyring that never answers does not hold the quit past the bound";
+    EXPECT_EQ(log.errors(), QStringList{"auth: vault save still running at quit after 30 s"});
+    while (f.keychain.heldCount() > 0)
+        f.keychain.release();
+    EXPECT_EQ(f.onDisk()->snapshot.accounts.size(), 3);
+    EXPECT_EQ(f.scheduler.pendingCount(), timersBefore) << "no timer of the wait is left";
+}

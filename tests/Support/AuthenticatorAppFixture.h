@@ -29,7 +29,7 @@ namespace tavrix::test {
 // whose bundle says development, the web service at a loopback port nobody listens on, a
 // private session bus with an unlocked keyring, a private system bus (for polkit's stand-in)
 // and the test's HOME. `seed` writes a signed-in user and a vault through tavrix-seed-vault
-// before `start`; `dump` reads the vault back.
+// before `start`; `dump` reads the vault back and `vaultKeyCopies` counts its key's items.
 class AuthenticatorAppFixture : public ::testing::Test {
 protected:
     static inline const QString origin = QStringLiteral("https://127.0.0.1:1");
@@ -99,6 +99,18 @@ protected:
         if (!tool.waitForFinished(patienceMs) || tool.exitCode() != 0)
             return {};
         return QJsonDocument::fromJson(tool.readAllStandardOutput()).object();
+    }
+
+    // How many of the keyring's two places hold the vault's key; -1 when the tool failed.
+    int vaultKeyCopies() const
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(seedEnvironment());
+        tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tool.start(QStringLiteral(TAVRIX_SEED_VAULT), {"keys", origin, "-"});
+        if (!tool.waitForFinished(patienceMs) || tool.exitCode() != 0)
+            return -1;
+        return tool.readAllStandardOutput().toInt();
     }
 
     void start()

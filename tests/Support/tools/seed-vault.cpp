@@ -4,12 +4,13 @@
 //
 //   tavrix-seed-vault seed <origin> <plan.json>
 //   tavrix-seed-vault dump <origin> <user id>
+//   tavrix-seed-vault keys <origin> -
 //
 // The plan: {"user": {"id", "email"}, "hasUnsynced": bool, "preferences": {key: bool},
 // "accounts": [{"kind", "algorithm", "digits", "period", "counter", "issuer", "name",
 // "secret" (Base32), "folder", "favorite"} | {"generated": n}]}. A dump prints one JSON
 // object: {"hasUnsynced", "accounts": [{"id", "issuer", "counter", "version", "favorite",
-// "folder", "deleted"}]}.
+// "folder", "deleted"}]}. `keys` prints how many of the keyring's two places hold the vault's key.
 
 #include "DAVev/Authenticator/AuthVaultCache.h"
 #include "DAVev/Authenticator/Engine/Base32.h"
@@ -168,6 +169,22 @@ int dump(const CorvathV3Environment &environment, const QString &userId)
     return 0;
 }
 
+int keys(const CorvathV3Environment &environment)
+{
+    platform::QtScheduler scheduler;
+    platform::SecretServiceKeychain keychain(scheduler);
+    const AuthVaultCache cache(environment.storageNamespace, keychain);
+    int copies = 0;
+    for (const auto place : {platform::Keychain::Place::login, platform::Keychain::Place::dataProtection}) {
+        const auto read = wait(keychain.read(place, cache.keychainService(), AuthVaultCache::keychainAccount()));
+        if (read.status != platform::Keychain::success && read.status != platform::Keychain::itemNotFound)
+            return fail(QStringLiteral("the keyring did not answer: %1").arg(read.status));
+        copies += read.value.has_value();
+    }
+    std::printf("%d", copies);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -175,13 +192,15 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() != 4)
-        return fail("usage: tavrix-seed-vault seed <origin> <plan.json> | dump <origin> <user id>");
+        return fail("usage: tavrix-seed-vault seed <origin> <plan.json> | dump <origin> <user id> | keys <origin> -");
     const auto environment = CorvathV3Configuration::nonProduction(QStringLiteral("development"), arguments.at(2));
     if (!std::holds_alternative<CorvathV3Environment>(environment))
         return fail("the origin is not a usable development origin");
     const CorvathV3Environment &chosen = std::get<CorvathV3Environment>(environment);
     if (arguments.at(1) == QLatin1String("dump"))
         return dump(chosen, arguments.at(3));
+    if (arguments.at(1) == QLatin1String("keys"))
+        return keys(chosen);
     QFile file(arguments.at(3));
     if (arguments.at(1) != QLatin1String("seed") || !file.open(QIODevice::ReadOnly))
         return fail("no plan to seed from");
