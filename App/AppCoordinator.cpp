@@ -66,6 +66,7 @@
 #include "Platform/Runtime/Bundle.h"
 #include "Platform/Runtime/Preferences.h"
 #include "Platform/Runtime/SaveBatch.h"
+#include "Platform/Secrets/SecretServiceKeychain.h"
 #include "Platform/Workspace/Workspace.h"
 
 #include <QApplication>
@@ -93,6 +94,13 @@ const QString dropShelfName = QStringLiteral("dropShelf");
 const QString goToFolderName = QStringLiteral("goToFolder");
 const QString authenticatorName = QStringLiteral("authenticator");
 constexpr int clipboardLimit = 20;
+
+// A save under way when the app quits is let finish, within one keyring call's time-out.
+QCoro::Task<void> finishVaultSave(AuthenticatorStore *store, std::function<void(bool)> answer)
+{
+    co_await store->finishSaving(platform::SecretServiceKeychain::callTimeout);
+    answer(false);
+}
 
 QuickDockGrid::Face dockFace(const QuickDockItem &item)
 {
@@ -286,6 +294,11 @@ void AppCoordinator::wireAuthenticator()
         if (user)
             authenticator->loadCache();
     };
+    registerQuitParticipant({
+        .name = QStringLiteral("vault"),
+        .bound = platform::SecretServiceKeychain::callTimeout + 1,
+        .ask = [authenticator](QuitReason, std::function<void(bool)> answer) { finishVaultSave(authenticator, std::move(answer)); },
+    });
     connect(account, &AccountStore::userChanged, authenticator, followUser);
     connect(account, &AccountStore::signOutEvents, authenticator, [authenticator](AccountStore::SignOutReason reason) {
         if (reason == AccountStore::SignOutReason::sessionExpired || authenticator->hasUnsynced())
