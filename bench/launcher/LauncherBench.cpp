@@ -1,15 +1,26 @@
-// Measures the launcher's show and hide as a user meets it, beside two anchors measured in the
-// same run: rofi (a fresh process) and a bare Qt window. Run it on the tests' Xvfb display:
+// Measures the launcher's and the authenticator's show and hide as a user meets them, beside
+// two anchors measured in the same run: rofi (a fresh process) and a bare Qt window. Run it on
+// the tests' Xvfb display:
 //   tests/Support/launchers/with-xvfb build/…/bin/tavrix-launcher-bench [rounds] [cycles]
-// Each round shows and hides the launcher `cycles` times (Alt double tap, drawing settled,
-// Escape, unmapped), then starts each anchor three times. Printed: per measure the median of
-// the round medians, with their minimum and maximum.
+// The application runs as an installed development build in a session of its own: a private
+// bus with an unlocked keyring, a signed-in user and 500 authenticator accounts seeded through
+// tavrix-seed-vault, the service's origin at a closed port. Each round shows and hides the
+// launcher `cycles` times (Alt double tap, drawing settled, Escape, unmapped), then the
+// authenticator as often (Left Alt+Q), measures the authenticator's CPU over 10 s shown and
+// 10 s hidden, then starts each anchor three times. Printed: per measure the median of the
+// round medians, with their minimum and maximum.
 #include "ProcessProbe.h"
 #include "WindowWatch.h"
+#include "tests/Support/DevelopmentLayout.h"
+#include "tests/Support/PrivateBus.h"
+#include "tests/Support/PrivateKeyring.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -18,6 +29,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -25,6 +37,9 @@ namespace {
 constexpr int quietMs = 300;
 constexpr int patienceMs = 10000;
 constexpr int anchorRuns = 3;
+constexpr int steadyMs = 10000;
+// Not listening: the panel shows what the vault holds and never reaches the service.
+constexpr const char *closedOrigin = "https://127.0.0.1:1";
 
 double median(std::vector<double> values)
 {
@@ -47,8 +62,8 @@ public:
 
     void print() const
     {
-        const QStringList subjects{QStringLiteral("tavrix"), QStringLiteral("rofi"), QStringLiteral("bare Qt window")};
-        std::printf("\n| measure (median of round medians; min–max) | %s |\n|---|---|---|---|\n", qPrintable(subjects.join(QStringLiteral(" | "))));
+        const QStringList subjects{QStringLiteral("tavrix"), QStringLiteral("authenticator"), QStringLiteral("rofi"), QStringLiteral("bare Qt window")};
+        std::printf("\n| measure (median of round medians; min–max) | %s |\n|---|---|---|---|---|\n", qPrintable(subjects.join(QStringLiteral(" | "))));
         for (const QString &measure : m_order) {
             QStringList cells{measure};
             for (const QString &subject : subjects)
@@ -74,7 +89,8 @@ private:
     std::vector<QString> m_order;
 };
 
-// A session of its own for every program the bench starts: temporary HOME and XDG folders.
+// A session of its own for every program the bench starts: temporary HOME and XDG folders,
+// a private session bus with an unlocked keyring.
 class Session {
 public:
     Session()
@@ -91,6 +107,33 @@ public:
         m_environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
         m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
         m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        m_environment.insert(QStringLiteral("TAVRIX_API_BASE"), QLatin1String(closedOrigin));
+        m_keyring.emplace(m_bus.address(), home, home + QStringLiteral("/runtime"));
+    }
+
+    bool hasKeyring() const { return m_keyring->isServing(); }
+
+    // A signed-in user with 500 accounts (both periods, some counter-based, ten folders, a
+    // quarter favourites) and no lock on opening, written by the product's own stores.
+    QString seedVault(const QString &seeder) const
+    {
+        const QJsonObject plan{{"user", QJsonObject{}},
+                               {"preferences", QJsonObject{{"tv.auth.lock", false}}},
+                               {"accounts", QJsonArray{QJsonObject{{"generated", 500}}}}};
+        QFile file(m_home.path() + QStringLiteral("/plan.json"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(plan).toJson()) < 0)
+            return QStringLiteral("could not write %1").arg(file.fileName());
+        file.close();
+        QProcess tool;
+        QProcessEnvironment environment = m_environment;
+        environment.remove(QStringLiteral("DISPLAY")); // a keyring prompt could never be answered
+        tool.setProcessEnvironment(environment);
+        tool.setProcessChannelMode(QProcess::ForwardedChannels);
+        tool.start(seeder, {QStringLiteral("seed"), QLatin1String(closedOrigin), file.fileName()});
+        if (!tool.waitForFinished(patienceMs * 3) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return QStringLiteral("tavrix-seed-vault could not seed the vault");
+        return {};
     }
 
     QString log() const { return m_home.path() + QStringLiteral("/.local/share/Tavrix/logs/tavrix.log"); }
@@ -108,6 +151,8 @@ public:
 
 private:
     QTemporaryDir m_home;
+    tavrix::test::PrivateBus m_bus;
+    std::optional<tavrix::test::PrivateKeyring> m_keyring;
     QProcessEnvironment m_environment;
 };
 
@@ -133,6 +178,31 @@ void pressEscape(WindowWatch &watch)
 {
     watch.postKey("Escape", true);
     watch.postKey("Escape", false);
+}
+
+void pressAltQ(WindowWatch &watch, double &pressed)
+{
+    watch.postKey("Alt_L", true);
+    pressed = WindowWatch::now();
+    watch.postKey("q", true);
+    watch.postKey("q", false);
+    watch.postKey("Alt_L", false);
+}
+
+// The authenticator's window, built by the process's first Left Alt+Q; with that show's timeline.
+WindowWatch::Timeline findAuthenticator(WindowWatch &watch)
+{
+    watch.watchNewWindows(true);
+    double pressed = 0;
+    pressAltQ(watch, pressed);
+    WindowWatch::Timeline first = watch.awaitPicture(pressed, 0, quietMs, patienceMs);
+    watch.watchNewWindows(false);
+    if (!first.window)
+        return first;
+    pressEscape(watch);
+    watch.awaitUnmap(first.window, patienceMs);
+    watch.drain(500);
+    return first;
 }
 
 // The launcher's window, found at a first show (which also warms up what a first show builds).
@@ -206,6 +276,52 @@ void measureLauncher(WindowWatch &watch, const ProcessProbe &probe, const Proces
                      {double(probe.contextSwitches() - switches) * 1000 / idleMs});
 }
 
+// CPU in % of one core and wake-ups per second of the process over `ms` of drained events.
+std::pair<double, double> steadyLoad(WindowWatch &watch, const ProcessProbe &probe, int ms)
+{
+    const double cpu = probe.cpuMs();
+    const long long switches = probe.contextSwitches();
+    watch.drain(ms);
+    return {(probe.cpuMs() - cpu) / ms * 100, double(probe.contextSwitches() - switches) * 1000 / ms};
+}
+
+void measureAuthenticator(WindowWatch &watch, const ProcessProbe &probe, WindowWatch::Window panel, int cycles, Results &results)
+{
+    const QString subject = QStringLiteral("authenticator");
+    std::map<QString, std::vector<double>> cycle;
+    for (int i = 0; i < cycles; ++i) {
+        const double cpuBefore = probe.cpuMs();
+        double pressed = 0;
+        pressAltQ(watch, pressed);
+        const WindowWatch::Timeline shown = watch.awaitPicture(pressed, panel, quietMs, patienceMs);
+        pressEscape(watch);
+        watch.awaitUnmap(panel, patienceMs);
+        watch.drain(quietMs);
+        cycle[QStringLiteral("window mapped after the Q press (ms)")].push_back(shown.mapped);
+        cycle[QStringLiteral("first visible picture (ms)")].push_back(shown.firstPicture);
+        cycle[QStringLiteral("final picture (ms)")].push_back(shown.finalPicture);
+        cycle[QStringLiteral("frames drawn per show")].push_back(shown.frames);
+        cycle[QStringLiteral("CPU per show + hide (ms)")].push_back(probe.cpuMs() - cpuBefore);
+    }
+    for (const auto &[measure, values] : cycle)
+        results.addRound(subject, measure, values);
+
+    // Shown with its codes ticking: goal at most 2 % of a core.
+    double pressed = 0;
+    pressAltQ(watch, pressed);
+    watch.awaitPicture(pressed, panel, quietMs, patienceMs);
+    const auto [shownCpu, shownWakeUps] = steadyLoad(watch, probe, steadyMs);
+    pressEscape(watch);
+    watch.awaitUnmap(panel, patienceMs);
+    watch.drain(quietMs);
+    results.addRound(subject, QStringLiteral("CPU over 10 s shown (%)"), {shownCpu});
+    results.addRound(subject, QStringLiteral("wake-ups per second shown"), {shownWakeUps});
+    // Hidden: goal no CPU and no wake-ups.
+    const auto [hiddenCpu, hiddenWakeUps] = steadyLoad(watch, probe, steadyMs);
+    results.addRound(subject, QStringLiteral("idle CPU while hidden (%)"), {hiddenCpu});
+    results.addRound(subject, QStringLiteral("wake-ups per second while hidden"), {hiddenWakeUps});
+}
+
 void measureAnchor(WindowWatch &watch, const Session &session, const QString &subject, const QString &program, const QStringList &arguments,
                    Results &results)
 {
@@ -267,8 +383,25 @@ int main(int argc, char **argv)
     // Panels open under the pointer; parked in a corner it hovers nothing on them.
     watch.parkPointer();
     Session session;
+    const QString seeder = QStringLiteral(TAVRIX_SEED_VAULT);
+    if (seeder.isEmpty()) {
+        std::fprintf(stderr, "tavrix-launcher-bench: built without the tests' tools (configure with TAVRIX_BUILD_TESTS=ON): no tavrix-seed-vault\n");
+        return 1;
+    }
+    if (!session.hasKeyring()) {
+        std::fprintf(stderr, "tavrix-launcher-bench: gnome-keyring-daemon did not serve the Secret Service on the private bus\n");
+        return 1;
+    }
+    QTemporaryDir install;
+    QString problem = tavrix::test::installDevelopmentLayout(QStringLiteral(TAVRIX_EXECUTABLE), install.path());
+    if (problem.isEmpty())
+        problem = session.seedVault(seeder);
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "tavrix-launcher-bench: %s\n", qPrintable(problem));
+        return 1;
+    }
     QProcess tavrix;
-    session.start(tavrix, QStringLiteral(TAVRIX_EXECUTABLE), {});
+    session.start(tavrix, install.path() + QStringLiteral("/bin/tavrix"), {});
     if (!waitForHotkeys(watch, session)) {
         std::fprintf(stderr, "tavrix-launcher-bench: the application never installed its hotkeys (log: %s)\n", qPrintable(session.log()));
         stop(tavrix);
@@ -286,17 +419,29 @@ int main(int argc, char **argv)
     }
     Results results;
     results.addRound(QStringLiteral("tavrix"), QStringLiteral("RSS before the first show (MB)"), {rssBeforeShow});
+    const double rssBeforeAuthenticator = probe.rssMb();
+    const WindowWatch::Timeline firstAuthenticator = findAuthenticator(watch);
+    if (!firstAuthenticator.window) {
+        std::fprintf(stderr, "tavrix-launcher-bench: Left Alt+Q showed no authenticator (log: %s)\n", qPrintable(session.log()));
+        stop(tavrix);
+        return 1;
+    }
+    const QString authenticator = QStringLiteral("authenticator");
+    results.addRound(authenticator, QStringLiteral("first visible picture of the process's first show (ms)"), {firstAuthenticator.firstPicture});
+    results.addRound(authenticator, QStringLiteral("final picture of the process's first show (ms)"), {firstAuthenticator.finalPicture});
+    results.addRound(authenticator, QStringLiteral("RSS added by the first show (MB)"), {probe.rssMb() - rssBeforeAuthenticator});
     for (int round = 1; round <= rounds; ++round) {
         std::fprintf(stderr, "round %d of %d\n", round, rounds);
         measureLauncher(watch, probe, server, launcher, cycles, results);
+        measureAuthenticator(watch, probe, firstAuthenticator.window, cycles, results);
         if (!rofi.isEmpty())
             measureAnchor(watch, session, QStringLiteral("rofi"), rofi, {QStringLiteral("-show"), QStringLiteral("drun")}, results);
         measureAnchor(watch, session, QStringLiteral("bare Qt window"), QStringLiteral(TAVRIX_BARE_WINDOW), {}, results);
     }
     const std::map<QString, double> mappingsAfter = probe.residentByMapping();
     stop(tavrix);
-    std::printf("%d rounds of %d launcher cycles; anchors started %d times a round; times from the second Alt press "
-                "(anchors: from their start)\n",
+    std::printf("%d rounds of %d launcher and authenticator cycles; anchors started %d times a round; times from the second Alt press, "
+                "the authenticator's from the Q press (anchors: from their start)\n",
                 rounds, cycles, anchorRuns);
     results.print();
     printGrowth(mappingsBeforeShow, mappingsAfter);

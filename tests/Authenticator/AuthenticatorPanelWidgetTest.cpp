@@ -4,6 +4,7 @@
 #include "DAVev/Lifecycle/EscapeActionRouter.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "tests/Authenticator/PanelTestSupport.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/Snapshot.h"
 
 #include <QAbstractButton>
@@ -51,6 +52,7 @@ TEST(AuthenticatorPanel, OneWindowOfTheChromeSizeThatAHideWithinTheFadeKeepsUp)
     panel.hide(true);
     EXPECT_EQ(panel.window(), nullptr) << "hiding a panel never shown makes no window";
 
+    test::LogCapture log;
     f.show();
     QWidget *window = panel.window();
     ASSERT_NE(window, nullptr);
@@ -59,6 +61,13 @@ TEST(AuthenticatorPanel, OneWindowOfTheChromeSizeThatAHideWithinTheFadeKeepsUp)
     panel.show();
     EXPECT_EQ(panel.window(), window);
     EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(log.events().filter("lifecycle: panel.authenticator ended").value(0), "lifecycle: panel.authenticator ended: restarted")
+        << "the second show restarts the first interaction";
+
+    f.themeStore.setAdjustingScale(true);
+    EXPECT_EQ(window->size(), QSize(525, 702)) << "(384 · 1.2) + 64 by (532 · 1.2) + 64";
+    f.themeStore.setAdjustingScale(false);
+    EXPECT_EQ(window->size(), QSize(448, 596));
 
     panel.hide(true);
     f.scheduler.advance(0.1);
@@ -209,6 +218,36 @@ TEST(AuthenticatorPanel, AClickCopiesTheCodeForTheTickAndACounterMovesOn)
     damaged.period = 0;
     list.copy({.otp = damaged});
     EXPECT_EQ(f.copies.size(), 3) << "a damaged record copies nothing";
+}
+
+TEST(AuthenticatorPanel, AChangedCodeCrossfadesUnlessMotionIsReduced)
+{
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "full motion");
+        AuthPanelFixture f;
+        f.reduceMotion = reduce;
+        f.add({panelOtp("a", "GitHub")});
+        AuthAccountList &list = *f.show().list();
+        const QRect code = AuthRow::codeRect(list.rowRect(0)).toAlignedRect();
+        const auto shot = [&] {
+            QCoreApplication::processEvents();
+            return list.viewport()->grab(code).toImage();
+        };
+        // The fixture starts at a window's first instant and shows 0.5 s on: the code changes at 30 s.
+        f.scheduler.advance(29);
+        const QImage before = shot();
+        f.scheduler.advance(0.6);
+        const QImage midway = shot();
+        f.scheduler.advance(0.2);
+        const QImage after = shot();
+        f.scheduler.advance(0.5);
+        EXPECT_EQ(after, shot()) << "the new code rests";
+        EXPECT_NE(before, after) << "the code changed";
+        if (reduce)
+            EXPECT_EQ(midway, after) << "switches at once";
+        else
+            EXPECT_TRUE(midway != before && midway != after) << "0.1 s into a 0.2 s crossfade";
+    }
 }
 
 TEST(AuthenticatorPanel, TheListReadsTheStoreOnlyWhenWhatItShowsChanges)

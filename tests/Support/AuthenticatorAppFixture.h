@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/Support/DevelopmentLayout.h"
 #include "tests/Support/FakeStatusNotifierWatcher.h"
 #include "tests/Support/Patience.h"
 #include "tests/Support/PrivateBus.h"
@@ -9,9 +10,7 @@
 #include "tests/Support/XDisplay.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -159,28 +158,7 @@ private:
         return tool;
     }
 
-    // bin/tavrix beside share/tavrix/DAVev_DAVev.bundle, whose Info.json says development.
-    void install()
-    {
-        const QString built = QFileInfo(QStringLiteral(TAVRIX_EXECUTABLE)).path() + "/DAVev_DAVev.bundle";
-        const QString bundle = m_install.path() + "/share/tavrix/DAVev_DAVev.bundle";
-        ASSERT_TRUE(QDir().mkpath(m_install.path() + "/bin"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRIX_EXECUTABLE), m_install.path() + "/bin/tavrix"));
-        QDirIterator files(built, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString source = files.next();
-            const QString target = bundle + source.mid(built.size());
-            ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()) && QFile::copy(source, target)) << target.toStdString();
-        }
-        QFile info(bundle + "/Info.json");
-        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
-        QJsonObject keys = QJsonDocument::fromJson(info.readAll()).object();
-        info.close();
-        keys.insert("TavrixAPIEnvironment", "development");
-        keys.remove("TavrixAPIBaseURL");
-        ASSERT_TRUE(info.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        info.write(QJsonDocument(keys).toJson());
-    }
+    void install() { ASSERT_EQ(installDevelopmentLayout(QStringLiteral(TAVRIX_EXECUTABLE), m_install.path()), QString()); }
 };
 
 } // namespace tavrix::test

@@ -59,10 +59,10 @@ bool ClipboardOwner::waitUntilServed(const QString &target, int timeoutMs)
         timeoutMs);
 }
 
-std::optional<QByteArray> ClipboardOwner::read(const QString &target)
+std::optional<QByteArray> ClipboardOwner::read(const QString &target, bool primary)
 {
     QProcess reader;
-    reader.start(tool(), {QStringLiteral("--read"), target});
+    reader.start(tool(), {primary ? QStringLiteral("--read-primary") : QStringLiteral("--read"), target});
     // The owner may be this process: its event loop must run to answer.
     if (!QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, 20000)) {
         reader.kill();

@@ -24,9 +24,9 @@ public:
     // The targets it has answered so far.
     const QStringList &served() const { return m_served; }
 
-    // What CLIPBOARD's owner gives for `target`, asked by a client of its own.
+    // What CLIPBOARD's (or PRIMARY's) owner gives for `target`, asked by a client of its own.
     // Nothing when the owner refuses the target or there is no owner.
-    static std::optional<QByteArray> read(const QString &target = QStringLiteral("UTF8_STRING"));
+    static std::optional<QByteArray> read(const QString &target = QStringLiteral("UTF8_STRING"), bool primary = false);
 
 private:
     void readLines();

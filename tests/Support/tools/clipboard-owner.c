@@ -2,7 +2,8 @@
  *   tavrix-clipboard-owner [--primary] UTF8_STRING=first x-kde-passwordManagerHint=secret
  * Prints "owned" once it owns the selection, "served <target>" after each conversion it
  * answered (TARGETS included) and "lost" when the selection went to someone else; then it
- * exits. With --read <target> it prints what CLIPBOARD's owner gives for that target. */
+ * exits. With --read <target> it prints what CLIPBOARD's owner gives for that target;
+ * --read-primary <target> asks PRIMARY's owner. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <stdio.h>
@@ -15,10 +16,10 @@ static Atom atom(Display *display, const char *name)
     return XInternAtom(display, name, False);
 }
 
-static int readSelection(Display *display, Window window, const char *target)
+static int readSelection(Display *display, Window window, Atom selection, const char *target)
 {
     const Atom property = atom(display, "TAVRIX_READ");
-    XConvertSelection(display, atom(display, "CLIPBOARD"), atom(display, target), property, window, CurrentTime);
+    XConvertSelection(display, selection, atom(display, target), property, window, CurrentTime);
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
@@ -76,8 +77,9 @@ int main(int argc, char **argv)
         return 1;
     }
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    if (argc == 3 && strcmp(argv[1], "--read") == 0) {
-        const int status = readSelection(display, window, argv[2]);
+    const int primaryRead = argc == 3 && strcmp(argv[1], "--read-primary") == 0;
+    if (argc == 3 && (primaryRead || strcmp(argv[1], "--read") == 0)) {
+        const int status = readSelection(display, window, primaryRead ? XA_PRIMARY : atom(display, "CLIPBOARD"), argv[2]);
         XCloseDisplay(display);
         return status;
     }
