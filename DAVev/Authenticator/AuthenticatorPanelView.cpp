@@ -5,6 +5,7 @@
 #include "DAVev/Authenticator/AuthenticatorStore.h"
 #include "DAVev/Authenticator/GroupPickerView.h"
 #include "DAVev/Authenticator/SecretRevealView.h"
+#include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Lifecycle/EscapeActionRouter.h"
 #include "DAVev/Panel/FieldPalette.h"
@@ -40,7 +41,11 @@ namespace tavrix {
 namespace {
 
 const QString rootEscapeId = QStringLiteral("auth.root");
-const QString panelChord = QStringLiteral("⌥Q");
+
+QString panelChord()
+{
+    return LauncherModifier::chordHint(LauncherModifier::leftOption, QStringLiteral("Q"));
+}
 
 // The search field's rounded box.
 class AuthSearchBox : public QWidget {
@@ -246,7 +251,7 @@ QWidget *AuthenticatorPanelView::makeHeader(bool withButtons)
         row->addWidget(add);
         row->addWidget(gear);
     }
-    return new PanelHeader(L("auth.title"), {QStringLiteral("shield.lefthalf.filled"), panelChord, std::nullopt, trailing});
+    return new PanelHeader(L("auth.title"), {QStringLiteral("shield.lefthalf.filled"), panelChord(), std::nullopt, trailing});
 }
 
 void AuthenticatorPanelView::rebuildHeader()
@@ -480,7 +485,7 @@ QWidget *AuthenticatorPanelView::makeLockedScreen()
     auto *column = new QVBoxLayout(screen);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new PanelHeader(L("auth.title"), {QStringLiteral("shield.lefthalf.filled"), panelChord, std::nullopt, nullptr}));
+    column->addWidget(new PanelHeader(L("auth.title"), {QStringLiteral("shield.lefthalf.filled"), panelChord(), std::nullopt, nullptr}));
     column->addWidget(AuthSheetHeader::divider());
     auto *centre = new QVBoxLayout;
     centre->setSpacing(14);
