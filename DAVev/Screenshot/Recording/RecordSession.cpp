@@ -2,20 +2,20 @@
 
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/Log.h"
+#include "DAVev/Core/PermissionUI.h"
+#include "DAVev/Core/SystemStatsFormat.h"
 #include "DAVev/Screenshot/CaptureFile.h"
 #include "DAVev/Screenshot/CaptureSpace.h"
 #include "DAVev/Screenshot/InlineCaptureView.h"
 #include "DAVev/Screenshot/OverlayWindow.h"
 #include "DAVev/Screenshot/Recording/RecordingStartError.h"
 #include "DAVev/Screenshot/WindowEnumerator.h"
-#include "DAVev/System/SystemStatsFormat.h"
 #include "Platform/Desktop/WindowSystem.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/Places.h"
 #include "Platform/Permissions/SystemPermissions.h"
 #include "Platform/Runtime/Preferences.h"
 #include "Platform/Workspace/Workspace.h"
-#include "DAVev/Core/PermissionUI.h"
 
 #include <QApplication>
 #include <QDir>
