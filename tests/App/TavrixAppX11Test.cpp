@@ -1001,6 +1001,9 @@ TEST_F(TavrixAppX11, AltSRecordsADraggedRegionUntilStopAndPutsTheMovieOnTheDeskt
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("Escape")}) << "Escape did not reach the window in front";
+    // The outline lets clicks through to the window being recorded.
+    m_display.clickAt(QPoint(400, 300));
+    EXPECT_EQ(front.waitForClicks(1).size(), 1) << "a click inside the region did not reach the window underneath";
     QTest::qWait(1500);
     const std::optional<QPoint> stop = redButton(controlBar);
     ASSERT_TRUE(stop) << "no Stop button";
