@@ -11,6 +11,7 @@
 #include "tests/Support/TestWindow.h"
 #include "tests/Support/XDisplay.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -152,6 +154,18 @@ protected:
     }
     static bool waitUntil(const std::function<bool()> &done) { return QTest::qWaitFor(done, patienceMs); }
 
+    // When the application logged its first line holding `text`, in seconds since the epoch.
+    static double loggedAt(const QByteArray &text)
+    {
+        const QByteArray log = applicationLog();
+        const qsizetype at = log.indexOf(text);
+        if (at < 0)
+            return NAN;
+        const qsizetype line = log.lastIndexOf('\n', at) + 1;
+        const QDateTime time = QDateTime::fromString(QString::fromLatin1(log.mid(line, 23)), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        return double(time.toMSecsSinceEpoch()) / 1000;
+    }
+
     static QString desktop() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
     static QStringList desktopMovies() { return QDir(desktop()).entryList({QStringLiteral("tavrix_*.mov")}, QDir::Files); }
     static QStringList temporaryTakes()
@@ -246,14 +260,11 @@ protected:
         startBar = *placed;
     }
 
-    // Start, found by its accent fill at the end of the start bar; the take is running. `clicked`
-    // starts when Start is clicked.
-    void start(const QRect &startBar, const QByteArray &started, QElapsedTimer *clicked = nullptr)
+    // Start, found by its accent fill at the end of the start bar; the take is running.
+    void start(const QRect &startBar, const QByteArray &started)
     {
         const std::optional<QRect> button = restingBox(QRect(startBar.right() - 160, startBar.y(), 160, startBar.height()), accent);
         ASSERT_TRUE(button) << "no Start button";
-        if (clicked)
-            clicked->start();
         m_display.clickAt(button->center());
         ASSERT_TRUE(waitForLogLine(started)) << "the take did not start";
     }
@@ -304,8 +315,9 @@ TEST_F(TavrixRecordingMedia, ARegionIsRecordedWithTheSystemToneAndThePauseLeftOu
 
     ASSERT_NO_FATAL_FAILURE(freeze(front));
     ASSERT_NO_FATAL_FAILURE(select(region, startBar));
-    QElapsedTimer wall;
-    ASSERT_NO_FATAL_FAILURE(start(startBar, "[record] started region 300x200 @60fps sys=true mic=false", &wall));
+    QElapsedTimer sinceStart;
+    ASSERT_NO_FATAL_FAILURE(start(startBar, "[record] started region 300x200 @60fps sys=true mic=false"));
+    sinceStart.start();
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("Escape")}) << "Escape did not reach the window in front";
 
@@ -313,18 +325,14 @@ TEST_F(TavrixRecordingMedia, ARegionIsRecordedWithTheSystemToneAndThePauseLeftOu
     ASSERT_TRUE(stop) << "no Stop button";
     // Pause sits just left of Stop, 12 apart.
     const QPoint pause(stop->left() - 12 - 10, stop->center().y());
-    QTest::qWait(int(2000 - wall.elapsed()));
+    QTest::qWait(int(2000 - sinceStart.elapsed()));
     m_display.clickAt(pause);
     ASSERT_TRUE(waitForLogLine("[record] pause\n"));
-    QElapsedTimer paused;
-    paused.start();
     QTest::qWait(1000);
     m_display.clickAt(pause);
     ASSERT_TRUE(waitForLogLine("[record] resume\n"));
-    const double pausedSeconds = double(paused.elapsed()) / 1000;
     QTest::qWait(1000);
     m_display.clickAt(stop->center());
-    const double wallSeconds = double(wall.elapsed()) / 1000;
 
     ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
     EXPECT_TRUE(waitUntil([&] { return temporaryTakes().isEmpty(); })) << "the temporary take stayed";
@@ -348,10 +356,18 @@ TEST_F(TavrixRecordingMedia, ARegionIsRecordedWithTheSystemToneAndThePauseLeftOu
     // The pause cuts the tone, which spreads a little of it to its neighbours.
     for (const double other : {220.0, 330.0, 550.0, 660.0, 880.0})
         EXPECT_GT(toneStrength(sound.left, test::systemTone, 44100), 5 * toneStrength(sound.left, other, 44100)) << other;
-    // The movie lasts the wall clock less the pause, give or take the start's and the stop's
-    // latency. The screen stood still, so the sound is what spans the take.
-    EXPECT_NEAR(std::max(video.endSeconds(), sound.endSeconds()), wallSeconds - pausedSeconds, 0.5)
-        << "wall " << wallSeconds << " s, paused " << pausedSeconds << " s";
+    // The movie lasts the take's wall clock, from its start to Stop as the application logged
+    // them, less the pause. It begins with the first picture, which a loaded machine may bring
+    // a few tenths of a second after the start. The screen stood still, so the sound is what
+    // spans the take.
+    const double wallSeconds = loggedAt("[record] stop requested") - loggedAt("[record] started region");
+    const double pausedSeconds = loggedAt("[record] resume\n") - loggedAt("[record] pause\n");
+    const double lasts = std::max(video.endSeconds(), sound.endSeconds());
+    const QString times = QStringLiteral("the take %1 s, paused %2 s, the picture ends at %3 s, the sound at %4 s")
+                              .arg(wallSeconds).arg(pausedSeconds).arg(video.endSeconds()).arg(sound.endSeconds());
+    EXPECT_GT(pausedSeconds, 0.9) << times.toStdString();
+    EXPECT_LT(lasts, wallSeconds - pausedSeconds + 0.1) << times.toStdString();
+    EXPECT_GT(lasts, wallSeconds - pausedSeconds - 0.6) << times.toStdString();
 }
 
 TEST_F(TavrixRecordingMedia, AClickedWindowIsRecordedAtItsEvenSizeAndNothingStaysBusyAfterwards)
@@ -381,7 +397,8 @@ TEST_F(TavrixRecordingMedia, AClickedWindowIsRecordedAtItsEvenSizeAndNothingStay
     // Idle again: no capture thread, and next to no processor time.
     EXPECT_TRUE(waitUntil([&] { return !threadNames(m_app.processId()).contains(QStringLiteral("tavrix.capture")); }))
         << threadNames(m_app.processId()).join(' ').toStdString();
-    QTest::qWait(1000);
+    // What the end set off (the Desktop's reveal, the sound server's goodbyes) has settled.
+    QTest::qWait(2000);
     const std::map<QString, qint64> before = processorTimes(m_app.processId());
     QTest::qWait(2000);
     qint64 spent = 0;
