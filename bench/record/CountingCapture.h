@@ -74,6 +74,7 @@ public:
     }
     bool startWriting() override { return m_inner->startWriting(); }
     void startSession(platform::MediaTime sourceTime) override { m_inner->startSession(sourceTime); }
+    void endSession(platform::MediaTime sourceTime) override { m_inner->endSession(sourceTime); }
     void finishWriting(std::function<void()> completion) override { m_inner->finishWriting(std::move(completion)); }
     void cancelWriting() override { m_inner->cancelWriting(); }
     platform::MediaWriterStatus status() const override { return m_inner->status(); }

@@ -358,16 +358,17 @@ TEST_F(TavrixRecordingMedia, ARegionIsRecordedWithTheSystemToneAndThePauseLeftOu
         EXPECT_GT(toneStrength(sound.left, test::systemTone, 44100), 5 * toneStrength(sound.left, other, 44100)) << other;
     // The movie lasts the take's wall clock, from its start to Stop as the application logged
     // them, less the pause. It begins with the first picture, which a loaded machine may bring
-    // a few tenths of a second after the start. The screen stood still, so the sound is what
-    // spans the take.
+    // a few tenths of a second after the start. The screen stood still, and its one picture
+    // lasts the take as the sound does.
     const double wallSeconds = loggedAt("[record] stop requested") - loggedAt("[record] started region");
     const double pausedSeconds = loggedAt("[record] resume\n") - loggedAt("[record] pause\n");
-    const double lasts = std::max(video.endSeconds(), sound.endSeconds());
     const QString times = QStringLiteral("the take %1 s, paused %2 s, the picture ends at %3 s, the sound at %4 s")
                               .arg(wallSeconds).arg(pausedSeconds).arg(video.endSeconds()).arg(sound.endSeconds());
     EXPECT_GT(pausedSeconds, 0.9) << times.toStdString();
-    EXPECT_LT(lasts, wallSeconds - pausedSeconds + 0.1) << times.toStdString();
-    EXPECT_GT(lasts, wallSeconds - pausedSeconds - 0.6) << times.toStdString();
+    for (const double lasts : {video.endSeconds(), sound.endSeconds()}) {
+        EXPECT_LT(lasts, wallSeconds - pausedSeconds + 0.1) << times.toStdString();
+        EXPECT_GT(lasts, wallSeconds - pausedSeconds - 0.6) << times.toStdString();
+    }
 }
 
 TEST_F(TavrixRecordingMedia, AClickedWindowIsRecordedAtItsEvenSizeAndNothingStaysBusyAfterwards)
@@ -429,6 +430,7 @@ TEST_F(TavrixRecordingMedia, SigtermDuringATakeLeavesAMovieThatPlaysToItsEnd)
     ASSERT_TRUE(movie.opened);
     ASSERT_EQ(movie.tracks.size(), 2u);
     EXPECT_EQ(movie.tracks[0].pictures, int(movie.tracks[0].decodeTimes.size())) << "the movie does not decode to its last frame";
+    EXPECT_GT(movie.tracks[0].endSeconds(), 1.0);
     EXPECT_GT(movie.tracks[1].endSeconds(), 1.0);
     EXPECT_TRUE(test::isRecordedAac(movie.tracks[1]));
 }
