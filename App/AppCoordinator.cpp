@@ -366,6 +366,9 @@ void AppCoordinator::buildRecord()
                                     },
                                 }));
     m_record->isLoggedInProvider = [self = QPointer(this)] { return self && self->m_account->isLoggedIn(); };
+    connect(m_permissionGate.get(), &PermissionGatePanelController::shownChanged, m_record.get(),
+            &RecordSession::permissionGateShown);
+    connect(m_permissionGate.get(), &PermissionGatePanelController::shownChanged, this, &AppCoordinator::armEscape);
     RecordSession *record = m_record.get();
     registerQuitParticipant({
         .name = QStringLiteral("record"),
@@ -638,7 +641,8 @@ void AppCoordinator::passEscapeOn()
 
 void AppCoordinator::armEscape()
 {
-    const bool live = captureOwnsTheScreen() || (m_panel && m_panel->handlesEscape())
+    // Over a capture, the gate is the window in front and takes its own Escape.
+    const bool live = (captureOwnsTheScreen() && !m_permissionGate->isShown()) || (m_panel && m_panel->handlesEscape())
                       || (m_authenticatorPanel && m_authenticatorPanel->interaction().isActive());
     if (live == m_escapeArmed)
         return;

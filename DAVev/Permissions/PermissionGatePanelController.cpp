@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tavrix {
 
 namespace {
@@ -158,6 +160,8 @@ void PermissionGatePanelController::show()
         self->m_model.dismiss();
         return true;
     });
+    if (!std::exchange(m_shown, true))
+        emit shownChanged(true);
 }
 
 void PermissionGatePanelController::hide()
@@ -166,6 +170,8 @@ void PermissionGatePanelController::hide()
     static_cast<void>(m_interaction.end(false, QStringLiteral("dismissed")));
     if (m_panel)
         m_transition.hide(m_panel.get(), {});
+    if (std::exchange(m_shown, false))
+        emit shownChanged(false);
 }
 
 void PermissionGatePanelController::ensurePanel()

@@ -50,6 +50,8 @@ public:
     void require(AppPermission permission, InlineRequest requestInline, Action onGranted);
     void preprompt(AppPermission permission, Action onProceed, Action onCancel);
     bool isVisible() const;
+    // From the call that brings the card until the one that sends it away.
+    bool isShown() const { return m_shown; }
     void hide();
 
     PermissionGateModel &model() { return m_model; }
@@ -58,6 +60,11 @@ public:
     // The card's content, once the window exists.
     PermissionGateView *view() const { return m_view; }
     bool hasPendingSettingsGrant() const { return m_pendingSettingsGrant.has_value(); }
+
+signals:
+    // The card comes up (true) or starts to go (false); once per change. Windows that stand
+    // above managed ones step aside for it.
+    void shownChanged(bool shown);
 
 private:
     struct PendingGrant {
@@ -84,6 +91,7 @@ private:
     PermissionGateView *m_view = nullptr; // owned by the window's card
     PanelInteractionLifecycle m_interaction{QStringLiteral("panel.permissionGate")};
     std::optional<PendingGrant> m_pendingSettingsGrant;
+    bool m_shown = false;
 };
 
 } // namespace tavrix

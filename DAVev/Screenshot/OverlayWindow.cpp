@@ -29,4 +29,11 @@ void OverlayWindow::dismiss()
     hide();
 }
 
+void OverlayWindow::stepAside()
+{
+    if (windowHandle())
+        windowHandle()->setKeyboardGrabEnabled(false);
+    lower();
+}
+
 } // namespace tavrix

@@ -20,6 +20,9 @@ public:
     bool present();
     // Releases the grab and unmaps.
     void dismiss();
+    // Releases the grab and goes under every other window, still mapped, so that a managed
+    // window (the permission gate) can be seen and used. `present` brings it back.
+    void stepAside();
 
 private:
     QWidget *m_canvas;

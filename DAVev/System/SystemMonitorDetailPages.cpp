@@ -1,12 +1,12 @@
 #include "DAVev/System/SystemMonitorDetailPages.h"
 
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Core/SystemStatsFormat.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/System/Sparkline.h"
 #include "DAVev/System/SystemMonitor.h"
 #include "DAVev/System/SystemMonitorPieces.h"
-#include "DAVev/System/SystemStatsFormat.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -2,6 +2,7 @@
 
 #include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Core/SystemStatsFormat.h"
 #include "DAVev/Panel/PanelGlass.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelPresentation.h"
@@ -11,7 +12,6 @@
 #include "DAVev/System/SystemMonitor.h"
 #include "DAVev/System/SystemMonitorDetailPages.h"
 #include "DAVev/System/SystemMonitorPieces.h"
-#include "DAVev/System/SystemStatsFormat.h"
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QMouseEvent>

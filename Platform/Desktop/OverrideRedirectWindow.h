@@ -26,12 +26,14 @@ public:
     void setOutline(const QPainterPath &outline, const QColor &base) { m_outline.set(outline, base); }
     bool drawsOpaque() const { return m_outline.isActive(); }
 
+    // Raises every shown one, in level order; also what each mapping does.
+    static void restack();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    static void restack();
 
     int m_level;
     OpaqueOutline m_outline{*this};

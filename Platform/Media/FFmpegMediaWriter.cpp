@@ -29,6 +29,7 @@ struct FFmpegMediaWriter::Take {
     FFmpegMediaWriter::Notice notice;
     std::atomic<MediaWriterStatus> status{MediaWriterStatus::unknown};
     std::atomic<int64_t> sessionStart{noSession};
+    std::atomic<int64_t> sessionEnd{noSession};
     std::atomic<bool> noticed{false};
     std::atomic<bool> finishing{false};
     mutable std::mutex errorMutex;
@@ -193,6 +194,9 @@ bool FFmpegMediaWriter::Input::flush(Take &take, Encoders &encoders)
         const AVCodecContext *context = encoders.video ? encoders.video->context() : encoders.audio->context();
         return take.file->write(encoders.track, packet, context, failure);
     };
+    const int64_t start = take.sessionStart, end = take.sessionEnd;
+    if (encoders.video && start != noSession && end != noSession)
+        encoders.video->holdLastPictureUntil(end - start);
     const bool ok = encoders.video ? encoders.video->finish(sink, &error) : encoders.audio->finish(sink, &error);
     if (!ok)
         take.fail(error);
@@ -304,6 +308,12 @@ void FFmpegMediaWriter::startSession(MediaTime sourceTime)
 {
     int64_t none = noSession;
     m_take->sessionStart.compare_exchange_strong(none, sourceTime.nanoseconds);
+}
+
+void FFmpegMediaWriter::endSession(MediaTime sourceTime)
+{
+    if (sourceTime.isValid())
+        m_take->sessionEnd = sourceTime.nanoseconds;
 }
 
 void FFmpegMediaWriter::finishWriting(std::function<void()> completion)

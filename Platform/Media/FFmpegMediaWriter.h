@@ -27,6 +27,7 @@ public:
     void add(std::shared_ptr<MediaWriterInput> input) override;
     bool startWriting() override;
     void startSession(MediaTime sourceTime) override;
+    void endSession(MediaTime sourceTime) override;
     void finishWriting(std::function<void()> completion) override;
     void cancelWriting() override;
     MediaWriterStatus status() const override;

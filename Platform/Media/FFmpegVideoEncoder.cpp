@@ -4,6 +4,8 @@
 #include "Platform/Media/FFmpegPackets.h"
 #include "Platform/Media/FFmpegPictureConverter.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
@@ -92,6 +94,12 @@ bool FFmpegVideoEncoder::add(const uint8_t *bgra, int bytesPerRow, int width, in
     m_pending = picture;
     m_pendingDuration = std::max<int64_t>(1, ticks(duration));
     return sent;
+}
+
+void FFmpegVideoEncoder::holdLastPictureUntil(int64_t time)
+{
+    if (m_pending)
+        m_pendingDuration = std::max(m_pendingDuration, ticks(time) - m_pending->pts);
 }
 
 bool FFmpegVideoEncoder::finish(const PacketSink &sink, QString *error)

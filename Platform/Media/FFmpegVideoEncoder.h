@@ -48,6 +48,9 @@ public:
     // as the pixels are no longer read (converted or dropped), before any encoding.
     bool add(const uint8_t *bgra, int bytesPerRow, int width, int height, int64_t time, int64_t duration,
              const std::function<void()> &released, const PacketSink &sink, QString *error);
+    // The last picture lasts until `time` (nanoseconds from the start of the movie) when that is
+    // after its own end.
+    void holdLastPictureUntil(int64_t time);
     bool finish(const PacketSink &sink, QString *error);
 
     std::function<void()> onTimeNotAdvancing;

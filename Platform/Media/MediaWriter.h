@@ -67,6 +67,9 @@ public:
     virtual bool startWriting() = 0;
     // Source times at or after `sourceTime` are written; the movie begins there.
     virtual void startSession(MediaTime sourceTime) = 0;
+    // The movie lasts until `sourceTime`: the last picture is held until then, as a still screen
+    // sends no new one. A time before the last picture's own end changes nothing.
+    virtual void endSession(MediaTime sourceTime) = 0;
     // Flushes the encoders and writes the trailer; `completion` runs once, on any thread.
     virtual void finishWriting(std::function<void()> completion) = 0;
     // Stops at once; the file is left for the caller to delete.

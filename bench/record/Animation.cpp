@@ -1,4 +1,4 @@
-// A full-screen window that repaints the whole scene 120 times a second, so every capture tick
+// A window over the recorded rectangle that repaints the whole scene 120 times a second, so every capture tick
 // of the recorder finds damage. Usage: tavrix-record-bench-animation (on $DISPLAY); runs until killed.
 #include "ScreenScene.h"
 
@@ -34,7 +34,8 @@ int main()
     const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
-    const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0, sceneWidth, sceneHeight, 0,
+    const Window window = XCreateWindow(display, RootWindow(display, screen), tavrix::bench::recordedX,
+                                        tavrix::bench::recordedY, sceneWidth, sceneHeight, 0,
                                         CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
     const Pixmap back = XCreatePixmap(display, window, sceneWidth, sceneHeight, unsigned(DefaultDepth(display, screen)));
     const GC gc = XCreateGC(display, window, 0, nullptr);

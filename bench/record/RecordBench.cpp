@@ -1,10 +1,12 @@
-// The screen recorder over a long take against ffmpeg's own screen grab, measured in the same run.
-// A private session: an Xvfb display of 1920x1080 with openbox (or the display given), a window
-// repainting the whole screen at 120 Hz, and a private PulseAudio whose null sink plays a 440 Hz
-// tone and whose pipe source, the default input, hears 880 Hz. The recorder
-// (tavrix-record-bench-take) and the anchor (ffmpeg x11grab with two pulse inputs, the same x264
-// preset) run in turn, each pinned to two cores; everything else runs on the remaining cores.
-//   tavrix-record-bench [seconds=60] [rounds=3] [display]
+// The screen recorder and the recording session over a long take against ffmpeg's own screen
+// grab, measured in the same run. A private session: an Xvfb display of 2560x1440 with openbox
+// (or the display given), a 1920x1080 window at (320, 180) repainting itself at 120 Hz, and a
+// private PulseAudio whose null sink plays a 440 Hz tone and whose pipe source, the default input,
+// hears 880 Hz. Every take records that window's rectangle, so the session's control bar and
+// outline sit outside the picture. The recorder (tavrix-record-bench-take), the session
+// (tavrix-record-bench-session) and the anchor (ffmpeg x11grab with two pulse inputs, the same
+// x264 preset) run in turn, each pinned to two cores; everything else runs on the remaining cores.
+//   tavrix-record-bench [seconds=60] [rounds=5] [display]
 // Needs 4 cores and ffmpeg (scripts/bootstrap --bench-anchors). Prints the medians of the rounds.
 #include "../HelperProcess.h"
 #include "../launcher/ProcessProbe.h"
@@ -252,17 +254,18 @@ void checkFile(const QString &path, int seconds, Take &take)
     QFile::remove(path);
 }
 
-Take recorderTake(const Cores &cores, const QString &path, int seconds)
+// A take of `program`: the recorder's or the session's, which speak alike.
+Take programTake(const Cores &cores, const QString &program, const QString &path, int seconds)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    startPinned(process, cores, QStringLiteral(TAVRIX_RECORD_TAKE), {path});
+    startPinned(process, cores, program, {path});
     QByteArray seen;
     awaitText(process, "started\n", seen);
     const double cpuBefore = ProcessProbe(process.processId()).cpuMs();
     double cpuAfter = 0;
     if (!runFor(process, seconds, seen, cpuAfter))
-        fail(QStringLiteral("the recorder ended during the take: %1").arg(QString::fromUtf8(seen)));
+        fail(QStringLiteral("%1 ended during the take: %2").arg(program, QString::fromUtf8(seen)));
     Take take;
     take.cpuSeconds = (cpuAfter - cpuBefore) / 1000;
     process.write("stop\n");
@@ -270,7 +273,7 @@ Take recorderTake(const Cores &cores, const QString &path, int seconds)
     process.waitForFinished(patienceMs);
     seen += process.readAll();
     if (!seen.startsWith("written "))
-        fail(QStringLiteral("the recorder's take failed: %1").arg(QString::fromUtf8(seen)));
+        fail(QStringLiteral("%1's take failed: %2").arg(program, QString::fromUtf8(seen)));
     for (const QByteArray &field : seen.trimmed().split(' ').mid(1)) {
         const QList<QByteArray> pair = field.split('=');
         take.counters[QString::fromLatin1(pair.value(0))] = pair.value(1).toDouble();
@@ -292,12 +295,13 @@ Take recorderTake(const Cores &cores, const QString &path, int seconds)
 QStringList ffmpegArguments(const QString &display, const QString &path, int seconds)
 {
     const QString size = QStringLiteral("%1x%2").arg(tavrix::bench::sceneWidth).arg(tavrix::bench::sceneHeight);
+    const QString recorded = QStringLiteral("%1+%2,%3").arg(display).arg(tavrix::bench::recordedX).arg(tavrix::bench::recordedY);
     const QString fragment = QStringLiteral("1920"); // 10 ms at 48 kHz, s16 stereo
     const QString preset = QString::fromLatin1(tavrix::platform::FFmpegVideoEncoder::defaultPreset);
     QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-nostats")};
     arguments << QStringLiteral("-thread_queue_size") << QStringLiteral("64") << QStringLiteral("-f") << QStringLiteral("x11grab")
               << QStringLiteral("-framerate") << QString::number(fps) << QStringLiteral("-video_size") << size
-              << QStringLiteral("-draw_mouse") << QStringLiteral("1") << QStringLiteral("-i") << display;
+              << QStringLiteral("-draw_mouse") << QStringLiteral("1") << QStringLiteral("-i") << recorded;
     for (const QString &source : {QStringLiteral("test_sink.monitor"), QStringLiteral("test_microphone")})
         arguments << QStringLiteral("-f") << QStringLiteral("pulse") << QStringLiteral("-fragment_size") << fragment
                   << QStringLiteral("-i") << source;
@@ -399,7 +403,7 @@ void printCounts(const char *whose, const std::vector<Take> &takes)
     std::printf("\n");
 }
 
-void report(const std::vector<Take> &ours, const std::vector<Take> &anchor, int seconds)
+void report(const std::vector<Take> &ours, const std::vector<Take> &session, const std::vector<Take> &anchor, int seconds)
 {
     auto column = [](const std::vector<Take> &takes, double Take::*field) {
         std::vector<double> values;
@@ -416,15 +420,19 @@ void report(const std::vector<Take> &ours, const std::vector<Take> &anchor, int 
                 {"ticks without a new picture in the file", &Take::missingPictures, "-"},
                 {"CPU per new picture in the file (ms)", &Take::cpuMsPerPicture, "-"},
                 {"stop -> playable file (ms); ffmpeg: q -> exit after 5 s", &Take::stopMs, "<= 500 ms"}};
-    std::printf("\n%d s takes at %d fps, x264 preset %s, two sound tracks; medians of %zu rounds (runs in brackets)\n", seconds,
-                fps, tavrix::platform::FFmpegVideoEncoder::defaultPreset, ours.size());
-    std::printf("| measure | recorder | ffmpeg x11grab | ratio | goal |\n|---|---|---|---|---|\n");
+    std::printf("\n%d s takes of %dx%d at %d fps, x264 preset %s, two sound tracks; medians of %zu rounds (runs in brackets)\n",
+                seconds, tavrix::bench::sceneWidth, tavrix::bench::sceneHeight, fps,
+                tavrix::platform::FFmpegVideoEncoder::defaultPreset, ours.size());
+    std::printf("| measure | recorder | session | ffmpeg x11grab | recorder/ffmpeg | session/ffmpeg | goal (session) |\n"
+                "|---|---|---|---|---|---|---|\n");
     for (const auto &row : rows) {
-        const double a = column(ours, row.field), b = column(anchor, row.field);
-        std::printf("| %s | %.2f (%s) | %.2f (%s) | %.2f | %s |\n", row.name, a, qPrintable(runs(ours, row.field)), b,
-                    qPrintable(runs(anchor, row.field)), b != 0 ? a / b : NAN, row.goal);
+        const double a = column(ours, row.field), s = column(session, row.field), b = column(anchor, row.field);
+        std::printf("| %s | %.2f (%s) | %.2f (%s) | %.2f (%s) | %.2f | %.2f | %s |\n", row.name, a,
+                    qPrintable(runs(ours, row.field)), s, qPrintable(runs(session, row.field)), b,
+                    qPrintable(runs(anchor, row.field)), b != 0 ? a / b : NAN, b != 0 ? s / b : NAN, row.goal);
     }
     printCounts("the recorder's own counts", ours);
+    printCounts("the session's own counts", session);
     printCounts("ffmpeg's own count", anchor);
 }
 
@@ -450,7 +458,7 @@ int bench(int seconds, int rounds, QString display)
         xvfb = std::make_unique<HelperProcess>(
             QStringLiteral("Xvfb"),
             QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("%1x%2x24").arg(tavrix::bench::sceneWidth).arg(tavrix::bench::sceneHeight),
+                        QStringLiteral("%1x%2x24").arg(tavrix::bench::displayWidth).arg(tavrix::bench::displayHeight),
                         QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")},
             QProcessEnvironment::systemEnvironment());
         display = QLatin1Char(':') + xvfb->firstLine();
@@ -465,15 +473,19 @@ int bench(int seconds, int rounds, QString display)
     QThread::sleep(1);
 
     const QString start = loadAverage();
-    std::vector<Take> ours, anchor;
+    std::vector<Take> ours, session, anchor;
     for (int round = 1; round <= rounds; ++round) {
         std::fprintf(stderr, "round %d of %d: recorder\n", round, rounds);
-        ours.push_back(recorderTake(cores, home + QStringLiteral("/recorder-%1.mov").arg(round), seconds));
+        ours.push_back(programTake(cores, QStringLiteral(TAVRIX_RECORD_TAKE), home + QStringLiteral("/recorder-%1.mov").arg(round),
+                                   seconds));
+        std::fprintf(stderr, "round %d of %d: session\n", round, rounds);
+        session.push_back(programTake(cores, QStringLiteral(TAVRIX_RECORD_SESSION),
+                                      home + QStringLiteral("/session-%1.mov").arg(round), seconds));
         std::fprintf(stderr, "round %d of %d: ffmpeg\n", round, rounds);
         anchor.push_back(ffmpegTake(cores, display, home + QStringLiteral("/ffmpeg-%1.mov").arg(round), seconds));
         anchor.back().stopMs = ffmpegStopMs(cores, display, home + QStringLiteral("/ffmpeg-q-%1.mov").arg(round));
     }
-    report(ours, anchor, seconds);
+    report(ours, session, anchor, seconds);
     std::printf("load average at the start: %s; at the end: %s\n", qPrintable(start), qPrintable(loadAverage()));
     return 0;
 }
@@ -485,7 +497,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     try {
-        return bench(arguments.size() > 1 ? arguments.at(1).toInt() : 60, arguments.size() > 2 ? arguments.at(2).toInt() : 3,
+        return bench(arguments.size() > 1 ? arguments.at(1).toInt() : 60, arguments.size() > 2 ? arguments.at(2).toInt() : 5,
                      arguments.value(3));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "tavrix-record-bench: %s\n", error.what());

@@ -16,6 +16,13 @@ struct SceneRect {
 constexpr int sceneWidth = 1920;
 constexpr int sceneHeight = 1080;
 
+// The bench's display, larger than the scene: every take records the scene's rectangle, so the
+// recording's control bar and outline stay outside the picture, where a user has them.
+constexpr int displayWidth = 2560;
+constexpr int displayHeight = 1440;
+constexpr int recordedX = 320;
+constexpr int recordedY = 180;
+
 inline std::vector<SceneRect> sceneAt(long step)
 {
     constexpr int column = 160;

@@ -451,6 +451,34 @@ TEST_F(AppCoordinatorPanels, ARecordingBeingSetUpOwnsTheScreenAndOneRunningDoesN
     }));
 }
 
+TEST_F(AppCoordinatorPanels, TheSelectionStepsAsideForThePermissionGateAndEscapeIsTheGatesMeanwhile)
+{
+    harness.permissions.screenCapture = true;
+    harness.permissions.camera = platform::AuthorizationStatus::denied;
+    harness.grabber.answer = QImage(QSize(1920, 1080), QImage::Format_RGB32);
+    runFeature(FeatureID::record);
+    RecordSession &record = coordinator->record();
+    record.view()->commitSelection(QRectF(300, 200, 400, 300));
+    settle();
+    ASSERT_TRUE(harness.keyboard.escapeGrabbed);
+
+    test::LogCapture log;
+    record.setCamera(true);
+    settle();
+    EXPECT_FALSE(record.camera());
+    ASSERT_TRUE(coordinator->permissionGate().isShown());
+    EXPECT_FALSE(harness.keyboard.escapeGrabbed) << "the gate in front takes its own Escape";
+    coordinator->permissionGate().model().dismiss();
+    settle();
+    EXPECT_TRUE(harness.keyboard.escapeGrabbed);
+    EXPECT_TRUE(record.isActive());
+    EXPECT_EQ(log.events().filter(QStringLiteral("record: selection")),
+              (QStringList{QStringLiteral("record: selection stepped aside for a permission window"),
+                           QStringLiteral("record: selection back on top")}));
+    EXPECT_TRUE(coordinator->handleEscape());
+    EXPECT_FALSE(record.isActive());
+}
+
 TEST_F(AppCoordinatorPanels, ARecordingDuringAScreenshotIsRefused)
 {
     harness.permissions.screenCapture = true;

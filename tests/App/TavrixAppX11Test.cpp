@@ -13,6 +13,7 @@
 #include "Platform/Desktop/XcbAtom.h"
 #include "Platform/Desktop/XcbReply.h"
 #include "Platform/Runtime/Preferences.h"
+#include "tests/Media/MovieProbe.h"
 #include "tests/Screenshot/ScrollingPage.h"
 #include "tests/Settings/SettingsFixture.h"
 #include "tests/Support/Patience.h"
@@ -109,6 +110,25 @@ std::vector<xcb_window_t> stackingOrder()
         return {};
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
     return {children, children + xcb_query_tree_children_length(tree.get())};
+}
+
+// The root's child that holds `window`: the window itself, or the frame a window manager put it in.
+xcb_window_t topLevelOf(xcb_window_t window)
+{
+    for (;;) {
+        const auto tree = tavrix::platform::adoptReply(xcb_query_tree_reply(xcb(), xcb_query_tree(xcb(), window), nullptr));
+        if (!tree || tree->parent == tree->root || tree->parent == XCB_NONE)
+            return window;
+        window = tree->parent;
+    }
+}
+
+// Where `window` sits in the stack of the root's children, 0 at the bottom; -1 when it is not there.
+long stackPlace(unsigned long window)
+{
+    const std::vector<xcb_window_t> stack = stackingOrder();
+    const auto found = std::find(stack.begin(), stack.end(), topLevelOf(xcb_window_t(window)));
+    return found == stack.end() ? -1 : long(found - stack.begin());
 }
 
 bool hasVisiblePixel(const QImage &image)
@@ -551,7 +571,8 @@ protected:
         ASSERT_TRUE(waitForHotkeys());
         m_display.movePointer(QPoint(1000, 700));
         ASSERT_TRUE(pressUntilTaken(front, "AC02")) << "the application never took Alt+S";
-        ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "no overlay over the screen";
+        std::optional<unsigned long> overlay;
+        ASSERT_TRUE(waitUntil([&] { return (overlay = windowCovering(screen)).has_value(); })) << "no overlay over the screen";
         if (region.size() == QSize(1, 1)) {
             m_display.movePointer(region.topLeft() + QPoint(5, 5));
             m_display.movePointer(region.topLeft());
@@ -564,12 +585,12 @@ protected:
             m_display.release();
         }
         std::optional<unsigned long> startBar;
-        ASSERT_TRUE(waitUntil([&] {
-            return (startBar = shownWindowWhere([&](unsigned long window) { return m_display.geometry(window) != screen; }))
-                .has_value();
-        })) << "no start bar";
+        ASSERT_NO_FATAL_FAILURE(waitForStartBar(startBar));
         const std::optional<QRect> bar = placedGeometry(*startBar);
         ASSERT_TRUE(bar);
+        if (region.size() != QSize(1, 1)) {
+            EXPECT_NEAR(bar->top(), region.y() + region.height() + 14, 1) << "the start bar is not 14 below the region";
+        }
         // The first chip, system audio, sits 14 in from the capsule's left end.
         m_display.clickAt(QPoint(bar->x() + 14 + 10, bar->center().y()));
         // Start ends the row; the chips that are on share its accent.
@@ -577,6 +598,9 @@ protected:
         ASSERT_TRUE(start) << "no Start button";
         m_display.clickAt(*start);
         ASSERT_TRUE(waitForLogLine(started)) << "the take did not start";
+        // The outline covers the screen too, so the overlay is known by its window.
+        EXPECT_TRUE(waitUntil([&] { return !m_display.isViewable(*overlay) && !m_display.isViewable(*startBar); }))
+            << "the overlay or the start bar stayed up after Start";
         ASSERT_TRUE(waitForLogLine("sys=false")) << "system audio stayed on";
         std::optional<unsigned long> control;
         ASSERT_TRUE(waitUntil([&] {
@@ -587,6 +611,19 @@ protected:
                 .has_value();
         })) << "no control bar";
         controlBar = *control;
+        if (region.size() != QSize(1, 1)) {
+            EXPECT_FALSE(m_display.geometry(controlBar).intersects(region)) << "the control bar is over the recorded region";
+        }
+    }
+
+    // The start bar beside a selection: the application's window that is not the overlay.
+    void waitForStartBar(std::optional<unsigned long> &startBar)
+    {
+        const QRect screen(0, 0, 1440, 900);
+        ASSERT_TRUE(waitUntil([&] {
+            return (startBar = shownWindowWhere([&](unsigned long window) { return m_display.geometry(window) != screen; }))
+                .has_value();
+        })) << "no start bar";
     }
 
     // The centre of the red-filled button in the right half of the control bar.
@@ -954,15 +991,19 @@ TEST_F(TavrixAppX11, ARegionGetsTheToolbarAndIsDrawnOnThroughIt)
 
 TEST_F(TavrixAppX11, AltSRecordsADraggedRegionUntilStopAndPutsTheMovieOnTheDesktop)
 {
-    const QRect area(300, 200, 400, 300);
-    FocusedTestWindow front;
-    PaintedWindow picture(area.topLeft(), PaintedWindow::halfAndChecker(area.size(), kRed));
+    // One colour all round the region: a bar, the outline or the dimming in the movie would show.
+    // The server paints the window's background again wherever the overlay was.
+    const QRgb colour = qRgb(200, 0, 30);
+    FocusedTestWindow front(QRect(200, 120, 600, 500), colour & 0xffffff);
     unsigned long controlBar = 0;
     ASSERT_NO_FATAL_FAILURE(startRecordingTake(front, QRect(320, 220, 301, 201), controlBar));
     EXPECT_FALSE(temporaryTakes().isEmpty());
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("Escape")}) << "Escape did not reach the window in front";
+    // The outline lets clicks through to the window being recorded.
+    m_display.clickAt(QPoint(400, 300));
+    EXPECT_EQ(front.waitForClicks(1).size(), 1) << "a click inside the region did not reach the window underneath";
     QTest::qWait(1500);
     const std::optional<QPoint> stop = redButton(controlBar);
     ASSERT_TRUE(stop) << "no Stop button";
@@ -977,6 +1018,16 @@ TEST_F(TavrixAppX11, AltSRecordsADraggedRegionUntilStopAndPutsTheMovieOnTheDeskt
                                   "[record] stopped status=2", "capture.record ended: completed"})
         EXPECT_TRUE(waitForLogLine(line)) << line.constData();
     EXPECT_FALSE(m_display.isViewable(controlBar));
+
+    const test::Movie decoded = test::readMovie(movie);
+    ASSERT_TRUE(decoded.opened);
+    ASSERT_FALSE(decoded.tracks.empty());
+    const test::MovieTrack &video = decoded.tracks.front();
+    EXPECT_EQ(video.codec, AV_CODEC_ID_H264);
+    EXPECT_EQ(QSize(video.width, video.height), QSize(300, 200)) << "the region's even pixel size";
+    EXPECT_EQ(video.pictures, int(video.decodeTimes.size())) << "the movie does not decode to its last frame";
+    EXPECT_LT(test::largestDifference(video.firstPicture, colour), 30) << "the first frame shows more than the window";
+    EXPECT_LT(test::largestDifference(video.lastPicture, colour), 30) << "the last frame shows more than the window";
 }
 
 TEST_F(TavrixAppX11, AClickedWindowIsRecordedAsThatWindow)
@@ -994,6 +1045,57 @@ TEST_F(TavrixAppX11, AClickedWindowIsRecordedAsThatWindow)
     m_display.clickAt(*stop);
     ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
     EXPECT_TRUE(waitForLogLine("capture.record ended: completed"));
+}
+
+TEST_F(TavrixAppX11, TheGateForARefusedMicrophoneComesAboveTheSelectionWhichThenComesBackWithItsEscape)
+{
+    const QRect screen(0, 0, 1440, 900);
+    const QRect region(320, 220, 301, 201);
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    m_display.movePointer(QPoint(1000, 700));
+    ASSERT_TRUE(pressUntilTaken(front, "AC02")) << "the application never took Alt+S";
+    std::optional<unsigned long> overlay;
+    ASSERT_TRUE(waitUntil([&] { return (overlay = windowCovering(screen)).has_value(); })) << "no overlay over the screen";
+    m_display.movePointer(region.topLeft());
+    m_display.press();
+    m_display.movePointer(region.center());
+    m_display.movePointer(region.bottomRight() + QPoint(1, 1));
+    m_display.release();
+    std::optional<unsigned long> startBar;
+    ASSERT_NO_FATAL_FAILURE(waitForStartBar(startBar));
+    const std::optional<QRect> bar = placedGeometry(*startBar);
+    ASSERT_TRUE(bar);
+
+    // No sound server here: the microphone is refused and the gate explains it. Its chip follows
+    // the system audio's, which is on and so drawn in the accent, 12 to the right.
+    const std::optional<QPoint> systemChip = restingAccentButton(QRect(bar->x(), bar->y(), 200, bar->height()));
+    ASSERT_TRUE(systemChip) << "no system audio chip";
+    const int systemChipEnd = 2 * systemChip->x() - (bar->x() + 14);
+    m_display.clickAt(QPoint(systemChipEnd + 12 + 30, bar->center().y()));
+    std::optional<unsigned long> gate;
+    ASSERT_TRUE(waitUntil([&] {
+        return (gate = shownWindowWhere([](unsigned long window) { return !isOverrideRedirect(window); })).has_value();
+    })) << "no permission gate";
+    ASSERT_TRUE(waitForLogLine("[record] selection stepped aside for a permission window"));
+    EXPECT_TRUE(waitUntil([&] { return stackPlace(*gate) > stackPlace(*overlay) && stackPlace(*gate) > stackPlace(*startBar); }))
+        << "the gate is under the overlay or the start bar";
+    EXPECT_TRUE(m_display.isViewable(*overlay)) << "the selection ended";
+
+    // Its Escape closes the gate alone; then the selection is on top again and holds the keyboard.
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == gate; })) << "the gate never took the focus";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*gate); })) << "Escape left the gate up";
+    ASSERT_TRUE(waitForLogLine("[record] selection back on top"));
+    EXPECT_TRUE(m_display.isViewable(*overlay));
+    EXPECT_GT(stackPlace(*overlay), stackPlace(front.window())) << "the overlay stayed under the window in front";
+    EXPECT_GT(stackPlace(*startBar), stackPlace(*overlay));
+    EXPECT_TRUE(front.takeKeyPresses().isEmpty()) << "the Escape went past the gate";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return !windowCovering(screen) && !m_display.isViewable(*startBar); }))
+        << "Escape did not end the selection";
+    EXPECT_TRUE(waitForLogLine("capture.record ended: "));
+    EXPECT_TRUE(desktopMovies().isEmpty());
 }
 
 TEST_F(TavrixAppX11, SigtermDuringATakeSavesItOnTheDesktopBeforeTheApplicationEnds)

@@ -174,6 +174,34 @@ TEST(FFmpegMediaWriter, FrameDurationsFollowTheTimesAndStaleTimesAreSkipped)
     EXPECT_NEAR(movie.tracks[0].seconds, 1.0 + 2.0 / 30, 0.01); // the last picture keeps its own duration
 }
 
+// A still screen sends no new pictures: the session's end holds the last one until then. An end
+// before the picture's own changes nothing.
+TEST(FFmpegMediaWriter, TheLastPictureLastsToTheSessionsEnd)
+{
+    struct Case {
+        const char *file;
+        int64_t end;
+        double seconds;
+    };
+    const Case cases[] = {{"held.mov", 10 * second, 10.0}, {"held.mp4", 10 * second, 10.0},
+                          {"own.mov", second + second / 60, 1.0 + 1.0 / 30}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = moviePath(c.file);
+        Writing writing = startWriter(path, 64, 48, 0, QString(c.file).endsWith("mp4") ? MediaFileType::mp4 : MediaFileType::mov);
+        appendAll(*writing.video, frameBuffer(testPicture(64, 48, 0), origin));
+        appendAll(*writing.video, frameBuffer(testPicture(64, 48, 1), origin + second));
+        writing.writer->endSession(MediaTime::fromNanoseconds(origin + c.end));
+        ASSERT_EQ(finish(*writing.writer), MediaWriterStatus::completed);
+
+        const Movie movie = readMovie(path);
+        ASSERT_EQ(movie.tracks.size(), 1u);
+        EXPECT_EQ(movie.tracks[0].pictures, 2);
+        EXPECT_NEAR(movie.tracks[0].seconds, c.seconds, 0.001);
+        EXPECT_NEAR(movie.tracks[0].endSeconds(), c.seconds, 0.001);
+    }
+}
+
 // A gap in the sound is filled with silence and an overlap is cut, so the track keeps to its times.
 TEST(FFmpegMediaWriter, AudioStaysSampleContinuousAcrossGapsAndOverlaps)
 {

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -16,7 +17,7 @@ extern "C" {
 namespace tavrix::test {
 
 // What libavformat reads back from a written movie: each track's codec and format, its packet
-// times, the first picture and the decoded sound.
+// times, the first and last pictures, how many decoded, and the decoded sound.
 struct MovieTrack {
     AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
     AVCodecID codec = AV_CODEC_ID_NONE;
@@ -30,6 +31,8 @@ struct MovieTrack {
     double timeBase = 0; // seconds per tick
     double seconds = 0; // sum of packet durations
     QImage firstPicture;
+    QImage lastPicture;
+    int pictures = 0; // decoded
     std::vector<float> left; // decoded samples of the first channel
 
     // Where the last packet ends on the movie's timeline.
@@ -43,23 +46,31 @@ struct Movie {
 
 namespace probe {
 
+inline QImage pictureOf(const AVFrame *frame)
+{
+    QImage image(frame->width, frame->height, QImage::Format_RGB32);
+    SwsContext *toRgb = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                       frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    sws_setColorspaceDetails(toRgb, sws_getCoefficients(SWS_CS_ITU709), 0, sws_getCoefficients(SWS_CS_ITU709), 1, 0,
+                             1 << 16, 1 << 16);
+    uint8_t *rows[4] = {image.bits(), nullptr, nullptr, nullptr};
+    int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    sws_scale(toRgb, frame->data, frame->linesize, 0, frame->height, rows, strides);
+    sws_freeContext(toRgb);
+    return image;
+}
+
 inline void decodeInto(AVCodecContext *decoder, AVPacket *packet, MovieTrack &track)
 {
     if (avcodec_send_packet(decoder, packet) < 0)
         return;
     AVFrame *frame = av_frame_alloc();
     while (avcodec_receive_frame(decoder, frame) >= 0) {
-        if (track.type == AVMEDIA_TYPE_VIDEO && track.firstPicture.isNull()) {
-            QImage image(frame->width, frame->height, QImage::Format_RGB32);
-            SwsContext *toRgb = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                               frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-            sws_setColorspaceDetails(toRgb, sws_getCoefficients(SWS_CS_ITU709), 0, sws_getCoefficients(SWS_CS_ITU709), 1, 0,
-                                     1 << 16, 1 << 16);
-            uint8_t *rows[4] = {image.bits(), nullptr, nullptr, nullptr};
-            int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-            sws_scale(toRgb, frame->data, frame->linesize, 0, frame->height, rows, strides);
-            sws_freeContext(toRgb);
-            track.firstPicture = image;
+        if (track.type == AVMEDIA_TYPE_VIDEO) {
+            ++track.pictures;
+            track.lastPicture = pictureOf(frame);
+            if (track.firstPicture.isNull())
+                track.firstPicture = track.lastPicture;
         } else if (track.type == AVMEDIA_TYPE_AUDIO && frame->format == AV_SAMPLE_FMT_FLTP) {
             const auto *samples = reinterpret_cast<const float *>(frame->data[0]);
             track.left.insert(track.left.end(), samples, samples + frame->nb_samples);
@@ -147,6 +158,20 @@ inline bool isRecordedAac(const MovieTrack &track)
 {
     return track.codec == AV_CODEC_ID_AAC && track.sampleRate == 44100 && track.channels == 2 && track.bitRate > 0 &&
            track.bitRate <= 136000;
+}
+
+// The largest difference of any channel of any pixel from `colour`.
+inline int largestDifference(const QImage &image, QRgb colour)
+{
+    int largest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(colour)), std::abs(qGreen(p) - qGreen(colour)),
+                                std::abs(qBlue(p) - qBlue(colour))});
+        }
+    }
+    return largest;
 }
 
 // Mean absolute difference per channel between two pictures of the same size.

@@ -219,6 +219,24 @@ TEST(PermissionGate, EscapeDismissesTheVisibleCardAndPassesThroughOtherwise)
     EXPECT_EQ(cancelled, 1);
 }
 
+TEST(PermissionGate, SaysOnceWhenItsCardComesAndGoes)
+{
+    Gate g;
+    QList<bool> said;
+    QObject::connect(&g.gate, &PermissionGatePanelController::shownChanged, [&](bool shown) { said << shown; });
+    g.system.camera = Status::denied;
+    g.gate.require(AppPermission::camera, nullptr, [] {});
+    g.gate.require(AppPermission::microphone, nullptr, [] {}); // replaces the shown card
+    g.settle();
+    EXPECT_EQ(said, (QList<bool>{true, false, true}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(g.gate.window()));
+    g.pressEscape();
+    g.gate.hide();
+    g.settle();
+    EXPECT_EQ(said, (QList<bool>{true, false, true, false}));
+    EXPECT_FALSE(g.gate.isVisible());
+}
+
 TEST(PermissionGate, CardsOfTheSettingsOnlyPermissionsShowTheirSteps)
 {
     Gate g;

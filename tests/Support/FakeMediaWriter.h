@@ -53,6 +53,7 @@ public:
 
     std::vector<std::shared_ptr<FakeMediaWriterInput>> inputs; // added, in order
     std::optional<platform::MediaTime> sessionStart;
+    std::optional<platform::MediaTime> sessionEnd;
     int finishCalls = 0;
     int cancelCalls = 0;
 
@@ -62,6 +63,7 @@ public:
     void add(std::shared_ptr<platform::MediaWriterInput> input) override;
     bool startWriting() override;
     void startSession(platform::MediaTime sourceTime) override { sessionStart = sourceTime; }
+    void endSession(platform::MediaTime sourceTime) override { sessionEnd = sourceTime; }
     void finishWriting(std::function<void()> completion) override;
     void cancelWriting() override;
     platform::MediaWriterStatus status() const override { return m_status; }

@@ -20,9 +20,16 @@ public:
     int checks = 0;
     // Microphone requests waiting for the test to answer them.
     std::vector<std::function<void(bool)>> microphoneRequests;
+    // Runs on the asking thread before the microphone's status is answered: a test can hold
+    // the answer there, as a hung sound server does.
+    std::function<void()> whileAskingMicrophone = [] {};
 
     Status locationStatus() override { return ++checks, location; }
-    Status microphoneStatus() override { return ++checks, microphone; }
+    Status microphoneStatus() override
+    {
+        whileAskingMicrophone();
+        return ++checks, microphone;
+    }
     Status cameraStatus() override { return ++checks, camera; }
     void requestMicrophoneAccess(std::function<void(bool)> answer) override
     {

@@ -19,6 +19,14 @@ FocusedTestWindow::FocusedTestWindow(const QRect &area, unsigned long background
         throw std::runtime_error("x11 tests need DISPLAY: run them through launchers/with-xvfb");
     m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), area.x(), area.y(), unsigned(area.width()),
                                    unsigned(area.height()), 0, 0, background);
+    // Where the test asks, not where the window manager would place it.
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = area.x();
+    hints.y = area.y();
+    hints.width = area.width();
+    hints.height = area.height();
+    XSetWMNormalHints(m_display, m_window, &hints);
     XSelectInput(m_display, m_window, KeyPressMask | ButtonPressMask | StructureNotifyMask);
     XMapRaised(m_display, m_window);
     XEvent event;

@@ -1,5 +1,5 @@
+#include "DAVev/Core/SystemStatsFormat.h"
 #include "DAVev/System/SystemSampler.h"
-#include "DAVev/System/SystemStatsFormat.h"
 #include "Platform/System/KernelStats.h"
 #include "tests/Support/SystemTree.h"
 

@@ -33,6 +33,7 @@ PreviewAudioMeter::PreviewAudioMeter(platform::CaptureStreamFactory &streams, pl
                                      PermissionUI &permissionUI, platform::Scheduler &scheduler,
                                      platform::SerialQueue::Mode queueMode)
     : m_streams(streams), m_permissions(permissions), m_permissionUI(permissionUI), m_scheduler(scheduler),
+      m_statusQueue(QStringLiteral("me.melnor.tavrix.previewmeter.status"), scheduler, queueMode),
       m_q(QStringLiteral("me.melnor.tavrix.previewmeter"), scheduler, queueMode)
 {
 }
@@ -57,13 +58,25 @@ void PreviewAudioMeter::startMic()
         return;
     const std::uint64_t token = m_micEpoch.advance();
     m_micStarting = true;
-    switch (m_permissions.microphoneStatus()) {
+    // A hung sound server takes up to 1.5 s to say whether there is a microphone.
+    platform::SystemPermissions &permissions = m_permissions;
+    m_statusQueue.async<AuthorizationStatus>(
+        [&permissions] { return permissions.microphoneStatus(); },
+        [this, alive = std::weak_ptr<bool>(m_alive), token](AuthorizationStatus status) {
+            if (alive.lock() && m_micEpoch.isCurrent(token) && m_micStarting)
+                micStatusArrived(token, status);
+        });
+}
+
+void PreviewAudioMeter::micStatusArrived(std::uint64_t token, AuthorizationStatus status)
+{
+    switch (status) {
     case AuthorizationStatus::authorized:
         m_micStarting = false;
         startMicEngine(token);
         break;
     case AuthorizationStatus::notDetermined:
-        onMain([this, token] { askForMicrophone(token); });
+        askForMicrophone(token);
         break;
     case AuthorizationStatus::denied:
     case AuthorizationStatus::restricted:

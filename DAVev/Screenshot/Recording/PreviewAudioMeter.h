@@ -3,6 +3,7 @@
 #include "DAVev/Lifecycle/SessionEpoch.h"
 #include "Platform/Capture/CaptureStream.h"
 #include "Platform/Desktop/Screens.h"
+#include "Platform/Permissions/SystemPermissions.h"
 #include "Platform/Runtime/Scheduler.h"
 #include "Platform/Runtime/SerialQueue.h"
 
@@ -11,9 +12,6 @@
 
 namespace tavrix {
 
-namespace platform {
-class SystemPermissions;
-}
 class AudioTapOutput;
 class PermissionUI;
 
@@ -38,6 +36,7 @@ public:
     void stopSystem();
 
 private:
+    void micStatusArrived(std::uint64_t token, platform::AuthorizationStatus status);
     void askForMicrophone(std::uint64_t token);
     void startMicEngine(std::uint64_t token);
     void systemStarted(const std::shared_ptr<platform::CaptureStream> &stream, std::uint64_t token,
@@ -58,7 +57,8 @@ private:
     std::shared_ptr<AudioTapOutput> m_sysTap;
     SessionEpoch m_sysEpoch;
 
-    // Last, so that it finishes its jobs while the fields above still exist.
+    // Last, so that they finish their jobs while the fields above still exist.
+    platform::SerialQueue m_statusQueue;
     platform::SerialQueue m_q;
 };
 

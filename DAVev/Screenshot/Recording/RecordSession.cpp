@@ -2,20 +2,21 @@
 
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/Log.h"
+#include "DAVev/Core/PermissionUI.h"
+#include "DAVev/Core/SystemStatsFormat.h"
 #include "DAVev/Screenshot/CaptureFile.h"
 #include "DAVev/Screenshot/CaptureSpace.h"
 #include "DAVev/Screenshot/InlineCaptureView.h"
 #include "DAVev/Screenshot/OverlayWindow.h"
 #include "DAVev/Screenshot/Recording/RecordingStartError.h"
 #include "DAVev/Screenshot/WindowEnumerator.h"
-#include "DAVev/System/SystemStatsFormat.h"
+#include "Platform/Desktop/OverrideRedirectWindow.h"
 #include "Platform/Desktop/WindowSystem.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/Places.h"
 #include "Platform/Permissions/SystemPermissions.h"
 #include "Platform/Runtime/Preferences.h"
 #include "Platform/Workspace/Workspace.h"
-#include "DAVev/Core/PermissionUI.h"
 
 #include <QApplication>
 #include <QDir>
@@ -865,6 +866,7 @@ void RecordSession::teardownSelection()
     }
     m_overlay.clear();
     m_canvas.clear();
+    m_asideDepth = 0;
     m_windows.teardownSelection();
     stopPreviews();
 }
@@ -1017,6 +1019,7 @@ void RecordSession::requestMicAtToggle()
     }
     const std::uint64_t token = m_token;
     m_services.permissionUI.beginPrompt();
+    stepAside(true);
     platform::Scheduler &scheduler = m_services.scheduler;
     m_services.systemPermissions.requestMicrophoneAccess([self = QPointer(this), token, &scheduler](bool granted) {
         scheduler.post([self, token, granted] {
@@ -1025,6 +1028,7 @@ void RecordSession::requestMicAtToggle()
             self->m_services.permissionUI.endPrompt();
             if (!self->m_lifecycle.isCurrent(token))
                 return;
+            self->stepAside(false);
             if (granted)
                 self->previewSourceChanged();
             else
@@ -1057,6 +1061,30 @@ void RecordSession::refused(AppPermission permission)
 {
     if (m_services.showPermissionGate)
         m_services.showPermissionGate(permission);
+}
+
+void RecordSession::permissionGateShown(bool shown)
+{
+    stepAside(shown);
+}
+
+void RecordSession::stepAside(bool aside)
+{
+    if (aside) {
+        if (m_asideDepth++ > 0 || !m_overlay)
+            return;
+        m_overlay->stepAside();
+        if (platform::OverrideRedirectWindow *bar = m_windows.startBarWindow())
+            bar->lower();
+        Log::event(sessionCategory, QStringLiteral("selection stepped aside for a permission window"));
+        return;
+    }
+    if (m_asideDepth == 0 || --m_asideDepth > 0 || !m_overlay)
+        return;
+    platform::OverrideRedirectWindow::restack();
+    if (!m_overlay->present())
+        Log::error(sessionCategory, QStringLiteral("keyboard grab failed — Escape comes through the session's keyboard"));
+    Log::event(sessionCategory, QStringLiteral("selection back on top"));
 }
 
 // ---- Levels and time ----

@@ -129,6 +129,9 @@ public:
     // The quit sequence's part: a take that records, pauses or finalizes is finished without an
     // editor and put on the Desktop, as is a take an open editor holds; then `done` runs once.
     void finishForQuit(std::function<void()> done);
+    // The permission gate came up or went: X11 stacks it, a managed window, under the overlay
+    // and the start bar, so they step aside for it and come back after it.
+    void permissionGateShown(bool shown);
 
     // The temporary take's folder: private, under the user's cache.
     static QString temporaryFolder();
@@ -202,6 +205,7 @@ private:
     void micStatusArrived(platform::AuthorizationStatus status);
     void cameraToggled(bool before);
     void refused(AppPermission permission);
+    void stepAside(bool aside);
     bool startBarShown() const;
     void publish();
     void setLevel(bool microphone, float level);
@@ -262,6 +266,8 @@ private:
     std::function<void()> m_quitDone;
     // Asks the sound server whether a microphone is there: a hung server answers late.
     platform::SerialQueue m_permissionQueue;
+    // How many permission windows (the gate, a system prompt) the selection has stepped aside for.
+    int m_asideDepth = 0;
 };
 
 } // namespace tavrix

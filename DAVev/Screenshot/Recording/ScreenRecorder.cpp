@@ -263,7 +263,7 @@ QCoro::Task<bool> ScreenRecorder::startStream(platform::CaptureFilter filter, pl
         m_paused = false;
         m_timeOffset = MediaTime::zero();
         m_pauseMark = MediaTime::invalid();
-        m_writtenEnd = MediaTime::invalid();
+        m_recordedEnd = MediaTime::invalid();
         committed = true;
     });
     if (!committed) {
@@ -381,6 +381,9 @@ void ScreenRecorder::finalize(std::uint64_t sessionID, StopCompletion completion
         complete(std::move(completion), std::nullopt);
         return;
     }
+    // A still screen sends no new pictures: the last one lasts to the take's end.
+    if (m_recordedEnd.isValid())
+        writer->endSession(m_recordedEnd - m_timeOffset);
     for (const auto &input : {m_inputs.video, m_inputs.systemAudio, m_inputs.microphone}) {
         if (input)
             input->markAsFinished();
@@ -462,7 +465,7 @@ void ScreenRecorder::pause()
         m_paused = true;
         // A mark still set belongs to a gap no buffer has closed yet: both pauses are one gap.
         if (!m_pauseMark.isValid())
-            m_pauseMark = m_writtenEnd.isValid() ? m_writtenEnd : m_lastVideoPTS;
+            m_pauseMark = m_recordedEnd.isValid() ? m_recordedEnd : m_lastVideoPTS;
         Log::event(recordCategory, QStringLiteral("pause"));
     });
 }
@@ -482,6 +485,10 @@ void ScreenRecorder::didOutput(const platform::CaptureStream &stream, const plat
 {
     if (m_stream.get() != &stream || m_finished || !buffer->dataReady || !m_writer)
         return;
+    if (type == CaptureOutputType::screen && buffer->frameStatus == platform::FrameStatus::idle) {
+        holdPicture(*buffer);
+        return;
+    }
     if (type == CaptureOutputType::screen && buffer->frameStatus != platform::FrameStatus::complete)
         return;
     if (m_writer->status() == MediaWriterStatus::failed)
@@ -503,11 +510,24 @@ void ScreenRecorder::didOutput(const platform::CaptureStream &stream, const plat
         return;
     if (type != CaptureOutputType::screen)
         onLevel(type == CaptureOutputType::microphone, AudioRMS::level(*buffer));
-    if (!write(out, type))
+    if (write(out, type))
+        noteEnd(type == CaptureOutputType::screen ? pts + m_frameInterval : buffer->end());
+}
+
+// Nothing to write, but the take goes on: after a pause the tick closes the gap as a written
+// buffer would, so a still stretch after the resume stays in the movie.
+void ScreenRecorder::holdPicture(const platform::SampleBuffer &idleTick)
+{
+    if (!m_sessionStarted || m_paused)
         return;
-    const MediaTime end = type == CaptureOutputType::screen ? pts + m_frameInterval : buffer->end();
-    if (end.isValid() && end > m_writtenEnd)
-        m_writtenEnd = end;
+    closeGap(idleTick.presentationTime);
+    noteEnd(idleTick.presentationTime + m_frameInterval);
+}
+
+void ScreenRecorder::noteEnd(MediaTime end)
+{
+    if (end.isValid() && end > m_recordedEnd)
+        m_recordedEnd = end;
 }
 
 bool ScreenRecorder::write(const platform::SampleBufferRef &buffer, CaptureOutputType type)
@@ -519,14 +539,19 @@ bool ScreenRecorder::write(const platform::SampleBufferRef &buffer, CaptureOutpu
     return input && input->isReadyForMoreMediaData() && input->append(buffer);
 }
 
+void ScreenRecorder::closeGap(MediaTime pts)
+{
+    if (!m_pauseMark.isValid())
+        return;
+    const MediaTime gap = pts - m_pauseMark;
+    if (gap > MediaTime::zero())
+        m_timeOffset += gap;
+    m_pauseMark = MediaTime::invalid();
+}
+
 platform::SampleBufferRef ScreenRecorder::retimed(const platform::SampleBufferRef &buffer)
 {
-    if (m_pauseMark.isValid()) {
-        const MediaTime gap = buffer->presentationTime - m_pauseMark;
-        if (gap > MediaTime::zero())
-            m_timeOffset += gap;
-        m_pauseMark = MediaTime::invalid();
-    }
+    closeGap(buffer->presentationTime);
     if (!(m_timeOffset > MediaTime::zero()))
         return buffer;
     auto copy = std::make_shared<platform::SampleBuffer>(*buffer);

@@ -94,8 +94,11 @@ private:
     void releaseStream();
     void didOutput(const platform::CaptureStream &stream, const platform::SampleBufferRef &buffer,
                    platform::CaptureOutputType type);
+    void holdPicture(const platform::SampleBuffer &idleTick);
     bool write(const platform::SampleBufferRef &buffer, platform::CaptureOutputType type);
+    void closeGap(platform::MediaTime pts);
     platform::SampleBufferRef retimed(const platform::SampleBufferRef &buffer);
+    void noteEnd(platform::MediaTime end);
 
     // Main-thread hops that do nothing once the recorder is gone.
     void onMain(std::function<void()> fn);
@@ -119,8 +122,9 @@ private:
     platform::MediaTime m_timeOffset = platform::MediaTime::zero();
     platform::MediaTime m_pauseMark;
     platform::MediaTime m_lastVideoPTS = platform::MediaTime::zero();
-    // The source time where the latest buffer written on any track ends.
-    platform::MediaTime m_writtenEnd;
+    // The source time where the latest buffer recorded on any track ends. An idle tick counts:
+    // the picture before it shows for its interval too.
+    platform::MediaTime m_recordedEnd;
     platform::MediaTime m_frameInterval;
     QString m_outputPath;
     std::uint64_t m_generation = 0;

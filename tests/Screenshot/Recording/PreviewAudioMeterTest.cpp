@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace tavrix {
 namespace {
 
@@ -45,8 +49,11 @@ public: // the case table's lambdas act on the fixture
 TEST_F(PreviewAudioMeterTest, MicrophoneLevelsReachTheMeter)
 {
     meter.startMic();
-    meter.startMic();
+    meter.startMic(); // the first is still asking the sound server
+    EXPECT_TRUE(streams.created.empty()) << "the status is acted on when it arrives";
+    scheduler.runPending();
     ASSERT_EQ(streams.created.size(), 1u);
+    EXPECT_EQ(permissions.checks, 1);
     FakeCaptureStream &engine = streams.last();
     EXPECT_TRUE(engine.configuration.capturesMicrophone);
     EXPECT_FALSE(engine.configuration.capturesAudio);
@@ -60,12 +67,14 @@ TEST_F(PreviewAudioMeterTest, MicrophoneLevelsReachTheMeter)
     meter.stopMic();
     EXPECT_TRUE(engine.removedOutputs.size() == 1 && engine.stopCalls == 1);
     meter.startMic();
+    scheduler.runPending();
     EXPECT_EQ(streams.created.size(), 2u);
 }
 
 TEST_F(PreviewAudioMeterTest, LevelComputedBeforeStopMicIsDropped)
 {
     meter.startMic();
+    scheduler.runPending();
     deliver(streams.last(), CaptureOutputType::microphone); // computed, not yet on the main thread
     meter.stopMic();
     scheduler.runPending();
@@ -112,14 +121,30 @@ TEST_F(PreviewAudioMeterTest, StopMicBeforeThePromptOpensAsksNothing)
     EXPECT_EQ(permissionUI.depth(), 0);
 }
 
+TEST_F(PreviewAudioMeterTest, AStopBeforeTheStatusArrivesStartsNothing)
+{
+    for (const AuthorizationStatus status : {AuthorizationStatus::authorized, AuthorizationStatus::notDetermined,
+                                             AuthorizationStatus::denied}) {
+        permissions.microphone = status;
+        meter.startMic();
+        meter.stopMic();
+        scheduler.runPending();
+        EXPECT_TRUE(streams.created.empty());
+        EXPECT_TRUE(permissions.microphoneRequests.empty());
+        EXPECT_TRUE(log.errors().isEmpty());
+    }
+}
+
 TEST_F(PreviewAudioMeterTest, NoMicrophoneLeavesTheMeterOffQuietly)
 {
     streams.prepare = [](FakeCaptureStream &s) { s.refusedOutputs = {CaptureOutputType::microphone}; };
     meter.startMic();
+    scheduler.runPending();
     EXPECT_EQ(streams.last().startCalls, 0);
     EXPECT_TRUE(log.errors().isEmpty());
     streams.prepare = [](FakeCaptureStream &) {};
     meter.startMic(); // the meter stayed off, so a new start is taken
+    scheduler.runPending();
     EXPECT_EQ(streams.created.size(), 2u);
 }
 
@@ -256,8 +281,33 @@ TEST_F(PreviewAudioMeterTest, FailuresAreLoggedWithTheirTexts)
             meter.startSystem(display());
         else
             meter.startMic();
+        scheduler.runPending();
         EXPECT_EQ(streams.created.size(), before + 1);
     }
+}
+
+TEST(PreviewAudioMeterThreads, AHungSoundServerDoesNotHoldTheCaller)
+{
+    test::ManualScheduler scheduler;
+    test::FakeCaptureStreamFactory streams;
+    test::FakeSystemPermissions permissions;
+    permissions.microphone = AuthorizationStatus::authorized;
+    // A sound server that answers only when the test lets it.
+    std::promise<void> answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    permissions.whileAskingMicrophone = [answered] { answered.wait(); };
+    test::FakeApplicationActivation activation;
+    PermissionUI permissionUI{scheduler, activation};
+    PreviewAudioMeter meter{streams, permissions, permissionUI, scheduler, platform::SerialQueue::Mode::threaded};
+    meter.startMic(); // returns while the server has not answered
+    EXPECT_TRUE(streams.created.empty());
+    answer.set_value();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (scheduler.pendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    scheduler.runPending();
+    EXPECT_EQ(streams.created.size(), 1u);
+    meter.stopMic();
 }
 
 } // namespace

@@ -24,8 +24,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 using namespace tavrix;
 using platform::CaptureOutputType;
@@ -673,10 +675,21 @@ TEST(RecordSession, FileNamesAreGregorianAsciiAndNumberedWhenTaken)
 {
     const double started = QDateTime(QDate(2026, 3, 3), QTime(14, 5, 9)).toSecsSinceEpoch();
     const double stopped = QDateTime(QDate(2026, 3, 3), QTime(14, 7, 30)).toSecsSinceEpoch();
-    EXPECT_EQ(RecordSession::temporaryName("mov", started), "tavrix_rec_20260303_140509.mov");
-    EXPECT_EQ(RecordSession::savedName("mov", stopped), "tavrix_2026-03-03_14.07.30.mov");
-    EXPECT_EQ(RecordSession::temporaryName("mp4", started), "tavrix_rec_20260303_140509.mp4");
-    EXPECT_EQ(RecordSession::savedName("mp4", stopped), "tavrix_2026-03-03_14.07.30.mp4");
+    const icu::Locale before = icu::Locale::getDefault();
+    const QLocale qtBefore;
+    for (const char *locale : {"en_US", "th_TH@calendar=buddhist", "ar_EG", "ar_SA@numbers=arab"}) {
+        SCOPED_TRACE(locale);
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(locale), status);
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale).section(QLatin1Char('@'), 0, 0)));
+        EXPECT_EQ(RecordSession::temporaryName("mov", started), "tavrix_rec_20260303_140509.mov");
+        EXPECT_EQ(RecordSession::savedName("mov", stopped), "tavrix_2026-03-03_14.07.30.mov");
+        EXPECT_EQ(RecordSession::temporaryName("mp4", started), "tavrix_rec_20260303_140509.mp4");
+        EXPECT_EQ(RecordSession::savedName("mp4", stopped), "tavrix_2026-03-03_14.07.30.mp4");
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(before, status);
+    QLocale::setDefault(qtBefore);
 
     SessionRig rig;
     rig.scheduler.advance(started - rig.scheduler.now());

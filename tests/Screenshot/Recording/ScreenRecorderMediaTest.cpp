@@ -12,6 +12,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -91,17 +92,21 @@ struct Delivered {
     int audio = 0;
     int microphone = 0;
     MediaTime firstFrame;
+    MediaTime lastFrame;
     MediaTime lastFrameEnd;
+    MediaTime lastTickEnd; // idle ticks too
     MediaTime lastAudioEnd[3];
 
     void count(const platform::SampleBuffer &buffer, CaptureOutputType type)
     {
         std::lock_guard lock(mutex);
         if (type == CaptureOutputType::screen) {
+            lastTickEnd = buffer.end();
             if (buffer.frameStatus != FrameStatus::complete)
                 return;
             if (complete++ == 0)
                 firstFrame = buffer.presentationTime;
+            lastFrame = buffer.presentationTime;
             lastFrameEnd = buffer.end();
             return;
         }
@@ -117,6 +122,11 @@ struct Delivered {
     {
         std::lock_guard lock(mutex);
         return lastFrameEnd;
+    }
+    MediaTime tickEnd()
+    {
+        std::lock_guard lock(mutex);
+        return lastTickEnd;
     }
     bool heard(int systemBuffers, int microphoneBuffers)
     {
@@ -284,8 +294,9 @@ TEST_P(ScreenRecorderMediaTest, RecordsARegionWithBothSoundSourcesIntoAPlayableM
               10 * toneStrength(movie.tracks[2].left, test::systemTone, 44100));
 }
 
-// The paused stretch leaves the movie on every track alike: times keep rising and the tracks end
-// where the sources ended, relative to each other, within one AAC frame.
+// The paused stretch leaves the movie on every track alike: times keep rising, the sound tracks
+// end where the sources ended relative to the last picture, within one AAC frame, and the last
+// picture lasts at least as long as the sound.
 TEST_P(ScreenRecorderMediaTest, APausedTakeKeepsItsTracksInStep)
 {
     test::SinkTone sinkTone;
@@ -323,13 +334,18 @@ TEST_P(ScreenRecorderMediaTest, APausedTakeKeepsItsTracksInStep)
         EXPECT_TRUE(test::strictlyIncreasing(track.decodeTimes));
 
     const double pausedSpan = seconds(pausedUntil - pausedFrom);
-    const double takeSpan = seconds(delivered.frameEnd() - delivered.firstFrame);
+    const double takeSpan = seconds(delivered.tickEnd() - delivered.firstFrame);
     EXPECT_LT(movie.tracks[0].endSeconds(), takeSpan - pausedSpan / 2) << "the paused stretch is still in the movie";
+    const test::MovieTrack &video = movie.tracks[0];
+    const double lastPicture = double(video.decodeTimes.back()) * video.timeBase;
     for (int source : {1, 2}) {
-        const double sourceLead = seconds(delivered.lastAudioEnd[source] - delivered.lastFrameEnd);
-        const double movieLead = movie.tracks[size_t(source)].endSeconds() - movie.tracks[0].endSeconds();
+        const double sourceLead = seconds(delivered.lastAudioEnd[source] - delivered.lastFrame);
+        const double movieLead = movie.tracks[size_t(source)].endSeconds() - lastPicture;
         EXPECT_NEAR(movieLead, sourceLead, 0.023) << "track " << source;
     }
+    // The sound comes later than the pictures and stops short of the last ticks by that much.
+    const double soundEnd = std::max(movie.tracks[1].endSeconds(), movie.tracks[2].endSeconds());
+    EXPECT_GT(video.endSeconds(), soundEnd - 0.023) << "the picture ends before the sound";
 }
 
 // One window, video only; a normal stop hands back the file, and it plays.

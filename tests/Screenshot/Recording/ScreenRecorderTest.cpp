@@ -118,6 +118,14 @@ protected:
     {
         stream().deliver(CaptureOutputType::screen, FakeCaptureStream::frame(ns, status));
     }
+    // Idle ticks every 1/60 s from `from` up to `to`, as a still screen sends them; the last one's time.
+    std::int64_t stillScreen(std::int64_t from, std::int64_t to)
+    {
+        std::int64_t last = from;
+        for (std::int64_t t = from; t < to; t += frameNs)
+            frame(last = t, FrameStatus::idle);
+        return last;
+    }
     // 10 ms of audio (441 frames) at `ns`.
     void audio(std::int64_t ns, CaptureOutputType type = CaptureOutputType::audio, float value = 0.1f)
     {
@@ -412,6 +420,19 @@ TEST_F(ScreenRecorderTest, NormalStopDeliversTheFile)
     EXPECT_TRUE(log.errors().isEmpty());
 }
 
+// A still screen sends one picture and then idle ticks: that picture lasts to the last tick.
+TEST_F(ScreenRecorderTest, AStillScreensPictureLastsToTheLastTick)
+{
+    startRegion();
+    frame(0, FrameStatus::idle); // before the first picture: no part of the movie
+    frame(10 * ms);
+    const std::int64_t last = stillScreen(10 * ms + frameNs, 10 * second);
+    StopResult &result = stop();
+    EXPECT_EQ(result.path, path());
+    EXPECT_EQ(video().times(), (std::vector<std::int64_t>{10 * ms}));
+    EXPECT_EQ(writer().sessionEnd, platform::MediaTime::fromNanoseconds(last + frameNs));
+}
+
 TEST_F(ScreenRecorderTest, StopBeforeAnyCompleteFrameDeletesTheFile)
 {
     startRegion();
@@ -697,6 +718,37 @@ TEST_F(PauseRetimingTest, TenSecondPauseLeavesNoGapAndKeepsTracksAligned)
     EXPECT_NEAR(double(videoEnd), double(4 * second), double(40 * ms));
     EXPECT_NEAR(double(audioEnd), double(videoEnd), double(frameNs));
     EXPECT_NEAR(double(micEnd), double(videoEnd), double(frameNs));
+    // The picture lasts as long as the sound.
+    EXPECT_EQ(writer().sessionEnd, platform::MediaTime::fromNanoseconds(std::max({videoEnd, audioEnd, micEnd})));
+}
+
+// Without sound, idle ticks carry the take: the first after the resume closes the gap, so the
+// still stretch after the resume stays in the movie and only the pause leaves it.
+TEST_F(PauseRetimingTest, AStillScreenKeepsEverythingButThePause)
+{
+    startRegion();
+    frame(0);
+    const std::int64_t beforePause = stillScreen(frameNs, 2 * second) + frameNs;
+    recorder.pause();
+    stillScreen(2 * second, 5 * second);
+    recorder.resume();
+    stillScreen(5 * second, 7 * second);
+    frame(7 * second); // the screen changes
+    stop();
+    const std::int64_t changed = beforePause + 2 * second;
+    EXPECT_EQ(video().times(), (std::vector<std::int64_t>{0, changed}));
+    EXPECT_EQ(writer().sessionEnd, platform::MediaTime::fromNanoseconds(changed + frameNs));
+}
+
+TEST_F(PauseRetimingTest, AStopWhilePausedEndsTheMovieWhereThePauseBegan)
+{
+    startRegion();
+    frame(0);
+    const std::int64_t beforePause = stillScreen(frameNs, 2 * second) + frameNs;
+    recorder.pause();
+    stillScreen(2 * second, 4 * second);
+    stop();
+    EXPECT_EQ(writer().sessionEnd, platform::MediaTime::fromNanoseconds(beforePause));
 }
 
 TEST_F(PauseRetimingTest, ResumeContinuesAfterEverythingWritten)

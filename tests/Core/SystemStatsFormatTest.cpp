@@ -1,4 +1,4 @@
-#include "DAVev/System/SystemStatsFormat.h"
+#include "DAVev/Core/SystemStatsFormat.h"
 #include "tests/Support/ChosenLanguage.h"
 
 #include <QLocale>

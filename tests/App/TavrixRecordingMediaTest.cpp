@@ -1,0 +1,438 @@
+#include "Platform/Runtime/Preferences.h"
+#include "tests/Media/MovieProbe.h"
+#include "tests/Media/RecordingFixtures.h"
+#include "tests/Support/FileMode.h"
+#include "tests/Support/FocusedTestWindow.h"
+#include "tests/Support/PaintedWindow.h"
+#include "tests/Support/Patience.h"
+#include "tests/Support/PrivateBus.h"
+#include "tests/Support/TestHome.h"
+#include "tests/Support/TestPaths.h"
+#include "tests/Support/TestWindow.h"
+#include "tests/Support/XDisplay.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+
+using namespace tavrix;
+using tavrix::test::FocusedTestWindow;
+using tavrix::test::PaintedWindow;
+using tavrix::test::TestHome;
+using tavrix::test::XDisplay;
+
+namespace {
+
+using tavrix::test::patienceMs;
+
+// The window in front: one colour, which the server paints again wherever a window of ours was.
+constexpr QRgb paintedColour = qRgb(200, 0, 30);
+const QRect paintedArea(200, 120, 600, 500);
+const QRect wholeScreen(0, 0, 1440, 900);
+
+// Nanoseconds each thread of the process has run on a processor, by thread name and id.
+std::map<QString, qint64> processorTimes(qint64 pid)
+{
+    std::map<QString, qint64> times;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + "/" + task + "/comm");
+        QFile stat(tasks + "/" + task + "/schedstat");
+        if (comm.open(QIODevice::ReadOnly) && stat.open(QIODevice::ReadOnly))
+            times[QString::fromUtf8(comm.readAll().trimmed()) + "/" + task] = stat.readAll().split(' ').value(0).toLongLong();
+    }
+    return times;
+}
+
+// The frame's size a window manager gave `window`, or the window's own when it has none.
+QSize frameSize(Display *display, unsigned long window)
+{
+    Window root = 0, parent = 0;
+    Window *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) && parent != root)
+        window = parent;
+    if (children)
+        XFree(children);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    return {attributes.width + 2 * attributes.border_width, attributes.height + 2 * attributes.border_width};
+}
+
+QStringList threadNames(qint64 pid)
+{
+    QStringList names;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + "/" + task + "/comm");
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll().trimmed());
+    }
+    return names;
+}
+
+// The built application with the private sound server of the media launcher, which plays the
+// system tone into its default sink: the test's display, bus, HOME and runtime folder. The
+// preferences start every take at once (countdown 0).
+class TavrixRecordingMedia : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_display.waitForWindowManager(patienceMs));
+        ASSERT_TRUE(m_runtime.isValid());
+        ASSERT_TRUE(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        platform::Preferences(platform::Preferences::defaultPath()).set(QStringLiteral("recordCountdownSecs"), qint64(0));
+        m_app.setProgram(QStringLiteral(TAVRIX_EXECUTABLE));
+        m_app.setProcessEnvironment(environment());
+        m_app.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_app.start();
+        ASSERT_TRUE(m_app.waitForStarted(patienceMs)) << m_app.errorString().toStdString();
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::fprintf(stderr, "The application's log:\n%s\n", applicationLog().constData());
+        if (m_app.state() != QProcess::NotRunning) {
+            EXPECT_EQ(terminate(), 0) << "the application ends cleanly on SIGTERM";
+        }
+    }
+
+    QProcessEnvironment environment() const
+    {
+        const QString home = TestHome::path();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home);
+        environment.insert("XDG_CONFIG_HOME", home + "/.config");
+        environment.insert("XDG_DATA_HOME", home + "/.local/share");
+        environment.insert("XDG_CACHE_HOME", home + "/.cache");
+        environment.insert("XDG_STATE_HOME", home + "/.local/state");
+        environment.insert("XDG_RUNTIME_DIR", m_runtime.path());
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        // The sound server lives in the launcher's runtime folder, not in the application's.
+        environment.insert("PULSE_SERVER", "unix:" + qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/native");
+        return environment;
+    }
+
+    std::optional<int> terminate()
+    {
+        m_app.terminate();
+        if (!QTest::qWaitFor([&] { return m_app.state() == QProcess::NotRunning; }, patienceMs)) {
+            m_app.kill();
+            m_app.waitForFinished(patienceMs);
+            return std::nullopt;
+        }
+        return m_app.exitStatus() == QProcess::NormalExit ? std::optional(m_app.exitCode()) : std::nullopt;
+    }
+
+    static QByteArray applicationLog()
+    {
+        QFile file(TestHome::dataFolder() + QStringLiteral("/logs/tavrix.log"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static bool waitForLogLine(const QByteArray &text)
+    {
+        return QTest::qWaitFor([&] { return applicationLog().contains(text); }, patienceMs);
+    }
+    static bool waitUntil(const std::function<bool()> &done) { return QTest::qWaitFor(done, patienceMs); }
+
+    // When the application logged its first line holding `text`, in seconds since the epoch.
+    static double loggedAt(const QByteArray &text)
+    {
+        const QByteArray log = applicationLog();
+        const qsizetype at = log.indexOf(text);
+        if (at < 0)
+            return NAN;
+        const qsizetype line = log.lastIndexOf('\n', at) + 1;
+        const QDateTime time = QDateTime::fromString(QString::fromLatin1(log.mid(line, 23)), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        return double(time.toMSecsSinceEpoch()) / 1000;
+    }
+
+    static QString desktop() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
+    static QStringList desktopMovies() { return QDir(desktop()).entryList({QStringLiteral("tavrix_*.mov")}, QDir::Files); }
+    static QStringList temporaryTakes()
+    {
+        return QDir(TestHome::path() + QStringLiteral("/.cache/Tavrix/recordings")).entryList(QDir::Files);
+    }
+
+    std::optional<unsigned long> shownWindowWhere(const std::function<bool(unsigned long)> &accept) const
+    {
+        for (const unsigned long window : m_display.windowsOfProcess(m_app.processId()))
+            if (m_display.isViewable(window) && accept(window))
+                return window;
+        return std::nullopt;
+    }
+    bool overlayShown() const
+    {
+        return shownWindowWhere([&](unsigned long window) { return m_display.geometry(window) == wholeScreen; }).has_value();
+    }
+
+    // The window's rectangle once two looks 200 ms apart agree.
+    std::optional<QRect> placedGeometry(unsigned long window) const
+    {
+        QRect previous;
+        QRect now;
+        const bool settled = waitUntil([&] {
+            now = m_display.geometry(window);
+            const bool same = now == previous;
+            previous = now;
+            QTest::qWait(200);
+            return same;
+        });
+        return settled ? std::optional(now) : std::nullopt;
+    }
+
+    // The box of the pixels in `area` that `matches` takes, once two looks a quarter second apart agree.
+    std::optional<QRect> restingBox(const QRect &area, const std::function<bool(QRgb)> &matches) const
+    {
+        QRect previous;
+        QRect current;
+        const bool rested = waitUntil([&] {
+            const QImage pixels = PaintedWindow::rootPixels(m_display.get(), area);
+            current = QRect();
+            for (int y = 0; y < pixels.height(); ++y)
+                for (int x = 0; x < pixels.width(); ++x)
+                    if (matches(pixels.pixel(x, y)))
+                        current |= QRect(x, y, 1, 1);
+            const bool same = !current.isEmpty() && current == previous;
+            previous = current;
+            QTest::qWait(250);
+            return same;
+        });
+        return rested ? std::optional(current.translated(area.topLeft())) : std::nullopt;
+    }
+    static bool accent(QRgb pixel) { return qBlue(pixel) > 200 && qBlue(pixel) - qRed(pixel) > 80; }
+    static bool stopRed(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 110 && qBlue(pixel) < 110; }
+
+    // Alt+S until the overlay is up.
+    void freeze(FocusedTestWindow &front)
+    {
+        ASSERT_TRUE(waitForLogLine("[hotkey] event tap installed"));
+        m_display.movePointer(QPoint(1000, 700));
+        const QString s = QStringLiteral("#%1").arg(m_display.keycodeAt("AC02"));
+        bool taken = false;
+        for (int attempt = 0; attempt < 5 && !taken; ++attempt) {
+            ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:" + s, "up:" + s, "up:Alt_L"}));
+            taken = front.waitForKeyPresses(2, 2000).size() < 2;
+        }
+        ASSERT_TRUE(taken) << "the application never took Alt+S";
+        ASSERT_TRUE(waitUntil([&] { return overlayShown(); })) << "no overlay over the screen";
+    }
+
+    // A drag over `region`, or a click when it is a point; the start bar's rectangle.
+    void select(const QRect &region, QRect &startBar)
+    {
+        if (region.size() == QSize(1, 1)) {
+            m_display.movePointer(region.topLeft() + QPoint(5, 5));
+            m_display.movePointer(region.topLeft());
+            m_display.clickAt(region.topLeft());
+        } else {
+            m_display.movePointer(region.topLeft());
+            m_display.press();
+            m_display.movePointer(region.center());
+            m_display.movePointer(region.topLeft() + QPoint(region.width(), region.height()));
+            m_display.release();
+        }
+        std::optional<unsigned long> window;
+        ASSERT_TRUE(waitUntil([&] {
+            return (window = shownWindowWhere([&](unsigned long w) { return m_display.geometry(w) != wholeScreen; })).has_value();
+        })) << "no start bar";
+        const std::optional<QRect> placed = placedGeometry(*window);
+        ASSERT_TRUE(placed);
+        startBar = *placed;
+    }
+
+    // Start, found by its accent fill at the end of the start bar; the take is running.
+    void start(const QRect &startBar, const QByteArray &started)
+    {
+        const std::optional<QRect> button = restingBox(QRect(startBar.right() - 160, startBar.y(), 160, startBar.height()), accent);
+        ASSERT_TRUE(button) << "no Start button";
+        m_display.clickAt(button->center());
+        ASSERT_TRUE(waitForLogLine(started)) << "the take did not start";
+    }
+
+    // Stop's box on the control bar, found by its red fill.
+    std::optional<QRect> stopButton() const
+    {
+        std::optional<unsigned long> bar;
+        waitUntil([&] {
+            return (bar = shownWindowWhere([&](unsigned long w) {
+                        const QRect area = m_display.geometry(w);
+                        return area != wholeScreen && area.height() < 80 && area.width() > 100;
+                    }))
+                .has_value();
+        });
+        if (!bar)
+            return std::nullopt;
+        const std::optional<QRect> area = placedGeometry(*bar);
+        if (!area)
+            return std::nullopt;
+        // The recording dot is red too: Stop is in the right half.
+        return restingBox(QRect(area->center().x(), area->y(), area->width() / 2, area->height()), stopRed);
+    }
+
+    QString theMovie() const { return desktop() + "/" + desktopMovies().value(0); }
+
+    XDisplay m_display;
+    QTemporaryDir m_runtime;
+    test::PrivateBus m_bus;
+    QProcess m_app;
+};
+
+TEST_F(TavrixRecordingMedia, ARegionIsRecordedWithTheSystemToneAndThePauseLeftOut)
+{
+    test::SinkTone tone;
+    const QRect region(320, 220, 301, 201);
+    FocusedTestWindow front(paintedArea, paintedColour & 0xffffff);
+
+    // A first selection ended by Escape writes nothing.
+    ASSERT_NO_FATAL_FAILURE(freeze(front));
+    QRect startBar;
+    ASSERT_NO_FATAL_FAILURE(select(region, startBar));
+    EXPECT_NEAR(startBar.top(), region.y() + region.height() + 14, 1);
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !overlayShown(); })) << "Escape left the overlay up";
+    EXPECT_TRUE(temporaryTakes().isEmpty());
+    EXPECT_TRUE(desktopMovies().isEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(freeze(front));
+    ASSERT_NO_FATAL_FAILURE(select(region, startBar));
+    QElapsedTimer sinceStart;
+    ASSERT_NO_FATAL_FAILURE(start(startBar, "[record] started region 300x200 @60fps sys=true mic=false"));
+    sinceStart.start();
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("Escape")}) << "Escape did not reach the window in front";
+
+    const std::optional<QRect> stop = stopButton();
+    ASSERT_TRUE(stop) << "no Stop button";
+    // Pause sits just left of Stop, 12 apart.
+    const QPoint pause(stop->left() - 12 - 10, stop->center().y());
+    QTest::qWait(int(2000 - sinceStart.elapsed()));
+    m_display.clickAt(pause);
+    ASSERT_TRUE(waitForLogLine("[record] pause\n"));
+    QTest::qWait(1000);
+    m_display.clickAt(pause);
+    ASSERT_TRUE(waitForLogLine("[record] resume\n"));
+    QTest::qWait(1000);
+    m_display.clickAt(stop->center());
+
+    ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
+    EXPECT_TRUE(waitUntil([&] { return temporaryTakes().isEmpty(); })) << "the temporary take stayed";
+    for (const QByteArray line : {"[record] selection shown", "[record] config region=", "[record] stopped status=2",
+                                  "capture.record ended: completed"})
+        EXPECT_TRUE(waitForLogLine(line)) << line.constData();
+    EXPECT_EQ(test::modeOf(theMovie()), 0600u);
+
+    const test::Movie movie = test::readMovie(theMovie());
+    ASSERT_TRUE(movie.opened);
+    ASSERT_EQ(movie.tracks.size(), 2u);
+    const test::MovieTrack &video = movie.tracks[0];
+    const test::MovieTrack &sound = movie.tracks[1];
+    EXPECT_EQ(video.codec, AV_CODEC_ID_H264);
+    EXPECT_EQ(QSize(video.width, video.height), QSize(300, 200));
+    EXPECT_EQ(video.pictures, int(video.decodeTimes.size())) << "the movie does not decode to its last frame";
+    EXPECT_LT(test::largestDifference(video.firstPicture, paintedColour), 30) << "the first picture shows more than the window";
+    EXPECT_LT(test::largestDifference(video.lastPicture, paintedColour), 30) << "the last picture shows more than the window";
+    EXPECT_TRUE(test::isRecordedAac(sound));
+    using test::toneStrength;
+    // The pause cuts the tone, which spreads a little of it to its neighbours.
+    for (const double other : {220.0, 330.0, 550.0, 660.0, 880.0})
+        EXPECT_GT(toneStrength(sound.left, test::systemTone, 44100), 5 * toneStrength(sound.left, other, 44100)) << other;
+    // The movie lasts the take's wall clock, from its start to Stop as the application logged
+    // them, less the pause. It begins with the first picture, which a loaded machine may bring
+    // a few tenths of a second after the start. The screen stood still, and its one picture
+    // lasts the take as the sound does.
+    const double wallSeconds = loggedAt("[record] stop requested") - loggedAt("[record] started region");
+    const double pausedSeconds = loggedAt("[record] resume\n") - loggedAt("[record] pause\n");
+    const QString times = QStringLiteral("the take %1 s, paused %2 s, the picture ends at %3 s, the sound at %4 s")
+                              .arg(wallSeconds).arg(pausedSeconds).arg(video.endSeconds()).arg(sound.endSeconds());
+    EXPECT_GT(pausedSeconds, 0.9) << times.toStdString();
+    for (const double lasts : {video.endSeconds(), sound.endSeconds()}) {
+        EXPECT_LT(lasts, wallSeconds - pausedSeconds + 0.1) << times.toStdString();
+        EXPECT_GT(lasts, wallSeconds - pausedSeconds - 0.6) << times.toStdString();
+    }
+}
+
+TEST_F(TavrixRecordingMedia, AClickedWindowIsRecordedAtItsEvenSizeAndNothingStaysBusyAfterwards)
+{
+    test::SinkTone tone;
+    // Mapped first: the window manager focuses what it maps last, and the keys go to `front`.
+    test::TestWindow other(m_display.get(), QRect(800, 300, 321, 241), 4242, "recorded");
+    ASSERT_TRUE(other.showAndWaitUntilManaged());
+    FocusedTestWindow front;
+    ASSERT_NO_FATAL_FAILURE(freeze(front));
+    QRect startBar;
+    ASSERT_NO_FATAL_FAILURE(select(QRect(QPoint(960, 420), QSize(1, 1)), startBar));
+    ASSERT_NO_FATAL_FAILURE(start(startBar, "[record] started window"));
+    QTest::qWait(1000);
+    const std::optional<QRect> stop = stopButton();
+    ASSERT_TRUE(stop) << "no Stop button";
+    m_display.clickAt(stop->center());
+    ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
+    ASSERT_TRUE(waitForLogLine("capture.record ended: completed"));
+
+    const test::Movie movie = test::readMovie(theMovie());
+    ASSERT_TRUE(movie.opened);
+    ASSERT_FALSE(movie.tracks.empty());
+    const QSize frame = frameSize(m_display.get(), other.id());
+    EXPECT_EQ(QSize(movie.tracks[0].width, movie.tracks[0].height), QSize(frame.width() & ~1, frame.height() & ~1));
+
+    // Idle again: no capture thread, and next to no processor time.
+    EXPECT_TRUE(waitUntil([&] { return !threadNames(m_app.processId()).contains(QStringLiteral("tavrix.capture")); }))
+        << threadNames(m_app.processId()).join(' ').toStdString();
+    // What the end set off (the Desktop's reveal, the sound server's goodbyes) has settled.
+    QTest::qWait(2000);
+    const std::map<QString, qint64> before = processorTimes(m_app.processId());
+    QTest::qWait(2000);
+    qint64 spent = 0;
+    QStringList busy;
+    for (const auto &[thread, time] : processorTimes(m_app.processId())) {
+        const qint64 delta = time - (before.count(thread) ? before.at(thread) : 0);
+        spent += delta;
+        if (delta > 0)
+            busy << thread + ": " + QString::number(delta / 1000) + " µs";
+    }
+    EXPECT_LT(spent, 10'000'000) << spent / 1000 << " µs in 2 s: " << busy.join(", ").toStdString();
+}
+
+TEST_F(TavrixRecordingMedia, SigtermDuringATakeLeavesAMovieThatPlaysToItsEnd)
+{
+    test::SinkTone tone;
+    FocusedTestWindow front(paintedArea, paintedColour & 0xffffff);
+    ASSERT_NO_FATAL_FAILURE(freeze(front));
+    QRect startBar;
+    ASSERT_NO_FATAL_FAILURE(select(QRect(320, 220, 301, 201), startBar));
+    ASSERT_NO_FATAL_FAILURE(start(startBar, "[record] started region"));
+    QTest::qWait(2000);
+    EXPECT_EQ(terminate(), 0);
+    EXPECT_TRUE(applicationLog().contains("[record] take saved on quit: tavrix_"));
+    ASSERT_EQ(desktopMovies().size(), 1);
+    EXPECT_TRUE(temporaryTakes().isEmpty());
+    const test::Movie movie = test::readMovie(theMovie());
+    ASSERT_TRUE(movie.opened);
+    ASSERT_EQ(movie.tracks.size(), 2u);
+    EXPECT_EQ(movie.tracks[0].pictures, int(movie.tracks[0].decodeTimes.size())) << "the movie does not decode to its last frame";
+    EXPECT_GT(movie.tracks[0].endSeconds(), 1.0);
+    EXPECT_GT(movie.tracks[1].endSeconds(), 1.0);
+    EXPECT_TRUE(test::isRecordedAac(movie.tracks[1]));
+}
+
+} // namespace
