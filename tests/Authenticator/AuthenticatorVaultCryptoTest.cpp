@@ -21,7 +21,6 @@ namespace {
 
 using Case = AuthenticatorVaultCryptoError::Case;
 
-const QString userA = QStringLiteral("u-1");
 
 std::optional<Case> failureOf(const std::function<void()> &step)
 {
@@ -81,7 +80,7 @@ AuthenticatorVaultEnvelope goldenEnvelope()
     return envelopeFromText(vaultFileBytes(goldenEnvelopePath()));
 }
 
-AuthenticatorVaultEnvelope sealedFixed(const QString &userId = userA)
+AuthenticatorVaultEnvelope sealedFixed(const QString &userId = vaultUser)
 {
     return AuthenticatorVaultCrypto::seal(twoAccountVault(), userId, fixedVaultMaterial(), countingBytes(0x60, 16),
                                           countingBytes(0x70, 12), countingBytes(0x80, 12));
@@ -98,7 +97,7 @@ QString flipped(const QString &text, int index)
 
 TEST(AuthenticatorVaultCrypto, CreatedVaultHasTheTextLengthsAndOpensForItsUser)
 {
-    const auto vault = AuthenticatorVaultCrypto::create(twoAccountVault(), userA);
+    const auto vault = AuthenticatorVaultCrypto::create(twoAccountVault(), vaultUser);
     EXPECT_EQ(vault.envelope.keyId.size(), 22);
     EXPECT_EQ(vault.recoveryCode.size(), 43);
     EXPECT_TRUE(QStringLiteral("AEIMQUYcgkosw048").contains(vault.recoveryCode.back()));
@@ -106,15 +105,15 @@ TEST(AuthenticatorVaultCrypto, CreatedVaultHasTheTextLengthsAndOpensForItsUser)
     EXPECT_EQ(vault.envelope.recovery.wrappedKey.size(), 80);
     EXPECT_EQ(vault.recoveryCode, AuthenticatorVaultCrypto::recoveryCode(vault.material));
     AuthenticatorVaultCrypto::validateEnvelope(vault.envelope);
-    EXPECT_EQ(AuthenticatorVaultCrypto::decrypt(vault.envelope, userA, vault.material), twoAccountVault());
-    EXPECT_EQ(AuthenticatorVaultCrypto::recoverMaterial(vault.envelope, vault.recoveryCode, userA), vault.material);
+    EXPECT_EQ(AuthenticatorVaultCrypto::decrypt(vault.envelope, vaultUser, vault.material), twoAccountVault());
+    EXPECT_EQ(AuthenticatorVaultCrypto::recoverMaterial(vault.envelope, vault.recoveryCode, vaultUser), vault.material);
 }
 
 TEST(AuthenticatorVaultCrypto, TwoSealsShareOnlyTheKeyId)
 {
     const auto material = fixedVaultMaterial();
-    const auto first = AuthenticatorVaultCrypto::encrypt(twoAccountVault(), userA, material);
-    const auto second = AuthenticatorVaultCrypto::encrypt(twoAccountVault(), userA, material);
+    const auto first = AuthenticatorVaultCrypto::encrypt(twoAccountVault(), vaultUser, material);
+    const auto second = AuthenticatorVaultCrypto::encrypt(twoAccountVault(), vaultUser, material);
     EXPECT_EQ(first.keyId, second.keyId);
     EXPECT_NE(first.recovery.salt, second.recovery.salt);
     EXPECT_NE(first.vaultCiphertext, second.vaultCiphertext);
@@ -151,10 +150,10 @@ TEST(AuthenticatorVaultCrypto, RejectsEachBrokenEnvelopeWithItsError)
 {
     const auto material = fixedVaultMaterial();
     const auto code = AuthenticatorVaultCrypto::recoveryCode(material);
-    const auto open = [material](AuthenticatorVaultEnvelope envelope, QString user = userA) {
+    const auto open = [material](AuthenticatorVaultEnvelope envelope, QString user = vaultUser) {
         return [=] { AuthenticatorVaultCrypto::decrypt(envelope, user, material); };
     };
-    const auto recover = [code](AuthenticatorVaultEnvelope envelope, QString user = userA) {
+    const auto recover = [code](AuthenticatorVaultEnvelope envelope, QString user = vaultUser) {
         return [=] { AuthenticatorVaultCrypto::recoverMaterial(envelope, code, user); };
     };
     const auto edited = [](const std::function<void(AuthenticatorVaultEnvelope &)> &edit) {
@@ -166,7 +165,7 @@ TEST(AuthenticatorVaultCrypto, RejectsEachBrokenEnvelopeWithItsError)
     // An authentic box of nothing: it opens, and nothing is no vault.
     const auto emptyBox = edited([&](AuthenticatorVaultEnvelope &e) {
         e.vaultCiphertext = AuthenticatorVaultCrypto::encodeBase64URL(*platform::Crypto::aesGcmSeal(
-            material.vaultKey(), {}, AuthenticatorVaultCrypto::vaultAAD(userA, e.keyId), countingBytes(9, 12)));
+            material.vaultKey(), {}, AuthenticatorVaultCrypto::vaultAAD(vaultUser, e.keyId), countingBytes(9, 12)));
     });
     const QString keyIdB = [] {
         // 16 bytes leave four unused bits in the last character: "w" is canonical, "x" is not.
@@ -179,10 +178,10 @@ TEST(AuthenticatorVaultCrypto, RejectsEachBrokenEnvelopeWithItsError)
         {"ciphertext bit", open(edited([](auto &e) { e.vaultCiphertext = flipped(e.vaultCiphertext, 20); })), Case::authenticationFailed},
         {"salt bit", recover(edited([](auto &e) { e.recovery.salt = flipped(e.recovery.salt, 3); })), Case::invalidRecoveryKey},
         {"wrapped bit", recover(edited([](auto &e) { e.recovery.wrappedKey = flipped(e.recovery.wrappedKey, 30); })), Case::invalidRecoveryKey},
-        {"other key id", [=] { AuthenticatorVaultCrypto::decrypt(sealedFixed(), userA, fixedVaultMaterial(0x01)); }, Case::invalidKeyMaterial},
+        {"other key id", [=] { AuthenticatorVaultCrypto::decrypt(sealedFixed(), vaultUser, fixedVaultMaterial(0x01)); }, Case::invalidKeyMaterial},
         {"other vault key",
          [=] {
-             AuthenticatorVaultCrypto::decrypt(sealedFixed(), userA,
+             AuthenticatorVaultCrypto::decrypt(sealedFixed(), vaultUser,
                                                *AuthenticatorVaultKeyMaterial::make(material.keyId(), countingBytes(7, 32), material.recoveryKey()));
          },
          Case::authenticationFailed},
@@ -204,7 +203,7 @@ TEST(AuthenticatorVaultCrypto, RejectsEachBrokenEnvelopeWithItsError)
         {"seal empty user", [=] { AuthenticatorVaultCrypto::encrypt(twoAccountVault(), QString(), material); }, Case::invalidKeyMaterial},
         {"seal salt 15",
          [=] {
-             AuthenticatorVaultCrypto::seal(twoAccountVault(), userA, material, countingBytes(0, 15), countingBytes(0, 12),
+             AuthenticatorVaultCrypto::seal(twoAccountVault(), vaultUser, material, countingBytes(0, 15), countingBytes(0, 12),
                                             countingBytes(0, 12));
          },
          Case::invalidKeyMaterial},
@@ -220,7 +219,7 @@ TEST(AuthenticatorVaultCrypto, RecoveryCodeForgivesWhiteSpaceOnly)
     const QString code = AuthenticatorVaultCrypto::recoveryCode(fixedVaultMaterial());
     const QString spaced = QStringLiteral("  ") + code.left(10) + QStringLiteral(" \t") + code.mid(10, 10) + QStringLiteral("\n")
         + code.mid(20, 10) + QChar(0x00A0) + code.mid(30) + QStringLiteral("\r\n");
-    EXPECT_EQ(AuthenticatorVaultCrypto::recoverMaterial(envelope, spaced, userA), fixedVaultMaterial());
+    EXPECT_EQ(AuthenticatorVaultCrypto::recoverMaterial(envelope, spaced, vaultUser), fixedVaultMaterial());
 
     QString otherCase = code;
     const qsizetype letter = otherCase.indexOf(QRegularExpression(QStringLiteral("[A-Za-z]")));
@@ -229,21 +228,21 @@ TEST(AuthenticatorVaultCrypto, RecoveryCodeForgivesWhiteSpaceOnly)
     standard.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
     const QString plusSlash = code.left(41) + QStringLiteral("+/");
     for (const QString &wrong : {otherCase, code + QLatin1Char('='), plusSlash, code.left(42), code + QLatin1Char('A')}) {
-        EXPECT_EQ(failureOf([&] { AuthenticatorVaultCrypto::recoverMaterial(envelope, wrong, userA); }), Case::invalidRecoveryKey)
+        EXPECT_EQ(failureOf([&] { AuthenticatorVaultCrypto::recoverMaterial(envelope, wrong, vaultUser); }), Case::invalidRecoveryKey)
             << wrong.toStdString();
     }
     if (standard != code) {
-        EXPECT_EQ(failureOf([&] { AuthenticatorVaultCrypto::recoverMaterial(envelope, standard, userA); }), Case::invalidRecoveryKey);
+        EXPECT_EQ(failureOf([&] { AuthenticatorVaultCrypto::recoverMaterial(envelope, standard, vaultUser); }), Case::invalidRecoveryKey);
     }
 }
 
 TEST(AuthenticatorVaultCrypto, StaleKeyOrOtherUsersEnvelopeDoesNotOpen)
 {
-    const auto earlier = AuthenticatorVaultCrypto::create(twoAccountVault(), userA);
-    const auto current = AuthenticatorVaultCrypto::create(twoAccountVault(), userA);
-    EXPECT_EQ(failureOf([&] { AuthenticatorVaultCrypto::decrypt(earlier.envelope, userA, current.material); }), Case::invalidKeyMaterial);
+    const auto earlier = AuthenticatorVaultCrypto::create(twoAccountVault(), vaultUser);
+    const auto current = AuthenticatorVaultCrypto::create(twoAccountVault(), vaultUser);
+    EXPECT_EQ(failureOf([&] { AuthenticatorVaultCrypto::decrypt(earlier.envelope, vaultUser, current.material); }), Case::invalidKeyMaterial);
     const auto forB = AuthenticatorVaultCrypto::encrypt(twoAccountVault(), QStringLiteral("u-2"), current.material);
-    EXPECT_EQ(failureOf([&] { AuthenticatorVaultCrypto::decrypt(forB, userA, current.material); }), Case::authenticationFailed);
+    EXPECT_EQ(failureOf([&] { AuthenticatorVaultCrypto::decrypt(forB, vaultUser, current.material); }), Case::authenticationFailed);
 }
 
 TEST(AuthenticatorVaultCrypto, EnvelopeReadingRefusesExtraMembersByName)

@@ -6,6 +6,8 @@
 
 namespace tavrix::test {
 
+inline const QString vaultUser = QStringLiteral("u-1");
+
 // Bytes first, first + 1, … of the given length.
 inline QByteArray countingBytes(int first, int length)
 {
