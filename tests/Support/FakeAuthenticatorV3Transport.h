@@ -1,16 +1,19 @@
 #pragma once
 
 #include "DAVev/Authenticator/AuthenticatorV3Transport.h"
+#include "DAVev/Net/CorvathV3APIError.h"
 #include "tests/Support/ManualScheduler.h"
 
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace tavrix::test {
 
 // The vault endpoints in memory: fixed read answers, every write recorded, write answers from a
-// script (which may throw) or else a new revision. Writes can take virtual time.
+// script (which may throw) or else a new revision. Writes can take virtual time. As a service,
+// a write must name the current revision and becomes what reads see.
 class FakeAuthenticatorV3Transport final : public AuthenticatorV3Transport {
 public:
     struct Put {
@@ -29,6 +32,8 @@ public:
     QCoro::Task<AuthenticatorV3VaultRemote> fetchVault(AuthorizationContext) override
     {
         ++reads;
+        if (fetchFailure)
+            throw *std::exchange(fetchFailure, std::nullopt);
         co_return AuthenticatorV3VaultRemote(vault);
     }
     QCoro::Task<AuthenticatorV3LegacyRemote> fetchLegacyVault(AuthorizationContext) override
@@ -47,6 +52,12 @@ public:
             putAnswers.pop_front();
             co_return answer();
         }
+        if (actsAsService) {
+            if (baseRevision != (revision > 0 ? std::optional<qint64>(revision) : std::nullopt))
+                throw CorvathV3APIError::http(409, QStringLiteral("SYNC_CONFLICT"), QStringLiteral("Changed."), QStringLiteral("r"));
+            store(puts.back().envelope, revision + 1);
+            co_return AuthenticatorV3PutResult{revision, 1'700'000'000, 64};
+        }
         co_return AuthenticatorV3PutResult{++revision, 1'700'000'000, 64};
     }
 
@@ -61,6 +72,8 @@ public:
     AuthenticatorV3LegacyRemote legacy;
     std::vector<Put> puts;
     std::deque<std::function<AuthenticatorV3PutResult()>> putAnswers;
+    std::optional<CorvathV3APIError> fetchFailure;
+    bool actsAsService = false;
     double putDelay = 0;
     qint64 revision = 0;
     int reads = 0;
