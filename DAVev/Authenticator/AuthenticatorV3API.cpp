@@ -1,9 +1,8 @@
 #include "DAVev/Authenticator/AuthenticatorV3API.h"
 
+#include "DAVev/Authenticator/AuthenticatorV3Wire.h"
 #include "DAVev/Authenticator/AuthenticatorVaultCrypto.h"
-#include "DAVev/Core/ReferenceDate.h"
 #include "DAVev/Net/CorvathV3APIClient.h"
-#include "DAVev/Net/StrictV3Container.h"
 
 namespace tavrix {
 
@@ -12,21 +11,6 @@ namespace {
 [[noreturn]] void refuse()
 {
     throw CorvathV3APIError::invalidResponse();
-}
-
-std::optional<qint64> optionalWhole(const JsonReader &object, const char *key)
-{
-    const auto member = object.optionalMember(key);
-    return member ? std::optional<qint64>(member->wholeNumber()) : std::nullopt;
-}
-
-// The four metadata members, both optional ones required as keys.
-AuthenticatorV3Meta readVaultMeta(const JsonReader &object)
-{
-    if (!object.contains("revision") || !object.contains("updatedAt"))
-        object.fail(JsonReader::Error::Kind::keyNotFound, QStringLiteral("No revision or updatedAt key."));
-    return {object.boolean("exists"), optionalWhole(object, "revision"), optionalWhole(object, "updatedAt"),
-            object.member("ciphertextBytes").wholeNumber()};
 }
 
 AuthenticatorV3Meta validatedMeta(const AuthenticatorV3Meta &meta)
@@ -50,79 +34,7 @@ void checkedEnvelope(const AuthenticatorVaultEnvelope &envelope)
     }
 }
 
-struct VaultMetaWire {
-    AuthenticatorV3Meta meta;
-
-    static VaultMetaWire fromJson(const JsonReader &reader)
-    {
-        return {readVaultMeta(strictV3Container(reader, {"exists", "revision", "updatedAt", "ciphertextBytes"}))};
-    }
-};
-
-struct VaultDataWire {
-    AuthenticatorV3Meta meta;
-    std::optional<AuthenticatorVaultEnvelope> envelope;
-
-    static VaultDataWire fromJson(const JsonReader &reader)
-    {
-        const JsonReader &object = strictV3Container(reader, {"exists", "revision", "updatedAt", "ciphertextBytes", "envelope"});
-        const auto envelope = object.optionalMember("envelope");
-        return {readVaultMeta(object), envelope ? std::optional(AuthenticatorVaultEnvelope::fromJson(*envelope)) : std::nullopt};
-    }
-};
-
-struct VaultLegacyWire {
-    bool exists = false;
-    std::optional<VaultSyncSnapshot> vault;
-    std::optional<qint64> updatedAt;
-    std::optional<qint64> vaultBytes;
-
-    static VaultLegacyWire fromJson(const JsonReader &reader)
-    {
-        const JsonReader &object = strictV3Container(reader, {"exists", "vault", "updatedAt", "vaultBytes"});
-        const auto vault = object.optionalMember("vault");
-        return {object.boolean("exists"), vault ? std::optional(AuthenticatorV3API::legacySnapshot(*vault)) : std::nullopt,
-                optionalWhole(object, "updatedAt"), optionalWhole(object, "vaultBytes")};
-    }
-};
-
-struct VaultPutWire {
-    AuthenticatorV3PutResult result;
-
-    static VaultPutWire fromJson(const JsonReader &reader)
-    {
-        const JsonReader &object = strictV3Container(reader, {"revision", "updatedAt", "ciphertextBytes"});
-        return {{object.member("revision").wholeNumber(), object.member("updatedAt").wholeNumber(),
-                 object.member("ciphertextBytes").wholeNumber()}};
-    }
-};
-
-// Seconds since 2001 as Unix milliseconds; anything else is left for the record to judge.
-void convertLegacyDate(nlohmann::json &record, const char *key)
-{
-    const auto found = record.find(key);
-    if (found != record.end() && found->is_number())
-        *found = (found->get<double>() + ReferenceDate::unixOffset) * 1000.0;
-}
-
 } // namespace
-
-VaultSyncSnapshot AuthenticatorV3API::legacySnapshot(const JsonReader &vault)
-{
-    nlohmann::json converted = vault.value();
-    if (converted.is_object()) {
-        const auto accounts = converted.find("accounts");
-        if (accounts != converted.end() && accounts->is_array()) {
-            for (nlohmann::json &account : *accounts) {
-                if (account.is_object()) {
-                    convertLegacyDate(account, "createdAt");
-                    convertLegacyDate(account, "updatedAt");
-                }
-            }
-        }
-    }
-    return VaultSyncSnapshot::fromJson(JsonReader(converted, vault.path()));
-}
 
 nlohmann::json AuthenticatorV3API::putPayload(const AuthenticatorVaultEnvelope &envelope, std::optional<qint64> baseRevision)
 {

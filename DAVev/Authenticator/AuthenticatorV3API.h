@@ -25,8 +25,6 @@ public:
 
     // The write's body: the envelope's members with "baseRevision" beside them when there is one.
     static nlohmann::json putPayload(const AuthenticatorVaultEnvelope &envelope, std::optional<qint64> baseRevision);
-    // The legacy vault counts its dates in seconds from 2001; the records keep Unix milliseconds.
-    static VaultSyncSnapshot legacySnapshot(const JsonReader &vault);
 
 private:
     CorvathV3APIClient &m_api;
