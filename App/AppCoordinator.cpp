@@ -181,6 +181,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
                                                   .scheduler = scheduler,
                                                   .ownerAuthentication = m_services.ownerAuthentication,
                                               }));
+    m_authenticator->configureV3(m_corvathEnvironment.baseURL, m_account->nativeSessionController(), m_services.http);
     wireAuthenticator();
     logLaunch();
     m_permissions = traced("permissions", std::make_unique<PermissionService>(m_services.systemPermissions, defaults));

@@ -1,16 +1,28 @@
 #pragma once
 
 #include "DAVev/Authenticator/AuthVaultCache.h"
+#include "DAVev/Authenticator/AuthenticatorV3Syncing.h"
 #include "Platform/Runtime/AsyncGate.h"
 #include "Platform/Runtime/TimerHandle.h"
 
 #include <QObject>
 
+#include <QUrl>
+
+#include <exception>
 #include <functional>
+#include <memory>
 
 namespace tavrix {
 
+class AuthenticatorV3API;
+class AuthenticatorV3Sync;
+class CorvathNativeSessionV3Controller;
+class CorvathV3APIClient;
+class KeychainCorvathV3SessionStore;
+
 namespace platform {
+class HttpTransport;
 class OwnerAuthentication;
 class Preferences;
 class Scheduler;
@@ -39,6 +51,14 @@ public:
         QUuid folderId;
         static AuthFilter folder(const QUuid &id) { return {Kind::folder, id}; }
         bool operator==(const AuthFilter &) const = default;
+    };
+
+    // End-to-end encryption for the user in `cloudEncryptionOwnerUserId`.
+    struct CloudEncryptionState {
+        enum class Kind { checking, ready, needsBackup, needsRecovery, failed };
+        Kind kind = Kind::checking;
+        QString text; // the recovery code of `needsBackup`, the message of `failed`
+        bool operator==(const CloudEncryptionState &) const = default;
     };
 
     struct Services {
@@ -79,11 +99,32 @@ public:
     qint64 loadGen() const { return m_loadGen; }
     const AuthVaultCache &cache() const { return m_cache; }
 
+    // Cloud sync. The first form builds the engine over the process's transport and the
+    // signed-in account's session; the second installs any engine, which must outlive the store.
+    void configureV3(const QUrl &baseURL, CorvathNativeSessionV3Controller &sessions, platform::HttpTransport &http);
+    void configureV3(AuthenticatorV3Syncing &sync);
+    const CloudEncryptionState &cloudEncryptionState() const { return m_cloudState; }
+    const std::optional<QString> &cloudEncryptionOwnerUserId() const { return m_cloudOwner; }
+    bool isCloudEncryptionBusy() const { return m_cloudBusy.has_value(); }
+    qint64 mutatingCount() const { return m_mutatingCount; }
+    std::optional<qint64> baseUpdatedAt() const { return m_baseUpdatedAt; }
+    QCoro::Task<void> retryV3EncryptionSetup();
+    QCoro::Task<bool> confirmV3RecoveryBackup();
+    QCoro::Task<bool> recoverV3(QString recoveryCode);
+    QCoro::Task<std::optional<int>> localOnlyLiveCount();
+    QCoro::Task<std::optional<int>> serverOnlyLiveCount();
+    QCoro::Task<void> pullFromCloud();
+    QCoro::Task<void> pushToCloud();
+    QCoro::Task<void> mergeWithCloud();
+    // The user-facing text of any failure.
+    static QString message(std::exception_ptr error);
+
     // Local vault.
     QCoro::Task<void> loadCache();
     void resetSession();
     QCoro::Task<void> clearLocalCache();
-    // Without a sync engine, only waits for a load in flight.
+    // Fetches and merges the cloud's vault; never writes to the cloud. Without a sync engine,
+    // only waits for a load in flight.
     QCoro::Task<void> refresh();
     // For the quit: lets a save under way, and one asked for meanwhile, finish, waiting at most
     // `bound` seconds. True when the vault in memory is all on disk.
@@ -130,12 +171,32 @@ signals:
     void isAuthenticatingChanged();
     void lockNoticeChanged();
     void vaultStorageProblemChanged();
+    void cloudEncryptionStateChanged();
+    void isCloudEncryptionBusyChanged();
 
 private:
     // Changes a copy of the vault; false when the change cannot be made (a counter at its end).
     using Change = std::function<bool(VaultSyncSnapshot &vault, double nowMs)>;
 
-    QCoro::Task<bool> mutate(Change change);
+    struct CloudFetchResult {
+        AuthenticatorV3Remote remote;
+        CloudEncryptionState encryptionState;
+    };
+    using Resolve = VaultSyncSnapshot (*)(const VaultSyncSnapshot &local, const VaultSyncSnapshot &server);
+
+    QCoro::Task<bool> mutate(Change change, bool push = false);
+    QCoro::Task<bool> pushEdit(VaultSyncSnapshot pushed, QString user);
+    QCoro::Task<CloudFetchResult> cloudFetch(QString userId);
+    QCoro::Task<qint64> cloudPush(VaultSyncSnapshot snapshot, std::optional<qint64> baseRevision, QString userId);
+    void applyCloudFetchFailure(std::exception_ptr error, const QString &userId);
+    QCoro::Task<void> runManualSync(Resolve resolve);
+    QCoro::Task<std::optional<int>> countOnlyOn(bool local);
+    bool generationHolds(const QString &userId, qint64 generation) const;
+    bool cloudEncryptionOperationIsCurrent(const QString &userId, qint64 generation, const QUuid &operation) const;
+    void setCloudState(std::optional<QString> owner, CloudEncryptionState state);
+    void setCloudBusy(std::optional<QUuid> operation);
+    void releaseCloudBusy(const QUuid &operation);
+    void markSynced(qint64 revision, const VaultSyncSnapshot &pushed);
     QCoro::Task<void> persist();
     QCoro::Task<void> retryUnreadFile();
     void applyLoaded(const AuthVaultCache::Cached &cached);
@@ -153,6 +214,8 @@ private:
     void setLockNotice(const QString &notice);
     void setStorageProblem(std::optional<qint32> status);
 
+    QString m_environmentID;
+    platform::Keychain &m_keychain;
     platform::Preferences &m_preferences;
     platform::Scheduler &m_scheduler;
     platform::OwnerAuthentication &m_owner;
@@ -175,6 +238,17 @@ private:
     bool m_authenticating = false;
     QString m_lockNotice;
     QString m_storageProblem;
+
+    // The engine and, when the store built it, what it runs on.
+    AuthenticatorV3Syncing *m_v3Sync = nullptr;
+    std::unique_ptr<CorvathV3APIClient> m_apiClient;
+    std::unique_ptr<AuthenticatorV3API> m_v3API;
+    std::unique_ptr<KeychainCorvathV3SessionStore> m_materialStore;
+    std::unique_ptr<AuthenticatorV3Sync> m_ownedSync;
+    CloudEncryptionState m_cloudState;
+    std::optional<QString> m_cloudOwner;
+    std::optional<QUuid> m_cloudBusy;
+    qint64 m_mutatingCount = 0;
 
     std::optional<double> m_unlockedUntil;
     std::optional<qint64> m_baseUpdatedAt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DAVev/Authenticator/AuthenticatorV3Authorizing.h"
 #include "DAVev/Net/CorvathNativeAuthV3Client.h"
 #include "DAVev/Net/CorvathNativeAuthV3Error.h"
 #include "DAVev/Net/CorvathNativeSessionV3.h"
@@ -23,7 +24,7 @@ class CorvathV3SessionStore;
 // at a time through a gate, which they give up only while a refresh flight or the remote
 // revocation is awaited; every context carries the session lifetime (`generation`) it came from.
 // Main thread only.
-class CorvathNativeSessionV3Controller final : public CorvathV3AuthorizationSource {
+class CorvathNativeSessionV3Controller final : public CorvathV3AuthorizationSource, public AuthenticatorV3Authorizing {
 public:
     // The store must serve the client's environment; anything else stops the process.
     CorvathNativeSessionV3Controller(CorvathNativeAuthV3Client client, CorvathV3SessionStore &store,
@@ -37,7 +38,7 @@ public:
     QCoro::Task<std::optional<CorvathNativeSessionV3>> currentSession();
     QCoro::Task<AuthorizationContext> authorizationContext(qint64 minimumValidity) override;
     // A context valid for 60 s, and only for `expectedUserId`.
-    QCoro::Task<AuthorizationContext> authorizationContextFor(QString expectedUserId);
+    QCoro::Task<AuthorizationContext> authorizationContextFor(QString expectedUserId) override;
     QCoro::Task<void> requireCurrentAuthorizationContext(AuthorizationContext context) override;
     QCoro::Task<AuthorizationContext> authorizationContextAfterUnauthorized(AuthorizationContext context) override;
     // Ends the session here first, then, when asked, revokes its refresh token on the service.

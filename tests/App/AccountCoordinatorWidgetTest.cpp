@@ -150,7 +150,9 @@ TEST(AccountCoordinator, TheVaultFollowsTheSignedInUser)
     ASSERT_TRUE(f.settle([&] { return f.account().isLoggedIn() && !f.account().isRefreshing(); }));
     const OTPAccount otp{QUuid::createUuid(), QStringLiteral("GitHub"), QStringLiteral("octo"), OTPType::totp,
                          QByteArray("12345678901234567890"), OTPAlgorithm::sha1, OTPDigits::six(), 30, 0};
-    ASSERT_TRUE(test::waitFor(vault.add(otp)));
+    // Before the recovery code is confirmed nothing may go to the cloud: the edit stays local.
+    EXPECT_FALSE(test::waitFor(vault.add(otp)));
+    ASSERT_EQ(vault.snapshot().accounts.size(), 1);
     const QByteArray sealed = fileBytes();
     ASSERT_FALSE(sealed.isEmpty());
 
@@ -168,4 +170,36 @@ TEST(AccountCoordinator, TheVaultFollowsTheSignedInUser)
     test::waitFor(f.account().logout(AccountStore::SignOutReason::userInitiated));
     ASSERT_TRUE(f.settle([&] { return !QFile::exists(vault.cache().filePath()); }));
     EXPECT_FALSE(keyStored()) << "a synced vault is forgotten with its key";
+}
+
+TEST(AccountCoordinator, TheVaultSyncsEndToEndThroughTheRealEngine)
+{
+    AccountCoordinators f;
+    f.start();
+    AuthenticatorStore &vault = f.coordinator->authenticator();
+    test::waitFor(f.account().login(f.service.email, f.service.password));
+    ASSERT_TRUE(f.settle([&] { return f.account().isLoggedIn() && !f.account().isRefreshing(); }));
+    const auto otp = [](const char *name) {
+        return OTPAccount{QUuid::createUuid(), QStringLiteral("GitHub"), QString::fromLatin1(name), OTPType::totp,
+                          QByteArray("12345678901234567890"), OTPAlgorithm::sha1, OTPDigits::six(), 30, 0};
+    };
+    EXPECT_FALSE(test::waitFor(vault.add(otp("octo"))));
+
+    test::waitFor(vault.refresh());
+    ASSERT_EQ(vault.cloudEncryptionState().kind, AuthenticatorStore::CloudEncryptionState::Kind::needsBackup);
+    EXPECT_TRUE(vault.hasUnsynced());
+    ASSERT_TRUE(test::waitFor(vault.confirmV3RecoveryBackup()));
+    EXPECT_EQ(f.service.vaultOf("u-1").revision, 1);
+    EXPECT_TRUE(test::waitFor(vault.add(otp("cat"))));
+    EXPECT_EQ(f.service.vaultOf("u-1").revision, 2);
+    EXPECT_FALSE(f.service.vaultOf("u-1").envelope.contains("octo"));
+
+    // A push still waiting when the account signs out changes nothing once it ends.
+    f.service.injectFault("/api/v3/vaskor/sync/vault", test::FakeCorvathService::problem(503, "UNAVAILABLE", "Try later."));
+    auto pending = vault.add(otp("late"));
+    test::waitFor(f.account().logout(AccountStore::SignOutReason::userInitiated));
+    EXPECT_FALSE(test::waitFor(std::move(pending)));
+    EXPECT_TRUE(vault.snapshot().isPristine());
+    EXPECT_EQ(vault.cloudEncryptionState().kind, AuthenticatorStore::CloudEncryptionState::Kind::checking);
+    EXPECT_EQ(f.service.vaultOf("u-1").revision, 2);
 }

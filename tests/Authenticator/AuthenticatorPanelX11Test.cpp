@@ -230,3 +230,33 @@ TEST_F(AuthenticatorPanelX11, TheLockAsksPolkitOnceKeepsItsGraceAndANoAgentAnswe
     QTest::qWait(1000);
     EXPECT_EQ(interactive(), 2) << "no new check within the grace";
 }
+
+TEST_F(AuthenticatorPanelX11, AFailingRefreshLeavesTheCodesAndTheFileAsTheyWere)
+{
+    ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(false)));
+    const QJsonArray seeded = dump().value("accounts").toArray();
+    ASSERT_NO_FATAL_FAILURE(start());
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForLogLine("[hotkey] event tap installed"));
+    ASSERT_TRUE(waitForLogLine("vault load ok: 3 live / 3 total accounts"));
+    ASSERT_TRUE(pressAltQ(front)) << "the application never took Alt+Q";
+    std::optional<unsigned long> window = restingPanel();
+    ASSERT_TRUE(window) << "Alt+Q showed no panel";
+    // A show while the account is still being read finds nobody signed in and refreshes
+    // nothing; the next show does.
+    if (!waitForLogLine("refresh failed: ")) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs));
+        ASSERT_TRUE(pressAltQ(front));
+        window = restingPanel();
+        ASSERT_TRUE(window);
+    }
+    ASSERT_TRUE(waitForLogLine("refresh failed: ")) << "the service at a closed port cannot be reached";
+    EXPECT_TRUE(applicationLog().contains(QString::fromUtf8(" \u2014 liveAccounts=3").toUtf8()));
+    Snapshot::keep(m_display.image(*window), "auth-panel-refresh-failed");
+    EXPECT_TRUE(m_display.isViewable(*window)) << "the codes stay up";
+    const QByteArray log = applicationLog();
+    EXPECT_FALSE(log.contains(alphaSecret.toLatin1())) << "no secret in the log";
+    EXPECT_FALSE(log.contains(gammaSecret.toLatin1()));
+    EXPECT_EQ(dump().value("accounts").toArray(), seeded) << "the vault file's accounts are unchanged";
+}

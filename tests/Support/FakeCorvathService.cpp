@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <utility>
+
 namespace tavrix::test {
 
 namespace {
@@ -75,6 +77,8 @@ LoopbackHttpsServer::Answer FakeCorvathService::answer(const LoopbackHttpsServer
     }
     if (path == "/api/v3/tavrix/favorites")
         return favoritesList();
+    if (auto vault = vaultAnswer(request))
+        return *vault;
     return problem(404, "NOT_FOUND", "No such endpoint.");
 }
 
@@ -184,6 +188,66 @@ bool FakeCorvathService::inBrowserSession(const LoopbackHttpsServer::Request &re
 LoopbackHttpsServer::Answer FakeCorvathService::favoritesList() const
 {
     return json({{"favorites", favorites}, {"groups", groups}, {"updatedAt", QJsonValue::Null}, {"total", favorites.size()}});
+}
+
+std::optional<LoopbackHttpsServer::Answer> FakeCorvathService::vaultAnswer(const LoopbackHttpsServer::Request &request)
+{
+    const QByteArray path = request.path();
+    StoredVault &vault = vaults[userId];
+    if (path == "/api/v3/vaskor/sync/meta" && request.method == "GET")
+        return json(vaultMeta(vault));
+    if (path == "/api/v3/vaskor/sync/vault" && request.method == "GET") {
+        QJsonObject answer = vaultMeta(vault);
+        QJsonObject envelope = QJsonDocument::fromJson(vault.envelope).object();
+        envelope.remove("baseRevision");
+        answer.insert("envelope", vault.revision > 0 ? QJsonValue(envelope) : QJsonValue::Null);
+        return json(answer);
+    }
+    if (path == "/api/v3/vaskor/sync/vault" && request.method == "PUT")
+        return putVault(request);
+    if (path == "/api/v3/vaskor/sync/migration/legacy-vault" && request.method == "GET") {
+        const bool exists = vault.legacyVault.has_value();
+        return json({{"exists", exists},
+                     {"vault", exists ? QJsonValue(*vault.legacyVault) : QJsonValue::Null},
+                     {"updatedAt", exists ? QJsonValue(800'000'000) : QJsonValue::Null}});
+    }
+    return std::nullopt;
+}
+
+QJsonObject FakeCorvathService::vaultMeta(const StoredVault &vault) const
+{
+    if (vault.revision == 0)
+        return {{"exists", false}, {"revision", QJsonValue::Null}, {"updatedAt", QJsonValue::Null}, {"ciphertextBytes", 0}};
+    const QByteArray ciphertext = QJsonDocument::fromJson(vault.envelope).object().value("vaultCiphertext").toString().toLatin1();
+    return {{"exists", true},
+            {"revision", vault.revision},
+            {"updatedAt", now + vault.revision},
+            {"ciphertextBytes", QByteArray::fromBase64(ciphertext, QByteArray::Base64UrlEncoding).size()}};
+}
+
+LoopbackHttpsServer::Answer FakeCorvathService::putVault(const LoopbackHttpsServer::Request &request)
+{
+    StoredVault &vault = vaults[userId];
+    const QByteArray key = request.header("Idempotency-Key");
+    if (const auto earlier = vault.answered.constFind(key); earlier != vault.answered.constEnd()) {
+        if (earlier->first != request.body)
+            return problem(422, "IDEMPOTENCY_KEY_REUSED", "This key came with another body.");
+        return earlier->second;
+    }
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const QJsonValue base = body.value("baseRevision");
+    const bool current = vault.revision == 0 ? base.isUndefined() : base.toInteger(-1) == vault.revision;
+    if (!current)
+        return problem(409, "SYNC_CONFLICT", "The vault changed on the server.");
+    ++vault.revision;
+    vault.envelope = request.body;
+    const QJsonObject meta = vaultMeta(vault);
+    const QByteArray answer =
+        json({{"revision", vault.revision}, {"updatedAt", meta.value("updatedAt")}, {"ciphertextBytes", meta.value("ciphertextBytes")}});
+    vault.answered.insert(key, {request.body, answer});
+    if (std::exchange(m_cutNextVaultWrite, false))
+        return LoopbackHttpsServer::Answer::dropMidBody(answer);
+    return answer;
 }
 
 bool FakeCorvathService::authorised(const LoopbackHttpsServer::Request &request) const

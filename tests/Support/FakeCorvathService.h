@@ -14,7 +14,8 @@ namespace tavrix::test {
 
 // The web service's endpoints this client uses, served on a loopback HTTPS server: password
 // sign-in with its browser-session cookies, native authorisation, tokens for a code and for a
-// refresh, the identity, revoke, both logouts, the account document and the favourites. It
+// refresh, the identity, revoke, both logouts, the account document, the favourites and the
+// vault sync (meta, vault read and write with revisions and idempotency keys, legacy vault). It
 // issues 43-character tokens, answers failures with problem documents, refuses bodies that are
 // not JSON, and lets a test put any answer in place of the next one of a path. The public
 // members are switches for the rules the sign-in client checks.
@@ -30,6 +31,19 @@ public:
     void injectFault(const QByteArray &path, LoopbackHttpsServer::Answer answer);
     // The current access token stops working; the refresh token still renews it.
     void expireAccessToken() { accessToken = newToken(); }
+
+    // What the service keeps of one user's authenticator vault.
+    struct StoredVault {
+        qint64 revision = 0;
+        // The body of the write that made the revision, as it came.
+        QByteArray envelope;
+        std::optional<QJsonObject> legacyVault;
+        // Idempotency-Key → the body it came with and the answer it got.
+        QMap<QByteArray, QPair<QByteArray, QByteArray>> answered;
+    };
+    // The next vault write is stored, then its answer is cut off half-way.
+    void cutNextVaultWriteAfterStoring() { m_cutNextVaultWrite = true; }
+    StoredVault &vaultOf(const QString &user) { return vaults[user]; }
 
     // The callback the service's sign-in page sends the browser to once the user signed in.
     QString authorizationCallback(const QString &codeChallenge, const QString &state);
@@ -64,6 +78,7 @@ public:
     QJsonObject identityTokenOverrides;
     // The service's clock: identities are issued now and end an hour later.
     qint64 now = 1'700'000'000;
+    QMap<QString, StoredVault> vaults;
 
 private:
     struct PendingCode {
@@ -82,9 +97,13 @@ private:
     bool inBrowserSession(const LoopbackHttpsServer::Request &request) const;
     LoopbackHttpsServer::Answer favoritesList() const;
     bool authorised(const LoopbackHttpsServer::Request &request) const;
+    std::optional<LoopbackHttpsServer::Answer> vaultAnswer(const LoopbackHttpsServer::Request &request);
+    QJsonObject vaultMeta(const StoredVault &vault) const;
+    LoopbackHttpsServer::Answer putVault(const LoopbackHttpsServer::Request &request);
 
     LoopbackHttpsServer &m_server;
     QMap<QString, PendingCode> m_codes;
+    bool m_cutNextVaultWrite = false;
 };
 
 } // namespace tavrix::test
