@@ -3,6 +3,7 @@
 #include "DAVev/Authenticator/AuthenticatorV3SyncError.h"
 #include "DAVev/Authenticator/AuthenticatorV3Syncing.h"
 #include "DAVev/Authenticator/AuthenticatorVaultCrypto.h"
+#include "DAVev/Net/AuthorizationContext.h"
 #include "Platform/Runtime/AsyncGate.h"
 
 #include <exception>
