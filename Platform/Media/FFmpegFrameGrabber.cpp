@@ -5,33 +5,15 @@
 #include <cmath>
 #include <memory>
 
+#include "Platform/Media/FFmpegHandles.h"
+
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/display.h>
-#include <libswscale/swscale.h>
 }
 
 namespace tavrix::platform {
 
 namespace {
-
-struct InputCloser {
-    void operator()(AVFormatContext *format) const { avformat_close_input(&format); }
-};
-struct DecoderCloser {
-    void operator()(AVCodecContext *decoder) const { avcodec_free_context(&decoder); }
-};
-struct FrameFreer {
-    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
-};
-struct PacketFreer {
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
-
-using Input = std::unique_ptr<AVFormatContext, InputCloser>;
-using Decoder = std::unique_ptr<AVCodecContext, DecoderCloser>;
-using Frame = std::unique_ptr<AVFrame, FrameFreer>;
 
 // The editor's times are whole 1/600 s: rescaled exactly into the stream's time base.
 int64_t streamTicks(double seconds, AVRational timeBase)
@@ -66,25 +48,24 @@ QSize scaledSize(QSize stored, bool turned, QSize maximum)
 QImage toImage(const AVFrame *frame, QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
-    SwsContext *scaler = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), size.width(),
-                                        size.height(), AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr);
+    const ScalerHandle scaler(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), size.width(),
+                                             size.height(), AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr));
     if (!scaler)
         return {};
     const bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
-    sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_ITU709), fullRange ? 1 : 0,
+    sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(SWS_CS_ITU709), fullRange ? 1 : 0,
                              sws_getCoefficients(SWS_CS_ITU709), 1, 0, 1 << 16, 1 << 16);
     uint8_t *rows[4] = {image.bits(), nullptr, nullptr, nullptr};
     const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, rows, strides);
-    sws_freeContext(scaler);
+    sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, rows, strides);
     return image;
 }
 
 // The first decoded frame whose display interval meets [from, to] (stream ticks).
-Frame decodeFirstWithin(AVFormatContext *format, AVCodecContext *decoder, int streamIndex, int64_t from, int64_t to)
+FrameHandle decodeFirstWithin(AVFormatContext *format, AVCodecContext *decoder, int streamIndex, int64_t from, int64_t to)
 {
-    const std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    Frame frame(av_frame_alloc());
+    const PacketHandle packet(av_packet_alloc());
+    FrameHandle frame(av_frame_alloc());
     bool draining = false;
     while (true) {
         if (!draining) {
@@ -129,23 +110,16 @@ QCoro::Task<std::optional<QImage>> FFmpegFrameGrabber::grab(QString path, FrameR
 
 std::optional<QImage> FFmpegFrameGrabber::grabNow(const QString &path, const FrameRequest &request)
 {
-    AVFormatContext *opened = nullptr;
-    if (avformat_open_input(&opened, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
+    int opened = 0;
+    const InputHandle format = openInput(path.toLocal8Bit(), &opened);
+    if (!format)
         return std::nullopt;
-    const Input format(opened);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0)
-        return std::nullopt;
-    const AVCodec *codec = nullptr;
-    const int streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (streamIndex < 0 || !codec)
+    const int streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (streamIndex < 0)
         return std::nullopt;
     const AVStream *stream = format->streams[streamIndex];
-    const Decoder decoder(avcodec_alloc_context3(codec));
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
-        return std::nullopt;
-    decoder->thread_count = 0;
-    decoder->pkt_timebase = stream->time_base;
-    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+    const CodecHandle decoder = openDecoder(stream);
+    if (!decoder)
         return std::nullopt;
 
     const int64_t target = streamTicks(request.seconds, stream->time_base);
@@ -156,7 +130,7 @@ std::optional<QImage> FFmpegFrameGrabber::grabNow(const QString &path, const Fra
                                                           : target + streamTicks(request.toleranceAfter, stream->time_base);
     if (av_seek_frame(format.get(), streamIndex, target, AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(format.get(), streamIndex, 0, AVSEEK_FLAG_BACKWARD);
-    const Frame frame = decodeFirstWithin(format.get(), decoder.get(), streamIndex, from, to);
+    const FrameHandle frame = decodeFirstWithin(format.get(), decoder.get(), streamIndex, from, to);
     if (!frame)
         return std::nullopt;
 

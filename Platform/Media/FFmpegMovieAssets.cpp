@@ -3,20 +3,16 @@
 #include "Platform/Media/FFmpegError.h"
 
 #include <cmath>
-#include <memory>
+
+#include "Platform/Media/FFmpegHandles.h"
 
 extern "C" {
-#include <libavformat/avformat.h>
 #include <libavutil/display.h>
 }
 
 namespace tavrix::platform {
 
 namespace {
-
-struct FormatCloser {
-    void operator()(AVFormatContext *format) const { avformat_close_input(&format); }
-};
 
 // The display matrix's turn in whole quarter turns, 0 to 3.
 int quarterTurns(const AVStream *stream)
@@ -64,14 +60,10 @@ QCoro::Task<MovieInfoResult> FFmpegMovieAssets::load(QString path)
 
 MovieInfoResult FFmpegMovieAssets::read(const QString &path)
 {
-    AVFormatContext *opened = nullptr;
-    const int openResult = avformat_open_input(&opened, path.toLocal8Bit().constData(), nullptr, nullptr);
-    if (openResult < 0)
-        return MediaError{QStringLiteral("Could not open the movie %1: %2").arg(path, ffmpegErrorText(openResult))};
-    const std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
-    const int infoResult = avformat_find_stream_info(format.get(), nullptr);
-    if (infoResult < 0)
-        return MediaError{QStringLiteral("Could not read the tracks of %1: %2").arg(path, ffmpegErrorText(infoResult))};
+    int result = 0;
+    const InputHandle format = openInput(path.toLocal8Bit(), &result);
+    if (!format)
+        return MediaError{QStringLiteral("Could not read the movie %1: %2").arg(path, ffmpegErrorText(result))};
     MovieInfo info;
     info.duration = duration(format.get());
     for (unsigned i = 0; i < format->nb_streams; ++i) {
