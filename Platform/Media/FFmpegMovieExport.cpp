@@ -201,7 +201,13 @@ private:
     std::optional<QString> pump()
     {
         const PacketHandle packet(av_packet_alloc());
-        while (!allDone() && av_read_frame(m_input.get(), packet.get()) >= 0) {
+        while (!allDone()) {
+            const int read = av_read_frame(m_input.get(), packet.get());
+            if (read == AVERROR_EOF)
+                break;
+            // A damaged or cut file must not pass for a complete export.
+            if (read < 0)
+                return QStringLiteral("Could not read the movie %1: %2").arg(m_spec.sourcePath, ffmpegErrorText(read));
             std::optional<QString> failure = route(packet.get());
             av_packet_unref(packet.get());
             if (failure)

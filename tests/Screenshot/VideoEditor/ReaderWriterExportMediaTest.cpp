@@ -8,6 +8,9 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/WaitForTask.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -143,4 +146,19 @@ TEST_F(ReaderWriterExportTest, SeparateTracksAreCopiedAsStored)
     EXPECT_GT(test::toneStrength(sound[0]->left, 440, 44'100), 100 * test::toneStrength(sound[0]->left, 880, 44'100));
     EXPECT_GT(test::toneStrength(sound[1]->left, 880, 44'100), 100 * test::toneStrength(sound[1]->left, 440, 44'100));
     EXPECT_TRUE(log.events().contains("record: export wrote 2 audio track(s) from 2 source(s)"));
+}
+
+TEST_F(ReaderWriterExportTest, ACutSourceFailsAndLeavesNothingBehind)
+{
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    file.close();
+    test::LogCapture log;
+    const ExportPlan::Result result = exportSpan({}, false);
+    ASSERT_TRUE(std::holds_alternative<ExportPlan::Failed>(result));
+    EXPECT_TRUE(std::get<ExportPlan::Failed>(result).reason.contains(source));
+    ASSERT_EQ(log.errors().size(), 1);
+    EXPECT_TRUE(log.errors()[0].startsWith("record: export failed: "));
+    EXPECT_TRUE(QDir(QFileInfo(destination).absolutePath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
