@@ -89,6 +89,7 @@ private:
                                          &error);
         if (!m_file)
             return error;
+        m_file->setFastStart();
         if (auto failure = openVideoEncoder(video))
             return failure;
         if (auto failure = openAudio())

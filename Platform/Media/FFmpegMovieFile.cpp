@@ -134,7 +134,14 @@ bool FFmpegMovieFile::setDisplayMatrix(int track, const uint8_t *matrix, size_t 
 bool FFmpegMovieFile::writeHeader(QString *error)
 {
     std::lock_guard lock(m_mutex);
-    const int result = avformat_write_header(m_format, nullptr);
+    AVDictionary *options = nullptr;
+    if (m_fastStart) {
+        // The muxer's second pass reads the finished file back through its path.
+        m_format->url = av_strdup(QFile::encodeName(m_path).constData());
+        av_dict_set(&options, "movflags", "+faststart", 0);
+    }
+    const int result = avformat_write_header(m_format, &options);
+    av_dict_free(&options);
     if (result < 0) {
         *error = QStringLiteral("Could not write the movie header: %1").arg(ffmpegErrorText(result));
         return false;

@@ -42,6 +42,9 @@ public:
     int addCopiedTrack(const AVCodecParameters *parameters, AVRational timeBase);
     // The track is shown turned by this display matrix (nine 32-bit values).
     bool setDisplayMatrix(int track, const uint8_t *matrix, size_t size);
+    // The index goes before the samples once the file is finished (a second pass over it), so
+    // that a player can start before the whole file has arrived. Before `writeHeader`.
+    void setFastStart() { m_fastStart = true; }
     bool writeHeader(QString *error);
     // Rescales from the encoder's time base and hands the packet to the muxer. A packet whose
     // decode time is not after its track's previous one is dropped (the muxer would fail the file).
@@ -66,6 +69,7 @@ private:
     std::vector<long long> m_lastDecodeTime;
     bool m_headerWritten = false;
     bool m_noticed = false;
+    bool m_fastStart = false;
 };
 
 } // namespace tavrix::platform

@@ -5,6 +5,7 @@
 #include "Platform/Runtime/QtScheduler.h"
 #include "tests/Media/MovieFixtures.h"
 #include "tests/Media/MovieProbe.h"
+#include "tests/Support/FileMode.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/WaitForTask.h"
 
@@ -146,6 +147,13 @@ TEST_F(ReaderWriterExportTest, SeparateTracksAreCopiedAsStored)
     EXPECT_GT(test::toneStrength(sound[0]->left, 440, 44'100), 100 * test::toneStrength(sound[0]->left, 880, 44'100));
     EXPECT_GT(test::toneStrength(sound[1]->left, 880, 44'100), 100 * test::toneStrength(sound[1]->left, 440, 44'100));
     EXPECT_TRUE(log.events().contains("record: export wrote 2 audio track(s) from 2 source(s)"));
+    // Optimised for playback while arriving: the index precedes the samples.
+    QFile written(destination);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    ASSERT_GE(bytes.indexOf("moov"), 0);
+    EXPECT_LT(bytes.indexOf("moov"), bytes.indexOf("mdat"));
+    EXPECT_EQ(test::modeOf(destination), 0600u);
 }
 
 TEST_F(ReaderWriterExportTest, ACutSourceFailsAndLeavesNothingBehind)
