@@ -90,3 +90,17 @@ TEST(FFmpegFrameGrabber, WhatCannotBeReadGivesNoStill)
 {
     EXPECT_FALSE(FFmpegFrameGrabber::grabNow(moviePath(QStringLiteral("missing.mov")), {0, QSize(), 0, 0}).has_value());
 }
+
+TEST(FFmpegFrameGrabber, AQuarterTurnedMovieComesOutUpright)
+{
+    const QString path = writeNumberedMovie(30);
+    const QString turned = moviePath(QStringLiteral("turned.mov"));
+    ASSERT_TRUE(tavrix::test::writeTurnedCopy(path, turned, 90));
+    const std::optional<QImage> still = FFmpegFrameGrabber::grabNow(turned, {0.5, QSize(), 0, 0});
+    ASSERT_TRUE(still.has_value());
+    EXPECT_EQ(still->size(), QSize(180, 320));
+    EXPECT_EQ(frameNumber(*still), 15);
+    const std::optional<QImage> small = FFmpegFrameGrabber::grabNow(turned, {0.5, QSize(200, 120), anyFrame, anyFrame});
+    ASSERT_TRUE(small.has_value());
+    EXPECT_EQ(small->size(), QSize(68, 120));
+}

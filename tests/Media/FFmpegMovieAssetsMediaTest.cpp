@@ -82,3 +82,24 @@ TEST(FFmpegMovieAssets, WhatIsNotAMovieFailsWithItsReason)
         EXPECT_TRUE(std::get<MediaError>(result).message.contains(path));
     }
 }
+
+TEST(FFmpegMovieAssets, ReadsTheDisplayMatrixInQuarterTurns)
+{
+    const QString path = moviePath(QStringLiteral("take.mov"));
+    writeMovie(path, 0);
+    struct Row {
+        double degrees;
+        int quarterTurns;
+    };
+    // Quarter turns count counter-clockwise; the matrix is made from a clockwise angle.
+    for (const Row &row : std::vector<Row>{{90, 3}, {-90, 1}, {180, 2}}) {
+        SCOPED_TRACE(row.degrees);
+        const QString turned = moviePath(QStringLiteral("turned%1.mov").arg(row.quarterTurns));
+        ASSERT_TRUE(tavrix::test::writeTurnedCopy(path, turned, row.degrees));
+        const MovieInfoResult result = FFmpegMovieAssets::read(turned);
+        ASSERT_TRUE(std::holds_alternative<MovieInfo>(result));
+        ASSERT_EQ(std::get<MovieInfo>(result).videoTracks.size(), 1u);
+        EXPECT_EQ(std::get<MovieInfo>(result).videoTracks[0].quarterTurns, row.quarterTurns);
+        EXPECT_EQ(std::get<MovieInfo>(result).videoTracks[0].width, 320);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "tests/Support/TestHome.h"
 
+#include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,11 @@
 #include <future>
 #include <thread>
 #include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+}
 
 namespace tavrix::test {
 
@@ -67,6 +73,45 @@ inline platform::MediaWriterStatus finish(platform::MediaWriter &writer)
     writer.finishWriting([&done] { done.set_value(); });
     done.get_future().wait();
     return writer.status();
+}
+
+// `source` copied packet for packet to `target`, its picture shown turned `degrees` clockwise
+// by a display matrix, as a phone's movie is.
+inline bool writeTurnedCopy(const QString &source, const QString &target, double degrees)
+{
+    AVFormatContext *input = nullptr;
+    if (avformat_open_input(&input, QFile::encodeName(source).constData(), nullptr, nullptr) < 0)
+        return false;
+    avformat_find_stream_info(input, nullptr);
+    AVFormatContext *output = nullptr;
+    avformat_alloc_output_context2(&output, nullptr, "mov", QFile::encodeName(target).constData());
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        AVStream *stream = avformat_new_stream(output, nullptr);
+        avcodec_parameters_copy(stream->codecpar, input->streams[i]->codecpar);
+        stream->codecpar->codec_tag = 0;
+        stream->time_base = input->streams[i]->time_base;
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            auto *matrix = reinterpret_cast<int32_t *>(
+                av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+            av_display_rotation_set(matrix, degrees);
+        }
+    }
+    bool ok = avio_open(&output->pb, QFile::encodeName(target).constData(), AVIO_FLAG_WRITE) >= 0 &&
+              avformat_write_header(output, nullptr) >= 0;
+    AVPacket *packet = av_packet_alloc();
+    while (ok && av_read_frame(input, packet) >= 0) {
+        av_packet_rescale_ts(packet, input->streams[packet->stream_index]->time_base,
+                             output->streams[packet->stream_index]->time_base);
+        packet->pos = -1;
+        ok = av_interleaved_write_frame(output, packet) >= 0;
+        av_packet_unref(packet);
+    }
+    ok = ok && av_write_trailer(output) >= 0;
+    av_packet_free(&packet);
+    avio_closep(&output->pb);
+    avformat_free_context(output);
+    avformat_close_input(&input);
+    return ok;
 }
 
 } // namespace tavrix::test

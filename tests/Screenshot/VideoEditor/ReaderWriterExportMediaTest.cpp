@@ -170,3 +170,26 @@ TEST_F(ReaderWriterExportTest, ACutSourceFailsAndLeavesNothingBehind)
     EXPECT_TRUE(log.errors()[0].startsWith("record: export failed: "));
     EXPECT_TRUE(QDir(QFileInfo(destination).absolutePath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
+
+TEST_F(ReaderWriterExportTest, AQuarterTurnedSourceKeepsItsTurnWithoutAnnotations)
+{
+    const QString turned = test::moviePath(QStringLiteral("turned.mov"));
+    ASSERT_TRUE(test::writeTurnedCopy(source, turned, 90));
+    ExportPlan::Request request{{300, 900}, {}, turned, destination, MediaFileType::mov, false};
+    const ExportPlan::Result result = test::waitFor(plan.run(request));
+    ASSERT_TRUE(std::holds_alternative<ExportPlan::Saved>(result)) << std::get<ExportPlan::Failed>(result).reason.toStdString();
+    const platform::MovieInfoResult written = platform::FFmpegMovieAssets::read(destination);
+    ASSERT_TRUE(std::holds_alternative<platform::MovieInfo>(written));
+    const platform::VideoTrackInfo &video = std::get<platform::MovieInfo>(written).videoTracks.at(0);
+    EXPECT_EQ(QSize(video.width, video.height), QSize(320, 180));
+    EXPECT_EQ(video.quarterTurns, 3); // the source's clockwise quarter turn
+
+    // Burning annotations into turned frames is not done yet: the export says so.
+    VideoAnnotation mosaic;
+    mosaic.kind = VideoAnnotation::Kind::mosaic;
+    mosaic.points = {{0.1, 0.1}, {0.5, 0.5}};
+    request.annotations = {mosaic};
+    const ExportPlan::Result refused = test::waitFor(plan.run(request));
+    ASSERT_TRUE(std::holds_alternative<ExportPlan::Failed>(refused));
+    EXPECT_TRUE(std::get<ExportPlan::Failed>(refused).reason.contains("turned"));
+}
