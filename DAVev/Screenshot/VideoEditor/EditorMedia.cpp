@@ -34,6 +34,9 @@ EditorMedia::~EditorMedia()
 
 void EditorMedia::load()
 {
+    // Shown again after a teardown: results of this showing count, those of the last do not.
+    *m_alive = false;
+    m_alive = std::make_shared<bool>(true);
     m_state.timeToken =
         m_player.addPeriodicTimeObserver(observerInterval, [this](double seconds) { observeTime(seconds); });
     loadTake();

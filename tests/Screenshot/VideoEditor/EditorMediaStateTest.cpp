@@ -255,6 +255,19 @@ TEST_F(EditorMediaTest, TeardownRemovesTheObserverAndDropsLateResults)
     EXPECT_EQ(player.pauses, 0); // playback is the controller's to stop
 }
 
+TEST_F(EditorMediaTest, ShownAgainAfterATeardownLoadsAgain)
+{
+    assets.script(takePath, take(20.0));
+    media.load();
+    media.teardown();
+    scheduler.advance(2);
+    EXPECT_TRUE(state.thumbnails.empty());
+    media.load();
+    EXPECT_EQ(player.observerCount(), 1u);
+    scheduler.advance(2);
+    EXPECT_EQ(state.thumbnails.size(), 10u);
+}
+
 TEST(EditorMediaLifetime, ResultsAfterTheEditorHasGoneDoNothing)
 {
     test::ManualScheduler scheduler;
