@@ -44,8 +44,7 @@ public:
     void removeTimeObserver(int token) override;
     QImage latestPicture() const override { return m_latest; }
 
-    // The view's size in device pixels; pictures are scaled to fit it (empty: as stored).
-    void setPictureSize(QSize devicePixels);
+    void setPictureSize(QSize devicePixels) override;
     bool isOpen() const { return m_format != nullptr; }
     double duration() const { return m_duration; }
     std::size_t readyPictureCount() const;
@@ -53,8 +52,6 @@ public:
     bool hasDecodedToTheEnd() const;
     bool isDecoding() const { return m_worker.joinable(); }
 
-    // The latest picture changed.
-    std::function<void()> onPicture;
     // One line for the log: the take plays silently, or could not be opened.
     std::function<void(const QString &)> onNotice;
 

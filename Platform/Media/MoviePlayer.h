@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 
 #include <functional>
 
@@ -27,6 +28,11 @@ public:
     virtual int addPeriodicTimeObserver(double interval, TimeObserver observer) = 0;
     virtual void removeTimeObserver(int token) = 0;
     virtual QImage latestPicture() const = 0;
+    // The view's size in device pixels: pictures are made to fit it (empty: as stored).
+    virtual void setPictureSize(QSize devicePixels) = 0;
+
+    // The latest picture changed.
+    std::function<void()> onPicture;
 };
 
 } // namespace tavrix::platform

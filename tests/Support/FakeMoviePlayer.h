@@ -42,7 +42,16 @@ public:
         return m_lastToken;
     }
     void removeTimeObserver(int token) override { m_observers.erase(token); }
-    QImage latestPicture() const override { return {}; }
+    QImage latestPicture() const override { return picture; }
+    void setPictureSize(QSize devicePixels) override { pictureSize = devicePixels; }
+
+    // A new picture is shown.
+    void show(const QImage &shown)
+    {
+        picture = shown;
+        if (onPicture)
+            onPicture();
+    }
 
     // The clock reads `seconds` and every observer hears it.
     void tick(double seconds)
@@ -59,6 +68,8 @@ public:
     std::vector<Seek> seeks;
     std::vector<double> intervals;
     int plays = 0;
+    QImage picture;
+    QSize pictureSize;
     int pauses = 0;
 
 private:
