@@ -38,7 +38,19 @@ std::optional<MediaError> PulsePlaybackStream::start(int sampleRate)
     if (auto *error = std::get_if<MediaError>(&acquired))
         return *error;
     m_pulse = std::get<std::shared_ptr<PulseContext>>(acquired);
-    PulseContext::Lock lock(*m_pulse);
+    std::optional<MediaError> problem;
+    {
+        PulseContext::Lock lock(*m_pulse);
+        problem = connect(sampleRate);
+    }
+    // A stream that did not start holds nothing.
+    if (problem)
+        stop();
+    return problem;
+}
+
+std::optional<MediaError> PulsePlaybackStream::connect(int sampleRate)
+{
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(sampleRate), uint8_t(channels)};
     m_stream = pa_stream_new(m_pulse->context(), "Tavrix movie", &spec, nullptr);
     if (!m_stream)

@@ -28,6 +28,9 @@ public:
     struct Callbacks;
 
 private:
+    // With the loop locked.
+    std::optional<MediaError> connect(int sampleRate);
+
     std::shared_ptr<PulseContext> m_pulse;
     pa_stream *m_stream = nullptr;
 };
