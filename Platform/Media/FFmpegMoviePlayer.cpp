@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 extern "C" {
@@ -143,8 +144,8 @@ void FFmpegMoviePlayer::open(const QString &path)
     m_format = openInput(QFile::encodeName(path), &result);
     if (!m_format)
         return;
-    if (m_format->duration != AV_NOPTS_VALUE)
-        m_duration = double(m_format->duration) / AV_TIME_BASE;
+    // A take whose length cannot be read plays until its last sample.
+    m_duration = m_format->duration > 0 ? double(m_format->duration) / AV_TIME_BASE : std::numeric_limits<double>::infinity();
     m_videoStream = av_find_best_stream(m_format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m_videoStream >= 0) {
         m_video = openDecoder(m_format->streams[m_videoStream]);
@@ -188,7 +189,7 @@ void FFmpegMoviePlayer::seek(double seconds, double toleranceBefore, double tole
 {
     if (!m_format)
         return;
-    m_time = std::clamp(seconds, 0.0, m_duration);
+    m_time = std::isnan(seconds) ? 0 : std::clamp(seconds, 0.0, m_duration);
     if (m_status != TimeControlStatus::paused) {
         stopPlayback();
         m_status = TimeControlStatus::waitingToPlay;
@@ -474,7 +475,7 @@ void FFmpegMoviePlayer::scheduleNextPicture()
         std::lock_guard lock(m_mutex);
         if (m_ready.empty()) {
             if (m_decodeEnded)
-                m_showTimer = m_scheduler.after(m_duration - clock(), [this] { reachEnd(); });
+                m_showTimer = m_scheduler.after(std::isfinite(m_duration) ? m_duration - clock() : 0, [this] { reachEnd(); });
             return;
         }
         next = m_ready.front().seconds;
@@ -509,8 +510,9 @@ void FFmpegMoviePlayer::showNextPicture()
 void FFmpegMoviePlayer::reachEnd()
 {
     m_showTimer = {};
+    const double end = std::isfinite(m_duration) ? m_duration : clock();
     stopPlayback();
-    m_time = m_duration;
+    m_time = end;
     m_status = TimeControlStatus::paused;
     notifyObservers();
 }

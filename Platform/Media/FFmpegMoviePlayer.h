@@ -46,6 +46,7 @@ public:
 
     void setPictureSize(QSize devicePixels) override;
     bool isOpen() const { return m_format != nullptr; }
+    // Infinite when the file does not say.
     double duration() const { return m_duration; }
     std::size_t readyPictureCount() const;
     // Playback has decoded the last frame and told the main thread.

@@ -114,8 +114,13 @@ TEST(FFmpegMoviePlayer, AZeroToleranceSeekShowsTheFrameAtThatTime)
         EXPECT_DOUBLE_EQ(fixture.player->currentTime(), row.seconds);
         EXPECT_FALSE(fixture.player->isDecoding());
     }
+    // A time that is no number lands at the start.
+    fixture.player->seek(std::nan(""), 0, 0);
+    landSeek(*fixture.player, fixture.scheduler);
+    EXPECT_EQ(shownFrame(fixture.player->latestPicture()), 0);
+    EXPECT_EQ(fixture.player->currentTime(), 0);
     // One call per landed seek, none in between: paused, no timer runs.
-    EXPECT_EQ(heard.size(), 4u);
+    EXPECT_EQ(heard.size(), 5u);
     EXPECT_EQ(fixture.scheduler.pendingCount(), 0u);
 }
 
