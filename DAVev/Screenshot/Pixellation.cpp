@@ -8,15 +8,6 @@ namespace tavrix {
 
 namespace {
 
-// Cell boundaries along one axis of `length` pixels, from 0.
-std::vector<int> cellEdges(int length, double cell)
-{
-    std::vector<int> edges{0};
-    for (int k = 1; edges.back() < length; ++k)
-        edges.push_back(std::min(length, int(std::floor(k * cell))));
-    return edges;
-}
-
 void fillWithMean(QImage &image, int left, int right, int top, int bottom)
 {
     double sum[4] = {0, 0, 0, 0};
@@ -39,6 +30,14 @@ void fillWithMean(QImage &image, int left, int right, int top, int bottom)
 }
 
 } // namespace
+
+std::vector<int> Pixellation::cellEdges(int length, double cell)
+{
+    std::vector<int> edges{0};
+    for (int k = 1; edges.back() < length; ++k)
+        edges.push_back(std::min(length, int(std::floor(k * cell))));
+    return edges;
+}
 
 double Pixellation::cellSize(int pixelWidth)
 {

@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <vector>
+
 namespace tavrix {
 
 // The still in square cells of one mean colour each, the source of every mosaic. Cells are
@@ -10,6 +12,8 @@ namespace tavrix {
 class Pixellation {
 public:
     static double cellSize(int pixelWidth);
+    // Cell boundaries along one axis of `length` pixels: 0, ⌊s⌋, ⌊2s⌋, … up to `length`.
+    static std::vector<int> cellEdges(int length, double cell);
     // Same size and device pixel ratio as `still`; null for a null still.
     static QImage pixellate(const QImage &still);
 };

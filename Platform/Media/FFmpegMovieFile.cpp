@@ -109,10 +109,39 @@ int FFmpegMovieFile::addTrack(const AVCodecContext *encoder)
     return stream->index;
 }
 
+int FFmpegMovieFile::addCopiedTrack(const AVCodecParameters *parameters, AVRational timeBase)
+{
+    if (avformat_query_codec(m_format->oformat, parameters->codec_id, FF_COMPLIANCE_NORMAL) != 1)
+        return -1;
+    AVStream *stream = avformat_new_stream(m_format, nullptr);
+    if (!stream || avcodec_parameters_copy(stream->codecpar, parameters) < 0)
+        return -1;
+    stream->codecpar->codec_tag = 0;
+    stream->time_base = timeBase;
+    m_lastDecodeTime.push_back(std::numeric_limits<long long>::min());
+    return stream->index;
+}
+
+bool FFmpegMovieFile::setDisplayMatrix(int track, const uint8_t *matrix, size_t size)
+{
+    uint8_t *data = av_stream_new_side_data(m_format->streams[track], AV_PKT_DATA_DISPLAYMATRIX, size);
+    if (!data)
+        return false;
+    std::memcpy(data, matrix, size);
+    return true;
+}
+
 bool FFmpegMovieFile::writeHeader(QString *error)
 {
     std::lock_guard lock(m_mutex);
-    const int result = avformat_write_header(m_format, nullptr);
+    AVDictionary *options = nullptr;
+    if (m_fastStart) {
+        // The muxer's second pass reads the finished file back through its path.
+        m_format->url = av_strdup(QFile::encodeName(m_path).constData());
+        av_dict_set(&options, "movflags", "+faststart", 0);
+    }
+    const int result = avformat_write_header(m_format, &options);
+    av_dict_free(&options);
     if (result < 0) {
         *error = QStringLiteral("Could not write the movie header: %1").arg(ffmpegErrorText(result));
         return false;
@@ -123,11 +152,16 @@ bool FFmpegMovieFile::writeHeader(QString *error)
 
 bool FFmpegMovieFile::write(int track, AVPacket *packet, const AVCodecContext *encoder, QString *error)
 {
+    return write(track, packet, encoder->time_base, error);
+}
+
+bool FFmpegMovieFile::write(int track, AVPacket *packet, AVRational timeBase, QString *error)
+{
     std::lock_guard lock(m_mutex);
     if (m_fd < 0)
         return true;
     AVStream *stream = m_format->streams[track];
-    av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+    av_packet_rescale_ts(packet, timeBase, stream->time_base);
     packet->stream_index = track;
     const int64_t decodeTime = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
     if (decodeTime <= m_lastDecodeTime[size_t(track)]) {

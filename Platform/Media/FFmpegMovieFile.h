@@ -2,12 +2,17 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 struct AVCodecContext;
+struct AVCodecParameters;
+struct AVRational;
 struct AVFormatContext;
 struct AVIOContext;
 struct AVPacket;
@@ -33,10 +38,19 @@ public:
     bool wantsGlobalHeader() const;
     // The stream index of a new track for an opened encoder, or -1.
     int addTrack(const AVCodecContext *encoder);
+    // A track whose packets are copied as stored, in `timeBase`; its stream index, or -1.
+    int addCopiedTrack(const AVCodecParameters *parameters, AVRational timeBase);
+    // The track is shown turned by this display matrix (nine 32-bit values).
+    bool setDisplayMatrix(int track, const uint8_t *matrix, size_t size);
+    // The index goes before the samples once the file is finished (a second pass over it), so
+    // that a player can start before the whole file has arrived. Before `writeHeader`.
+    void setFastStart() { m_fastStart = true; }
     bool writeHeader(QString *error);
     // Rescales from the encoder's time base and hands the packet to the muxer. A packet whose
     // decode time is not after its track's previous one is dropped (the muxer would fail the file).
     bool write(int track, AVPacket *packet, const AVCodecContext *encoder, QString *error);
+    // The same for a packet timed in `timeBase`.
+    bool write(int track, AVPacket *packet, AVRational timeBase, QString *error);
     bool writeTrailer(QString *error);
     // Stops writing at once: later packets are ignored, the file stays where it is.
     void abandon();
@@ -55,6 +69,7 @@ private:
     std::vector<long long> m_lastDecodeTime;
     bool m_headerWritten = false;
     bool m_noticed = false;
+    bool m_fastStart = false;
 };
 
 } // namespace tavrix::platform

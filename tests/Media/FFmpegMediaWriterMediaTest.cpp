@@ -2,6 +2,7 @@
 #include "Platform/Capture/CaptureStream.h"
 
 #include "MovieProbe.h"
+#include "tests/Media/MovieFixtures.h"
 #include "tests/Support/FileMode.h"
 #include "tests/Support/TestHome.h"
 
@@ -16,16 +17,16 @@
 using namespace tavrix::platform;
 using tavrix::test::Movie;
 using tavrix::test::readMovie;
+using tavrix::test::appendAll;
+using tavrix::test::finish;
+using tavrix::test::frameBuffer;
+using tavrix::test::moviePath;
+using tavrix::test::second;
+using tavrix::test::toneBuffer;
 
 namespace {
 
-constexpr int64_t second = 1'000'000'000;
 constexpr int64_t origin = 5000 * second; // an arbitrary point on the monotonic clock
-
-QString moviePath(const QString &name)
-{
-    return tavrix::test::TestHome::path() + QLatin1Char('/') + name;
-}
 
 // A picture that differs from frame to frame, with colour blocks to compare after decoding.
 QImage testPicture(int width, int height, int index)
@@ -37,36 +38,6 @@ QImage testPicture(int width, int height, int index)
     painter.fillRect(width / 2, height / 2, width / 2, height / 2, QColor(40, 200, 80));
     painter.fillRect((index * 4) % width, height / 2, 16, 16, Qt::white);
     return image;
-}
-
-SampleBufferRef frameBuffer(const QImage &image, int64_t time, int64_t duration = second / 30)
-{
-    auto pixels = std::make_shared<QImage>(image);
-    auto buffer = std::make_shared<SampleBuffer>();
-    buffer->presentationTime = MediaTime::fromNanoseconds(time);
-    buffer->duration = MediaTime::fromNanoseconds(duration);
-    buffer->frameStatus = FrameStatus::complete;
-    buffer->video = VideoFrame{image.width(), image.height(), int(image.bytesPerLine()),
-                               std::shared_ptr<const std::uint8_t>(pixels, pixels->constBits())};
-    return buffer;
-}
-
-// `frames` stereo float samples of a sine, starting at sample `offset` of the tone.
-SampleBufferRef toneBuffer(double hertz, int64_t offset, int frames, int64_t time)
-{
-    auto samples = std::make_shared<std::vector<float>>(size_t(frames) * 2);
-    for (int i = 0; i < frames; ++i) {
-        const float value = float(0.4 * std::sin(2 * M_PI * hertz * double(offset + i) / 44100));
-        (*samples)[size_t(i) * 2] = value;
-        (*samples)[size_t(i) * 2 + 1] = value;
-    }
-    auto buffer = std::make_shared<SampleBuffer>();
-    buffer->presentationTime = MediaTime::fromNanoseconds(time);
-    buffer->duration = MediaTime::fromNanoseconds(int64_t(frames) * second / 44100);
-    buffer->audio = AudioData{SampleFormat::float32, 2, 44100,
-                              std::shared_ptr<const std::byte>(samples, reinterpret_cast<const std::byte *>(samples->data())),
-                              samples->size() * sizeof(float)};
-    return buffer;
 }
 
 struct Writing {
@@ -92,22 +63,6 @@ Writing startWriter(const QString &path, int width, int height, int audioTracks,
     return writing;
 }
 
-// Appends as a real-time source would: a full queue is waited out here, since the test wants
-// every buffer in the file (the recorder drops instead).
-void appendAll(MediaWriterInput &input, const SampleBufferRef &buffer)
-{
-    while (!input.isReadyForMoreMediaData())
-        std::this_thread::yield();
-    ASSERT_TRUE(input.append(buffer));
-}
-
-MediaWriterStatus finish(MediaWriter &writer)
-{
-    std::promise<void> done;
-    writer.finishWriting([&done] { done.set_value(); });
-    done.get_future().wait();
-    return writer.status();
-}
 
 } // namespace
 

@@ -30,6 +30,7 @@ struct MovieTrack {
     std::vector<int64_t> durations;
     double timeBase = 0; // seconds per tick
     double seconds = 0; // sum of packet durations
+    double streamSeconds = 0; // the track's length as its header states it
     QImage firstPicture;
     QImage lastPicture;
     int pictures = 0; // decoded
@@ -105,6 +106,7 @@ inline Movie readMovie(const QString &path)
         track.channels = parameters->ch_layout.nb_channels;
         track.bitRate = parameters->bit_rate;
         track.timeBase = av_q2d(format->streams[i]->time_base);
+        track.streamSeconds = double(format->streams[i]->duration) * track.timeBase;
         movie.tracks.push_back(track);
         const AVCodec *codec = avcodec_find_decoder(parameters->codec_id);
         AVCodecContext *decoder = avcodec_alloc_context3(codec);

@@ -1,0 +1,195 @@
+#include "DAVev/Screenshot/VideoEditor/ExportPlan.h"
+#include "DAVev/Screenshot/VideoEditor/ReaderWriterExport.h"
+#include "Platform/Media/FFmpegMediaWriter.h"
+#include "Platform/Media/FFmpegMovieAssets.h"
+#include "Platform/Runtime/QtScheduler.h"
+#include "tests/Media/MovieFixtures.h"
+#include "tests/Media/MovieProbe.h"
+#include "tests/Support/FileMode.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/WaitForTask.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <gtest/gtest.h>
+
+using namespace tavrix;
+using platform::MediaFileType;
+using platform::MediaWriter;
+using platform::MediaWriterInput;
+using platform::MediaWriterStatus;
+using test::second;
+
+namespace {
+
+// Frame i of the 30 fps source is filled with a red of 4 × i.
+QImage numberedFrame(int index)
+{
+    QImage image(320, 180, QImage::Format_RGB32);
+    image.fill(QColor(4 * index, 40, 200));
+    return image;
+}
+
+// Two seconds as the recorder writes them: the picture and two tone tracks (440 and 880 Hz).
+QString writeSource()
+{
+    const QString path = test::moviePath(QStringLiteral("source.mov"));
+    auto writer = std::get<std::shared_ptr<MediaWriter>>(platform::FFmpegMediaWriter::create(path, MediaFileType::mov, {}));
+    auto video = writer->makeVideoInput({320, 180});
+    auto system = writer->makeAudioInput({});
+    auto microphone = writer->makeAudioInput({});
+    writer->add(video);
+    writer->add(system);
+    writer->add(microphone);
+    EXPECT_TRUE(writer->startWriting());
+    writer->startSession(platform::MediaTime::zero());
+    for (int i = 0; i < 60; ++i)
+        test::appendAll(*video, test::frameBuffer(numberedFrame(i), i * second / 30));
+    for (int block = 0; block < 87; ++block) {
+        const int64_t time = int64_t(block) * 1024 * second / 44100;
+        test::appendAll(*system, test::toneBuffer(440, block * 1024, 1024, time));
+        test::appendAll(*microphone, test::toneBuffer(880, block * 1024, 1024, time));
+    }
+    EXPECT_EQ(test::finish(*writer), MediaWriterStatus::completed);
+    return path;
+}
+
+class ReaderWriterExportTest : public testing::Test {
+protected:
+    ExportPlan::Result exportSpan(std::vector<VideoAnnotation> annotations, bool separate)
+    {
+        ExportPlan::Request request{{300, 900}, std::move(annotations), source, destination, MediaFileType::mov, separate};
+        return test::waitFor(plan.run(std::move(request)));
+    }
+
+    const QString source = writeSource();
+    const QString destination = test::moviePath(QStringLiteral("out/edited.mov"));
+    platform::QtScheduler scheduler;
+    platform::FFmpegMovieAssets assets{scheduler};
+    ReaderWriterExport pipeline{scheduler};
+    ExportPlan plan{assets, pipeline};
+};
+
+std::vector<const test::MovieTrack *> tracksOf(const test::Movie &movie, AVMediaType type)
+{
+    std::vector<const test::MovieTrack *> out;
+    for (const auto &track : movie.tracks)
+        if (track.type == type)
+            out.push_back(&track);
+    return out;
+}
+
+// The span's frames exactly: 30 frames, one second, beginning with frame 15.
+void expectTheSpansPicture(const test::Movie &movie)
+{
+    const auto video = tracksOf(movie, AVMEDIA_TYPE_VIDEO);
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0]->codec, AV_CODEC_ID_H264);
+    EXPECT_EQ(video[0]->width, 320);
+    EXPECT_EQ(video[0]->height, 180);
+    EXPECT_EQ(video[0]->decodeTimes.size(), 30u);
+    // Packets with B-frames carry no durations of their own: the track's stated length counts.
+    EXPECT_NEAR(video[0]->streamSeconds, 1.0, 1e-9);
+    EXPECT_NEAR(QColor(video[0]->firstPicture.pixel(300, 20)).red(), 60, 4);
+}
+
+} // namespace
+
+TEST_F(ReaderWriterExportTest, MixedSoundAndBurntInAnnotations)
+{
+    test::LogCapture log;
+    VideoAnnotation arrow;
+    arrow.kind = VideoAnnotation::Kind::arrow;
+    arrow.points = {{0.1, 0.5}, {0.9, 0.5}};
+    arrow.thickness = StrokeThickness::thick;
+    arrow.color = RGBAColor{1, 1, 0, 1};
+    const ExportPlan::Result result = exportSpan({arrow}, false);
+    ASSERT_TRUE(std::holds_alternative<ExportPlan::Saved>(result)) << std::get<ExportPlan::Failed>(result).reason.toStdString();
+    EXPECT_EQ(std::get<ExportPlan::Saved>(result).path, destination);
+
+    const test::Movie movie = test::readMovie(destination);
+    ASSERT_TRUE(movie.opened);
+    expectTheSpansPicture(movie);
+    const QColor onArrow = QColor(tracksOf(movie, AVMEDIA_TYPE_VIDEO)[0]->firstPicture.pixel(160, 90));
+    EXPECT_GT(onArrow.red(), 200);
+    EXPECT_GT(onArrow.green(), 200);
+
+    const auto sound = tracksOf(movie, AVMEDIA_TYPE_AUDIO);
+    ASSERT_EQ(sound.size(), 1u);
+    EXPECT_EQ(sound[0]->codec, AV_CODEC_ID_AAC);
+    EXPECT_EQ(sound[0]->sampleRate, 44'100);
+    EXPECT_EQ(sound[0]->channels, 2);
+    EXPECT_NEAR(double(sound[0]->left.size()), 44'100, 1024);
+    const double low = test::toneStrength(sound[0]->left, 440, 44'100);
+    const double high = test::toneStrength(sound[0]->left, 880, 44'100);
+    const double between = test::toneStrength(sound[0]->left, 660, 44'100);
+    EXPECT_GT(low, 100 * between);
+    EXPECT_GT(high, 100 * between);
+    EXPECT_TRUE(log.events().contains("record: export wrote 1 audio track(s) from 2 source(s)"));
+}
+
+TEST_F(ReaderWriterExportTest, SeparateTracksAreCopiedAsStored)
+{
+    test::LogCapture log;
+    const ExportPlan::Result result = exportSpan({}, true);
+    ASSERT_TRUE(std::holds_alternative<ExportPlan::Saved>(result)) << std::get<ExportPlan::Failed>(result).reason.toStdString();
+    const test::Movie movie = test::readMovie(destination);
+    ASSERT_TRUE(movie.opened);
+    expectTheSpansPicture(movie);
+    const auto sound = tracksOf(movie, AVMEDIA_TYPE_AUDIO);
+    ASSERT_EQ(sound.size(), 2u);
+    for (const auto *track : sound) {
+        EXPECT_TRUE(test::isRecordedAac(*track));
+        EXPECT_NEAR(track->streamSeconds, 1.0, 1024.0 / 44'100);
+    }
+    EXPECT_GT(test::toneStrength(sound[0]->left, 440, 44'100), 100 * test::toneStrength(sound[0]->left, 880, 44'100));
+    EXPECT_GT(test::toneStrength(sound[1]->left, 880, 44'100), 100 * test::toneStrength(sound[1]->left, 440, 44'100));
+    EXPECT_TRUE(log.events().contains("record: export wrote 2 audio track(s) from 2 source(s)"));
+    // Optimised for playback while arriving: the index precedes the samples.
+    QFile written(destination);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    ASSERT_GE(bytes.indexOf("moov"), 0);
+    EXPECT_LT(bytes.indexOf("moov"), bytes.indexOf("mdat"));
+    EXPECT_EQ(test::modeOf(destination), 0600u);
+}
+
+TEST_F(ReaderWriterExportTest, ACutSourceFailsAndLeavesNothingBehind)
+{
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    file.close();
+    test::LogCapture log;
+    const ExportPlan::Result result = exportSpan({}, false);
+    ASSERT_TRUE(std::holds_alternative<ExportPlan::Failed>(result));
+    EXPECT_TRUE(std::get<ExportPlan::Failed>(result).reason.contains(source));
+    ASSERT_EQ(log.errors().size(), 1);
+    EXPECT_TRUE(log.errors()[0].startsWith("record: export failed: "));
+    EXPECT_TRUE(QDir(QFileInfo(destination).absolutePath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(ReaderWriterExportTest, AQuarterTurnedSourceKeepsItsTurnWithoutAnnotations)
+{
+    const QString turned = test::moviePath(QStringLiteral("turned.mov"));
+    ASSERT_TRUE(test::writeTurnedCopy(source, turned, 90));
+    ExportPlan::Request request{{300, 900}, {}, turned, destination, MediaFileType::mov, false};
+    const ExportPlan::Result result = test::waitFor(plan.run(request));
+    ASSERT_TRUE(std::holds_alternative<ExportPlan::Saved>(result)) << std::get<ExportPlan::Failed>(result).reason.toStdString();
+    const platform::MovieInfoResult written = platform::FFmpegMovieAssets::read(destination);
+    ASSERT_TRUE(std::holds_alternative<platform::MovieInfo>(written));
+    const platform::VideoTrackInfo &video = std::get<platform::MovieInfo>(written).videoTracks.at(0);
+    EXPECT_EQ(QSize(video.width, video.height), QSize(320, 180));
+    EXPECT_EQ(video.quarterTurns, 3); // the source's clockwise quarter turn
+
+    // Burning annotations into turned frames is not done yet: the export says so.
+    VideoAnnotation mosaic;
+    mosaic.kind = VideoAnnotation::Kind::mosaic;
+    mosaic.points = {{0.1, 0.1}, {0.5, 0.5}};
+    request.annotations = {mosaic};
+    const ExportPlan::Result refused = test::waitFor(plan.run(request));
+    ASSERT_TRUE(std::holds_alternative<ExportPlan::Failed>(refused));
+    EXPECT_TRUE(std::get<ExportPlan::Failed>(refused).reason.contains("turned"));
+}
