@@ -11,6 +11,7 @@
 #include <QAbstractListModel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -216,12 +217,22 @@ void AuthAccountList::paintAccount(QPainter &painter, const QRectF &row, int lin
     look.hovering = line == m_hovered;
     look.copied = m_copiedID == account.id();
     look.ringProgress = ringNow(state, now);
+    // Qt widens the parts a tick repaints (rings and codes of several rows) to one rectangle.
+    if (!m_exposed.isEmpty())
+        look.exposed = (m_exposed & row.toAlignedRect()).boundingRect();
     state.paintedRing = quantised(look.ringProgress);
     if (state.fadeStart >= 0) {
         look.fadingCode = state.fadingCode;
         look.fade = std::clamp((now - state.fadeStart) / crossfadeSeconds, 0.0, 1.0);
     }
     AuthRow::paint(painter, row, account, state.face, look);
+}
+
+void AuthAccountList::paintEvent(QPaintEvent *event)
+{
+    m_exposed = event->region();
+    QListView::paintEvent(event);
+    m_exposed = QRegion();
 }
 
 void AuthAccountList::onTick()

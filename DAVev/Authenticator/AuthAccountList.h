@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QListView>
+#include <QRegion>
 
 #include <functional>
 #include <memory>
@@ -72,6 +73,7 @@ public:
     int reloadCount() const { return m_reloads; }
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
@@ -112,6 +114,8 @@ private:
     int m_copyGen = 0;
     int m_hovered = -1;
     int m_reloads = 0;
+    // What the paint under way has to draw, in the viewport's coordinates.
+    QRegion m_exposed;
     platform::TimerHandle m_animation;
     platform::TimerHandle m_copiedEnd;
 };

@@ -39,6 +39,47 @@ QString firstCharacter(const QString &text)
     return text.left(end > 0 ? end : text.size());
 }
 
+void paintRowNames(QPainter &painter, const QRectF &names, const OTPAccount &otp)
+{
+    const QFont titleFont = PanelText::font(12.5, QFont::Medium);
+    const QFont subtitleFont = PanelText::font(10.5, QFont::Normal);
+    const std::optional<QString> sub = AuthRow::subtitle(otp);
+    const double titleHeight = QFontMetricsF(titleFont).height();
+    const double subHeight = sub ? QFontMetricsF(subtitleFont).height() + 1 : 0;
+    const double top = names.center().y() - (titleHeight + subHeight) / 2;
+    painter.setFont(titleFont);
+    painter.setPen(PanelInk::primary());
+    painter.drawText(QRectF(names.left(), top, names.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(titleFont).elidedText(AuthRow::title(otp), Qt::ElideRight, names.width()));
+    if (sub) {
+        painter.setFont(subtitleFont);
+        painter.setPen(PanelInk::white(0.4));
+        painter.drawText(QRectF(names.left(), top + titleHeight + 1, names.width(), subHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetricsF(subtitleFont).elidedText(*sub, Qt::ElideRight, names.width()));
+    }
+}
+
+// The code, or "—" for a damaged record, crossfading from the code it replaces.
+void paintRowCode(QPainter &painter, const QRectF &text, const AuthRow::Face &face, const AuthRow::Look &look)
+{
+    painter.save();
+    painter.setFont(codeFont());
+    if (face.code.isEmpty()) {
+        painter.setPen(PanelInk::white(0.4));
+        painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("—"));
+        painter.restore();
+        return;
+    }
+    painter.setPen(AuthRow::runsOut(face) ? PanelInk::festival() : PanelInk::primary());
+    if (look.fade < 1 && !look.fadingCode.isEmpty()) {
+        painter.setOpacity(1 - look.fade);
+        painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, AuthRow::grouped(look.fadingCode));
+    }
+    painter.setOpacity(look.fade);
+    painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, AuthRow::grouped(face.code));
+    painter.restore();
+}
+
 } // namespace
 
 AuthRow::Face AuthRow::face(const OTPAccount &account, double tick)
@@ -97,54 +138,45 @@ void AuthRow::paintRing(QPainter &painter, const QRectF &ring, double progress, 
 {
     const QColor colour = seconds > runningOut ? PanelInk::accent() : PanelInk::festival();
     const QRectF circle = ring.adjusted(ringLine / 2, ringLine / 2, -ringLine / 2, -ringLine / 2);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(PanelInk::white(0.14), ringLine, Qt::SolidLine, Qt::FlatCap));
-    painter.drawEllipse(circle);
-    // From twelve o'clock, clockwise; a dot remains at a window's first instant.
-    const double sweep = std::max(progress, 0.001) * 360;
-    QPainterPath arc;
-    arc.arcMoveTo(circle, 90);
-    arc.arcTo(circle, 90, -sweep);
-    painter.setPen(QPen(colour, ringLine, Qt::SolidLine, Qt::RoundCap));
-    if (sweep < 1)
-        painter.drawPoint(QPointF(circle.center().x(), circle.top()));
-    else
-        painter.drawPath(arc);
-    painter.restore();
+    // In bands: a ring's antialiased edges are some hundred spans, which Qt's painter would hand
+    // to its thread pool at every step of the arc.
+    PanelShape::paintInBands(painter, ring, [&] {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(PanelInk::white(0.14), ringLine, Qt::SolidLine, Qt::FlatCap));
+        painter.drawEllipse(circle);
+        // From twelve o'clock, clockwise; a dot remains at a window's first instant.
+        const double sweep = std::max(progress, 0.001) * 360;
+        QPainterPath arc;
+        arc.arcMoveTo(circle, 90);
+        arc.arcTo(circle, 90, -sweep);
+        painter.setPen(QPen(colour, ringLine, Qt::SolidLine, Qt::RoundCap));
+        if (sweep < 1)
+            painter.drawPoint(QPointF(circle.center().x(), circle.top()));
+        else
+            painter.drawPath(arc);
+        painter.restore();
+    });
 }
 
 void AuthRow::paint(QPainter &painter, const QRectF &row, const VaultAccount &account, const Face &face, const Look &look)
 {
     const OTPAccount &otp = account.otp;
+    const auto needed = [&look](const QRectF &part) { return !look.exposed || look.exposed->intersects(part); };
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(PanelShape::continuousRect(row, radius), look.hovering ? PanelInk::surfaceHover() : PanelInk::surface());
-    PanelShape::strokeInside(painter, row, radius, PanelInk::hairline());
+    PanelShape::paintSurface(painter, row, radius, look.hovering ? PanelInk::surfaceHover() : PanelInk::surface(), PanelInk::hairline());
 
     const QRectF tile(row.left() + padding, row.center().y() - tileSide / 2, tileSide, tileSide);
-    BrandTile::paint(painter, tile, tileName(otp), initial(otp));
+    if (needed(tile))
+        BrandTile::paint(painter, tile, tileName(otp), initial(otp));
 
     const QRectF code = codeRect(row);
     const double namesLeft = tile.right() + gap;
     const QRectF names(namesLeft, row.top() + 8, code.left() - 6 - namesLeft, row.height() - 16);
-    const QFont titleFont = PanelText::font(12.5, QFont::Medium);
-    const QFont subtitleFont = PanelText::font(10.5, QFont::Normal);
-    const std::optional<QString> sub = subtitle(otp);
-    const double titleHeight = QFontMetricsF(titleFont).height();
-    const double subHeight = sub ? QFontMetricsF(subtitleFont).height() + 1 : 0;
-    const double top = names.center().y() - (titleHeight + subHeight) / 2;
-    painter.setFont(titleFont);
-    painter.setPen(PanelInk::primary());
-    painter.drawText(QRectF(names.left(), top, names.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(titleFont).elidedText(title(otp), Qt::ElideRight, names.width()));
-    if (sub) {
-        painter.setFont(subtitleFont);
-        painter.setPen(PanelInk::white(0.4));
-        painter.drawText(QRectF(names.left(), top + titleHeight + 1, names.width(), subHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetricsF(subtitleFont).elidedText(*sub, Qt::ElideRight, names.width()));
-    }
+    if (needed(names))
+        paintRowNames(painter, names, otp);
 
     if (look.copied) {
         const QFont copiedFont = PanelText::font(12.5, QFont::Medium);
@@ -160,25 +192,12 @@ void AuthRow::paint(QPainter &painter, const QRectF &row, const VaultAccount &ac
         return;
     }
 
-    const QColor ink = runsOut(face) ? PanelInk::festival() : PanelInk::primary();
     const QRectF text = face.seconds ? code : code.translated(ringSide + gap, 0);
-    painter.setFont(codeFont());
-    if (face.code.isEmpty()) {
-        painter.setPen(PanelInk::white(0.4));
-        painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("—"));
-        painter.restore();
-        return;
-    }
-    if (look.fade < 1 && !look.fadingCode.isEmpty()) {
-        painter.setOpacity(1 - look.fade);
-        painter.setPen(ink);
-        painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, grouped(look.fadingCode));
-    }
-    painter.setOpacity(look.fade);
-    painter.setPen(ink);
-    painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, grouped(face.code));
-    painter.setOpacity(1);
-    if (face.seconds)
+    // In bands, as the ring: a code's glyphs drawn at an opacity (crossfading) are blended span
+    // by span.
+    if (needed(text))
+        PanelShape::paintInBands(painter, text, [&] { paintRowCode(painter, text, face, look); });
+    if (face.seconds && needed(ringRect(row)))
         paintRing(painter, ringRect(row), look.ringProgress, *face.seconds);
     painter.restore();
 }

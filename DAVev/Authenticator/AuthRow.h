@@ -57,6 +57,8 @@ public:
         // The code being replaced and how far its fade has gone, 0...1.
         QString fadingCode;
         double fade = 1;
+        // The part of the row a repaint needs; the parts outside it are not drawn. None: all.
+        std::optional<QRectF> exposed;
     };
     static void paint(QPainter &painter, const QRectF &row, const VaultAccount &account, const Face &face, const Look &look);
     static void paintRing(QPainter &painter, const QRectF &ring, double progress, qint64 seconds);

@@ -56,9 +56,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(PanelShape::continuousRect(rect(), 9), PanelInk::surfaceElevated());
-        PanelShape::strokeInside(painter, rect(), 9, PanelInk::hairline());
+        PanelShape::paintSurface(painter, rect(), 9, PanelInk::surfaceElevated(), PanelInk::hairline());
     }
 };
 

@@ -30,28 +30,9 @@ constexpr double shadowDrop = 10;
 // The shadow is blurred at a quarter of the card's resolution: a blur this wide loses nothing.
 constexpr int shadowReduction = 4;
 
-// Qt's raster painter hands a blend of more than about 96 spans to its global thread pool,
-// whose threads then linger for half a minute; bands of 64 device rows stay on this thread
-// when each row is one span, so pictures are drawn without antialiased edges (their own edges
-// are transparent anyway).
-constexpr int bandRows = 64;
-
-// `exposed` is the part to draw, in the painter's coordinates without its world transform.
-void drawInBands(QPainter &painter, const QRectF &target, const QImage &image, const QRect &exposed)
-{
-    const QTransform world = painter.worldTransform();
-    const QRect covered = world.mapRect(target).toAlignedRect() & exposed;
-    const int rows = std::max(1, int(bandRows / painter.device()->devicePixelRatioF()));
-    for (int top = covered.top(); top <= covered.bottom(); top += rows) {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.resetTransform();
-        painter.setClipRect(QRect(covered.left(), top, covered.width(), rows), Qt::IntersectClip);
-        painter.setWorldTransform(world);
-        painter.drawImage(target, image);
-        painter.restore();
-    }
-}
+// A card is rendered this many device rows at a time: Qt's raster painter hands a blend of more
+// than about 96 spans to its global thread pool, whose threads then linger for half a minute.
+constexpr int renderRows = 64;
 
 // The alpha of `card` averaged over blocks of `reduction` pixels, moved down by `drop` device
 // pixels, inside a margin of `margin` device pixels.
@@ -313,10 +294,9 @@ const QImage &PanelCardView::composedStill()
     still.fill(Qt::transparent);
     QPainter painter(&still);
     painter.setRenderHints(renderHints());
-    const QRect everything(QPoint(0, 0), size);
     painter.translate(-cast.rect.topLeft());
-    drawInBands(painter, cast.rect, cast.image, everything);
-    drawInBands(painter, QRectF(QPointF(0, 0), m_stillCard.deviceIndependentSize()), m_stillCard, everything);
+    PanelShape::drawImageInBands(painter, cast.rect, cast.image);
+    PanelShape::drawImageInBands(painter, QRectF(QPointF(0, 0), m_stillCard.deviceIndependentSize()), m_stillCard);
     painter.end();
     m_still = still;
     return m_still;
@@ -339,8 +319,7 @@ QImage PanelCardView::renderCard(bool forServer)
     QPainter painter(&image);
     painter.setRenderHints(renderHints());
     painter.scale(scale, scale);
-    // In bands, for the reason drawInBands gives.
-    const int rows = std::max(1, int(bandRows / (scale * ratio)));
+    const int rows = std::max(1, int(renderRows / (scale * ratio)));
     for (int top = 0; top < content->height(); top += rows)
         content->render(&painter, QPoint(0, top), QRegion(0, top, content->width(), rows));
     return image;
@@ -433,7 +412,7 @@ void PanelCardView::outlineWindow(double pop)
     floating->setOutline(PanelShape::continuousRect(drawn.translated(offset), radius), panel_theme::base(m_themeStore.theme()));
 }
 
-void PanelCardView::drawBackground(QPainter *painter, const QRectF &rect)
+void PanelCardView::drawBackground(QPainter *painter, const QRectF &)
 {
     const double opacity = shownOpacity(m_pop->opacity());
     if (opacity <= 0)
@@ -444,7 +423,6 @@ void PanelCardView::drawBackground(QPainter *painter, const QRectF &rect)
     QBackingStore *store = window()->backingStore();
     if (still && m_stillInServer && !m_releaseStill && store && painter->paintEngine()->paintDevice() == store->paintDevice())
         return;
-    const QRect exposed = painter->worldTransform().mapRect(rect).toAlignedRect();
     const QRectF resting = restingRect();
     const QPointF centre = resting.center();
     painter->save();
@@ -455,14 +433,14 @@ void PanelCardView::drawBackground(QPainter *painter, const QRectF &rect)
     // At rest the layers drawn one over the other give the still's very pixels.
     if (drawsOpaque()) {
         if (still)
-            drawInBands(*painter, QRectF(resting.topLeft(), m_stillCard.deviceIndependentSize()), m_stillCard, exposed);
+            PanelShape::drawImageInBands(*painter, QRectF(resting.topLeft(), m_stillCard.deviceIndependentSize()), m_stillCard);
     } else if (still && (opacity < 1 || m_pop->scale() != 1 || !m_still.isNull())) {
-        drawInBands(*painter, m_stillRect.translated(resting.topLeft()), composedStill(), exposed);
+        PanelShape::drawImageInBands(*painter, m_stillRect.translated(resting.topLeft()), composedStill());
     } else {
         const Shadow &cast = shadow();
-        drawInBands(*painter, cast.rect.translated(resting.topLeft()), cast.image, exposed);
+        PanelShape::drawImageInBands(*painter, cast.rect.translated(resting.topLeft()), cast.image);
         if (still)
-            drawInBands(*painter, QRectF(resting.topLeft(), m_stillCard.deviceIndependentSize()), m_stillCard, exposed);
+            PanelShape::drawImageInBands(*painter, QRectF(resting.topLeft(), m_stillCard.deviceIndependentSize()), m_stillCard);
     }
     painter->restore();
 }

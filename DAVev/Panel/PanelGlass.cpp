@@ -26,6 +26,7 @@ PanelGlass::PanelGlass(QWidget *content, QSize size, QColor tint, double cornerR
 void PanelGlass::setTint(const QColor &tint)
 {
     m_tint = tint;
+    m_picture = QImage();
     update();
 }
 
@@ -40,10 +41,29 @@ void PanelGlass::paint(QPainter &painter, const QRectF &rect, const QColor &tint
     PanelShape::strokeInside(painter, rect, cornerRadius, PanelInk::hairline());
 }
 
+QImage PanelGlass::picture(double scale) const
+{
+    QImage image((QSizeF(size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paint(painter, rect(), m_tint, m_cornerRadius);
+    return image;
+}
+
 void PanelGlass::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(painter, rect(), m_tint, m_cornerRadius);
+    const QTransform device = painter.deviceTransform();
+    // Turned, sheared or stretched (no panel is): drawn as shapes.
+    if (device.type() > QTransform::TxScale || device.m11() != device.m22()) {
+        paint(painter, rect(), m_tint, m_cornerRadius);
+        return;
+    }
+    const double scale = device.m11();
+    if (m_picture.isNull() || m_picture.devicePixelRatio() != scale || m_picture.size() != (QSizeF(size()) * scale).toSize())
+        m_picture = picture(scale);
+    PanelShape::drawImageInBands(painter, rect(), m_picture);
 }
 
 } // namespace tavrix

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 
 class QPainter;
@@ -10,6 +11,9 @@ namespace tavrix {
 // The glass of a panel card: a dark fill, the theme's tint and a hairline inside the edge,
 // clipped to a rectangle with continuous corners. X11 has no backdrop blur, so the blurred
 // layer behind is left out and the fill carries the darkness (as opaque as readable ink needs).
+// The content repaints small parts many times a second (a ring, a caret), which Qt's graphics
+// view widens to their bounding rectangle: the glass is drawn once per size, tint and scale
+// into a picture, and only the exposed rows of that picture are copied behind the content.
 class PanelGlass : public QWidget {
     Q_OBJECT
 public:
@@ -25,7 +29,11 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    // The glass as the painter's device draws it at `scale` (pixels per unit).
+    QImage picture(double scale) const;
+
     QColor m_tint;
+    QImage m_picture;
     double m_cornerRadius;
 };
 

@@ -1,5 +1,7 @@
 #include "DAVev/Panel/PanelShape.h"
 
+#include "DAVev/Panel/PanelImageCache.h"
+
 #include <QPaintEngine>
 #include <QPainter>
 
@@ -13,7 +15,10 @@ namespace {
 constexpr double extensionFactor = 1.28; // how far before the corner the curve starts
 constexpr double circularHandle = 0.4477; // Bézier handle of a quarter circle, per radius
 constexpr double continuousHandle = 0.37;
-constexpr int bandRows = 4;
+constexpr int shapeBandRows = 4;
+// A picture's blend is one span per row and clip rectangle: a band of this many rows stays under
+// the pool's threshold with up to three rectangles of a paint event's region side by side.
+constexpr int imageBandRows = 32;
 
 // Whether the painter's device pixels are the paint device's own, whole pixels apart.
 bool mapsPixelForPixel(const QPainter &painter)
@@ -68,6 +73,30 @@ void PanelShape::strokeInside(QPainter &painter, const QRectF &rect, double radi
     painter.restore();
 }
 
+namespace {
+
+// Runs `paint` once per band of `bandRows` device rows of `rect` that the paint event exposes,
+// clipped to the band. Band edges are device rows mapped back, each from one expression shared
+// with the neighbouring band, so the bands neither overlap nor leave a row out once rounded.
+void inBands(QPainter &painter, const QRectF &rect, int bandRows, const std::function<void()> &paint)
+{
+    const QTransform device = painter.deviceTransform();
+    QRect rows = device.mapRect(rect).toAlignedRect();
+    // Bands the paint event's region leaves out would draw nothing: a widget drawn a part at a
+    // time would otherwise pay for all its bands in each part.
+    if (const QRegion exposed = painter.paintEngine()->systemClip(); !exposed.isEmpty())
+        rows &= exposed.boundingRect();
+    const auto logicalY = [&](int row) { return (row - device.dy()) / device.m22(); };
+    for (int top = rows.top(); top <= rows.bottom(); top += bandRows) {
+        painter.save();
+        painter.setClipRect(QRectF(QPointF(rect.left(), logicalY(top)), QPointF(rect.right(), logicalY(top + bandRows))), Qt::IntersectClip);
+        paint();
+        painter.restore();
+    }
+}
+
+} // namespace
+
 void PanelShape::paintInBands(QPainter &painter, const QRectF &rect, const std::function<void()> &paint)
 {
     // Elsewhere clipping may move pixels: Qt's thin-line path draws a clipped line scaled below
@@ -76,21 +105,48 @@ void PanelShape::paintInBands(QPainter &painter, const QRectF &rect, const std::
         paint();
         return;
     }
-    const QTransform device = painter.deviceTransform();
-    QRect rows = device.mapRect(rect).toAlignedRect();
-    // Bands the paint event's region leaves out would draw nothing: a widget drawn a part at a
-    // time would otherwise pay for all its bands in each part.
-    if (const QRegion exposed = painter.paintEngine()->systemClip(); !exposed.isEmpty())
-        rows &= exposed.boundingRect();
-    // Each band edge comes from one expression shared with the neighbouring band, so the bands
-    // neither overlap nor leave a row out once rounded to device pixels.
-    const auto logicalY = [&](int row) { return (row - device.dy()) / device.m22(); };
-    for (int top = rows.top(); top <= rows.bottom(); top += bandRows) {
-        painter.save();
-        painter.setClipRect(QRectF(QPointF(rect.left(), logicalY(top)), QPointF(rect.right(), logicalY(top + bandRows))), Qt::IntersectClip);
-        paint();
-        painter.restore();
+    inBands(painter, rect, shapeBandRows, paint);
+}
+
+void PanelShape::drawImageInBands(QPainter &painter, const QRectF &target, const QImage &image)
+{
+    const auto draw = [&] { painter.drawImage(target, image); };
+    // Turned or sheared: drawn whole (no panel is).
+    if (!painter.device() || painter.deviceTransform().type() > QTransform::TxScale) {
+        draw();
+        return;
     }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    inBands(painter, target, imageBandRows, draw);
+    painter.restore();
+}
+
+void PanelShape::paintSurface(QPainter &painter, const QRectF &rect, double radius, const QColor &fill, const QColor &edge)
+{
+    const auto paint = [&](QPainter &onto, const QRectF &area) {
+        onto.save();
+        onto.setRenderHint(QPainter::Antialiasing);
+        onto.fillPath(continuousRect(area, radius), fill);
+        onto.restore();
+        strokeInside(onto, area, radius, edge);
+    };
+    const QTransform device = painter.deviceTransform();
+    // Turned, sheared or stretched (no panel is): drawn as shapes.
+    if (!painter.device() || device.type() > QTransform::TxScale || device.m11() != device.m22()) {
+        paint(painter, rect);
+        return;
+    }
+    const double scale = device.m11();
+    const QImage picture = PanelImageCache::shared().image((PanelImageKey("surface") << rect.size() << radius << fill << edge << scale).bytes(), [&] {
+        QImage image((rect.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        QPainter onto(&image);
+        paint(onto, QRectF(QPointF(0, 0), rect.size()));
+        return image;
+    });
+    drawImageInBands(painter, rect, picture);
 }
 
 } // namespace tavrix

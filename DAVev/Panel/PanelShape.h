@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QImage;
 class QPainter;
 
 namespace tavrix {
@@ -27,6 +28,13 @@ public:
     // minute), and an antialiased edge is one span per pixel. Only the rows the paint event
     // exposes are drawn.
     static void paintInBands(QPainter &painter, const QRectF &rect, const std::function<void()> &paint);
+    // Draws `image` into `target` a few device rows at a time at any scale, for the same reason;
+    // only the rows the paint event exposes are drawn.
+    static void drawImageInBands(QPainter &painter, const QRectF &target, const QImage &image);
+    // A continuous rectangle in `fill` with a hairline of `edge` inside it, copied from a picture
+    // made once per size, colours and scale: a part repainted many times a second (beside a
+    // ticking ring or a blinking caret) then costs a copy of its rows, not the whole shape.
+    static void paintSurface(QPainter &painter, const QRectF &rect, double radius, const QColor &fill, const QColor &edge);
 };
 
 } // namespace tavrix

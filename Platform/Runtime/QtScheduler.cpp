@@ -1,6 +1,7 @@
 #include "Platform/Runtime/QtScheduler.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,6 +15,19 @@ namespace {
 int toMilliseconds(double seconds)
 {
     return static_cast<int>(std::clamp(std::ceil(seconds * 1000.0), 0.0, 2.0e9));
+}
+
+// A cancelled timer stops at once: left running it would wake the thread at its deadline for
+// nothing (a call's 30 s time-out, long after the call answered). One that is firing is not
+// active and is deleted by its own callback.
+std::function<void()> stopping(QTimer *timer)
+{
+    return [guard = QPointer(timer)] {
+        if (guard && guard->isActive()) {
+            guard->stop();
+            guard->deleteLater();
+        }
+    };
 }
 
 } // namespace
@@ -46,7 +60,7 @@ TimerHandle QtScheduler::after(double seconds, Callback fn)
             fn();
     });
     timer->start(toMilliseconds(seconds));
-    return TimerHandle(cancelled);
+    return TimerHandle(cancelled, stopping(timer));
 }
 
 TimerHandle QtScheduler::every(double seconds, Callback fn)
@@ -80,7 +94,13 @@ TimerHandle QtScheduler::every(double seconds, Callback fn)
             arm();
     });
     arm();
-    return TimerHandle(cancelled);
+    return TimerHandle(cancelled, stopping(timer));
+}
+
+size_t QtScheduler::pendingCount() const
+{
+    const QList<QTimer *> timers = m_context.findChildren<QTimer *>(Qt::FindDirectChildrenOnly);
+    return static_cast<size_t>(std::count_if(timers.begin(), timers.end(), [](const QTimer *timer) { return timer->isActive(); }));
 }
 
 double QtScheduler::now() const

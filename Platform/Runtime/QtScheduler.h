@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <cstddef>
+
 namespace tavrix::platform {
 
 // The application's scheduler: Qt timers on the main thread's event loop.
@@ -16,6 +18,8 @@ public:
     TimerHandle after(double seconds, Callback fn) override;
     TimerHandle every(double seconds, Callback fn) override;
     double now() const override;
+    // Timed callbacks still waiting: each wakes the main thread when it falls due.
+    size_t pendingCount() const;
 
 private:
     QObject m_context;

@@ -9,9 +9,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -294,6 +298,106 @@ TEST(AuthenticatorPanel, AThirtySecondRingRepaintsAFewTimesASecond)
     }
     EXPECT_GT(counter.ringPaints, 10) << "the arc moves";
     EXPECT_LE(counter.ringPaints, 5 * 10);
+}
+
+namespace {
+
+// The context switches of each pooled thread of this process, by thread id. Work Qt's raster
+// painter hands to its thread pool starts a thread or wakes one; an idle one may end meanwhile.
+QMap<QString, long long> pooledThreadSwitches()
+{
+    QMap<QString, long long> threads;
+    const QString tasks = QStringLiteral("/proc/self/task/");
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks + task + QStringLiteral("/comm"));
+        QFile status(tasks + task + QStringLiteral("/status"));
+        if (!name.open(QIODevice::ReadOnly) || !name.readAll().startsWith("Thread (pooled)") || !status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.contains("ctxt_switches:"))
+                threads[task] += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return threads;
+}
+
+// The pooled threads that started or woke since `before`.
+QStringList wokenSince(const QMap<QString, long long> &before)
+{
+    QStringList woken;
+    const QMap<QString, long long> now = pooledThreadSwitches();
+    for (auto thread = now.cbegin(); thread != now.cend(); ++thread)
+        if (!before.contains(thread.key()) || before.value(thread.key()) != thread.value())
+            woken << thread.key();
+    return woken;
+}
+
+// Paint events of every widget of the panel, the card's content with it.
+struct PaintCounter : QObject {
+    QHash<QString, int> paints;
+    explicit PaintCounter(QWidget &window, QWidget &content)
+    {
+        for (QWidget *root : {&window, &content}) {
+            root->installEventFilter(this);
+            for (QWidget *child : root->findChildren<QWidget *>())
+                child->installEventFilter(this);
+        }
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[QString::fromLatin1(watched->metaObject()->className())];
+        return false;
+    }
+};
+
+} // namespace
+
+// A tick repaints a ring or a code in every row in view, which the card's graphics view widens to
+// one tall rectangle: the glass behind it must not be filled afresh (a fill that tall goes to
+// Qt's thread pool, waking its threads many times a second), nor the rows' names redrawn.
+TEST(AuthenticatorPanel, WhileItTicksOnlyTheListAndTheGlassBehindItRepaintAllOnThisThread)
+{
+    AuthPanelFixture f;
+    QList<OTPAccount> accounts;
+    for (int i = 0; i < 12; ++i)
+        accounts << panelOtp(QString("user%1").arg(i), QString("Service %1").arg(i), OTPType::totp, i % 3 ? 30 : 60);
+    f.add(accounts);
+    AuthenticatorPanelView &view = f.show();
+    for (int frame = 0; frame < 5 * 60; ++frame) {
+        f.scheduler.advance(1.0 / 60);
+        QCoreApplication::processEvents();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    PaintCounter counter(*f.panel->window(), *view.window());
+    const QMap<QString, long long> pool = pooledThreadSwitches();
+    // Across a window change of the 30 s codes (at 30 s from the fixture's start).
+    for (int frame = 0; frame < 30 * 60; ++frame) {
+        f.scheduler.advance(1.0 / 60);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(wokenSince(pool), QStringList()) << "a repaint went to Qt's thread pool";
+    EXPECT_GT(counter.paints.value("tavrix::PanelGlass"), 30) << "the rings move";
+    EXPECT_LE(counter.paints.value("tavrix::PanelGlass"), 5 * 30) << "the card repaints a few times a second, not at the frame rate";
+}
+
+// Only the parts of a row a repaint reaches are drawn, as a whole paint draws them.
+TEST(AuthenticatorPanel, ARowRepaintedForItsRingDrawsTheRingAsAWholePaintDoes)
+{
+    const VaultAccount account{.otp = panelOtp("a", "GitHub")};
+    const QRectF row(0, 0, 360, AuthRow::height);
+    const QRectF ring = AuthRow::ringRect(row);
+    const auto draw = [&](std::optional<QRectF> exposed) {
+        QImage image(row.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(20, 24, 40));
+        QPainter painter(&image);
+        AuthRow::paint(painter, row, account, AuthRow::face(account.otp, 1'700'000'015), {.ringProgress = 0.2, .exposed = exposed});
+        return image;
+    };
+    const QImage whole = draw(std::nullopt);
+    const QImage ringOnly = draw(ring);
+    EXPECT_EQ(ringOnly.copy(ring.toAlignedRect()), whole.copy(ring.toAlignedRect()));
+    const QRect names(QPointF(AuthRow::padding * 2 + AuthRow::tileSide, 0).toPoint(), AuthRow::codeRect(row).bottomLeft().toPoint());
+    EXPECT_NE(ringOnly.copy(names), whole.copy(names)) << "the names are left out";
 }
 
 TEST(AuthenticatorPanel, TheRingStartsAsADotAtTwelveAndTurnsFestiveAtTenSeconds)
