@@ -287,13 +287,17 @@ void AppCoordinator::wireAuthenticator()
     });
     // The vault follows the signed-in user: loaded for each new one, kept or forgotten at sign-out.
     auto lastUser = std::make_shared<std::optional<QString>>();
-    const auto followUser = [account, authenticator, lastUser] {
+    const auto followUser = [this, account, authenticator, lastUser] {
         const auto user = account->user() ? std::optional<QString>(account->user()->userId) : std::nullopt;
         if (user == *lastUser)
             return;
         *lastUser = user;
-        if (user)
-            authenticator->loadCache();
+        if (!user)
+            return;
+        authenticator->loadCache();
+        // A panel shown before the sign-in was known ran no refresh for that show.
+        if (m_authenticatorPanel && m_authenticatorPanel->interaction().isActive())
+            authenticator->refresh();
     };
     registerQuitParticipant({
         .name = QStringLiteral("vault"),

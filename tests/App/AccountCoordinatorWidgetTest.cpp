@@ -1,5 +1,8 @@
 #include "App/AppCoordinator.h"
+#include "DAVev/Authenticator/AuthenticatorPanelController.h"
 #include "DAVev/Authenticator/AuthenticatorStore.h"
+#include "DAVev/Binding/FeatureID.h"
+#include "DAVev/Routing/ActionRouter.h"
 #include "Platform/Secrets/Keychain.h"
 #include "DAVev/Launcher/PanelController.h"
 #include "DAVev/Net/AccountStore.h"
@@ -202,4 +205,34 @@ TEST(AccountCoordinator, TheVaultSyncsEndToEndThroughTheRealEngine)
     EXPECT_TRUE(vault.snapshot().isPristine());
     EXPECT_EQ(vault.cloudEncryptionState().kind, AuthenticatorStore::CloudEncryptionState::Kind::checking);
     EXPECT_EQ(f.service.vaultOf("u-1").revision, 2);
+}
+
+TEST(AccountCoordinator, APanelShownBeforeTheSignInIsKnownRefreshesOnceItIs)
+{
+    AccountCoordinators f;
+    f.start();
+    AuthenticatorStore &vault = f.coordinator->authenticator();
+    const auto syncRequests = [&] {
+        int count = 0;
+        for (const auto &request : f.server.requests())
+            count += request.path().startsWith("/api/v3/vaskor/sync/");
+        return count;
+    };
+    f.coordinator->router().run(ActionRef::feature(FeatureID::authenticator));
+    QApplication::processEvents();
+    ASSERT_NE(f.coordinator->authenticatorPanel(), nullptr);
+    ASSERT_TRUE(f.coordinator->authenticatorPanel()->isVisible());
+    EXPECT_EQ(syncRequests(), 0) << "signed out: the show fetched nothing";
+
+    test::waitFor(f.account().login(f.service.email, f.service.password));
+    EXPECT_TRUE(f.settle([&] {
+        return vault.cloudEncryptionState().kind == AuthenticatorStore::CloudEncryptionState::Kind::needsBackup;
+    })) << "the sign-in became known while the panel was up";
+
+    f.coordinator->authenticatorPanel()->hide(false);
+    test::waitFor(f.account().logout(AccountStore::SignOutReason::userInitiated));
+    const int fetches = syncRequests();
+    test::waitFor(f.account().login(f.service.email, f.service.password));
+    ASSERT_TRUE(f.settle([&] { return f.account().isLoggedIn() && !f.account().isRefreshing(); }));
+    EXPECT_EQ(syncRequests(), fetches) << "a hidden panel gets no refresh";
 }

@@ -6,6 +6,7 @@
 #include "DAVev/Net/KeychainCorvathV3SessionStore.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Authenticator/VaultCryptoTestSupport.h"
+#include "tests/Support/FakeAuthenticatorV3Sync.h"
 #include "tests/Support/FakeAuthenticatorV3Transport.h"
 #include "tests/Support/FakeKeychain.h"
 #include "tests/Support/FakeOwnerAuthentication.h"
@@ -224,4 +225,338 @@ TEST(AuthenticatorStoreCloud, MessagesForEveryError)
               L10n::string(QStringLiteral("keychain.error.") + platform::Keychain::statusName(platform::Keychain::locked)));
     EXPECT_EQ(text(std::runtime_error("x")), L10n::string("error.net.generic"));
     EXPECT_NE(L10n::string("auth.v3.crypto.failed"), "auth.v3.crypto.failed");
+}
+
+namespace {
+
+using CloudState = AuthenticatorStore::CloudEncryptionState;
+using StorePhase = AuthenticatorStore::Phase;
+
+std::exception_ptr syncFailure(AuthenticatorV3SyncError::Case value)
+{
+    return std::make_exception_ptr(AuthenticatorV3SyncError::of(value));
+}
+
+std::exception_ptr offline()
+{
+    return std::make_exception_ptr(AuthenticatorV3SyncError::api(CorvathV3APIError::network(QStringLiteral("offline"))));
+}
+
+AuthenticatorV3Remote serverVault(qint64 revision, const QStringList &names = {})
+{
+    VaultSyncSnapshot snapshot;
+    for (const QString &name : names)
+        snapshot.accounts.append(vaultRecord(name));
+    return {true, snapshot, revision};
+}
+
+// A store driven by the scripted engine, for user "u-1".
+struct ScriptedFixture {
+    ScriptedFixture()
+    {
+        QDir(TestHome::path() + "/.tavrix").removeRecursively();
+        store.setIsLoggedInProvider([this] { return user.has_value(); });
+        store.setUserIdProvider([this] { return user; });
+    }
+    void refresh() { test::waitFor(store.refresh()); }
+    QStringList liveNames() const
+    {
+        QStringList names;
+        for (const VaultAccount &account : store.snapshot().liveAccounts())
+            names << account.otp.accountName;
+        return names;
+    }
+
+    ManualScheduler scheduler{1'700'000'000};
+    FakeKeychain keychain;
+    platform::Preferences preferences{TestHome::path() + "/scripted-preferences.json"};
+    FakeOwnerAuthentication owner;
+    FakeAuthenticatorV3Sync engine;
+    std::optional<QString> user = QStringLiteral("u-1");
+    AuthenticatorStore store{{QStringLiteral("production"), keychain, preferences, scheduler, owner}};
+};
+
+enum class Start { checking, ready, readyForAnother, needsBackup, needsRecovery, failed };
+enum class Event {
+    refreshFinds,
+    refreshFindsNothing,
+    refreshNeedsKey,
+    refreshOffline,
+    retryOffline,
+    confirm,
+    confirmFails,
+    recover,
+    recoverWrongCode,
+    recoverOffline,
+    reset,
+    reconfigure,
+    edit,
+    count,
+    countOffline,
+    pullOffline,
+};
+constexpr Start allStarts[] = {Start::checking, Start::ready, Start::readyForAnother, Start::needsBackup, Start::needsRecovery, Start::failed};
+constexpr int eventCount = int(Event::pullOffline) + 1;
+
+void reach(ScriptedFixture &f, Start start)
+{
+    f.store.configureV3(f.engine);
+    switch (start) {
+    case Start::checking:
+        break;
+    case Start::ready:
+        f.engine.remote = serverVault(7);
+        f.refresh();
+        break;
+    case Start::readyForAnother:
+        f.user = QStringLiteral("u-0");
+        f.engine.remote = serverVault(7);
+        f.refresh();
+        f.user = QStringLiteral("u-1");
+        break;
+    case Start::needsBackup:
+        f.refresh();
+        break;
+    case Start::needsRecovery:
+        f.engine.failNext["fetch"] = syncFailure(AuthenticatorV3SyncError::Case::recoveryKeyRequired);
+        f.refresh();
+        break;
+    case Start::failed:
+        f.engine.failNext["fetch"] = offline();
+        f.refresh();
+        break;
+    }
+    f.engine.remote = {};
+    f.engine.calls.clear();
+}
+
+std::optional<bool> play(ScriptedFixture &f, Event event)
+{
+    switch (event) {
+    case Event::refreshFinds:
+        f.engine.remote = serverVault(8);
+        f.refresh();
+        break;
+    case Event::refreshFindsNothing:
+        f.refresh();
+        break;
+    case Event::refreshNeedsKey:
+        f.engine.failNext["fetch"] = syncFailure(AuthenticatorV3SyncError::Case::recoveryKeyRequired);
+        f.refresh();
+        break;
+    case Event::refreshOffline:
+        f.engine.failNext["fetch"] = offline();
+        f.refresh();
+        break;
+    case Event::retryOffline:
+        f.engine.failNext["fetch"] = offline();
+        test::waitFor(f.store.retryV3EncryptionSetup());
+        break;
+    case Event::confirm:
+        return test::waitFor(f.store.confirmV3RecoveryBackup());
+    case Event::confirmFails:
+        f.engine.failNext["push"] = offline();
+        return test::waitFor(f.store.confirmV3RecoveryBackup());
+    case Event::recover:
+        f.engine.recovered = serverVault(8);
+        return test::waitFor(f.store.recoverV3(QStringLiteral("  code-1\n")));
+    case Event::recoverWrongCode:
+        f.engine.failNext["recover"] = syncFailure(AuthenticatorV3SyncError::Case::invalidRecoveryKey);
+        return test::waitFor(f.store.recoverV3(QStringLiteral("code-x")));
+    case Event::recoverOffline:
+        f.engine.failNext["recover"] = offline();
+        return test::waitFor(f.store.recoverV3(QStringLiteral("code-1")));
+    case Event::reset:
+        f.store.resetSession();
+        break;
+    case Event::reconfigure:
+        f.store.configureV3(f.engine);
+        break;
+    case Event::edit:
+        return test::waitFor(f.store.add(vaultOtp("new")));
+    case Event::count:
+        f.engine.remote = serverVault(8);
+        EXPECT_EQ(test::waitFor(f.store.localOnlyLiveCount()), 0);
+        break;
+    case Event::countOffline:
+        f.engine.failNext["fetch"] = offline();
+        EXPECT_EQ(test::waitFor(f.store.localOnlyLiveCount()), std::nullopt);
+        break;
+    case Event::pullOffline:
+        f.engine.failNext["fetch"] = offline();
+        test::waitFor(f.store.pullFromCloud());
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(AuthenticatorStoreCloud, EveryStateAnswersEveryEventAsTheTableSays)
+{
+    const CloudState ready{StateKind::ready, {}};
+    const CloudState backup{StateKind::needsBackup, QStringLiteral("code-1")};
+    const CloudState recovery{StateKind::needsRecovery, {}};
+    const CloudState failed{StateKind::failed, QStringLiteral("offline")};
+    const StorePhase loaded{StorePhase::Kind::loaded, {}};
+    const StorePhase offlinePhase{StorePhase::Kind::failed, QStringLiteral("offline")};
+    const QStringList fetched{"fetch u-1"};
+    const std::optional<CloudState> same;
+    const std::optional<StorePhase> kept;
+    const QList<Start> all(std::begin(allStarts), std::end(allStarts));
+    const QList<Start> notBackup{Start::checking, Start::ready, Start::readyForAnother, Start::needsRecovery, Start::failed};
+    const QList<Start> notReady{Start::checking, Start::readyForAnother, Start::needsBackup, Start::needsRecovery, Start::failed};
+
+    struct Row {
+        Event event;
+        QList<Start> from;
+        std::optional<CloudState> to; // absent: as before
+        QStringList calls;
+        std::optional<StorePhase> phase; // absent: as before
+        std::optional<bool> result;
+        bool withLocalAccount = false;
+    };
+    const Row rows[] = {
+        {Event::refreshFinds, all, ready, fetched, loaded, {}},
+        {Event::refreshFindsNothing, all, backup, {"fetch u-1", "fetchLegacyVault u-1", "prepareEncryption live=0 u-1"}, loaded, {}},
+        {Event::refreshNeedsKey, all, recovery, fetched, StorePhase{StorePhase::Kind::failed, L10n::string("auth.v3.recovery.required")}, {}},
+        {Event::refreshOffline, {Start::ready}, same, fetched, offlinePhase, {}},
+        {Event::refreshOffline, notReady, failed, fetched, offlinePhase, {}},
+        {Event::retryOffline, all, failed, fetched, offlinePhase, {}},
+        {Event::confirm, {Start::needsBackup}, ready, {"push base=- u-1"}, loaded, true},
+        {Event::confirm, notBackup, same, {}, kept, false},
+        {Event::confirmFails, {Start::needsBackup}, backup, {"push base=- u-1"}, kept, false},
+        {Event::confirmFails, notBackup, same, {}, kept, false},
+        {Event::recover, all, ready, {"recover code-1 u-1"}, loaded, true},
+        {Event::recoverWrongCode, all, recovery, {"recover code-x u-1"}, StorePhase{StorePhase::Kind::failed, L10n::string("auth.v3.recovery.invalid")}, false},
+        {Event::recoverOffline, all, failed, {"recover code-1 u-1"}, offlinePhase, false},
+        {Event::reset, all, CloudState{}, {}, StorePhase{}, {}},
+        {Event::reconfigure, all, CloudState{}, {}, kept, {}},
+        {Event::edit, {Start::ready}, same, {"push base=7 u-1"}, kept, true},
+        {Event::edit, notReady, same, {}, kept, false},
+        {Event::count, all, ready, fetched, kept, {}},
+        {Event::countOffline, all, same, fetched, kept, {}},
+        {Event::pullOffline, all, same, fetched, offlinePhase, {}},
+        // With an account on screen a failure leaves the phase alone.
+        {Event::recoverWrongCode, {Start::needsRecovery}, recovery, {"recover code-x u-1"}, kept, false, true},
+        {Event::refreshOffline, {Start::ready}, same, fetched, kept, {}, true},
+        {Event::refreshOffline, {Start::checking}, failed, fetched, kept, {}, true},
+    };
+
+    QSet<std::pair<int, int>> covered;
+    for (const Row &row : rows) {
+        for (const Start start : row.from) {
+            if (!row.withLocalAccount) {
+                EXPECT_FALSE(covered.contains({int(start), int(row.event)})) << "row given twice";
+                covered.insert({int(start), int(row.event)});
+            }
+            SCOPED_TRACE(testing::Message() << "start " << int(start) << ", event " << int(row.event));
+            ScriptedFixture f;
+            if (row.withLocalAccount) {
+                ASSERT_TRUE(test::waitFor(f.store.add(vaultOtp("local"))));
+            }
+            reach(f, start);
+            const CloudState before = f.store.cloudEncryptionState();
+            const std::optional<QString> ownerBefore = f.store.cloudEncryptionOwnerUserId();
+            const StorePhase phaseBefore = f.store.phase();
+
+            EXPECT_EQ(play(f, row.event), row.result);
+            EXPECT_EQ(f.store.cloudEncryptionState(), row.to.value_or(before));
+            const std::optional<QString> ownerAfter = !row.to ? ownerBefore
+                                                   : row.to->kind == StateKind::checking ? std::nullopt
+                                                                                         : std::optional<QString>(QStringLiteral("u-1"));
+            EXPECT_EQ(f.store.cloudEncryptionOwnerUserId(), ownerAfter);
+            EXPECT_EQ(f.engine.calls, row.calls);
+            EXPECT_EQ(f.store.phase(), row.phase.value_or(phaseBefore));
+            EXPECT_FALSE(f.store.isCloudEncryptionBusy());
+            EXPECT_EQ(f.store.mutatingCount(), 0);
+        }
+    }
+    EXPECT_EQ(covered.size(), std::size(allStarts) * eventCount) << "every state meets every event";
+}
+
+TEST(AuthenticatorStoreCloud, OfTwoRefreshesOnlyTheLaterOneApplies)
+{
+    ScriptedFixture f;
+    LogCapture log;
+    f.store.configureV3(f.engine);
+    f.engine.hold = true;
+    auto first = f.store.refresh();
+    auto second = f.store.refresh();
+    ASSERT_EQ(f.engine.heldCount(), 2u);
+    f.engine.failNext["fetch"] = offline();
+    f.engine.release(0);
+    EXPECT_EQ(f.store.cloudEncryptionState(), CloudState{}) << "the earlier refresh's failure is dropped";
+    EXPECT_TRUE(log.lines(Log::Level::error).isEmpty());
+    f.engine.remote = serverVault(5, {"a"});
+    f.engine.release(0);
+    test::waitFor(std::move(first));
+    test::waitFor(std::move(second));
+    EXPECT_EQ(f.store.cloudEncryptionState().kind, StateKind::ready);
+    EXPECT_EQ(f.store.baseUpdatedAt(), 5);
+    EXPECT_EQ(f.liveNames(), QStringList{"a"});
+
+    // The later one answering first applies; the earlier one's late answer does not undo it.
+    auto third = f.store.refresh();
+    auto fourth = f.store.refresh();
+    f.engine.remote = serverVault(9, {"a", "b"});
+    f.engine.release(1);
+    f.engine.remote = serverVault(6, {"old"});
+    f.engine.release(0);
+    test::waitFor(std::move(third));
+    test::waitFor(std::move(fourth));
+    EXPECT_EQ(f.store.baseUpdatedAt(), 9);
+    EXPECT_EQ(f.liveNames(), (QStringList{"a", "b"}));
+    EXPECT_EQ(f.store.phase().kind, StorePhase::Kind::loaded);
+}
+
+TEST(AuthenticatorStoreCloud, AnEditPushWaitingWhileARefreshStartsAppliesNeitherOutcome)
+{
+    ScriptedFixture f;
+    reach(f, Start::ready);
+    f.engine.hold = true;
+    auto edit = f.store.add(vaultOtp("new"));
+    ASSERT_EQ(f.engine.calls, QStringList{"push base=7 u-1"});
+    EXPECT_EQ(f.store.mutatingCount(), 1);
+    auto refresh = f.store.refresh();
+    f.engine.remote = serverVault(9, {"server"});
+    f.engine.release(1);
+    test::waitFor(std::move(refresh));
+    EXPECT_EQ(f.liveNames(), QStringList{"new"}) << "no fetched vault is applied while a push is in flight";
+    EXPECT_EQ(f.store.baseUpdatedAt(), 7);
+
+    f.engine.release(0);
+    EXPECT_FALSE(test::waitFor(std::move(edit))) << "the refresh made the push's outcome stale";
+    EXPECT_EQ(f.store.baseUpdatedAt(), 7);
+    EXPECT_TRUE(f.store.hasUnsynced());
+    EXPECT_EQ(f.store.mutatingCount(), 0);
+    EXPECT_EQ(f.store.cloudEncryptionState().kind, StateKind::ready);
+}
+
+TEST(AuthenticatorStoreCloud, AResetDuringTheFirstUploadFreesTheBusyFlagAndDropsTheOutcome)
+{
+    ScriptedFixture f;
+    ASSERT_TRUE(test::waitFor(f.store.add(vaultOtp("local"))));
+    reach(f, Start::needsBackup);
+    f.engine.hold = true;
+    auto upload = f.store.confirmV3RecoveryBackup();
+    EXPECT_TRUE(f.store.isCloudEncryptionBusy());
+    EXPECT_EQ(f.store.mutatingCount(), 1);
+    f.store.resetSession();
+    EXPECT_FALSE(f.store.isCloudEncryptionBusy()) << "at once, not when the upload ends";
+
+    auto recovery = f.store.recoverV3(QStringLiteral("code-1"));
+    EXPECT_TRUE(f.store.isCloudEncryptionBusy());
+    f.engine.release(0);
+    EXPECT_FALSE(test::waitFor(std::move(upload)));
+    EXPECT_EQ(f.store.mutatingCount(), 0);
+    EXPECT_EQ(f.store.cloudEncryptionState(), CloudState{});
+    EXPECT_FALSE(f.store.baseUpdatedAt());
+    EXPECT_TRUE(f.store.isCloudEncryptionBusy()) << "the stale upload leaves the recovery's flag alone";
+
+    f.engine.recovered = serverVault(1, {"local"});
+    f.engine.release(0);
+    EXPECT_TRUE(test::waitFor(std::move(recovery)));
+    EXPECT_FALSE(f.store.isCloudEncryptionBusy());
+    EXPECT_EQ(f.store.cloudEncryptionState().kind, StateKind::ready);
 }
