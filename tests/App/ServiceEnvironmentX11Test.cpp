@@ -1,7 +1,7 @@
+#include "tests/Support/AppProcess.h"
 #include "tests/Support/Patience.h"
 #include "tests/Support/FakeStatusNotifierWatcher.h"
 #include "tests/Support/PrivateBus.h"
-#include "tests/Support/TestHome.h"
 #include "tests/Support/TestPaths.h"
 #include "tests/Support/XDisplay.h"
 
@@ -17,9 +17,9 @@
 
 #include <gtest/gtest.h>
 
+using tavrix::test::AppProcess;
 using tavrix::test::FakeStatusNotifierWatcher;
 using tavrix::test::PrivateBus;
-using tavrix::test::TestHome;
 using tavrix::test::XDisplay;
 
 namespace {
@@ -79,16 +79,7 @@ protected:
 
     void start(const QString &apiBase)
     {
-        const QString home = TestHome::path();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home);
-        environment.insert("XDG_CONFIG_HOME", home + "/.config");
-        environment.insert("XDG_DATA_HOME", home + "/.local/share");
-        environment.insert("XDG_CACHE_HOME", home + "/.cache");
-        environment.insert("XDG_STATE_HOME", home + "/.local/state");
-        environment.insert("XDG_RUNTIME_DIR", m_runtime.path());
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
-        environment.insert("QT_QPA_PLATFORM", "xcb");
+        QProcessEnvironment environment = AppProcess::sessionEnvironment(m_runtime.path(), m_bus.address());
         environment.insert("TAVRIX_API_BASE", apiBase);
         m_app.setProgram(executable());
         m_app.setProcessEnvironment(environment);

@@ -18,6 +18,7 @@
 #include "tests/Settings/SettingsFixture.h"
 #include "tests/Support/Patience.h"
 #include "tests/Support/AccountFixture.h"
+#include "tests/Support/AppProcess.h"
 #include "tests/Support/ClipboardOwner.h"
 #include "tests/Support/FakeFileManager.h"
 #include "tests/Support/FakePasteboard.h"
@@ -64,13 +65,13 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
 using namespace tavrix;
+using tavrix::test::AppProcess;
 using tavrix::test::ClipboardOwner;
 using tavrix::test::FakeFileManager;
 using tavrix::test::FakeStatusNotifierWatcher;
@@ -175,37 +176,24 @@ protected:
     void TearDown() override
     {
         if (HasFailure())
-            printApplicationLog();
+            AppProcess::printLog();
         if (m_first.state() != QProcess::NotRunning) {
-            EXPECT_EQ(terminate(m_first), 0) << "the application ends cleanly on SIGTERM";
+            EXPECT_EQ(AppProcess::terminate(m_first), 0) << "the application ends cleanly on SIGTERM";
         }
-        terminate(m_second);
+        AppProcess::terminate(m_second);
     }
 
     // The runtime folder is the test's own unless `runtime` names another.
     void start(QProcess &process, const QString &runtime = {})
     {
-        process.setProgram(QStringLiteral(TAVRIX_EXECUTABLE));
-        process.setArguments({});
-        process.setProcessEnvironment(sessionEnvironment(runtime));
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start();
-        ASSERT_TRUE(process.waitForStarted(patienceMs)) << process.errorString().toStdString();
+        AppProcess::start(process, QStringLiteral(TAVRIX_EXECUTABLE), sessionEnvironment(runtime));
     }
 
-    // What a process of the test's session sees: its home, XDG folders, runtime folder and bus.
+    // The session's environment, the runtime folder the test's own unless `runtime` names another.
     QProcessEnvironment sessionEnvironment(const QString &runtime = {}) const
     {
-        const QString home = TestHome::path();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.isEmpty() ? m_runtime.path() : runtime);
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcessEnvironment environment =
+            AppProcess::sessionEnvironment(runtime.isEmpty() ? m_runtime.path() : runtime, m_bus.address());
         // Freed memory is scribbled over: a use after free inside Qt's own code, which the
         // sanitizer does not watch, then crashes here as it does in a release build.
         const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
@@ -214,22 +202,6 @@ protected:
         for (const auto &[name, value] : m_extraEnvironment)
             environment.insert(name, value);
         return environment;
-    }
-
-    // The exit code after SIGTERM; nothing when the process had to be killed or crashed.
-    static std::optional<int> terminate(QProcess &process)
-    {
-        if (process.state() == QProcess::NotRunning)
-            return std::nullopt;
-        process.terminate();
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, patienceMs)) {
-            process.kill();
-            process.waitForFinished(patienceMs);
-            return std::nullopt;
-        }
-        if (process.exitStatus() != QProcess::NormalExit)
-            return std::nullopt;
-        return process.exitCode();
     }
 
     // The item the first instance registered with the tray host, once it has.
@@ -319,13 +291,8 @@ protected:
         return rested ? current : QImage();
     }
 
-    static bool waitForLogLine(const QByteArray &text)
-    {
-        return QTest::qWaitFor([&] { return applicationLog().contains(text); }, patienceMs);
-    }
-
     // Hotkeys work once the engine has its event source; it says so in the log.
-    static bool waitForHotkeys() { return waitForLogLine("[hotkey] event tap installed"); }
+    static bool waitForHotkeys() { return AppProcess::waitForLogLine("[hotkey] event tap installed"); }
 
     // Alt (`alt`: a keysym name or "#keycode") with the key at an XKB position, pressed again
     // until the front window no longer receives it: the engine takes its chords a moment after
@@ -383,7 +350,7 @@ protected:
         ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
         EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the keyboard did not come back";
         for (const QByteArray line : {"[capture] begin", "[capture] overlay shown", "[capture] close"})
-            EXPECT_TRUE(waitForLogLine(line)) << line.constData();
+            EXPECT_TRUE(AppProcess::waitForLogLine(line)) << line.constData();
     }
 
     // The whole screenshot on the one 1440x900 monitor: freeze, drag out a region, Escape.
@@ -478,18 +445,7 @@ protected:
         return std::nullopt;
     }
 
-    static QByteArray applicationLog()
-    {
-        QFile file(TestHome::dataFolder() + QStringLiteral("/logs/tavrix.log"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    static int logCount(const QByteArray &text) { return int(applicationLog().count(text)); }
-
-    static void printApplicationLog()
-    {
-        std::fprintf(stderr, "The application's log:\n%s\n", applicationLog().constData());
-    }
+    static int logCount(const QByteArray &text) { return int(AppProcess::log().count(text)); }
 
     static QStringList desktopShots()
     {
@@ -534,7 +490,7 @@ protected:
             restingAccentButton(QRect(grown.x(), grown.y() + mainRow, grown.width(), grown.height() - mainRow - 34));
         ASSERT_TRUE(start) << "no Start button";
         m_display.clickAt(*start);
-        ASSERT_TRUE(waitForLogLine("[long] scrolling region=")) << "the long capture did not start";
+        ASSERT_TRUE(AppProcess::waitForLogLine("[long] scrolling region=")) << "the long capture did not start";
         ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*toolbar); })) << "the toolbar stayed over the page";
     }
 
@@ -597,11 +553,11 @@ protected:
         const std::optional<QPoint> start = restingAccentButton(QRect(bar->right() - 160, bar->y(), 160, bar->height()));
         ASSERT_TRUE(start) << "no Start button";
         m_display.clickAt(*start);
-        ASSERT_TRUE(waitForLogLine(started)) << "the take did not start";
+        ASSERT_TRUE(AppProcess::waitForLogLine(started)) << "the take did not start";
         // The outline covers the screen too, so the overlay is known by its window.
         EXPECT_TRUE(waitUntil([&] { return !m_display.isViewable(*overlay) && !m_display.isViewable(*startBar); }))
             << "the overlay or the start bar stayed up after Start";
-        ASSERT_TRUE(waitForLogLine("sys=false")) << "system audio stayed on";
+        ASSERT_TRUE(AppProcess::waitForLogLine("sys=false")) << "system audio stayed on";
         std::optional<unsigned long> control;
         ASSERT_TRUE(waitUntil([&] {
             return (control = shownWindowWhere([&](unsigned long window) {
@@ -665,7 +621,7 @@ protected:
     {
         const QString item = trayItem();
         ASSERT_FALSE(item.isEmpty());
-        ASSERT_TRUE(waitForLogLine("[app] launch"));
+        ASSERT_TRUE(AppProcess::waitForLogLine("[app] launch"));
         const std::optional<QRect> placed = test::StatusMenuSettings::open(m_display, m_client, item, m_first.processId());
         ASSERT_TRUE(placed);
         origin = placed->topLeft();
@@ -718,7 +674,7 @@ TEST_F(TavrixAppX11, RegistersItsTrayItemAndEndsCleanlyOnSigterm)
     ASSERT_FALSE(pictures.isEmpty()) << "the item has no picture";
     Snapshot::keepOnDark(pictures.front(), QStringLiteral("app-tray-item"));
     EXPECT_TRUE(hasVisiblePixel(pictures.front())) << "the item's picture is blank";
-    EXPECT_EQ(terminate(m_first), 0);
+    EXPECT_EQ(AppProcess::terminate(m_first), 0);
 }
 
 TEST_F(TavrixAppX11, ASecondStartExitsAtOnceAndBringsTheLauncherOfTheFirstForward)
@@ -806,7 +762,7 @@ protected:
 
 TEST_F(TavrixAppLateTrayX11, ATrayThatComesLaterGetsTheItemAndSoDoesATrayThatRestarts)
 {
-    ASSERT_TRUE(waitForLogLine("[app] no system tray on this desktop")) << "the missing tray was not noticed";
+    ASSERT_TRUE(AppProcess::waitForLogLine("[app] no system tray on this desktop")) << "the missing tray was not noticed";
     m_watcher.emplace(m_bus.connect());
     const QString item = trayItem();
     ASSERT_FALSE(item.isEmpty()) << "the item was not registered with the tray that came after the start";
@@ -878,7 +834,7 @@ TEST_F(TavrixAppX11, AStartThatCannotCreateItsLockFailsAndSaysWhy)
     ASSERT_TRUE(waitUntil([&] { return m_second.state() == QProcess::NotRunning; }));
     EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_second.exitCode(), 1);
-    EXPECT_TRUE(waitForLogLine("[app] cannot create the single-instance lock in " + runtime.path().toUtf8()
+    EXPECT_TRUE(AppProcess::waitForLogLine("[app] cannot create the single-instance lock in " + runtime.path().toUtf8()
                                + ": Is a directory"));
 }
 
@@ -892,7 +848,7 @@ TEST_F(TavrixAppX11, ASecondStartThatCannotReachTheFirstFailsAndSaysWhy)
     ASSERT_TRUE(waitUntil([&] { return m_second.state() == QProcess::NotRunning; }));
     EXPECT_EQ(m_second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_second.exitCode(), 1);
-    EXPECT_TRUE(waitForLogLine("[app] Tavrix is running, but it could not be asked to come forward: the running instance could "
+    EXPECT_TRUE(AppProcess::waitForLogLine("[app] Tavrix is running, but it could not be asked to come forward: the running instance could "
                                "not be reached at " + socket.toUtf8()));
 }
 
@@ -986,7 +942,7 @@ TEST_F(TavrixAppX11, ARegionGetsTheToolbarAndIsDrawnOnThroughIt)
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !windowCovering(screen) && !m_display.isViewable(*toolbar); }))
         << "Escape left the overlay or the toolbar up";
-    EXPECT_TRUE(waitForLogLine("[capture] close"));
+    EXPECT_TRUE(AppProcess::waitForLogLine("[capture] close"));
 }
 
 TEST_F(TavrixAppX11, AltSRecordsADraggedRegionUntilStopAndPutsTheMovieOnTheDesktop)
@@ -1016,7 +972,7 @@ TEST_F(TavrixAppX11, AltSRecordsADraggedRegionUntilStopAndPutsTheMovieOnTheDeskt
     EXPECT_TRUE(waitUntil([&] { return temporaryTakes().isEmpty(); })) << "the temporary take stayed";
     for (const QByteArray line : {"[record] selection shown", "[record] config region=", "[record] stop requested",
                                   "[record] stopped status=2", "capture.record ended: completed"})
-        EXPECT_TRUE(waitForLogLine(line)) << line.constData();
+        EXPECT_TRUE(AppProcess::waitForLogLine(line)) << line.constData();
     EXPECT_FALSE(m_display.isViewable(controlBar));
 
     const test::Movie decoded = test::readMovie(movie);
@@ -1038,13 +994,13 @@ TEST_F(TavrixAppX11, AClickedWindowIsRecordedAsThatWindow)
     FocusedTestWindow front;
     unsigned long controlBar = 0;
     ASSERT_NO_FATAL_FAILURE(startRecordingTake(front, QRect(QPoint(960, 420), QSize(1, 1)), controlBar, "[record] started window"));
-    EXPECT_TRUE(applicationLog().contains("[record] config window=" + QByteArray::number(qulonglong(other.id()))))
+    EXPECT_TRUE(AppProcess::log().contains("[record] config window=" + QByteArray::number(qulonglong(other.id()))))
         << "another window was recorded";
     const std::optional<QPoint> stop = redButton(controlBar);
     ASSERT_TRUE(stop) << "no Stop button";
     m_display.clickAt(*stop);
     ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
-    EXPECT_TRUE(waitForLogLine("capture.record ended: completed"));
+    EXPECT_TRUE(AppProcess::waitForLogLine("capture.record ended: completed"));
 }
 
 TEST_F(TavrixAppX11, TheGateForARefusedMicrophoneComesAboveTheSelectionWhichThenComesBackWithItsEscape)
@@ -1077,7 +1033,7 @@ TEST_F(TavrixAppX11, TheGateForARefusedMicrophoneComesAboveTheSelectionWhichThen
     ASSERT_TRUE(waitUntil([&] {
         return (gate = shownWindowWhere([](unsigned long window) { return !isOverrideRedirect(window); })).has_value();
     })) << "no permission gate";
-    ASSERT_TRUE(waitForLogLine("[record] selection stepped aside for a permission window"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("[record] selection stepped aside for a permission window"));
     EXPECT_TRUE(waitUntil([&] { return stackPlace(*gate) > stackPlace(*overlay) && stackPlace(*gate) > stackPlace(*startBar); }))
         << "the gate is under the overlay or the start bar";
     EXPECT_TRUE(m_display.isViewable(*overlay)) << "the selection ended";
@@ -1086,7 +1042,7 @@ TEST_F(TavrixAppX11, TheGateForARefusedMicrophoneComesAboveTheSelectionWhichThen
     ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == gate; })) << "the gate never took the focus";
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*gate); })) << "Escape left the gate up";
-    ASSERT_TRUE(waitForLogLine("[record] selection back on top"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("[record] selection back on top"));
     EXPECT_TRUE(m_display.isViewable(*overlay));
     EXPECT_GT(stackPlace(*overlay), stackPlace(front.window())) << "the overlay stayed under the window in front";
     EXPECT_GT(stackPlace(*startBar), stackPlace(*overlay));
@@ -1094,7 +1050,7 @@ TEST_F(TavrixAppX11, TheGateForARefusedMicrophoneComesAboveTheSelectionWhichThen
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !windowCovering(screen) && !m_display.isViewable(*startBar); }))
         << "Escape did not end the selection";
-    EXPECT_TRUE(waitForLogLine("capture.record ended: "));
+    EXPECT_TRUE(AppProcess::waitForLogLine("capture.record ended: "));
     EXPECT_TRUE(desktopMovies().isEmpty());
 }
 
@@ -1106,8 +1062,8 @@ TEST_F(TavrixAppX11, SigtermDuringATakeSavesItOnTheDesktopBeforeTheApplicationEn
     unsigned long controlBar = 0;
     ASSERT_NO_FATAL_FAILURE(startRecordingTake(front, QRect(320, 220, 301, 201), controlBar));
     QTest::qWait(1500);
-    EXPECT_EQ(terminate(m_first), 0);
-    EXPECT_TRUE(applicationLog().contains("[record] take saved on quit: tavrix_"));
+    EXPECT_EQ(AppProcess::terminate(m_first), 0);
+    EXPECT_TRUE(AppProcess::log().contains("[record] take saved on quit: tavrix_"));
     ASSERT_EQ(desktopMovies().size(), 1);
     EXPECT_GT(QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/" + desktopMovies().front()).size(), 0);
     EXPECT_TRUE(temporaryTakes().isEmpty());
@@ -1135,7 +1091,7 @@ TEST_F(TavrixAppX11, ADoubleClickCopiesTheRegionToTheClipboardAndTheDesktop)
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     const auto shots = [&] { return QDir(desktop).entryList({QStringLiteral("tavrix_*.png")}, QDir::Files); };
     ASSERT_TRUE(waitUntil([&] { return shots().size() == 1; })) << "no file on the Desktop";
-    ASSERT_TRUE(waitForLogLine("[capture] close"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("[capture] close"));
     const QString file = QDir(desktop).filePath(shots().first());
     const QImage expected = pixelsOf(still.copy(region.translated(-area.topLeft())));
     EXPECT_EQ(tavrix::test::modeOf(file), 0600u);
@@ -1249,7 +1205,7 @@ TEST_F(TavrixAppX11, CopySaveAndRecogniseAfterAnArrowCloseTheCaptureWithItsResul
             << "the overlay or the toolbar stayed up";
         ASSERT_EQ(m_first.state(), QProcess::Running) << "the application ended";
         if (c.index == 10) {
-            ASSERT_TRUE(waitForLogLine("[capture] ocr"));
+            ASSERT_TRUE(AppProcess::waitForLogLine("[capture] ocr"));
             EXPECT_TRUE(waitUntil([&] { return shownWindowWhere([](unsigned long) { return true; }).has_value(); }))
                 << "no recognised text panel";
         } else {
@@ -1288,7 +1244,7 @@ TEST_F(TavrixAppX11, ALongCaptureStitchesWhatTheWheelScrollsAndReopensItForACopy
     const std::optional<QPoint> done = restingAccentButton(m_display.geometry(*bar));
     ASSERT_TRUE(done) << "no Done button";
     m_display.clickAt(*done);
-    ASSERT_TRUE(waitForLogLine("[long] finish"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("[long] finish"));
 
     std::optional<unsigned long> editor;
     ASSERT_TRUE(waitUntil([&] {
@@ -1327,7 +1283,7 @@ TEST_F(TavrixAppX11, EscapeWhileScrollingCancelsTheLongCaptureWithoutAFileOrAToa
             outlineAndBar.push_back(window);
     front.takeKeyPresses();
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
-    ASSERT_TRUE(waitForLogLine("[long] cancel"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("[long] cancel"));
     ASSERT_TRUE(waitUntil([&] {
         return std::none_of(outlineAndBar.begin(), outlineAndBar.end(), [&](unsigned long window) { return m_display.isViewable(window); });
     })) << "the outline or the bar stayed up";
@@ -1411,7 +1367,7 @@ TEST_F(TavrixAppX11, TheClipboardHistoryKeepsCopiesButNotSecretsAndPutsAChosenOn
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "Return left the panel on screen";
     EXPECT_EQ(ClipboardOwner::read(), QByteArray("first"));
 
-    ASSERT_EQ(terminate(m_first), 0);
+    ASSERT_EQ(AppProcess::terminate(m_first), 0);
     const QString index = AppPaths::clipboardStoreFile();
     EXPECT_EQ(tavrix::test::modeOf(index), 0600u);
     QFile file(index);
@@ -1436,7 +1392,7 @@ TEST_F(TavrixAppX11, RightAltIOpensTheSystemMonitorAndEscapeGivesTheFocusBack)
     const QString rightAlt = QStringLiteral("#%1").arg(m_display.keycodeAt("RALT"));
     ASSERT_TRUE(pressUntilTaken(front, "AD08", rightAlt)) << "the application never took Right Alt+I";
     ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Right Alt+I showed no system monitor";
-    EXPECT_TRUE(waitForLogLine("[sysmon] panel show"));
+    EXPECT_TRUE(AppProcess::waitForLogLine("[sysmon] panel show"));
     QImage image;
     EXPECT_TRUE(waitUntil([&] {
         const auto window = shownWindow(panelSize);
@@ -1800,7 +1756,7 @@ TEST_F(TavrixAppX11, RightAltTOpensTheToolboxWhoseJSONEditorFormatsAndKeepsEscap
     FocusedTestWindow front;
     unsigned long window = 0;
     ASSERT_NO_FATAL_FAILURE(openToolbox(front, window));
-    EXPECT_TRUE(waitForLogLine("[devtools] panel show"));
+    EXPECT_TRUE(AppProcess::waitForLogLine("[devtools] panel show"));
 
     const QRect frame = m_display.geometry(window);
     m_display.clickAt(frame.center());
@@ -1897,8 +1853,8 @@ TEST_F(TavrixAppWeatherX11, RightAltWShowsTheWeatherPagesAndEscapeGivesTheFocusB
     Snapshot::keep(settledImage(panel), QStringLiteral("x11-weather-location-refused"));
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Right", "up:Right"}));
-    EXPECT_TRUE(waitForLogLine("[weather] GET 127.0.0.1")) << "the saved place's request never left";
-    EXPECT_TRUE(waitForLogLine("[weather] fetch failed: URLError 6")) << "the untrusted host was not refused";
+    EXPECT_TRUE(AppProcess::waitForLogLine("[weather] GET 127.0.0.1")) << "the saved place's request never left";
+    EXPECT_TRUE(AppProcess::waitForLogLine("[weather] fetch failed: URLError 6")) << "the untrusted host was not refused";
     EXPECT_EQ(m_weatherHost.requestCount(), 0) << "nothing may be asked of a host whose certificate is not trusted";
     Snapshot::keep(settledImage(panel), QStringLiteral("x11-weather-failure"));
 
@@ -1983,7 +1939,7 @@ TEST_F(TavrixAppX11, TheScratchpadTheDropShelfAndGoToFolderOpenByTheirChords)
     EXPECT_TRUE(waitUntil([&] { return fileManager.calls.contains(QStringLiteral("folders ") + uri); })) << fileManager.calls.join('\n').toStdString();
     EXPECT_TRUE(waitUntil([&] { return !shownWindow(goToFolder); })) << "the panel stayed after opening";
 
-    ASSERT_EQ(terminate(m_first), 0);
+    ASSERT_EQ(AppProcess::terminate(m_first), 0);
     const QJsonObject preferences =
         QJsonDocument::fromJson(fileContents(TestHome::path() + QStringLiteral("/.config/Tavrix/preferences.json"))).object();
     EXPECT_EQ(preferences.value("goToFolderRecents").toObject().value("value").toArray(), QJsonArray{target});
@@ -2092,7 +2048,7 @@ TEST_F(TavrixAppX11, RecognisedSpanishIsTranslatedIntoTheEnglishPickedInThePicke
     m_display.clickAt(QPoint(bar.x() + 8 + 40 * 10 + 5 + 18, bar.y() + 8 + 16));
 
     // Recognition in the default languages takes a while under the sanitizers.
-    ASSERT_TRUE(waitForLogLine("[lifecycle] translate.ocr ended: completed")) << "the recognition never ended";
+    ASSERT_TRUE(AppProcess::waitForLogLine("[lifecycle] translate.ocr ended: completed")) << "the recognition never ended";
     const QSize panelSize = ScaledPanelChrome::windowSize(TranslatePanelController::baseSize, 1.0, false);
     ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Recognise opened no translation panel";
     const unsigned long panel = *shownWindow(panelSize);

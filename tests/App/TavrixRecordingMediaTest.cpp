@@ -1,6 +1,7 @@
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Media/MovieProbe.h"
 #include "tests/Media/RecordingFixtures.h"
+#include "tests/Support/AppProcess.h"
 #include "tests/Support/FileMode.h"
 #include "tests/Support/FocusedTestWindow.h"
 #include "tests/Support/PaintedWindow.h"
@@ -27,12 +28,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
 
 using namespace tavrix;
+using tavrix::test::AppProcess;
 using tavrix::test::FocusedTestWindow;
 using tavrix::test::PaintedWindow;
 using tavrix::test::TestHome;
@@ -99,65 +100,32 @@ protected:
         ASSERT_TRUE(m_runtime.isValid());
         ASSERT_TRUE(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         platform::Preferences(platform::Preferences::defaultPath()).set(QStringLiteral("recordCountdownSecs"), qint64(0));
-        m_app.setProgram(QStringLiteral(TAVRIX_EXECUTABLE));
-        m_app.setProcessEnvironment(environment());
-        m_app.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_app.start();
-        ASSERT_TRUE(m_app.waitForStarted(patienceMs)) << m_app.errorString().toStdString();
+        AppProcess::start(m_app, QStringLiteral(TAVRIX_EXECUTABLE), environment());
     }
 
     void TearDown() override
     {
         if (HasFailure())
-            std::fprintf(stderr, "The application's log:\n%s\n", applicationLog().constData());
+            AppProcess::printLog();
         if (m_app.state() != QProcess::NotRunning) {
-            EXPECT_EQ(terminate(), 0) << "the application ends cleanly on SIGTERM";
+            EXPECT_EQ(AppProcess::terminate(m_app), 0) << "the application ends cleanly on SIGTERM";
         }
     }
 
     QProcessEnvironment environment() const
     {
-        const QString home = TestHome::path();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home);
-        environment.insert("XDG_CONFIG_HOME", home + "/.config");
-        environment.insert("XDG_DATA_HOME", home + "/.local/share");
-        environment.insert("XDG_CACHE_HOME", home + "/.cache");
-        environment.insert("XDG_STATE_HOME", home + "/.local/state");
-        environment.insert("XDG_RUNTIME_DIR", m_runtime.path());
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
-        environment.insert("QT_QPA_PLATFORM", "xcb");
+        QProcessEnvironment environment = AppProcess::sessionEnvironment(m_runtime.path(), m_bus.address());
         // The sound server lives in the launcher's runtime folder, not in the application's.
         environment.insert("PULSE_SERVER", "unix:" + qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/native");
         return environment;
     }
 
-    std::optional<int> terminate()
-    {
-        m_app.terminate();
-        if (!QTest::qWaitFor([&] { return m_app.state() == QProcess::NotRunning; }, patienceMs)) {
-            m_app.kill();
-            m_app.waitForFinished(patienceMs);
-            return std::nullopt;
-        }
-        return m_app.exitStatus() == QProcess::NormalExit ? std::optional(m_app.exitCode()) : std::nullopt;
-    }
-
-    static QByteArray applicationLog()
-    {
-        QFile file(TestHome::dataFolder() + QStringLiteral("/logs/tavrix.log"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    static bool waitForLogLine(const QByteArray &text)
-    {
-        return QTest::qWaitFor([&] { return applicationLog().contains(text); }, patienceMs);
-    }
     static bool waitUntil(const std::function<bool()> &done) { return QTest::qWaitFor(done, patienceMs); }
 
     // When the application logged its first line holding `text`, in seconds since the epoch.
     static double loggedAt(const QByteArray &text)
     {
-        const QByteArray log = applicationLog();
+        const QByteArray log = AppProcess::log();
         const qsizetype at = log.indexOf(text);
         if (at < 0)
             return NAN;
@@ -225,7 +193,7 @@ protected:
     // Alt+S until the overlay is up.
     void freeze(FocusedTestWindow &front)
     {
-        ASSERT_TRUE(waitForLogLine("[hotkey] event tap installed"));
+        ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
         m_display.movePointer(QPoint(1000, 700));
         const QString s = QStringLiteral("#%1").arg(m_display.keycodeAt("AC02"));
         bool taken = false;
@@ -266,7 +234,7 @@ protected:
         const std::optional<QRect> button = restingBox(QRect(startBar.right() - 160, startBar.y(), 160, startBar.height()), accent);
         ASSERT_TRUE(button) << "no Start button";
         m_display.clickAt(button->center());
-        ASSERT_TRUE(waitForLogLine(started)) << "the take did not start";
+        ASSERT_TRUE(AppProcess::waitForLogLine(started)) << "the take did not start";
     }
 
     // Stop's box on the control bar, found by its red fill.
@@ -327,10 +295,10 @@ TEST_F(TavrixRecordingMedia, ARegionIsRecordedWithTheSystemToneAndThePauseLeftOu
     const QPoint pause(stop->left() - 12 - 10, stop->center().y());
     QTest::qWait(int(2000 - sinceStart.elapsed()));
     m_display.clickAt(pause);
-    ASSERT_TRUE(waitForLogLine("[record] pause\n"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("[record] pause\n"));
     QTest::qWait(1000);
     m_display.clickAt(pause);
-    ASSERT_TRUE(waitForLogLine("[record] resume\n"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("[record] resume\n"));
     QTest::qWait(1000);
     m_display.clickAt(stop->center());
 
@@ -338,7 +306,7 @@ TEST_F(TavrixRecordingMedia, ARegionIsRecordedWithTheSystemToneAndThePauseLeftOu
     EXPECT_TRUE(waitUntil([&] { return temporaryTakes().isEmpty(); })) << "the temporary take stayed";
     for (const QByteArray line : {"[record] selection shown", "[record] config region=", "[record] stopped status=2",
                                   "capture.record ended: completed"})
-        EXPECT_TRUE(waitForLogLine(line)) << line.constData();
+        EXPECT_TRUE(AppProcess::waitForLogLine(line)) << line.constData();
     EXPECT_EQ(test::modeOf(theMovie()), 0600u);
 
     const test::Movie movie = test::readMovie(theMovie());
@@ -387,7 +355,7 @@ TEST_F(TavrixRecordingMedia, AClickedWindowIsRecordedAtItsEvenSizeAndNothingStay
     ASSERT_TRUE(stop) << "no Stop button";
     m_display.clickAt(stop->center());
     ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
-    ASSERT_TRUE(waitForLogLine("capture.record ended: completed"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("capture.record ended: completed"));
 
     const test::Movie movie = test::readMovie(theMovie());
     ASSERT_TRUE(movie.opened);
@@ -422,8 +390,8 @@ TEST_F(TavrixRecordingMedia, SigtermDuringATakeLeavesAMovieThatPlaysToItsEnd)
     ASSERT_NO_FATAL_FAILURE(select(QRect(320, 220, 301, 201), startBar));
     ASSERT_NO_FATAL_FAILURE(start(startBar, "[record] started region"));
     QTest::qWait(2000);
-    EXPECT_EQ(terminate(), 0);
-    EXPECT_TRUE(applicationLog().contains("[record] take saved on quit: tavrix_"));
+    EXPECT_EQ(AppProcess::terminate(m_app), 0);
+    EXPECT_TRUE(AppProcess::log().contains("[record] take saved on quit: tavrix_"));
     ASSERT_EQ(desktopMovies().size(), 1);
     EXPECT_TRUE(temporaryTakes().isEmpty());
     const test::Movie movie = test::readMovie(theMovie());

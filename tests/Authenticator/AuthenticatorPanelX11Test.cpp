@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace tavrix;
+using tavrix::test::AppProcess;
 using tavrix::test::ClipboardOwner;
 using tavrix::test::FakePolkitAuthority;
 using tavrix::test::FocusedTestWindow;
@@ -128,8 +129,8 @@ TEST_F(AuthenticatorPanelX11, AltQShowsTheCodesAndAClickCopiesOneConcealed)
     ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(false)));
     ASSERT_NO_FATAL_FAILURE(start());
     FocusedTestWindow front;
-    ASSERT_TRUE(waitForLogLine("[hotkey] event tap installed"));
-    ASSERT_TRUE(waitForLogLine("vault load ok: 3 live / 3 total accounts"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("vault load ok: 3 live / 3 total accounts"));
     m_display.movePointer(QPoint(700, 450));
     ASSERT_TRUE(pressAltQ(front)) << "the application never took Alt+Q";
     const std::optional<unsigned long> window = restingPanel();
@@ -181,8 +182,8 @@ TEST_F(AuthenticatorPanelX11, TheLockAsksPolkitOnceKeepsItsGraceAndANoAgentAnswe
     ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(true)));
     ASSERT_NO_FATAL_FAILURE(start());
     FocusedTestWindow front;
-    ASSERT_TRUE(waitForLogLine("[hotkey] event tap installed"));
-    ASSERT_TRUE(waitForLogLine("vault load ok: 3 live / 3 total accounts"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("vault load ok: 3 live / 3 total accounts"));
     ASSERT_TRUE(pressAltQ(front));
     const std::optional<unsigned long> window = restingPanel();
     ASSERT_TRUE(window);
@@ -194,7 +195,7 @@ TEST_F(AuthenticatorPanelX11, TheLockAsksPolkitOnceKeepsItsGraceAndANoAgentAnswe
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return interactive() == 1; }, patienceMs)) << "the locked screen asks once";
     EXPECT_EQ(polkit.checks.back().subjectKind, "system-bus-name");
-    EXPECT_TRUE(waitForLogLine("[auth] panel show"));
+    EXPECT_TRUE(AppProcess::waitForLogLine("[auth] panel show"));
     QTest::qWait(1000);
     EXPECT_EQ(interactive(), 1) << "no second prompt on its own";
     const auto noticePixels = [&] {
@@ -237,25 +238,25 @@ TEST_F(AuthenticatorPanelX11, AFailingRefreshLeavesTheCodesAndTheFileAsTheyWere)
     const QJsonArray seeded = dump().value("accounts").toArray();
     ASSERT_NO_FATAL_FAILURE(start());
     FocusedTestWindow front;
-    ASSERT_TRUE(waitForLogLine("[hotkey] event tap installed"));
-    ASSERT_TRUE(waitForLogLine("vault load ok: 3 live / 3 total accounts"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("vault load ok: 3 live / 3 total accounts"));
     ASSERT_TRUE(pressAltQ(front)) << "the application never took Alt+Q";
     std::optional<unsigned long> window = restingPanel();
     ASSERT_TRUE(window) << "Alt+Q showed no panel";
     // A show while the account is still being read finds nobody signed in and refreshes
     // nothing; the next show does.
-    if (!waitForLogLine("refresh failed: ")) {
+    if (!AppProcess::waitForLogLine("refresh failed: ")) {
         ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs));
         ASSERT_TRUE(pressAltQ(front));
         window = restingPanel();
         ASSERT_TRUE(window);
     }
-    ASSERT_TRUE(waitForLogLine("refresh failed: ")) << "the service at a closed port cannot be reached";
-    EXPECT_TRUE(applicationLog().contains(QString::fromUtf8(" \u2014 liveAccounts=3").toUtf8()));
+    ASSERT_TRUE(AppProcess::waitForLogLine("refresh failed: ")) << "the service at a closed port cannot be reached";
+    EXPECT_TRUE(AppProcess::log().contains(QString::fromUtf8(" \u2014 liveAccounts=3").toUtf8()));
     Snapshot::keep(m_display.image(*window), "auth-panel-refresh-failed");
     EXPECT_TRUE(m_display.isViewable(*window)) << "the codes stay up";
-    const QByteArray log = applicationLog();
+    const QByteArray log = AppProcess::log();
     EXPECT_FALSE(log.contains(alphaSecret.toLatin1())) << "no secret in the log";
     EXPECT_FALSE(log.contains(gammaSecret.toLatin1()));
     EXPECT_EQ(dump().value("accounts").toArray(), seeded) << "the vault file's accounts are unchanged";

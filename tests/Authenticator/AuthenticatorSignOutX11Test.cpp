@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace tavrix;
+using tavrix::test::AppProcess;
 using tavrix::test::patienceMs;
 using tavrix::test::TestHome;
 
@@ -83,7 +84,7 @@ protected:
         ASSERT_FALSE(vaultFile().isEmpty());
         ASSERT_EQ(vaultKeyCopies(), 2);
         ASSERT_NO_FATAL_FAILURE(start());
-        ASSERT_TRUE(waitForLogLine("vault load ok: 3 live / 3 total accounts"));
+        ASSERT_TRUE(AppProcess::waitForLogLine("vault load ok: 3 live / 3 total accounts"));
         const QRect button = signOutButtonInSettings();
         ASSERT_FALSE(button.isEmpty()) << "the signed-in page has no sign-out button";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !m_watcher.registeredItems().isEmpty(); }, patienceMs)) << "no tray item";
@@ -119,7 +120,7 @@ TEST_F(AuthenticatorSignOutX11, UnsyncedChangesAreWarnedOfAndTheVaultAndItsKeySt
     m_display.clickAt(m_display.geometry(*alert).bottomRight() - fromCorner);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*alert); }, patienceMs));
     // The sign-out ends on the service, which nobody serves here.
-    ASSERT_TRUE(waitForLogLine("sign-out could not reach the server"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("sign-out could not reach the server"));
     EXPECT_EQ(test::vaultFileBytes(file), before) << "the file is kept unchanged";
     EXPECT_EQ(vaultKeyCopies(), 2) << "its key is still in the keyring";
     EXPECT_EQ(dump().value("accounts").toArray().size(), 3) << "the key still opens it";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/Support/AppProcess.h"
 #include "tests/Support/DevelopmentLayout.h"
 #include "tests/Support/FakeStatusNotifierWatcher.h"
 #include "tests/Support/Patience.h"
@@ -19,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 
 namespace tavrix::test {
@@ -45,29 +45,14 @@ protected:
     void TearDown() override
     {
         if (HasFailure())
-            std::fprintf(stderr, "The application's log:\n%s\n", applicationLog().constData());
-        if (m_app.state() != QProcess::NotRunning) {
-            m_app.terminate();
-            if (!m_app.waitForFinished(patienceMs)) {
-                m_app.kill();
-                m_app.waitForFinished(patienceMs);
-            }
-        }
+            AppProcess::printLog();
+        AppProcess::terminate(m_app);
     }
 
     QProcessEnvironment environment() const
     {
-        const QString home = TestHome::path();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home);
-        environment.insert("XDG_CONFIG_HOME", home + "/.config");
-        environment.insert("XDG_DATA_HOME", home + "/.local/share");
-        environment.insert("XDG_CACHE_HOME", home + "/.cache");
-        environment.insert("XDG_STATE_HOME", home + "/.local/state");
-        environment.insert("XDG_RUNTIME_DIR", m_runtime.path());
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
+        QProcessEnvironment environment = AppProcess::sessionEnvironment(m_runtime.path(), m_bus.address());
         environment.insert("DBUS_SYSTEM_BUS_ADDRESS", m_systemBus.address());
-        environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("TAVRIX_API_BASE", origin);
         return environment;
     }
@@ -114,21 +99,7 @@ protected:
 
     void start()
     {
-        m_app.setProgram(m_install.path() + "/bin/tavrix");
-        m_app.setProcessEnvironment(environment());
-        m_app.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_app.start();
-        ASSERT_TRUE(m_app.waitForStarted(patienceMs)) << m_app.errorString().toStdString();
-    }
-
-    static QByteArray applicationLog()
-    {
-        QFile file(TestHome::dataFolder() + QStringLiteral("/logs/tavrix.log"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    static bool waitForLogLine(const QByteArray &text)
-    {
-        return QTest::qWaitFor([&] { return applicationLog().contains(text); }, patienceMs);
+        AppProcess::start(m_app, m_install.path() + "/bin/tavrix", environment());
     }
 
     // A viewable window of the application of `size`.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <optional>
+
+namespace tavrix::test {
+
+// The built application as a process of the test's private session, and the log it writes there.
+class AppProcess {
+public:
+    // What a process of the test's session sees: the test's HOME and XDG folders, `runtime` as
+    // its runtime folder, the private bus at `busAddress`, and X11.
+    static QProcessEnvironment sessionEnvironment(const QString &runtime, const QString &busAddress);
+    // Starts `program` without arguments, its output on the test's own.
+    static void start(QProcess &process, const QString &program, const QProcessEnvironment &environment);
+    // The exit code after SIGTERM; nothing when the process was not running, had to be killed or crashed.
+    static std::optional<int> terminate(QProcess &process);
+
+    static QByteArray log();
+    static bool waitForLogLine(const QByteArray &text);
+    static void printLog();
+};
+
+} // namespace tavrix::test
