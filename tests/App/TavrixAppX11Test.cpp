@@ -462,11 +462,7 @@ protected:
         m_display.movePointer(QPoint(1000, 700));
         ASSERT_TRUE(pressUntilTaken(front, "AC01")) << "the application never took Alt+A";
         ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "no overlay over the screen";
-        m_display.movePointer(region.topLeft());
-        m_display.press();
-        m_display.movePointer(region.center());
-        m_display.movePointer(region.topLeft() + QPoint(region.width(), region.height()));
-        m_display.release();
+        m_display.dragOut(region);
         std::optional<unsigned long> toolbar;
         ASSERT_TRUE(waitUntil([&] {
             return (toolbar = shownWindowWhere([&](unsigned long window) { return m_display.geometry(window) != screen; }))
@@ -534,11 +530,7 @@ protected:
             m_display.movePointer(region.topLeft());
             m_display.clickAt(region.topLeft());
         } else {
-            m_display.movePointer(region.topLeft());
-            m_display.press();
-            m_display.movePointer(region.center());
-            m_display.movePointer(region.topLeft() + QPoint(region.width(), region.height()));
-            m_display.release();
+            m_display.dragOut(region);
         }
         std::optional<unsigned long> startBar;
         ASSERT_NO_FATAL_FAILURE(waitForStartBar(startBar));
@@ -1078,11 +1070,7 @@ TEST_F(TavrixAppX11, ADoubleClickCopiesTheRegionToTheClipboardAndTheDesktop)
     PaintedWindow picture(area.topLeft(), still);
     ASSERT_NO_FATAL_FAILURE(freezeWithAltA(front, picture, area, QPoint(700, 600), screen));
     const QRect region(250, 210, 120, 80); // across the red half and the checker
-    m_display.movePointer(region.topLeft());
-    m_display.press();
-    m_display.movePointer(region.center());
-    m_display.movePointer(region.topLeft() + QPoint(region.width(), region.height()));
-    m_display.release();
+    m_display.dragOut(region);
     ASSERT_TRUE(waitUntil([&] { return qRed(PaintedWindow::rootPixels(m_display.get(), area).pixel(10, 10)) == 140; }))
         << "no region";
     m_display.movePointer(region.center());

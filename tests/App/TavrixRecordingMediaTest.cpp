@@ -213,11 +213,7 @@ protected:
             m_display.movePointer(region.topLeft());
             m_display.clickAt(region.topLeft());
         } else {
-            m_display.movePointer(region.topLeft());
-            m_display.press();
-            m_display.movePointer(region.center());
-            m_display.movePointer(region.topLeft() + QPoint(region.width(), region.height()));
-            m_display.release();
+            m_display.dragOut(region);
         }
         std::optional<unsigned long> window;
         ASSERT_TRUE(waitUntil([&] {

@@ -214,6 +214,15 @@ void XDisplay::clickAt(const QPoint &position, unsigned int button) const
     click(button);
 }
 
+void XDisplay::dragOut(const QRect &region) const
+{
+    movePointer(region.topLeft());
+    press();
+    movePointer(region.center());
+    movePointer(region.topLeft() + QPoint(region.width(), region.height()));
+    release();
+}
+
 bool XDisplay::doubleClick(unsigned int button) const
 {
     click(button);

@@ -54,6 +54,9 @@ public:
     void release(unsigned int button = 1) const;
     void click(unsigned int button = 1) const;
     void clickAt(const QPoint &position, unsigned int button = 1) const;
+    // A drag that selects `region`: pressed at its corner, through its centre, released at
+    // the far corner.
+    void dragOut(const QRect &region) const;
     // Two clicks, the second only once the first has been delivered: a window manager that
     // sees clicks on its windows first (openbox's click to focus) holds the pointer until it
     // passes the click on, and a second click that comes in the meantime is lost.
