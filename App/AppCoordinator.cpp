@@ -306,10 +306,14 @@ void AppCoordinator::wireAuthenticator()
     });
     connect(account, &AccountStore::userChanged, authenticator, followUser);
     connect(account, &AccountStore::signOutEvents, authenticator, [authenticator](AccountStore::SignOutReason reason) {
-        if (reason == AccountStore::SignOutReason::sessionExpired || authenticator->hasUnsynced())
+        if (reason == AccountStore::SignOutReason::sessionExpired) {
             authenticator->resetSession();
-        else
+        } else if (authenticator->hasUnsynced()) {
+            Log::event(QStringLiteral("auth"), QStringLiteral("sign-out with unsynced vault \u2014 encrypted cache retained"));
+            authenticator->resetSession();
+        } else {
             authenticator->clearLocalCache();
+        }
     });
     followUser();
 }

@@ -7,11 +7,13 @@
 #include "DAVev/Launcher/PanelController.h"
 #include "DAVev/Net/AccountStore.h"
 #include "DAVev/Net/CorvathV3Configuration.h"
+#include "DAVev/Net/KeychainCorvathV3SessionStore.h"
 #include "DAVev/Panel/PanelPlainButton.h"
 #include "DAVev/Settings/AccountSettingsView.h"
 #include "Platform/Net/HttpClient.h"
 #include "tests/App/CoordinatorHarness.h"
 #include "tests/Support/FakeCorvathService.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/LoopbackHttpsServer.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/WaitForTask.h"
@@ -162,9 +164,11 @@ TEST(AccountCoordinator, TheVaultFollowsTheSignedInUser)
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_TRUE(vault.isLocked()) << "resigning active locks";
 
+    test::LogCapture log;
     test::waitFor(f.account().logout(AccountStore::SignOutReason::userInitiated));
     EXPECT_TRUE(vault.snapshot().isPristine());
     EXPECT_EQ(fileBytes(), sealed) << "unsynced changes stay for the next sign-in";
+    EXPECT_TRUE(log.events().contains(QString::fromUtf8("auth: sign-out with unsynced vault \u2014 encrypted cache retained")));
     EXPECT_TRUE(keyStored());
 
     test::waitFor(f.account().login(f.service.email, f.service.password));
@@ -205,6 +209,50 @@ TEST(AccountCoordinator, TheVaultSyncsEndToEndThroughTheRealEngine)
     EXPECT_TRUE(vault.snapshot().isPristine());
     EXPECT_EQ(vault.cloudEncryptionState().kind, AuthenticatorStore::CloudEncryptionState::Kind::checking);
     EXPECT_EQ(f.service.vaultOf("u-1").revision, 2);
+}
+
+TEST(AccountCoordinator, ARejectedRefreshTokenSignsOutAndKeepsTheVaultFileAndItsKey)
+{
+    AccountCoordinators f;
+    f.start();
+    AuthenticatorStore &vault = f.coordinator->authenticator();
+    test::waitFor(f.account().login(f.service.email, f.service.password));
+    ASSERT_TRUE(f.settle([&] { return f.account().isLoggedIn() && !f.account().isRefreshing(); }));
+    test::waitFor(vault.refresh());
+    ASSERT_TRUE(test::waitFor(vault.confirmV3RecoveryBackup()));
+    const auto keyring = [&](const QString &account) {
+        return f.harness.keychain.item(platform::Keychain::Place::dataProtection, account)
+            .value_or(f.harness.keychain.item(platform::Keychain::Place::login, account).value_or(QByteArray()));
+    };
+    const QString materialAccount = KeychainCorvathV3SessionStore::vaultAccount("u-1", f.harness.environment.storageNamespace);
+    const QByteArray material = keyring(materialAccount);
+    ASSERT_FALSE(material.isEmpty());
+    std::optional<AccountStore::SignOutReason> signedOut;
+    QObject::connect(&f.account(), &AccountStore::signOutEvents, [&](AccountStore::SignOutReason reason) { signedOut = reason; });
+
+    f.service.expireAccessToken();
+    f.service.injectFault("/api/v3/auth/native/token",
+                          test::FakeCorvathService::problem(401, "INVALID_GRANT", "The refresh token is not valid."));
+    const OTPAccount otp{QUuid::createUuid(), QStringLiteral("GitHub"), QStringLiteral("octo"), OTPType::totp,
+                         QByteArray("12345678901234567890"), OTPAlgorithm::sha1, OTPDigits::six(), 30, 0};
+    EXPECT_FALSE(test::waitFor(vault.add(otp)));
+    EXPECT_EQ(vault.snapshot().liveAccounts().size(), 1);
+    EXPECT_TRUE(vault.hasUnsynced());
+    QFile file(vault.cache().filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray sealed = file.readAll();
+    file.close();
+
+    // The account learns of the ended session at its next refresh.
+    f.harness.scheduler.advance(AccountStore::refreshTTL);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(f.settle([&] { return !f.account().isLoggedIn() && !f.account().isRefreshing(); }));
+    EXPECT_EQ(signedOut, AccountStore::SignOutReason::sessionExpired);
+    EXPECT_TRUE(vault.snapshot().isPristine()) << "the store reset";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), sealed) << "the vault file stays";
+    EXPECT_TRUE(keyring("vdk").size() > 0) << "with the key of the file";
+    EXPECT_EQ(keyring(materialAccount), material) << "and the vault's keys";
 }
 
 TEST(AccountCoordinator, APanelShownBeforeTheSignInIsKnownRefreshesOnceItIs)

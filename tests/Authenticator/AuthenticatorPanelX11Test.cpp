@@ -236,22 +236,14 @@ TEST_F(AuthenticatorPanelX11, AFailingRefreshLeavesTheCodesAndTheFileAsTheyWere)
 {
     ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(false)));
     const QJsonArray seeded = dump().value("accounts").toArray();
+    EXPECT_FALSE(AppProcess::log().contains("vault load ok")) << "the seeding tool writes nothing into the application's log";
     ASSERT_NO_FATAL_FAILURE(start());
     FocusedTestWindow front;
     ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
     ASSERT_TRUE(AppProcess::waitForLogLine("vault load ok: 3 live / 3 total accounts"));
     ASSERT_TRUE(pressAltQ(front)) << "the application never took Alt+Q";
-    std::optional<unsigned long> window = restingPanel();
+    const std::optional<unsigned long> window = restingPanel();
     ASSERT_TRUE(window) << "Alt+Q showed no panel";
-    // A show while the account is still being read finds nobody signed in and refreshes
-    // nothing; the next show does.
-    if (!AppProcess::waitForLogLine("refresh failed: ")) {
-        ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs));
-        ASSERT_TRUE(pressAltQ(front));
-        window = restingPanel();
-        ASSERT_TRUE(window);
-    }
     ASSERT_TRUE(AppProcess::waitForLogLine("refresh failed: ")) << "the service at a closed port cannot be reached";
     EXPECT_TRUE(AppProcess::log().contains(QString::fromUtf8(" \u2014 liveAccounts=3").toUtf8()));
     Snapshot::keep(m_display.image(*window), "auth-panel-refresh-failed");
@@ -260,4 +252,5 @@ TEST_F(AuthenticatorPanelX11, AFailingRefreshLeavesTheCodesAndTheFileAsTheyWere)
     EXPECT_FALSE(log.contains(alphaSecret.toLatin1())) << "no secret in the log";
     EXPECT_FALSE(log.contains(gammaSecret.toLatin1()));
     EXPECT_EQ(dump().value("accounts").toArray(), seeded) << "the vault file's accounts are unchanged";
+    EXPECT_EQ(AppProcess::log().count("vault load ok"), 2) << "one load for the signed-in user, one for the show";
 }

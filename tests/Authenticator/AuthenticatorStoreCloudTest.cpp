@@ -585,3 +585,86 @@ TEST(AuthenticatorStoreCloud, AResetDuringTheFirstUploadFreesTheBusyFlagAndDrops
     EXPECT_FALSE(f.store.isCloudEncryptionBusy());
     EXPECT_EQ(f.store.cloudEncryptionState().kind, StateKind::ready);
 }
+
+TEST(AuthenticatorStoreCloud, TheConflictPathPublishesTheMergeAndASecondConflictKeepsIt)
+{
+    ScriptedFixture f;
+    reach(f, Start::ready);
+    const std::exception_ptr conflict = syncFailure(AuthenticatorV3SyncError::Case::conflict);
+    f.engine.hold = true;
+    auto edit = f.store.add(vaultOtp("local"));
+    f.engine.failNext["push"] = conflict;
+    f.engine.release(0);
+    f.engine.remote = serverVault(9, {"server"});
+    f.engine.release(0);
+    ASSERT_EQ(f.engine.calls, (QStringList{"push base=7 u-1", "fetch u-1", "push base=9 u-1"}));
+    EXPECT_EQ(f.liveNames(), (QStringList{"local", "server"})) << "the merge is published before its push";
+    EXPECT_EQ(f.engine.pushed.back(), f.store.snapshot());
+
+    f.engine.failNext["push"] = conflict;
+    f.engine.release(0);
+    EXPECT_FALSE(test::waitFor(std::move(edit)));
+    EXPECT_EQ(f.engine.calls.size(), 3) << "no third push";
+    EXPECT_EQ(f.liveNames(), (QStringList{"local", "server"})) << "the merge stays in memory";
+    EXPECT_TRUE(f.store.hasUnsynced());
+    EXPECT_EQ(f.store.mutatingCount(), 0);
+}
+
+TEST(AuthenticatorStoreCloud, CountsAndManualSyncsGoByLiveRecords)
+{
+    ScriptedFixture f;
+    reach(f, Start::ready);
+    const QByteArray shared("shared-counter-secret");
+    OTPAccount localCounter = vaultOtp("h-local", QStringLiteral("Bank"), shared);
+    localCounter.type = OTPType::hotp;
+    localCounter.counter = 3;
+    ASSERT_TRUE(test::waitFor(f.store.add(QList<OTPAccount>{vaultOtp("a"), vaultOtp("b"), localCounter})));
+    ASSERT_TRUE(test::waitFor(f.store.deleteAccount(vaultOtp("b").id)));
+
+    VaultSyncSnapshot server;
+    VaultAccount serverCounter = vaultRecord("h-server", QStringLiteral("Bank"));
+    serverCounter.otp.secret = shared;
+    serverCounter.otp.type = OTPType::hotp;
+    serverCounter.otp.counter = 8;
+    VaultAccount tombstone = vaultRecord("t");
+    tombstone.isDeleted = true;
+    server.accounts = {vaultRecord("b"), vaultRecord("s"), tombstone, serverCounter};
+    f.engine.remote = {true, server, 9};
+    f.engine.calls.clear();
+
+    EXPECT_EQ(test::waitFor(f.store.localOnlyLiveCount()), 2) << "a and h-local";
+    EXPECT_EQ(test::waitFor(f.store.serverOnlyLiveCount()), 3) << "b, s and h-server; not the tombstone";
+    EXPECT_EQ(f.engine.calls, (QStringList{"fetch u-1", "fetch u-1"}));
+
+    test::waitFor(f.store.mergeWithCloud());
+    QStringList names;
+    for (const VaultAccount &account : f.store.snapshot().accounts) {
+        names << account.otp.accountName;
+        EXPECT_FALSE(account.isDeleted) << "tombstones are gone: " << account.otp.accountName.toStdString();
+        if (account.otp.secret == shared) {
+            EXPECT_EQ(account.otp.counter, 8u) << "the local copy with the higher counter";
+        }
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"a", "b", "h-local", "s"}));
+    EXPECT_EQ(f.engine.pushed.back(), f.store.snapshot());
+    EXPECT_FALSE(f.store.hasUnsynced());
+
+    f.engine.calls.clear();
+    test::waitFor(f.store.pullFromCloud());
+    EXPECT_EQ(f.engine.calls, QStringList{"fetch u-1"}) << "a pull writes nothing";
+    EXPECT_EQ(f.store.snapshot(), server);
+    EXPECT_EQ(f.store.baseUpdatedAt(), 9);
+    EXPECT_FALSE(f.store.hasUnsynced());
+}
+
+TEST(AuthenticatorStoreCloud, AManualPushBeforeTheBackupIsConfirmedSendsNothing)
+{
+    ScriptedFixture f;
+    ASSERT_TRUE(test::waitFor(f.store.add(vaultOtp("local"))));
+    reach(f, Start::needsBackup);
+    test::waitFor(f.store.pushToCloud());
+    EXPECT_EQ(f.engine.calls, (QStringList{"fetch u-1", "fetchLegacyVault u-1", "prepareEncryption live=1 u-1"}));
+    EXPECT_EQ(f.store.phase(), (StorePhase{StorePhase::Kind::failed, L10n::string("auth.v3.backup.required")}));
+    EXPECT_TRUE(f.store.hasUnsynced());
+}

@@ -53,12 +53,17 @@ struct AccountFixture {
     // A session the service honours, stored as a sign-in would have left it.
     CorvathNativeSessionV3 storeSession(qint64 accessExpiresAt = t0 + 3600, const QString &environmentID = {})
     {
+        return storeSessionIn(preferences, keychain, accessExpiresAt, environmentID);
+    }
+    // The same on another computer's preferences and keyring.
+    CorvathNativeSessionV3 storeSessionIn(platform::Preferences &where, platform::Keychain &keyring, qint64 accessExpiresAt = t0 + 3600,
+                                          const QString &environmentID = {})
+    {
         const CorvathNativeSessionV3 session{3,         "user",   service.accessToken, accessExpiresAt, service.refreshToken,
                                              t0 + 86400, "tavrix", "tavrix",
                                              environmentID.isEmpty() ? environment.storageNamespace : environmentID,
                                              {service.userId, service.email, QString("Stored Ann")}};
-        KeychainCorvathV3SessionStore direct(KeychainCorvathV3SessionStore::defaultService, environment.storageNamespace, preferences,
-                                             keychain);
+        KeychainCorvathV3SessionStore direct(KeychainCorvathV3SessionStore::defaultService, environment.storageNamespace, where, keyring);
         test::waitFor(direct.saveSession(session));
         return session;
     }

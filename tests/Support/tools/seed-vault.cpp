@@ -18,6 +18,7 @@
 #include "DAVev/Net/CorvathV3Configuration.h"
 #include "DAVev/Net/KeychainCorvathV3SessionStore.h"
 #include "Platform/Runtime/Preferences.h"
+#include "Platform/Runtime/ProcessInfo.h"
 #include "Platform/Runtime/QtScheduler.h"
 #include "Platform/Secrets/SecretServiceKeychain.h"
 
@@ -190,6 +191,9 @@ int keys(const CorvathV3Environment &environment)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // The stores' log lines would land in the application's log, where the tests wait for the
+    // application's own.
+    platform::ProcessInfo::markRunningUnderTests();
     const QStringList arguments = application.arguments();
     if (arguments.size() != 4)
         return fail("usage: tavrix-seed-vault seed <origin> <plan.json> | dump <origin> <user id> | keys <origin> -");
