@@ -6,11 +6,45 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
 
 namespace tavrix {
+
+namespace {
+
+constexpr char16_t submenuTriangle = 0x25B8;
+
+// The name with each submenu mark drawn as a small triangle in the mark's own room: the
+// panels' fonts have no glyph for it.
+void drawEntryName(QPainter &painter, const QRectF &area, const QString &name)
+{
+    const QFontMetricsF metrics(painter.font());
+    const double markWidth = metrics.horizontalAdvance(QChar(submenuTriangle));
+    const double side = metrics.xHeight() * 0.8;
+    double x = area.left();
+    const QStringList runs = name.split(QChar(submenuTriangle));
+    for (qsizetype index = 0; index < runs.size(); ++index) {
+        painter.drawText(QRectF(x, area.top(), area.right() - x, area.height()), Qt::AlignLeft | Qt::AlignVCenter, runs.at(index));
+        x += metrics.horizontalAdvance(runs.at(index));
+        if (index + 1 == runs.size())
+            break;
+        const QPointF centre(x + markWidth / 2, area.center().y());
+        const QPolygonF triangle{{centre.x() - side * 0.4, centre.y() - side / 2},
+                                 {centre.x() - side * 0.4, centre.y() + side / 2},
+                                 {centre.x() + side * 0.5, centre.y()}};
+        const QPen pen = painter.pen();
+        painter.setBrush(pen.color());
+        painter.setPen(Qt::NoPen);
+        painter.drawPolygon(triangle);
+        painter.setPen(pen);
+        x += markWidth;
+    }
+}
+
+} // namespace
 
 GroupCard::GroupCard(ShortcutGroup group, QWidget *parent) : QWidget(parent), m_group(std::move(group))
 {
@@ -94,8 +128,8 @@ void GroupCard::paintEvent(QPaintEvent *)
         const QRectF row(padding, rowTop(index), inner, rowHeight());
         painter.setFont(nameFont());
         painter.setPen(PanelInk::primary());
-        painter.drawText(QRectF(row.left(), row.top(), chips.at(index).left() - minimumGap - padding, row.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, shownName(index));
+        drawEntryName(painter, QRectF(row.left(), row.top(), chips.at(index).left() - minimumGap - padding, row.height()),
+                      shownName(index));
         painter.setPen(Qt::NoPen);
         painter.setBrush(PanelInk::white(0.1));
         painter.drawRoundedRect(chips.at(index), chipRadius, chipRadius);
