@@ -45,12 +45,21 @@ QVBoxLayout *cheatSheetCentredColumn(QWidget *page, int spacing)
     return column;
 }
 
-PanelLabel *cheatSheetCentredText(const QString &text, const QFont &font, const QColor &colour, int maximumWidth)
+// A layout gives a wrapped label one line unless told its height: the label keeps its width
+// and takes the height its text needs there.
+void showWrapped(QLabel &label, const QString &text)
 {
-    auto *label = new PanelLabel(text, font, colour);
+    label.setText(text);
+    label.setFixedHeight(label.heightForWidth(label.width()));
+}
+
+PanelLabel *cheatSheetCentredText(const QString &text, const QFont &font, const QColor &colour, int width)
+{
+    auto *label = new PanelLabel(QString(), font, colour);
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
-    label->setMaximumWidth(maximumWidth);
+    label->setFixedWidth(width);
+    showWrapped(*label, text);
     return label;
 }
 
@@ -195,14 +204,14 @@ void ShortcutCheatSheetView::showState()
     switch (m_model.state()) {
     case ShortcutCheatSheetModel::State::loading: m_pages->setCurrentWidget(m_loading); break;
     case ShortcutCheatSheetModel::State::needsPermission:
-        m_permissionBody->setText(L(m_model.busMissing() ? "shortcut.ax.missing" : "shortcut.ax.body"));
+        showWrapped(*m_permissionBody, L(m_model.busMissing() ? "shortcut.ax.missing" : "shortcut.ax.body"));
         m_permissionButton->setVisible(!m_model.busMissing());
         m_pages->setCurrentWidget(m_permission);
         break;
     case ShortcutCheatSheetModel::State::empty: {
         const QString name = m_model.appName().isEmpty() ? L("shortcut.none.app") : m_model.appName();
-        m_emptyMessage->setText(L("shortcut.none.body", name));
-        m_emptyHint->setText(L(m_model.noAnswer() ? "shortcut.none.noAnswer" : "shortcut.none.hint"));
+        showWrapped(*m_emptyMessage, L("shortcut.none.body", name));
+        showWrapped(*m_emptyHint, L(m_model.noAnswer() ? "shortcut.none.noAnswer" : "shortcut.none.hint"));
         m_pages->setCurrentWidget(m_empty);
         break;
     }

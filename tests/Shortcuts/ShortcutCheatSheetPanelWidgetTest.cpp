@@ -247,6 +247,8 @@ TEST_F(CheatSheetPanelTest, WithoutAnAccessibilityBusTheBodyNamesThePackageAndTh
     showSettled();
     EXPECT_EQ(view().page(), "needsPermission");
     EXPECT_EQ(view().permissionBody().text(), L("shortcut.ax.missing"));
+    EXPECT_EQ(view().permissionBody().height(), view().permissionBody().heightForWidth(view().permissionBody().width()));
+    EXPECT_GT(view().permissionBody().height(), 1.5 * view().permissionBody().fontMetrics().height());
     EXPECT_FALSE(view().permissionButton().isVisible());
 }
 
@@ -258,6 +260,9 @@ TEST_F(CheatSheetPanelTest, AnApplicationThatDidNotAnswerSaysSo)
     EXPECT_EQ(view().title(), L("shortcut.appTitle", QStringLiteral("Slow")));
     EXPECT_EQ(view().emptyMessage().text(), L("shortcut.none.body", QStringLiteral("Slow")));
     EXPECT_EQ(view().emptyHint().text(), L("shortcut.none.noAnswer"));
+    // Wrapped texts show every line they need.
+    for (QLabel *label : {&view().emptyMessage(), &view().emptyHint()})
+        EXPECT_EQ(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
 }
 
 TEST_F(CheatSheetPanelTest, NothingWakesAfterHide)
