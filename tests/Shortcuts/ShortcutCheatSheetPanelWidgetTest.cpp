@@ -1,4 +1,5 @@
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Panel/PanelGlow.h"
 #include "DAVev/Panel/PanelPrimaryButton.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "DAVev/Shortcuts/GroupCard.h"
@@ -250,6 +251,8 @@ TEST_F(CheatSheetPanelTest, WithoutAnAccessibilityBusTheBodyNamesThePackageAndTh
     EXPECT_EQ(view().permissionBody().height(), view().permissionBody().heightForWidth(view().permissionBody().width()));
     EXPECT_GT(view().permissionBody().height(), 1.5 * view().permissionBody().fontMetrics().height());
     EXPECT_FALSE(view().permissionButton().isVisible());
+    for (const PanelGlow *glow : view().findChildren<PanelGlow *>())
+        EXPECT_FALSE(glow->isVisibleTo(&view())) << "the hidden button's glow stays";
 }
 
 TEST_F(CheatSheetPanelTest, AnApplicationThatDidNotAnswerSaysSo)
