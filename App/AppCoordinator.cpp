@@ -56,6 +56,7 @@
 #include "DAVev/Screenshot/LongCaptureSession.h"
 #include "DAVev/Screenshot/Recording/DirectSaveTakeEditor.h"
 #include "DAVev/Screenshot/Recording/RecordSession.h"
+#include "DAVev/Shortcuts/ShortcutCheatSheetPanelController.h"
 #include "DAVev/System/SystemMonitorPanelController.h"
 #include "DAVev/Translate/TranslatePanelController.h"
 #include "DAVev/UI/ToastController.h"
@@ -93,6 +94,7 @@ const QString scratchpadName = QStringLiteral("scratchpad");
 const QString dropShelfName = QStringLiteral("dropShelf");
 const QString goToFolderName = QStringLiteral("goToFolder");
 const QString authenticatorName = QStringLiteral("authenticator");
+const QString shortcutsName = QStringLiteral("shortcuts");
 constexpr int clipboardLimit = 20;
 
 // A save under way when the app quits is let finish, within one keyring call's time-out.
@@ -205,6 +207,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     buildCalendar();
     buildWeather();
     buildAuthenticatorPanel();
+    buildShortcuts();
     runRightLayerMigrations();
     subscribeLayers();
 }
@@ -851,6 +854,22 @@ void AppCoordinator::buildAuthenticatorPanel()
         return PanelSwitchboard::of(*m_authenticatorPanel);
     });
     registerPanelToggle(FeatureID::authenticator, authenticatorName);
+}
+
+// Made at the first toggle; it reads the menus of the application that was in front.
+void AppCoordinator::buildShortcuts()
+{
+    m_switchboard.addLazy(shortcutsName, [this] {
+        m_shortcutsPanel = traced("shortcutsPanel", std::make_unique<ShortcutCheatSheetPanelController>(
+                                                        *m_theme, ShortcutCheatSheetPanelController::Services{
+                                                                      .host = {m_services.scheduler, m_services.screens,
+                                                                               &PanelInteractionLifecycle::rememberFrontmost},
+                                                                      .tree = m_services.accessibility,
+                                                                      .target = [] { return FrontmostAppTracker::shared().lastApp(); },
+                                                                  }));
+        return PanelSwitchboard::of(*m_shortcutsPanel);
+    });
+    registerPanelToggle(FeatureID::shortcuts, shortcutsName);
 }
 
 void AppCoordinator::runRightLayerMigrations()

@@ -52,6 +52,7 @@ class QuickDockPanelController;
 class DevToolsPanelController;
 class DevToolsFileChooser;
 class ScratchpadPanelController;
+class ShortcutCheatSheetPanelController;
 class SystemActions;
 class ThemeStore;
 class ToastController;
@@ -62,6 +63,7 @@ class WeatherSettings;
 class WindowManager;
 
 namespace platform {
+class AccessibleTree;
 class ActiveApplicationWatcher;
 class ApplicationActivation;
 class Bundle;
@@ -129,6 +131,8 @@ public:
         // The recorder's frames and files; their notices go to the "record" log.
         platform::CaptureStreamFactory &captureStreams;
         platform::MediaWriterFactory &mediaWriters;
+        // Other applications' menus, for the shortcut cheat sheet.
+        platform::AccessibleTree &accessibility;
         std::function<std::unique_ptr<UpdaterController>()> makeUpdater;
         // Ends the process; only the quit sequence calls it.
         std::function<void()> quit;
@@ -218,6 +222,8 @@ public:
     AuthenticatorStore &authenticator() const { return *m_authenticator; }
     // Nothing before the first "authenticator" toggle.
     AuthenticatorPanelController *authenticatorPanel() const { return m_authenticatorPanel.get(); }
+    // Nothing before the first toggle.
+    ShortcutCheatSheetPanelController *shortcutsPanel() const { return m_shortcutsPanel.get(); }
     CaptureSession *capture() const { return m_capture.get(); }
     LongCaptureSession *longCapture() const { return m_longCapture.get(); }
     RecordSession &record() const { return *m_record; }
@@ -240,6 +246,7 @@ private:
     void observeActivationAndWake();
     void wireAuthenticator();
     void buildAuthenticatorPanel();
+    void buildShortcuts();
     void buildCapture();
     void buildTranslate();
     void registerFeatures();
@@ -292,6 +299,7 @@ private:
     std::unique_ptr<AccountStore> m_account;
     std::unique_ptr<AuthenticatorStore> m_authenticator;
     std::unique_ptr<AuthenticatorPanelController> m_authenticatorPanel;
+    std::unique_ptr<ShortcutCheatSheetPanelController> m_shortcutsPanel;
     std::unique_ptr<PermissionService> m_permissions;
     std::unique_ptr<PermissionGatePanelController> m_permissionGate;
     std::unique_ptr<PermissionUI> m_permissionUI;

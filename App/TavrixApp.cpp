@@ -9,6 +9,7 @@
 #include "DAVev/Net/CorvathV3Configuration.h"
 #include "DAVev/Screenshot/CaptureSpace.h"
 #include "DAVev/Screenshot/ReticleCursor.h"
+#include "Platform/Accessibility/AccessibilityBus.h"
 #include "Platform/Application/QtApplicationActivation.h"
 #include "Platform/Application/X11ActiveApplicationWatcher.h"
 #include "Platform/Application/XdgAutostartLoginItem.h"
@@ -200,6 +201,7 @@ int TavrixApp::run(int argc, char *argv[])
     platform::Cld2LanguageDetector languageDetector;
     platform::ApertiumTranslator translator(scheduler);
     platform::LogindSystemWake wake(QDBusConnection::systemBus());
+    platform::AccessibilityBus accessibility(QDBusConnection::sessionBus());
     const auto recordNotice = [](const QString &line) { Log::event(QStringLiteral("record"), line); };
     platform::X11CaptureStreamFactory captureStreams(recordNotice);
     platform::FFmpegMediaWriterFactory mediaWriters(recordNotice);
@@ -233,6 +235,7 @@ int TavrixApp::run(int argc, char *argv[])
         .ownerAuthentication = ownerAuthentication,
         .captureStreams = captureStreams,
         .mediaWriters = mediaWriters,
+        .accessibility = accessibility,
         .makeUpdater = [&] { return makeUpdater(bundle, scheduler, http); },
         .quit = [] { QApplication::quit(); },
         .wake = &wake,

@@ -38,3 +38,6 @@ pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
 # Language detection: CLD2 ships no pkg-config file.
 find_library(CLD2_LIBRARY cld2 REQUIRED)
 find_path(CLD2_INCLUDE_DIR cld2/public/compact_lang_det.h REQUIRED)
+# The roles of the accessibility bus: at-spi2-core's constants header alone (the library's GLib
+# loop is not used; QtDBus talks to the bus).
+find_path(ATSPI_INCLUDE_DIR atspi/atspi-constants.h PATH_SUFFIXES at-spi-2.0 REQUIRED)

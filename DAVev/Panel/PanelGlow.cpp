@@ -66,6 +66,9 @@ bool PanelGlow::eventFilter(QObject *, QEvent *event)
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
+    // A control hidden or shown before its window is on screen gets only these.
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
         follow();
         break;
     case QEvent::ParentChange:

@@ -21,6 +21,8 @@
 #include "DAVev/Screenshot/LongCaptureBar.h"
 #include "DAVev/Screenshot/LongCaptureSession.h"
 #include "DAVev/Screenshot/Recording/RecordSession.h"
+#include "DAVev/Shortcuts/ShortcutCheatSheetModel.h"
+#include "DAVev/Shortcuts/ShortcutCheatSheetPanelController.h"
 #include "DAVev/Translate/TranslatePanelController.h"
 #include "DAVev/Translate/TranslatePanelView.h"
 #include "DAVev/UI/ToastController.h"
@@ -28,6 +30,7 @@
 #include "DAVev/Weather/WeatherPanelController.h"
 #include "tests/App/CoordinatorHarness.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/MenuShapes.h"
 #include "tests/Support/QtPrinters.h"
 
 #include <QDialog>
@@ -81,6 +84,8 @@ protected:
             visible << "toolbox";
         if (coordinator->weatherPanel() && coordinator->weatherPanel()->isVisible())
             visible << "weather";
+        if (coordinator->shortcutsPanel() && coordinator->shortcutsPanel()->isVisible())
+            visible << "shortcuts";
         return visible;
     }
     void doubleTap(platform::SessionKeyboard::KeyEvent::Kind alt, std::uint32_t at)
@@ -152,6 +157,29 @@ TEST_F(AppCoordinatorPanels, TheCalendarIsMadeByItsFirstToggleAndShownAlone)
     runFeature(FeatureID::calendar);
     runFeature(FeatureID::appDock);
     EXPECT_EQ(visiblePanels(), QStringList{"appDock"});
+}
+
+TEST_F(AppCoordinatorPanels, TheCheatSheetIsMadeByItsFirstToggleAndReadsTheMenusOfTheApplicationInFront)
+{
+    const int editor = harness.accessibility.addApplication(CoordinatorHarness::editorPid, QStringLiteral("Qt"));
+    test::MenuShapes::addWindow(harness.accessibility, editor, test::MenuShapes::fixtureMenus(), test::MenuShapes::Shape::qt);
+    runFeature(FeatureID::appDock);
+    EXPECT_EQ(coordinator->shortcutsPanel(), nullptr);
+    runFeature(FeatureID::shortcuts);
+    ASSERT_NE(coordinator->shortcutsPanel(), nullptr);
+    EXPECT_EQ(visiblePanels(), QStringList{"shortcuts"});
+    const ShortcutCheatSheetModel &model = coordinator->shortcutsPanel()->model();
+    // The scan runs on its own queue.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        harness.scheduler.runPending();
+        return model.state() == ShortcutCheatSheetModel::State::ready;
+    }));
+    EXPECT_EQ(test::MenuShapes::lines(model.groups()), test::MenuShapes::fixtureLines());
+    focusReturned();
+
+    runFeature(FeatureID::shortcuts);
+    EXPECT_EQ(visiblePanels(), QStringList{});
+    EXPECT_TRUE(focusReturned());
 }
 
 TEST_F(AppCoordinatorPanels, TheToolboxTogglesAloneAndGoesForAnotherToolOrTheLauncher)

@@ -6,6 +6,7 @@
 #include "Platform/Application/XdgAutostartLoginItem.h"
 #include "Platform/Runtime/Bundle.h"
 #include "Platform/Runtime/Preferences.h"
+#include "tests/Support/FakeAccessibleTree.h"
 #include "tests/Support/FakeActiveApplicationWatcher.h"
 #include "tests/Support/FakeCaptureStream.h"
 #include "tests/Support/FakeMediaWriter.h"
@@ -113,6 +114,7 @@ struct CoordinatorHarness {
             .ownerAuthentication = ownerAuthentication,
             .captureStreams = captureStreams,
             .mediaWriters = mediaWriters,
+            .accessibility = accessibility,
             .makeUpdater = [this] {
                 return std::make_unique<UpdaterController>(
                     bundle.infoString("TavrixUpdatePublicKey"), "2.3.4", scheduler,
@@ -172,6 +174,7 @@ struct CoordinatorHarness {
     FakeCaptureStreamFactory captureStreams;
     FakeMediaWriterFactory mediaWriters;
     FakeSystemWake wake;
+    FakeAccessibleTree accessibility;
     CountingUpdater *updater = nullptr;
     int silentChecksEver = 0; // by every updater the harness made
     QStringList steps;

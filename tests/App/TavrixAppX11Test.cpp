@@ -3,9 +3,12 @@
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Launcher/PanelController.h"
 #include "DAVev/Panel/MenuButton.h"
+#include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/ScaledPanelChrome.h"
 #include "DAVev/Settings/AccountSettingsView.h"
 #include "DAVev/Settings/SettingsSidebarRow.h"
+#include "DAVev/Shortcuts/ShortcutCheatSheetModel.h"
+#include "DAVev/Shortcuts/ShortcutCheatSheetView.h"
 #include "DAVev/Translate/TranslateModel.h"
 #include "DAVev/Translate/TranslatePanelController.h"
 #include "DAVev/Translate/TranslatePanelView.h"
@@ -14,9 +17,11 @@
 #include "Platform/Desktop/XcbReply.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Media/MovieProbe.h"
+#include "tests/Panel/PixelDistance.h"
 #include "tests/Screenshot/ScrollingPage.h"
 #include "tests/Settings/SettingsFixture.h"
 #include "tests/Support/Patience.h"
+#include "tests/Support/AccessibilitySession.h"
 #include "tests/Support/AccountFixture.h"
 #include "tests/Support/AppProcess.h"
 #include "tests/Support/ClipboardOwner.h"
@@ -27,6 +32,7 @@
 #include "tests/Support/FocusedTestWindow.h"
 #include "tests/Support/LoopbackHttpsServer.h"
 #include "tests/Support/ManualScheduler.h"
+#include "tests/Support/MenuShapes.h"
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/ScrollingWindow.h"
@@ -47,6 +53,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -2287,4 +2294,100 @@ TEST_F(TavrixAppComposedX11, TheDesktopShowsThroughTheLauncherAndPanelMarginsFro
     Snapshot::keep(screen, QStringLiteral("app-sysmon-composed-from-start"));
     EXPECT_EQ(screen.pixel(0, 0), white) << "the desktop shows through the system monitor's margin";
     closeWithEscape(withShadow);
+}
+
+namespace {
+
+// The desktop's accessibility bus runs on the session before the application starts, and the
+// Qt menu window is in front.
+class TavrixAppCheatSheetX11 : public TavrixAppX11 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_display.waitForWindowManager(patienceMs));
+        ASSERT_TRUE(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        m_accessibility.emplace(sessionEnvironment(), m_bus.connect());
+        ASSERT_TRUE(m_accessibility->isUp()) << "at-spi-bus-launcher is installed by scripts/bootstrap (at-spi2-core)";
+        TavrixAppX11::SetUp();
+    }
+    void TearDown() override
+    {
+        TavrixAppX11::TearDown();
+        AppProcess::terminate(m_menus);
+        m_accessibility.reset();
+    }
+
+    // The cheat sheet of the fixture's menus as this process draws it, on the card's glass of
+    // `glass`.
+    static QImage expectedCheatSheet(QSize size, QRgb glass)
+    {
+        // The application's symbols come from the full icon theme it chooses.
+        const QString theme = QIcon::themeName();
+        if (theme.isEmpty() || theme == QLatin1String("hicolor"))
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+        PanelImageCache::shared().clear();
+        test::ManualScheduler scheduler;
+        ShortcutCheatSheetModel model;
+        model.setAppName(QStringLiteral("Menus"));
+        model.apply(ShortcutScan::ready(QStringLiteral("Menus"), test::MenuShapes::fixtureGroups()));
+        ShortcutCheatSheetView view(model, scheduler, [] {});
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.show();
+        QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(glass);
+        view.render(&picture);
+        QIcon::setThemeName(theme);
+        PanelImageCache::shared().clear();
+        return picture;
+    }
+
+    std::optional<test::AccessibilitySession> m_accessibility;
+    QProcess m_menus;
+};
+
+} // namespace
+
+TEST_F(TavrixAppCheatSheetX11, AltKShowsTheFrontApplicationsShortcutsAndEscapeGivesItTheFocusBack)
+{
+    const unsigned long menus = m_accessibility->startMenuWindow(m_menus, test::AccessibilitySession::Toolkit::qt);
+    ASSERT_NE(menus, 0u) << "the menu window never came onto the accessibility bus";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == menus; })) << "the menu window is not in front";
+    ASSERT_TRUE(waitForHotkeys());
+
+    // Without a compositing manager the window is the card alone.
+    const QSize card = ShortcutCheatSheetView::contentSize;
+    const QString k = QStringLiteral("#%1").arg(m_display.keycodeAt("AC08"));
+    for (int attempt = 0; attempt < 5 && !shownWindow(card); ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:" + k, "up:" + k, "up:Alt_L"}));
+        static_cast<void>(QTest::qWaitFor([&] { return shownWindow(card).has_value(); }, 3000));
+    }
+    ASSERT_TRUE(shownWindow(card).has_value()) << "Alt+K showed no cheat sheet";
+    EXPECT_TRUE(AppProcess::waitForLogLine("[shortcuts] show"));
+    const unsigned long panel = *shownWindow(card);
+    ASSERT_TRUE(AppProcess::waitForLogLine("[lifecycle] shortcuts.scan ended: completed")) << "the scan never completed";
+    // Once it has settled the window shows the groups as this process draws them on the card's
+    // glass, inside the rounded corners where the window's cut does not reach.
+    const QRect inner = QRect(QPoint(0, 0), card).adjusted(16, 16, -16, -16);
+    QImage shown;
+    QImage expected;
+    QRgb glassDrawnOn = 0;
+    int distance = 256;
+    const bool matched = waitUntil([&] {
+        shown = pixelsOf(m_display.image(panel));
+        if (shown.size() != card)
+            return false;
+        if (const QRgb glass = shown.pixel(card.width() / 2, card.height() - 40); expected.isNull() || glass != glassDrawnOn) {
+            glassDrawnOn = glass;
+            expected = pixelsOf(expectedCheatSheet(card, glass));
+        }
+        distance = test::worstChannelDistance(shown.copy(inner), expected.copy(inner));
+        return distance <= 6;
+    });
+    Snapshot::keep(shown, QStringLiteral("app-cheat-sheet"));
+    Snapshot::keep(expected, QStringLiteral("app-cheat-sheet-expected"));
+    EXPECT_TRUE(matched) << "worst channel distance " << distance;
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(card); })) << "Escape left the cheat sheet on screen";
+    EXPECT_TRUE(waitUntil([&] { return m_display.activeWindow() == menus; })) << "the focus did not go back to the menu window";
 }

@@ -12,5 +12,6 @@ QString fontconfigFile();
 QString xtestKeysProgram();
 QString tavrixExecutable();
 QString seedVaultProgram();
+QString menuWindowProgram();
 
 } // namespace tavrix::test
