@@ -167,6 +167,10 @@ private:
         encoder->time_base = m_outBase;
         encoder->framerate = video->avg_frame_rate;
         encoder->bit_rate = m_spec.videoBitRate;
+        // Frames stored in the order shown: the sample table then ends exactly where the last kept
+        // frame does. With B-frames its last entry belongs to another frame, and a reader that
+        // sums the table finds the track short of the span by an uneven take's frame or more.
+        encoder->max_b_frames = 0;
         encoder->thread_count = 0;
         encoder->colorspace = m_decoder->colorspace;
         encoder->color_primaries = m_decoder->color_primaries;

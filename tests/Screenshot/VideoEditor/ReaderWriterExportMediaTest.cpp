@@ -53,8 +53,9 @@ void expectTheSpansPicture(const test::Movie &movie)
     EXPECT_EQ(video[0]->width, 320);
     EXPECT_EQ(video[0]->height, 180);
     EXPECT_EQ(video[0]->decodeTimes.size(), 30u);
-    // Packets with B-frames carry no durations of their own: the track's stated length counts.
+    // The track's stated length and its samples' durations both make the span.
     EXPECT_NEAR(video[0]->streamSeconds, 1.0, 1e-9);
+    EXPECT_NEAR(video[0]->seconds, 1.0, 1e-9);
     EXPECT_NEAR(QColor(video[0]->firstPicture.pixel(300, 20)).red(), 60, 4);
 }
 

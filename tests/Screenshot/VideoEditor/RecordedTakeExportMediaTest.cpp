@@ -230,12 +230,10 @@ TEST_F(RecordedTakeExportMediaTest, ARecordedTakeExportsItsSpanWithEveryAnnotati
         ASSERT_EQ(video.size(), 1u);
         EXPECT_EQ(video[0]->codec, AV_CODEC_ID_H264);
         EXPECT_EQ(QSize(video[0]->width, video[0]->height), takeSize);
-        // The movie lasts the span (its header counts milliseconds; copied sound may run on to the
-        // end of its last AAC frame). The track's sample table may end up to one of the take's
-        // frames short: with B-frames its last sample in decode order is not the last shown, and
-        // the edit list, not the table, holds the exact end.
+        // The picture lasts the span exactly, though the take's frames come unevenly; the movie
+        // too (its header counts milliseconds; copied sound may run on to its last AAC frame's end).
+        EXPECT_NEAR(video[0]->streamSeconds, 2.0, 1e-9);
         EXPECT_NEAR(movie.seconds, 2.0, (separate ? 1024.0 / 44100 : 0) + 1e-3);
-        EXPECT_NEAR(video[0]->streamSeconds, 2.0, 0.05);
         const QImage picture = video[0]->lastPicture;
         ASSERT_EQ(picture.size(), takeSize);
 
