@@ -33,7 +33,8 @@ public:
 
     TrackPumps(platform::MovieReader &reader, platform::MediaWriter &writer, std::vector<TrackPair> pairs,
                platform::SerialQueue::Mode mode = platform::SerialQueue::Mode::threaded);
-    // Waits for the pumps' queues. Drop the writer first: it may still wake them.
+    // Waits for the pumps' queues: never from the completion. Drop the writer first: it may
+    // still wake them.
     ~TrackPumps();
 
     TrackPumps(const TrackPumps &) = delete;
