@@ -29,15 +29,8 @@ constexpr int samplesPerFrame = 44100 / fps;
 std::vector<std::vector<uint8_t>> pictures()
 {
     std::vector<std::vector<uint8_t>> result(16, std::vector<uint8_t>(size_t(width) * height * 4));
-    for (size_t p = 0; p < result.size(); ++p) {
-        auto *pixels = reinterpret_cast<uint32_t *>(result[p].data());
-        for (const tavrix::bench::SceneRect &rect : tavrix::bench::sceneAt(long(p) * 2)) {
-            const int left = std::max(rect.x, 0), right = std::min(rect.x + rect.width, width);
-            for (int y = std::max(rect.y, 0); y < std::min(rect.y + rect.height, height); ++y)
-                std::fill(pixels + size_t(y) * width + left, pixels + size_t(y) * width + std::max(left, right),
-                          0xff000000u | rect.rgb);
-        }
-    }
+    for (size_t p = 0; p < result.size(); ++p)
+        tavrix::bench::paintSceneAt(long(p) * 2, reinterpret_cast<uint32_t *>(result[p].data()));
     return result;
 }
 

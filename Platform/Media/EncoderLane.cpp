@@ -55,6 +55,24 @@ void EncoderLane::abandon()
         m_queued = 0;
     }
     m_wake.notify_one();
+    tellRoom();
+}
+
+void EncoderLane::setOnRoom(std::function<void()> onRoom)
+{
+    std::lock_guard lock(m_mutex);
+    m_onRoom = std::move(onRoom);
+}
+
+void EncoderLane::tellRoom()
+{
+    std::function<void()> onRoom;
+    {
+        std::lock_guard lock(m_mutex);
+        onRoom = m_onRoom;
+    }
+    if (onRoom)
+        onRoom();
 }
 
 void EncoderLane::run()
@@ -70,8 +88,15 @@ void EncoderLane::run()
             m_jobs.pop_front();
         }
         job.work();
-        std::lock_guard lock(m_mutex);
-        m_queued -= job.weight;
+        bool open = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_queued -= job.weight;
+            open = !m_closed;
+        }
+        // Once closed nobody feeds the lane, and its feeders may be gone.
+        if (open)
+            tellRoom();
     }
 }
 

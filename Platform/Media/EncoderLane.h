@@ -25,10 +25,14 @@ public:
     void close(std::function<void()> last);
     // Queued jobs are dropped; the running one completes.
     void abandon();
+    // Called on the lane's thread after each job while open, and once on abandoning: there may
+    // be room.
+    void setOnRoom(std::function<void()> onRoom);
 
 private:
     explicit EncoderLane(long capacity) : m_capacity(capacity) {}
     void run();
+    void tellRoom();
 
     struct Job {
         long weight;
@@ -41,6 +45,7 @@ private:
     std::deque<Job> m_jobs;
     long m_queued = 0;
     bool m_closed = false;
+    std::function<void()> m_onRoom;
 };
 
 } // namespace tavrix::platform

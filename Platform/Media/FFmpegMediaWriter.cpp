@@ -78,6 +78,7 @@ public:
     bool isReadyForMoreMediaData() const override { return lane && !finished && take->isWriting() && lane->hasRoom(); }
     bool append(SampleBufferRef buffer) override;
     void markAsFinished() override { finished = true; }
+    void requestMediaDataWhenReady(SerialQueue &queue, std::function<void()> block) override;
 
     bool open(const std::shared_ptr<Take> &writerTake, QString *error);
     void close(std::function<void()> afterFlush);
@@ -149,6 +150,17 @@ bool FFmpegMediaWriter::Input::open(const std::shared_ptr<Take> &writerTake, QSt
     lane = EncoderLane::start(isVideo ? QStringLiteral("tavrix.h264") : QStringLiteral("tavrix.aac"),
                               isVideo ? videoCapacity : audioCapacity);
     return true;
+}
+
+void FFmpegMediaWriter::Input::requestMediaDataWhenReady(SerialQueue &queue, std::function<void()> block)
+{
+    auto wake = [&queue, block = std::make_shared<std::function<void()>>(std::move(block))] {
+        queue.async([block] { (*block)(); });
+    };
+    // Without a lane (not writing) the one call sees that and ends its feeder.
+    if (lane)
+        lane->setOnRoom(wake);
+    wake();
 }
 
 bool FFmpegMediaWriter::Input::append(SampleBufferRef buffer)

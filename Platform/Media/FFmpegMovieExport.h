@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tavrix::platform {
@@ -30,6 +31,7 @@ struct MovieExportSpec {
     int width = 0;
     int height = 0;
     std::int64_t videoBitRate = 0;
+    // Called on the video pump's thread only.
     std::function<void(YuvPicture &)> compose;
     bool passThroughAudio = false;
 };
@@ -40,10 +42,30 @@ struct MovieExportResult {
     int audioSources = 0;
 };
 
+// Runs one export as one pump per written track, each on a queue of its own named
+// "me.melnor.tavrix.export." and its number: the video 0, the sound 1, 2 … in track order (one
+// when mixed). Every pump reads the source through a format context of its own with the other
+// streams discarded, so none waits for another's packets; the file interleaves what they write.
+// The first failure stops every pump and abandons the file. The queues live as long as this.
 class FFmpegMovieExport {
 public:
-    // Runs on the calling thread.
-    static MovieExportResult run(const MovieExportSpec &spec);
+    using Completion = std::function<void(MovieExportResult)>;
+
+    explicit FFmpegMovieExport(MovieExportSpec spec);
+    // Stops the pumps and waits for their threads.
+    ~FFmpegMovieExport();
+
+    FFmpegMovieExport(const FFmpegMovieExport &) = delete;
+    FFmpegMovieExport &operator=(const FFmpegMovieExport &) = delete;
+
+    // Builds the file on queue 0, then pumps; `completion` runs once, on the last pump's thread,
+    // after the file is finished or abandoned. Call once.
+    void start(Completion completion);
+
+    class Run;
+
+private:
+    std::unique_ptr<Run> m_run;
 };
 
 } // namespace tavrix::platform

@@ -320,6 +320,7 @@ void FFmpegMoviePlayer::startPlayback()
         std::lock_guard lock(m_mutex);
         m_ready.clear();
         m_decodeEnded = false;
+        m_decodedUntil = m_anchor;
     }
     for (auto &[token, observer] : m_observers)
         startObserverTimer(token);
@@ -385,10 +386,12 @@ void FFmpegMoviePlayer::decodeForPlayback(double anchor, int session)
     const PacketHandle packet(av_packet_alloc());
     const FrameHandle frame(av_frame_alloc());
     bool running = true;
+    double lastEnd = anchor;
     const auto takePicture = [&](AVFrame *decoded) {
         const AVRational timeBase = m_format->streams[m_videoStream]->time_base;
         const double start = secondsOf(decoded->best_effort_timestamp, timeBase);
         const double end = start + secondsOf(std::max<int64_t>(decoded->pkt_duration, 1), timeBase);
+        lastEnd = std::max(lastEnd, end);
         if (running && end > anchor)
             running = pushPicture(decoded, std::max(start, anchor), session);
     };
@@ -438,6 +441,7 @@ void FFmpegMoviePlayer::decodeForPlayback(double anchor, int session)
     // Posted under the lock, so whoever sees the end also finds the main thread told.
     std::lock_guard lock(m_mutex);
     m_decodeEnded = true;
+    m_decodedUntil = lastEnd;
     postFromWorker([this, session] {
         if (session == m_session)
             scheduleNextPicture();
@@ -475,7 +479,7 @@ void FFmpegMoviePlayer::scheduleNextPicture()
         std::lock_guard lock(m_mutex);
         if (m_ready.empty()) {
             if (m_decodeEnded)
-                m_showTimer = m_scheduler.after(std::isfinite(m_duration) ? m_duration - clock() : 0, [this] { reachEnd(); });
+                m_showTimer = m_scheduler.after(endOfTake() - clock(), [this] { reachEnd(); });
             return;
         }
         next = m_ready.front().seconds;
@@ -510,11 +514,21 @@ void FFmpegMoviePlayer::showNextPicture()
 void FFmpegMoviePlayer::reachEnd()
 {
     m_showTimer = {};
-    const double end = std::isfinite(m_duration) ? m_duration : clock();
+    double end = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        end = endOfTake();
+    }
     stopPlayback();
     m_time = end;
     m_status = TimeControlStatus::paused;
     notifyObservers();
+}
+
+// A take that does not state its length ends where its last frame stops showing.
+double FFmpegMoviePlayer::endOfTake() const
+{
+    return std::isfinite(m_duration) ? m_duration : m_decodedUntil;
 }
 
 } // namespace tavrix::platform

@@ -80,6 +80,7 @@ private:
     void reachEnd();
     void landSeek(QImage picture);
     double clock() const;
+    double endOfTake() const; // under m_mutex
     void notifyObservers();
     void startObserverTimer(int token);
 
@@ -111,6 +112,7 @@ private:
     std::condition_variable m_room;
     std::deque<Picture> m_ready;
     bool m_decodeEnded = false;
+    double m_decodedUntil = 0;
     QSize m_pictureSize;
     int m_session = 0;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -3,6 +3,7 @@
 #include "Platform/Media/MediaError.h"
 #include "Platform/Media/MediaTime.h"
 #include "Platform/Media/SampleBuffer.h"
+#include "Platform/Runtime/SerialQueue.h"
 
 #include <QString>
 
@@ -47,6 +48,10 @@ public:
     // False when the buffer was not taken; a failing writer shows in its status.
     virtual bool append(SampleBufferRef buffer) = 0;
     virtual void markAsFinished() = 0;
+    // For an input not fed in real time: `block` runs on `queue` whenever the input has room,
+    // and once more when the writer fails or is cancelled, so no feeder waits forever. The
+    // queue outlives the writing.
+    virtual void requestMediaDataWhenReady(SerialQueue &queue, std::function<void()> block) = 0;
 };
 
 // Writes one movie file: inputs are made and added, then writing starts, the session starts at

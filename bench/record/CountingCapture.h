@@ -40,6 +40,10 @@ public:
     }
     bool append(platform::SampleBufferRef buffer) override { return inner->append(std::move(buffer)); }
     void markAsFinished() override { inner->markAsFinished(); }
+    void requestMediaDataWhenReady(platform::SerialQueue &queue, std::function<void()> block) override
+    {
+        inner->requestMediaDataWhenReady(queue, std::move(block));
+    }
 
     const std::shared_ptr<platform::MediaWriterInput> inner;
 

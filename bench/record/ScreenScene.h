@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +45,17 @@ inline std::vector<SceneRect> sceneAt(long step)
     const int at = int((step * 9) % (2 * travel));
     rects.push_back({at < travel ? at : 2 * travel - at, 420, 240, 240, 0xffffff});
     return rects;
+}
+
+// The scene's step painted into 32-bit pixels of sceneWidth × sceneHeight, rows packed.
+inline void paintSceneAt(long step, std::uint32_t *pixels)
+{
+    for (const SceneRect &rect : sceneAt(step)) {
+        const int left = std::max(rect.x, 0), right = std::min(rect.x + rect.width, sceneWidth);
+        for (int y = std::max(rect.y, 0); y < std::min(rect.y + rect.height, sceneHeight); ++y)
+            std::fill(pixels + long(y) * sceneWidth + left, pixels + long(y) * sceneWidth + std::max(left, right),
+                      0xff000000u | rect.rgb);
+    }
 }
 
 } // namespace tavrix::bench

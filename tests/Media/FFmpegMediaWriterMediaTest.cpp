@@ -1,5 +1,6 @@
 #include "Platform/Media/FFmpegMediaWriter.h"
 #include "Platform/Capture/CaptureStream.h"
+#include "Platform/Runtime/SerialQueue.h"
 
 #include "MovieProbe.h"
 #include "tests/Media/MovieFixtures.h"
@@ -10,7 +11,10 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <utility>
 #include <future>
 #include <thread>
 
@@ -290,4 +294,68 @@ TEST(FFmpegMediaWriter, TheVideoQueueHoldsTheCaptureStreamsWholePool)
     encoderFree.set_value();
     EXPECT_EQ(taken, CaptureConfiguration().queueDepth);
     EXPECT_EQ(finish(*writing.writer), MediaWriterStatus::completed);
+}
+
+namespace {
+
+// A feeder on its own queue that appends `wanted` frames whenever the input has room and notes
+// the call that finds the writer stopped.
+struct WriterFeeder {
+    MediaWriter &writer;
+    MediaWriterInput &input;
+    int wanted;
+    QImage picture = testPicture(640, 360, 0);
+    std::atomic<int> appended{0};
+    std::promise<void> fed;
+    std::promise<void> toldStopped;
+    bool told = false;
+
+    void operator()()
+    {
+        if (writer.status() != MediaWriterStatus::writing) {
+            if (!std::exchange(told, true))
+                toldStopped.set_value();
+            return;
+        }
+        while (appended < wanted && input.isReadyForMoreMediaData())
+            if (input.append(frameBuffer(picture, origin + appended * second / 30)) && ++appended == wanted)
+                fed.set_value();
+    }
+};
+
+} // namespace
+
+// The lane holds 7 frames: the feeder gets all of its frames in only because it is called again
+// whenever the encoder has made room.
+TEST(FFmpegMediaWriter, AFeederIsCalledWheneverTheInputHasRoom)
+{
+    const QString path = moviePath("fed.mov");
+    Writing writing = startWriter(path, 640, 360, 0);
+    WriterFeeder feeder{*writing.writer, *writing.video, 40};
+    {
+        SerialQueue queue(QStringLiteral("me.melnor.tavrix.export.0"));
+        writing.video->requestMediaDataWhenReady(queue, [&feeder] { feeder(); });
+        ASSERT_EQ(feeder.fed.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        writing.video->markAsFinished();
+        EXPECT_EQ(finish(*writing.writer), MediaWriterStatus::completed);
+    }
+    const Movie movie = readMovie(path);
+    ASSERT_EQ(movie.tracks.size(), 1u);
+    EXPECT_EQ(movie.tracks[0].decodeTimes.size(), 40u);
+}
+
+// Cancelled while the feeder waits for room: it is called once more, so it can stop.
+TEST(FFmpegMediaWriter, AFeederIsCalledOnceMoreWhenWritingIsCancelled)
+{
+    Writing writing = startWriter(moviePath("fed-cancelled.mov"), 640, 360, 0);
+    WriterFeeder feeder{*writing.writer, *writing.video, 1'000'000};
+    {
+        SerialQueue queue(QStringLiteral("me.melnor.tavrix.export.0"));
+        writing.video->requestMediaDataWhenReady(queue, [&feeder] { feeder(); });
+        queue.drain(); // the feeder has filled the lane once
+        writing.writer->cancelWriting();
+        ASSERT_EQ(feeder.toldStopped.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        queue.drain();
+    }
+    EXPECT_EQ(writing.writer->status(), MediaWriterStatus::cancelled);
 }

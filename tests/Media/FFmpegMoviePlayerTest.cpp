@@ -1,4 +1,5 @@
 #include "Platform/Media/FFmpegMediaWriter.h"
+#include "Platform/Media/FFmpegMovieAssets.h"
 #include "Platform/Media/FFmpegMoviePlayer.h"
 
 #include "tests/Media/MovieFixtures.h"
@@ -259,4 +260,38 @@ TEST(FFmpegMoviePlayer, AnUnreadableFileIsInert)
     player.seek(1, 0, 0);
     EXPECT_EQ(player.timeControlStatus(), TimeControlStatus::paused);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST(FFmpegMoviePlayer, ATakeWithoutAStatedLengthPlaysToItsLastFrame)
+{
+    const QString lengthless = moviePath(QStringLiteral("lengthless.mkv"));
+    ASSERT_TRUE(tavrix::test::writeLengthlessCopy(writePlayerMovie(false), lengthless));
+    const MovieInfoResult info = FFmpegMovieAssets::read(lengthless);
+    ASSERT_TRUE(std::holds_alternative<MovieInfo>(info));
+    ASSERT_FALSE(std::get<MovieInfo>(info).duration.has_value()) << "the copy still states its length";
+
+    ManualScheduler scheduler{0};
+    FFmpegMoviePlayer player(lengthless, scheduler, std::make_unique<FakeSoundOutput>(scheduler));
+    ASSERT_TRUE(player.isOpen());
+    EXPECT_TRUE(std::isinf(player.duration()));
+    player.seek(0.8, 0, 0);
+    landSeek(player, scheduler);
+    EXPECT_EQ(shownFrame(player.latestPicture()), 24);
+    std::vector<double> heard;
+    player.addPeriodicTimeObserver(0.5, [&](double seconds) { heard.push_back(seconds); });
+    player.play();
+    for (int step = 0; step < 30 && player.timeControlStatus() != TimeControlStatus::paused; ++step) {
+        waitForDecoding(player);
+        scheduler.advance(1.0 / 30);
+    }
+    EXPECT_EQ(player.timeControlStatus(), TimeControlStatus::paused);
+    EXPECT_EQ(shownFrame(player.latestPicture()), movieFrames - 1);
+    // It ends where the last frame stops showing, not where it began, and stays there.
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_NEAR(heard.back(), 1.0, 0.002);
+    EXPECT_DOUBLE_EQ(player.currentTime(), heard.back());
+    EXPECT_FALSE(player.isDecoding());
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    scheduler.advance(1);
+    EXPECT_DOUBLE_EQ(player.currentTime(), heard.back());
 }

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "Platform/Media/FFmpegMediaWriter.h"
 #include "Platform/Media/MediaWriter.h"
 
 #include "tests/Support/TestHome.h"
 
 #include <QFile>
+#include <QColor>
 #include <QImage>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <future>
 #include <thread>
 #include <vector>
@@ -75,29 +78,69 @@ inline platform::MediaWriterStatus finish(platform::MediaWriter &writer)
     return writer.status();
 }
 
-// `source` copied packet for packet to `target`, its picture shown turned `degrees` clockwise
-// by a display matrix, as a phone's movie is.
-inline bool writeTurnedCopy(const QString &source, const QString &target, double degrees)
+// Two seconds as the recorder writes them: 320 × 180 pictures at 30 fps, frame i filled with a
+// red of 4 × i, and two tone tracks (440 and 880 Hz).
+inline QString writeTwoToneMovie(const QString &path)
+{
+    auto writer = std::get<std::shared_ptr<platform::MediaWriter>>(platform::FFmpegMediaWriter::create(path, platform::MediaFileType::mov, {}));
+    auto video = writer->makeVideoInput({320, 180});
+    auto system = writer->makeAudioInput({});
+    auto microphone = writer->makeAudioInput({});
+    writer->add(video);
+    writer->add(system);
+    writer->add(microphone);
+    EXPECT_TRUE(writer->startWriting());
+    writer->startSession(platform::MediaTime::zero());
+    for (int i = 0; i < 60; ++i) {
+        QImage image(320, 180, QImage::Format_RGB32);
+        image.fill(QColor(4 * i, 40, 200));
+        appendAll(*video, frameBuffer(image, i * second / 30));
+    }
+    for (int block = 0; block < 87; ++block) {
+        const int64_t time = int64_t(block) * 1024 * second / 44100;
+        appendAll(*system, toneBuffer(440, block * 1024, 1024, time));
+        appendAll(*microphone, toneBuffer(880, block * 1024, 1024, time));
+    }
+    EXPECT_EQ(finish(*writer), platform::MediaWriterStatus::completed);
+    return path;
+}
+
+namespace fixtures {
+
+inline int writeToFile(void *file, uint8_t *bytes, int size)
+{
+    return static_cast<QFile *>(file)->write(reinterpret_cast<const char *>(bytes), size) == size ? size : AVERROR(EIO);
+}
+
+// `source` copied packet for packet into a `format` file at `target`, each new stream given
+// to `adjust` first. Written through a stream that cannot seek back when `seekable` is false,
+// so the muxer cannot go back to fill in what it learns at the end.
+inline bool remux(const QString &source, const QString &target, const char *format, bool seekable,
+                  const std::function<void(AVStream *)> &adjust)
 {
     AVFormatContext *input = nullptr;
     if (avformat_open_input(&input, QFile::encodeName(source).constData(), nullptr, nullptr) < 0)
         return false;
     avformat_find_stream_info(input, nullptr);
     AVFormatContext *output = nullptr;
-    avformat_alloc_output_context2(&output, nullptr, "mov", QFile::encodeName(target).constData());
+    avformat_alloc_output_context2(&output, nullptr, format, QFile::encodeName(target).constData());
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         AVStream *stream = avformat_new_stream(output, nullptr);
         avcodec_parameters_copy(stream->codecpar, input->streams[i]->codecpar);
         stream->codecpar->codec_tag = 0;
         stream->time_base = input->streams[i]->time_base;
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-            auto *matrix = reinterpret_cast<int32_t *>(
-                av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
-            av_display_rotation_set(matrix, degrees);
-        }
+        stream->avg_frame_rate = input->streams[i]->avg_frame_rate;
+        adjust(stream);
     }
-    bool ok = avio_open(&output->pb, QFile::encodeName(target).constData(), AVIO_FLAG_WRITE) >= 0 &&
-              avformat_write_header(output, nullptr) >= 0;
+    QFile file(target);
+    constexpr int chunk = 64 * 1024;
+    bool ok = false;
+    if (seekable)
+        ok = avio_open(&output->pb, QFile::encodeName(target).constData(), AVIO_FLAG_WRITE) >= 0;
+    else if ((ok = file.open(QIODevice::WriteOnly)))
+        output->pb = avio_alloc_context(static_cast<unsigned char *>(av_malloc(chunk)), chunk, 1, &file, nullptr,
+                                        &writeToFile, nullptr);
+    ok = ok && avformat_write_header(output, nullptr) >= 0;
     AVPacket *packet = av_packet_alloc();
     while (ok && av_read_frame(input, packet) >= 0) {
         av_packet_rescale_ts(packet, input->streams[packet->stream_index]->time_base,
@@ -108,10 +151,37 @@ inline bool writeTurnedCopy(const QString &source, const QString &target, double
     }
     ok = ok && av_write_trailer(output) >= 0;
     av_packet_free(&packet);
-    avio_closep(&output->pb);
+    if (seekable) {
+        avio_closep(&output->pb);
+    } else if (output->pb) {
+        avio_flush(output->pb);
+        av_freep(&output->pb->buffer);
+        avio_context_free(&output->pb);
+    }
     avformat_free_context(output);
     avformat_close_input(&input);
     return ok;
+}
+
+} // namespace fixtures
+
+// `source` copied packet for packet to `target`, its picture shown turned `degrees` clockwise
+// by a display matrix, as a phone's movie is.
+inline bool writeTurnedCopy(const QString &source, const QString &target, double degrees)
+{
+    return fixtures::remux(source, target, "mov", true, [degrees](AVStream *stream) {
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+            return;
+        auto *matrix = reinterpret_cast<int32_t *>(av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+        av_display_rotation_set(matrix, degrees);
+    });
+}
+
+// `source` copied packet for packet into a Matroska file that states no length, as a take
+// cut short while streaming to a pipe would.
+inline bool writeLengthlessCopy(const QString &source, const QString &target)
+{
+    return fixtures::remux(source, target, "matroska", false, [](AVStream *) {});
 }
 
 } // namespace tavrix::test

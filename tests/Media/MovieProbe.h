@@ -42,6 +42,7 @@ struct MovieTrack {
 
 struct Movie {
     bool opened = false;
+    double seconds = 0; // as the movie's header states it
     std::vector<MovieTrack> tracks;
 };
 
@@ -94,6 +95,7 @@ inline Movie readMovie(const QString &path)
         return movie;
     }
     movie.opened = true;
+    movie.seconds = format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
     std::vector<AVCodecContext *> decoders;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVCodecParameters *parameters = format->streams[i]->codecpar;

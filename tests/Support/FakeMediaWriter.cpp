@@ -20,12 +20,35 @@ std::vector<std::int64_t> FakeMediaWriterInput::times() const
     return out;
 }
 
+bool FakeMediaWriterInput::isReadyForMoreMediaData() const
+{
+    return ready && (!capacity || appended.size() < *capacity);
+}
+
 bool FakeMediaWriterInput::append(platform::SampleBufferRef buffer)
 {
-    if (m_writer.status() != MediaWriterStatus::writing || finished || !ready)
+    if (m_writer.status() != MediaWriterStatus::writing || finished || !isReadyForMoreMediaData())
         return false;
+    if (auto message = std::exchange(failAppend, std::nullopt)) {
+        m_writer.fail(*message);
+        return false;
+    }
     appended.push_back(std::move(buffer));
     return true;
+}
+
+void FakeMediaWriterInput::requestMediaDataWhenReady(platform::SerialQueue &queue, std::function<void()> block)
+{
+    m_queue = &queue;
+    m_block = std::move(block);
+    feederQueue = queue.name();
+    wake();
+}
+
+void FakeMediaWriterInput::wake()
+{
+    if (m_queue && m_block)
+        m_queue->async(m_block);
 }
 
 std::shared_ptr<platform::MediaWriterInput> FakeMediaWriter::makeVideoInput(const platform::VideoSettings &settings)
@@ -77,12 +100,20 @@ void FakeMediaWriter::cancelWriting()
 {
     ++cancelCalls;
     m_status = MediaWriterStatus::cancelled;
+    wakeFeeders();
 }
 
 void FakeMediaWriter::fail(const QString &message)
 {
     m_status = MediaWriterStatus::failed;
     m_error = MediaError{message};
+    wakeFeeders();
+}
+
+void FakeMediaWriter::wakeFeeders()
+{
+    for (const auto &input : inputs)
+        input->wake();
 }
 
 void FakeMediaWriter::completeFinish()

@@ -22,20 +22,36 @@ public:
     std::optional<platform::AudioSettings> audio;
     bool realTime = false;
     bool ready = true;
+    // Full once this many buffers were appended, until the test raises it and calls `wake`.
+    std::optional<std::size_t> capacity;
+    // The next append fails the writer with this, as a full disk does.
+    std::optional<QString> failAppend;
     bool finished = false;
+    int finishedCalls = 0;
     std::vector<platform::SampleBufferRef> appended;
+    // The queue the feeder asked to be called on; its block is kept and run there on `wake`.
+    QString feederQueue;
 
     // The appended presentation times, in nanoseconds.
     std::vector<std::int64_t> times() const;
 
     platform::MediaType mediaType() const override { return type; }
     void setExpectsMediaDataInRealTime(bool value) override { realTime = value; }
-    bool isReadyForMoreMediaData() const override { return ready; }
+    bool isReadyForMoreMediaData() const override;
     bool append(platform::SampleBufferRef buffer) override;
-    void markAsFinished() override { finished = true; }
+    void markAsFinished() override
+    {
+        finished = true;
+        ++finishedCalls;
+    }
+    void requestMediaDataWhenReady(platform::SerialQueue &queue, std::function<void()> block) override;
+    // Runs the feeder's block on its queue, as room does.
+    void wake();
 
 private:
     FakeMediaWriter &m_writer;
+    platform::SerialQueue *m_queue = nullptr;
+    std::function<void()> m_block;
 };
 
 // A writer that writes nothing but an empty file (made exclusively, as the real one is). It can
@@ -69,13 +85,15 @@ public:
     platform::MediaWriterStatus status() const override { return m_status; }
     std::optional<platform::MediaError> error() const override { return m_error; }
 
-    // The disk fails now: status 3 from here on.
+    // The disk fails now: status 3 from here on; every waiting feeder is woken once.
     void fail(const QString &message);
     // Ends a late finish.
     void completeFinish();
     FakeMediaWriterInput *input(platform::MediaType type, int nth = 0) const;
 
 private:
+    void wakeFeeders();
+
     platform::MediaWriterStatus m_status = platform::MediaWriterStatus::unknown;
     std::optional<platform::MediaError> m_error;
     std::function<void()> m_finish;

@@ -3,6 +3,7 @@
 #include "DAVev/Screenshot/VideoEditor/ExportRange.h"
 #include "DAVev/Screenshot/VideoEditor/FrameComposition.h"
 #include "Platform/Media/MediaWriter.h"
+#include "Platform/Media/MovieInfo.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -23,6 +24,8 @@ struct ExportJob {
     std::shared_ptr<const FrameComposition> composition;
     // Every sound track copied as stored; otherwise all of them mixed into one stereo AAC track.
     bool passThroughAudio = false;
+    // The source's first video track, as read when the plan began.
+    platform::VideoTrackInfo video;
 };
 
 // Runs jobs off the main thread; the task resumes on the main thread with the failure's

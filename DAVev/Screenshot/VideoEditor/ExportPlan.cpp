@@ -78,7 +78,7 @@ QCoro::Task<ExportPlan::Result> ExportPlan::write(Request request, QString parti
         co_return fail(description(ExportError::trackWriteFailed), partial);
 
     ExportJob job{request.sourcePath, partial, request.fileType, request.range.clampedTo(info.duration), nullptr,
-                  info.audioTracks.size() >= 2 && request.separateAudioTracks};
+                  info.audioTracks.size() >= 2 && request.separateAudioTracks, info.videoTracks.front()};
     if (!request.annotations.empty()) {
         const Split parts = split(request.annotations);
         const QSize pixelSize = displayedPixelSize(info);

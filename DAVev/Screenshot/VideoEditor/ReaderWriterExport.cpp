@@ -2,40 +2,50 @@
 
 #include "DAVev/Core/Log.h"
 #include "DAVev/Screenshot/VideoEditor/ExportEncoding.h"
-#include "DAVev/Screenshot/VideoEditor/ExportError.h"
-#include "DAVev/Screenshot/VideoEditor/FrameSize.h"
-#include "Platform/Media/FFmpegMovieAssets.h"
 #include "Platform/Media/FFmpegMovieExport.h"
+
+#include <coroutine>
 
 namespace tavrix {
 
-ReaderWriterExport::ReaderWriterExport(platform::Scheduler &scheduler)
-    : m_queue(QStringLiteral("me.melnor.tavrix.export.0"), scheduler)
-{
-}
+namespace {
+
+// Resumes the awaiting task on the main thread with the export's result.
+class ExportCompletion {
+public:
+    ExportCompletion(platform::FFmpegMovieExport &movieExport, platform::Scheduler &scheduler)
+        : m_export(movieExport), m_scheduler(scheduler)
+    {
+    }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        m_export.start([this, handle](platform::MovieExportResult result) {
+            m_scheduler.post([this, handle, result = std::move(result)]() mutable {
+                m_result = std::move(result);
+                handle.resume();
+            });
+        });
+    }
+    platform::MovieExportResult await_resume() { return std::move(m_result); }
+
+private:
+    platform::FFmpegMovieExport &m_export;
+    platform::Scheduler &m_scheduler;
+    platform::MovieExportResult m_result;
+};
+
+} // namespace
+
+ReaderWriterExport::ReaderWriterExport(platform::Scheduler &scheduler) : m_scheduler(scheduler) {}
 
 QCoro::Task<std::optional<QString>> ReaderWriterExport::run(ExportJob job)
 {
-    // Named, not a temporary in the co_await: GCC 12 destroys such temporaries twice.
-    std::function<std::optional<QString>()> work = [job = std::move(job)] { return runNow(job); };
-    std::optional<QString> failure = co_await m_queue.result<std::optional<QString>>(std::move(work));
-    co_return failure;
-}
-
-std::optional<QString> ReaderWriterExport::runNow(const ExportJob &job)
-{
-    const platform::MovieInfoResult loaded = platform::FFmpegMovieAssets::read(job.sourcePath);
-    if (const auto *error = std::get_if<platform::MediaError>(&loaded))
-        return error->message;
-    const platform::MovieInfo &info = std::get<platform::MovieInfo>(loaded);
-    if (info.videoTracks.empty())
-        return description(ExportError::trackWriteFailed);
-    const platform::VideoTrackInfo &video = info.videoTracks.front();
     // Composed frames would have to be turned upright first; recordings are never turned.
-    if (job.composition && video.quarterTurns != 0)
-        return QStringLiteral("Annotations cannot yet be burnt into a turned movie; save it without them.");
+    if (job.composition && job.video.quarterTurns != 0)
+        co_return QStringLiteral("Annotations cannot yet be burnt into a turned movie; save it without them.");
     const ExportVideoEncoding encoding =
-        ExportEncoding::video(QSizeF(video.width, video.height), ExportEncoding::frameRate(video));
+        ExportEncoding::video(QSizeF(job.video.width, job.video.height), ExportEncoding::frameRate(job.video));
 
     platform::MovieExportSpec spec;
     spec.sourcePath = job.sourcePath;
@@ -49,13 +59,16 @@ std::optional<QString> ReaderWriterExport::runNow(const ExportJob &job)
     if (job.composition)
         spec.compose = [composition = job.composition](platform::YuvPicture &picture) { composition->apply(picture); };
     spec.passThroughAudio = job.passThroughAudio;
-    const platform::MovieExportResult result = platform::FFmpegMovieExport::run(spec);
+    platform::FFmpegMovieExport movieExport(std::move(spec));
+    // Named, not a temporary in the co_await: GCC 12 destroys such temporaries twice.
+    ExportCompletion completion(movieExport, m_scheduler);
+    const platform::MovieExportResult result = co_await completion;
     if (result.failure)
-        return result.failure;
+        co_return result.failure;
     Log::event(QStringLiteral("record"), QStringLiteral("export wrote %1 audio track(s) from %2 source(s)")
                                              .arg(result.audioTracksWritten)
                                              .arg(result.audioSources));
-    return std::nullopt;
+    co_return std::nullopt;
 }
 
 } // namespace tavrix

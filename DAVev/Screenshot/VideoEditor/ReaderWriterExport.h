@@ -1,22 +1,21 @@
 #pragma once
 
 #include "DAVev/Screenshot/VideoEditor/ExportPipeline.h"
-#include "Platform/Runtime/SerialQueue.h"
+#include "Platform/Runtime/Scheduler.h"
 
 namespace tavrix {
 
-// The export pipeline on FFmpeg: the whole span is read, composed and written on the queue
-// "me.melnor.tavrix.export.0", off the main thread.
+// The export pipeline on FFmpeg: one pump per written track, each on its queue
+// "me.melnor.tavrix.export.0", ".1" … off the main thread. The queues live only while an export
+// runs, so an idle pipeline holds no thread.
 class ReaderWriterExport final : public ExportPipeline {
 public:
     explicit ReaderWriterExport(platform::Scheduler &scheduler);
 
     QCoro::Task<std::optional<QString>> run(ExportJob job) override;
-    // The same, on the calling thread.
-    static std::optional<QString> runNow(const ExportJob &job);
 
 private:
-    platform::SerialQueue m_queue;
+    platform::Scheduler &m_scheduler;
 };
 
 } // namespace tavrix

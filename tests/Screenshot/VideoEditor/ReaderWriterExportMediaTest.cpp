@@ -1,6 +1,5 @@
 #include "DAVev/Screenshot/VideoEditor/ExportPlan.h"
 #include "DAVev/Screenshot/VideoEditor/ReaderWriterExport.h"
-#include "Platform/Media/FFmpegMediaWriter.h"
 #include "Platform/Media/FFmpegMovieAssets.h"
 #include "Platform/Runtime/QtScheduler.h"
 #include "tests/Media/MovieFixtures.h"
@@ -17,44 +16,8 @@
 
 using namespace tavrix;
 using platform::MediaFileType;
-using platform::MediaWriter;
-using platform::MediaWriterInput;
-using platform::MediaWriterStatus;
-using test::second;
 
 namespace {
-
-// Frame i of the 30 fps source is filled with a red of 4 × i.
-QImage numberedFrame(int index)
-{
-    QImage image(320, 180, QImage::Format_RGB32);
-    image.fill(QColor(4 * index, 40, 200));
-    return image;
-}
-
-// Two seconds as the recorder writes them: the picture and two tone tracks (440 and 880 Hz).
-QString writeSource()
-{
-    const QString path = test::moviePath(QStringLiteral("source.mov"));
-    auto writer = std::get<std::shared_ptr<MediaWriter>>(platform::FFmpegMediaWriter::create(path, MediaFileType::mov, {}));
-    auto video = writer->makeVideoInput({320, 180});
-    auto system = writer->makeAudioInput({});
-    auto microphone = writer->makeAudioInput({});
-    writer->add(video);
-    writer->add(system);
-    writer->add(microphone);
-    EXPECT_TRUE(writer->startWriting());
-    writer->startSession(platform::MediaTime::zero());
-    for (int i = 0; i < 60; ++i)
-        test::appendAll(*video, test::frameBuffer(numberedFrame(i), i * second / 30));
-    for (int block = 0; block < 87; ++block) {
-        const int64_t time = int64_t(block) * 1024 * second / 44100;
-        test::appendAll(*system, test::toneBuffer(440, block * 1024, 1024, time));
-        test::appendAll(*microphone, test::toneBuffer(880, block * 1024, 1024, time));
-    }
-    EXPECT_EQ(test::finish(*writer), MediaWriterStatus::completed);
-    return path;
-}
 
 class ReaderWriterExportTest : public testing::Test {
 protected:
@@ -64,7 +27,7 @@ protected:
         return test::waitFor(plan.run(std::move(request)));
     }
 
-    const QString source = writeSource();
+    const QString source = test::writeTwoToneMovie(test::moviePath(QStringLiteral("source.mov")));
     const QString destination = test::moviePath(QStringLiteral("out/edited.mov"));
     platform::QtScheduler scheduler;
     platform::FFmpegMovieAssets assets{scheduler};
@@ -90,8 +53,9 @@ void expectTheSpansPicture(const test::Movie &movie)
     EXPECT_EQ(video[0]->width, 320);
     EXPECT_EQ(video[0]->height, 180);
     EXPECT_EQ(video[0]->decodeTimes.size(), 30u);
-    // Packets with B-frames carry no durations of their own: the track's stated length counts.
+    // The track's stated length and its samples' durations both make the span.
     EXPECT_NEAR(video[0]->streamSeconds, 1.0, 1e-9);
+    EXPECT_NEAR(video[0]->seconds, 1.0, 1e-9);
     EXPECT_NEAR(QColor(video[0]->firstPicture.pixel(300, 20)).red(), 60, 4);
 }
 
