@@ -1,5 +1,6 @@
 #include "DAVev/Shortcuts/ShortcutCheatSheetView.h"
 
+#include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
@@ -15,6 +16,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 namespace tavrix {
 
@@ -50,7 +53,8 @@ QVBoxLayout *cheatSheetCentredColumn(QWidget *page, int spacing)
 void showWrapped(QLabel &label, const QString &text)
 {
     label.setText(text);
-    label.setFixedHeight(label.heightForWidth(label.width()));
+    // An empty label has no height for a width (-1).
+    label.setFixedHeight(std::max(0, label.heightForWidth(label.width())));
 }
 
 PanelLabel *cheatSheetCentredText(const QString &text, const QFont &font, const QColor &colour, int width)
@@ -128,7 +132,7 @@ QWidget *ShortcutCheatSheetView::makeHeader()
     m_title = new PanelLabel(QString(), PanelText::font(14, QFont::DemiBold), PanelInk::primary());
     row->addWidget(m_title, 0, Qt::AlignVCenter);
     row->addStretch(1);
-    m_hint = new PanelLabel(QStringLiteral("⌥K"), PanelText::font(11, QFont::Medium), PanelInk::secondary());
+    m_hint = new PanelLabel(LauncherModifier::chordHint(LauncherModifier::leftOption, QStringLiteral("K")), PanelText::font(11, QFont::Medium), PanelInk::secondary());
     row->addWidget(m_hint, 0, Qt::AlignVCenter);
     return header;
 }
