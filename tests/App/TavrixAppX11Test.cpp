@@ -2511,7 +2511,7 @@ TEST_P(TavrixAppSnapshotsX11, TheLauncherEveryToolPanelTheirPopoversAndTheToastA
     keepShown(*toast, QStringLiteral("toast"), true, 800);
 }
 
-TEST_P(TavrixAppSnapshotsX11, TheCaptureToolbarAndEverySettingsPageAreKept)
+TEST_P(TavrixAppSnapshotsX11, TheCaptureToolbarAndItsOptionRowAreKept)
 {
     FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
     ASSERT_TRUE(waitForHotkeys());
@@ -2532,10 +2532,31 @@ TEST_P(TavrixAppSnapshotsX11, TheCaptureToolbarAndEverySettingsPageAreKept)
     EXPECT_TRUE(waitUntil([&] { return m_display.geometry(*toolbar).height() > bar->height(); })) << "no option row";
     keepShown(*toolbar, QStringLiteral("capture-toolbar-options"), false);
     closeAll(front);
+}
 
-    QPoint origin;
-    ASSERT_NO_FATAL_FAILURE(openSettingsFromTheStatusMenu(origin));
+TEST_P(TavrixAppSnapshotsX11, EverySettingsPageIsKept)
+{
+    FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
+    ASSERT_TRUE(waitForHotkeys());
+    // The settings through the launcher's account menu: its button at the card's top right,
+    // then the menu's second row (Account, Settings, Quit) by the keyboard.
+    // A double tap the engine was too busy to take is given again.
+    std::optional<unsigned long> launcher;
+    for (int attempt = 0; attempt < 3 && !launcher; ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+        if (QTest::qWaitFor([&] { return anyShown().has_value(); }, 5000))
+            launcher = anyShown();
+    }
+    ASSERT_TRUE(launcher) << "a double tap of left Alt showed nothing";
+    restingScreen(m_display.geometry(*launcher));
+    m_display.clickAt(m_display.geometry(*launcher).topLeft() + QPoint(cardInset() + 1190, cardInset() + 66));
+    ASSERT_TRUE(waitForShown(launcher)) << "the account button opened no menu";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Down", "up:Down", "down:Down", "up:Down", "down:Return", "up:Return"}));
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(settingsSize).has_value(); })) << "the menu's Settings opened no settings window";
     const unsigned long settings = *shownWindow(settingsSize);
+    const std::optional<QRect> placed = placedGeometry(settings);
+    ASSERT_TRUE(placed);
+    const QPoint origin = placed->topLeft();
     SettingsSpots spots;
     for (const SettingsSection section : settings_section::allCases()) {
         m_display.clickAt(origin + spots.sidebarRow(section));

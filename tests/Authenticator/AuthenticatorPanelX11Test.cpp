@@ -73,17 +73,6 @@ protected:
         });
     }
 
-    // The centre of the header's button of `name` ("add", "settings") in the card.
-    static QPoint headerButton(const QString &name)
-    {
-        return spot([&name](AuthenticatorPanelView &view) {
-            for (const QWidget *button : view.findChildren<QWidget *>(name))
-                if (button->isVisible())
-                    return button->mapTo(&view, button->rect().center());
-            return QPoint();
-        });
-    }
-
     // A place in the card, found in the same view laid out here, signed in with three
     // accounts of the same look, off screen.
     static QPoint spot(const std::function<QPoint(AuthenticatorPanelView &)> &where)
@@ -418,8 +407,6 @@ TEST_P(AuthenticatorSheetsX11, EachSheetOpensOverTheCodesAndEscapeClosesItBefore
     ASSERT_TRUE(window) << "Alt+Q showed no panel";
     keep(m_display.geometry(*window), QStringLiteral("codes"));
 
-    keepSheet(*window, QStringLiteral("add-sheet"), [&] { m_display.clickAt(cardOrigin(*window) + headerButton("add")); });
-    keepSheet(*window, QStringLiteral("settings-sheet"), [&] { m_display.clickAt(cardOrigin(*window) + headerButton("settings")); });
     // Copy, Edit, Group, Pin, Reveal.
     keepSheet(*window, QStringLiteral("edit-sheet"), [&] { chooseFromRowMenu(*window, 2, QStringLiteral("row-menu")); });
     keepSheet(*window, QStringLiteral("group-sheet"), [&] { chooseFromRowMenu(*window, 3); });
