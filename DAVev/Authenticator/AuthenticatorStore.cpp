@@ -235,22 +235,18 @@ QCoro::Task<void> AuthenticatorStore::loadCache()
     platform::AsyncGate::Hold hold(m_cacheGate);
     co_await hold.enter();
     const AuthVaultCache::LoadResult result = co_await m_cache.load(user);
-    hold.leave();
     --m_loadsInFlight;
-    if (gen != m_loadGen || !m_isLoggedIn() || m_userId() != user)
-        co_return;
-    m_fileUnread = result.keyringFailure.has_value();
-    setStorageProblem(result.keyringFailure);
-    switch (result.outcome) {
-    case AuthVaultCache::Outcome::loaded:
-        applyLoaded(*result.cached);
-        break;
-    case AuthVaultCache::Outcome::ownerMismatch:
-        co_await setAsideOtherOwner(*result.cached);
-        break;
-    case AuthVaultCache::Outcome::unreadable:
-        break;
+    // Applied before the gate opens: a refresh waiting at it starts a new generation.
+    const bool current = gen == m_loadGen && m_isLoggedIn() && m_userId() == user;
+    if (current) {
+        m_fileUnread = result.keyringFailure.has_value();
+        setStorageProblem(result.keyringFailure);
+        if (result.outcome == AuthVaultCache::Outcome::loaded)
+            applyLoaded(*result.cached);
     }
+    hold.leave();
+    if (current && result.outcome == AuthVaultCache::Outcome::ownerMismatch)
+        co_await setAsideOtherOwner(*result.cached);
 }
 
 void AuthenticatorStore::applyLoaded(const AuthVaultCache::Cached &cached)

@@ -47,9 +47,9 @@ protected:
     {
         ASSERT_TRUE(m_display.waitForWindowManager(patienceMs));
         ASSERT_TRUE(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        const QString built = QFileInfo(QStringLiteral(TAVRIX_EXECUTABLE)).path() + QStringLiteral("/DAVev_DAVev.bundle");
+        const QString built = QFileInfo(tavrix::test::tavrixExecutable()).path() + QStringLiteral("/DAVev_DAVev.bundle");
         ASSERT_TRUE(QDir().mkpath(m_install.path() + "/bin"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRIX_EXECUTABLE), executable()));
+        ASSERT_TRUE(QFile::copy(tavrix::test::tavrixExecutable(), executable()));
         ASSERT_TRUE(copyFolder(built, bundle()));
     }
 

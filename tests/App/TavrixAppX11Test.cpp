@@ -186,7 +186,7 @@ protected:
     // The runtime folder is the test's own unless `runtime` names another.
     void start(QProcess &process, const QString &runtime = {})
     {
-        AppProcess::start(process, QStringLiteral(TAVRIX_EXECUTABLE), sessionEnvironment(runtime));
+        AppProcess::start(process, test::tavrixExecutable(), sessionEnvironment(runtime));
     }
 
     // The session's environment, the runtime folder the test's own unless `runtime` names another.
@@ -1577,7 +1577,7 @@ protected:
     void SetUp() override
     {
         const QString home = TestHome::path();
-        const QString browser = QFileInfo(QStringLiteral(TAVRIX_XTEST_KEYS)).dir().filePath(QStringLiteral("tavrix-test-browser"));
+        const QString browser = QFileInfo(test::xtestKeysProgram()).dir().filePath(QStringLiteral("tavrix-test-browser"));
         ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.local/share/applications")));
         ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.config")));
         writeFile(home + QStringLiteral("/.local/share/applications/tavrix-test-browser.desktop"),
@@ -1699,7 +1699,7 @@ TEST_F(TavrixAppSignInX11, ABrowserSignInFromTheSettingsEndsOnlyByItsOwnCallback
     QFile entryFile(entry);
     ASSERT_TRUE(entryFile.open(QIODevice::ReadOnly));
     const QByteArray entryText = entryFile.readAll();
-    EXPECT_TRUE(entryText.contains("\nExec=" TAVRIX_EXECUTABLE " %u\n")) << entryText.constData();
+    EXPECT_TRUE(entryText.contains(("\nExec=" + test::tavrixExecutable() + " %u\n").toUtf8())) << entryText.constData();
     EXPECT_TRUE(entryText.contains("\nMimeType=x-scheme-handler/me.melnor.tavrix;\n")) << entryText.constData();
     QFile mimeapps(TestHome::path() + QStringLiteral("/.config/mimeapps.list"));
     ASSERT_TRUE(mimeapps.open(QIODevice::ReadOnly));

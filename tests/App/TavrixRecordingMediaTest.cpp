@@ -100,7 +100,7 @@ protected:
         ASSERT_TRUE(m_runtime.isValid());
         ASSERT_TRUE(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         platform::Preferences(platform::Preferences::defaultPath()).set(QStringLiteral("recordCountdownSecs"), qint64(0));
-        AppProcess::start(m_app, QStringLiteral(TAVRIX_EXECUTABLE), environment());
+        AppProcess::start(m_app, test::tavrixExecutable(), environment());
     }
 
     void TearDown() override

@@ -510,6 +510,31 @@ TEST(AuthenticatorStoreCloud, OfTwoRefreshesOnlyTheLaterOneApplies)
     EXPECT_EQ(f.store.phase().kind, StorePhase::Kind::loaded);
 }
 
+TEST(AuthenticatorStoreCloud, ARefreshWaitingForTheFileStillFindsTheFilesAccounts)
+{
+    ScriptedFixture f;
+    LogCapture log;
+    AuthVaultCache cache{QStringLiteral("production"), f.keychain};
+    ASSERT_TRUE(test::waitFor(cache.save({*f.user, {{vaultRecord("a"), vaultRecord("b")}, {}, {}}, 7, false})).saved);
+    f.store.configureV3(f.engine);
+    f.engine.hold = true;
+    f.engine.failNext["fetch"] = offline();
+    f.keychain.hold();
+    auto load = f.store.loadCache();
+    auto refresh = f.store.refresh();
+    EXPECT_EQ(f.engine.heldCount(), 0u) << "the refresh waits for the file";
+    f.keychain.release();
+    EXPECT_EQ(f.liveNames(), (QStringList{"a", "b"})) << "the refresh that starts as the file is read keeps what it read";
+    ASSERT_EQ(f.engine.heldCount(), 1u);
+    f.engine.release(0);
+    test::waitFor(std::move(load));
+    test::waitFor(std::move(refresh));
+    EXPECT_EQ(f.liveNames(), (QStringList{"a", "b"}));
+    EXPECT_EQ(f.store.phase().kind, StorePhase::Kind::loaded) << "the codes stay up";
+    ASSERT_EQ(log.lines(Log::Level::error).size(), 1);
+    EXPECT_TRUE(log.lines(Log::Level::error).first().endsWith(QString::fromUtf8("\u2014 liveAccounts=2")));
+}
+
 TEST(AuthenticatorStoreCloud, AnEditPushWaitingWhileARefreshStartsAppliesNeitherOutcome)
 {
     ScriptedFixture f;

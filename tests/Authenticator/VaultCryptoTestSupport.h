@@ -30,7 +30,7 @@ inline VaultSyncSnapshot twoAccountVault()
 
 inline QString goldenEnvelopePath()
 {
-    return QStringLiteral(TAVRIX_TESTS_DIR "/Authenticator/data/golden-envelope.json");
+    return testsDir() + "/Authenticator/data/golden-envelope.json";
 }
 
 inline AuthenticatorVaultEnvelope envelopeFromText(const QByteArray &text)

@@ -92,7 +92,7 @@ struct TableYear {
 
 std::vector<TableYear> lunarTable()
 {
-    QFile file(QStringLiteral(TAVRIX_TESTS_DIR "/Calendar/data/lunar-months.txt"));
+    QFile file(tavrix::test::testsDir() + "/Calendar/data/lunar-months.txt");
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     std::vector<TableYear> years;

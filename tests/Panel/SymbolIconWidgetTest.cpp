@@ -72,7 +72,7 @@ QSet<QString> textKeys()
 {
     QSet<QString> keys;
     const QRegularExpression key(QStringLiteral(R"re(^"([^"]+)"\s*=)re"), QRegularExpression::MultilineOption);
-    QDirIterator tables(QStringLiteral(TAVRIX_TESTS_DIR "/../DAVev/Resources"), {QStringLiteral("*.strings")}, QDir::Files,
+    QDirIterator tables(test::testsDir() + "/../DAVev/Resources", {QStringLiteral("*.strings")}, QDir::Files,
                         QDirIterator::Subdirectories);
     while (tables.hasNext()) {
         QFile file(tables.next());
@@ -96,7 +96,7 @@ QMap<QString, QString> symbolNamesInUse()
     const QSet<QString> notSymbols{QStringLiteral("symbol")};
     QMap<QString, QString> names; // name → where it was seen first
     for (const char *folder : {"/../DAVev", "/../App"}) {
-        QDirIterator sources(QStringLiteral(TAVRIX_TESTS_DIR) + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+        QDirIterator sources(test::testsDir() + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                              QDir::Files, QDirIterator::Subdirectories);
         while (sources.hasNext()) {
             const QString path = sources.next();

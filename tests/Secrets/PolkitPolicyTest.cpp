@@ -31,7 +31,7 @@ QMap<QString, QString> policyEntries(QIODevice &device)
 
 QString tableText(const QString &language, const QString &key)
 {
-    const auto table = StringTable::loadFolder(QStringLiteral(TAVRIX_TESTS_DIR "/../DAVev/Resources/%1.lproj").arg(language));
+    const auto table = StringTable::loadFolder((test::testsDir() + "/../DAVev/Resources/%1.lproj").arg(language));
     return table ? table->value(key).value_or(QString()) : QString();
 }
 
@@ -39,7 +39,7 @@ QString tableText(const QString &language, const QString &key)
 
 TEST(PolkitPolicy, AsksTheActiveOwnerEveryTimeInBothLanguages)
 {
-    QFile file(QStringLiteral(TAVRIX_TESTS_DIR "/../App/polkit/me.melnor.tavrix.policy"));
+    QFile file(test::testsDir() + "/../App/polkit/me.melnor.tavrix.policy");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QMap<QString, QString> policy = policyEntries(file);
     EXPECT_EQ(policy.value("action@id"), platform::PolkitOwnerAuthentication::actionId);

@@ -68,7 +68,7 @@ protected:
         QProcess tool;
         tool.setProcessEnvironment(seedEnvironment());
         tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        tool.start(QStringLiteral(TAVRIX_SEED_VAULT), {"seed", origin, file.fileName()});
+        tool.start(seedVaultProgram(), {"seed", origin, file.fileName()});
         ASSERT_TRUE(tool.waitForFinished(patienceMs));
         ASSERT_EQ(tool.exitCode(), 0) << "tavrix-seed-vault could not seed";
     }
@@ -79,7 +79,7 @@ protected:
         QProcess tool;
         tool.setProcessEnvironment(seedEnvironment());
         tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        tool.start(QStringLiteral(TAVRIX_SEED_VAULT), {"dump", origin, userId});
+        tool.start(seedVaultProgram(), {"dump", origin, userId});
         if (!tool.waitForFinished(patienceMs) || tool.exitCode() != 0)
             return {};
         return QJsonDocument::fromJson(tool.readAllStandardOutput()).object();
@@ -91,7 +91,7 @@ protected:
         QProcess tool;
         tool.setProcessEnvironment(seedEnvironment());
         tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        tool.start(QStringLiteral(TAVRIX_SEED_VAULT), {"keys", origin, "-"});
+        tool.start(seedVaultProgram(), {"keys", origin, "-"});
         if (!tool.waitForFinished(patienceMs) || tool.exitCode() != 0)
             return -1;
         return tool.readAllStandardOutput().toInt();
@@ -129,7 +129,7 @@ private:
         return tool;
     }
 
-    void install() { ASSERT_EQ(installDevelopmentLayout(QStringLiteral(TAVRIX_EXECUTABLE), m_install.path()), QString()); }
+    void install() { ASSERT_EQ(installDevelopmentLayout(tavrixExecutable(), m_install.path()), QString()); }
 };
 
 } // namespace tavrix::test

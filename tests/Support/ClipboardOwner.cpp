@@ -12,7 +12,7 @@ namespace {
 QString tool()
 {
     // Built beside the key driver.
-    return QFileInfo(QStringLiteral(TAVRIX_XTEST_KEYS)).dir().filePath(QStringLiteral("tavrix-clipboard-owner"));
+    return QFileInfo(test::xtestKeysProgram()).dir().filePath(QStringLiteral("tavrix-clipboard-owner"));
 }
 
 } // namespace

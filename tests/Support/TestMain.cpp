@@ -66,7 +66,7 @@ int main(int argc, char **argv)
     tavrix::platform::ProcessInfo::markRunningUnderTests();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("FONTCONFIG_FILE", TAVRIX_FONTCONFIG_FILE);
+    qputenv("FONTCONFIG_FILE", QFile::encodeName(tavrix::test::fontconfigFile()));
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         static QTemporaryDir runtime(QDir::tempPath() + QStringLiteral("/tavrix-test-runtime-XXXXXX"));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));

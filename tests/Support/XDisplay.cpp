@@ -173,7 +173,7 @@ bool XDisplay::waitForWindowManager(int timeoutMs)
 
 bool XDisplay::postKeys(const QStringList &events)
 {
-    return QProcess::execute(QStringLiteral(TAVRIX_XTEST_KEYS), events) == 0;
+    return QProcess::execute(test::xtestKeysProgram(), events) == 0;
 }
 
 bool XDisplay::isKeyDown(const char *keysymName) const

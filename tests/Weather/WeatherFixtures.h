@@ -40,7 +40,7 @@ inline nlohmann::json smallForecast()
 // members the records do not name.
 inline QByteArray weekForecast()
 {
-    QFile file(QStringLiteral(TAVRIX_TESTS_DIR "/Weather/fixtures/forecast-7day.json"));
+    QFile file(test::testsDir() + "/Weather/fixtures/forecast-7day.json");
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
