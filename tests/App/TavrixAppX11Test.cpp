@@ -2304,6 +2304,49 @@ TEST_F(TavrixAppComposedX11, TheDesktopShowsThroughTheLauncherAndPanelMarginsFro
     closeWithEscape(withShadow);
 }
 
+// With a compositing manager the option row is not cut away around the pointer, so a button of
+// it may still be under the pointer when the row goes: that must neither end the application
+// nor keep the capture open.
+TEST_F(TavrixAppPanelLookX11, UnderACompositorEscapeWithThePointerOnAnOptionLeavesTheToolThenTheCapture)
+{
+    ASSERT_NO_FATAL_FAILURE(startCompositor());
+    FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
+    ASSERT_TRUE(waitForHotkeys());
+    const QRect screen(0, 0, 1440, 900);
+    m_display.movePointer(QPoint(700, 600));
+    ASSERT_TRUE(pressUntilTaken(front, "AC01")) << "the application never took Alt+A";
+    ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "no overlay over the screen";
+    m_display.dragOut(QRect(300, 150, 400, 300));
+    std::optional<unsigned long> toolbar;
+    ASSERT_TRUE(waitUntil([&] {
+        return (toolbar = shownWindowWhere([&](unsigned long window) { return m_display.geometry(window) != screen; })).has_value();
+    })) << "no toolbar";
+    const std::optional<QRect> bar = placedGeometry(*toolbar);
+    ASSERT_TRUE(bar) << "the toolbar kept moving";
+    // The rectangle tool, the main row's second button; below it in the option row, the medium width.
+    const QPoint rectangleTool(bar->x() + 8 + 40 + 18, bar->y() + 8 + 16);
+    m_display.clickAt(rectangleTool);
+    ASSERT_TRUE(waitUntil([&] { return m_display.geometry(*toolbar).height() > bar->height(); })) << "no option row";
+    QTest::qWait(300);
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return m_display.geometry(*toolbar).height() == bar->height(); }))
+        << "the first Escape did not take the option row away";
+    // The row fades for a moment before it goes.
+    ASSERT_FALSE(QTest::qWaitFor([&] { return m_first.state() != QProcess::Running; }, 1500))
+        << "the application ended as the option row went";
+    EXPECT_TRUE(windowCovering(screen).has_value()) << "the first Escape only leaves the tool";
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    EXPECT_TRUE(AppProcess::waitForLogLine("[capture] close"));
+    EXPECT_TRUE(waitUntil([&] { return !windowCovering(screen) && !m_display.isViewable(*toolbar); }))
+        << "Escape left the overlay or the toolbar up";
+    front.takeKeyPresses();
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+    EXPECT_TRUE(waitUntil([&] { return shownWindowWhere([](unsigned long) { return true; }).has_value(); }))
+        << "a double tap of left Alt showed no launcher after the capture";
+}
+
 namespace {
 
 // Every window a user can reach, kept under TAVRIX_SNAPSHOT_DIR as it shows over a white window
