@@ -2554,7 +2554,7 @@ TEST_P(TavrixAppSnapshotsX11, TheLauncherEveryToolPanelTheirPopoversAndTheToastA
     keepShown(*toast, QStringLiteral("toast"), true, 800);
 }
 
-TEST_P(TavrixAppSnapshotsX11, TheCaptureToolbarAndItsOptionRowAreKept)
+TEST_P(TavrixAppSnapshotsX11, TheCaptureToolbarAndEverySettingsPageAreKept)
 {
     FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
     ASSERT_TRUE(waitForHotkeys());
@@ -2575,12 +2575,7 @@ TEST_P(TavrixAppSnapshotsX11, TheCaptureToolbarAndItsOptionRowAreKept)
     EXPECT_TRUE(waitUntil([&] { return m_display.geometry(*toolbar).height() > bar->height(); })) << "no option row";
     keepShown(*toolbar, QStringLiteral("capture-toolbar-options"), false);
     closeAll(front);
-}
 
-TEST_P(TavrixAppSnapshotsX11, EverySettingsPageIsKept)
-{
-    FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
-    ASSERT_TRUE(waitForHotkeys());
     // The settings through the launcher's account menu: its button at the card's top right,
     // then the menu's second row (Account, Settings, Quit) by the keyboard.
     // A double tap the engine was too busy to take is given again.
