@@ -73,6 +73,17 @@ protected:
         });
     }
 
+    // The centre of the header's button of `name` ("add", "settings") in the card.
+    static QPoint headerButton(const QString &name)
+    {
+        return spot([&name](AuthenticatorPanelView &view) {
+            for (const QWidget *button : view.findChildren<QWidget *>(name))
+                if (button->isVisible())
+                    return button->mapTo(&view, button->rect().center());
+            return QPoint();
+        });
+    }
+
     // A place in the card, found in the same view laid out here, signed in with three
     // accounts of the same look, off screen.
     static QPoint spot(const std::function<QPoint(AuthenticatorPanelView &)> &where)
@@ -407,6 +418,8 @@ TEST_P(AuthenticatorSheetsX11, EachSheetOpensOverTheCodesAndEscapeClosesItBefore
     ASSERT_TRUE(window) << "Alt+Q showed no panel";
     keep(m_display.geometry(*window), QStringLiteral("codes"));
 
+    keepSheet(*window, QStringLiteral("add-sheet"), [&] { m_display.clickAt(cardOrigin(*window) + headerButton("add")); });
+    keepSheet(*window, QStringLiteral("settings-sheet"), [&] { m_display.clickAt(cardOrigin(*window) + headerButton("settings")); });
     // Copy, Edit, Group, Pin, Reveal.
     keepSheet(*window, QStringLiteral("edit-sheet"), [&] { chooseFromRowMenu(*window, 2, QStringLiteral("row-menu")); });
     keepSheet(*window, QStringLiteral("group-sheet"), [&] { chooseFromRowMenu(*window, 3); });
@@ -416,6 +429,33 @@ TEST_P(AuthenticatorSheetsX11, EachSheetOpensOverTheCodesAndEscapeClosesItBefore
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs)) << "Escape left the panel up";
     EXPECT_EQ(dump().value("accounts").toArray().size(), 3) << "no sheet changed the vault";
+}
+
+// A user clicks once: each of the header's buttons opens its sheet at every click.
+TEST_P(AuthenticatorSheetsX11, TheHeadersAddAndSettingsButtonsOpenTheirSheetsAtEachSingleClick)
+{
+    ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(false)));
+    ASSERT_NO_FATAL_FAILURE(start());
+    FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
+    ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("vault load ok: 3 live / 3 total accounts"));
+    m_display.movePointer(QPoint(700, 450));
+    ASSERT_TRUE(pressAltQ(front)) << "the application never took Alt+Q";
+    const std::optional<unsigned long> window = restingPanel(windowSize());
+    ASSERT_TRUE(window) << "Alt+Q showed no panel";
+    const QRect placed = m_display.geometry(*window);
+    const QImage codes = resting(headerOf(*window));
+    for (const QString &name : {QStringLiteral("add"), QStringLiteral("settings")}) {
+        for (int click = 0; click < 3; ++click) {
+            SCOPED_TRACE(name.toStdString() + " click " + std::to_string(click + 1));
+            m_display.clickAt(cardOrigin(*window) + headerButton(name));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return resting(headerOf(*window)) != codes; }, 5000)) << "the click opened no sheet";
+            EXPECT_EQ(m_display.geometry(*window), placed) << "the click moved the panel";
+            m_display.movePointer(QPoint(5, 5)); // no button keeps its hover
+            ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return resting(headerOf(*window)) == codes; }, patienceMs)) << "Escape left the sheet up";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AuthenticatorSheetsX11, ::testing::Bool(),
