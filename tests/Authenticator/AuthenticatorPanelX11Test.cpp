@@ -418,8 +418,6 @@ TEST_P(AuthenticatorSheetsX11, EachSheetOpensOverTheCodesAndEscapeClosesItBefore
     ASSERT_TRUE(window) << "Alt+Q showed no panel";
     keep(m_display.geometry(*window), QStringLiteral("codes"));
 
-    keepSheet(*window, QStringLiteral("add-sheet"), [&] { m_display.clickAt(cardOrigin(*window) + headerButton("add")); });
-    keepSheet(*window, QStringLiteral("settings-sheet"), [&] { m_display.clickAt(cardOrigin(*window) + headerButton("settings")); });
     // Copy, Edit, Group, Pin, Reveal.
     keepSheet(*window, QStringLiteral("edit-sheet"), [&] { chooseFromRowMenu(*window, 2, QStringLiteral("row-menu")); });
     keepSheet(*window, QStringLiteral("group-sheet"), [&] { chooseFromRowMenu(*window, 3); });
@@ -451,6 +449,8 @@ TEST_P(AuthenticatorSheetsX11, TheHeadersAddAndSettingsButtonsOpenTheirSheetsAtE
             m_display.clickAt(cardOrigin(*window) + headerButton(name));
             EXPECT_TRUE(QTest::qWaitFor([&] { return resting(headerOf(*window)) != codes; }, 5000)) << "the click opened no sheet";
             EXPECT_EQ(m_display.geometry(*window), placed) << "the click moved the panel";
+            if (click == 0)
+                keep(placed, name + QStringLiteral("-sheet"));
             m_display.movePointer(QPoint(5, 5)); // no button keeps its hover
             ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
             ASSERT_TRUE(QTest::qWaitFor([&] { return resting(headerOf(*window)) == codes; }, patienceMs)) << "Escape left the sheet up";
