@@ -2304,10 +2304,10 @@ TEST_F(TavrixAppComposedX11, TheDesktopShowsThroughTheLauncherAndPanelMarginsFro
     closeWithEscape(withShadow);
 }
 
-// With a compositing manager the option row is not cut away around the pointer, so a button of
-// it may still be under the pointer when the row goes: that must neither end the application
-// nor keep the capture open.
-TEST_F(TavrixAppPanelLookX11, UnderACompositorEscapeWithThePointerOnAnOptionLeavesTheToolThenTheCapture)
+// With a compositing manager the option row is not cut away around the pointer: appearing, it
+// must not take the hover of the button under the pointer, and a button of it still under the
+// pointer when the row goes must neither end the application nor keep the capture open.
+TEST_F(TavrixAppPanelLookX11, UnderACompositorTheOptionRowLeavesThePointersLabelAndEscapeLeavesTheToolThenTheCapture)
 {
     ASSERT_NO_FATAL_FAILURE(startCompositor());
     FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
@@ -2327,7 +2327,15 @@ TEST_F(TavrixAppPanelLookX11, UnderACompositorEscapeWithThePointerOnAnOptionLeav
     const QPoint rectangleTool(bar->x() + 8 + 40 + 18, bar->y() + 8 + 16);
     m_display.clickAt(rectangleTool);
     ASSERT_TRUE(waitUntil([&] { return m_display.geometry(*toolbar).height() > bar->height(); })) << "no option row";
-    QTest::qWait(300);
+    // The label between the rows is the rectangle tool's, as after the pointer comes anew.
+    const QRect labels(rectangleTool + QPoint(-60, 16), QSize(120, 30));
+    QTest::qWait(600);
+    const QImage shownAfterTheClick = PaintedWindow::rootPixels(m_display.get(), labels);
+    m_display.movePointer(QPoint(1000, 800));
+    m_display.movePointer(rectangleTool);
+    QTest::qWait(600);
+    EXPECT_EQ(PaintedWindow::rootPixels(m_display.get(), labels), shownAfterTheClick)
+        << "the label shown is not the one of the button under the pointer";
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(waitUntil([&] { return m_display.geometry(*toolbar).height() == bar->height(); }))
