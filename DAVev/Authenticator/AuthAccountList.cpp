@@ -3,6 +3,7 @@
 #include "DAVev/Authenticator/AuthenticatorStore.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/PointingCursor.h"
 #include "DAVev/Panel/SymbolIcon.h"
@@ -38,10 +39,6 @@ QFont captionFont()
     return font;
 }
 
-QIcon menuSymbol(const QString &name)
-{
-    return QIcon(QPixmap::fromImage(SymbolIcon::render(name, 16, QColor(60, 60, 60), 2)));
-}
 
 // The length of the ring's arc at full progress, in device-independent pixels.
 double ringCircumference()
@@ -381,28 +378,28 @@ void AuthAccountList::copy(const VaultAccount &account)
 
 std::unique_ptr<QMenu> AuthAccountList::menuFor(const VaultAccount &account)
 {
-    auto menu = std::make_unique<QMenu>();
-    menu->addAction(menuSymbol(QStringLiteral("doc.on.doc")), L("auth.row.copy"), this, [this, account] { copy(account); });
+    auto menu = std::make_unique<PanelMenu>();
+    menu->addAction(PanelMenu::symbol(QStringLiteral("doc.on.doc")), L("auth.row.copy"), this, [this, account] { copy(account); });
     if (!m_store.canModifyVault())
         return menu;
     const QUuid id = account.id();
-    menu->addAction(menuSymbol(QStringLiteral("pencil")), L("auth.row.edit"), this, [this, account] {
+    menu->addAction(PanelMenu::symbol(QStringLiteral("pencil")), L("auth.row.edit"), this, [this, account] {
         if (m_intents.edit)
             m_intents.edit(account);
     });
-    menu->addAction(menuSymbol(QStringLiteral("folder")), L("auth.row.group"), this, [this, id] {
+    menu->addAction(PanelMenu::symbol(QStringLiteral("folder")), L("auth.row.group"), this, [this, id] {
         if (m_intents.group)
             m_intents.group(id);
     });
     const bool pinned = account.isPinned();
-    menu->addAction(menuSymbol(pinned ? QStringLiteral("star.slash") : QStringLiteral("star")),
+    menu->addAction(PanelMenu::symbol(pinned ? QStringLiteral("star.slash") : QStringLiteral("star")),
                     pinned ? L("auth.row.unpin") : L("auth.row.pin"), this, [this, id] { m_store.toggleFavorite(id); });
-    menu->addAction(menuSymbol(QStringLiteral("qrcode")), L("auth.row.reveal"), this, [this, account] {
+    menu->addAction(PanelMenu::symbol(QStringLiteral("qrcode")), L("auth.row.reveal"), this, [this, account] {
         if (m_intents.reveal)
             m_intents.reveal(account);
     });
     menu->addSeparator();
-    menu->addAction(menuSymbol(QStringLiteral("trash")), L("auth.row.delete"), this, [this, account] {
+    menu->addAction(PanelMenu::symbol(QStringLiteral("trash")), L("auth.row.delete"), this, [this, account] {
         if (m_intents.remove)
             m_intents.remove(account);
     });

@@ -15,6 +15,7 @@
 #include "DAVev/Panel/PanelIconButton.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
+#include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/PanelPrimaryButton.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelSpinner.h"
@@ -399,7 +400,7 @@ void AuthenticatorPanelView::rebuildTabs()
         auto *tab = filterTab(name, filter == Filter::folder(id), [this, id] { m_store.setSelectedFilter(Filter::folder(id)); });
         tab->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(tab, &QWidget::customContextMenuRequested, this, [this, tab, id, name](const QPoint &at) {
-            QMenu menu;
+            PanelMenu menu;
             menu.addAction(L("auth.group.rename"), this, [this, id, name] { renameFolder(id, name); });
             menu.addAction(L("auth.group.delete"), this, [this, id] { m_store.deleteFolder(id); });
             menu.exec(tab->mapToGlobal(at));

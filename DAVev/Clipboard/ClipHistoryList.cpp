@@ -6,6 +6,7 @@
 #include "DAVev/Clipboard/ClipboardStore.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/PanelScrollColumn.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/PointingCursor.h"
@@ -34,10 +35,6 @@ QFont titleFont()
     return font;
 }
 
-QIcon symbol(const QString &name)
-{
-    return QIcon(QPixmap::fromImage(SymbolIcon::render(name, 16, QColor(60, 60, 60), 2)));
-}
 
 } // namespace
 
@@ -172,11 +169,11 @@ void ClipHistoryList::selectionMoved(const std::optional<QUuid> &id)
 
 std::unique_ptr<QMenu> ClipHistoryList::menuFor(const ClipboardItem &item)
 {
-    auto menu = std::make_unique<QMenu>();
+    auto menu = std::make_unique<PanelMenu>();
     const QUuid id = item.id;
-    menu->addAction(symbol(item.pinned ? QStringLiteral("pin.slash") : QStringLiteral("pin")),
+    menu->addAction(PanelMenu::symbol(item.pinned ? QStringLiteral("pin.slash") : QStringLiteral("pin")),
                     item.pinned ? L("clip.unpin") : L("clip.pin"), this, [this, id] { m_model.store().togglePin(id); });
-    menu->addAction(symbol(QStringLiteral("trash")), L("clip.delete"), this, [this, id] { m_model.remove(id); });
+    menu->addAction(PanelMenu::symbol(QStringLiteral("trash")), L("clip.delete"), this, [this, id] { m_model.remove(id); });
     return menu;
 }
 

@@ -6,6 +6,7 @@
 #include "DAVev/Panel/FileIcon.h"
 #include "DAVev/Panel/PanelGlow.h"
 #include "DAVev/Panel/PanelImageCache.h"
+#include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/Spring.h"
@@ -266,7 +267,7 @@ QString KeyCapView::accessibilityText() const
 
 std::unique_ptr<QMenu> KeyCapView::makeContextMenu()
 {
-    auto menu = std::make_unique<QMenu>();
+    auto menu = std::make_unique<PanelMenu>();
     const QString token = m_cap.token;
     const auto call = [](const std::function<void(const QString &)> &callback, const QString &argument) {
         if (callback)

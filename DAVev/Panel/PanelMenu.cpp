@@ -3,6 +3,7 @@
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelPopover.h"
 #include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/SymbolIcon.h"
 
 namespace tavrix {
 
@@ -18,6 +19,11 @@ PanelMenu::PanelMenu(QWidget *parent) : QMenu(parent)
         ink.setColor(QPalette::Disabled, role, PanelInk::tertiary());
     ink.setColor(QPalette::Highlight, PanelInk::mix(PanelPopover::ground(), PanelInk::accent(), 0.45));
     setPalette(ink);
+}
+
+QIcon PanelMenu::symbol(const QString &name)
+{
+    return QIcon(QPixmap::fromImage(SymbolIcon::render(name, 16, PanelInk::primary(), 2)));
 }
 
 } // namespace tavrix

@@ -11,6 +11,9 @@ class PanelMenu : public QMenu {
     Q_OBJECT
 public:
     explicit PanelMenu(QWidget *parent = nullptr);
+
+    // A row's symbol in the menu's ink.
+    static QIcon symbol(const QString &name);
 };
 
 } // namespace tavrix

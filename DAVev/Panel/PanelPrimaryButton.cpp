@@ -57,6 +57,8 @@ PanelPrimaryButton::PanelPrimaryButton(QString title, std::optional<QString> ico
 
 PanelPrimaryButton::~PanelPrimaryButton()
 {
+    // Qt sends a leave to a button destroyed under the pointer, after the glow is gone.
+    disconnect(m_hover, nullptr, this, nullptr);
     delete m_glow;
 }
 

@@ -205,6 +205,9 @@ ToolbarCard *CaptureToolbar::buildSecondCard()
     card->adjustSize();
     holder->resize(card->size());
     holder->setGraphicsEffect(new QGraphicsOpacityEffect(holder));
+    // It starts its slide under the main row: shown on top there, it would take the hover of
+    // the pointer resting on a main row button.
+    holder->lower();
     holder->show();
     m_entering = holder;
     return card;

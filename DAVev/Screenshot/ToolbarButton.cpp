@@ -58,6 +58,8 @@ ToolbarButton::ToolbarButton(QString systemImage, QString label, std::function<v
 
 ToolbarButton::~ToolbarButton()
 {
+    // Qt sends a leave to a widget destroyed under the pointer once this part of it is gone.
+    disconnect(&hover(), nullptr, this, nullptr);
     delete m_hoverLabel;
 }
 

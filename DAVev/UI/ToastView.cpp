@@ -1,5 +1,6 @@
 #include "DAVev/UI/ToastView.h"
 
+#include "DAVev/Panel/GlassContrast.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
@@ -18,6 +19,7 @@ constexpr double symbolSize = 15;
 constexpr double spacing = 8;
 constexpr double horizontalMargin = 18;
 constexpr double verticalMargin = 12;
+constexpr double designedLayer = 0.45;
 
 QFont textFont()
 {
@@ -41,13 +43,25 @@ QSize ToastView::sizeHint() const
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
+double ToastView::layerOpacity()
+{
+    static const double opacity = [] {
+        int hundredths = int(designedLayer * 100);
+        const auto ground = [&] { return GlassContrast::over(QColor::fromRgbF(0, 0, 0, float(hundredths / 100.0)), Qt::white); };
+        while (hundredths < 100 && GlassContrast::contrast(Qt::white, ground()) < GlassContrast::primaryMinimum)
+            ++hundredths;
+        return hundredths / 100.0;
+    }();
+    return opacity;
+}
+
 void ToastView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = rect();
     // No backdrop blur on X11: the dark layer carries the contrast on its own.
-    painter.fillPath(PanelShape::capsule(shape), QColor::fromRgbF(0, 0, 0, 0.45f));
+    painter.fillPath(PanelShape::capsule(shape), QColor::fromRgbF(0, 0, 0, float(layerOpacity())));
     PanelShape::strokeInside(painter, shape, PanelShape::capsuleRadius(shape), PanelInk::white(0.14));
 
     const double left = horizontalMargin;

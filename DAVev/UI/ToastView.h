@@ -15,6 +15,11 @@ public:
     const QString &systemImage() const { return m_systemImage; }
     QSize sizeHint() const override;
 
+    // The dark layer was made for a blurred backdrop, which X11 lacks: over a white window its
+    // designed 0.45 leaves the white text at 3.4:1. The least opacity, in hundredths, at which
+    // the text keeps 4.5:1 over white.
+    static double layerOpacity();
+
 protected:
     void paintEvent(QPaintEvent *) override;
 

@@ -182,11 +182,15 @@ protected:
 
     void TearDown() override
     {
-        if (HasFailure())
-            AppProcess::printLog();
         if (m_first.state() != QProcess::NotRunning) {
             EXPECT_EQ(AppProcess::terminate(m_first), 0) << "the application ends cleanly on SIGTERM";
+        } else {
+            // A crash during the test would otherwise pass unseen.
+            EXPECT_TRUE(m_first.exitStatus() == QProcess::NormalExit && m_first.exitCode() == 0)
+                << "the application ended on its own with exit code " << m_first.exitCode();
         }
+        if (HasFailure())
+            AppProcess::printLog();
         AppProcess::terminate(m_second);
     }
 
@@ -543,6 +547,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(waitForStartBar(startBar));
         const std::optional<QRect> bar = placedGeometry(*startBar);
         ASSERT_TRUE(bar);
+        Snapshot::keep(PaintedWindow::rootPixels(m_display.get(), *bar), QStringLiteral("app-record-start-bar"));
         if (region.size() != QSize(1, 1)) {
             EXPECT_NEAR(bar->top(), region.y() + region.height() + 14, 1) << "the start bar is not 14 below the region";
         }
@@ -566,6 +571,7 @@ protected:
                 .has_value();
         })) << "no control bar";
         controlBar = *control;
+        Snapshot::keep(PaintedWindow::rootPixels(m_display.get(), m_display.geometry(controlBar)), QStringLiteral("app-record-control-bar"));
         if (region.size() != QSize(1, 1)) {
             EXPECT_FALSE(m_display.geometry(controlBar).intersects(region)) << "the control bar is over the recorded region";
         }
@@ -1039,6 +1045,7 @@ TEST_F(TavrixAppX11, TheGateForARefusedMicrophoneComesAboveTheSelectionWhichThen
 
     // Its Escape closes the gate alone; then the selection is on top again and holds the keyboard.
     ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == gate; })) << "the gate never took the focus";
+    Snapshot::keep(PaintedWindow::rootPixels(m_display.get(), m_display.geometry(*gate)), QStringLiteral("app-permission-gate"));
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*gate); })) << "Escape left the gate up";
     ASSERT_TRUE(AppProcess::waitForLogLine("[record] selection back on top"));
@@ -1201,8 +1208,11 @@ TEST_F(TavrixAppX11, CopySaveAndRecogniseAfterAnArrowCloseTheCaptureWithItsResul
         ASSERT_EQ(m_first.state(), QProcess::Running) << "the application ended";
         if (c.index == 10) {
             ASSERT_TRUE(AppProcess::waitForLogLine("[capture] ocr"));
-            EXPECT_TRUE(waitUntil([&] { return shownWindowWhere([](unsigned long) { return true; }).has_value(); }))
+            std::optional<unsigned long> panel;
+            EXPECT_TRUE(waitUntil([&] { return (panel = shownWindowWhere([](unsigned long) { return true; })).has_value(); }))
                 << "no recognised text panel";
+            if (panel && !restingLauncherImage(*panel, false).isNull())
+                Snapshot::keep(PaintedWindow::rootPixels(m_display.get(), m_display.geometry(*panel)), QStringLiteral("app-recognised-text"));
         } else {
             ASSERT_TRUE(waitUntil([&] { return holdsRegionWithArrow(newShot(shotsBefore)); }))
                 << "no file with the region and the arrow";
@@ -1986,6 +1996,7 @@ TEST_F(TavrixAppColorPickerX11, AltJPicksAPixelIntoTheClipboardAndAClickElsewher
     ASSERT_TRUE(waitUntil([&] { return (hud = shownHUD()).has_value(); })) << "no display after the pick";
     EXPECT_EQ(hud->x(), qRound((1440 - hud->width()) / 2.0));
     EXPECT_EQ(hud->y() + hud->height(), 720);
+    Snapshot::keep(PaintedWindow::rootPixels(m_display.get(), *hud), QStringLiteral("app-color-picker-display"));
 
     const QRect frontFrame = m_display.geometry(front.window());
     m_display.clickAt(frontFrame.center());
@@ -2101,6 +2112,24 @@ protected:
     static constexpr QRgb white = 0xFFFFFFFF;
     static constexpr QSize systemMonitorCard{320, 300};
 
+    void TearDown() override
+    {
+        TavrixAppX11::TearDown();
+        if (m_compositor.state() != QProcess::NotRunning) {
+            m_compositor.terminate();
+            m_compositor.waitForFinished(patienceMs);
+        }
+    }
+
+    // xcompmgr from Debian, running until the test ends.
+    void startCompositor()
+    {
+        ASSERT_TRUE(m_display.waitForWindowManager(patienceMs));
+        m_compositor.start(QStringLiteral("xcompmgr"), {});
+        ASSERT_TRUE(m_compositor.waitForStarted(patienceMs)) << "xcompmgr is installed by scripts/bootstrap";
+        ASSERT_TRUE(waitUntil(compositorRuns)) << "xcompmgr never took the compositing selection";
+    }
+
     // Whether a compositing manager holds the screen's selection.
     static bool compositorRuns()
     {
@@ -2161,6 +2190,8 @@ protected:
             EXPECT_EQ(screen.pixel(corner), white) << "the desktop shows through the launcher's margin at " << corner.x() << "," << corner.y();
         closeWithEscape(withShadow);
     }
+
+    QProcess m_compositor;
 };
 
 TEST_F(TavrixAppPanelLookX11, WithoutACompositingManagerTheLauncherAToolPanelAndTheToastAreTheirCardsAlone)
@@ -2260,21 +2291,9 @@ class TavrixAppComposedX11 : public TavrixAppPanelLookX11 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_display.waitForWindowManager(patienceMs));
-        m_compositor.start(QStringLiteral("xcompmgr"), {});
-        ASSERT_TRUE(m_compositor.waitForStarted(patienceMs)) << "xcompmgr is installed by scripts/bootstrap";
-        ASSERT_TRUE(waitUntil(compositorRuns)) << "xcompmgr never took the compositing selection";
+        ASSERT_NO_FATAL_FAILURE(startCompositor());
         TavrixAppPanelLookX11::SetUp();
     }
-
-    void TearDown() override
-    {
-        TavrixAppPanelLookX11::TearDown();
-        m_compositor.terminate();
-        m_compositor.waitForFinished(patienceMs);
-    }
-
-    QProcess m_compositor;
 };
 
 } // namespace
@@ -2347,6 +2366,198 @@ protected:
 
 } // namespace
 
+// With a compositing manager the option row is not cut away around the pointer: appearing, it
+// must not take the hover of the button under the pointer, and a button of it still under the
+// pointer when the row goes must neither end the application nor keep the capture open.
+TEST_F(TavrixAppPanelLookX11, UnderACompositorTheOptionRowLeavesThePointersLabelAndEscapeLeavesTheToolThenTheCapture)
+{
+    ASSERT_NO_FATAL_FAILURE(startCompositor());
+    FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
+    ASSERT_TRUE(waitForHotkeys());
+    const QRect screen(0, 0, 1440, 900);
+    m_display.movePointer(QPoint(700, 600));
+    ASSERT_TRUE(pressUntilTaken(front, "AC01")) << "the application never took Alt+A";
+    ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "no overlay over the screen";
+    m_display.dragOut(QRect(300, 150, 400, 300));
+    std::optional<unsigned long> toolbar;
+    ASSERT_TRUE(waitUntil([&] {
+        return (toolbar = shownWindowWhere([&](unsigned long window) { return m_display.geometry(window) != screen; })).has_value();
+    })) << "no toolbar";
+    const std::optional<QRect> bar = placedGeometry(*toolbar);
+    ASSERT_TRUE(bar) << "the toolbar kept moving";
+    // The rectangle tool, the main row's second button; below it in the option row, the medium width.
+    const QPoint rectangleTool(bar->x() + 8 + 40 + 18, bar->y() + 8 + 16);
+    m_display.clickAt(rectangleTool);
+    ASSERT_TRUE(waitUntil([&] { return m_display.geometry(*toolbar).height() > bar->height(); })) << "no option row";
+    // The label between the rows is the rectangle tool's, as after the pointer comes anew.
+    const QRect labels(rectangleTool + QPoint(-60, 16), QSize(120, 30));
+    QTest::qWait(600);
+    const QImage shownAfterTheClick = PaintedWindow::rootPixels(m_display.get(), labels);
+    m_display.movePointer(QPoint(1000, 800));
+    m_display.movePointer(rectangleTool);
+    QTest::qWait(600);
+    EXPECT_EQ(PaintedWindow::rootPixels(m_display.get(), labels), shownAfterTheClick)
+        << "the label shown is not the one of the button under the pointer";
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return m_display.geometry(*toolbar).height() == bar->height(); }))
+        << "the first Escape did not take the option row away";
+    // The row fades for a moment before it goes.
+    ASSERT_FALSE(QTest::qWaitFor([&] { return m_first.state() != QProcess::Running; }, 1500))
+        << "the application ended as the option row went";
+    EXPECT_TRUE(windowCovering(screen).has_value()) << "the first Escape only leaves the tool";
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    EXPECT_TRUE(AppProcess::waitForLogLine("[capture] close"));
+    EXPECT_TRUE(waitUntil([&] { return !windowCovering(screen) && !m_display.isViewable(*toolbar); }))
+        << "Escape left the overlay or the toolbar up";
+    front.takeKeyPresses();
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+    EXPECT_TRUE(waitUntil([&] { return shownWindowWhere([](unsigned long) { return true; }).has_value(); }))
+        << "a double tap of left Alt showed no launcher after the capture";
+}
+
+namespace {
+
+// Every window a user can reach, kept under TAVRIX_SNAPSHOT_DIR as it shows over a white window
+// that covers the screen: with a compositing manager started before the application (the
+// parameter) or none. The weather service sits at a closed loopback port and no system bus
+// answers for the device's position.
+class TavrixAppSnapshotsX11 : public TavrixAppPanelLookX11, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        m_extraEnvironment = {
+            {QStringLiteral("TAVRIX_WEATHER_BASE"), QStringLiteral("https://127.0.0.1:1")},
+            {QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=") + m_runtime.path() + QStringLiteral("/no-system-bus")},
+        };
+        if (GetParam()) {
+            ASSERT_NO_FATAL_FAILURE(startCompositor());
+        }
+        TavrixAppPanelLookX11::SetUp();
+    }
+
+    // Where a card lies inside its window: past the shadow margin when a compositor shows it.
+    int cardInset() const { return GetParam() ? ScaledPanelChrome::shadowMargin / 2 : 0; }
+
+    QString named(const QString &what) const
+    {
+        return QStringLiteral("look-") + what + (GetParam() ? QStringLiteral("-composited") : QStringLiteral("-bare"));
+    }
+
+    QRgb rootPixel(const QPoint &at) const { return PaintedWindow::rootPixels(m_display.get(), QRect(at, QSize(1, 1))).pixel(0, 0); }
+
+    std::optional<unsigned long> anyShown() const
+    {
+        return shownWindowWhere([](unsigned long) { return true; });
+    }
+
+    // A window of the application on screen other than `besides`, once one is.
+    std::optional<unsigned long> waitForShown(std::optional<unsigned long> besides = std::nullopt) const
+    {
+        std::optional<unsigned long> window;
+        return waitUntil([&] { return (window = shownWindowWhere([&](unsigned long w) { return w != besides; })).has_value(); })
+                   ? window
+                   : std::nullopt;
+    }
+
+    // The screen's pixels in `area` once three looks a quarter second apart agree and show
+    // more than one colour, or the last look after `withinMs`: live figures may never rest.
+    QImage restingScreen(const QRect &area, int withinMs = 4000) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QImage previous = PaintedWindow::rootPixels(m_display.get(), area);
+        int agreeing = 0;
+        for (;;) {
+            QTest::qWait(250);
+            const QImage current = PaintedWindow::rootPixels(m_display.get(), area);
+            agreeing = current == previous && !isOneColour(current) ? agreeing + 1 : 0;
+            if (agreeing == 2 || clock.elapsed() > withinMs)
+                return current;
+            previous = current;
+        }
+    }
+
+    // Keeps the screen around `window` once it rests. A card leaves the white window below
+    // visible at its window's corners in both modes: no frame, black or other, around it.
+    void keepShown(unsigned long window, const QString &what, bool card = true, int withinMs = 4000)
+    {
+        const QRect frame = m_display.geometry(window);
+        Snapshot::keep(restingScreen(frame.adjusted(-12, -12, 12, 12) & QRect(0, 0, 1440, 900), withinMs), named(what));
+        if (!card)
+            return;
+        // A compositor's shadow may just reach a corner, faintly.
+        for (const QPoint corner : {frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight()})
+            EXPECT_GE(qGray(rootPixel(corner)), 240) << what.toStdString() << ": the window hides the one below at its corner "
+                                                     << corner.x() << "," << corner.y();
+    }
+
+    // A click on `window` at `at` that changes what it shows; the change is kept once it rests.
+    void clickAndKeep(unsigned long window, const QPoint &at, const QString &what)
+    {
+        const QImage before = PaintedWindow::rootPixels(m_display.get(), m_display.geometry(window));
+        m_display.clickAt(at);
+        EXPECT_TRUE(waitUntil([&] { return PaintedWindow::rootPixels(m_display.get(), m_display.geometry(window)) != before; }))
+            << what.toStdString() << ": the click changed nothing";
+        keepShown(window, what);
+    }
+
+    // Escape until no window of the application is on screen; the keys that reached the front
+    // window are dropped.
+    void closeAll(FocusedTestWindow &front)
+    {
+        for (int attempt = 0; attempt < 4 && anyShown(); ++attempt) {
+            XDisplay::postKeys({"down:Escape", "up:Escape"});
+            if (QTest::qWaitFor([&] { return !anyShown(); }, 3000))
+                break;
+        }
+        EXPECT_FALSE(anyShown()) << "Escape left a window of the application up";
+        front.takeKeyPresses();
+    }
+
+    // The centres of the labels written on one line across `strip` of the screen: runs of
+    // columns holding ink that stands out from the ground at the strip's left end.
+    QList<QPoint> labelCentres(const QRect &strip) const
+    {
+        const QImage pixels = PaintedWindow::rootPixels(m_display.get(), strip);
+        const int ground = qGray(pixels.pixel(0, pixels.height() / 2));
+        QList<QPoint> centres;
+        int start = -1;
+        int last = -100;
+        for (int x = 0; x <= pixels.width(); ++x) {
+            bool ink = false;
+            for (int y = 0; x < pixels.width() && y < pixels.height() && !ink; ++y)
+                ink = std::abs(qGray(pixels.pixel(x, y)) - ground) > 50;
+            if (ink && x - last > 10) {
+                if (start >= 0)
+                    centres << strip.topLeft() + QPoint((start + last) / 2, strip.height() / 2);
+                start = x;
+            }
+            if (ink)
+                last = x;
+        }
+        if (start >= 0)
+            centres << strip.topLeft() + QPoint((start + last) / 2, strip.height() / 2);
+        return centres;
+    }
+
+    // Opens a panel by its chord and waits for its window.
+    std::optional<unsigned long> openByChord(FocusedTestWindow &front, const char *key, const QString &alt)
+    {
+        EXPECT_TRUE(pressUntilTaken(front, key, alt)) << "the application never took the chord at " << key;
+        return waitForShown();
+    }
+
+    struct Chord {
+        const char *name;
+        const char *alt;
+        const char *key;
+    };
+};
+
+} // namespace
+
 TEST_F(TavrixAppCheatSheetX11, AltKShowsTheFrontApplicationsShortcutsAndEscapeGivesItTheFocusBack)
 {
     const unsigned long menus = m_accessibility->startMenuWindow(m_menus, test::AccessibilitySession::Toolkit::qt);
@@ -2391,3 +2602,121 @@ TEST_F(TavrixAppCheatSheetX11, AltKShowsTheFrontApplicationsShortcutsAndEscapeGi
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(card); })) << "Escape left the cheat sheet on screen";
     EXPECT_TRUE(waitUntil([&] { return m_display.activeWindow() == menus; })) << "the focus did not go back to the menu window";
 }
+
+TEST_P(TavrixAppSnapshotsX11, TheLauncherEveryToolPanelTheirPopoversAndTheToastAreKept)
+{
+    FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
+    ASSERT_TRUE(waitForHotkeys());
+    // The clipboard panel shows rows with their times.
+    ClipboardOwner first({QStringLiteral("UTF8_STRING=first copy")});
+    ASSERT_TRUE(first.waitUntilServed(QStringLiteral("UTF8_STRING")));
+    ClipboardOwner second({QStringLiteral("UTF8_STRING=second copy")});
+    ASSERT_TRUE(second.waitUntilServed(QStringLiteral("UTF8_STRING")));
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+    std::optional<unsigned long> launcher = waitForShown();
+    ASSERT_TRUE(launcher) << "a double tap of left Alt showed nothing";
+    keepShown(*launcher, QStringLiteral("launcher"));
+    closeAll(front);
+
+    const Chord panels[] = {
+        {"clipboard", "Alt_L", "AC06"},     {"scratchpad", "Alt_L", "AB06"},      {"drop-shelf", "Alt_L", "AB05"},
+        {"go-to-folder", "Alt_L", "AB09"},  {"app-dock", "Alt_L", "TLDE"},        {"folder-dock", "Alt_R", "TLDE"},
+        {"authenticator-signed-out", "Alt_L", "AD01"}, {"weather", "Alt_R", "AD02"}, {"system-monitor", "Alt_R", "AD08"},
+        {"calendar", "Alt_R", "AB03"},      {"toolbox", "Alt_R", "AD05"},
+    };
+    for (const Chord &chord : panels) {
+        SCOPED_TRACE(chord.name);
+        const QString name = QString::fromLatin1(chord.name);
+        const std::optional<unsigned long> panel = openByChord(front, chord.key, QString::fromLatin1(chord.alt));
+        if (!panel) {
+            ADD_FAILURE() << "no window";
+            continue;
+        }
+        keepShown(*panel, name);
+        const QPoint card = m_display.geometry(*panel).topLeft() + QPoint(cardInset(), cardInset());
+        if (name == "calendar") {
+            // The month title opens the date navigator, a window of its own.
+            m_display.clickAt(card + QPoint(18 + 40, 18 + 15));
+            const std::optional<unsigned long> navigator = waitForShown(panel);
+            EXPECT_TRUE(navigator) << "the title opened no navigator";
+            // It lies over the calendar: its corners show the card, not the window below.
+            if (navigator)
+                keepShown(*navigator, QStringLiteral("calendar-navigator"), false);
+        } else if (name == "system-monitor") {
+            // The processor card opens its detail page, which grows the window.
+            const QSize glance = m_display.size(*panel);
+            clickAndKeep(*panel, card + QPoint(70, 100), QStringLiteral("system-monitor-processor"));
+            EXPECT_GT(m_display.size(*panel).height(), glance.height()) << "the detail page grows the window";
+        } else if (name == "toolbox") {
+            const QList<QPoint> tabs = labelCentres(QRect(card + QPoint(8, 44), QSize(424, 14)));
+            EXPECT_EQ(tabs.size(), 5) << "the tab bar's labels";
+            for (int tab = 1; tab < tabs.size(); ++tab)
+                clickAndKeep(*panel, tabs.at(tab), QStringLiteral("toolbox-tab-%1").arg(tab + 1));
+        }
+        closeAll(front);
+    }
+
+    // Alt+, toggles hidden files, which only a toast can answer here; it lasts under two seconds.
+    const QString comma = QStringLiteral("#%1").arg(m_display.keycodeAt("AB08"));
+    std::optional<unsigned long> toast;
+    for (int attempt = 0; attempt < 5 && !toast; ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:" + comma, "up:" + comma, "up:Alt_L"}));
+        if (QTest::qWaitFor([&] { return (toast = anyShown()).has_value(); }, 3000))
+            break;
+    }
+    ASSERT_TRUE(toast) << "Alt+, showed no toast";
+    keepShown(*toast, QStringLiteral("toast"), true, 800);
+}
+
+TEST_P(TavrixAppSnapshotsX11, TheCaptureToolbarAndEverySettingsPageAreKept)
+{
+    FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
+    ASSERT_TRUE(waitForHotkeys());
+    const QRect screen(0, 0, 1440, 900);
+    m_display.movePointer(QPoint(700, 600));
+    ASSERT_TRUE(pressUntilTaken(front, "AC01")) << "the application never took Alt+A";
+    ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "no overlay over the screen";
+    m_display.dragOut(QRect(300, 150, 400, 300));
+    std::optional<unsigned long> toolbar;
+    ASSERT_TRUE(waitUntil([&] {
+        return (toolbar = shownWindowWhere([&](unsigned long window) { return m_display.geometry(window) != screen; })).has_value();
+    })) << "no toolbar";
+    const std::optional<QRect> bar = placedGeometry(*toolbar);
+    ASSERT_TRUE(bar) << "the toolbar kept moving";
+    keepShown(*toolbar, QStringLiteral("capture-toolbar"), false);
+    // The rectangle tool, the main row's second button, brings its option row.
+    m_display.clickAt(QPoint(bar->x() + 8 + 40 + 18, bar->y() + 8 + 16));
+    EXPECT_TRUE(waitUntil([&] { return m_display.geometry(*toolbar).height() > bar->height(); })) << "no option row";
+    keepShown(*toolbar, QStringLiteral("capture-toolbar-options"), false);
+    closeAll(front);
+
+    // The settings through the launcher's account menu: its button at the card's top right,
+    // then the menu's second row (Account, Settings, Quit) by the keyboard.
+    // A double tap the engine was too busy to take is given again.
+    std::optional<unsigned long> launcher;
+    for (int attempt = 0; attempt < 3 && !launcher; ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+        if (QTest::qWaitFor([&] { return anyShown().has_value(); }, 5000))
+            launcher = anyShown();
+    }
+    ASSERT_TRUE(launcher) << "a double tap of left Alt showed nothing";
+    restingScreen(m_display.geometry(*launcher));
+    m_display.clickAt(m_display.geometry(*launcher).topLeft() + QPoint(cardInset() + 1190, cardInset() + 66));
+    ASSERT_TRUE(waitForShown(launcher)) << "the account button opened no menu";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Down", "up:Down", "down:Down", "up:Down", "down:Return", "up:Return"}));
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(settingsSize).has_value(); })) << "the menu's Settings opened no settings window";
+    const unsigned long settings = *shownWindow(settingsSize);
+    const std::optional<QRect> placed = placedGeometry(settings);
+    ASSERT_TRUE(placed);
+    const QPoint origin = placed->topLeft();
+    SettingsSpots spots;
+    for (const SettingsSection section : settings_section::allCases()) {
+        m_display.clickAt(origin + spots.sidebarRow(section));
+        keepShown(settings, QStringLiteral("settings-") + settings_section::rawValue(section), false);
+    }
+    closeAll(front);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TavrixAppSnapshotsX11, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Composited" : "Bare"; });

@@ -3,6 +3,7 @@
 #include "DAVev/Authenticator/Engine/OTPGenerator.h"
 #include "DAVev/Lifecycle/EscapeActionRouter.h"
 #include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelMenu.h"
 #include "tests/Authenticator/PanelTestSupport.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/Snapshot.h"
@@ -437,4 +438,31 @@ TEST(AuthenticatorPanel, TheRingStartsAsADotAtTwelveAndTurnsFestiveAtTenSeconds)
     };
     EXPECT_EQ(festiveCodePixels(eleven), 0);
     EXPECT_GT(festiveCodePixels(ten), 20);
+}
+
+// The row's menu opens over the dark card in the panels' look, its symbols in light ink.
+TEST(AuthenticatorPanel, ARowsMenuIsInThePanelsLookWithLightSymbols)
+{
+    AuthPanelFixture f;
+    f.add({panelOtp("alpha", "Alpha")});
+    AuthAccountList &list = *f.show().list();
+    ASSERT_EQ(list.lines().size(), 1);
+    const std::unique_ptr<QMenu> menu = list.menuFor(list.lines().at(0).account);
+    ASSERT_NE(qobject_cast<PanelMenu *>(menu.get()), nullptr);
+    Snapshot::of(*menu, QStringLiteral("auth-row-menu"));
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        const QImage symbol = action->icon().pixmap(16).toImage();
+        int ink = 0;
+        int dark = 0;
+        for (int y = 0; y < symbol.height(); ++y)
+            for (int x = 0; x < symbol.width(); ++x)
+                if (const QColor pixel = symbol.pixelColor(x, y); pixel.alpha() > 128) {
+                    ++ink;
+                    dark += pixel.lightness() < 160;
+                }
+        EXPECT_GT(ink, 0) << qPrintable(action->text());
+        EXPECT_EQ(dark, 0) << qPrintable(action->text()) << ": a dark symbol on the dark menu";
+    }
 }

@@ -3,18 +3,24 @@
 #include "DAVev/Authenticator/Engine/Base32.h"
 #include "DAVev/Authenticator/Engine/OTPGenerator.h"
 #include "DAVev/Lifecycle/EscapeActionRouter.h"
+#include "DAVev/Panel/ScaledPanelChrome.h"
+#include "Platform/Desktop/CompositorWatch.h"
 #include "tests/Authenticator/PanelTestSupport.h"
 #include "tests/Support/AuthenticatorAppFixture.h"
 #include "tests/Support/ClipboardOwner.h"
 #include "tests/Support/FakePolkitAuthority.h"
 #include "tests/Support/FocusedTestWindow.h"
+#include "tests/Support/PaintedWindow.h"
 #include "tests/Support/Snapshot.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tavrix;
 using tavrix::test::AppProcess;
@@ -61,6 +67,27 @@ protected:
     // accounts of the same look, off screen.
     static QPoint rowCentre(int line)
     {
+        return spot([line](AuthenticatorPanelView &view) {
+            AuthAccountList &list = *view.list();
+            return list.viewport()->mapTo(&view, list.rowRect(line).center());
+        });
+    }
+
+    // The centre of the header's button of `name` ("add", "settings") in the card.
+    static QPoint headerButton(const QString &name)
+    {
+        return spot([&name](AuthenticatorPanelView &view) {
+            for (const QWidget *button : view.findChildren<QWidget *>(name))
+                if (button->isVisible())
+                    return button->mapTo(&view, button->rect().center());
+            return QPoint();
+        });
+    }
+
+    // A place in the card, found in the same view laid out here, signed in with three
+    // accounts of the same look, off screen.
+    static QPoint spot(const std::function<QPoint(AuthenticatorPanelView &)> &where)
+    {
         test::AuthPanelFixture probe;
         probe.add({test::panelOtp("a", "Alpha"), test::panelOtp("b", "Beta"), test::panelOtp("c", "Gamma", OTPType::hotp)});
         EscapeActionRouter router;
@@ -68,8 +95,7 @@ protected:
         view.setAttribute(Qt::WA_DontShowOnScreen);
         view.show();
         QCoreApplication::processEvents();
-        AuthAccountList &list = *view.list();
-        return list.viewport()->mapTo(&view, list.rowRect(line).center());
+        return where(view);
     }
 
     // Left Alt+Q, again until the front window no longer receives it (the engine grabs its
@@ -87,20 +113,21 @@ protected:
     }
 
     // The panel's window once its header has come to rest (the codes and rings below keep moving).
-    std::optional<unsigned long> restingPanel()
+    std::optional<unsigned long> restingPanel(QSize size = panelWindow)
     {
-        if (!QTest::qWaitFor([&] { return shownWindow(panelWindow).has_value(); }, patienceMs)) {
+        if (!QTest::qWaitFor([&] { return shownWindow(size).has_value(); }, patienceMs)) {
             for (const unsigned long window : m_display.windowsOfProcess(m_app.processId()))
                 std::fprintf(stderr, "window %lu viewable %d size %dx%d\n", window, m_display.isViewable(window),
                              m_display.size(window).width(), m_display.size(window).height());
             return std::nullopt;
         }
-        const unsigned long window = *shownWindow(panelWindow);
+        const unsigned long window = *shownWindow(size);
+        const int inset = (size.width() - panelWindow.width()) / 2;
         QImage previous;
         const bool rested = QTest::qWaitFor(
             [&] {
                 QTest::qWait(250);
-                const QImage current = m_display.image(window).copy(0, 0, 384, 60);
+                const QImage current = m_display.image(window).copy(inset, inset, 384, 60);
                 const bool same = !current.isNull() && current == previous && current.pixel(150, 30) != current.pixel(0, 0);
                 previous = current;
                 return same;
@@ -254,3 +281,175 @@ TEST_F(AuthenticatorPanelX11, AFailingRefreshLeavesTheCodesAndTheFileAsTheyWere)
     EXPECT_EQ(dump().value("accounts").toArray(), seeded) << "the vault file's accounts are unchanged";
     EXPECT_EQ(AppProcess::log().count("vault load ok"), 2) << "one load for the signed-in user, one for the show";
 }
+
+namespace {
+
+// Signed in with three accounts over a white window that covers the screen, with a compositing
+// manager started before the application (the parameter) or none. What the panel shows is kept
+// under TAVRIX_SNAPSHOT_DIR for review.
+class AuthenticatorSheetsX11 : public AuthenticatorPanelX11, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        AuthenticatorPanelX11::SetUp();
+        if (!GetParam())
+            return;
+        m_compositor.start(QStringLiteral("xcompmgr"), {});
+        ASSERT_TRUE(m_compositor.waitForStarted(patienceMs)) << "xcompmgr is installed by scripts/bootstrap";
+        ASSERT_TRUE(QTest::qWaitFor([] { return platform::CompositorWatch::shared().isPresent(); }, patienceMs));
+    }
+
+    void TearDown() override
+    {
+        AuthenticatorPanelX11::TearDown();
+        if (m_compositor.state() != QProcess::NotRunning) {
+            m_compositor.terminate();
+            m_compositor.waitForFinished(patienceMs);
+        }
+    }
+
+    QSize windowSize() const { return GetParam() ? ScaledPanelChrome::windowSize(panelWindow, 1.0) : panelWindow; }
+    QPoint cardOrigin(unsigned long window) const
+    {
+        const int inset = GetParam() ? ScaledPanelChrome::shadowMargin / 2 : 0;
+        return m_display.geometry(window).topLeft() + QPoint(inset, inset);
+    }
+
+    // The screen's pixels in `area` once two looks a quarter second apart agree, or the last look.
+    QImage resting(const QRect &area) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QImage previous = test::PaintedWindow::rootPixels(m_display.get(), area);
+        for (;;) {
+            QTest::qWait(250);
+            const QImage current = test::PaintedWindow::rootPixels(m_display.get(), area);
+            if (current == previous || clock.elapsed() > patienceMs)
+                return current;
+            previous = current;
+        }
+    }
+
+    // The card's header, which every sheet replaces with its own; the codes below keep moving.
+    QRect headerOf(unsigned long window) const { return QRect(cardOrigin(window), QSize(panelWindow.width(), 60)); }
+
+    void keep(const QRect &area, const QString &what) const
+    {
+        Snapshot::keep(test::PaintedWindow::rootPixels(m_display.get(), area.adjusted(-12, -12, 12, 12) & QRect(0, 0, 1440, 900)),
+                       QStringLiteral("auth-") + what + (GetParam() ? QStringLiteral("-composited") : QStringLiteral("-bare")));
+    }
+
+    // `open` brings a sheet over the codes; it is kept, and Escape closes it alone.
+    void keepSheet(unsigned long window, const QString &what, const std::function<void()> &open)
+    {
+        SCOPED_TRACE(what.toStdString());
+        const QImage codes = resting(headerOf(window));
+        // A click the panel was too busy to take is given again.
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            open();
+            m_display.movePointer(QPoint(5, 5)); // no button keeps its hover
+            opened = QTest::qWaitFor([&] { return resting(headerOf(window)) != codes; }, 5000);
+        }
+        ASSERT_TRUE(opened) << "the sheet did not open";
+        keep(m_display.geometry(window), what);
+        ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return resting(headerOf(window)) == codes; }, patienceMs)) << "Escape left the sheet up";
+        EXPECT_TRUE(m_display.isViewable(window)) << "Escape closed the panel rather than the sheet";
+    }
+
+    // A window of the application on screen besides the panel's, once there is one.
+    std::optional<unsigned long> otherWindow(unsigned long window, int withinMs = patienceMs) const
+    {
+        std::optional<unsigned long> found;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                for (const unsigned long other : m_display.windowsOfProcess(m_app.processId()))
+                    if (other != window && m_display.isViewable(other))
+                        found = other;
+                return found.has_value();
+            },
+            withinMs);
+        return shown ? found : std::nullopt;
+    }
+
+    // The first row's menu, its `downs`-th entry chosen by the keyboard.
+    void chooseFromRowMenu(unsigned long window, int downs, const QString &keptAs = {})
+    {
+        std::optional<unsigned long> menu;
+        for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+            m_display.clickAt(cardOrigin(window) + rowCentre(0), 3);
+            menu = otherWindow(window, 3000);
+        }
+        ASSERT_TRUE(menu) << "a right click on a row opened no menu";
+        if (!keptAs.isEmpty()) {
+            resting(m_display.geometry(*menu));
+            keep(m_display.geometry(*menu), keptAs);
+        }
+        QStringList keys;
+        for (int i = 0; i < downs; ++i)
+            keys << "down:Down" << "up:Down";
+        ASSERT_TRUE(XDisplay::postKeys(keys << "down:Return" << "up:Return"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*menu); }, patienceMs)) << "the menu stayed up";
+    }
+
+    QProcess m_compositor;
+};
+
+} // namespace
+
+TEST_P(AuthenticatorSheetsX11, EachSheetOpensOverTheCodesAndEscapeClosesItBeforeThePanel)
+{
+    ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(false)));
+    ASSERT_NO_FATAL_FAILURE(start());
+    FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
+    ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("vault load ok: 3 live / 3 total accounts"));
+    m_display.movePointer(QPoint(700, 450));
+    ASSERT_TRUE(pressAltQ(front)) << "the application never took Alt+Q";
+    const std::optional<unsigned long> window = restingPanel(windowSize());
+    ASSERT_TRUE(window) << "Alt+Q showed no panel";
+    keep(m_display.geometry(*window), QStringLiteral("codes"));
+
+    // Copy, Edit, Group, Pin, Reveal.
+    keepSheet(*window, QStringLiteral("edit-sheet"), [&] { chooseFromRowMenu(*window, 2, QStringLiteral("row-menu")); });
+    keepSheet(*window, QStringLiteral("group-sheet"), [&] { chooseFromRowMenu(*window, 3); });
+    keepSheet(*window, QStringLiteral("reveal-sheet"), [&] { chooseFromRowMenu(*window, 5); });
+
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs)) << "Escape left the panel up";
+    EXPECT_EQ(dump().value("accounts").toArray().size(), 3) << "no sheet changed the vault";
+}
+
+// A user clicks once: each of the header's buttons opens its sheet at every click.
+TEST_P(AuthenticatorSheetsX11, TheHeadersAddAndSettingsButtonsOpenTheirSheetsAtEachSingleClick)
+{
+    ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(false)));
+    ASSERT_NO_FATAL_FAILURE(start());
+    FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
+    ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("vault load ok: 3 live / 3 total accounts"));
+    m_display.movePointer(QPoint(700, 450));
+    ASSERT_TRUE(pressAltQ(front)) << "the application never took Alt+Q";
+    const std::optional<unsigned long> window = restingPanel(windowSize());
+    ASSERT_TRUE(window) << "Alt+Q showed no panel";
+    const QRect placed = m_display.geometry(*window);
+    const QImage codes = resting(headerOf(*window));
+    for (const QString &name : {QStringLiteral("add"), QStringLiteral("settings")}) {
+        for (int click = 0; click < 3; ++click) {
+            SCOPED_TRACE(name.toStdString() + " click " + std::to_string(click + 1));
+            m_display.clickAt(cardOrigin(*window) + headerButton(name));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return resting(headerOf(*window)) != codes; }, 5000)) << "the click opened no sheet";
+            EXPECT_EQ(m_display.geometry(*window), placed) << "the click moved the panel";
+            if (click == 0)
+                keep(placed, name + QStringLiteral("-sheet"));
+            m_display.movePointer(QPoint(5, 5)); // no button keeps its hover
+            ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return resting(headerOf(*window)) == codes; }, patienceMs)) << "Escape left the sheet up";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AuthenticatorSheetsX11, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Composited" : "Bare"; });

@@ -7,6 +7,7 @@
 #include "DAVev/Clipboard/ClipboardStore.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Panel/PanelEmptyState.h"
+#include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Clipboard/ClipboardFixtures.h"
@@ -244,6 +245,7 @@ TEST_F(ClipboardHistoryPanelTest, TheRowMenuPinsAndDeletes)
     showSettled();
     const ClipboardItem first = clipboard.store().items().front();
     std::unique_ptr<QMenu> menu = list().menuFor(first);
+    EXPECT_NE(qobject_cast<PanelMenu *>(menu.get()), nullptr) << "the menu is in the panels' look, not the desktop's";
     ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions().at(0)->text(), QStringLiteral("Pin"));
     menu->actions().at(0)->trigger();

@@ -2,6 +2,7 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Launcher/FeatureCatalog.h"
 #include "DAVev/Launcher/KeyCapView.h"
+#include "DAVev/Panel/PanelMenu.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/Snapshot.h"
@@ -142,6 +143,7 @@ TEST(KeyCapView, ContextMenusOfferBindOrRebindAndDelete)
     Host host;
     KeyCapView &empty = host.add("Q", {75, 75}, std::nullopt);
     auto menu = empty.makeContextMenu();
+    EXPECT_NE(qobject_cast<PanelMenu *>(menu.get()), nullptr) << "the menu is in the panels' look, not the desktop's";
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), L10n::string("panel.menu.bind"));
     menu->actions()[0]->trigger();

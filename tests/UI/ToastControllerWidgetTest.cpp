@@ -1,9 +1,12 @@
+#include "DAVev/Panel/GlassContrast.h"
 #include "DAVev/UI/ToastController.h"
 #include "DAVev/UI/ToastView.h"
 #include "Platform/Desktop/FloatingWindow.h"
 #include "tests/Support/FakeScreens.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/Snapshot.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +112,20 @@ TEST(ToastController, LongTextMakesOneWideLine)
     EXPECT_EQ(t.toast.window()->height(), t.toast.view()->sizeHint().height());
     const QImage image = Snapshot::of(*t.toast.view(), QStringLiteral("toast-long"));
     // Dark capsule at the middle of the left end, its faint edge at the top.
-    EXPECT_NEAR(image.pixelColor(8, image.height() / 2).alpha(), 115, 4);
+    EXPECT_NEAR(image.pixelColor(8, image.height() / 2).alpha(), 255 * tavrix::ToastView::layerOpacity(), 4);
     EXPECT_GT(image.pixelColor(image.width() / 2, 0).lightness(), image.pixelColor(image.width() / 2, 3).lightness());
+}
+
+// No blur lies behind the toast on X11: over a white window its text keeps 4.5:1.
+TEST(ToastController, OverAWhiteWindowTheTextKeepsItsContrast)
+{
+    Toast t;
+    t.toast.show(QStringLiteral("Couldn't change the hidden-files setting"), QStringLiteral("exclamationmark.triangle.fill"));
+    const QImage face = t.toast.view()->grab().toImage();
+    QImage overWhite(face.size(), QImage::Format_RGB32);
+    overWhite.fill(Qt::white);
+    QPainter(&overWhite).drawImage(0, 0, face);
+    Snapshot::keep(overWhite, QStringLiteral("toast-over-white"));
+    const QColor ground = overWhite.pixelColor(10, overWhite.height() / 2);
+    EXPECT_GE(tavrix::GlassContrast::contrast(Qt::white, ground), tavrix::GlassContrast::primaryMinimum) << qPrintable(ground.name());
 }
