@@ -929,6 +929,10 @@ TEST_F(TavrixAppX11, ARegionGetsTheToolbarAndIsDrawnOnThroughIt)
     m_display.clickAt(button(5, 0));
     m_display.clickAt(QPoint(450, 300));
     const QRect box(450 + 8, 300 + 8, 220 - 16, 60 - 16);
+    // Typing before the box is there would go nowhere: its handles show it is.
+    const QRect handles = box.adjusted(-16, -16, 16, 16);
+    ASSERT_TRUE(waitUntil([&] { return PaintedWindow::rootPixels(m_display.get(), handles) != clean.copy(handles); }))
+        << "the click made no text box";
     QStringList keys{"down:Shift_L", "down:t", "up:t", "up:Shift_L"};
     for (const char *letter : {"a", "v", "r", "i", "x"})
         keys << QStringLiteral("down:") + letter << QStringLiteral("up:") + letter;
