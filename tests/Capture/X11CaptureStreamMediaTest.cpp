@@ -5,10 +5,12 @@
 #include "tests/Media/MovieProbe.h"
 #include "tests/Media/RecordingFixtures.h"
 #include "tests/Support/PaintedWindow.h"
+#include "tests/Support/Patience.h"
 #include "tests/Support/TestHome.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QTest>
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
@@ -210,6 +212,11 @@ TEST_P(X11CaptureStreamTest, AStillRegionGivesIdleTicks)
 {
     Compositor compositor(GetParam());
     PaintedWindow window(QPoint(100, 100), solid({64, 64}, qRgb(10, 120, 200)));
+    // Under a compositing manager the window reaches the screen a moment after it is painted.
+    std::unique_ptr<Display, int (*)(Display *)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return PaintedWindow::rootPixels(display.get(), QRect(110, 110, 1, 1)).pixel(0, 0) == qRgb(10, 120, 200); }, tavrix::test::patienceMs))
+        << "the painted window never reached the screen";
     SerialQueue queue("me.melnor.tavrix.recorder");
     Delivered delivered;
     X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), configuration(64, 64, false, false), {}, {});
