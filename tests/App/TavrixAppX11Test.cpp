@@ -2125,6 +2125,24 @@ protected:
         }
     }
 
+    // Alt+A over `front`, then a drag over `region`: the capture toolbar's window where it rests.
+    void openCaptureToolbar(FocusedTestWindow &front, const QRect &region, unsigned long &toolbar, QRect &bar)
+    {
+        const QRect screen(0, 0, 1440, 900);
+        m_display.movePointer(QPoint(700, 600));
+        ASSERT_TRUE(pressUntilTaken(front, "AC01")) << "the application never took Alt+A";
+        ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "no overlay over the screen";
+        m_display.dragOut(region);
+        std::optional<unsigned long> shown;
+        ASSERT_TRUE(waitUntil([&] {
+            return (shown = shownWindowWhere([&](unsigned long window) { return m_display.geometry(window) != screen; })).has_value();
+        })) << "no toolbar";
+        const std::optional<QRect> placed = placedGeometry(*shown);
+        ASSERT_TRUE(placed) << "the toolbar kept moving";
+        toolbar = *shown;
+        bar = *placed;
+    }
+
     // xcompmgr from Debian, running until the test ends.
     void startCompositor()
     {
@@ -2379,20 +2397,13 @@ TEST_F(TavrixAppPanelLookX11, UnderACompositorTheOptionRowLeavesThePointersLabel
     FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
     ASSERT_TRUE(waitForHotkeys());
     const QRect screen(0, 0, 1440, 900);
-    m_display.movePointer(QPoint(700, 600));
-    ASSERT_TRUE(pressUntilTaken(front, "AC01")) << "the application never took Alt+A";
-    ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "no overlay over the screen";
-    m_display.dragOut(QRect(300, 150, 400, 300));
-    std::optional<unsigned long> toolbar;
-    ASSERT_TRUE(waitUntil([&] {
-        return (toolbar = shownWindowWhere([&](unsigned long window) { return m_display.geometry(window) != screen; })).has_value();
-    })) << "no toolbar";
-    const std::optional<QRect> bar = placedGeometry(*toolbar);
-    ASSERT_TRUE(bar) << "the toolbar kept moving";
+    unsigned long toolbar = 0;
+    QRect bar;
+    ASSERT_NO_FATAL_FAILURE(openCaptureToolbar(front, QRect(300, 150, 400, 300), toolbar, bar));
     // The rectangle tool, the main row's second button; below it in the option row, the medium width.
-    const QPoint rectangleTool(bar->x() + 8 + 40 + 18, bar->y() + 8 + 16);
+    const QPoint rectangleTool(bar.x() + 8 + 40 + 18, bar.y() + 8 + 16);
     m_display.clickAt(rectangleTool);
-    ASSERT_TRUE(waitUntil([&] { return m_display.geometry(*toolbar).height() > bar->height(); })) << "no option row";
+    ASSERT_TRUE(waitUntil([&] { return m_display.geometry(toolbar).height() > bar.height(); })) << "no option row";
     // The label between the rows is the rectangle tool's, as after the pointer comes anew.
     const QRect labels(rectangleTool + QPoint(-60, 16), QSize(120, 30));
     QTest::qWait(600);
@@ -2404,7 +2415,7 @@ TEST_F(TavrixAppPanelLookX11, UnderACompositorTheOptionRowLeavesThePointersLabel
         << "the label shown is not the one of the button under the pointer";
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
-    ASSERT_TRUE(waitUntil([&] { return m_display.geometry(*toolbar).height() == bar->height(); }))
+    ASSERT_TRUE(waitUntil([&] { return m_display.geometry(toolbar).height() == bar.height(); }))
         << "the first Escape did not take the option row away";
     // The row fades for a moment before it goes.
     ASSERT_FALSE(QTest::qWaitFor([&] { return m_first.state() != QProcess::Running; }, 1500))
@@ -2413,7 +2424,7 @@ TEST_F(TavrixAppPanelLookX11, UnderACompositorTheOptionRowLeavesThePointersLabel
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     EXPECT_TRUE(AppProcess::waitForLogLine("[capture] close"));
-    EXPECT_TRUE(waitUntil([&] { return !windowCovering(screen) && !m_display.isViewable(*toolbar); }))
+    EXPECT_TRUE(waitUntil([&] { return !windowCovering(screen) && !m_display.isViewable(toolbar); }))
         << "Escape left the overlay or the toolbar up";
     front.takeKeyPresses();
     ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
@@ -2677,22 +2688,14 @@ TEST_P(TavrixAppSnapshotsX11, TheCaptureToolbarAndEverySettingsPageAreKept)
 {
     FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
     ASSERT_TRUE(waitForHotkeys());
-    const QRect screen(0, 0, 1440, 900);
-    m_display.movePointer(QPoint(700, 600));
-    ASSERT_TRUE(pressUntilTaken(front, "AC01")) << "the application never took Alt+A";
-    ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "no overlay over the screen";
-    m_display.dragOut(QRect(300, 150, 400, 300));
-    std::optional<unsigned long> toolbar;
-    ASSERT_TRUE(waitUntil([&] {
-        return (toolbar = shownWindowWhere([&](unsigned long window) { return m_display.geometry(window) != screen; })).has_value();
-    })) << "no toolbar";
-    const std::optional<QRect> bar = placedGeometry(*toolbar);
-    ASSERT_TRUE(bar) << "the toolbar kept moving";
-    keepShown(*toolbar, QStringLiteral("capture-toolbar"), false);
+    unsigned long toolbar = 0;
+    QRect bar;
+    ASSERT_NO_FATAL_FAILURE(openCaptureToolbar(front, QRect(300, 150, 400, 300), toolbar, bar));
+    keepShown(toolbar, QStringLiteral("capture-toolbar"), false);
     // The rectangle tool, the main row's second button, brings its option row.
-    m_display.clickAt(QPoint(bar->x() + 8 + 40 + 18, bar->y() + 8 + 16));
-    EXPECT_TRUE(waitUntil([&] { return m_display.geometry(*toolbar).height() > bar->height(); })) << "no option row";
-    keepShown(*toolbar, QStringLiteral("capture-toolbar-options"), false);
+    m_display.clickAt(QPoint(bar.x() + 8 + 40 + 18, bar.y() + 8 + 16));
+    EXPECT_TRUE(waitUntil([&] { return m_display.geometry(toolbar).height() > bar.height(); })) << "no option row";
+    keepShown(toolbar, QStringLiteral("capture-toolbar-options"), false);
     closeAll(front);
 
     // The settings through the launcher's account menu: its button at the card's top right,
