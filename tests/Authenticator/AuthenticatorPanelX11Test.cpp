@@ -308,6 +308,19 @@ protected:
         }
     }
 
+    // Three seeded accounts' codes, shown by Alt+Q over `front` with the pointer away from the panel.
+    void showSeededCodes(FocusedTestWindow &front, std::optional<unsigned long> &window)
+    {
+        ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(false)));
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
+        ASSERT_TRUE(AppProcess::waitForLogLine("vault load ok: 3 live / 3 total accounts"));
+        m_display.movePointer(QPoint(700, 450));
+        ASSERT_TRUE(pressAltQ(front)) << "the application never took Alt+Q";
+        window = restingPanel(windowSize());
+        ASSERT_TRUE(window) << "Alt+Q showed no panel";
+    }
+
     QSize windowSize() const { return GetParam() ? ScaledPanelChrome::windowSize(panelWindow, 1.0) : panelWindow; }
     QPoint cardOrigin(unsigned long window) const
     {
@@ -400,15 +413,9 @@ protected:
 
 TEST_P(AuthenticatorSheetsX11, EachSheetOpensOverTheCodesAndEscapeClosesItBeforeThePanel)
 {
-    ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(false)));
-    ASSERT_NO_FATAL_FAILURE(start());
     FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
-    ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
-    ASSERT_TRUE(AppProcess::waitForLogLine("vault load ok: 3 live / 3 total accounts"));
-    m_display.movePointer(QPoint(700, 450));
-    ASSERT_TRUE(pressAltQ(front)) << "the application never took Alt+Q";
-    const std::optional<unsigned long> window = restingPanel(windowSize());
-    ASSERT_TRUE(window) << "Alt+Q showed no panel";
+    std::optional<unsigned long> window;
+    ASSERT_NO_FATAL_FAILURE(showSeededCodes(front, window));
     keep(m_display.geometry(*window), QStringLiteral("codes"));
 
     // Copy, Edit, Group, Pin, Reveal.
@@ -425,15 +432,9 @@ TEST_P(AuthenticatorSheetsX11, EachSheetOpensOverTheCodesAndEscapeClosesItBefore
 // A user clicks once: each of the header's buttons opens its sheet at every click.
 TEST_P(AuthenticatorSheetsX11, TheHeadersAddAndSettingsButtonsOpenTheirSheetsAtEachSingleClick)
 {
-    ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(false)));
-    ASSERT_NO_FATAL_FAILURE(start());
     FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
-    ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
-    ASSERT_TRUE(AppProcess::waitForLogLine("vault load ok: 3 live / 3 total accounts"));
-    m_display.movePointer(QPoint(700, 450));
-    ASSERT_TRUE(pressAltQ(front)) << "the application never took Alt+Q";
-    const std::optional<unsigned long> window = restingPanel(windowSize());
-    ASSERT_TRUE(window) << "Alt+Q showed no panel";
+    std::optional<unsigned long> window;
+    ASSERT_NO_FATAL_FAILURE(showSeededCodes(front, window));
     const QRect placed = m_display.geometry(*window);
     const QImage codes = resting(headerOf(*window));
     for (const QString &name : {QStringLiteral("add"), QStringLiteral("settings")}) {
