@@ -202,16 +202,26 @@ void XDisplay::release(unsigned int button) const
     XSync(m_display, False);
 }
 
-void XDisplay::click(unsigned int button) const
+bool XDisplay::click(unsigned int button) const
 {
     press(button);
     release(button);
+    // A window manager's synchronous grab holds the pointer after the press: the release waits
+    // in the server's queue, and a pointer moved before it is let go would carry it along.
+    const unsigned int mask = Button1Mask << (button - 1);
+    const QDeadlineTimer deadline(10000);
+    while ((buttonsDown() & mask) != 0) {
+        if (deadline.hasExpired())
+            return false;
+        poll(nullptr, 0, 5);
+    }
+    return true;
 }
 
-void XDisplay::clickAt(const QPoint &position, unsigned int button) const
+bool XDisplay::clickAt(const QPoint &position, unsigned int button) const
 {
     movePointer(position);
-    click(button);
+    return click(button);
 }
 
 void XDisplay::dragOut(const QRect &region) const
@@ -225,17 +235,7 @@ void XDisplay::dragOut(const QRect &region) const
 
 bool XDisplay::doubleClick(unsigned int button) const
 {
-    click(button);
-    // While the pointer is held, the release waits in the server's queue with the button
-    // still down.
-    const QDeadlineTimer deadline(10000);
-    while (buttonsDown() != 0) {
-        if (deadline.hasExpired())
-            return false;
-        poll(nullptr, 0, 5);
-    }
-    click(button);
-    return true;
+    return click(button) && click(button);
 }
 
 unsigned int XDisplay::buttonsDown() const

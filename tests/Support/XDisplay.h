@@ -52,8 +52,10 @@ public:
     void movePointer(const QPoint &position) const;
     void press(unsigned int button = 1) const;
     void release(unsigned int button = 1) const;
-    void click(unsigned int button = 1) const;
-    void clickAt(const QPoint &position, unsigned int button = 1) const;
+    // A click returns once its release has been handled, so the pointer can move on at once;
+    // false when the release never was.
+    bool click(unsigned int button = 1) const;
+    bool clickAt(const QPoint &position, unsigned int button = 1) const;
     // A drag that selects `region`: pressed at its corner, through its centre, released at
     // the far corner.
     void dragOut(const QRect &region) const;
