@@ -46,11 +46,16 @@ protected:
         return *made;
     }
 
-    // Waits for the network, not for time: the page's load ends when the answer is read.
     CityWeather loaded(const WeatherDestination &destination)
     {
-        QSignalSpy changes(&service(), &WeatherService::entriesChanged);
         service().open(destination);
+        return settled(destination);
+    }
+
+    // Waits for the network, not for time: the page's load ends when the answer is read.
+    CityWeather settled(const WeatherDestination &destination)
+    {
+        QSignalSpy changes(&service(), &WeatherService::entriesChanged);
         while (service().entry(destination).phase == CityWeather::Phase::loading && changes.wait(10'000)) {
         }
         return service().entry(destination);
@@ -114,8 +119,9 @@ TEST_F(WeatherServiceLoopbackTest, AnErrorStatusAndACutAnswerHaveTheirReasons)
     answer = [](const LoopbackHttpsServer::Request &) {
         return LoopbackHttpsServer::response(200, test::weekForecast().left(3000));
     };
+    // Opening the page again would start a second request beside the reload and leave one in flight.
     service().invalidateAll(shanghaiDestination);
-    EXPECT_EQ(loaded(shanghaiDestination).failure, "Couldn't load the weather.\nThe weather service sent an answer Tavrix can't read.");
+    EXPECT_EQ(settled(shanghaiDestination).failure, "Couldn't load the weather.\nThe weather service sent an answer Tavrix can't read.");
 }
 
 TEST_F(WeatherServiceLoopbackTest, TheCitySearchAsksBothVariants)
