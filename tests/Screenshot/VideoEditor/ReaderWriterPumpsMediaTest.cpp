@@ -3,9 +3,9 @@
 
 #include "tests/Media/MovieFixtures.h"
 #include "tests/Media/MovieProbe.h"
+#include "tests/Support/ThreadNames.h"
 #include "tests/Support/WaitForTask.h"
 
-#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -25,14 +25,9 @@ const QString exportQueue = QStringLiteral("tavrix.export.");
 std::set<QString> exportThreads()
 {
     std::set<QString> names;
-    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (!comm.open(QIODevice::ReadOnly))
-            continue;
-        const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+    for (const QString &name : test::threadNames())
         if (name.startsWith(exportQueue))
             names.insert(name);
-    }
     return names;
 }
 
