@@ -187,15 +187,17 @@ private:
     std::optional<QString> step()
     {
         if (!spanDone()) {
-            const PacketHandle packet(av_packet_alloc());
-            const int read = av_read_frame(m_input.get(), packet.get());
+            const int read = av_read_frame(m_input.get(), m_packet.get());
             if (read == AVERROR_EOF && endsEarly())
                 return QStringLiteral("Could not read the movie %1: the file ends before its last sample.").arg(m_shared->path);
             // A damaged or cut file must not pass for a complete one.
             if (read < 0 && read != AVERROR_EOF)
                 return unreadableMovie(m_shared->path, read);
-            if (read >= 0)
-                return take(packet.get());
+            if (read >= 0) {
+                std::optional<QString> failure = take(m_packet.get());
+                av_packet_unref(m_packet.get());
+                return failure;
+            }
         }
         m_ended = true;
         return drain();
@@ -217,6 +219,7 @@ private:
         return false;
     }
 
+    const PacketHandle m_packet{av_packet_alloc()};
     std::deque<SampleBufferRef> m_ready;
     bool m_ended = false;
     bool m_endTold = false;
