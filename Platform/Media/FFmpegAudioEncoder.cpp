@@ -18,8 +18,11 @@ namespace tavrix::platform {
 
 namespace {
 
-// Clock jitter below this keeps the samples as they are; beyond it the track is mended.
-constexpr int64_t toleratedSamples = FFmpegAudioEncoder::sampleRate / 200;
+// Clock jitter below this (5 ms) keeps the samples as they are; beyond it the track is mended.
+int64_t toleratedSamples(int rate)
+{
+    return rate / 200;
+}
 constexpr int silenceChunk = 4096;
 
 const AVCodec *aac()
@@ -34,7 +37,18 @@ bool FFmpegAudioEncoder::isAvailable()
     return aac() != nullptr;
 }
 
-std::unique_ptr<FFmpegAudioEncoder> FFmpegAudioEncoder::open(bool globalHeader, QString *error)
+bool FFmpegAudioEncoder::supportsSampleRate(int rate)
+{
+    const AVCodec *codec = aac();
+    for (const int *supported = codec ? codec->supported_samplerates : nullptr; supported && *supported; ++supported) {
+        if (*supported == rate)
+            return true;
+    }
+    return false;
+}
+
+std::unique_ptr<FFmpegAudioEncoder> FFmpegAudioEncoder::open(bool globalHeader, QString *error, int rate,
+                                                             int64_t averageBitRate)
 {
     const AVCodec *codec = aac();
     if (!codec) {
@@ -44,10 +58,11 @@ std::unique_ptr<FFmpegAudioEncoder> FFmpegAudioEncoder::open(bool globalHeader, 
     std::unique_ptr<FFmpegAudioEncoder> encoder(new FFmpegAudioEncoder);
     AVCodecContext *context = encoder->m_context = avcodec_alloc_context3(codec);
     context->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    context->sample_rate = sampleRate;
+    context->sample_rate = rate;
     av_channel_layout_default(&context->ch_layout, channels);
-    context->bit_rate = bitRate;
-    context->time_base = AVRational{1, sampleRate};
+    context->bit_rate = averageBitRate;
+    context->time_base = AVRational{1, rate};
+    encoder->m_rate = rate;
     if (globalHeader)
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int result = avcodec_open2(context, codec, nullptr);
@@ -75,7 +90,7 @@ bool FFmpegAudioEncoder::prepareResampler(const Buffer &buffer, QString *error)
     AVChannelLayout input{};
     av_channel_layout_default(&input, buffer.channels);
     const AVSampleFormat format = buffer.format == SampleFormat::float32 ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
-    int result = swr_alloc_set_opts2(&m_resampler, &m_context->ch_layout, AV_SAMPLE_FMT_FLTP, sampleRate, &input, format,
+    int result = swr_alloc_set_opts2(&m_resampler, &m_context->ch_layout, AV_SAMPLE_FMT_FLTP, m_rate, &input, format,
                                      buffer.sampleRate, 0, nullptr);
     av_channel_layout_uninit(&input);
     if (result >= 0)
@@ -98,8 +113,8 @@ bool FFmpegAudioEncoder::add(const Buffer &buffer, const PacketSink &sink, QStri
         return true;
     if (!prepareResampler(buffer, error))
         return false;
-    const int64_t firstSample = av_rescale_rnd(buffer.time, sampleRate, 1000000000, AV_ROUND_NEAR_INF);
-    for (int64_t gap = firstSample - m_placed; gap > toleratedSamples; gap = firstSample - m_placed) {
+    const int64_t firstSample = av_rescale_rnd(buffer.time, m_rate, 1000000000, AV_ROUND_NEAR_INF);
+    for (int64_t gap = firstSample - m_placed; gap > toleratedSamples(m_rate); gap = firstSample - m_placed) {
         const int frames = int(std::min<int64_t>(gap, silenceChunk));
         uint8_t **silence = nullptr;
         av_samples_alloc_array_and_samples(&silence, nullptr, channels, frames, AV_SAMPLE_FMT_FLTP, 0);
@@ -129,7 +144,7 @@ bool FFmpegAudioEncoder::add(const Buffer &buffer, const PacketSink &sink, QStri
 void FFmpegAudioEncoder::place(uint8_t **planes, int frames, int64_t firstSample)
 {
     const int64_t overlap = m_placed - firstSample;
-    const int skip = overlap > toleratedSamples ? int(std::min<int64_t>(overlap, frames)) : 0;
+    const int skip = overlap > toleratedSamples(m_rate) ? int(std::min<int64_t>(overlap, frames)) : 0;
     if (skip == frames)
         return;
     void *from[channels];
@@ -160,7 +175,7 @@ bool FFmpegAudioEncoder::send(bool last, int frames, const PacketSink &sink, QSt
         frame = av_frame_alloc();
         frame->nb_samples = frames;
         frame->format = AV_SAMPLE_FMT_FLTP;
-        frame->sample_rate = sampleRate;
+        frame->sample_rate = m_rate;
         av_channel_layout_copy(&frame->ch_layout, &m_context->ch_layout);
         av_frame_get_buffer(frame, 0);
         av_audio_fifo_read(m_fifo, reinterpret_cast<void **>(frame->data), frames);

@@ -14,7 +14,8 @@ struct SwrContext;
 
 namespace tavrix::platform {
 
-// Interleaved PCM to AAC (FFmpeg's own encoder, 44.1 kHz stereo, 128 kbit/s). The track stays
+// Interleaved PCM to stereo AAC (FFmpeg's own encoder; the recorder's 44.1 kHz and 128 kbit/s
+// unless told otherwise). The track stays
 // sample-continuous against the buffers' times: a gap is filled with silence and an overlap is
 // cut from the front of the late buffer, so audio never drifts from the pictures.
 class FFmpegAudioEncoder {
@@ -34,7 +35,10 @@ public:
     static constexpr int64_t bitRate = 128000;
 
     static bool isAvailable();
-    static std::unique_ptr<FFmpegAudioEncoder> open(bool globalHeader, QString *error);
+    // Whether the encoder takes this many samples per second.
+    static bool supportsSampleRate(int rate);
+    static std::unique_ptr<FFmpegAudioEncoder> open(bool globalHeader, QString *error, int rate = sampleRate,
+                                                    int64_t averageBitRate = bitRate);
     ~FFmpegAudioEncoder();
 
     FFmpegAudioEncoder(const FFmpegAudioEncoder &) = delete;
@@ -58,6 +62,7 @@ private:
     int m_inputRate = 0;
     int m_inputChannels = 0;
     SampleFormat m_inputFormat = SampleFormat::float32;
+    int m_rate = sampleRate;
     int64_t m_placed = 0;  // samples put into the track so far
     int64_t m_encoded = 0; // samples handed to the encoder so far
 };

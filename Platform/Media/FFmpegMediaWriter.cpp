@@ -5,6 +5,11 @@
 #include "Platform/Media/FFmpegMovieFile.h"
 #include "Platform/Media/FFmpegVideoEncoder.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/display.h>
+}
+
 #include <atomic>
 #include <limits>
 #include <mutex>
@@ -18,6 +23,8 @@ namespace {
 // uses up the stream's pool before a frame is refused. Sound: about half a second.
 constexpr long videoCapacity = 6 + 1;
 constexpr long audioCapacity = FFmpegAudioEncoder::sampleRate / 2;
+// Stored packets cost nothing to queue: a few seconds of AAC frames.
+constexpr long packetCapacity = 256;
 constexpr int64_t noSession = std::numeric_limits<int64_t>::min();
 const MediaTime fallbackFrameDuration = MediaTime::fromRational(1, 60);
 
@@ -32,6 +39,7 @@ struct FFmpegMediaWriter::Take {
     std::atomic<int64_t> sessionEnd{noSession};
     std::atomic<bool> noticed{false};
     std::atomic<bool> finishing{false};
+    bool fastStart = false;
     mutable std::mutex errorMutex;
     std::optional<MediaError> error;
 
@@ -68,13 +76,13 @@ struct FFmpegMediaWriter::Take {
 // One track: its settings, and once writing has started its encoder and lane.
 class FFmpegMediaWriter::Input final : public MediaWriterInput {
 public:
-    Input(const FFmpegMediaWriter *owner, MediaType type, VideoSettings video, AudioSettings audio)
-        : owner(owner), type(type), video(video), audio(audio)
+    Input(const FFmpegMediaWriter *owner, MediaType type, VideoSettings video, AudioSettings audio, StreamFormat copied = {})
+        : owner(owner), type(type), video(std::move(video)), audio(audio), copied(std::move(copied))
     {
     }
 
     MediaType mediaType() const override { return type; }
-    void setExpectsMediaDataInRealTime(bool) override {}
+    void setExpectsMediaDataInRealTime(bool value) override { realTime = value; }
     bool isReadyForMoreMediaData() const override { return lane && !finished && take->isWriting() && lane->hasRoom(); }
     bool append(SampleBufferRef buffer) override;
     void markAsFinished() override { finished = true; }
@@ -88,67 +96,94 @@ public:
             lane->abandon();
     }
 
-    // Encoders live on the lane's thread; the jobs share them with the input.
+    // Encoders live on the lane's thread; the jobs share them with the input. A copied track
+    // has neither.
     struct Encoders {
         std::unique_ptr<FFmpegVideoEncoder> video;
         std::unique_ptr<FFmpegAudioEncoder> audio;
         int track = -1;
     };
 
+    bool copies() const { return copied.parameters != nullptr; }
+
     const FFmpegMediaWriter *const owner;
     const MediaType type;
     const VideoSettings video;
     const AudioSettings audio;
+    const StreamFormat copied;
 
 private:
     static bool flush(Take &take, Encoders &encoders);
+    const AVCodecContext *openEncoder(QString *error);
+    static bool encode(Take &take, Encoders &encoders, SampleBufferRef &buffer, int64_t time, QString *error);
+    static bool copy(Take &take, const Encoders &encoders, const AVPacket &stored, QString *error);
 
     std::shared_ptr<Take> take;
     std::shared_ptr<Encoders> encoders;
     std::shared_ptr<EncoderLane> lane;
     std::atomic<bool> finished{false};
+    bool realTime = false;
 };
 
 namespace {
 
-// Where an encoder's packets go: the muxer, on the track the encoder was given.
-auto packetSink(const std::shared_ptr<FFmpegMediaWriter::Take> &take, const AVCodecContext *context, int track)
+// Where an encoder's packets go: the muxer, on the input's track.
+PacketSink packetSink(FFmpegMediaWriter::Take &take, const FFmpegMediaWriter::Input::Encoders &encoders)
 {
-    return [take, context, track](AVPacket *packet, QString *error) { return take->file->write(track, packet, context, error); };
+    const AVCodecContext *context = encoders.video ? encoders.video->context() : encoders.audio->context();
+    return [&take, context, track = encoders.track](AVPacket *packet, QString *error) {
+        return take.file->write(track, packet, context, error);
+    };
 }
 
 } // namespace
+
+const AVCodecContext *FFmpegMediaWriter::Input::openEncoder(QString *error)
+{
+    const bool globalHeader = take->file->wantsGlobalHeader();
+    if (type == MediaType::audio) {
+        encoders->audio = FFmpegAudioEncoder::open(globalHeader, error, audio.sampleRate, audio.bitRate);
+        return encoders->audio ? encoders->audio->context() : nullptr;
+    }
+    encoders->video = FFmpegVideoEncoder::open({video.width, video.height, video.fps, globalHeader, video.preset.c_str(),
+                                                video.averageBitRate, video.timescale, !realTime},
+                                               error);
+    if (!encoders->video)
+        return nullptr;
+    encoders->video->onTimeNotAdvancing = [weakTake = std::weak_ptr(take)] {
+        if (auto held = weakTake.lock())
+            held->noticeOnce(QStringLiteral("writer skipped a frame whose time did not advance"));
+    };
+    return encoders->video->context();
+}
 
 bool FFmpegMediaWriter::Input::open(const std::shared_ptr<Take> &writerTake, QString *error)
 {
     take = writerTake;
     encoders = std::make_shared<Encoders>();
-    const bool globalHeader = take->file->wantsGlobalHeader();
-    const AVCodecContext *context = nullptr;
-    if (type == MediaType::video) {
-        encoders->video = FFmpegVideoEncoder::open({video.width, video.height, 60, globalHeader, FFmpegVideoEncoder::defaultPreset}, error);
-        if (encoders->video) {
-            encoders->video->onTimeNotAdvancing = [weakTake = std::weak_ptr(take)] {
-                if (auto held = weakTake.lock())
-                    held->noticeOnce(QStringLiteral("writer skipped a frame whose time did not advance"));
-            };
-            context = encoders->video->context();
-        }
+    if (copies()) {
+        encoders->track = take->file->addCopiedTrack(copied.parameters.get(), AVRational{1, copied.timescale});
     } else {
-        encoders->audio = FFmpegAudioEncoder::open(globalHeader, error);
-        if (encoders->audio)
-            context = encoders->audio->context();
+        const AVCodecContext *context = openEncoder(error);
+        if (!context)
+            return false;
+        encoders->track = take->file->addTrack(context);
     }
-    if (!context)
-        return false;
-    encoders->track = take->file->addTrack(context);
     if (encoders->track < 0) {
         *error = QStringLiteral("The movie container cannot hold this track.");
         return false;
     }
+    if (video.quarterTurns % 4 != 0) {
+        int32_t matrix[9];
+        av_display_rotation_set(matrix, -90.0 * video.quarterTurns);
+        if (!take->file->setDisplayMatrix(encoders->track, reinterpret_cast<const uint8_t *>(matrix), sizeof matrix)) {
+            *error = QStringLiteral("Could not keep the picture's rotation.");
+            return false;
+        }
+    }
     const bool isVideo = type == MediaType::video;
     lane = EncoderLane::start(isVideo ? QStringLiteral("tavrix.h264") : QStringLiteral("tavrix.aac"),
-                              isVideo ? videoCapacity : audioCapacity);
+                              isVideo ? videoCapacity : copies() ? packetCapacity : audioCapacity);
     return true;
 }
 
@@ -163,6 +198,49 @@ void FFmpegMediaWriter::Input::requestMediaDataWhenReady(SerialQueue &queue, std
     wake();
 }
 
+bool FFmpegMediaWriter::Input::encode(Take &take, Encoders &encoders, SampleBufferRef &buffer, int64_t time, QString *error)
+{
+    const auto sink = packetSink(take, encoders);
+    if (encoders.video && buffer->picture) {
+        const AVFrame &picture = *buffer->picture;
+        const AVRational base = encoders.video->context()->time_base;
+        const int64_t start = av_rescale_q(take.sessionStart, AVRational{1, 1'000'000'000}, base);
+        return encoders.video->addPicture(&picture, av_rescale_q(picture.pts, picture.time_base, base) - start,
+                                          av_rescale_q(picture.pkt_duration, picture.time_base, base), sink, error);
+    }
+    if (encoders.video) {
+        const VideoFrame &frame = *buffer->video;
+        const MediaTime duration = buffer->duration.isValid() ? buffer->duration : fallbackFrameDuration;
+        // A screen frame goes back to the capture pool once converted, not after x264's turn.
+        return encoders.video->add(frame.pixels.get(), frame.bytesPerLine, frame.width, frame.height, time,
+                                   duration.nanoseconds, [&buffer] { buffer.reset(); }, sink, error);
+    }
+    const AudioData &data = *buffer->audio;
+    const FFmpegAudioEncoder::Buffer pcm{data.bytes.get(), int(data.frameCount()), data.channels, data.sampleRate,
+                                         data.format == SampleFormat::float32 ? FFmpegAudioEncoder::SampleFormat::float32
+                                                                              : FFmpegAudioEncoder::SampleFormat::int16,
+                                         time};
+    return encoders.audio->add(pcm, sink, error);
+}
+
+bool FFmpegMediaWriter::Input::copy(Take &take, const Encoders &encoders, const AVPacket &stored, QString *error)
+{
+    AVPacket *packet = av_packet_clone(&stored);
+    if (!packet) {
+        *error = QStringLiteral("Out of memory while copying a sound packet.");
+        return false;
+    }
+    const int64_t shift = av_rescale_q(take.sessionStart, AVRational{1, 1'000'000'000}, stored.time_base);
+    if (packet->pts != AV_NOPTS_VALUE)
+        packet->pts -= shift;
+    if (packet->dts != AV_NOPTS_VALUE)
+        packet->dts -= shift;
+    packet->pos = -1;
+    const bool written = take.file->write(encoders.track, packet, stored.time_base, error);
+    av_packet_free(&packet);
+    return written;
+}
+
 bool FFmpegMediaWriter::Input::append(SampleBufferRef buffer)
 {
     const int64_t start = take ? take->sessionStart.load() : noSession;
@@ -173,27 +251,15 @@ bool FFmpegMediaWriter::Input::append(SampleBufferRef buffer)
         if (!take->isWriting())
             return;
         QString error;
-        bool ok = true;
-        if (encoders->video) {
-            const VideoFrame &frame = *buffer->video;
-            const MediaTime duration = buffer->duration.isValid() ? buffer->duration : fallbackFrameDuration;
-            // A screen frame goes back to the capture pool once converted, not after x264's turn.
-            ok = encoders->video->add(frame.pixels.get(), frame.bytesPerLine, frame.width, frame.height, time,
-                                      duration.nanoseconds, [&buffer] { buffer.reset(); },
-                                      packetSink(take, encoders->video->context(), encoders->track), &error);
-        } else {
-            const AudioData &data = *buffer->audio;
-            FFmpegAudioEncoder::Buffer pcm{data.bytes.get(), int(data.frameCount()), data.channels, data.sampleRate,
-                                           data.format == SampleFormat::float32 ? FFmpegAudioEncoder::SampleFormat::float32
-                                                                                : FFmpegAudioEncoder::SampleFormat::int16,
-                                           time};
-            ok = encoders->audio->add(pcm, packetSink(take, encoders->audio->context(), encoders->track), &error);
-        }
+        const bool ok = buffer->packet ? copy(*take, *encoders, *buffer->packet, &error)
+                                       : encode(*take, *encoders, buffer, time, &error);
         if (!ok)
             take->fail(error);
     };
+    if (copies())
+        return buffer->packet && lane->push(1, std::move(job));
     if (type == MediaType::video)
-        return buffer->video && buffer->video->pixels && lane->push(1, std::move(job));
+        return (buffer->picture || (buffer->video && buffer->video->pixels)) && lane->push(1, std::move(job));
     return buffer->audio && buffer->audio->bytes && lane->push(long(buffer->audio->frameCount()), std::move(job));
 }
 
@@ -201,11 +267,10 @@ bool FFmpegMediaWriter::Input::flush(Take &take, Encoders &encoders)
 {
     if (!take.isWriting())
         return false;
+    if (!encoders.video && !encoders.audio)
+        return true;
     QString error;
-    auto sink = [&take, &encoders](AVPacket *packet, QString *failure) {
-        const AVCodecContext *context = encoders.video ? encoders.video->context() : encoders.audio->context();
-        return take.file->write(encoders.track, packet, context, failure);
-    };
+    const PacketSink sink = packetSink(take, encoders);
     const int64_t start = take.sessionStart, end = take.sessionEnd;
     if (encoders.video && start != noSession && end != noSession)
         encoders.video->holdLastPictureUntil(end - start);
@@ -263,6 +328,16 @@ std::shared_ptr<MediaWriterInput> FFmpegMediaWriter::makeAudioInput(const AudioS
     return std::make_shared<Input>(this, MediaType::audio, VideoSettings{}, settings);
 }
 
+std::shared_ptr<MediaWriterInput> FFmpegMediaWriter::makePassThroughInput(const StreamFormat &format)
+{
+    return std::make_shared<Input>(this, MediaType::audio, VideoSettings{}, AudioSettings{}, format);
+}
+
+void FFmpegMediaWriter::setShouldOptimizeForNetworkUse(bool optimize)
+{
+    m_take->fastStart = optimize;
+}
+
 std::optional<MediaError> FFmpegMediaWriter::refusalToAdd(const MediaWriterInput &candidate) const
 {
     const auto *input = dynamic_cast<const Input *>(&candidate);
@@ -281,11 +356,16 @@ std::optional<MediaError> FFmpegMediaWriter::refusalToAdd(const MediaWriterInput
         }
         return std::nullopt;
     }
+    if (input->copies())
+        return input->copied.timescale > 0 ? std::nullopt
+                                           : std::optional(MediaError{QStringLiteral("A copied sound track needs its time scale.")});
     if (!FFmpegAudioEncoder::isAvailable())
         return MediaError{QStringLiteral("This FFmpeg build has no AAC encoder; install an FFmpeg with its aac encoder.")};
-    const AudioSettings supported{FFmpegAudioEncoder::channels, FFmpegAudioEncoder::sampleRate, int(FFmpegAudioEncoder::bitRate)};
-    if (!(input->audio == supported))
-        return MediaError{QStringLiteral("Audio tracks are written as stereo AAC at 44.1 kHz and 128 kbit/s only.")};
+    if (input->audio.channels != FFmpegAudioEncoder::channels || input->audio.bitRate <= 0 ||
+        !FFmpegAudioEncoder::supportsSampleRate(input->audio.sampleRate))
+        return MediaError{QStringLiteral("Audio tracks are written as stereo AAC at a rate the AAC encoder takes, not %1 Hz with %2 channels.")
+                              .arg(input->audio.sampleRate)
+                              .arg(input->audio.channels)};
     return std::nullopt;
 }
 
@@ -303,6 +383,8 @@ bool FFmpegMediaWriter::startWriting()
     bool ok = true;
     for (const auto &input : m_inputs)
         ok = ok && input->open(m_take, &error);
+    if (m_take->fastStart)
+        m_take->file->setFastStart();
     ok = ok && m_take->file->writeHeader(&error);
     if (!ok) {
         for (const auto &input : m_inputs)

@@ -10,9 +10,10 @@ namespace tavrix::platform {
 
 class FFmpegMovieFile;
 
-// Writes H.264 and AAC tracks into a mov/mp4 file with FFmpeg. Each input encodes on a thread
-// of its own behind a bounded queue; `append` only enqueues. Finishing flushes the encoders
-// and writes the trailer (no faststart pass: that rewrites the whole file and belongs to export).
+// Writes H.264 and AAC tracks, and sound copied as stored, into a mov/mp4 file with FFmpeg. Each
+// input encodes on a thread of its own behind a bounded queue; `append` only enqueues. Finishing
+// flushes the encoders and writes the trailer (faststart only when asked: that pass rewrites the
+// whole file).
 class FFmpegMediaWriter final : public MediaWriter {
 public:
     using Notice = std::function<void(const QString &)>;
@@ -23,6 +24,8 @@ public:
 
     std::shared_ptr<MediaWriterInput> makeVideoInput(const VideoSettings &settings) override;
     std::shared_ptr<MediaWriterInput> makeAudioInput(const AudioSettings &settings) override;
+    std::shared_ptr<MediaWriterInput> makePassThroughInput(const StreamFormat &format) override;
+    void setShouldOptimizeForNetworkUse(bool optimize) override;
     std::optional<MediaError> refusalToAdd(const MediaWriterInput &input) const override;
     void add(std::shared_ptr<MediaWriterInput> input) override;
     bool startWriting() override;

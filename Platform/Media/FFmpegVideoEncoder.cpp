@@ -16,9 +16,7 @@ namespace tavrix::platform {
 
 namespace {
 
-constexpr AVRational timeBase{1, 90000};
-
-int64_t ticks(int64_t nanoseconds)
+int64_t ticks(int64_t nanoseconds, AVRational timeBase)
 {
     return av_rescale_q_rnd(nanoseconds, AVRational{1, 1000000000}, timeBase, AV_ROUND_NEAR_INF);
 }
@@ -47,8 +45,14 @@ std::unique_ptr<FFmpegVideoEncoder> FFmpegVideoEncoder::open(const Settings &set
     context->width = settings.width;
     context->height = settings.height;
     context->pix_fmt = AV_PIX_FMT_YUV420P;
-    context->time_base = timeBase;
+    context->time_base = AVRational{1, settings.timescale};
     context->framerate = AVRational{settings.fps, 1};
+    context->bit_rate = settings.averageBitRate;
+    // Pictures stored in the order shown: the sample table then ends exactly where the last
+    // picture does (with B-frames its last entry belongs to another picture).
+    context->max_b_frames = 0;
+    if (settings.threaded)
+        context->thread_count = 0;
     context->chroma_sample_location = AVCHROMA_LOC_CENTER;
     tagScreenPictureColours(context);
     if (settings.globalHeader)
@@ -73,7 +77,7 @@ FFmpegVideoEncoder::~FFmpegVideoEncoder()
 bool FFmpegVideoEncoder::add(const uint8_t *bgra, int bytesPerRow, int width, int height, int64_t time, int64_t duration,
                              const std::function<void()> &released, const PacketSink &sink, QString *error)
 {
-    const int64_t at = ticks(time);
+    const int64_t at = ticks(time, m_context->time_base);
     if (m_pending && at <= m_pending->pts) {
         released();
         if (onTimeNotAdvancing)
@@ -82,8 +86,36 @@ bool FFmpegVideoEncoder::add(const uint8_t *bgra, int bytesPerRow, int width, in
     }
     AVFrame *picture = m_converter->convert(bgra, bytesPerRow, width, height, error);
     released();
-    if (!picture)
+    return picture && queue(picture, at, ticks(duration, m_context->time_base), sink, error);
+}
+
+bool FFmpegVideoEncoder::addPicture(const AVFrame *picture, int64_t time, int64_t duration, const PacketSink &sink,
+                                    QString *error)
+{
+    if (picture->format != AV_PIX_FMT_YUV420P || picture->width < m_context->width || picture->height < m_context->height) {
+        *error = QStringLiteral("A picture of %1x%2 cannot be encoded at %3x%4.")
+                     .arg(picture->width).arg(picture->height).arg(m_context->width).arg(m_context->height);
         return false;
+    }
+    if (m_pending && time <= m_pending->pts) {
+        if (onTimeNotAdvancing)
+            onTimeNotAdvancing();
+        return true;
+    }
+    AVFrame *shared = av_frame_clone(picture);
+    if (!shared) {
+        *error = QStringLiteral("Out of memory while encoding a picture.");
+        return false;
+    }
+    // The even size is the picture's top-left part: its planes are read no further.
+    shared->width = m_context->width;
+    shared->height = m_context->height;
+    shared->pict_type = AV_PICTURE_TYPE_NONE;
+    return queue(shared, time, duration, sink, error);
+}
+
+bool FFmpegVideoEncoder::queue(AVFrame *picture, int64_t at, int64_t duration, const PacketSink &sink, QString *error)
+{
     picture->pts = at;
     bool sent = true;
     if (m_pending) {
@@ -92,14 +124,14 @@ bool FFmpegVideoEncoder::add(const uint8_t *bgra, int bytesPerRow, int width, in
         av_frame_free(&m_pending);
     }
     m_pending = picture;
-    m_pendingDuration = std::max<int64_t>(1, ticks(duration));
+    m_pendingDuration = std::max<int64_t>(1, duration);
     return sent;
 }
 
 void FFmpegVideoEncoder::holdLastPictureUntil(int64_t time)
 {
     if (m_pending)
-        m_pendingDuration = std::max(m_pendingDuration, ticks(time) - m_pending->pts);
+        m_pendingDuration = std::max(m_pendingDuration, ticks(time, m_context->time_base) - m_pending->pts);
 }
 
 bool FFmpegVideoEncoder::finish(const PacketSink &sink, QString *error)

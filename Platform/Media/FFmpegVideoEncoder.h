@@ -16,10 +16,10 @@ namespace tavrix::platform {
 
 class FFmpegPictureConverter;
 
-// BGRA pictures to H.264 (libx264, yuv420p, BT.709 limited range). Each picture is converted as
-// it comes, so the caller may reuse its memory before the encoding; it is encoded when the next
-// one arrives, because only then is its duration known (an idle stretch lengthens the picture
-// before it).
+// BGRA pictures, or yuv420p pictures as they are, to H.264 (libx264, BT.709 limited range). Each
+// BGRA picture is converted as it comes, so the caller may reuse its memory before the encoding;
+// a picture is encoded when the next one arrives, because only then is its duration known (an
+// idle stretch lengthens the picture before it).
 class FFmpegVideoEncoder {
 public:
     // The slowest x264 preset that holds 1080p60 with two sound tracks on two cores.
@@ -31,6 +31,12 @@ public:
         int fps = 60;
         bool globalHeader = false;
         const char *preset = defaultPreset;
+        // x264's average bit rate; 0 keeps its default rate control.
+        int64_t averageBitRate = 0;
+        // Ticks per second of the pictures' times.
+        int timescale = 90'000;
+        // As many encoding threads as x264 likes; a real-time source shares the processor.
+        bool threaded = false;
     };
 
 
@@ -48,6 +54,9 @@ public:
     // as the pixels are no longer read (converted or dropped), before any encoding.
     bool add(const uint8_t *bgra, int bytesPerRow, int width, int height, int64_t time, int64_t duration,
              const std::function<void()> &released, const PacketSink &sink, QString *error);
+    // A yuv420p picture of at least the encoder's size (its top-left part is taken) at `time`
+    // ticks of the encoder's time base, lasting `duration` ticks.
+    bool addPicture(const AVFrame *picture, int64_t time, int64_t duration, const PacketSink &sink, QString *error);
     // The last picture lasts until `time` (nanoseconds from the start of the movie) when that is
     // after its own end.
     void holdLastPictureUntil(int64_t time);
@@ -57,6 +66,7 @@ public:
 
 private:
     FFmpegVideoEncoder() = default;
+    bool queue(AVFrame *picture, int64_t at, int64_t duration, const PacketSink &sink, QString *error);
     bool send(AVFrame *frame, const PacketSink &sink, QString *error);
 
     AVCodecContext *m_context = nullptr;

@@ -7,10 +7,14 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <memory>
 #include <optional>
 #include <variant>
+
+struct AVCodecParameters;
 
 namespace tavrix::platform {
 
@@ -20,14 +24,31 @@ enum class MediaType { video, audio };
 // Numbered as the platform's asset writer numbers them: the log prints the number.
 enum class MediaWriterStatus { unknown = 0, writing = 1, completed = 2, failed = 3, cancelled = 4 };
 
-// An H.264 track of `width` × `height` pixels; the rate control is the encoder's default.
+// An H.264 track of `width` × `height` pixels. The recorder keeps every default.
 struct VideoSettings {
+    static constexpr const char *recorderPreset = "ultrafast";
+
     int width = 0;
     int height = 0;
+    int fps = 60;
+    // x264's average bit rate; 0 keeps its default rate control.
+    std::int64_t averageBitRate = 0;
+    std::string preset = recorderPreset;
+    // Written as the track's display matrix: counter-clockwise quarter turns, as read back.
+    int quarterTurns = 0;
+    // Ticks per second of the track's times.
+    int timescale = 90'000;
     bool operator==(const VideoSettings &) const = default;
 };
 
-// An AAC track.
+// A stored stream's format, for a track that copies its packets as they are.
+struct StreamFormat {
+    std::shared_ptr<const AVCodecParameters> parameters;
+    // Ticks per second of the packets' times.
+    int timescale = 0;
+};
+
+// A stereo AAC track.
 struct AudioSettings {
     int channels = 2;
     int sampleRate = 44'100;
@@ -62,12 +83,18 @@ public:
 
     virtual std::shared_ptr<MediaWriterInput> makeVideoInput(const VideoSettings &settings) = 0;
     virtual std::shared_ptr<MediaWriterInput> makeAudioInput(const AudioSettings &settings) = 0;
+    // A sound track whose packets (`SampleBuffer::packet`) are copied as stored, their times
+    // shifted by the session's start.
+    virtual std::shared_ptr<MediaWriterInput> makePassThroughInput(const StreamFormat &format) = 0;
     // Why the input cannot be added (its encoder is missing, the container cannot hold the
     // track), or none when it can.
     virtual std::optional<MediaError> refusalToAdd(const MediaWriterInput &input) const = 0;
     bool canAdd(const MediaWriterInput &input) const { return !refusalToAdd(input).has_value(); }
     virtual void add(std::shared_ptr<MediaWriterInput> input) = 0;
 
+    // The index goes before the samples once the file is finished (a second pass over it), so a
+    // player can start before the whole file has arrived. Before `startWriting`.
+    virtual void setShouldOptimizeForNetworkUse(bool optimize) = 0;
     // Opens the file's tracks and header. False on failure, with `error()` saying why.
     virtual bool startWriting() = 0;
     // Source times at or after `sourceTime` are written; the movie begins there.

@@ -7,6 +7,9 @@
 #include <memory>
 #include <optional>
 
+struct AVFrame;
+struct AVPacket;
+
 namespace tavrix::platform {
 
 // What a screen frame shows, numbered as the capture platform numbers it. Only `complete`
@@ -40,8 +43,9 @@ struct AudioData {
     }
 };
 
-// One buffer of a capture stream: a screen frame or a run of audio. Buffers are shared
-// read-only (`SampleBufferRef`); a retimed copy shares the payload and changes the times.
+// One buffer of a capture stream or a movie being read: a screen frame, a run of audio, a decoded
+// picture or a stored packet. Buffers are shared read-only (`SampleBufferRef`); a retimed copy
+// shares the payload and changes the times.
 struct SampleBuffer {
     MediaTime presentationTime;
     MediaTime duration;
@@ -50,6 +54,10 @@ struct SampleBuffer {
     std::optional<FrameStatus> frameStatus;
     std::optional<VideoFrame> video;
     std::optional<AudioData> audio;
+    // A picture read from a movie: yuv420p, `pts` and `pkt_duration` exact in its `time_base`.
+    std::shared_ptr<const AVFrame> picture;
+    // A packet read from a movie to be copied as stored, timed in its `time_base`.
+    std::shared_ptr<const AVPacket> packet;
 
     // The end of what this buffer covers, for a buffer whose duration is known.
     MediaTime end() const { return presentationTime + duration; }

@@ -68,6 +68,11 @@ public:
         const int track = std::min(++m_audioInputs, 2);
         return std::make_shared<CountingInput>(m_inner->makeAudioInput(settings), m_counters.queueDrops[track]);
     }
+    std::shared_ptr<platform::MediaWriterInput> makePassThroughInput(const platform::StreamFormat &format) override
+    {
+        return std::make_shared<CountingInput>(m_inner->makePassThroughInput(format), m_counters.queueDrops[2]);
+    }
+    void setShouldOptimizeForNetworkUse(bool optimize) override { m_inner->setShouldOptimizeForNetworkUse(optimize); }
     std::optional<platform::MediaError> refusalToAdd(const platform::MediaWriterInput &input) const override
     {
         return m_inner->refusalToAdd(*static_cast<const CountingInput &>(input).inner);

@@ -208,7 +208,8 @@ TEST(FFmpegMediaWriter, RefusesTracksItCannotWrite)
         {"odd width", writer->makeVideoInput({641, 360}), false},
         {"no height", writer->makeVideoInput({640, 0}), false},
         {"stereo 44.1 kHz AAC", writer->makeAudioInput({}), true},
-        {"48 kHz", writer->makeAudioInput({2, 48000, 128000}), false},
+        {"48 kHz at 192 kbit/s", writer->makeAudioInput({2, 48000, 192000}), true},
+        {"a rate AAC does not take", writer->makeAudioInput({2, 44056, 128000}), false},
         {"mono", writer->makeAudioInput({1, 44100, 128000}), false},
         {"another writer's input", other->makeVideoInput({640, 360}), false},
     };

@@ -79,10 +79,12 @@ inline platform::MediaWriterStatus finish(platform::MediaWriter &writer)
 }
 
 // Two seconds as the recorder writes them: 320 × 180 pictures at 30 fps, frame i filled with a
-// red of 4 × i, and two tone tracks (440 and 880 Hz).
-inline QString writeTwoToneMovie(const QString &path)
+// red of 4 × i, and two tone tracks (440 and 880 Hz). With `indexFirst` the index precedes the
+// samples, as in an exported file.
+inline QString writeTwoToneMovie(const QString &path, bool indexFirst = false)
 {
     auto writer = std::get<std::shared_ptr<platform::MediaWriter>>(platform::FFmpegMediaWriter::create(path, platform::MediaFileType::mov, {}));
+    writer->setShouldOptimizeForNetworkUse(indexFirst);
     auto video = writer->makeVideoInput({320, 180});
     auto system = writer->makeAudioInput({});
     auto microphone = writer->makeAudioInput({});

@@ -65,6 +65,13 @@ std::shared_ptr<platform::MediaWriterInput> FakeMediaWriter::makeAudioInput(cons
     return input;
 }
 
+std::shared_ptr<platform::MediaWriterInput> FakeMediaWriter::makePassThroughInput(const platform::StreamFormat &format)
+{
+    auto input = std::make_shared<FakeMediaWriterInput>(*this, MediaType::audio);
+    input->copied = format;
+    return input;
+}
+
 std::optional<MediaError> FakeMediaWriter::refusalToAdd(const platform::MediaWriterInput &input) const
 {
     if (std::find(refused.begin(), refused.end(), input.mediaType()) == refused.end())

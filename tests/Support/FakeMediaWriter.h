@@ -20,6 +20,7 @@ public:
     const platform::MediaType type;
     std::optional<platform::VideoSettings> video;
     std::optional<platform::AudioSettings> audio;
+    std::optional<platform::StreamFormat> copied;
     bool realTime = false;
     bool ready = true;
     // Full once this many buffers were appended, until the test raises it and calls `wake`.
@@ -66,6 +67,7 @@ public:
     bool failStart = false;
     // The finish completes only when the test calls `completeFinish`.
     bool finishLate = false;
+    bool optimizedForNetwork = false;
 
     std::vector<std::shared_ptr<FakeMediaWriterInput>> inputs; // added, in order
     std::optional<platform::MediaTime> sessionStart;
@@ -75,6 +77,8 @@ public:
 
     std::shared_ptr<platform::MediaWriterInput> makeVideoInput(const platform::VideoSettings &settings) override;
     std::shared_ptr<platform::MediaWriterInput> makeAudioInput(const platform::AudioSettings &settings) override;
+    std::shared_ptr<platform::MediaWriterInput> makePassThroughInput(const platform::StreamFormat &format) override;
+    void setShouldOptimizeForNetworkUse(bool optimize) override { optimizedForNetwork = optimize; }
     std::optional<platform::MediaError> refusalToAdd(const platform::MediaWriterInput &input) const override;
     void add(std::shared_ptr<platform::MediaWriterInput> input) override;
     bool startWriting() override;

@@ -21,6 +21,8 @@ struct ExportVideoEncoding {
 class ExportEncoding {
 public:
     static constexpr int audioBitRate = 192'000;
+    // The recorder's preset is faster; an export can take its time for a smaller file.
+    static constexpr const char *videoPreset = "veryfast";
     static constexpr float defaultFrameRate = 60;
     static constexpr int defaultSampleRate = 44'100;
 

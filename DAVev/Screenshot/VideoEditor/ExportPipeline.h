@@ -22,8 +22,10 @@ struct ExportJob {
     platform::MediaFileType fileType = platform::MediaFileType::mov;
     ExportRange range;
     std::shared_ptr<const FrameComposition> composition;
-    // Every sound track copied as stored; otherwise all of them mixed into one stereo AAC track.
+    // Every sound track copied as stored; otherwise all of them mixed into one stereo AAC track
+    // at `sampleRate`.
     bool passThroughAudio = false;
+    int sampleRate = 44'100;
     // The source's first video track, as read when the plan began.
     platform::VideoTrackInfo video;
 };

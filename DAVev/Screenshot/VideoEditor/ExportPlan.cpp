@@ -2,6 +2,7 @@
 
 #include "DAVev/Core/Log.h"
 #include "DAVev/Screenshot/CaptureFile.h"
+#include "DAVev/Screenshot/VideoEditor/ExportEncoding.h"
 #include "DAVev/Screenshot/VideoEditor/ExportError.h"
 #include "DAVev/Screenshot/VideoEditor/FrameSize.h"
 #include "DAVev/Screenshot/VideoEditor/VideoAnnotationRenderer.h"
@@ -77,8 +78,16 @@ QCoro::Task<ExportPlan::Result> ExportPlan::write(Request request, QString parti
     if (info.videoTracks.empty())
         co_return fail(description(ExportError::trackWriteFailed), partial);
 
-    ExportJob job{request.sourcePath, partial, request.fileType, request.range.clampedTo(info.duration), nullptr,
-                  info.audioTracks.size() >= 2 && request.separateAudioTracks, info.videoTracks.front()};
+    const std::optional<platform::AudioTrackInfo> firstSound =
+        info.audioTracks.empty() ? std::nullopt : std::optional(info.audioTracks.front());
+    ExportJob job{request.sourcePath,
+                  partial,
+                  request.fileType,
+                  request.range.clampedTo(info.duration),
+                  nullptr,
+                  info.audioTracks.size() >= 2 && request.separateAudioTracks,
+                  ExportEncoding::sampleRate(firstSound),
+                  info.videoTracks.front()};
     if (!request.annotations.empty()) {
         const Split parts = split(request.annotations);
         const QSize pixelSize = displayedPixelSize(info);

@@ -109,18 +109,25 @@ TEST_F(ExportPlanRun, AnnotationsAreLoggedAndComposedOnce)
     EXPECT_EQ(pipeline.jobs[1].composition->tileCount(), 0u);
 }
 
+// Mixed or single sound is encoded at the first track's rate (44,100 without one).
 TEST_F(ExportPlanRun, SoundIsPassedThroughOnlyFromTwoTracksWithTheOptionOn)
 {
     struct Row {
         int tracks;
         bool separate;
         bool passThrough;
+        int sampleRate;
     };
-    for (const Row &row : std::vector<Row>{{2, true, true}, {2, false, false}, {1, true, false}, {0, true, false}, {3, true, true}}) {
+    for (const Row &row : std::vector<Row>{{2, true, true, 48'000},
+                                           {2, false, false, 48'000},
+                                           {1, true, false, 48'000},
+                                           {0, true, false, 44'100},
+                                           {3, true, true, 48'000}}) {
         SCOPED_TRACE(testing::Message() << row.tracks << " tracks, separate " << row.separate);
         assets.script(source, takeWithSound(row.tracks));
         ASSERT_TRUE(std::holds_alternative<ExportPlan::Saved>(run({}, row.separate)));
         EXPECT_EQ(pipeline.jobs.back().passThroughAudio, row.passThrough);
+        EXPECT_EQ(pipeline.jobs.back().sampleRate, row.sampleRate);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "DAVev/Screenshot/VideoEditor/ExportPlan.h"
 #include "DAVev/Screenshot/VideoEditor/ReaderWriterExport.h"
+#include "Platform/Media/FFmpegFrameGrabber.h"
 #include "Platform/Media/FFmpegMovieAssets.h"
 #include "Platform/Runtime/QtScheduler.h"
 #include "tests/Media/MovieFixtures.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace tavrix;
@@ -135,10 +137,36 @@ TEST_F(ReaderWriterExportTest, ACutSourceFailsAndLeavesNothingBehind)
     EXPECT_TRUE(QDir(QFileInfo(destination).absolutePath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-TEST_F(ReaderWriterExportTest, AQuarterTurnedSourceKeepsItsTurnWithoutAnnotations)
+namespace {
+
+// Two seconds of 320 × 180 pictures whose turn shows: a green top band over a red left and a
+// blue right half.
+QString writeLopsidedMovie(const QString &path)
+{
+    auto writer = std::get<std::shared_ptr<platform::MediaWriter>>(
+        platform::FFmpegMediaWriter::create(path, MediaFileType::mov, {}));
+    auto video = writer->makeVideoInput({320, 180});
+    writer->add(video);
+    EXPECT_TRUE(writer->startWriting());
+    writer->startSession(platform::MediaTime::zero());
+    QImage image(320, 180, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 30));
+    QPainter painter(&image);
+    painter.fillRect(160, 0, 160, 180, QColor(30, 30, 200));
+    painter.fillRect(0, 0, 320, 40, QColor(30, 200, 30));
+    painter.end();
+    for (int i = 0; i < 60; ++i)
+        test::appendAll(*video, test::frameBuffer(image, i * test::second / 30));
+    EXPECT_EQ(test::finish(*writer), platform::MediaWriterStatus::completed);
+    return path;
+}
+
+} // namespace
+
+TEST_F(ReaderWriterExportTest, AQuarterTurnedSourceKeepsItsTurnOrIsTurnedUprightForAnnotations)
 {
     const QString turned = test::moviePath(QStringLiteral("turned.mov"));
-    ASSERT_TRUE(test::writeTurnedCopy(source, turned, 90));
+    ASSERT_TRUE(test::writeTurnedCopy(writeLopsidedMovie(test::moviePath(QStringLiteral("lopsided.mov"))), turned, 90));
     ExportPlan::Request request{{300, 900}, {}, turned, destination, MediaFileType::mov, false};
     const ExportPlan::Result result = test::waitFor(plan.run(request));
     ASSERT_TRUE(std::holds_alternative<ExportPlan::Saved>(result)) << std::get<ExportPlan::Failed>(result).reason.toStdString();
@@ -148,12 +176,32 @@ TEST_F(ReaderWriterExportTest, AQuarterTurnedSourceKeepsItsTurnWithoutAnnotation
     EXPECT_EQ(QSize(video.width, video.height), QSize(320, 180));
     EXPECT_EQ(video.quarterTurns, 3); // the source's clockwise quarter turn
 
-    // Burning annotations into turned frames is not done yet: the export says so.
-    VideoAnnotation mosaic;
-    mosaic.kind = VideoAnnotation::Kind::mosaic;
-    mosaic.points = {{0.1, 0.1}, {0.5, 0.5}};
-    request.annotations = {mosaic};
-    const ExportPlan::Result refused = test::waitFor(plan.run(request));
-    ASSERT_TRUE(std::holds_alternative<ExportPlan::Failed>(refused));
-    EXPECT_TRUE(std::get<ExportPlan::Failed>(refused).reason.contains("turned"));
+    // With annotations the frames are turned upright, as the editor shows them, and stored so.
+    VideoAnnotation arrow;
+    arrow.kind = VideoAnnotation::Kind::arrow;
+    arrow.points = {{0.2, 0.9}, {0.8, 0.9}};
+    arrow.thickness = StrokeThickness::thick;
+    arrow.color = RGBAColor{1, 1, 0, 1};
+    request.annotations = {arrow};
+    request.destination = test::moviePath(QStringLiteral("out/upright.mov"));
+    const ExportPlan::Result upright = test::waitFor(plan.run(request));
+    ASSERT_TRUE(std::holds_alternative<ExportPlan::Saved>(upright)) << std::get<ExportPlan::Failed>(upright).reason.toStdString();
+    const platform::MovieInfoResult uprightInfo = platform::FFmpegMovieAssets::read(request.destination);
+    ASSERT_TRUE(std::holds_alternative<platform::MovieInfo>(uprightInfo));
+    const platform::VideoTrackInfo &uprightVideo = std::get<platform::MovieInfo>(uprightInfo).videoTracks.at(0);
+    EXPECT_EQ(QSize(uprightVideo.width, uprightVideo.height), QSize(180, 320));
+    EXPECT_EQ(uprightVideo.quarterTurns, 0);
+
+    platform::FFmpegFrameGrabber grabber(scheduler);
+    const std::optional<QImage> shown = test::waitFor(grabber.grab(turned, {0.5, {}, 0, 0}));
+    ASSERT_TRUE(shown);
+    const QImage picture = tracksOf(test::readMovie(request.destination), AVMEDIA_TYPE_VIDEO)[0]->firstPicture;
+    ASSERT_EQ(picture.size(), QSize(180, 320));
+    const QImage expected = shown->convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(expected.size(), picture.size());
+    // Away from the arrow the pictures agree; on it, its yellow.
+    EXPECT_LT(test::meanDifference(picture.copy(0, 0, 180, 240), expected.copy(0, 0, 180, 240)), 6.0);
+    const QColor onArrow(picture.pixel(90, int(0.9 * 320)));
+    EXPECT_GT(onArrow.red(), 200);
+    EXPECT_GT(onArrow.green(), 200);
 }

@@ -13,9 +13,8 @@
 #include "tests/Support/FakeSoundOutput.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/PaintedWindow.h"
+#include "tests/Support/ThreadNames.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,23 +64,11 @@ VideoAnnotation takeLabel()
     return text;
 }
 
-// The names of this process's threads.
-QStringList threadNames()
-{
-    QStringList names;
-    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (comm.open(QIODevice::ReadOnly))
-            names << QString::fromUtf8(comm.readAll()).trimmed();
-    }
-    return names;
-}
-
 // Threads keep the last 15 bytes of their queue's name.
 bool anyThreadStartingWith(const QString &queue)
 {
     const QString prefix = queue.right(15);
-    const QStringList names = threadNames();
+    const QStringList names = test::threadNames();
     return std::any_of(names.begin(), names.end(), [&](const QString &name) { return name.startsWith(prefix); });
 }
 
@@ -221,7 +208,7 @@ TEST_F(RecordedTakeExportMediaTest, ARecordedTakeExportsItsSpanWithEveryAnnotati
         const ExportPlan::Result result = exportTake(take, separate);
         ASSERT_TRUE(std::holds_alternative<ExportPlan::Saved>(result)) << std::get<ExportPlan::Failed>(result).reason.toStdString();
         // Nothing of the export keeps running once it is done.
-        EXPECT_FALSE(anyThreadStartingWith(QStringLiteral("me.melnor.tavrix.export."))) << threadNames().join(' ').toStdString();
+        EXPECT_FALSE(anyThreadStartingWith(QStringLiteral("me.melnor.tavrix.export."))) << test::threadNames().join(' ').toStdString();
         const QString path = std::get<ExportPlan::Saved>(result).path;
         const test::Movie movie = test::readMovie(path);
         ASSERT_TRUE(movie.opened);
