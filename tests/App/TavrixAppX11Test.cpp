@@ -2725,5 +2725,42 @@ TEST_P(TavrixAppSnapshotsX11, TheCaptureToolbarAndEverySettingsPageAreKept)
     closeAll(front);
 }
 
+// The label of the tool under the pointer lies between the toolbar's rows, over the top of the
+// option row: it shows whole, above that row.
+TEST_P(TavrixAppSnapshotsX11, TheLabelOfTheToolUnderThePointerShowsWholeAboveTheOptionRow)
+{
+    FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
+    ASSERT_TRUE(waitForHotkeys());
+    unsigned long toolbar = 0;
+    QRect bar;
+    ASSERT_NO_FATAL_FAILURE(openCaptureToolbar(front, QRect(300, 150, 400, 300), toolbar, bar));
+    const QPoint rectangleTool(bar.x() + 8 + 40 + 18, bar.y() + 8 + 16);
+    m_display.clickAt(rectangleTool);
+    ASSERT_TRUE(waitUntil([&] { return m_display.geometry(toolbar).height() > bar.height(); })) << "no option row";
+    const QRect around(rectangleTool + QPoint(-80, 8), QSize(160, 60));
+    m_display.movePointer(QPoint(1000, 800));
+    const QImage unlabelled = restingScreen(around);
+    m_display.movePointer(rectangleTool);
+    const QImage labelled = restingScreen(around);
+    Snapshot::keep(labelled, named("capture-toolbar-label"));
+    // The label: what the pointer's coming changed below the button's frame.
+    QRect label;
+    for (int y = 10; y < around.height(); ++y)
+        for (int x = 0; x < around.width(); ++x)
+            if (labelled.pixel(x, y) != unlabelled.pixel(x, y))
+                label |= QRect(x, y, 1, 1);
+    ASSERT_GT(label.width(), 40) << "no label under the button";
+    // Its top lies in the gap between the rows, where the screen below shows without it; its
+    // lower half lies over the option row, and none of it may show that screen.
+    const QRgb below = unlabelled.pixel(label.center().x(), label.top());
+    int showingBelow = 0;
+    int looked = 0;
+    for (int y = label.center().y() + 1; y < label.bottom() - 1; ++y)
+        for (int x = label.left() + label.width() / 5; x < label.right() - label.width() / 5; ++x, ++looked)
+            showingBelow += labelled.pixel(x, y) == below ? 1 : 0;
+    EXPECT_LT(showingBelow, looked / 20) << "the label's lower half is cut away over the option row";
+    closeAll(front);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, TavrixAppSnapshotsX11, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Composited" : "Bare"; });
