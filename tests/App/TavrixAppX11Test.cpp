@@ -1,6 +1,7 @@
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Core/AppPaths.h"
+#include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/Launcher/PanelController.h"
 #include "DAVev/Panel/MenuButton.h"
 #include "DAVev/Panel/PanelImageCache.h"
@@ -2722,6 +2723,53 @@ TEST_P(TavrixAppSnapshotsX11, TheCaptureToolbarAndEverySettingsPageAreKept)
         m_display.clickAt(origin + spots.sidebarRow(section));
         keepShown(settings, QStringLiteral("settings-") + settings_section::rawValue(section), false);
     }
+    closeAll(front);
+}
+
+// The translation panel, which Recognise in the capture toolbar opens over text, and the
+// binding picker, which a click on a key without a binding opens from the launcher.
+TEST_P(TavrixAppSnapshotsX11, TheTranslationPanelAndTheBindingPickerAreKept)
+{
+    const QRect screen(0, 0, 1440, 900);
+    const QRect area(300, 300, 800, 80);
+    FocusedTestWindow front(screen, 0xFFFFFF);
+    std::optional<PaintedWindow> picture;
+    picture.emplace(area.topLeft(), textPicture(area.size(), QStringLiteral("El gato duerme en la casa grande y el perro come")));
+    ASSERT_TRUE(waitForHotkeys());
+    unsigned long toolbar = 0;
+    QRect bar;
+    ASSERT_NO_FATAL_FAILURE(openCaptureToolbar(front, area.adjusted(4, 4, -4, -4), toolbar, bar));
+    // The still holds the text; the picture, above every window, would hide the panel.
+    picture.reset();
+    // Recognise: the main row's eleventh button, after one divider.
+    m_display.clickAt(QPoint(bar.x() + 8 + 40 * 10 + 5 + 18, bar.y() + 8 + 16));
+    ASSERT_TRUE(AppProcess::waitForLogLine("[lifecycle] translate.ocr ended: completed")) << "the recognition never ended";
+    const QSize panelSize = ScaledPanelChrome::windowSize(TranslatePanelController::baseSize, 1.0, GetParam());
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Recognise opened no translation panel";
+    keepShown(*shownWindow(panelSize), QStringLiteral("translate"));
+    {
+        SCOPED_TRACE("the translation panel");
+        closeAll(front);
+    }
+
+    std::optional<unsigned long> launcher;
+    for (int attempt = 0; attempt < 3 && !launcher; ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+        if (QTest::qWaitFor([&] { return anyShown().has_value(); }, 5000))
+            launcher = anyShown();
+    }
+    ASSERT_TRUE(launcher) << "a double tap of left Alt showed nothing";
+    restingScreen(m_display.geometry(*launcher));
+    // The number row's first key, 1, has no binding.
+    const QPoint card = m_display.geometry(*launcher).topLeft() + QPoint(cardInset(), cardInset());
+    m_display.clickAt(card + QPointF(KeyboardLayout::padding + KeyboardLayout::keyWidth(0) / 2,
+                                     KeyboardLayout::padding + KeyboardLayout::headerHeight + KeyboardLayout::keyWidth(0) / 2)
+                                 .toPoint());
+    const std::optional<unsigned long> picker = waitForShown(launcher);
+    ASSERT_TRUE(picker) << "a click on a key without a binding opened no picker";
+    keepShown(*picker, QStringLiteral("binding-picker"), false);
+    // Escape closes the picker, then the launcher, which has the keyboard back.
+    SCOPED_TRACE("the picker and the launcher");
     closeAll(front);
 }
 
