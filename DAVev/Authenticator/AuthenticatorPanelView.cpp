@@ -8,6 +8,7 @@
 #include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Lifecycle/EscapeActionRouter.h"
+#include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/FieldPalette.h"
 #include "DAVev/Panel/PaintedButton.h"
 #include "DAVev/Panel/PanelEmptyState.h"
@@ -582,7 +583,8 @@ void AuthenticatorPanelView::setDeleting(std::optional<VaultAccount> account)
 
 void AuthenticatorPanelView::openDeleteDialog()
 {
-    auto *alert = new QMessageBox(QMessageBox::Warning, L("auth.delete.confirm"), L("auth.delete.confirm"), QMessageBox::NoButton, this);
+    auto *alert = new QMessageBox(QMessageBox::Warning, L("auth.delete.confirm"), L("auth.delete.confirm"), QMessageBox::NoButton,
+                                  PanelCardView::hostWindow(*this));
     alert->setTextFormat(Qt::PlainText);
     alert->setPalette(PanelInk::darkPalette());
     alert->setWindowModality(Qt::WindowModal);
@@ -590,10 +592,8 @@ void AuthenticatorPanelView::openDeleteDialog()
     QPushButton *remove = alert->addButton(L("auth.delete.button"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("delete"));
     alert->addButton(L("common.cancel"), QMessageBox::RejectRole);
-    connect(remove, &QPushButton::clicked, this, [this] {
-        if (m_deleting)
-            m_store.deleteAccount(m_deleting->id());
-    });
+    // The box has finished, and let its account go, before the button's own click comes here.
+    connect(remove, &QPushButton::clicked, this, [this, id = m_deleting->id()] { m_store.deleteAccount(id); });
     connect(alert, &QMessageBox::finished, this, [this] { m_deleting.reset(); });
     m_deleteDialog = alert;
     alert->open();
@@ -618,7 +618,7 @@ void AuthenticatorPanelView::openRenameDialog()
 {
     if (m_renameDialog)
         m_renameDialog->close();
-    auto *dialog = new QDialog(this, Qt::Sheet);
+    auto *dialog = new QDialog(PanelCardView::hostWindow(*this), Qt::Sheet);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(L("auth.group.rename"));
     dialog->setWindowModality(Qt::WindowModal);

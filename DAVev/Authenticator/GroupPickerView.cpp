@@ -5,6 +5,7 @@
 #include "DAVev/Authenticator/AuthenticatorStore.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Lifecycle/EscapeActionRouter.h"
+#include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PaintedButton.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
@@ -211,7 +212,8 @@ void GroupPickerView::requestClose()
         m_onClose();
         return;
     }
-    auto *alert = new QMessageBox(QMessageBox::Warning, L("auth.unsaved.title"), L("auth.unsaved.title"), QMessageBox::NoButton, this);
+    auto *alert = new QMessageBox(QMessageBox::Warning, L("auth.unsaved.title"), L("auth.unsaved.title"), QMessageBox::NoButton,
+                                  PanelCardView::hostWindow(*this));
     alert->setInformativeText(L("auth.unsaved.body"));
     alert->setTextFormat(Qt::PlainText);
     alert->setPalette(PanelInk::darkPalette());

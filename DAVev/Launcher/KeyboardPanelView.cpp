@@ -6,6 +6,7 @@
 #include "DAVev/Launcher/AccountMenuRow.h"
 #include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/Launcher/PanelSession.h"
+#include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
@@ -362,7 +363,7 @@ void KeyboardPanelView::beginRename(LauncherModifier modifier)
 void KeyboardPanelView::showRename()
 {
     closeRename();
-    auto *dialog = new QDialog(this, Qt::Sheet);
+    auto *dialog = new QDialog(PanelCardView::hostWindow(*this), Qt::Sheet);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(L10n::string(QStringLiteral("panel.layer.rename")));
     dialog->setWindowModality(Qt::WindowModal);

@@ -447,6 +447,12 @@ void PanelController::teardownPickerState()
         m_pickerWindow->deleteLater();
     m_pickerWindow = nullptr;
     m_pickerView = nullptr;
+    // The window manager hands the keyboard to the application behind once the picker goes;
+    // the launcher takes it back so that Escape still closes it.
+    if (wasLive && m_panel && m_panel->isVisible()) {
+        m_panel->raise();
+        m_panel->activateWindow();
+    }
 }
 
 void PanelController::openSettings(SettingsSection section)

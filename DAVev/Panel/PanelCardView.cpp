@@ -127,6 +127,15 @@ PanelCardView::PanelCardView(ThemeStore &themeStore, PanelPresentation &presenta
 
 PanelCardView::~PanelCardView() = default;
 
+QWidget *PanelCardView::hostWindow(QWidget &widget)
+{
+    QWidget *top = widget.window();
+    const QGraphicsProxyWidget *proxy = top->graphicsProxyWidget();
+    if (!proxy || !proxy->scene() || proxy->scene()->views().isEmpty())
+        return top;
+    return proxy->scene()->views().constFirst()->window();
+}
+
 QGraphicsProxyWidget *PanelCardView::card() const
 {
     return m_card;

@@ -48,6 +48,11 @@ public:
                   QWidget *parent = nullptr);
     ~PanelCardView() override;
 
+    // The window a user sees `widget` in: the card view's window when the widget is drawn
+    // through a card's scene. A dialog parented there opens as a window of its own; parented
+    // inside the scene, it was drawn into the card and cut at the card's edges.
+    static QWidget *hostWindow(QWidget &widget);
+
     PanelPop &pop() const { return *m_pop; }
     // The glass, when this view draws it.
     PanelGlass *glass() const { return m_glass; }

@@ -270,6 +270,8 @@ void CaptureToolbar::outlineWindow()
     if (!bar)
         return;
     QPainterPath outline;
+    // A hover label laid over a card is in the window with it, not cut out of both.
+    outline.setFillRule(Qt::WindingFill);
     for (const QWidget *card : {static_cast<QWidget *>(m_main), m_leaving.data(), m_entering.data()})
         if (card && card->isVisibleTo(bar))
             outline.addPath(PanelShape::continuousRect(QRectF(card->mapTo(bar, QPoint(0, 0)), QSizeF(card->size())), ToolbarCard::radius));

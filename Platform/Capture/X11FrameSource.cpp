@@ -83,6 +83,9 @@ struct X11FrameSource::Segment {
 
     uint8_t *data() { return image ? reinterpret_cast<uint8_t *>(image->data) : plain.data(); }
 
+    // Once the server has attached the memory: it goes when both sides let it go.
+    void attached() { shmctl(shm.shmid, IPC_RMID, nullptr); }
+
     ~Segment()
     {
         if (!image)
@@ -293,6 +296,17 @@ std::shared_ptr<X11FrameSource::Segment> X11FrameSource::takeSegment()
         }
         ++m_pool->made;
     }
+    auto segment = makeSegment(size);
+    if (segment->image) {
+        XSync(m_display, False);
+        segment->attached();
+    }
+    return segment;
+}
+
+// A frame's memory, asked to be attached by the server; `Segment::attached` once it has.
+std::shared_ptr<X11FrameSource::Segment> X11FrameSource::makeSegment(QSize size) const
+{
     auto segment = std::make_shared<Segment>();
     segment->size = size;
     if (!m_hasShm) {
@@ -311,8 +325,6 @@ std::shared_ptr<X11FrameSource::Segment> X11FrameSource::takeSegment()
     segment->shm.shmaddr = segment->image->data = static_cast<char *>(shmat(segment->shm.shmid, nullptr, 0));
     segment->shm.readOnly = False;
     XShmAttach(m_display, &segment->shm);
-    XSync(m_display, False);
-    shmctl(segment->shm.shmid, IPC_RMID, nullptr);
     segment->bytesPerLine = segment->image->bytes_per_line;
     return segment;
 }
@@ -325,23 +337,36 @@ void X11FrameSource::giveBack(std::shared_ptr<Segment> segment)
 
 // Every frame of the pool is made, and grabbed into once, before the take starts. The first use
 // of a frame's memory faults in every page, on our side and the server's: tens of milliseconds,
-// which would cost the first ticks of every take.
+// which would cost the first ticks of every take. The server attaches all frames in one round
+// trip, and grabs into each while the next is cleared here; the replies are awaited at the end.
+// One frame after the other, each waiting for the server, this held the take's start up by a
+// good part of a second on a busy display.
 void X11FrameSource::fillPool()
 {
     std::vector<std::shared_ptr<Segment>> made;
-    while (int(made.size()) < m_configuration.queueDepth) {
-        auto segment = takeSegment();
-        if (!segment)
-            break;
+    for (int i = 0; i < m_configuration.queueDepth; ++i)
+        made.push_back(makeSegment(m_source.size()));
+    if (m_hasShm) {
+        XSync(m_display, False);
+        for (const auto &segment : made)
+            segment->attached();
+    }
+    xcb_connection_t *connection = XGetXCBConnection(m_display);
+    std::vector<unsigned> grabs;
+    for (const auto &segment : made) {
         std::memset(segment->data(), 0, size_t(segment->bytesPerLine) * size_t(segment->size.height()));
+        grabs.push_back(requestPicture(*segment));
+        xcb_flush(connection);
+    }
+    for (size_t i = 0; i < made.size(); ++i) {
         xcb_generic_error_t *error = nullptr;
-        void *reply = xcb_wait_for_reply(XGetXCBConnection(m_display), requestPicture(*segment), &error);
-        receivePicture(*segment, reply);
+        void *reply = xcb_wait_for_reply(connection, grabs[i], &error);
+        receivePicture(*made[i], reply);
         std::free(reply);
         std::free(error);
-        made.push_back(std::move(segment));
     }
     std::lock_guard lock(m_pool->mutex);
+    m_pool->made = int(made.size());
     m_pool->free.insert(m_pool->free.end(), made.begin(), made.end());
 }
 

@@ -70,6 +70,7 @@ private:
     bool readCursorImage();
     bool pointerChanged(QPoint pointer, bool newImage);
     std::shared_ptr<Segment> takeSegment();
+    std::shared_ptr<Segment> makeSegment(QSize size) const;
     void giveBack(std::shared_ptr<Segment> segment);
     bool startGrab(Pending &pending, bool readsPointer);
     unsigned requestPicture(const Segment &segment);

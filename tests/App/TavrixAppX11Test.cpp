@@ -1,6 +1,7 @@
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Core/AppPaths.h"
+#include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/Launcher/PanelController.h"
 #include "DAVev/Panel/MenuButton.h"
 #include "DAVev/Panel/PanelImageCache.h"
@@ -2722,6 +2723,90 @@ TEST_P(TavrixAppSnapshotsX11, TheCaptureToolbarAndEverySettingsPageAreKept)
         m_display.clickAt(origin + spots.sidebarRow(section));
         keepShown(settings, QStringLiteral("settings-") + settings_section::rawValue(section), false);
     }
+    closeAll(front);
+}
+
+// The translation panel, which Recognise in the capture toolbar opens over text, and the
+// binding picker, which a click on a key without a binding opens from the launcher.
+TEST_P(TavrixAppSnapshotsX11, TheTranslationPanelAndTheBindingPickerAreKept)
+{
+    const QRect screen(0, 0, 1440, 900);
+    const QRect area(300, 300, 800, 80);
+    FocusedTestWindow front(screen, 0xFFFFFF);
+    std::optional<PaintedWindow> picture;
+    picture.emplace(area.topLeft(), textPicture(area.size(), QStringLiteral("El gato duerme en la casa grande y el perro come")));
+    ASSERT_TRUE(waitForHotkeys());
+    unsigned long toolbar = 0;
+    QRect bar;
+    ASSERT_NO_FATAL_FAILURE(openCaptureToolbar(front, area.adjusted(4, 4, -4, -4), toolbar, bar));
+    // The still holds the text; the picture, above every window, would hide the panel.
+    picture.reset();
+    // Recognise: the main row's eleventh button, after one divider.
+    m_display.clickAt(QPoint(bar.x() + 8 + 40 * 10 + 5 + 18, bar.y() + 8 + 16));
+    ASSERT_TRUE(AppProcess::waitForLogLine("[lifecycle] translate.ocr ended: completed")) << "the recognition never ended";
+    const QSize panelSize = ScaledPanelChrome::windowSize(TranslatePanelController::baseSize, 1.0, GetParam());
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Recognise opened no translation panel";
+    keepShown(*shownWindow(panelSize), QStringLiteral("translate"));
+    {
+        SCOPED_TRACE("the translation panel");
+        closeAll(front);
+    }
+
+    std::optional<unsigned long> launcher;
+    for (int attempt = 0; attempt < 3 && !launcher; ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+        if (QTest::qWaitFor([&] { return anyShown().has_value(); }, 5000))
+            launcher = anyShown();
+    }
+    ASSERT_TRUE(launcher) << "a double tap of left Alt showed nothing";
+    restingScreen(m_display.geometry(*launcher));
+    // The number row's first key, 1, has no binding.
+    const QPoint card = m_display.geometry(*launcher).topLeft() + QPoint(cardInset(), cardInset());
+    m_display.clickAt(card + QPointF(KeyboardLayout::padding + KeyboardLayout::keyWidth(0) / 2,
+                                     KeyboardLayout::padding + KeyboardLayout::headerHeight + KeyboardLayout::keyWidth(0) / 2)
+                                 .toPoint());
+    const std::optional<unsigned long> picker = waitForShown(launcher);
+    ASSERT_TRUE(picker) << "a click on a key without a binding opened no picker";
+    keepShown(*picker, QStringLiteral("binding-picker"), false);
+    // Escape closes the picker, then the launcher, which has the keyboard back.
+    SCOPED_TRACE("the picker and the launcher");
+    closeAll(front);
+}
+
+// The label of the tool under the pointer lies between the toolbar's rows, over the top of the
+// option row: it shows whole, above that row.
+TEST_P(TavrixAppSnapshotsX11, TheLabelOfTheToolUnderThePointerShowsWholeAboveTheOptionRow)
+{
+    FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
+    ASSERT_TRUE(waitForHotkeys());
+    unsigned long toolbar = 0;
+    QRect bar;
+    ASSERT_NO_FATAL_FAILURE(openCaptureToolbar(front, QRect(300, 150, 400, 300), toolbar, bar));
+    const QPoint rectangleTool(bar.x() + 8 + 40 + 18, bar.y() + 8 + 16);
+    m_display.clickAt(rectangleTool);
+    ASSERT_TRUE(waitUntil([&] { return m_display.geometry(toolbar).height() > bar.height(); })) << "no option row";
+    const QRect around(rectangleTool + QPoint(-80, 8), QSize(160, 60));
+    m_display.movePointer(QPoint(1000, 800));
+    const QImage unlabelled = restingScreen(around);
+    m_display.movePointer(rectangleTool);
+    const QImage labelled = restingScreen(around);
+    Snapshot::keep(labelled, named("capture-toolbar-label"));
+    // The label: what the pointer's coming changed below the button's frame.
+    QRect label;
+    for (int y = 10; y < around.height(); ++y)
+        for (int x = 0; x < around.width(); ++x)
+            if (labelled.pixel(x, y) != unlabelled.pixel(x, y))
+                label |= QRect(x, y, 1, 1);
+    ASSERT_GT(label.width(), 40) << "no label under the button";
+    // Its top lies in the gap between the rows, where the screen below shows without it; its
+    // lower half lies over the option row, and none of it may show that screen.
+    const QRgb below = unlabelled.pixel(label.center().x(), label.top());
+    int showingBelow = 0;
+    int looked = 0;
+    for (int y = label.center().y() + 1; y < label.bottom() - 1; ++y)
+        for (int x = label.left() + label.width() / 5; x < label.right() - label.width() / 5; ++x, ++looked)
+            showingBelow += labelled.pixel(x, y) == below ? 1 : 0;
+    EXPECT_LT(showingBelow, looked / 20) << "the label's lower half is cut away over the option row";
     closeAll(front);
 }
 

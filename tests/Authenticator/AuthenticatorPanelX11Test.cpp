@@ -386,6 +386,38 @@ protected:
         return shown ? found : std::nullopt;
     }
 
+    // The labels of the lowest row of light text in `picture` (a dialog's buttons), left to
+    // right: runs of columns with ink, more than 10 pixels apart.
+    static QList<QRect> buttonLabels(const QImage &picture)
+    {
+        const auto ink = [&picture](int x, int y) { return qGray(picture.pixel(x, y)) > 180; };
+        int bottom = picture.height() - 1;
+        const auto rowHasInk = [&](int y) {
+            for (int x = 0; x < picture.width(); ++x)
+                if (ink(x, y))
+                    return true;
+            return false;
+        };
+        while (bottom > 0 && !rowHasInk(bottom))
+            --bottom;
+        int top = bottom;
+        while (top > 0 && rowHasInk(top - 1))
+            --top;
+        QList<QRect> labels;
+        for (int x = 0; x < picture.width(); ++x) {
+            bool column = false;
+            for (int y = top; y <= bottom && !column; ++y)
+                column = ink(x, y);
+            if (!column)
+                continue;
+            if (labels.isEmpty() || x - labels.last().right() > 10)
+                labels << QRect(x, top, 1, bottom - top + 1);
+            else
+                labels.last().setRight(x);
+        }
+        return labels;
+    }
+
     // The first row's menu, its `downs`-th entry chosen by the keyboard.
     void chooseFromRowMenu(unsigned long window, int downs, const QString &keptAs = {})
     {
@@ -449,6 +481,43 @@ TEST_P(AuthenticatorSheetsX11, TheHeadersAddAndSettingsButtonsOpenTheirSheetsAtE
             ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
             ASSERT_TRUE(QTest::qWaitFor([&] { return resting(headerOf(*window)) == codes; }, patienceMs)) << "Escape left the sheet up";
         }
+    }
+}
+
+// Delete in a row's menu asks first, in a window of its own that a user sees whole and reads
+// (drawn into the card, it was cut at the card's edges); its Cancel keeps the account and its
+// Delete removes it.
+TEST_P(AuthenticatorSheetsX11, DeleteInARowsMenuAsksInAWindowWhoseCancelKeepsAndWhoseDeleteRemovesTheAccount)
+{
+    FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
+    std::optional<unsigned long> window;
+    ASSERT_NO_FATAL_FAILURE(showSeededCodes(front, window));
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "delete" : "cancel");
+        // Copy, Edit, Group, Pin, Reveal, Delete.
+        ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(*window, 6));
+        const std::optional<unsigned long> alert = otherWindow(*window);
+        ASSERT_TRUE(alert) << "Delete asked in no window of its own";
+        const QRect frame = m_display.geometry(*alert);
+        const QImage shown = resting(frame);
+        if (!confirm)
+            keep(frame, QStringLiteral("delete-confirm"));
+        EXPECT_TRUE(QRect(0, 0, 1440, 900).contains(frame)) << "the question is off the screen";
+        EXPECT_GE(frame.width(), 300) << "the question is squeezed";
+        const QList<QRect> buttons = buttonLabels(shown);
+        ASSERT_EQ(buttons.size(), 2) << "Delete and Cancel, side by side at the bottom";
+        m_display.clickAt(frame.topLeft() + buttons.at(confirm ? 0 : 1).center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*alert); }, patienceMs)) << "the question stayed up";
+        // A deleted account stays in the vault as a mark for the sync.
+        const auto live = [this] {
+            int count = 0;
+            for (const QJsonValue account : dump().value("accounts").toArray())
+                count += account.toObject().value("deleted").toBool() ? 0 : 1;
+            return count;
+        };
+        const int left = confirm ? 2 : 3;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return live() == left; }, patienceMs)) << "the vault does not hold " << left << " accounts";
+        EXPECT_TRUE(m_display.isViewable(*window)) << "the panel went with the question";
     }
 }
 
