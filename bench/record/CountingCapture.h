@@ -5,27 +5,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 
 // The production capture stream and movie writer, passed through to count what a take loses on
-// the way: the two take programs report the same counts. Both say "started" at the same moment,
-// when the screen's capture has answered its start: the bench's clock runs from there. (The
-// movie file has its header earlier, before the capture has set itself up.)
+// the way: the two take programs report the same counts.
 namespace tavrix::bench {
 
 using platform::CaptureOutputType;
 
-inline long long steadyNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 struct Counters {
-    // When the program asked for the take (the session's Start), and when the first complete
-    // picture came: how long a user waits for the take to begin.
-    std::atomic<long long> startAskedNs{-1}, firstPictureNs{-1};
     std::atomic<long> complete{0}, idle{0}, lateTicks{0};
     std::atomic<long> queueDrops[3]{0, 0, 0};
     std::atomic<long long> lastFrame{-1};
@@ -134,7 +123,6 @@ public:
     std::optional<platform::MediaError> addStreamOutput(CaptureOutputType type, platform::SerialQueue &queue,
                                                         SampleHandler handler) override
     {
-        m_screen = m_screen || type == CaptureOutputType::screen;
         return m_inner->addStreamOutput(type, queue, [this, handler](const CaptureStream &, platform::SampleBufferRef buffer,
                                                                      CaptureOutputType delivered) {
             if (delivered == CaptureOutputType::screen)
@@ -146,17 +134,7 @@ public:
     {
         return m_inner->removeStreamOutput(type);
     }
-    // The preview meter's streams have no screen and say nothing.
-    void startCapture(Completion completion) override
-    {
-        m_inner->startCapture([screen = m_screen, completion](std::optional<platform::MediaError> error) {
-            if (screen && !error) {
-                std::printf("started\n");
-                std::fflush(stdout);
-            }
-            completion(std::move(error));
-        });
-    }
+    void startCapture(Completion completion) override { m_inner->startCapture(std::move(completion)); }
     void stopCapture(Completion completion) override
     {
         m_inner->stopCapture([this, completion](std::optional<platform::MediaError> error) {
@@ -169,11 +147,7 @@ public:
 private:
     void count(const platform::SampleBuffer &frame)
     {
-        const bool complete = frame.frameStatus == platform::FrameStatus::complete;
-        long long none = -1;
-        if (complete)
-            m_counters.firstPictureNs.compare_exchange_strong(none, steadyNanoseconds());
-        ++(complete ? m_counters.complete : m_counters.idle);
+        ++(frame.frameStatus == platform::FrameStatus::complete ? m_counters.complete : m_counters.idle);
         const long long at = frame.presentationTime.nanoseconds;
         const long long interval = frame.duration.nanoseconds;
         const long long previous = m_counters.lastFrame.exchange(at);
@@ -183,7 +157,6 @@ private:
 
     std::shared_ptr<platform::X11CaptureStream> m_inner;
     Counters &m_counters;
-    bool m_screen = false;
 };
 
 class CountingStreams final : public platform::CaptureStreamFactory {
@@ -213,11 +186,9 @@ private:
 
 inline void printCounts(const Counters &counters, bool written, double stopMs)
 {
-    const long long asked = counters.startAskedNs, first = counters.firstPictureNs;
-    const double startMs = asked >= 0 && first >= 0 ? double(first - asked) / 1e6 : -1;
-    std::printf("%s stop_ms=%.1f start_to_first_picture_ms=%.0f complete=%ld idle=%ld late_ticks=%ld skipped_ticks=%ld video_queue_drops=%ld "
+    std::printf("%s stop_ms=%.1f complete=%ld idle=%ld late_ticks=%ld skipped_ticks=%ld video_queue_drops=%ld "
                 "system_queue_drops=%ld microphone_queue_drops=%ld x_round_trips=%ld\n",
-                written ? "written" : "failed: no file", stopMs, startMs, counters.complete.load(), counters.idle.load(),
+                written ? "written" : "failed: no file", stopMs, counters.complete.load(), counters.idle.load(),
                 counters.lateTicks.load(), counters.skippedTicks.load(), counters.queueDrops[0].load(),
                 counters.queueDrops[1].load(), counters.queueDrops[2].load(), counters.roundTrips.load());
     std::fflush(stdout);

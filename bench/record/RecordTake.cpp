@@ -3,7 +3,7 @@
 // 60 fps with the system audio and the microphone, into a mov. tavrix-record-bench runs it pinned
 // to two cores:
 //   tavrix-record-bench-take <new file.mov>
-// Prints "started" once the capture runs, stops at a line (or the end) on stdin, then prints the
+// Prints "started" once the take runs, stops at a line (or the end) on stdin, then prints the
 // stop's time to a written file and what the recorder dropped on the way.
 #include "CountingCapture.h"
 #include "ScreenScene.h"
@@ -31,6 +31,7 @@ QCoro::Task<void> take(ScreenRecorder &recorder, std::uint64_t session, QString 
     try {
         co_await recorder.start(QRectF(bench::recordedX, bench::recordedY, bench::sceneWidth, bench::sceneHeight), screen, options, path, session, {});
         *running = true;
+        std::printf("started\n");
     } catch (const RecordingStartError &error) {
         std::printf("failed to start: %s\n", error.what());
         QCoreApplication::exit(1);
@@ -57,7 +58,6 @@ int main(int argc, char **argv)
         QCoreApplication::exit(1);
     };
     const std::uint64_t session = recorder.prepareForNewRecording();
-    counters.startAskedNs = bench::steadyNanoseconds();
     bool running = false;
     QCoro::Task<void> started = take(recorder, session, QString::fromLocal8Bit(argv[1]), &running);
 

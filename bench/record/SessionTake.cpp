@@ -3,7 +3,7 @@
 // the canvas, countdown 0 with the system audio and the microphone on separate tracks, Start, and
 // stop(). tavrix-record-bench runs it pinned to two cores, as it runs the recorder's take:
 //   tavrix-record-bench-session <new file.mov>
-// Prints "started" once the capture runs, stops at a line (or the end) on stdin, then,
+// Prints "started" once the take writes its file, stops at a line (or the end) on stdin, then,
 // when the session hands the file to its editor, the time from stop() to that hand-over, whether
 // the file plays to its last frame, and what was dropped on the way.
 #include "CountingCapture.h"
@@ -117,7 +117,7 @@ int main(int argc, char **argv)
 
     // The session's own steps, each once the one before has shown.
     QTimer steps;
-    enum class Step { selecting, choosing, starting } step = Step::selecting;
+    enum class Step { selecting, choosing, starting, recording } step = Step::selecting;
     QObject::connect(&steps, &QTimer::timeout, [&] {
         switch (step) {
         case Step::selecting:
@@ -141,9 +141,15 @@ int main(int argc, char **argv)
                 QCoreApplication::exit(1);
                 return;
             }
-            steps.stop();
-            counters.startAskedNs = bench::steadyNanoseconds();
             session.requestStart();
+            step = Step::recording;
+            return;
+        case Step::recording:
+            if (!session.fileSizeText())
+                return;
+            steps.stop();
+            std::printf("started\n");
+            std::fflush(stdout);
             return;
         }
     });

@@ -87,7 +87,6 @@ void FakeMediaWriter::add(std::shared_ptr<platform::MediaWriterInput> input)
 
 bool FakeMediaWriter::startWriting()
 {
-    onStartWriting();
     if (failStart) {
         fail(QStringLiteral("No space left on device"));
         return false;

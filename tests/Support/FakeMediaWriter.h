@@ -65,8 +65,6 @@ public:
     const platform::MediaFileType fileType;
     std::vector<platform::MediaType> refused;
     bool failStart = false;
-    // Runs as the writer starts, where the real one opens its encoders.
-    std::function<void()> onStartWriting = [] {};
     // The finish completes only when the test calls `completeFinish`.
     bool finishLate = false;
     bool optimizedForNetwork = false;

@@ -1,7 +1,5 @@
 #include "DAVev/Screenshot/Recording/CaptureCall.h"
 
-#include <utility>
-
 namespace tavrix {
 
 void CaptureCall::run(platform::Scheduler &scheduler, const Call &call, double limitSeconds, Then then)
@@ -27,18 +25,6 @@ void CaptureCall::run(platform::Scheduler &scheduler, const Call &call, double l
     call([&scheduler, finish](std::optional<platform::MediaError> error) {
         scheduler.post([finish, error] { finish(error); });
     });
-}
-
-CaptureCall::Launched CaptureCall::launch(platform::Scheduler &scheduler, const Call &call, double limitSeconds)
-{
-    Launched launched;
-    run(scheduler, call, limitSeconds, [state = launched.m_state](std::optional<platform::MediaError> error) {
-        state->answered = true;
-        state->result = std::move(error);
-        if (auto waiting = std::exchange(state->waiting, nullptr))
-            waiting.resume();
-    });
-    return launched;
 }
 
 } // namespace tavrix

@@ -21,25 +21,6 @@ public:
     // `then` runs once, on the main thread. `limitSeconds` ≤ 0: no limit.
     static void run(platform::Scheduler &scheduler, const Call &call, double limitSeconds, Then then);
 
-    // A call made now whose answer is awaited later: `co_await CaptureCall::launch(…)`. Nothing
-    // need await it; a late answer then goes nowhere. Copies share the answer.
-    class Launched {
-    public:
-        bool await_ready() const noexcept { return m_state->answered; }
-        void await_suspend(std::coroutine_handle<> handle) { m_state->waiting = handle; }
-        std::optional<platform::MediaError> await_resume() { return m_state->result; }
-
-    private:
-        friend class CaptureCall;
-        struct State {
-            bool answered = false;
-            std::optional<platform::MediaError> result;
-            std::coroutine_handle<> waiting;
-        };
-        std::shared_ptr<State> m_state = std::make_shared<State>();
-    };
-    static Launched launch(platform::Scheduler &scheduler, const Call &call, double limitSeconds);
-
     // `co_await CaptureCall(scheduler, call, limit)` gives the answer.
     CaptureCall(platform::Scheduler &scheduler, Call call, double limitSeconds)
         : m_scheduler(scheduler), m_call(std::move(call)), m_limit(limitSeconds)

@@ -244,12 +244,8 @@ QCoro::Task<bool> ScreenRecorder::startStream(platform::CaptureFilter filter, pl
         throw RecordingStartError::platform(*error);
     }
 
-    // The capture sets itself up (its frame pool, the sound server) while the writer opens its
-    // encoders: one after the other, both delay the take's first picture.
-    auto startCall = [stream](platform::CaptureStream::Completion done) { stream->startCapture(std::move(done)); };
-    CaptureCall::Launched capturing = CaptureCall::launch(m_scheduler, startCall, 0);
     if (!writer->startWriting()) {
-        abandonCapture(stream, *writer, outputPath);
+        undoStart(stream.get(), *writer, outputPath);
         throw RecordingStartError::platform(
             writer->error().value_or(MediaError{QStringLiteral("the movie file could not be started")}));
     }
@@ -271,11 +267,12 @@ QCoro::Task<bool> ScreenRecorder::startStream(platform::CaptureFilter filter, pl
         committed = true;
     });
     if (!committed) {
-        abandonCapture(stream, *writer, outputPath);
+        undoStart(stream.get(), *writer, outputPath);
         throw RecordingStartError::cancelled();
     }
 
-    if (auto error = co_await capturing) {
+    auto startCall = [stream](platform::CaptureStream::Completion done) { stream->startCapture(std::move(done)); };
+    if (auto error = co_await CaptureCall(m_scheduler, startCall, 0)) {
         undoStart(stream.get(), *writer, outputPath);
         m_q.sync([&] {
             if (m_generation == sessionID && m_writer == writer) {
@@ -307,15 +304,6 @@ QCoro::Task<bool> ScreenRecorder::startStream(platform::CaptureFilter filter, pl
     });
     Log::event(recordCategory, QStringLiteral("start aborted — stop/cancel arrived during startup"));
     co_return false;
-}
-
-// A take given up before its capture answered: the capture, started or starting, stops.
-void ScreenRecorder::abandonCapture(const std::shared_ptr<platform::CaptureStream> &stream,
-                                    platform::MediaWriter &writer, const QString &path)
-{
-    undoStart(stream.get(), writer, path);
-    auto stopCall = [stream](platform::CaptureStream::Completion done) { stream->stopCapture(std::move(done)); };
-    CaptureCall::run(m_scheduler, stopCall, captureStopLimitSeconds, [](std::optional<MediaError>) {});
 }
 
 void ScreenRecorder::releaseStream()

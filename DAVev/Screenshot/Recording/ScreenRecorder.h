@@ -83,8 +83,6 @@ private:
                       const platform::CaptureConfiguration &config) const;
     std::optional<platform::MediaError> addOutputs(platform::CaptureStream &stream, const Options &options);
     void undoStart(platform::CaptureStream *stream, platform::MediaWriter &writer, const QString &path) const;
-    void abandonCapture(const std::shared_ptr<platform::CaptureStream> &stream, platform::MediaWriter &writer,
-                        const QString &path);
     bool takeStop(std::uint64_t sessionID, std::shared_ptr<platform::CaptureStream> &stream);
     void afterCaptureStopped(const std::shared_ptr<platform::CaptureStream> &stream, std::function<void()> then);
 

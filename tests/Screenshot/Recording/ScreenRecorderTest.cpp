@@ -303,37 +303,11 @@ TEST_F(ScreenRecorderTest, WriterThatCannotStartIsAStartFailure)
     Outcome &outcome = startRegion({true, false, 60, platform::MediaFileType::mov});
     ASSERT_TRUE(outcome.error());
     EXPECT_EQ(outcome.error()->description(), QStringLiteral("No space left on device"));
-    // The capture began with the writer, and stops again.
-    EXPECT_EQ(stream().startCalls, 1);
-    EXPECT_EQ(stream().stopCalls, 1);
-    EXPECT_FALSE(stream().capturing);
+    EXPECT_EQ(stream().startCalls, 0);
     EXPECT_FALSE(stream().hasOutput(CaptureOutputType::screen));
     EXPECT_FALSE(stream().hasOutput(CaptureOutputType::audio));
     EXPECT_EQ(writer().cancelCalls, 1);
     EXPECT_FALSE(QFile::exists(path()));
-}
-
-TEST_F(ScreenRecorderTest, TheCaptureSetsUpWhileTheWriterOpensItsEncoders)
-{
-    // Each takes a good part of a second on a busy display; one after the other, they delayed the
-    // first picture by both.
-    int capturesAsked = -1;
-    writers.prepare = [this, &capturesAsked](test::FakeMediaWriter &w) {
-        w.onStartWriting = [this, &capturesAsked] { capturesAsked = streams.last().startCalls; };
-    };
-    streams.prepare = [](FakeCaptureStream &s) { s.startReply = Reply::hang; };
-    Outcome &outcome = startRegion();
-    EXPECT_EQ(capturesAsked, 1);
-    EXPECT_FALSE(outcome.done);
-    frame(0);
-    EXPECT_EQ(writer().sessionStart, std::nullopt) << "a picture before the capture's answer";
-
-    stream().finishStart();
-    scheduler.runPending();
-    ASSERT_TRUE(outcome.done);
-    EXPECT_FALSE(outcome.failure);
-    frame(frameNs);
-    EXPECT_EQ(video().appended.size(), 1u);
 }
 
 TEST_F(ScreenRecorderTest, WriterCreationErrorPassesOn)
@@ -404,7 +378,6 @@ TEST_F(ScreenRecorderTest, StopBeforeTheCommitMakesTheStartThrow)
     ASSERT_TRUE(outcome.error());
     EXPECT_EQ(outcome.error()->kind(), RecordingStartError::Kind::cancelled);
     EXPECT_EQ(writer().cancelCalls, 1);
-    EXPECT_FALSE(stream().capturing);
     EXPECT_FALSE(QFile::exists(path()));
 }
 
