@@ -420,3 +420,46 @@ TEST(AppCoordinator, AQuitAsksEachParticipantInTurnAndOnlyAUsersQuitCanBeStayed)
         }
     }
 }
+
+TEST(AppCoordinator, QuickSendOpensThePickerForCopiedFilesAndOtherwiseSaysWhy)
+{
+    CoordinatorHarness harness;
+    AppCoordinator coordinator(harness.services());
+    harness.scheduler.runPending();
+    const QString file = test::TestHome::path() + QStringLiteral("/quick.txt");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.close();
+    const QString folder = test::TestHome::path() + QStringLiteral("/a-folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        test::FakePasteboard::Content clipboard;
+        QString toast;
+        QString symbol;
+    };
+    const Case cases[] = {
+        {{}, L("airdrop.none"), QStringLiteral("shareplay")},
+        {{{QStringLiteral("text/plain"), "only text"}}, L("airdrop.none"), QStringLiteral("shareplay")},
+        {{{QStringLiteral("text/uri-list"), QUrl::fromLocalFile(folder).toEncoded()}}, L("airdrop.folders"),
+         QStringLiteral("exclamationmark.triangle.fill")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.toast.toStdString());
+        harness.pasteboard.copy(c.clipboard);
+        coordinator.router().run(ActionRef::feature(FeatureID::airdropQuick));
+        harness.scheduler.runPending();
+        ASSERT_NE(coordinator.toast().view(), nullptr);
+        EXPECT_EQ(coordinator.toast().view()->text(), c.toast);
+        EXPECT_EQ(coordinator.toast().view()->systemImage(), c.symbol);
+    }
+    EXPECT_EQ(harness.nearbyDevices.listCalls, 0) << "nothing asked for devices yet";
+
+    harness.pasteboard.copy({{QStringLiteral("text/uri-list"), QUrl::fromLocalFile(file).toEncoded()}});
+    coordinator.router().run(ActionRef::feature(FeatureID::airdropQuick));
+    harness.scheduler.runPending();
+    EXPECT_EQ(harness.nearbyDevices.listCalls, 1) << "the picker opened and looks for devices";
+    EXPECT_EQ(harness.nearbyDevices.subscriptions(), 1u);
+    coordinator.router().run(ActionRef::feature(FeatureID::clipboard));
+    harness.scheduler.advance(1);
+    EXPECT_EQ(harness.nearbyDevices.subscriptions(), 0u) << "another tool's toggle hides the picker";
+}
