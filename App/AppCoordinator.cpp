@@ -4,6 +4,7 @@
 #include "App/MenuContent.h"
 #include "App/RightLayerMigrations.h"
 #include "App/UpdaterController.h"
+#include "DAVev/AirDrop/AirDropPanelController.h"
 #include "DAVev/AirDrop/AirDropService.h"
 #include "DAVev/AirDrop/NearbyDevicePicker.h"
 #include "DAVev/AirDrop/NearbyImageFiles.h"
@@ -98,6 +99,7 @@ const QString goToFolderName = QStringLiteral("goToFolder");
 const QString authenticatorName = QStringLiteral("authenticator");
 const QString shortcutsName = QStringLiteral("shortcuts");
 const QString nearbyShareName = QStringLiteral("nearbyShare");
+const QString airDropName = QStringLiteral("airdrop");
 constexpr int clipboardLimit = 20;
 
 // A save under way when the app quits is let finish, within one keyring call's time-out.
@@ -341,6 +343,21 @@ void AppCoordinator::buildCapture()
         return PanelSwitchboard::of(*m_nearbyPicker);
     });
     m_airDrop = std::make_unique<AirDropService>([this]() -> NearbyDevicePicker & { return nearbyPicker(); });
+    m_switchboard.addLazy(airDropName, [this] {
+        m_airDropPanel = traced("airDropPanel", std::make_unique<AirDropPanelController>(
+                                                    AirDropPanelController::Services{
+                                                        .airDrop = *m_airDrop,
+                                                        .pasteboard = m_services.pasteboard,
+                                                        .scheduler = m_services.scheduler,
+                                                        .toast = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
+                                                        .chooseFiles = &AirDropPanelController::chooseFilesInDialog,
+                                                    },
+                                                    *m_theme,
+                                                    ToolPanelHost::Services{m_services.scheduler, m_services.screens,
+                                                                            &PanelInteractionLifecycle::rememberFrontmost}));
+        return PanelSwitchboard::of(*m_airDropPanel);
+    });
+
     m_capture = traced("capture", std::make_unique<CaptureSession>(CaptureSession::Services{
                                       .scheduler = m_services.scheduler,
                                       .screens = m_services.screens,
@@ -539,6 +556,7 @@ void AppCoordinator::registerFeatures()
     router.registerFeature(FeatureID::showHiddenFiles, [this] { toggleHiddenFiles(); });
     router.registerFeature(FeatureID::colorPicker, [this] { pickColorOnceLauncherIsOut(); });
     router.registerFeature(FeatureID::airdropQuick, [this] { quickSend(); });
+    registerPanelToggle(FeatureID::airdrop, airDropName);
     registerPanelToggle(FeatureID::appDock, appDockName);
     registerPanelToggle(FeatureID::folderDock, folderDockName);
     trace(QStringLiteral("features"));

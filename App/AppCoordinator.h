@@ -24,6 +24,7 @@ class AuthenticatorStore;
 class ActionRouter;
 class AirDropService;
 class NearbyDevicePicker;
+class AirDropPanelController;
 class NearbyImageFiles;
 class BindingStore;
 class CalendarPanelController;
@@ -317,6 +318,7 @@ private:
     std::unique_ptr<NearbyImageFiles> m_nearbyImages;
     std::unique_ptr<NearbyDevicePicker> m_nearbyPicker;
     std::unique_ptr<AirDropService> m_airDrop;
+    std::unique_ptr<AirDropPanelController> m_airDropPanel;
     std::unique_ptr<CaptureSession> m_capture;
     std::unique_ptr<LongCaptureSession> m_longCapture;
     std::unique_ptr<RecordSession> m_record;

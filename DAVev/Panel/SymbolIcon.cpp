@@ -102,6 +102,10 @@ const QHash<QString, QString> &table()
         {QStringLiteral("laptopcomputer"), QStringLiteral("computer-laptop-symbolic")},
         {QStringLiteral("tv"), QStringLiteral("tv-symbolic")},
         {QStringLiteral("dot.radiowaves.left.and.right"), QStringLiteral("network-wireless-symbolic")},
+        // The sending panel.
+        {QStringLiteral("airplayaudio"), QStringLiteral("send-to-symbolic")},
+        {QStringLiteral("arrow.down.to.line"), QStringLiteral("go-bottom-symbolic")},
+        {QStringLiteral("doc.badge.plus"), QStringLiteral("document-new-symbolic")},
         {QStringLiteral("lock.shield"), QStringLiteral("security-medium-symbolic")},
         {QStringLiteral("rectangle.3.group"), QStringLiteral("view-grid-symbolic")},
         {QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("edit-find-symbolic")},

@@ -305,14 +305,17 @@ TEST(AppCoordinator, OnlyChordsThatLeadSomewhereAreTakenAndALaterHandlerTakesIts
     coordinator.leftStore().bind("E", ActionRef::openURL("https://example.org"), "Example");
     coordinator.leftStore().bind("G", ActionRef::openFolder(test::TestHome::path()), "Home");
     harness.scheduler.runPending();
-    ASSERT_TRUE(coordinator.leftStore().binding("F")) << "the seeded AirDrop key is still bound";
-    ASSERT_FALSE(coordinator.router().canRun(ActionRef::feature(FeatureID::airdrop)));
+    ASSERT_TRUE(coordinator.leftStore().binding("F")) << "the seeded sending key is still bound";
+    ASSERT_TRUE(coordinator.router().canRun(ActionRef::feature(FeatureID::airdrop)));
+    ASSERT_TRUE(coordinator.leftStore().binding("P")) << "the seeded image tools key is still bound";
+    ASSERT_FALSE(coordinator.router().canRun(ActionRef::feature(FeatureID::imageTools)));
     struct Case {
         QByteArray key;
         bool taken;
     };
     const Case cases[] = {
-        {"AC04", false}, // F: a feature without a handler
+        {"AD10", false}, // P: a feature without a handler
+        {"AC04", true},  // F: the sending panel
         {"AC01", true},  // A: the screenshot
         {"AC06", true},  // H: the clipboard history
         {"AC03", true},  // D: showDesktop has its handler
@@ -323,14 +326,14 @@ TEST(AppCoordinator, OnlyChordsThatLeadSomewhereAreTakenAndALaterHandlerTakesIts
         SCOPED_TRACE(c.key.toStdString());
         EXPECT_EQ(harness.keyboard.grabFor(c.key) != nullptr, c.taken);
     }
-    EXPECT_EQ(harness.keyboard.chord(Kind::leftAlt, "AC04"), platform::SessionKeyboard::Verdict::pass);
+    EXPECT_EQ(harness.keyboard.chord(Kind::leftAlt, "AD10"), platform::SessionKeyboard::Verdict::pass);
 
-    int airdrops = 0;
-    coordinator.router().registerFeature(FeatureID::airdrop, [&] { ++airdrops; });
-    ASSERT_NE(harness.keyboard.grabFor("AC04"), nullptr) << "the new handler took its chord";
-    EXPECT_EQ(harness.keyboard.chord(Kind::leftAlt, "AC04"), platform::SessionKeyboard::Verdict::swallow);
+    int imageTools = 0;
+    coordinator.router().registerFeature(FeatureID::imageTools, [&] { ++imageTools; });
+    ASSERT_NE(harness.keyboard.grabFor("AD10"), nullptr) << "the new handler took its chord";
+    EXPECT_EQ(harness.keyboard.chord(Kind::leftAlt, "AD10"), platform::SessionKeyboard::Verdict::swallow);
     harness.scheduler.runPending();
-    EXPECT_EQ(airdrops, 1);
+    EXPECT_EQ(imageTools, 1);
 }
 
 TEST(AppCoordinator, HotkeyPreferencesReachTheEngineAndAreLoggedOnEveryChange)
