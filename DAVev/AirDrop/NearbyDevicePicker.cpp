@@ -224,6 +224,7 @@ QCoro::Task<void> NearbyDevicePicker::handOff(std::shared_ptr<Request> request, 
         m_view->setHint(L(QStringLiteral("airdrop.picker.failed"), int(sent), int(total), pickerFailureReason(outcome)));
         co_return;
     }
+    Log::event(QStringLiteral("airdrop"), QStringLiteral("handed off %1 items").arg(total));
     finish(true);
     hide(true);
     if (m_services.toast)
