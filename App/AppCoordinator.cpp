@@ -4,7 +4,10 @@
 #include "App/MenuContent.h"
 #include "App/RightLayerMigrations.h"
 #include "App/UpdaterController.h"
+#include "DAVev/AirDrop/AirDropPanelController.h"
 #include "DAVev/AirDrop/AirDropService.h"
+#include "DAVev/AirDrop/NearbyDevicePicker.h"
+#include "DAVev/AirDrop/NearbyImageFiles.h"
 #include "DAVev/Authenticator/AuthenticatorPanelController.h"
 #include "DAVev/Authenticator/AuthenticatorStore.h"
 #include "DAVev/Binding/BindingStore.h"
@@ -95,6 +98,8 @@ const QString dropShelfName = QStringLiteral("dropShelf");
 const QString goToFolderName = QStringLiteral("goToFolder");
 const QString authenticatorName = QStringLiteral("authenticator");
 const QString shortcutsName = QStringLiteral("shortcuts");
+const QString nearbyShareName = QStringLiteral("nearbyShare");
+const QString airDropName = QStringLiteral("airdrop");
 constexpr int clipboardLimit = 20;
 
 // A save under way when the app quits is let finish, within one keyring call's time-out.
@@ -123,13 +128,13 @@ void toastSaveFailures(Store &store, ToastController &toast, const QString &text
 const QStringList AppCoordinator::toolHideOrder = {
     translateName, launcherName, "favorites", "calendar", "weather", "clipboard", "shortcuts", "bookmark",
     "authenticator", "airdrop", "systemMonitor", "toolbox", "imageTools", "scratchpad", "dropShelf",
-    "goToFolder", appDockName, folderDockName,
+    "goToFolder", appDockName, folderDockName, nearbyShareName,
 };
 
 const QStringList AppCoordinator::launcherHideOrder = {
     translateName, "clipboard", "shortcuts", "favorites", "bookmark", "calendar", "weather", "authenticator",
     "airdrop", "systemMonitor", "toolbox", "imageTools", "scratchpad", "dropShelf", "goToFolder", appDockName,
-    folderDockName,
+    folderDockName, nearbyShareName,
 };
 
 AppCoordinator::AppCoordinator(Services services, QObject *parent)
@@ -323,7 +328,36 @@ void AppCoordinator::wireAuthenticator()
 
 void AppCoordinator::buildCapture()
 {
-    m_airDrop = std::make_unique<AirDropService>();
+    m_nearbyImages = std::make_unique<NearbyImageFiles>(m_services.scheduler);
+    m_switchboard.addLazy(nearbyShareName, [this] {
+        m_nearbyPicker = traced("nearbyPicker", std::make_unique<NearbyDevicePicker>(
+                                                    NearbyDevicePicker::Services{
+                                                        .devices = m_services.nearbyDevices,
+                                                        .scheduler = m_services.scheduler,
+                                                        .images = *m_nearbyImages,
+                                                        .toast = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
+                                                    },
+                                                    *m_theme,
+                                                    ToolPanelHost::Services{m_services.scheduler, m_services.screens,
+                                                                            &PanelInteractionLifecycle::rememberFrontmost}));
+        return PanelSwitchboard::of(*m_nearbyPicker);
+    });
+    m_airDrop = std::make_unique<AirDropService>([this]() -> NearbyDevicePicker & { return nearbyPicker(); });
+    m_switchboard.addLazy(airDropName, [this] {
+        m_airDropPanel = traced("airDropPanel", std::make_unique<AirDropPanelController>(
+                                                    AirDropPanelController::Services{
+                                                        .airDrop = *m_airDrop,
+                                                        .pasteboard = m_services.pasteboard,
+                                                        .scheduler = m_services.scheduler,
+                                                        .toast = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
+                                                        .chooseFiles = &AirDropPanelController::chooseFilesInDialog,
+                                                    },
+                                                    *m_theme,
+                                                    ToolPanelHost::Services{m_services.scheduler, m_services.screens,
+                                                                            &PanelInteractionLifecycle::rememberFrontmost}));
+        return PanelSwitchboard::of(*m_airDropPanel);
+    });
+
     m_capture = traced("capture", std::make_unique<CaptureSession>(CaptureSession::Services{
                                       .scheduler = m_services.scheduler,
                                       .screens = m_services.screens,
@@ -463,6 +497,26 @@ void AppCoordinator::buildTranslate()
     });
 }
 
+NearbyDevicePicker &AppCoordinator::nearbyPicker()
+{
+    m_switchboard.build(nearbyShareName);
+    return *m_nearbyPicker;
+}
+
+void AppCoordinator::quickSend()
+{
+    const QVariantList items = AirDropService::smartCurrentItems(m_services.pasteboard);
+    if (items.isEmpty()) {
+        m_toast->show(L("airdrop.none"), QStringLiteral("shareplay"));
+        return;
+    }
+    // A send that cannot happen says so: the user must not believe the items went.
+    if (m_airDrop->send(items))
+        return;
+    const bool folders = AirDropService::check(items) == AirDropService::Refusal::folder;
+    m_toast->show(L(folders ? "airdrop.folders" : "airdrop.unavailable"), QStringLiteral("exclamationmark.triangle.fill"));
+}
+
 TranslatePanelController &AppCoordinator::translatePanel()
 {
     m_switchboard.build(translateName);
@@ -501,6 +555,8 @@ void AppCoordinator::registerFeatures()
     router.registerFeature(FeatureID::windowNewDesktop, [this] { m_windows->enterNewDesktop(); });
     router.registerFeature(FeatureID::showHiddenFiles, [this] { toggleHiddenFiles(); });
     router.registerFeature(FeatureID::colorPicker, [this] { pickColorOnceLauncherIsOut(); });
+    router.registerFeature(FeatureID::airdropQuick, [this] { quickSend(); });
+    registerPanelToggle(FeatureID::airdrop, airDropName);
     registerPanelToggle(FeatureID::appDock, appDockName);
     registerPanelToggle(FeatureID::folderDock, folderDockName);
     trace(QStringLiteral("features"));

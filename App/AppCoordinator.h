@@ -23,6 +23,9 @@ class AuthenticatorPanelController;
 class AuthenticatorStore;
 class ActionRouter;
 class AirDropService;
+class NearbyDevicePicker;
+class AirDropPanelController;
+class NearbyImageFiles;
 class BindingStore;
 class CalendarPanelController;
 class CalendarSettings;
@@ -64,6 +67,7 @@ class WindowManager;
 
 namespace platform {
 class AccessibleTree;
+class NearbyDevices;
 class ActiveApplicationWatcher;
 class ApplicationActivation;
 class Bundle;
@@ -133,6 +137,8 @@ public:
         platform::MediaWriterFactory &mediaWriters;
         // Other applications' menus, for the shortcut cheat sheet.
         platform::AccessibleTree &accessibility;
+        // The devices that things can be sent to; nothing asks them before a send.
+        platform::NearbyDevices &nearbyDevices;
         std::function<std::unique_ptr<UpdaterController>()> makeUpdater;
         // Ends the process; only the quit sequence calls it.
         std::function<void()> quit;
@@ -229,6 +235,10 @@ public:
     RecordSession &record() const { return *m_record; }
     // Made on first use: by the capture's text recognition, which shows it.
     TranslatePanelController &translatePanel();
+    // The picker that sends go through, made by the first send.
+    NearbyDevicePicker &nearbyPicker();
+    // What the clipboard holds, to a device: files or an image.
+    void quickSend();
     // Nothing before the first use.
     TranslatePanelController *translatePanelIfMade() const { return m_translatePanel.get(); }
 
@@ -305,7 +315,10 @@ private:
     std::unique_ptr<PermissionUI> m_permissionUI;
     std::unique_ptr<WeatherSettings> m_weatherSettings;
     std::unique_ptr<CalendarSettings> m_calendarSettings;
+    std::unique_ptr<NearbyImageFiles> m_nearbyImages;
+    std::unique_ptr<NearbyDevicePicker> m_nearbyPicker;
     std::unique_ptr<AirDropService> m_airDrop;
+    std::unique_ptr<AirDropPanelController> m_airDropPanel;
     std::unique_ptr<CaptureSession> m_capture;
     std::unique_ptr<LongCaptureSession> m_longCapture;
     std::unique_ptr<RecordSession> m_record;

@@ -10,6 +10,7 @@
 #include "DAVev/Screenshot/CaptureSpace.h"
 #include "DAVev/Screenshot/ReticleCursor.h"
 #include "Platform/Accessibility/AccessibilityBus.h"
+#include "Platform/Share/KdeConnectDevices.h"
 #include "Platform/Application/QtApplicationActivation.h"
 #include "Platform/Application/X11ActiveApplicationWatcher.h"
 #include "Platform/Application/XdgAutostartLoginItem.h"
@@ -202,6 +203,7 @@ int TavrixApp::run(int argc, char *argv[])
     platform::ApertiumTranslator translator(scheduler);
     platform::LogindSystemWake wake(QDBusConnection::systemBus());
     platform::AccessibilityBus accessibility(QDBusConnection::sessionBus());
+    platform::KdeConnectDevices nearbyDevices(QDBusConnection::sessionBus(), scheduler);
     const auto recordNotice = [](const QString &line) { Log::event(QStringLiteral("record"), line); };
     platform::X11CaptureStreamFactory captureStreams(recordNotice);
     platform::FFmpegMediaWriterFactory mediaWriters(recordNotice);
@@ -236,6 +238,7 @@ int TavrixApp::run(int argc, char *argv[])
         .captureStreams = captureStreams,
         .mediaWriters = mediaWriters,
         .accessibility = accessibility,
+        .nearbyDevices = nearbyDevices,
         .makeUpdater = [&] { return makeUpdater(bundle, scheduler, http); },
         .quit = [] { QApplication::quit(); },
         .wake = &wake,

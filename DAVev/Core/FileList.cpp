@@ -15,11 +15,23 @@ QList<QUrl> FileList::fromUriList(const QByteArray &list)
     return urls;
 }
 
+QList<QUrl> FileList::fromGnomeCopiedFiles(const QByteArray &list)
+{
+    QList<QByteArray> lines = list.split('\n');
+    const QByteArray operation = lines.isEmpty() ? QByteArray() : lines.takeFirst().trimmed();
+    if (operation != "copy" && operation != "cut")
+        return {};
+    return fromUriList(lines.join('\n'));
+}
+
 QList<QUrl> FileList::read(const platform::Pasteboard &pasteboard)
 {
-    if (!pasteboard.formats().contains(uriListFormat))
-        return {};
-    return fromUriList(pasteboard.data(uriListFormat).value_or(QByteArray()));
+    const QStringList formats = pasteboard.formats();
+    if (formats.contains(uriListFormat))
+        return fromUriList(pasteboard.data(uriListFormat).value_or(QByteArray()));
+    if (formats.contains(gnomeCopiedFilesFormat))
+        return fromGnomeCopiedFiles(pasteboard.data(gnomeCopiedFilesFormat).value_or(QByteArray()));
+    return {};
 }
 
 QList<std::pair<QString, QByteArray>> FileList::offerItems(const QList<QUrl> &urls)

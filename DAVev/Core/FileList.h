@@ -24,7 +24,10 @@ public:
 
     // The URLs of a text/uri-list, comments and blank lines skipped.
     static QList<QUrl> fromUriList(const QByteArray &list);
-    // The URLs the pasteboard's owner offers as a text/uri-list; none when it offers none.
+    // The URLs of an x-special/gnome-copied-files ("copy" or "cut", then a text/uri-list).
+    static QList<QUrl> fromGnomeCopiedFiles(const QByteArray &list);
+    // The URLs the pasteboard's owner offers as a text/uri-list, else as gnome-copied-files;
+    // none when it offers neither.
     static QList<QUrl> read(const platform::Pasteboard &pasteboard);
     // `urls` in both formats, for the items of a pasteboard offer.
     static QList<std::pair<QString, QByteArray>> offerItems(const QList<QUrl> &urls);

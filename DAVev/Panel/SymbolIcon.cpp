@@ -96,6 +96,16 @@ const QHash<QString, QString> &table()
         {QStringLiteral("arrow.clockwise"), QStringLiteral("view-refresh-symbolic")},
         {QStringLiteral("square.and.arrow.up"), QStringLiteral("document-send-symbolic")},
         {QStringLiteral("desktopcomputer"), QStringLiteral("computer-symbolic")},
+        // The nearby devices a picker lists.
+        {QStringLiteral("iphone"), QStringLiteral("phone-symbolic")},
+        {QStringLiteral("ipad"), QStringLiteral("tablet-symbolic")},
+        {QStringLiteral("laptopcomputer"), QStringLiteral("computer-laptop-symbolic")},
+        {QStringLiteral("tv"), QStringLiteral("tv-symbolic")},
+        {QStringLiteral("dot.radiowaves.left.and.right"), QStringLiteral("network-wireless-symbolic")},
+        // The sending panel.
+        {QStringLiteral("airplayaudio"), QStringLiteral("send-to-symbolic")},
+        {QStringLiteral("arrow.down.to.line"), QStringLiteral("go-bottom-symbolic")},
+        {QStringLiteral("doc.badge.plus"), QStringLiteral("document-new-symbolic")},
         {QStringLiteral("lock.shield"), QStringLiteral("security-medium-symbolic")},
         {QStringLiteral("rectangle.3.group"), QStringLiteral("view-grid-symbolic")},
         {QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("edit-find-symbolic")},

@@ -453,10 +453,16 @@ void CaptureSession::sendByAirDrop(const QVariant &item, const QString &temporar
         if (!temporaryFolder.isEmpty())
             QDir().rmdir(temporaryFolder);
     };
-    if (m_services.airDrop.send({item})) {
-        m_services.scheduler.after(airDropFileLife, removeTemporary);
+    // The device reads the file after the hand-off, so it lives on from there, not from the send.
+    platform::Scheduler &scheduler = m_services.scheduler;
+    const bool sending = m_services.airDrop.send({item}, [&scheduler, removeTemporary](bool handedOff) {
+        if (handedOff)
+            scheduler.after(airDropFileLife, removeTemporary);
+        else
+            removeTemporary();
+    });
+    if (sending)
         return;
-    }
     removeTemporary();
     if (m_services.toast)
         m_services.toast(L(QStringLiteral("airdrop.unavailable")), warningSymbol);

@@ -1,15 +1,11 @@
 #include "Platform/Secrets/PolkitOwnerAuthentication.h"
 
-#include "Platform/Runtime/Scheduler.h"
+#include "Platform/Runtime/BusCall.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include <QDBusPendingCall>
 #include <QUuid>
-
-#include <coroutine>
-#include <memory>
 
 namespace tavrix::platform {
 
@@ -19,40 +15,6 @@ const QString polkitService = QStringLiteral("org.freedesktop.PolicyKit1");
 const QString polkitPath = QStringLiteral("/org/freedesktop/PolicyKit1/Authority");
 const QString polkitInterface = QStringLiteral("org.freedesktop.PolicyKit1.Authority");
 constexpr quint32 allowUserInteraction = 1;
-
-// Whichever comes first: the reply or the limit.
-struct PolkitRace {
-    std::coroutine_handle<> waiter;
-    bool finished = false;
-    bool timedOut = false;
-    TimerHandle limit;
-
-    void finish(bool byLimit)
-    {
-        if (finished)
-            return;
-        finished = true;
-        timedOut = byLimit;
-        if (waiter)
-            std::exchange(waiter, {}).resume();
-    }
-};
-
-struct PolkitRaceAwaiter {
-    std::shared_ptr<PolkitRace> race;
-    bool await_ready() const noexcept { return race->finished; }
-    void await_suspend(std::coroutine_handle<> handle) { race->waiter = handle; }
-    void await_resume() const noexcept {}
-};
-
-// Made outside the coroutine: callbacks that own state are kept out of its frame.
-std::shared_ptr<PolkitRace> startPolkitRace(QDBusPendingCallWatcher *watcher, Scheduler &scheduler, double limit)
-{
-    auto race = std::make_shared<PolkitRace>();
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [race] { race->finish(false); });
-    race->limit = scheduler.after(limit, [race] { race->finish(true); });
-    return race;
-}
 
 QDBusArgument polkitSubject(const QString &uniqueName)
 {
@@ -86,21 +48,16 @@ QCoro::Task<std::optional<PolkitOwnerAuthentication::Answer>> PolkitOwnerAuthent
     QDBusMessage call = QDBusMessage::createMethodCall(polkitService, polkitPath, polkitInterface, QStringLiteral("CheckAuthorization"));
     call << QVariant::fromValue(polkitSubject(m_bus.baseService())) << actionId << QVariant::fromValue(noPolkitDetails())
          << flags << cancellationId;
-    // The dialog stays as long as the user needs: the limit below ends it, not the bus.
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, std::numeric_limits<int>::max()));
-    const std::shared_ptr<PolkitRace> race = startPolkitRace(watcher, m_scheduler, promptLimit);
-    PolkitRaceAwaiter awaiter{race};
-    co_await awaiter;
-    race->limit.cancel();
-    watcher->deleteLater();
-    if (race->timedOut) {
+    // The dialog stays as long as the user needs: the limit ends it, not the bus.
+    const BusCall::Outcome outcome = co_await BusCall::call(m_bus, call, m_scheduler, promptLimit);
+    if (outcome.timedOut) {
         QDBusMessage cancel = QDBusMessage::createMethodCall(polkitService, polkitPath, polkitInterface,
                                                              QStringLiteral("CancelCheckAuthorization"));
         cancel << cancellationId;
         m_bus.asyncCall(cancel);
         co_return std::nullopt;
     }
-    const QDBusMessage reply = watcher->reply();
+    const QDBusMessage &reply = outcome.reply;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         co_return std::nullopt;
     const QDBusArgument result = reply.arguments().constFirst().value<QDBusArgument>();

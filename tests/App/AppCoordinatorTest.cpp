@@ -305,14 +305,17 @@ TEST(AppCoordinator, OnlyChordsThatLeadSomewhereAreTakenAndALaterHandlerTakesIts
     coordinator.leftStore().bind("E", ActionRef::openURL("https://example.org"), "Example");
     coordinator.leftStore().bind("G", ActionRef::openFolder(test::TestHome::path()), "Home");
     harness.scheduler.runPending();
-    ASSERT_TRUE(coordinator.leftStore().binding("F")) << "the seeded AirDrop key is still bound";
-    ASSERT_FALSE(coordinator.router().canRun(ActionRef::feature(FeatureID::airdrop)));
+    ASSERT_TRUE(coordinator.leftStore().binding("F")) << "the seeded sending key is still bound";
+    ASSERT_TRUE(coordinator.router().canRun(ActionRef::feature(FeatureID::airdrop)));
+    ASSERT_TRUE(coordinator.leftStore().binding("P")) << "the seeded image tools key is still bound";
+    ASSERT_FALSE(coordinator.router().canRun(ActionRef::feature(FeatureID::imageTools)));
     struct Case {
         QByteArray key;
         bool taken;
     };
     const Case cases[] = {
-        {"AC04", false}, // F: a feature without a handler
+        {"AD10", false}, // P: a feature without a handler
+        {"AC04", true},  // F: the sending panel
         {"AC01", true},  // A: the screenshot
         {"AC06", true},  // H: the clipboard history
         {"AC03", true},  // D: showDesktop has its handler
@@ -323,14 +326,14 @@ TEST(AppCoordinator, OnlyChordsThatLeadSomewhereAreTakenAndALaterHandlerTakesIts
         SCOPED_TRACE(c.key.toStdString());
         EXPECT_EQ(harness.keyboard.grabFor(c.key) != nullptr, c.taken);
     }
-    EXPECT_EQ(harness.keyboard.chord(Kind::leftAlt, "AC04"), platform::SessionKeyboard::Verdict::pass);
+    EXPECT_EQ(harness.keyboard.chord(Kind::leftAlt, "AD10"), platform::SessionKeyboard::Verdict::pass);
 
-    int airdrops = 0;
-    coordinator.router().registerFeature(FeatureID::airdrop, [&] { ++airdrops; });
-    ASSERT_NE(harness.keyboard.grabFor("AC04"), nullptr) << "the new handler took its chord";
-    EXPECT_EQ(harness.keyboard.chord(Kind::leftAlt, "AC04"), platform::SessionKeyboard::Verdict::swallow);
+    int imageTools = 0;
+    coordinator.router().registerFeature(FeatureID::imageTools, [&] { ++imageTools; });
+    ASSERT_NE(harness.keyboard.grabFor("AD10"), nullptr) << "the new handler took its chord";
+    EXPECT_EQ(harness.keyboard.chord(Kind::leftAlt, "AD10"), platform::SessionKeyboard::Verdict::swallow);
     harness.scheduler.runPending();
-    EXPECT_EQ(airdrops, 1);
+    EXPECT_EQ(imageTools, 1);
 }
 
 TEST(AppCoordinator, HotkeyPreferencesReachTheEngineAndAreLoggedOnEveryChange)
@@ -419,4 +422,47 @@ TEST(AppCoordinator, AQuitAsksEachParticipantInTurnAndOnlyAUsersQuitCanBeStayed)
             EXPECT_EQ(harness.quits, 1);
         }
     }
+}
+
+TEST(AppCoordinator, QuickSendOpensThePickerForCopiedFilesAndOtherwiseSaysWhy)
+{
+    CoordinatorHarness harness;
+    AppCoordinator coordinator(harness.services());
+    harness.scheduler.runPending();
+    const QString file = test::TestHome::path() + QStringLiteral("/quick.txt");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.close();
+    const QString folder = test::TestHome::path() + QStringLiteral("/a-folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        test::FakePasteboard::Content clipboard;
+        QString toast;
+        QString symbol;
+    };
+    const Case cases[] = {
+        {{}, L("airdrop.none"), QStringLiteral("shareplay")},
+        {{{QStringLiteral("text/plain"), "only text"}}, L("airdrop.none"), QStringLiteral("shareplay")},
+        {{{QStringLiteral("text/uri-list"), QUrl::fromLocalFile(folder).toEncoded()}}, L("airdrop.folders"),
+         QStringLiteral("exclamationmark.triangle.fill")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.toast.toStdString());
+        harness.pasteboard.copy(c.clipboard);
+        coordinator.router().run(ActionRef::feature(FeatureID::airdropQuick));
+        harness.scheduler.runPending();
+        ASSERT_NE(coordinator.toast().view(), nullptr);
+        EXPECT_EQ(coordinator.toast().view()->text(), c.toast);
+        EXPECT_EQ(coordinator.toast().view()->systemImage(), c.symbol);
+    }
+    EXPECT_EQ(harness.nearbyDevices.listCalls, 0) << "nothing asked for devices yet";
+
+    harness.pasteboard.copy({{QStringLiteral("text/uri-list"), QUrl::fromLocalFile(file).toEncoded()}});
+    coordinator.router().run(ActionRef::feature(FeatureID::airdropQuick));
+    harness.scheduler.runPending();
+    EXPECT_EQ(harness.nearbyDevices.listCalls, 1) << "the picker opened and looks for devices";
+    EXPECT_EQ(harness.nearbyDevices.subscriptions(), 1u);
+    coordinator.router().run(ActionRef::feature(FeatureID::clipboard));
+    harness.scheduler.advance(1);
+    EXPECT_EQ(harness.nearbyDevices.subscriptions(), 0u) << "another tool's toggle hides the picker";
 }

@@ -7,6 +7,7 @@
 #include "Platform/Runtime/Bundle.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Support/FakeAccessibleTree.h"
+#include "tests/Support/FakeNearbyDevices.h"
 #include "tests/Support/FakeActiveApplicationWatcher.h"
 #include "tests/Support/FakeCaptureStream.h"
 #include "tests/Support/FakeMediaWriter.h"
@@ -115,6 +116,7 @@ struct CoordinatorHarness {
             .captureStreams = captureStreams,
             .mediaWriters = mediaWriters,
             .accessibility = accessibility,
+            .nearbyDevices = nearbyDevices,
             .makeUpdater = [this] {
                 return std::make_unique<UpdaterController>(
                     bundle.infoString("TavrixUpdatePublicKey"), "2.3.4", scheduler,
@@ -175,6 +177,7 @@ struct CoordinatorHarness {
     FakeMediaWriterFactory mediaWriters;
     FakeSystemWake wake;
     FakeAccessibleTree accessibility;
+    test::FakeNearbyDevices nearbyDevices;
     CountingUpdater *updater = nullptr;
     int silentChecksEver = 0; // by every updater the harness made
     QStringList steps;

@@ -1,3 +1,5 @@
+#include "DAVev/AirDrop/AirDropPanelController.h"
+#include "DAVev/AirDrop/NearbyDevicePicker.h"
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Core/AppPaths.h"
@@ -27,6 +29,7 @@
 #include "tests/Support/AppProcess.h"
 #include "tests/Support/ClipboardOwner.h"
 #include "tests/Support/FakeFileManager.h"
+#include "tests/Support/FakeKdeConnect.h"
 #include "tests/Support/FakePasteboard.h"
 #include "tests/Support/FakeStatusNotifierWatcher.h"
 #include "tests/Support/FileMode.h"
@@ -81,6 +84,7 @@
 using namespace tavrix;
 using tavrix::test::AppProcess;
 using tavrix::test::ClipboardOwner;
+using tavrix::test::FakeKdeConnect;
 using tavrix::test::FakeFileManager;
 using tavrix::test::FakeStatusNotifierWatcher;
 using tavrix::test::FocusedTestWindow;
@@ -798,8 +802,8 @@ TEST_F(TavrixAppDamagedBindingsX11, ADamagedBindingsFileIsSetAsideAndTheLauncher
 }
 
 // A key names its place on the keyboard: on a Russian layout the key of D still shows the
-// desktop. A chord whose feature has no handler yet (F, sending files to a nearby device) is left
-// to the front window, which types it.
+// desktop. A chord whose feature has no handler yet (P, the image tools) is left to the front
+// window, which types it.
 TEST_F(TavrixAppX11, ChordsAreTakenByKeyPositionAndOnlyWhereTheyLeadSomewhere)
 {
     FocusedTestWindow front;
@@ -807,8 +811,8 @@ TEST_F(TavrixAppX11, ChordsAreTakenByKeyPositionAndOnlyWhereTheyLeadSomewhere)
     // Alt+Left places the front window and leaves it focused: once it is taken, so is every chord.
     ASSERT_TRUE(pressUntilTaken(front, "LEFT")) << "the application never took Alt+Left";
     front.takeKeyPresses();
-    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:f", "up:f", "up:Alt_L"}));
-    EXPECT_EQ(front.waitForKeyPresses(2), QStringList({"Alt_L", "f"})) << "Alt+F was taken though it runs nothing";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:p", "up:p", "up:Alt_L"}));
+    EXPECT_EQ(front.waitForKeyPresses(2), QStringList({"Alt_L", "p"})) << "Alt+P was taken though it runs nothing";
 
     ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("ru")}), 0);
     ASSERT_TRUE(pressUntilTaken(front, "AC03")) << "Alt with the key of D never reached the application";
@@ -2812,3 +2816,54 @@ TEST_P(TavrixAppSnapshotsX11, TheLabelOfTheToolUnderThePointerShowsWholeAboveThe
 
 INSTANTIATE_TEST_SUITE_P(Modes, TavrixAppSnapshotsX11, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Composited" : "Bare"; });
+
+// Left Alt+F shows the sending panel; the card's button hands what was copied to the device
+// picker, and Return gives it to the paired phone through KDE Connect on the session bus.
+TEST_F(TavrixAppX11, ACopiedFileGoesToThePairedPhoneFromTheSendingPanel)
+{
+    FakeKdeConnect kdeConnect(m_bus.connect());
+    kdeConnect.devices = {{QStringLiteral("phone_1"), QStringLiteral("Test Phone")}};
+    QFile file(TestHome::path() + QStringLiteral("/for the phone.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("hello phone");
+    file.close();
+    const QByteArray uri = QUrl::fromLocalFile(file.fileName()).toEncoded();
+    ClipboardOwner owner({QStringLiteral("text/uri-list=") + QString::fromLatin1(uri)});
+    ASSERT_TRUE(owner.owns());
+
+    ASSERT_TRUE(waitForHotkeys());
+    const QSize panelSize = AirDropPanelController::baseSize.toSize();
+    const QString f = QStringLiteral("#%1").arg(m_display.keycodeAt("AC04"));
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:" + f, "up:" + f, "up:Alt_L"}));
+        shown = QTest::qWaitFor([&] { return shownWindow(panelSize).has_value(); }, 3000);
+    }
+    ASSERT_TRUE(shown) << "Left Alt+F showed no sending panel";
+    const QRect panel = m_display.geometry(*shownWindow(panelSize));
+    // The card's button: accent text at the right of the row under the drop tray.
+    const QRect cardRight(panel.x() + panel.width() * 6 / 10, panel.y() + panel.height() * 45 / 100,
+                          panel.width() * 35 / 100, panel.height() / 4);
+    const std::optional<QPoint> pill = restingAccentButton(cardRight);
+    ASSERT_TRUE(pill) << "the clipboard card shows no send button";
+    EXPECT_TRUE(kdeConnect.calls.empty()) << "nothing asks KDE Connect before a send";
+
+    ASSERT_TRUE(m_display.clickAt(*pill));
+    EXPECT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "the panel stayed up";
+    const QSize pickerSize = NearbyDevicePicker::baseSize.toSize();
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(pickerSize).has_value(); })) << "no device picker appeared";
+    ASSERT_TRUE(waitUntil([&] { return !kdeConnect.callsOf(QStringLiteral("hasPlugin")).empty(); }))
+        << "the picker did not ask for devices";
+    bool handedOff = false;
+    for (int attempt = 0; attempt < 5 && !handedOff; ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Return", "up:Return"}));
+        handedOff = QTest::qWaitFor([&] { return !kdeConnect.callsOf(QStringLiteral("shareUrl")).empty(); }, 3000);
+    }
+    ASSERT_TRUE(handedOff) << "Return handed nothing to KDE Connect";
+    const auto shares = kdeConnect.callsOf(QStringLiteral("shareUrl"));
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0].path, QStringLiteral("/modules/kdeconnect/devices/phone_1/share"));
+    EXPECT_EQ(shares[0].arguments, QVariantList{QString::fromLatin1(uri)});
+    EXPECT_TRUE(AppProcess::waitForLogLine("[airdrop] handed off 1 items")) << "no hand-off was told";
+    EXPECT_TRUE(waitUntil([&] { return !shownWindow(pickerSize); })) << "the picker stayed up";
+}

@@ -36,6 +36,26 @@ TEST(FileList, ReadsThePasteboardOnlyWhenItOffersAUriList)
     EXPECT_TRUE(FileList::read(pasteboard).isEmpty());
 }
 
+TEST(FileList, FallsBackToTheFileManagersListWithoutItsOperation)
+{
+    struct Case {
+        QByteArray list;
+        QList<QUrl> expected;
+    };
+    const QUrl spaced = QUrl::fromLocalFile(QStringLiteral("/tmp/a b"));
+    const Case cases[] = {
+        {"copy\nfile:///tmp/a%20b", {spaced}},
+        {"cut\nfile:///tmp/a%20b\nfile:///tmp/c", {spaced, QUrl::fromLocalFile(QStringLiteral("/tmp/c"))}},
+        {"file:///tmp/a%20b", {}},
+        {"", {}},
+    };
+    for (const Case &c : cases) {
+        FakePasteboard pasteboard;
+        pasteboard.copy({{FileList::gnomeCopiedFilesFormat, c.list}});
+        EXPECT_EQ(FileList::read(pasteboard), c.expected) << c.list.toStdString();
+    }
+}
+
 TEST(FileList, OffersBothFormatsAndReadsBackWhatItOffers)
 {
     const QList<QUrl> urls{QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")), QUrl::fromLocalFile(QStringLiteral("/tmp/b c"))};

@@ -533,9 +533,15 @@ TEST_F(CaptureActionsTest, AFailedSaveIsReportedAndKeepsTheCaptureReEditable)
 
 TEST_F(CaptureActionsTest, AirDropWritesAPrivateFileSendsItAndOnRefusalSaysSo)
 {
-    for (const bool accepts : {false, true}) {
+    struct Case {
+        bool accepts;
+        bool handedOff;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}, Case{true, false}}) {
+        const bool accepts = c.accepts;
         airDrop.accepts = accepts;
         airDrop.sent.clear();
+        airDrop.pending.clear();
         toasts.clear();
         select();
         session->state().onAirDrop();
@@ -556,10 +562,16 @@ TEST_F(CaptureActionsTest, AirDropWritesAPrivateFileSendsItAndOnRefusalSaysSo)
             EXPECT_EQ(test::modeOf(path), 0600u);
             EXPECT_EQ(test::modeOf(QFileInfo(path).path()), 0700u);
             EXPECT_TRUE(toasts.isEmpty());
-            scheduler.advance(179.8);
-            EXPECT_TRUE(QFile::exists(path));
-            scheduler.advance(0.2);
-            EXPECT_FALSE(QFile::exists(path)) << "removed 180 s after the send";
+            scheduler.advance(200);
+            EXPECT_TRUE(QFile::exists(path)) << "kept until the device has been chosen";
+            ASSERT_EQ(airDrop.pending.size(), 1);
+            airDrop.pending.first()(c.handedOff);
+            if (c.handedOff) {
+                scheduler.advance(179.8);
+                EXPECT_TRUE(QFile::exists(path));
+                scheduler.advance(0.2);
+            }
+            EXPECT_FALSE(QFile::exists(path)) << "removed 180 s after the hand-off, at once without one";
         }
         scheduler.advance(90);
         EXPECT_EQ(session->thumbnail().window(), nullptr);

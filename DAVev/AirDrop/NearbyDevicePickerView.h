@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Platform/Share/NearbyDevices.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace tavrix::platform {
+class Scheduler;
+} // namespace tavrix::platform
+
+namespace tavrix {
+
+class NearbyDeviceRow;
+class PanelLabel;
+class PanelSpinner;
+
+// The picker's content: header, what is being sent, then a spinner while devices are asked
+// for, the device rows, or a message saying why there are none; a hint under them.
+class NearbyDevicePickerView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize contentSize{340, 360};
+
+    NearbyDevicePickerView(platform::Scheduler &scheduler, std::function<void(int row)> onChoose,
+                           QWidget *parent = nullptr);
+
+    void setSummary(const QString &kind, const QString &detail);
+    void showLooking();
+    // The spinner ticks while its widget is shown, and the content outlives the window's
+    // visibility: a hidden picker stops it.
+    void stopLooking();
+    void showDevices(const QList<platform::NearbyDevice> &devices);
+    void showMessage(const QString &text);
+    void select(int row);
+    void setHint(const QString &text);
+
+    QList<NearbyDeviceRow *> rows() const { return m_rows; }
+    bool isLooking() const;
+    QString message() const;
+    QString hint() const;
+    QString summary() const;
+
+private:
+    void clearRows();
+
+    std::function<void(int)> m_onChoose;
+    PanelLabel *m_summary = nullptr;
+    PanelSpinner *m_spinner = nullptr;
+    QWidget *m_rowsBox = nullptr;
+    QVBoxLayout *m_rowsLayout = nullptr;
+    PanelLabel *m_message = nullptr;
+    PanelLabel *m_hint = nullptr;
+    QList<NearbyDeviceRow *> m_rows;
+};
+
+} // namespace tavrix
