@@ -2,6 +2,7 @@
 
 #include "DAVev/AirDrop/AirDropDropTray.h"
 #include "DAVev/AirDrop/AirDropSummary.h"
+#include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/PanelHeader.h"
 #include "DAVev/Panel/PanelInk.h"
@@ -44,7 +45,7 @@ AirDropPanelView::AirDropPanelView(platform::Pasteboard &pasteboard, platform::S
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new PanelHeader(L(QStringLiteral("airdrop.title")),
-                                      {.icon = QStringLiteral("airplayaudio"), .hotkey = QStringLiteral("⌥F")}));
+                                      {.icon = QStringLiteral("airplayaudio"), .hotkey = LauncherModifier::chordHint(LauncherModifier::leftOption, QStringLiteral("F"))}));
     auto *inset = new QVBoxLayout;
     inset->setContentsMargins(14, 0, 14, 14);
     inset->setSpacing(12);

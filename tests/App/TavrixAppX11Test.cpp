@@ -2860,6 +2860,9 @@ TEST_F(TavrixAppX11, ACopiedFileGoesToThePairedPhoneFromTheSendingPanel)
         handedOff = QTest::qWaitFor([&] { return !kdeConnect.callsOf(QStringLiteral("shareUrl")).empty(); }, 3000);
     }
     ASSERT_TRUE(handedOff) << "Return handed nothing to KDE Connect";
+    EXPECT_TRUE(waitUntil([&] {
+        return shownWindowWhere([&](unsigned long window) { return m_display.size(window).height() < 80; }).has_value();
+    })) << "no toast told of the hand-off";
     const auto shares = kdeConnect.callsOf(QStringLiteral("shareUrl"));
     ASSERT_EQ(shares.size(), 1u);
     EXPECT_EQ(shares[0].path, QStringLiteral("/modules/kdeconnect/devices/phone_1/share"));
