@@ -27,14 +27,7 @@ QCoro::Task<std::optional<QString>> NearbyImageFiles::write(QImage image)
         m_folder = platform::Places::makePrivateTemporaryFolder(QStringLiteral("tavrix-share"));
     const QString folder = m_folder;
     const QString name = CaptureFile::fileName(m_scheduler.now());
-    std::function<std::optional<QString>()> work = [folder, name, image]() -> std::optional<QString> {
-        if (folder.isEmpty())
-            return std::nullopt;
-        const auto result = CaptureFile::writeNew(folder, name, CaptureFile::encodePNG(image));
-        if (const auto *written = std::get_if<CaptureFile::Written>(&result))
-            return written->path;
-        return std::nullopt;
-    };
+    std::function<std::optional<QString>()> work = [folder, name, image] { return CaptureFile::writeNewImage(folder, name, image); };
     const std::optional<QString> path = co_await m_queue.result<std::optional<QString>>(std::move(work));
     if (path)
         m_files.insert(*path);

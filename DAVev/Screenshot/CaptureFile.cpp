@@ -112,6 +112,16 @@ QString CaptureFile::firstFreePath(const QString &folder, const QString &name)
     return dir.filePath(name);
 }
 
+std::optional<QString> CaptureFile::writeNewImage(const QString &folder, const QString &name, const QImage &image)
+{
+    if (folder.isEmpty())
+        return std::nullopt;
+    const Result result = writeNew(folder, name, encodePNG(image));
+    if (const auto *written = std::get_if<Written>(&result))
+        return written->path;
+    return std::nullopt;
+}
+
 CaptureFile::Result CaptureFile::writeNew(const QString &folder, const QString &name, const QByteArray &png)
 {
     if (png.isEmpty())

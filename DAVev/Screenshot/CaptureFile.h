@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
 #include <variant>
 
 namespace tavrix {
@@ -31,6 +32,9 @@ public:
 
     // Puts `png` in a new 0600 file in `folder` (made 0700 when missing) named as placeNew does.
     static Result writeNew(const QString &folder, const QString &name, const QByteArray &png);
+    // `image` as a PNG written by writeNew: its path, or nothing when there is no folder or the
+    // file could not be written.
+    static std::optional<QString> writeNewImage(const QString &folder, const QString &name, const QImage &image);
     // Moves the finished file at `source` into `folder` (made 0700 when missing) as `name`, else
     // "name (2).ext", " (3)" and so on: the first name free, never replacing a file. A source on
     // another file system is first copied to a hidden 0600 partial file beside its place and

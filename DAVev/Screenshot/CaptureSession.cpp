@@ -425,14 +425,7 @@ void CaptureSession::airDrop()
     const QString folder = platform::Places::makePrivateTemporaryFolder(QStringLiteral("tavrix-airdrop"));
     const QString name = CaptureFile::fileName(m_services.scheduler.now());
     m_files.async<std::optional<QString>>(
-        [image = *image, folder, name]() -> std::optional<QString> {
-            if (folder.isEmpty())
-                return std::nullopt;
-            const auto result = CaptureFile::writeNew(folder, name, CaptureFile::encodePNG(image));
-            if (const auto *written = std::get_if<CaptureFile::Written>(&result))
-                return written->path;
-            return std::nullopt;
-        },
+        [image = *image, folder, name] { return CaptureFile::writeNewImage(folder, name, image); },
         [self = QPointer(this), image = *image, folder](std::optional<QString> path) {
             if (!self)
                 return;

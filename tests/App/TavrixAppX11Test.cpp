@@ -2481,6 +2481,18 @@ protected:
                    : std::nullopt;
     }
 
+    // The launcher by a double tap of left Alt; a tap the engine was too busy to take is given again.
+    std::optional<unsigned long> showLauncher() const
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}))
+                return std::nullopt;
+            if (QTest::qWaitFor([&] { return anyShown().has_value(); }, 5000))
+                return anyShown();
+        }
+        return std::nullopt;
+    }
+
     // The screen's pixels in `area` once three looks a quarter second apart agree and show
     // more than one colour, or the last look after `withinMs`: live figures may never rest.
     QImage restingScreen(const QRect &area, int withinMs = 4000) const
@@ -2705,13 +2717,7 @@ TEST_P(TavrixAppSnapshotsX11, TheCaptureToolbarAndEverySettingsPageAreKept)
 
     // The settings through the launcher's account menu: its button at the card's top right,
     // then the menu's second row (Account, Settings, Quit) by the keyboard.
-    // A double tap the engine was too busy to take is given again.
-    std::optional<unsigned long> launcher;
-    for (int attempt = 0; attempt < 3 && !launcher; ++attempt) {
-        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
-        if (QTest::qWaitFor([&] { return anyShown().has_value(); }, 5000))
-            launcher = anyShown();
-    }
+    const std::optional<unsigned long> launcher = showLauncher();
     ASSERT_TRUE(launcher) << "a double tap of left Alt showed nothing";
     restingScreen(m_display.geometry(*launcher));
     m_display.clickAt(m_display.geometry(*launcher).topLeft() + QPoint(cardInset() + 1190, cardInset() + 66));
@@ -2756,12 +2762,7 @@ TEST_P(TavrixAppSnapshotsX11, TheTranslationPanelAndTheBindingPickerAreKept)
         closeAll(front);
     }
 
-    std::optional<unsigned long> launcher;
-    for (int attempt = 0; attempt < 3 && !launcher; ++attempt) {
-        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
-        if (QTest::qWaitFor([&] { return anyShown().has_value(); }, 5000))
-            launcher = anyShown();
-    }
+    const std::optional<unsigned long> launcher = showLauncher();
     ASSERT_TRUE(launcher) << "a double tap of left Alt showed nothing";
     restingScreen(m_display.geometry(*launcher));
     // The number row's first key, 1, has no binding.
