@@ -2720,8 +2720,14 @@ TEST_P(TavrixAppSnapshotsX11, TheCaptureToolbarAndEverySettingsPageAreKept)
     const std::optional<unsigned long> launcher = showLauncher();
     ASSERT_TRUE(launcher) << "a double tap of left Alt showed nothing";
     restingScreen(m_display.geometry(*launcher));
-    m_display.clickAt(m_display.geometry(*launcher).topLeft() + QPoint(cardInset() + 1190, cardInset() + 66));
-    ASSERT_TRUE(waitForShown(launcher)) << "the account button opened no menu";
+    const QPoint account = m_display.geometry(*launcher).topLeft() + QPoint(cardInset() + 1190, cardInset() + 66);
+    // On a loaded machine the launcher can still be coming up when the first click lands: it is given again.
+    bool menu = false;
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+        ASSERT_TRUE(m_display.clickAt(account));
+        menu = QTest::qWaitFor([&] { return shownWindowWhere([&](unsigned long window) { return window != *launcher; }).has_value(); }, 5000);
+    }
+    ASSERT_TRUE(menu) << "the account button opened no menu";
     ASSERT_TRUE(XDisplay::postKeys({"down:Down", "up:Down", "down:Down", "up:Down", "down:Return", "up:Return"}));
     ASSERT_TRUE(waitUntil([&] { return shownWindow(settingsSize).has_value(); })) << "the menu's Settings opened no settings window";
     const unsigned long settings = *shownWindow(settingsSize);
