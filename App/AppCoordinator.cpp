@@ -277,7 +277,9 @@ void AppCoordinator::observeActivationAndWake()
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             m_account->refreshIfStale();
-        else if (state == Qt::ApplicationInactive)
+        // A screen scan takes the panel, our only window, away and with it the focus; the
+        // vault stays open for the accounts it brings back.
+        else if (state == Qt::ApplicationInactive && !(m_authenticatorPanel && m_authenticatorPanel->isScanning()))
             m_authenticator->lockNow();
     });
     if (m_services.wake)
@@ -905,6 +907,11 @@ void AppCoordinator::buildAuthenticatorPanel()
                                                                     .rememberFocus = &PanelInteractionLifecycle::rememberFrontmost,
                                                                     .copy = [this](const QString &text) { m_clipboard->copyEphemeral(text); },
                                                                     .reduceMotion = &platform::DesktopSettings::reduceMotion,
+                                                                    .screenGrabber = m_services.screenGrabber,
+                                                                    .copySensitive =
+                                                                        [this](const QString &text, double lifetime) {
+                                                                            m_clipboard->copyEphemeral(text, lifetime);
+                                                                        },
                                                                 }));
         m_authenticatorPanel->onOpenAccount = [this] { openSettings(); };
         return PanelSwitchboard::of(*m_authenticatorPanel);

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavrix {
@@ -24,6 +25,11 @@ AuthField::AuthField(const QString &placeholder, bool mono, QWidget *parent) : Q
 QSize AuthField::sizeHint() const
 {
     return {QLineEdit::sizeHint().width(), int(std::ceil(QFontMetricsF(font()).height() + 2 * verticalPadding))};
+}
+
+bool AuthField::blankOfSpacesAndTabs(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
 }
 
 void AuthField::paintEvent(QPaintEvent *event)

@@ -16,6 +16,8 @@ public:
     AuthField(const QString &placeholder, bool mono, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
+    // Whether a name typed into a field holds nothing but spaces and tabs (a line break counts).
+    static bool blankOfSpacesAndTabs(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -2,11 +2,19 @@
 
 #include "DAVev/Authenticator/AuthenticatorPanelView.h"
 #include "DAVev/Authenticator/AuthenticatorStore.h"
+#include "DAVev/Authenticator/Engine/OTPError.h"
+#include "DAVev/Authenticator/Engine/OTPImport.h"
+#include "DAVev/Authenticator/ScreenQRScanner.h"
 #include "DAVev/Core/Log.h"
+#include "Platform/Runtime/CancellationToken.h"
+#include "Platform/Runtime/Scheduler.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QWindow>
+
+#include <coroutine>
 
 namespace tavrix {
 
@@ -20,6 +28,66 @@ QCoro::Task<void> refreshWhileShown(QPointer<AuthenticatorStore> store, std::sha
     co_await store->refresh();
 }
 
+QCoro::Task<AddAccountView::ScanResult> scanWhileAlive(QPointer<AuthenticatorPanelController> controller)
+{
+    if (!controller)
+        co_return AddAccountView::ScanResult{};
+    co_return co_await controller->scanScreenForOTP();
+}
+
+// Watches a window's expose events until one finds it no longer on the screen.
+class UnexposedWatch : public QObject {
+public:
+    UnexposedWatch(QWindow &window, std::function<void()> gone) : m_window(window), m_gone(std::move(gone)) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && !m_window.isExposed())
+            m_gone();
+        return false;
+    }
+
+private:
+    QWindow &m_window;
+    std::function<void()> m_gone;
+};
+
+// Resumes once the window has left the screen (the display server has unmapped it), or when
+// `bound` seconds have passed without word of it.
+class OffScreenWait {
+public:
+    OffScreenWait(QWindow &window, platform::Scheduler &scheduler, double bound) : m_window(window), m_scheduler(scheduler), m_bound(bound) {}
+
+    bool await_ready() const { return !m_window.isExposed(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        auto state = m_state;
+        platform::Scheduler &scheduler = m_scheduler;
+        const auto resume = [state, &scheduler, handle] {
+            if (std::exchange(state->resumed, true))
+                return;
+            state->bound.cancel();
+            scheduler.post([handle] { handle.resume(); });
+        };
+        m_watch = std::make_unique<UnexposedWatch>(m_window, resume);
+        state->bound = scheduler.after(m_bound, resume);
+    }
+    void await_resume() const {}
+
+private:
+    struct State {
+        bool resumed = false;
+        platform::TimerHandle bound;
+    };
+
+    QWindow &m_window;
+    platform::Scheduler &m_scheduler;
+    double m_bound;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    std::unique_ptr<UnexposedWatch> m_watch;
+};
+
 } // namespace
 
 AuthenticatorPanelController::AuthenticatorPanelController(AuthenticatorStore &store, ThemeStore &themeStore, Services services,
@@ -27,6 +95,7 @@ AuthenticatorPanelController::AuthenticatorPanelController(AuthenticatorStore &s
     : QObject(parent)
     , m_store(store)
     , m_services(std::move(services))
+    , m_detector(QStringLiteral("auth.qrScan"), m_services.scheduler, m_services.detectorMode)
     , m_host(themeStore, {QStringLiteral("panel.authenticator"), baseSize, cornerRadius, baseSize.toSize()},
              {m_services.scheduler, m_services.screens, m_services.rememberFocus}, [this] { return makeView(); })
 {
@@ -67,6 +136,17 @@ QWidget *AuthenticatorPanelController::makeView()
                                                     if (self)
                                                         self->m_services.copy(text);
                                                 },
+                                            .copySensitive =
+                                                [self](const QString &text, double lifetime) {
+                                                    if (self)
+                                                        self->m_services.copySensitive(text, lifetime);
+                                                },
+                                            .scanQR = [self] { return scanWhileAlive(self); },
+                                            .cancelScan =
+                                                [self] {
+                                                    if (self)
+                                                        self->cancelScan();
+                                                },
                                         });
     return m_view;
 }
@@ -74,6 +154,7 @@ QWidget *AuthenticatorPanelController::makeView()
 void AuthenticatorPanelController::show()
 {
     Log::event(QStringLiteral("auth"), QStringLiteral("panel show"));
+    ++m_transitionGen;
     m_host.show();
     m_view->appear();
     m_store.loadCache();
@@ -94,6 +175,9 @@ void AuthenticatorPanelController::show()
 
 void AuthenticatorPanelController::hide(bool restoreFocus)
 {
+    if (isScanning())
+        m_scanLifecycle.end(QStringLiteral("cancelled"));
+    ++m_transitionGen;
     m_host.hide(restoreFocus);
 }
 
@@ -114,7 +198,12 @@ bool AuthenticatorPanelController::applicationActive() const
 
 bool AuthenticatorPanelController::handleEscape()
 {
-    if (!isVisible() || !m_host.interaction().isActive())
+    if (!m_host.interaction().isActive())
+        return false;
+    // The window is away while a scan reads the screen: the panel's own handlers answer.
+    if (isScanning())
+        return m_escapeRouter.handle();
+    if (!isVisible())
         return false;
     // The unlock prompt, a dialog of the panel or another window of ours answers its own Escape.
     if (m_store.isAuthenticating() || QApplication::activeModalWidget() || (m_view && m_view->hasOpenDialog()))
@@ -124,6 +213,56 @@ bool AuthenticatorPanelController::handleEscape()
     if (applicationActive() && active && active != window() && !(m_view && active == m_view->window()))
         return false;
     return m_escapeRouter.handle();
+}
+
+QCoro::Task<void> AuthenticatorPanelController::waitUntilOffScreen()
+{
+    // X11 hands back the pixels the panel covered until the server has unmapped it and the
+    // windows beneath have repainted.
+    QWindow *handle = window() ? window()->windowHandle() : nullptr;
+    if (handle)
+        co_await OffScreenWait(*handle, m_services.scheduler, unmapWaitBound);
+    co_await m_services.scheduler.sleep(repaintWait);
+}
+
+QCoro::Task<AddAccountView::ScanResult> AuthenticatorPanelController::scanScreenForOTP()
+{
+    const QPointer<AuthenticatorPanelController> self(this);
+    const std::uint64_t token = m_scanLifecycle.begin(QStringLiteral("scanning"));
+    const quint64 generation = m_transitionGen;
+    auto cancellation = std::make_shared<platform::CancellationToken>();
+    m_scanLifecycle.track(InteractionLifecycle::ResourceKind::task, [cancellation] { cancellation->cancel(); });
+    m_host.stepAside();
+    co_await waitUntilOffScreen();
+    if (!self || cancellation->isCancelled())
+        co_return AddAccountView::ScanResult{};
+    const ScreenQRScanner::Result scanned =
+        co_await ScreenQRScanner::scan({m_services.screens, m_services.screenGrabber, m_detector}, cancellation);
+    if (!self || !m_scanLifecycle.isCurrent(token))
+        co_return AddAccountView::ScanResult{};
+    if (m_transitionGen != generation) {
+        m_scanLifecycle.end(QStringLiteral("stale presentation"));
+        co_return AddAccountView::ScanResult{};
+    }
+    m_scanLifecycle.end(QStringLiteral("completed"));
+    m_host.comeBack();
+    AddAccountView::ScanResult result{{}, scanned.anyScreenRead};
+    for (const QString &text : scanned.payloads) {
+        try {
+            result.accounts << OTPImport::parse(text);
+        } catch (const OTPError &) {
+            // A code that is not an account is passed over, as the scanner's others are.
+        }
+    }
+    co_return result;
+}
+
+void AuthenticatorPanelController::cancelScan()
+{
+    if (!isScanning())
+        return;
+    m_scanLifecycle.end(QStringLiteral("cancelled"));
+    m_host.comeBack();
 }
 
 } // namespace tavrix

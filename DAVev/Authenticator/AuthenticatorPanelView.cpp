@@ -1,8 +1,11 @@
 #include "DAVev/Authenticator/AuthenticatorPanelView.h"
 
+#include "DAVev/Authenticator/AddAccountView.h"
 #include "DAVev/Authenticator/AuthAccountList.h"
+#include "DAVev/Authenticator/AuthSettingsView.h"
 #include "DAVev/Authenticator/AuthSheetHeader.h"
 #include "DAVev/Authenticator/AuthenticatorStore.h"
+#include "DAVev/Authenticator/EditAccountView.h"
 #include "DAVev/Authenticator/GroupPickerView.h"
 #include "DAVev/Authenticator/SecretRevealView.h"
 #include "DAVev/Binding/LauncherModifier.h"
@@ -37,6 +40,10 @@
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <unicode/reldatefmt.h>
+
+#include <cmath>
 
 namespace tavrix {
 
@@ -121,9 +128,9 @@ void AuthenticatorPanelView::appear()
         if (self)
             self->closeOverlayOrPanel();
     });
-    // A picker left open when the panel went keeps its Escape above the root's.
-    if (auto *picker = qobject_cast<GroupPickerView *>(m_pageWidget))
-        picker->registerEscape();
+    // A sheet left open when the panel went keeps its Escape above the root's.
+    if (auto *sheet = qobject_cast<AuthSheet *>(m_pageWidget))
+        sheet->registerEscape();
     refresh();
     if (m_page == Page::locked)
         unlockOnce();
@@ -511,35 +518,57 @@ QWidget *AuthenticatorPanelView::makeLockedScreen()
 
 QWidget *AuthenticatorPanelView::makeSheet(Page page)
 {
+    const QPointer<AuthenticatorPanelView> self(this);
+    platform::Scheduler &scheduler = m_services.scheduler;
     switch (page) {
+    case Page::adding:
+        return new AddAccountView(m_store, m_escapeRouter, scheduler,
+                                  {
+                                      .scanQR = m_actions.scanQR,
+                                      .cancelScan =
+                                          [self] {
+                                              if (self)
+                                                  self->m_actions.cancelScan();
+                                          },
+                                      .close =
+                                          [self] {
+                                              if (self)
+                                                  self->setAdding(false);
+                                          },
+                                  });
+    case Page::editing:
+        return new EditAccountView(m_store, *m_editing, m_escapeRouter, scheduler, [self] {
+            if (self)
+                self->setEditing(std::nullopt);
+        });
     case Page::grouping:
-        return new GroupPickerView(m_store, *m_grouping, m_escapeRouter, m_services.scheduler, [self = QPointer(this)] {
+        return new GroupPickerView(m_store, *m_grouping, m_escapeRouter, scheduler, [self] {
             if (self)
                 self->setGrouping(std::nullopt);
         });
     case Page::revealing:
-        return new SecretRevealView(*m_revealing, m_services.scheduler,
-                                    [self = QPointer(this)] {
+        return new SecretRevealView(*m_revealing, scheduler,
+                                    [self] {
                                         if (self)
                                             self->setRevealing(std::nullopt);
                                     },
                                     m_actions.copy);
-    default:
+    case Page::settings:
+        return new AuthSettingsView(m_store, m_escapeRouter,
+                                    {scheduler, m_actions.copySensitive,
+                                     [self](const QUuid &id, const QString &name) {
+                                         if (self)
+                                             self->renameFolder(id, name);
+                                     }},
+                                    [self] {
+            if (self)
+                self->setSettings(false);
+        });
+    case Page::locked:
+    case Page::main:
         break;
     }
-    // The add, edit and settings sheets come with the sheets of their own; until then the slot
-    // shows its title and the way back.
-    const char *title = page == Page::adding ? "auth.add.title" : page == Page::editing ? "auth.row.edit" : "auth.settings.title";
-    auto *sheet = new QWidget;
-    sheet->setAttribute(Qt::WA_TranslucentBackground);
-    auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new AuthSheetHeader(L(QString::fromLatin1(title)), [self = QPointer(this)] {
-        if (self)
-            self->closeOverlayOrPanel();
-    }));
-    column->addStretch(1);
-    return sheet;
+    return nullptr;
 }
 
 void AuthenticatorPanelView::setAdding(bool adding)
@@ -604,8 +633,8 @@ bool AuthenticatorPanelView::hasOpenDialog() const
     const auto open = [](const QWidget *dialog) { return dialog && dialog->isVisible(); };
     if (open(m_deleteDialog) || open(m_renameDialog))
         return true;
-    const auto *picker = qobject_cast<const GroupPickerView *>(m_pageWidget);
-    return picker && open(picker->discardAlert());
+    const auto *sheet = qobject_cast<const AuthSheet *>(m_pageWidget);
+    return sheet && sheet->hasOpenDialog();
 }
 
 void AuthenticatorPanelView::renameFolder(const QUuid &id, const QString &name)
@@ -649,6 +678,33 @@ void AuthenticatorPanelView::openRenameDialog()
     connect(dialog, &QDialog::finished, this, [this] { m_renameTarget.reset(); });
     m_renameDialog = dialog;
     dialog->open();
+}
+
+QString AuthenticatorPanelView::relative(double date, double now)
+{
+    struct Step {
+        double seconds;
+        URelativeDateTimeUnit unit;
+    };
+    static constexpr Step steps[] = {{365 * 86400.0, UDAT_REL_UNIT_YEAR}, {30 * 86400.0, UDAT_REL_UNIT_MONTH}, {7 * 86400.0, UDAT_REL_UNIT_WEEK},
+                                     {86400, UDAT_REL_UNIT_DAY},          {3600, UDAT_REL_UNIT_HOUR},          {60, UDAT_REL_UNIT_MINUTE}};
+    const double offset = date - now;
+    Step chosen{1, UDAT_REL_UNIT_SECOND};
+    for (const Step &step : steps) {
+        if (std::abs(offset) >= step.seconds) {
+            chosen = step;
+            break;
+        }
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(L10n::currentCode().toStdString(), status);
+    status = U_ZERO_ERROR;
+    const icu::RelativeDateTimeFormatter formatter(locale, nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::UnicodeString text;
+    formatter.formatNumeric(std::trunc(offset / chosen.seconds), chosen.unit, text, status);
+    if (U_FAILURE(status))
+        return {};
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
 void AuthenticatorPanelView::closeOverlayOrPanel()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DAVev/Authenticator/AddAccountView.h"
 #include "DAVev/Authenticator/VaultAccount.h"
 
 #include <QPointer>
@@ -42,6 +43,12 @@ public:
         std::function<void()> openAccount;
         std::function<void()> retry;
         std::function<void(const QString &)> copy;
+        // The recovery code on the clipboard, concealed, for `lifetime` seconds.
+        std::function<void(const QString &text, double lifetime)> copySensitive;
+        // Takes the panel off the screen, reads every QR code on it and comes back with their accounts.
+        std::function<QCoro::Task<AddAccountView::ScanResult>()> scanQR;
+        // Ends a screen scan under way and brings the panel back.
+        std::function<void()> cancelScan;
     };
 
     // What fills the panel, first match wins.
@@ -70,6 +77,9 @@ public:
     QWidget *deleteDialog() const { return m_deleteDialog; }
     QWidget *renameDialog() const { return m_renameDialog; }
     bool hasOpenDialog() const;
+
+    // `date` told relative to `now` (both seconds since 1970), short, in the chosen language.
+    static QString relative(double date, double now);
 
     // The panel's Escape: closes the topmost dialog or sheet, else the panel.
     void closeOverlayOrPanel();

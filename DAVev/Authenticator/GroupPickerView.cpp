@@ -1,11 +1,10 @@
 #include "DAVev/Authenticator/GroupPickerView.h"
 
+#include "DAVev/Authenticator/AuthDiscardAlert.h"
 #include "DAVev/Authenticator/AuthField.h"
 #include "DAVev/Authenticator/AuthSheetHeader.h"
 #include "DAVev/Authenticator/AuthenticatorStore.h"
 #include "DAVev/Core/L10n.h"
-#include "DAVev/Lifecycle/EscapeActionRouter.h"
-#include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PaintedButton.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
@@ -54,11 +53,6 @@ PaintedButton *choiceRow(const QString &title, bool withIcon, bool marked, std::
     return row;
 }
 
-bool blankOfSpacesAndTabs(const QString &text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
-}
-
 QCoro::Task<void> createAndFile(QPointer<AuthenticatorStore> store, QUuid accountID, QString name)
 {
     if (!store)
@@ -72,9 +66,8 @@ QCoro::Task<void> createAndFile(QPointer<AuthenticatorStore> store, QUuid accoun
 
 GroupPickerView::GroupPickerView(AuthenticatorStore &store, QUuid accountID, EscapeActionRouter &escapeRouter,
                                  platform::Scheduler &, std::function<void()> onClose, QWidget *parent)
-    : QWidget(parent), m_store(store), m_accountID(accountID), m_escapeRouter(escapeRouter), m_onClose(std::move(onClose))
+    : AuthSheet(escapeRouter, escapeId, parent), m_store(store), m_accountID(accountID), m_onClose(std::move(onClose))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -119,27 +112,17 @@ GroupPickerView::GroupPickerView(AuthenticatorStore &store, QUuid accountID, Esc
     body->setAutoFillBackground(false);
     column->addWidget(scroller, 1);
 
-    const auto enableAdd = [this] { m_add->setEnabled(!blankOfSpacesAndTabs(m_field->text())); };
+    const auto enableAdd = [this] { m_add->setEnabled(!AuthField::blankOfSpacesAndTabs(m_field->text())); };
     connect(m_field, &QLineEdit::textChanged, this, enableAdd);
     enableAdd();
     connect(&m_store, &AuthenticatorStore::snapshotChanged, this, &GroupPickerView::rebuildRows);
     rebuildRows();
-    registerEscape();
 }
 
 GroupPickerView::~GroupPickerView()
 {
-    m_escapeRouter.remove(escapeId);
     if (m_alert)
         m_alert->deleteLater();
-}
-
-void GroupPickerView::registerEscape()
-{
-    m_escapeRouter.set(escapeId, [self = QPointer(this)] {
-        if (self)
-            self->requestClose();
-    });
 }
 
 std::optional<QUuid> GroupPickerView::currentFolder() const
@@ -195,7 +178,7 @@ QAbstractButton *GroupPickerView::row(int index) const
 
 void GroupPickerView::add()
 {
-    if (blankOfSpacesAndTabs(m_field->text()))
+    if (AuthField::blankOfSpacesAndTabs(m_field->text()))
         return;
     const QString name = m_field->text();
     m_field->clear();
@@ -212,22 +195,10 @@ void GroupPickerView::requestClose()
         m_onClose();
         return;
     }
-    auto *alert = new QMessageBox(QMessageBox::Warning, L("auth.unsaved.title"), L("auth.unsaved.title"), QMessageBox::NoButton,
-                                  PanelCardView::hostWindow(*this));
-    alert->setInformativeText(L("auth.unsaved.body"));
-    alert->setTextFormat(Qt::PlainText);
-    alert->setPalette(PanelInk::darkPalette());
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *discard = alert->addButton(L("auth.unsaved.discard"), QMessageBox::DestructiveRole);
-    discard->setObjectName(QStringLiteral("discard"));
-    alert->addButton(L("common.cancel"), QMessageBox::RejectRole);
-    connect(discard, &QPushButton::clicked, this, [self = QPointer(this)] {
+    m_alert = AuthDiscardAlert::open(*this, [self = QPointer(this)] {
         if (self)
             self->m_onClose();
     });
-    m_alert = alert;
-    alert->open();
 }
 
 } // namespace tavrix

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "DAVev/Authenticator/AuthSheet.h"
+
 #include <QPointer>
 #include <QUuid>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -18,12 +19,11 @@ namespace tavrix {
 
 class AuthField;
 class AuthenticatorStore;
-class EscapeActionRouter;
 
 // The sheet that files one account into a folder, takes it out of every folder, or makes a
 // new folder and files it there. Every choice goes straight to the store and the sheet stays
 // open; a typed folder name is not dropped without asking.
-class GroupPickerView : public QWidget {
+class GroupPickerView : public AuthSheet {
     Q_OBJECT
 public:
     static inline const QString escapeId = QStringLiteral("auth.groupPicker");
@@ -34,8 +34,6 @@ public:
 
     // Back button and Escape: hides the discard alert, asks before dropping a typed name, else closes.
     void requestClose();
-    // Puts the sheet's Escape handler on top again (the panel came back with the sheet open).
-    void registerEscape();
 
     // The rows' titles in order and which one carries the check mark.
     QStringList rowTitles() const;
@@ -44,7 +42,11 @@ public:
     AuthField *field() const { return m_field; }
     QAbstractButton *addButton() const { return m_add; }
     QWidget *discardAlert() const { return m_alert; }
+    bool hasOpenDialog() const override { return m_alert && m_alert->isVisible(); }
     void add();
+
+protected:
+    void handleEscape() override { requestClose(); }
 
 private:
     void rebuildRows();
@@ -52,7 +54,6 @@ private:
 
     AuthenticatorStore &m_store;
     QUuid m_accountID;
-    EscapeActionRouter &m_escapeRouter;
     std::function<void()> m_onClose;
     QVBoxLayout *m_rows = nullptr;
     AuthField *m_field = nullptr;

@@ -1,6 +1,7 @@
 #include "DAVev/Authenticator/SecretRevealView.h"
 
 #include "DAVev/Authenticator/AuthRow.h"
+#include "DAVev/Authenticator/AuthSecretLine.h"
 #include "DAVev/Authenticator/AuthSheetHeader.h"
 #include "DAVev/Authenticator/Engine/Base32.h"
 #include "DAVev/Authenticator/Engine/OTPAuthURI.h"
@@ -13,13 +14,9 @@
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolBadge.h"
 #include "DAVev/Panel/SymbolIcon.h"
-#include "DAVev/Panel/ToolField.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -27,35 +24,6 @@
 namespace tavrix {
 
 namespace {
-
-// The secret stays selectable with the mouse; on X11 a selection becomes PRIMARY at once, so
-// it is offered with the password managers' hint, as the concealed copy is.
-class RevealSecretLine : public QLineEdit {
-public:
-    RevealSecretLine()
-    {
-        setReadOnly(true);
-        setFrame(false);
-        setAlignment(Qt::AlignCenter);
-        setAttribute(Qt::WA_TranslucentBackground);
-        setFont(PanelText::monospace(13, QFont::Medium));
-        ToolField::applyInk(*this);
-        setFocusPolicy(Qt::ClickFocus);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        QLineEdit::mouseReleaseEvent(event);
-        QClipboard *clipboard = QApplication::clipboard();
-        if (!hasSelectedText() || !clipboard->supportsSelection())
-            return;
-        auto *data = new QMimeData;
-        data->setText(selectedText());
-        data->setData(QStringLiteral("x-kde-passwordManagerHint"), "secret");
-        clipboard->setMimeData(data, QClipboard::Selection);
-    }
-};
 
 // The 184 × 184 plate: the code on white while revealed, the lock on a dim plate otherwise.
 class RevealQRBlock : public QWidget {
@@ -172,7 +140,7 @@ SecretRevealView::SecretRevealView(VaultAccount account, platform::Scheduler &, 
     auto *caption = new PanelLabel(L("auth.reveal.secret"), PanelText::font(10.5, QFont::Medium), PanelInk::white(0.5));
     caption->setAlignment(Qt::AlignHCenter);
     boxColumn->addWidget(caption);
-    m_secret = new RevealSecretLine;
+    m_secret = new AuthSecretLine(PanelText::monospace(13, QFont::Medium), Qt::AlignCenter);
     boxColumn->addWidget(m_secret);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);

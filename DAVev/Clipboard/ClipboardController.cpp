@@ -113,13 +113,13 @@ void ClipboardController::pasteIntoOtherApplication()
     });
 }
 
-void ClipboardController::copyEphemeral(const QString &text)
+void ClipboardController::copyEphemeral(const QString &text, double lifetime)
 {
     if (m_ephemeral)
         m_ephemeral->timer.cancel();
     m_services.pasteboard.write({text, {{ClipboardWatcher::passwordManagerHint, "secret"}, {concealedType, {}}}, std::nullopt});
     markOwnWrite();
-    const platform::TimerHandle timer = m_services.scheduler.after(ephemeralLifetime, [self = QPointer(this)] {
+    const platform::TimerHandle timer = m_services.scheduler.after(lifetime, [self = QPointer(this)] {
         if (self)
             self->clearEphemeralIfUnchanged();
     });

@@ -60,7 +60,8 @@ public:
     // False when the record could not be written (its blob is missing or unreadable): then
     // nothing is promoted or pasted.
     bool choose(const ClipboardItem &item, bool paste);
-    void copyEphemeral(const QString &text);
+    // Cleared `lifetime` seconds later unless something else was copied since.
+    void copyEphemeral(const QString &text, double lifetime = ephemeralLifetime);
 
 signals:
     void monitoringChanged(bool on);

@@ -29,6 +29,17 @@ QImage luminance(const QImage &image)
     return flat.convertToFormat(QImage::Format_Grayscale8);
 }
 
+std::vector<ZXing::Result> readQRCodes(const QImage &image)
+{
+    if (image.isNull())
+        return {};
+    const QImage grey = luminance(image);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                                static_cast<int>(grey.bytesPerLine()));
+    const auto hints = ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode).setTryHarder(true).setTryRotate(true);
+    return ZXing::ReadBarcodes(view, hints);
+}
+
 } // namespace
 
 std::optional<QImage> QRCodec::generate(const QString &text, int moduleSize, int quietZone)
@@ -62,17 +73,22 @@ std::optional<QImage> QRCodec::generate(const QString &text, int moduleSize, int
 
 std::optional<QString> QRCodec::decode(const QImage &image)
 {
-    if (image.isNull())
-        return std::nullopt;
-    const QImage grey = luminance(image);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(grey.bytesPerLine()));
-    const auto hints = ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode).setTryHarder(true).setTryRotate(true);
-    for (const ZXing::Result &result : ZXing::ReadBarcodes(view, hints)) {
+    for (const ZXing::Result &result : readQRCodes(image)) {
         if (result.isValid() && !result.text().empty())
             return platform::Utf8::text(result.text());
     }
     return std::nullopt;
+}
+
+QStringList QRCodec::decodeAll(const QImage &image)
+{
+    QStringList texts;
+    for (const ZXing::Result &result : readQRCodes(image)) {
+        const ZXing::ContentType type = result.contentType();
+        if (result.isValid() && (type == ZXing::ContentType::Text || type == ZXing::ContentType::UnknownECI))
+            texts << platform::Utf8::text(result.text());
+    }
+    return texts;
 }
 
 } // namespace tavrix

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,6 +17,9 @@ public:
     static std::optional<QImage> generate(const QString &text, int moduleSize, int quietZone);
     // The message of the first QR code found (rotated ones too) whose message is not empty.
     static std::optional<QString> decode(const QImage &image);
+    // The text of every QR code in the picture, rotated ones too, in zxing's order; a code
+    // whose content is not text is left out.
+    static QStringList decodeAll(const QImage &image);
 };
 
 } // namespace tavrix

@@ -152,6 +152,10 @@ const QHash<QString, QString> &table()
         // Shared by unrelated features: syncing, and merging one into another.
         {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("emblem-synchronizing-symbolic")},
         {QStringLiteral("arrow.triangle.merge"), QStringLiteral("vcs-merge-request-symbolic")},
+        // The authenticator's sheets: adding and the recovery code.
+        {QStringLiteral("link"), QStringLiteral("insert-link-symbolic")},
+        {QStringLiteral("key.horizontal.fill"), QStringLiteral("dialog-password-symbolic")},
+        {QStringLiteral("checkmark.shield.fill"), QStringLiteral("security-high-symbolic")},
         // The recording bars; play and pause also serve the notch view and the video editor.
         {QStringLiteral("speaker.wave.2.fill"), QStringLiteral("audio-volume-high-symbolic")},
         {QStringLiteral("speaker.slash.fill"), QStringLiteral("audio-volume-muted-symbolic")},

@@ -79,6 +79,21 @@ void ToolPanelHost::hide(bool restoreFocus)
     });
 }
 
+void ToolPanelHost::stepAside()
+{
+    if (m_window)
+        m_window->hide();
+}
+
+void ToolPanelHost::comeBack()
+{
+    if (!m_window)
+        return;
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
 void ToolPanelHost::watchKeys()
 {
     m_interaction.addLocalMonitor({QEvent::KeyPress}, [self = QPointer(this)](QEvent &event) {

@@ -77,6 +77,10 @@ public:
     void hide(bool restoreFocus);
     void toggle();
     bool isVisible() const;
+    // Takes the window off the screen at once, without a fade; the interaction goes on.
+    void stepAside();
+    // Puts a window that stepped aside back on the screen, in front and with the keyboard.
+    void comeBack();
 
     // Nothing before the first show.
     QWidget *window() const;

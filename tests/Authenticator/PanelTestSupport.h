@@ -8,6 +8,7 @@
 #include "tests/Authenticator/VaultTestSupport.h"
 #include "tests/Support/FakeKeychain.h"
 #include "tests/Support/FakeOwnerAuthentication.h"
+#include "tests/Support/FakeScreenGrabber.h"
 #include "tests/Support/FakeScreens.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/TestHome.h"
@@ -56,7 +57,10 @@ struct AuthPanelFixture {
                               .rememberFocus = [this] { return std::function<void()>([this] { ++focusReturns; }); },
                               .copy = [this](const QString &text) { copies << text; },
                               .reduceMotion = [this] { return reduceMotion; },
+                              .screenGrabber = grabber,
+                              .copySensitive = [this](const QString &text, double lifetime) { sensitiveCopies.append({text, lifetime}); },
                               .applicationActive = [this] { return applicationActive; },
+                              .detectorMode = platform::SerialQueue::Mode::synchronous,
                           });
         return *panel;
     }
@@ -77,7 +81,9 @@ struct AuthPanelFixture {
     std::optional<AuthenticatorStore> store;
     ThemeStore themeStore{preferences};
     FakeScreens screens;
+    FakeScreenGrabber grabber{scheduler};
     QStringList copies;
+    QList<std::pair<QString, double>> sensitiveCopies;
     int focusReturns = 0;
     bool reduceMotion = false;
     bool applicationActive = true;

@@ -10,7 +10,7 @@ QCoro::Task<platform::ScreenGrab> FakeScreenGrabber::grab(QRect rootPixels)
     else
         co_await m_scheduler.sleep(0);
     // A copy: this compiler moves from a member named in co_return, which left later grabs empty.
-    const platform::ScreenGrab copy = answer;
+    const platform::ScreenGrab copy = answerFor ? answerFor(rootPixels) : answer;
     co_return copy;
 }
 

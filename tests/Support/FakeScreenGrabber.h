@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <coroutine>
+#include <functional>
 #include <optional>
 
 namespace tavrix::test {
@@ -17,6 +18,8 @@ public:
     explicit FakeScreenGrabber(platform::Scheduler &scheduler) : m_scheduler(scheduler) {}
 
     platform::ScreenGrab answer = platform::ScreenGrabError{QStringLiteral("no answer set")};
+    // When set, answers each rectangle in place of `answer`.
+    std::function<platform::ScreenGrab(const QRect &)> answerFor;
     bool hold = false;
     QList<QRect> requests;
 
