@@ -30,11 +30,14 @@ QCoro::Task<void> checkThenSync(QPointer<AuthenticatorStore> store, bool push, s
 {
     if (!store)
         co_return;
-    const std::optional<int> dropped = co_await (push ? store->serverOnlyLiveCount() : store->localOnlyLiveCount());
+    // Named, not built inside the co_await: this compiler destroys such temporaries twice.
+    QCoro::Task<std::optional<int>> counting = push ? store->serverOnlyLiveCount() : store->localOnlyLiveCount();
+    const std::optional<int> dropped = co_await counting;
     if (!store)
         co_return;
     if (dropped == 0) {
-        co_await (push ? store->pushToCloud() : store->pullFromCloud());
+        QCoro::Task<void> syncing = push ? store->pushToCloud() : store->pullFromCloud();
+        co_await syncing;
         co_return;
     }
     mustAsk(dropped);

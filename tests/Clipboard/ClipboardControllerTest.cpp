@@ -235,6 +235,27 @@ TEST_F(ClipboardControllerTest, AConcealedCopyClearsItselfUnlessSomethingWasCopi
     }
 }
 
+// The authenticator's recovery code lives a minute on the clipboard.
+TEST_F(ClipboardControllerTest, AConcealedCopyWithItsOwnLifetimeClearsOnceAtItsEnd)
+{
+    controller().start();
+    controller().copyEphemeral(QStringLiteral("RECOVERY-CODE"), 60);
+    EXPECT_EQ(pasteboard.content().value(hint), QByteArray("secret"));
+    EXPECT_TRUE(pasteboard.content().contains(ClipboardController::concealedType));
+    scheduler.advance(59.9);
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("RECOVERY-CODE"));
+    scheduler.advance(0.1);
+    EXPECT_TRUE(pasteboard.content().isEmpty());
+    store().flushNow();
+    EXPECT_FALSE(recorded().contains(QStringLiteral("RECOVERY-CODE")));
+
+    controller().copyEphemeral(QStringLiteral("RECOVERY-CODE"), 60);
+    scheduler.advance(30);
+    copyText(QStringLiteral("later"));
+    scheduler.advance(31);
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("later")) << "a later copy within the minute stays";
+}
+
 TEST_F(ClipboardControllerTest, AConcealedCopyStillOnTheClipboardIsClearedAtQuit)
 {
     controller().copyEphemeral(QStringLiteral("one-time"));
