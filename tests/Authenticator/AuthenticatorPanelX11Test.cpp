@@ -1,4 +1,5 @@
 #include "DAVev/Authenticator/AuthAccountList.h"
+#include "DAVev/Authenticator/AuthEncryptionSection.h"
 #include "DAVev/Authenticator/AuthRow.h"
 #include "DAVev/Authenticator/Engine/Base32.h"
 #include "DAVev/Authenticator/Engine/OTPGenerator.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QProcess>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -280,6 +282,116 @@ TEST_F(AuthenticatorPanelX11, AFailingRefreshLeavesTheCodesAndTheFileAsTheyWere)
     EXPECT_FALSE(log.contains(gammaSecret.toLatin1()));
     EXPECT_EQ(dump().value("accounts").toArray(), seeded) << "the vault file's accounts are unchanged";
     EXPECT_EQ(AppProcess::log().count("vault load ok"), 2) << "one load for the signed-in user, one for the show";
+}
+
+// A user adds an account by pasting its link into the add sheet, then makes a folder in the
+// settings, where the lock says what it lacks (no polkit on this system bus).
+TEST_F(AuthenticatorPanelX11, ThePlusButtonAddsAPastedAccountAndTheGearMakesAFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(false)));
+    ASSERT_NO_FATAL_FAILURE(start());
+    FocusedTestWindow front;
+    ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("vault load ok: 3 live / 3 total accounts"));
+    m_display.movePointer(QPoint(700, 450));
+    ASSERT_TRUE(pressAltQ(front)) << "the application never took Alt+Q";
+    const std::optional<unsigned long> window = restingPanel();
+    ASSERT_TRUE(window) << "Alt+Q showed no panel";
+    const QPoint card = m_display.geometry(*window).topLeft();
+    // The title's part of the header: the gear's dot comes and goes with unsynced changes.
+    const QRect header(0, 0, 250, 60);
+    const QImage codesHeader = m_display.image(*window).copy(header);
+
+    const QString link = QStringLiteral("otpauth://totp/Web:eve@example.com?secret=GEZDGNBVGY3TQOJQ&issuer=Web");
+    ClipboardOwner clipboard({"UTF8_STRING=" + link, "TEXT=" + link});
+    ASSERT_TRUE(clipboard.owns());
+    m_display.clickAt(card + headerButton("add"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.image(*window).copy(header) != codesHeader; }, patienceMs)) << "no add sheet";
+    const auto inAddSheet = [](const char *name) {
+        return spot([name](AuthenticatorPanelView &view) {
+            view.setAdding(true);
+            QCoreApplication::processEvents();
+            const QWidget *widget = view.currentPage()->findChild<QWidget *>(name);
+            return widget ? widget->mapTo(&view, widget->rect().center()) : QPoint();
+        });
+    };
+    const QPoint pasteField = inAddSheet("paste");
+    m_display.clickAt(card + pasteField);
+    const QRect fieldArea(0, pasteField.y() - 12, 384, 24);
+    const QImage emptyField = m_display.image(*window).copy(fieldArea);
+    ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:v", "up:v", "up:Control_L"}));
+    ASSERT_TRUE(clipboard.waitUntilServed("UTF8_STRING")) << "the paste field never asked for the clipboard";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.image(*window).copy(fieldArea) != emptyField; }, patienceMs)) << "nothing pasted";
+    Snapshot::keep(m_display.image(*window), "auth-add-sheet-x11");
+    m_display.clickAt(card + inAddSheet("addPasted"));
+    const auto issuers = [this] {
+        QStringList names;
+        for (const QJsonValue account : dump().value("accounts").toArray())
+            names << account.toObject().value("issuer").toString();
+        return names;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return issuers().contains("Web"); }, patienceMs)) << "the pasted account is not in the vault file";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_display.image(*window).copy(header) == codesHeader; }, patienceMs)) << "the sheet stayed up";
+    EXPECT_FALSE(AppProcess::log().contains("GEZDGNBVGY3TQOJQ")) << "no secret in the log";
+
+    const QRect tabs(0, 98, 384, 32); // the filter bar
+    const QImage tabsBefore = m_display.image(*window).copy(tabs);
+    m_display.clickAt(card + headerButton("settings"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.image(*window).copy(header) != codesHeader; }, patienceMs)) << "no settings";
+    const auto warningPixels = [&] {
+        const QImage image = m_display.image(*window).copy(0, 60, 384, 140);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel(image.pixel(x, y));
+                count += pixel.red() > 180 && pixel.green() > 110 && pixel.green() < 200 && pixel.blue() < 120;
+            }
+        return count;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return warningPixels() > 100; }, patienceMs)) << "the lock's caption says what is missing";
+    Snapshot::keep(m_display.image(*window), "auth-settings-x11");
+    // Where a control of the folders section lies once the sheet is scrolled to its end, as the
+    // sheet here is, whose encryption card is tall with the unreachable service's message.
+    const auto inFoldersSection = [](const char *name) {
+        return spot([name](AuthenticatorPanelView &view) {
+            view.setSettings(true);
+            QWidget *sheet = view.currentPage();
+            sheet->findChild<AuthEncryptionSection *>()->setMinimumHeight(300);
+            QCoreApplication::processEvents();
+            auto *scroller = sheet->findChild<QAbstractScrollArea *>();
+            scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+            const QWidget *control = sheet->findChild<QWidget *>(name);
+            return control->mapTo(&view, control->rect().center());
+        });
+    };
+    // The folders come last: scroll there as a user does, with the wheel over the sheet.
+    m_display.movePointer(card + QPoint(192, 300));
+    for (int turn = 0; turn < 15; ++turn) {
+        m_display.press(5);
+        m_display.release(5);
+    }
+    QImage scrolled;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage now = m_display.image(*window);
+            return std::exchange(scrolled, now) == now;
+        },
+        patienceMs))
+        << "the sheet kept moving";
+    m_display.clickAt(card + inFoldersSection("newFolder"));
+    ASSERT_TRUE(XDisplay::postKeys({"down:Shift_L", "down:w", "up:w", "up:Shift_L", "down:o", "up:o", "down:r", "up:r", "down:k", "up:k",
+                                    "down:Return", "up:Return"}));
+    m_display.clickAt(card + inFoldersSection("addFolder"));
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_display.image(*window).copy(header) == codesHeader; }, patienceMs))
+        << "Escape left the settings up (a typed name was not added?)";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_display.image(*window).copy(tabs) != tabsBefore; }, patienceMs)) << "no Work tab";
+    Snapshot::keep(m_display.image(*window), "auth-work-tab-x11");
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs)) << "Escape left the panel up";
+    ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
+    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{"b"}) << "the focus came back";
 }
 
 namespace {
