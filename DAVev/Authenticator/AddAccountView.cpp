@@ -29,14 +29,15 @@ namespace {
 
 struct MethodChip {
     AddAccountView::Method method;
+    const char *rawValue;
     const char *title;
     const char *icon;
 };
 
 constexpr MethodChip methodChips[] = {
-    {AddAccountView::Method::paste, "auth.add.method.paste", "link"},
-    {AddAccountView::Method::manual, "auth.add.method.manual", "keyboard"},
-    {AddAccountView::Method::scan, "auth.add.method.scan", "qrcode.viewfinder"},
+    {AddAccountView::Method::paste, "paste", "auth.add.method.paste", "link"},
+    {AddAccountView::Method::manual, "manual", "auth.add.method.manual", "keyboard"},
+    {AddAccountView::Method::scan, "scan", "auth.add.method.scan", "qrcode.viewfinder"},
 };
 
 QWidget *column(int spacing, std::initializer_list<QWidget *> items)
@@ -147,6 +148,7 @@ QWidget *AddAccountView::makeChips()
             },
             [this, method] { setMethod(method); });
         chip->setText(title);
+        chip->setObjectName(QStringLiteral("chip.") + QString::fromLatin1(each.rawValue));
         chip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_chips << chip;
         line->addWidget(chip, 1);

@@ -3,9 +3,11 @@
 #include "DAVev/Authenticator/AuthRow.h"
 #include "DAVev/Authenticator/Engine/Base32.h"
 #include "DAVev/Authenticator/Engine/OTPGenerator.h"
+#include "DAVev/Core/QRCodec.h"
 #include "DAVev/Lifecycle/EscapeActionRouter.h"
 #include "DAVev/Panel/ScaledPanelChrome.h"
 #include "Platform/Desktop/CompositorWatch.h"
+#include "tests/Authenticator/OTPTestSupport.h"
 #include "tests/Authenticator/PanelTestSupport.h"
 #include "tests/Support/AuthenticatorAppFixture.h"
 #include "tests/Support/ClipboardOwner.h"
@@ -13,10 +15,13 @@
 #include "tests/Support/FocusedTestWindow.h"
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/Snapshot.h"
+#include "tests/Support/TestWindow.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QUrl>
+#include <QPainter>
 #include <QProcess>
 #include <QScrollBar>
 
@@ -392,6 +397,93 @@ TEST_F(AuthenticatorPanelX11, ThePlusButtonAddsAPastedAccountAndTheGearMakesAFol
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs)) << "Escape left the panel up";
     ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
     EXPECT_EQ(front.waitForKeyPresses(1), QStringList{"b"}) << "the focus came back";
+}
+
+namespace {
+
+// A migration link of accounts with these issuers, each named after its issuer.
+QString scanMigrationLink(const QStringList &issuers)
+{
+    test::ProtobufWriter payload;
+    for (const QString &issuer : issuers)
+        payload.bytesField(1, test::ProtobufWriter().bytesField(1, "0123456789").bytesField(2, issuer.toUtf8()).bytesField(3, issuer.toUtf8()).bytes());
+    return "otpauth-migration://offline?data=" + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(payload.bytes().toBase64())));
+}
+
+// A white picture of `size` with the QR codes of `texts` at `places`.
+QImage scanPicture(QSize size, const QList<std::pair<QPoint, QString>> &codes)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    for (const auto &[place, text] : codes)
+        painter.drawImage(place, *QRCodec::generate(text, 4, 4));
+    return picture;
+}
+
+} // namespace
+
+// The scan reads both monitors, the codes under the panel too: the panel steps aside while the
+// screen is read and comes back with the accounts.
+TEST_F(AuthenticatorPanelX11, TheScanFindsTheCodesOfBothMonitorsUnderThePanelToo)
+{
+    ASSERT_TRUE(test::splitScreenIntoTwoMonitors());
+    ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(false)));
+    ASSERT_NO_FATAL_FAILURE(start());
+    FocusedTestWindow front;
+    ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("vault load ok: 3 live / 3 total accounts"));
+    // Under where the panel opens, an account's code and a web address's; on the right monitor a
+    // migration of two accounts.
+    test::PaintedWindow left(QPoint(20, 100), scanPicture(QSize(680, 700), {{QPoint(200, 200), "otpauth://totp/Scanned:sam?secret=MFRGGZDFMZTWQ2LK&issuer=Scanned"},
+                                                                          {QPoint(20, 20), "https://example.com/not-an-account"}}));
+    test::PaintedWindow right(QPoint(760, 100), scanPicture(QSize(640, 700), {{QPoint(150, 200), scanMigrationLink({"MigOne", "MigTwo"})}}));
+    left.lower();
+    right.lower();
+    m_display.movePointer(QPoint(360, 450));
+    ASSERT_TRUE(pressAltQ(front)) << "the application never took Alt+Q";
+    const std::optional<unsigned long> window = restingPanel();
+    ASSERT_TRUE(window) << "Alt+Q showed no panel";
+    const QPoint card = m_display.geometry(*window).topLeft();
+    const QRect header(0, 0, 250, 60);
+    const QImage codesHeader = m_display.image(*window).copy(header);
+    m_display.clickAt(card + headerButton("add"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.image(*window).copy(header) != codesHeader; }, patienceMs)) << "no add sheet";
+    const auto inAddSheet = [](const char *chip, const char *name) {
+        return spot([chip, name](AuthenticatorPanelView &view) {
+            view.setAdding(true);
+            QCoreApplication::processEvents();
+            if (chip)
+                view.currentPage()->findChild<QAbstractButton *>(chip)->click();
+            QCoreApplication::processEvents();
+            const QWidget *widget = view.currentPage()->findChild<QWidget *>(name);
+            return widget ? widget->mapTo(&view, widget->rect().center()) : QPoint();
+        });
+    };
+    const QImage pasteShown = m_display.image(*window);
+    m_display.clickAt(card + inAddSheet(nullptr, "chip.scan"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.image(*window) != pasteShown; }, patienceMs)) << "the Scan chip did nothing";
+    m_display.clickAt(card + inAddSheet("chip.scan", "scan"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs)) << "the panel did not step aside";
+    const auto issuers = [this] {
+        QStringList names;
+        for (const QJsonValue account : dump().value("accounts").toArray())
+            names << account.toObject().value("issuer").toString();
+        return names;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList now = issuers();
+            return now.contains("Scanned") && now.contains("MigOne") && now.contains("MigTwo");
+        },
+        patienceMs))
+        << issuers().join(", ").toStdString();
+    EXPECT_EQ(issuers().size(), 6) << "the web address is no account";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_display.isViewable(*window); }, patienceMs)) << "the panel did not come back";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_display.image(*window).copy(header) == codesHeader; }, patienceMs)) << "the sheet stayed up";
+    Snapshot::keep(m_display.image(*window), "auth-scanned-x11");
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs)) << "Escape left the panel up";
 }
 
 namespace {

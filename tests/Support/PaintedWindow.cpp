@@ -32,17 +32,30 @@ PaintedWindow::~PaintedWindow()
     XCloseDisplay(m_display);
 }
 
+void PaintedWindow::lower()
+{
+    XLowerWindow(m_display, m_window);
+    XSync(m_display, False);
+}
+
+// The picture becomes the window's background, which the server itself puts back wherever
+// another window uncovers it, as a real application would repaint.
 void PaintedWindow::paint(const QImage &picture)
 {
     QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
     XImage *image = XCreateImage(m_display, DefaultVisual(m_display, DefaultScreen(m_display)), 24, ZPixmap, 0,
                                  reinterpret_cast<char *>(pixels.bits()), unsigned(pixels.width()),
                                  unsigned(pixels.height()), 32, int(pixels.bytesPerLine()));
-    GC gc = XCreateGC(m_display, m_window, 0, nullptr);
-    XPutImage(m_display, m_window, gc, image, 0, 0, 0, 0, unsigned(pixels.width()), unsigned(pixels.height()));
+    const Pixmap background = XCreatePixmap(m_display, m_window, unsigned(pixels.width()), unsigned(pixels.height()),
+                                            unsigned(DefaultDepth(m_display, DefaultScreen(m_display))));
+    GC gc = XCreateGC(m_display, background, 0, nullptr);
+    XPutImage(m_display, background, gc, image, 0, 0, 0, 0, unsigned(pixels.width()), unsigned(pixels.height()));
     XFreeGC(m_display, gc);
     image->data = nullptr; // the QImage owns the pixels
     XDestroyImage(image);
+    XSetWindowBackgroundPixmap(m_display, m_window, background);
+    XFreePixmap(m_display, background);
+    XClearWindow(m_display, m_window);
     XSync(m_display, False);
 }
 

@@ -17,6 +17,9 @@ public:
     PaintedWindow &operator=(const PaintedWindow &) = delete;
 
     unsigned long id() const { return m_window; }
+    // Puts the window under every other, as another application's window behind ours; returns
+    // once the server has done it.
+    void lower();
     // Shows another picture of the same size; returns once the server has it.
     void paint(const QImage &picture);
     // The root's pixels of a rectangle, as the screen shows them now.
