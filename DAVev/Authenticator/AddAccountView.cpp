@@ -1,6 +1,6 @@
 #include "DAVev/Authenticator/AddAccountView.h"
 
-#include "DAVev/Authenticator/AuthDiscardAlert.h"
+#include "DAVev/Authenticator/AuthAlert.h"
 #include "DAVev/Authenticator/AuthField.h"
 #include "DAVev/Authenticator/AuthPrimaryButton.h"
 #include "DAVev/Authenticator/AuthSheetHeader.h"
@@ -246,7 +246,7 @@ void AddAccountView::requestClose()
         return;
     }
     if (hasUnsavedChanges()) {
-        m_alert = AuthDiscardAlert::open(*this, m_actions.close);
+        m_alert = AuthAlert::openDiscard(*this, m_actions.close);
         return;
     }
     m_actions.close();

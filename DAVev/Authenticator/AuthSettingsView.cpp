@@ -1,7 +1,7 @@
 #include "DAVev/Authenticator/AuthSettingsView.h"
 
 #include "DAVev/Authenticator/AuthCard.h"
-#include "DAVev/Authenticator/AuthDiscardAlert.h"
+#include "DAVev/Authenticator/AuthAlert.h"
 #include "DAVev/Authenticator/AuthEncryptionSection.h"
 #include "DAVev/Authenticator/AuthField.h"
 #include "DAVev/Authenticator/AuthSettingsLook.h"
@@ -240,7 +240,7 @@ void AuthSettingsView::requestClose()
         m_onClose();
         return;
     }
-    m_discardAlert = AuthDiscardAlert::open(*this, m_onClose);
+    m_discardAlert = AuthAlert::openDiscard(*this, m_onClose);
 }
 
 void AuthSettingsView::handleEscape()

@@ -1,5 +1,6 @@
 #include "DAVev/Authenticator/AuthSyncSection.h"
 
+#include "DAVev/Authenticator/AuthAlert.h"
 #include "DAVev/Authenticator/AuthSettingsLook.h"
 #include "DAVev/Authenticator/AuthenticatorPanelView.h"
 #include "DAVev/Authenticator/AuthenticatorStore.h"
@@ -7,7 +8,6 @@
 #include "DAVev/Core/StringFormat.h"
 #include "DAVev/Panel/PaintedButton.h"
 #include "DAVev/Panel/PanelBadge.h"
-#include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelText.h"
@@ -41,16 +41,6 @@ QCoro::Task<void> checkThenSync(QPointer<AuthenticatorStore> store, bool push, s
         co_return;
     }
     mustAsk(dropped);
-}
-
-QMessageBox *syncAlert(QWidget &section, const QString &title)
-{
-    auto *alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, PanelCardView::hostWindow(section));
-    alert->setTextFormat(Qt::PlainText);
-    alert->setPalette(PanelInk::darkPalette());
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    return alert;
 }
 
 } // namespace
@@ -128,23 +118,21 @@ double AuthSyncSection::opacity() const
 
 void AuthSyncSection::pullCheck()
 {
-    checkThenSync(QPointer(&m_store), false, [self = QPointer(this)](std::optional<int> count) {
-        if (!self)
-            return;
-        if (count)
-            self->askToDrop(false, *count);
-        else
-            self->showCheckFailed();
-    });
+    check(false);
 }
 
 void AuthSyncSection::pushCheck()
 {
-    checkThenSync(QPointer(&m_store), true, [self = QPointer(this)](std::optional<int> count) {
+    check(true);
+}
+
+void AuthSyncSection::check(bool push)
+{
+    checkThenSync(QPointer(&m_store), push, [self = QPointer(this), push](std::optional<int> count) {
         if (!self)
             return;
         if (count)
-            self->askToDrop(true, *count);
+            self->askToDrop(push, *count);
         else
             self->showCheckFailed();
     });
@@ -154,7 +142,7 @@ void AuthSyncSection::askToDrop(bool push, int count)
 {
     const QString title = StringFormat::format(L10n::string(QString::fromLatin1(push ? "auth.sync.push.confirm" : "auth.sync.pull.confirm")),
                                                {std::int64_t(count)}, QLocale(L10n::currentCode()));
-    QMessageBox *alert = syncAlert(*this, title);
+    QMessageBox *alert = AuthAlert::make(*this, title);
     QPushButton *go = alert->addButton(L(QString::fromLatin1(push ? "auth.sync.push.button" : "auth.sync.pull.button")),
                                        QMessageBox::DestructiveRole);
     go->setObjectName(QStringLiteral("confirm"));
@@ -169,7 +157,7 @@ void AuthSyncSection::askToDrop(bool push, int count)
 
 void AuthSyncSection::showCheckFailed()
 {
-    QMessageBox *alert = syncAlert(*this, L("auth.sync.checkFail"));
+    QMessageBox *alert = AuthAlert::make(*this, L("auth.sync.checkFail"));
     alert->addButton(L("common.ok"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("ok"));
     m_checkAlert = alert;
     alert->open();

@@ -46,6 +46,7 @@ public:
 
 private:
     void follow();
+    void check(bool push);
     void askToDrop(bool push, int count);
     void showCheckFailed();
 

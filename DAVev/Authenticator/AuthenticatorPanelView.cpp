@@ -2,6 +2,7 @@
 
 #include "DAVev/Authenticator/AddAccountView.h"
 #include "DAVev/Authenticator/AuthAccountList.h"
+#include "DAVev/Authenticator/AuthAlert.h"
 #include "DAVev/Authenticator/AuthSettingsView.h"
 #include "DAVev/Authenticator/AuthSheetHeader.h"
 #include "DAVev/Authenticator/AuthenticatorStore.h"
@@ -612,12 +613,7 @@ void AuthenticatorPanelView::setDeleting(std::optional<VaultAccount> account)
 
 void AuthenticatorPanelView::openDeleteDialog()
 {
-    auto *alert = new QMessageBox(QMessageBox::Warning, L("auth.delete.confirm"), L("auth.delete.confirm"), QMessageBox::NoButton,
-                                  PanelCardView::hostWindow(*this));
-    alert->setTextFormat(Qt::PlainText);
-    alert->setPalette(PanelInk::darkPalette());
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox *alert = AuthAlert::make(*this, L("auth.delete.confirm"));
     QPushButton *remove = alert->addButton(L("auth.delete.button"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("delete"));
     alert->addButton(L("common.cancel"), QMessageBox::RejectRole);

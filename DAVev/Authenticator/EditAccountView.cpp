@@ -1,6 +1,6 @@
 #include "DAVev/Authenticator/EditAccountView.h"
 
-#include "DAVev/Authenticator/AuthDiscardAlert.h"
+#include "DAVev/Authenticator/AuthAlert.h"
 #include "DAVev/Authenticator/AuthField.h"
 #include "DAVev/Authenticator/AuthPrimaryButton.h"
 #include "DAVev/Authenticator/AuthSheetHeader.h"
@@ -84,7 +84,7 @@ void EditAccountView::requestClose()
         return;
     }
     if (hasUnsavedChanges()) {
-        m_alert = AuthDiscardAlert::open(*this, m_onClose);
+        m_alert = AuthAlert::openDiscard(*this, m_onClose);
         return;
     }
     m_onClose();

@@ -1,6 +1,6 @@
 #include "DAVev/Authenticator/GroupPickerView.h"
 
-#include "DAVev/Authenticator/AuthDiscardAlert.h"
+#include "DAVev/Authenticator/AuthAlert.h"
 #include "DAVev/Authenticator/AuthField.h"
 #include "DAVev/Authenticator/AuthSheetHeader.h"
 #include "DAVev/Authenticator/AuthenticatorStore.h"
@@ -195,7 +195,7 @@ void GroupPickerView::requestClose()
         m_onClose();
         return;
     }
-    m_alert = AuthDiscardAlert::open(*this, [self = QPointer(this)] {
+    m_alert = AuthAlert::openDiscard(*this, [self = QPointer(this)] {
         if (self)
             self->m_onClose();
     });

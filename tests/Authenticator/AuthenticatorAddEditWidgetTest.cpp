@@ -60,6 +60,15 @@ struct AddSheetFixture : AuthPanelFixture {
         QCoreApplication::processEvents();
     }
     int liveAccounts() const { return int(store->visibleAccounts().size()); }
+    // A scan of a screen showing `link`, held at its grab.
+    void startHeldScan(const QString &link)
+    {
+        grabber.hold = true;
+        grabber.answer = addSheetScreen({link});
+        sheet->chip(Method::scan)->click();
+        sheet->scanButton()->click();
+        settle();
+    }
     // Lets the store and a scan run to their end.
     void settle()
     {
@@ -297,12 +306,8 @@ TEST(AddAccountSheet, AScanThatFindsNothingSaysWhyAndEscapeDuringAScanClosesWith
         EXPECT_EQ(f.sheet->error(), "Scanning the screen needs an X11 session");
     }
     AddSheetFixture f;
-    f.grabber.hold = true;
-    f.grabber.answer = addSheetScreen({addSheetLink});
     f.sheet->issuerField()->setText("typed");
-    f.sheet->chip(Method::scan)->click();
-    f.sheet->scanButton()->click();
-    f.settle();
+    f.startHeldScan(addSheetLink);
     ASSERT_TRUE(f.grabber.isHolding());
     EXPECT_TRUE(f.controller().handleEscape()) << "Escape reaches the sheet while the window is away";
     EXPECT_EQ(f.view->page(), Page::main) << "closed without asking";
@@ -326,11 +331,7 @@ TEST(AddAccountSheet, TheSheetClosesEvenWhenTheStoreRefusesTheAccounts)
 TEST(ScreenScan, HidingEndsItCancelledAndAShowMeanwhileMakesItStale)
 {
     AddSheetFixture f;
-    f.grabber.hold = true;
-    f.grabber.answer = addSheetScreen({addSheetLink});
-    f.sheet->chip(Method::scan)->click();
-    f.sheet->scanButton()->click();
-    f.settle();
+    f.startHeldScan(addSheetLink);
     f.controller().hide(false);
     EXPECT_FALSE(f.controller().isScanning());
     f.grabber.release();
@@ -339,11 +340,7 @@ TEST(ScreenScan, HidingEndsItCancelledAndAShowMeanwhileMakesItStale)
     EXPECT_EQ(f.liveAccounts(), 1);
 
     AddSheetFixture g;
-    g.grabber.hold = true;
-    g.grabber.answer = addSheetScreen({addSheetLink});
-    g.sheet->chip(Method::scan)->click();
-    g.sheet->scanButton()->click();
-    g.settle();
+    g.startHeldScan(addSheetLink);
     g.controller().show();
     g.grabber.release();
     g.settle();

@@ -145,6 +145,18 @@ protected:
         return rested ? std::optional(window) : std::nullopt;
     }
 
+    // Once the seeded three accounts are loaded, Left Alt+Q with the pointer at `pointer`
+    // shows the panel, at rest, in `window`.
+    void showThreeAccounts(FocusedTestWindow &front, QPoint pointer, std::optional<unsigned long> &window)
+    {
+        ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
+        ASSERT_TRUE(AppProcess::waitForLogLine("vault load ok: 3 live / 3 total accounts"));
+        m_display.movePointer(pointer);
+        ASSERT_TRUE(pressAltQ(front)) << "the application never took Alt+Q";
+        window = restingPanel();
+        ASSERT_TRUE(window) << "Alt+Q showed no panel";
+    }
+
     static QString clipboardText() { return QString::fromUtf8(ClipboardOwner::read().value_or(QByteArray())); }
 
     static QJsonObject accountOf(const QJsonObject &vault, const QString &issuer)
@@ -296,12 +308,8 @@ TEST_F(AuthenticatorPanelX11, ThePlusButtonAddsAPastedAccountAndTheGearMakesAFol
     ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(false)));
     ASSERT_NO_FATAL_FAILURE(start());
     FocusedTestWindow front;
-    ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
-    ASSERT_TRUE(AppProcess::waitForLogLine("vault load ok: 3 live / 3 total accounts"));
-    m_display.movePointer(QPoint(700, 450));
-    ASSERT_TRUE(pressAltQ(front)) << "the application never took Alt+Q";
-    const std::optional<unsigned long> window = restingPanel();
-    ASSERT_TRUE(window) << "Alt+Q showed no panel";
+    std::optional<unsigned long> window;
+    ASSERT_NO_FATAL_FAILURE(showThreeAccounts(front, QPoint(700, 450), window));
     const QPoint card = m_display.geometry(*window).topLeft();
     // The title's part of the header: the gear's dot comes and goes with unsynced changes.
     const QRect header(0, 0, 250, 60);
@@ -431,8 +439,6 @@ TEST_F(AuthenticatorPanelX11, TheScanFindsTheCodesOfBothMonitorsUnderThePanelToo
     ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(false)));
     ASSERT_NO_FATAL_FAILURE(start());
     FocusedTestWindow front;
-    ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
-    ASSERT_TRUE(AppProcess::waitForLogLine("vault load ok: 3 live / 3 total accounts"));
     // Under where the panel opens, an account's code and a web address's; on the right monitor a
     // migration of two accounts.
     test::PaintedWindow left(QPoint(20, 100), scanPicture(QSize(680, 700), {{QPoint(200, 200), "otpauth://totp/Scanned:sam?secret=MFRGGZDFMZTWQ2LK&issuer=Scanned"},
@@ -440,10 +446,8 @@ TEST_F(AuthenticatorPanelX11, TheScanFindsTheCodesOfBothMonitorsUnderThePanelToo
     test::PaintedWindow right(QPoint(760, 100), scanPicture(QSize(640, 700), {{QPoint(150, 200), scanMigrationLink({"MigOne", "MigTwo"})}}));
     left.lower();
     right.lower();
-    m_display.movePointer(QPoint(360, 450));
-    ASSERT_TRUE(pressAltQ(front)) << "the application never took Alt+Q";
-    const std::optional<unsigned long> window = restingPanel();
-    ASSERT_TRUE(window) << "Alt+Q showed no panel";
+    std::optional<unsigned long> window;
+    ASSERT_NO_FATAL_FAILURE(showThreeAccounts(front, QPoint(360, 450), window));
     const QPoint card = m_display.geometry(*window).topLeft();
     const QRect header(0, 0, 250, 60);
     const QImage codesHeader = m_display.image(*window).copy(header);
