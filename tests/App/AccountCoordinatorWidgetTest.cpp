@@ -284,3 +284,44 @@ TEST(AccountCoordinator, APanelShownBeforeTheSignInIsKnownRefreshesOnceItIs)
     ASSERT_TRUE(f.settle([&] { return f.account().isLoggedIn() && !f.account().isRefreshing(); }));
     EXPECT_EQ(syncRequests(), fetches) << "a hidden panel gets no refresh";
 }
+
+// A screen scan takes the panel, and with it the focus, away: the vault stays open for the
+// accounts it brings back. Any other loss of focus locks it.
+TEST(AccountCoordinator, ResigningActiveDuringAScreenScanLeavesTheVaultOpen)
+{
+    AccountCoordinators f;
+    f.start();
+    AuthenticatorStore &vault = f.coordinator->authenticator();
+    test::waitFor(f.account().login(f.service.email, f.service.password));
+    ASSERT_TRUE(f.settle([&] { return f.account().isLoggedIn() && !f.account().isRefreshing(); }));
+    vault.setLockEnabled(true);
+    ASSERT_TRUE(vault.isLocked());
+    vault.unlock();
+    f.harness.ownerAuthentication.answer(platform::OwnerAuthentication::Outcome::authenticated);
+    ASSERT_TRUE(f.settle([&] { return !vault.isLocked(); }));
+
+    const qint64 loads = vault.loadGen();
+    f.coordinator->router().run(ActionRef::feature(FeatureID::authenticator));
+    ASSERT_TRUE(f.settle([&] {
+        return vault.loadGen() > loads && vault.phase().kind != AuthenticatorStore::Phase::Kind::loading;
+    })) << "the show's refresh ends";
+    AuthenticatorPanelController &panel = *f.coordinator->authenticatorPanel();
+    f.harness.grabber.hold = true;
+    panel.scanScreenForOTP();
+    ASSERT_TRUE(f.settle([&] {
+        f.harness.scheduler.advance(AuthenticatorPanelController::repaintWait);
+        return f.harness.grabber.isHolding();
+    }));
+    ASSERT_TRUE(panel.isScanning());
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(vault.isLocked()) << "the scan's own loss of focus";
+
+    f.harness.grabber.release();
+    ASSERT_TRUE(f.settle([&] {
+        f.harness.scheduler.runPending();
+        return !panel.isScanning();
+    }));
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_TRUE(vault.isLocked()) << "any other loss of focus locks";
+    panel.hide(false);
+}
