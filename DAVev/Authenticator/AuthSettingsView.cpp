@@ -1,7 +1,7 @@
 #include "DAVev/Authenticator/AuthSettingsView.h"
 
-#include "DAVev/Authenticator/AuthCard.h"
 #include "DAVev/Authenticator/AuthAlert.h"
+#include "DAVev/Authenticator/AuthCard.h"
 #include "DAVev/Authenticator/AuthEncryptionSection.h"
 #include "DAVev/Authenticator/AuthField.h"
 #include "DAVev/Authenticator/AuthSettingsLook.h"
@@ -17,6 +17,7 @@
 #include "DAVev/Panel/PanelScrollColumn.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/SymbolBadge.h"
 #include "DAVev/Panel/SymbolIcon.h"
 
 #include <QHBoxLayout>
@@ -181,7 +182,7 @@ void AuthSettingsView::rebuildFolders()
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(10, 7, 10, 7);
         line->setSpacing(8);
-        line->addWidget(rowIcon(QStringLiteral("folder"), PanelInk::white(0.6), {}));
+        line->addWidget(SymbolBadge::plain(QStringLiteral("folder"), 11, PanelInk::white(0.6)));
         auto *name = new PanelLabel(folder.name, PanelText::font(12.5, QFont::Normal), PanelInk::primary());
         name->setWordWrap(false);
         line->addWidget(name, 1);

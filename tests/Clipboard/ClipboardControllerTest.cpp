@@ -236,7 +236,7 @@ TEST_F(ClipboardControllerTest, AConcealedCopyClearsItselfUnlessSomethingWasCopi
 }
 
 // The authenticator's recovery code lives a minute on the clipboard.
-TEST_F(ClipboardControllerTest, AConcealedCopyWithItsOwnLifetimeClearsOnceAtItsEnd)
+TEST_F(ClipboardControllerTest, AConcealedCopyWithItsOwnLifetimeClearsAtItsEnd)
 {
     controller().start();
     controller().copyEphemeral(QStringLiteral("RECOVERY-CODE"), 60);
