@@ -328,9 +328,12 @@ TEST(AuthSettings, PushAndPullAskWithTheNumberTheyWouldDropAndMergeNeverAsks)
     merge.cloudHolds({}, true);
     AuthSyncSection &merging = *merge.open().syncSection();
     merge.cloudHolds({"cloud-1"}, true);
+    test::waitFor(merge.store->createFolder("Local"));
+    EXPECT_TRUE(merging.unsyncedBadge()->isVisibleTo(merge.sheet)) << "a local change";
     merging.mergeButton()->click();
     merge.settle();
     EXPECT_EQ(merge.shownAlert(), nullptr);
+    EXPECT_FALSE(merging.unsyncedBadge()->isVisibleTo(merge.sheet)) << "gone after the sync";
     EXPECT_EQ(merge.store->snapshot().liveAccounts().size(), 2);
 }
 
