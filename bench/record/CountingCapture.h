@@ -23,7 +23,7 @@ struct Counters {
     std::atomic<long> roundTrips{0};
 };
 
-// Called on the capture's thread once the screen's capture has answered its start.
+// Called on the capture's thread once a take's capture of the screen has answered its start.
 using StartedHandler = std::function<void()>;
 
 // A writer's input that counts the buffers refused because its queue was full.
@@ -127,6 +127,7 @@ public:
     std::optional<platform::MediaError> addStreamOutput(CaptureOutputType type, platform::SerialQueue &queue,
                                                         SampleHandler handler) override
     {
+        m_recordsScreen = m_recordsScreen || type == CaptureOutputType::screen;
         return m_inner->addStreamOutput(type, queue, [this, handler](const CaptureStream &, platform::SampleBufferRef buffer,
                                                                      CaptureOutputType delivered) {
             if (delivered == CaptureOutputType::screen)
@@ -141,7 +142,7 @@ public:
     void startCapture(Completion completion) override
     {
         m_inner->startCapture([this, completion](std::optional<platform::MediaError> error) {
-            if (!error && m_onStarted)
+            if (!error && m_recordsScreen && m_onStarted)
                 m_onStarted();
             completion(std::move(error));
         });
@@ -169,6 +170,8 @@ private:
     std::shared_ptr<platform::X11CaptureStream> m_inner;
     Counters &m_counters;
     StartedHandler m_onStarted;
+    // A take's stream records the screen; the start bar's sound previews do not.
+    bool m_recordsScreen = false;
 };
 
 class CountingStreams final : public platform::CaptureStreamFactory {
