@@ -50,14 +50,17 @@ HotkeyDecider::HeldModifiers HotkeyDecider::heldNow() const
             !m_heldModifiers.isEmpty()};
 }
 
-// The latest raw press of the key at the grabbed press's time; a press seen only through its
-// grab is decided with the state of now.
-HotkeyDecider::HeldModifiers HotkeyDecider::heldAtPress(const HotkeyInput &input) const
+// The raw press of the key at the grabbed press's time; a press seen only through its grab is
+// decided with the state of now. Grabbed copies arrive in the order of their raw presses, so the
+// oldest unclaimed match is this one's, even when two presses share a millisecond.
+HotkeyDecider::HeldModifiers HotkeyDecider::claimHeldAtPress(const HotkeyInput &input)
 {
-    for (std::size_t age = 1; age <= m_rawPresses.size(); ++age) {
-        const RawPress &press = m_rawPresses[(m_nextRawPress + m_rawPresses.size() - age) % m_rawPresses.size()];
-        if (press.time == input.time && press.token == input.token)
+    for (std::size_t age = m_rawPresses.size(); age >= 1; --age) {
+        RawPress &press = m_rawPresses[(m_nextRawPress + m_rawPresses.size() - age) % m_rawPresses.size()];
+        if (!press.claimed && press.time == input.time && press.token == input.token) {
+            press.claimed = true;
             return press.held;
+        }
     }
     return heldNow();
 }
@@ -106,11 +109,11 @@ HotkeyDecision HotkeyDecider::escape(const HotkeyInput &input, const HotkeyTable
     return {true, HotkeyDecision::Outcome::escapeOffered, AltKey::left, {}};
 }
 
-HotkeyDecision HotkeyDecider::chord(const HotkeyInput &input, const HotkeyTables &tables) const
+HotkeyDecision HotkeyDecider::chord(const HotkeyInput &input, const HotkeyTables &tables)
 {
     if (input.kind != HotkeyInput::Kind::token || input.autorepeat)
         return {};
-    const HeldModifiers held = heldAtPress(input);
+    const HeldModifiers held = claimHeldAtPress(input);
     if (held.others || !(held.leftAlt || held.rightAlt))
         return {};
     // Both Alt keys held count as the left one.

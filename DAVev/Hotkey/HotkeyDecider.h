@@ -78,15 +78,16 @@ private:
         QString token;
         std::uint32_t time = 0;
         HeldModifiers held;
+        bool claimed = false;
     };
 
     HeldModifiers heldNow() const;
-    HeldModifiers heldAtPress(const HotkeyInput &input) const;
+    HeldModifiers claimHeldAtPress(const HotkeyInput &input);
     void rememberPress(const HotkeyInput &input);
     HotkeyDecision altKey(platform::AltKey side, const HotkeyInput &input);
     void modifierKey(const HotkeyInput &input);
     HotkeyDecision escape(const HotkeyInput &input, const HotkeyTables &tables);
-    HotkeyDecision chord(const HotkeyInput &input, const HotkeyTables &tables) const;
+    HotkeyDecision chord(const HotkeyInput &input, const HotkeyTables &tables);
 
     std::atomic<std::shared_ptr<const HotkeyTables>> m_tables;
     OptionDoubleTapDetector m_detector;

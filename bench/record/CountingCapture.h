@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 // The production capture stream and movie writer, passed through to count what a take loses on
@@ -21,6 +22,9 @@ struct Counters {
     std::atomic<long> skippedTicks{0};
     std::atomic<long> roundTrips{0};
 };
+
+// Called on the capture's thread once a take's capture of the screen has answered its start.
+using StartedHandler = std::function<void()>;
 
 // A writer's input that counts the buffers refused because its queue was full.
 class CountingInput final : public platform::MediaWriterInput {
@@ -116,13 +120,14 @@ private:
 // replies its ticks waited for.
 class CountingStream final : public platform::CaptureStream {
 public:
-    CountingStream(std::shared_ptr<platform::X11CaptureStream> inner, Counters &counters)
-        : m_inner(std::move(inner)), m_counters(counters)
+    CountingStream(std::shared_ptr<platform::X11CaptureStream> inner, Counters &counters, StartedHandler onStarted)
+        : m_inner(std::move(inner)), m_counters(counters), m_onStarted(std::move(onStarted))
     {
     }
     std::optional<platform::MediaError> addStreamOutput(CaptureOutputType type, platform::SerialQueue &queue,
                                                         SampleHandler handler) override
     {
+        m_recordsScreen = m_recordsScreen || type == CaptureOutputType::screen;
         return m_inner->addStreamOutput(type, queue, [this, handler](const CaptureStream &, platform::SampleBufferRef buffer,
                                                                      CaptureOutputType delivered) {
             if (delivered == CaptureOutputType::screen)
@@ -134,7 +139,14 @@ public:
     {
         return m_inner->removeStreamOutput(type);
     }
-    void startCapture(Completion completion) override { m_inner->startCapture(std::move(completion)); }
+    void startCapture(Completion completion) override
+    {
+        m_inner->startCapture([this, completion](std::optional<platform::MediaError> error) {
+            if (!error && m_recordsScreen && m_onStarted)
+                m_onStarted();
+            completion(std::move(error));
+        });
+    }
     void stopCapture(Completion completion) override
     {
         m_inner->stopCapture([this, completion](std::optional<platform::MediaError> error) {
@@ -157,11 +169,17 @@ private:
 
     std::shared_ptr<platform::X11CaptureStream> m_inner;
     Counters &m_counters;
+    StartedHandler m_onStarted;
+    // A take's stream records the screen; the start bar's sound previews do not.
+    bool m_recordsScreen = false;
 };
 
 class CountingStreams final : public platform::CaptureStreamFactory {
 public:
-    explicit CountingStreams(Counters &counters) : m_counters(counters) {}
+    explicit CountingStreams(Counters &counters, StartedHandler onStarted = {})
+        : m_counters(counters), m_onStarted(std::move(onStarted))
+    {
+    }
     std::shared_ptr<platform::CaptureStream> create(const platform::CaptureFilter &filter,
                                                     const platform::CaptureConfiguration &configuration,
                                                     StopHandler onStoppedWithError) override
@@ -174,13 +192,14 @@ public:
                 if (auto stream = outer->lock())
                     onStoppedWithError(*stream, std::move(error));
             }));
-        auto counted = std::make_shared<CountingStream>(inner, m_counters);
+        auto counted = std::make_shared<CountingStream>(inner, m_counters, m_onStarted);
         *outer = counted;
         return counted;
     }
 
 private:
     Counters &m_counters;
+    StartedHandler m_onStarted;
     platform::X11CaptureStreamFactory m_streams;
 };
 

@@ -3,7 +3,8 @@
 // the canvas, countdown 0 with the system audio and the microphone on separate tracks, Start, and
 // stop(). tavrix-record-bench runs it pinned to two cores, as it runs the recorder's take:
 //   tavrix-record-bench-session <new file.mov>
-// Prints "started" once the take writes its file, stops at a line (or the end) on stdin, then,
+// Prints "started" once the screen's capture has started, the moment the recorder's take prints
+// it too, so that both takes are timed from their first picture; stops at a line (or the end) on stdin, then,
 // when the session hands the file to its editor, the time from stop() to that hand-over, whether
 // the file plays to its last frame, and what was dropped on the way.
 #include "CountingCapture.h"
@@ -88,7 +89,10 @@ int main(int argc, char **argv)
     const QString target = QString::fromLocal8Bit(argv[1]);
     platform::QtScheduler scheduler;
     bench::Counters counters;
-    bench::CountingStreams streams(counters);
+    bench::CountingStreams streams(counters, [] {
+        std::printf("started\n");
+        std::fflush(stdout);
+    });
     bench::CountingWriters writers(counters);
     platform::X11WindowSystem windowSystem;
     platform::X11ScreenGrabber grabber(scheduler);
@@ -117,7 +121,7 @@ int main(int argc, char **argv)
 
     // The session's own steps, each once the one before has shown.
     QTimer steps;
-    enum class Step { selecting, choosing, starting, recording } step = Step::selecting;
+    enum class Step { selecting, choosing, starting } step = Step::selecting;
     QObject::connect(&steps, &QTimer::timeout, [&] {
         switch (step) {
         case Step::selecting:
@@ -141,15 +145,8 @@ int main(int argc, char **argv)
                 QCoreApplication::exit(1);
                 return;
             }
-            session.requestStart();
-            step = Step::recording;
-            return;
-        case Step::recording:
-            if (!session.fileSizeText())
-                return;
             steps.stop();
-            std::printf("started\n");
-            std::fflush(stdout);
+            session.requestStart();
             return;
         }
     });

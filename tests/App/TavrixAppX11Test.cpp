@@ -974,6 +974,8 @@ TEST_F(TavrixAppX11, AltSRecordsADraggedRegionUntilStopAndPutsTheMovieOnTheDeskt
     // The outline lets clicks through to the window being recorded.
     m_display.clickAt(QPoint(400, 300));
     EXPECT_EQ(front.waitForClicks(1).size(), 1) << "a click inside the region did not reach the window underneath";
+    // The cursor is recorded where it is: away from the region, the last frame shows the window alone.
+    m_display.movePointer(QPoint(250, 150));
     QTest::qWait(1500);
     const std::optional<QPoint> stop = redButton(controlBar);
     ASSERT_TRUE(stop) << "no Stop button";
