@@ -504,6 +504,19 @@ std::optional<QByteArray> ImageTools::process(const SourceImage &source, const I
     return out;
 }
 
+std::optional<QByteArray> ImageTools::toPng(const QByteArray &encoded)
+{
+    start();
+    if (!trustedBufferLoader(encoded))
+        return std::nullopt;
+    try {
+        return takeBlob(vips::VImage::new_from_buffer(encoded.constData(), size_t(encoded.size()), "").pngsave_buffer());
+    } catch (const vips::VError &) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+}
+
 QString ImageTools::humanSize(qint64 bytes)
 {
     if (bytes < 1000)

@@ -97,6 +97,8 @@ public:
     static PixelSize targetSize(const SourceImage &source, const ImageSettings &settings);
     static std::optional<QByteArray> process(const SourceImage &source, const ImageSettings &settings);
     static QString humanSize(qint64 bytes);
+    // Converted bytes as PNG, for applications that paste only PNG.
+    static std::optional<QByteArray> toPng(const QByteArray &encoded);
 
     // Writing.
     static QString downloadsDir();

@@ -8,7 +8,9 @@
 
 #include "DAVev/ImageTools/ImageToolsLogic.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QFile>
 #include <QString>
 
@@ -61,6 +63,21 @@ public:
     {
         // Decoded whole while the bytes live: libvips reads a buffer without copying it.
         return vips::VImage::new_from_buffer(bytes.constData(), size_t(bytes.size()), "").copy_memory();
+    }
+
+    static QByteArray qtPng(const QImage &image)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
+    static QString fileText(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
     static bool write(const QString &path, const QByteArray &bytes)
