@@ -3,6 +3,7 @@
 #include "DAVev/Core/FileList.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/Log.h"
+#include "Platform/Files/AtomicFile.h"
 #include "Platform/Pasteboard/Pasteboard.h"
 #include "Platform/Runtime/SerialQueue.h"
 
@@ -367,8 +368,12 @@ void ImageToolsPanelState::scheduleEstimate()
 QString ImageToolsPanelState::destinationFor(int sourceCount, const std::optional<QString> &sourceFolder, bool &isFolder)
 {
     isFolder = sourceCount > 1 || sourceFolder;
-    if (!isFolder)
-        return ImageTools::downloadsDir();
+    if (!isFolder) {
+        // A home without a Downloads folder gets one, as a batch folder would make it.
+        const QString downloads = ImageTools::downloadsDir();
+        platform::AtomicFile::ensureFolder(downloads, ImageTools::exportFolderMode());
+        return downloads;
+    }
     const QString base = sourceFolder ? QFileInfo(*sourceFolder).fileName() : L10n::string(QStringLiteral("imgtools.batch.name"));
     return ImageTools::makeBatchDir(base).value_or(ImageTools::downloadsDir());
 }

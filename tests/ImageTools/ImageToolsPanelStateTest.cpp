@@ -265,6 +265,7 @@ TEST(ImageToolsPanelState, AFailedConversionIsToldAndLogged)
 TEST(ImageToolsPanelState, OneSourceGoesStraightToDownloadsAndCopies)
 {
     StateFixture fixture;
+    ASSERT_TRUE(QDir(ImageTools::downloadsDir()).removeRecursively()) << "a home without Downloads";
     const QString photo = writePhoto(QStringLiteral("single.jpg"));
     fixture.state.handleDrop({QUrl::fromLocalFile(photo)}, {});
     fixture.scheduler.runPending();

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+namespace tavrix::imagetools {
+
+// The image tools panel's own small controls: plain painted views that take finished values
+// and report clicks through callbacks. Their colours are fixed for the dark glass card.
+
+// The panel's text button; the toolbox has another of the same name.
+class Pill : public QWidget {
+    Q_OBJECT
+public:
+    static QColor accentText();
+
+    Pill(const QString &title, bool primary, bool fill, std::function<void()> action, QWidget *parent = nullptr);
+    void setTitle(const QString &title);
+    const QString &title() const { return m_title; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+
+private:
+    QFont labelFont() const;
+
+    QString m_title;
+    bool m_primary;
+    bool m_fill;
+    std::function<void()> m_action;
+    bool m_hovering = false;
+};
+
+// A row of text segments, one of them selected.
+class Segmented : public QWidget {
+    Q_OBJECT
+public:
+    Segmented(QStringList items, bool small, std::function<void(int)> onSelect, QWidget *parent = nullptr);
+    void setSelected(int selected);
+    void setEnabledAt(int index, bool enabled, const QString &toolTip);
+    int selected() const { return m_selected; }
+    QRect segmentRect(int index) const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    QStringList m_items;
+    bool m_small;
+    std::function<void(int)> m_onSelect;
+    int m_selected = -1;
+    QList<bool> m_enabled;
+    QStringList m_toolTips;
+};
+
+// An on/off switch; the caller flips its own value, which comes back through setOn.
+class SwitchToggle : public QWidget {
+    Q_OBJECT
+public:
+    explicit SwitchToggle(std::function<void()> toggle, QWidget *parent = nullptr);
+    void setOn(bool on);
+    bool isOn() const { return m_on; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    std::function<void()> m_toggle;
+    bool m_on = false;
+};
+
+// One thumbnail of the strip, with a remove button while the pointer is over it.
+class ThumbCell : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int side = 58;
+
+    ThumbCell(const QImage &image, std::function<void()> onRemove, QWidget *parent = nullptr);
+    QRect removeRect() const;
+    bool hovering() const { return m_hovering; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+
+private:
+    QImage m_image;
+    std::function<void()> m_onRemove;
+    bool m_hovering = false;
+};
+
+} // namespace tavrix::imagetools
