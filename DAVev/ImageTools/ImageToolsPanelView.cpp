@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStackedLayout>
@@ -115,6 +116,23 @@ protected:
 private:
     std::function<bool()> m_targeted;
 };
+
+// The preview scaled to fill a rounded square, its overflow cut off.
+QPixmap filledThumbnail(const QImage &preview, int side)
+{
+    QPixmap out(side, side);
+    out.fill(Qt::transparent);
+    if (preview.isNull())
+        return out;
+    const QImage scaled = preview.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, side, side), 9, 9);
+    painter.setClipPath(clip);
+    painter.drawImage(QPointF((side - scaled.width()) / 2.0, (side - scaled.height()) / 2.0), scaled);
+    return out;
+}
 
 QString sizeText(qint64 w, qint64 h)
 {
@@ -429,7 +447,12 @@ QWidget *ImageToolsPanelView::makeEstimateAndExport()
     confirmation->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), 11, goodInk()));
     m_confirmation = inkLabel({}, PanelText::font(11, QFont::Normal), PanelInk::white(0.60));
     confirmation->addWidget(m_confirmation, 1);
-    auto *reveal = new Pill(L10n::string(QStringLiteral("imgtools.reveal")), false, false, [this] {
+    auto *reveal = new QPushButton(L10n::string(QStringLiteral("imgtools.reveal")));
+    reveal->setFlat(true);
+    reveal->setFont(PanelText::font(11, QFont::Normal));
+    reveal->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; padding: 0; }").arg(accentBrightInk().name()));
+    new PointingCursor(*reveal);
+    connect(reveal, &QPushButton::clicked, this, [this] {
         if (const auto &url = m_services.state.exportedURL())
             m_services.workspace.revealItems({*url}, [](const std::optional<QString> &error) {
                 if (error)
@@ -515,8 +538,7 @@ void ImageToolsPanelView::refreshTop()
     m_strip->setVisible(!single);
     if (single) {
         const SourceImage &source = state.sources().first();
-        const QImage thumb = source.preview.scaled(56, 56, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        m_previewThumb->setPixmap(QPixmap::fromImage(thumb.copy((thumb.width() - 56) / 2, (thumb.height() - 56) / 2, 56, 56)));
+        m_previewThumb->setPixmap(filledThumbnail(source.preview, 56));
         m_previewName->setText(m_previewName->fontMetrics().elidedText(source.displayName, Qt::ElideMiddle, 260));
         const ImageTools::PixelSize target = ImageTools::targetSize(source, state.settings());
         QString details = sizeText(source.pixelWidth, source.pixelHeight);

@@ -8,6 +8,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
 class QSlider;
 class QStackedLayout;
 class QVBoxLayout;
@@ -60,7 +61,7 @@ public:
     QLabel &estimateLine() const { return *m_estimateLine; }
     QLabel &exportCounter() const { return *m_counter; }
     QLabel &confirmation() const { return *m_confirmation; }
-    QWidget &revealButton() const { return *m_reveal; }
+    QPushButton &revealButton() const { return *m_reveal; }
     bool dropTargeted() const { return m_dropTargeted; }
 
     // Keeps only numbers, at most six of them: "12a3" reads 123, nothing reads 0.
@@ -132,7 +133,7 @@ private:
     QProgressBar *m_progress = nullptr;
     QWidget *m_confirmationRow = nullptr;
     QLabel *m_confirmation = nullptr;
-    QWidget *m_reveal = nullptr;
+    QPushButton *m_reveal = nullptr;
 };
 
 } // namespace tavrix
