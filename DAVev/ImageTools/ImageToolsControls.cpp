@@ -29,13 +29,30 @@ bool isClick(const QMouseEvent *event, const QWidget &widget)
 
 } // namespace
 
+void HoverControl::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void HoverControl::enterEvent(QEnterEvent *)
+{
+    m_hovering = true;
+    update();
+}
+
+void HoverControl::leaveEvent(QEvent *)
+{
+    m_hovering = false;
+    update();
+}
+
 QColor Pill::accentText()
 {
     return QColor::fromRgbF(0.62f, 0.70f, 1.00f);
 }
 
 Pill::Pill(const QString &title, bool primary, bool fill, std::function<void()> action, QWidget *parent)
-    : QWidget(parent), m_title(title), m_primary(primary), m_fill(fill), m_action(std::move(action))
+    : HoverControl(parent), m_title(title), m_primary(primary), m_fill(fill), m_action(std::move(action))
 {
     new PointingCursor(*this);
     setSizePolicy(fill ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -69,20 +86,14 @@ void Pill::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor background = m_primary ? [&] {
         QColor accent = PanelInk::accent();
-        accent.setAlphaF(m_hovering ? 0.26f : 0.18f);
+        accent.setAlphaF(hovering() ? 0.26f : 0.18f);
         return accent;
     }()
-                                        : PanelInk::white(m_hovering ? 0.10 : 0.06);
+                                        : PanelInk::white(hovering() ? 0.10 : 0.06);
     fillRounded(painter, rect(), 9, isEnabled() ? background : PanelInk::white(0.04));
     painter.setFont(labelFont());
     painter.setPen(m_primary ? accentText() : PanelInk::secondary());
     painter.drawText(rect(), Qt::AlignCenter, m_title);
-}
-
-// Taking the press makes this control the one that gets the release.
-void Pill::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
 }
 
 void Pill::mouseReleaseEvent(QMouseEvent *event)
@@ -91,20 +102,8 @@ void Pill::mouseReleaseEvent(QMouseEvent *event)
         m_action();
 }
 
-void Pill::enterEvent(QEnterEvent *)
-{
-    m_hovering = true;
-    update();
-}
-
-void Pill::leaveEvent(QEvent *)
-{
-    m_hovering = false;
-    update();
-}
-
 Segmented::Segmented(QStringList items, bool small, std::function<void(int)> onSelect, QWidget *parent)
-    : QWidget(parent), m_items(std::move(items)), m_small(small), m_onSelect(std::move(onSelect))
+    : HoverControl(parent), m_items(std::move(items)), m_small(small), m_onSelect(std::move(onSelect))
 {
     m_enabled = QList<bool>(m_items.size(), true);
     m_toolTips = QStringList(m_items.size(), QString());
@@ -164,11 +163,6 @@ void Segmented::paintEvent(QPaintEvent *)
     }
 }
 
-void Segmented::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
 void Segmented::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
@@ -195,7 +189,7 @@ bool Segmented::event(QEvent *event)
     return QWidget::event(event);
 }
 
-SwitchToggle::SwitchToggle(std::function<void()> toggle, QWidget *parent) : QWidget(parent), m_toggle(std::move(toggle))
+SwitchToggle::SwitchToggle(std::function<void()> toggle, QWidget *parent) : HoverControl(parent), m_toggle(std::move(toggle))
 {
     new PointingCursor(*this);
     setFixedSize(38, 22);
@@ -220,11 +214,6 @@ void SwitchToggle::paintEvent(QPaintEvent *)
     painter.drawEllipse(knob);
 }
 
-void SwitchToggle::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
 void SwitchToggle::mouseReleaseEvent(QMouseEvent *event)
 {
     if (isClick(event, *this) && m_toggle)
@@ -232,7 +221,7 @@ void SwitchToggle::mouseReleaseEvent(QMouseEvent *event)
 }
 
 ThumbCell::ThumbCell(const QImage &image, std::function<void()> onRemove, QWidget *parent)
-    : QWidget(parent), m_image(image), m_onRemove(std::move(onRemove))
+    : HoverControl(parent), m_image(image), m_onRemove(std::move(onRemove))
 {
     setFixedSize(side, side);
     setMouseTracking(true);
@@ -256,7 +245,7 @@ void ThumbCell::paintEvent(QPaintEvent *)
         const QRectF target((side - scaled.width()) / 2, (side - scaled.height()) / 2, scaled.width(), scaled.height());
         painter.drawImage(target, m_image);
     }
-    if (!m_hovering)
+    if (!hovering())
         return;
     painter.setClipping(false);
     painter.setPen(Qt::NoPen);
@@ -265,27 +254,10 @@ void ThumbCell::paintEvent(QPaintEvent *)
     painter.drawImage(removeRect().adjusted(3, 3, -3, -3), SymbolIcon::render(QStringLiteral("xmark"), 9, Qt::white, devicePixelRatioF()));
 }
 
-void ThumbCell::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
 void ThumbCell::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_hovering && event->button() == Qt::LeftButton && removeRect().contains(event->position().toPoint()) && m_onRemove)
+    if (hovering() && event->button() == Qt::LeftButton && removeRect().contains(event->position().toPoint()) && m_onRemove)
         m_onRemove();
-}
-
-void ThumbCell::enterEvent(QEnterEvent *)
-{
-    m_hovering = true;
-    update();
-}
-
-void ThumbCell::leaveEvent(QEvent *)
-{
-    m_hovering = false;
-    update();
 }
 
 } // namespace tavrix::imagetools

@@ -11,8 +11,25 @@ namespace tavrix::imagetools {
 // The image tools panel's own small controls: plain painted views that take finished values
 // and report clicks through callbacks. Their colours are fixed for the dark glass card.
 
+// What every control here shares: it takes the press, so that the release comes back to it,
+// and knows whether the pointer is over it.
+class HoverControl : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    bool hovering() const { return m_hovering; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+
+private:
+    bool m_hovering = false;
+};
+
 // The panel's text button; the toolbox has another of the same name.
-class Pill : public QWidget {
+class Pill : public HoverControl {
     Q_OBJECT
 public:
     static QColor accentText();
@@ -24,10 +41,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void enterEvent(QEnterEvent *) override;
-    void leaveEvent(QEvent *) override;
 
 private:
     QFont labelFont() const;
@@ -36,11 +50,10 @@ private:
     bool m_primary;
     bool m_fill;
     std::function<void()> m_action;
-    bool m_hovering = false;
 };
 
 // A row of text segments, one of them selected.
-class Segmented : public QWidget {
+class Segmented : public HoverControl {
     Q_OBJECT
 public:
     Segmented(QStringList items, bool small, std::function<void(int)> onSelect, QWidget *parent = nullptr);
@@ -52,7 +65,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool event(QEvent *event) override;
 
@@ -66,7 +78,7 @@ private:
 };
 
 // An on/off switch; the caller flips its own value, which comes back through setOn.
-class SwitchToggle : public QWidget {
+class SwitchToggle : public HoverControl {
     Q_OBJECT
 public:
     explicit SwitchToggle(std::function<void()> toggle, QWidget *parent = nullptr);
@@ -75,7 +87,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
@@ -84,26 +95,21 @@ private:
 };
 
 // One thumbnail of the strip, with a remove button while the pointer is over it.
-class ThumbCell : public QWidget {
+class ThumbCell : public HoverControl {
     Q_OBJECT
 public:
     static constexpr int side = 58;
 
     ThumbCell(const QImage &image, std::function<void()> onRemove, QWidget *parent = nullptr);
     QRect removeRect() const;
-    bool hovering() const { return m_hovering; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void enterEvent(QEnterEvent *) override;
-    void leaveEvent(QEvent *) override;
 
 private:
     QImage m_image;
     std::function<void()> m_onRemove;
-    bool m_hovering = false;
 };
 
 } // namespace tavrix::imagetools

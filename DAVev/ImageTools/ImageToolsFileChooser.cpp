@@ -6,10 +6,7 @@ namespace tavrix {
 
 QtImageToolsFileChooser::QtImageToolsFileChooser() = default;
 
-QtImageToolsFileChooser::~QtImageToolsFileChooser()
-{
-    cancel();
-}
+QtImageToolsFileChooser::~QtImageToolsFileChooser() = default;
 
 void QtImageToolsFileChooser::chooseImages(QWidget *window, Done done)
 {
@@ -35,24 +32,15 @@ void QtImageToolsFileChooser::chooseFolder(QWidget *window, Done done)
 
 void QtImageToolsFileChooser::run(QFileDialog *dialog, Done done)
 {
-    cancel();
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int code) {
+    m_dialog.open(dialog, [done = std::move(done)](QFileDialog &finished, int code) {
         if (done)
-            done(code == QDialog::Accepted ? dialog->selectedUrls() : QList<QUrl>());
+            done(code == QDialog::Accepted ? finished.selectedUrls() : QList<QUrl>());
     });
-    m_dialog = dialog;
-    dialog->open();
 }
 
 void QtImageToolsFileChooser::cancel()
 {
-    if (!m_dialog)
-        return;
-    QObject::disconnect(m_dialog, &QDialog::finished, nullptr, nullptr);
-    m_dialog->reject();
-    m_dialog = nullptr;
+    m_dialog.cancel();
 }
 
 } // namespace tavrix

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "DAVev/Panel/PanelFileDialog.h"
+
 #include <QList>
-#include <QPointer>
 #include <QUrl>
 
 #include <functional>
@@ -40,7 +41,7 @@ public:
 private:
     void run(QFileDialog *dialog, Done done);
 
-    QPointer<QFileDialog> m_dialog;
+    PanelFileDialog m_dialog;
 };
 
 } // namespace tavrix

@@ -156,6 +156,9 @@ ImageToolsPanelView::ImageToolsPanelView(Services services, QWidget *parent) : Q
 {
     setFixedSize(contentSize);
     setAcceptDrops(true);
+    // A click on the card's background takes the keyboard from a number field, so that Escape
+    // closes the panel again.
+    setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -97,7 +97,7 @@ namespace {
 // Where the image tools' controls sit on their card at scale 1.0.
 const QPoint imageToolsPastePill(313, 303);
 const QPoint imageToolsExportPill(183, 402);
-const QPoint imageToolsRevealButton(365, 444);
+const QPoint imageToolsRevealButton(388, 434);
 // The middle of the preview row's thumbnail, once an image is loaded.
 const QPoint imageToolsThumbnail(52, 95);
 
