@@ -18,6 +18,12 @@ ImageToolsPanelController::ImageToolsPanelController(ThemeStore &themeStore, Ser
               ToolPanelHost::EscapeInTextField::toField},
              {m_services.scheduler, m_services.screens, m_services.rememberFocus}, [this] { return makeView(); })
 {
+    // Escape hides as every other way does: a chooser still up goes with the panel.
+    m_host.setEscapeHandler([self = QPointer(this)] {
+        if (self)
+            self->hide(true);
+        return true;
+    });
 }
 
 // Work still queued finishes before the worker goes; the state drops what it posts.
