@@ -189,7 +189,9 @@ bool Segmented::event(QEvent *event)
     return QWidget::event(event);
 }
 
-SwitchToggle::SwitchToggle(std::function<void()> toggle, QWidget *parent) : HoverControl(parent), m_toggle(std::move(toggle))
+SwitchToggle::SwitchToggle(platform::Scheduler &scheduler, std::function<bool()> reduceMotion, std::function<void()> toggle,
+                           QWidget *parent)
+    : HoverControl(parent), m_reduceMotion(std::move(reduceMotion)), m_toggle(std::move(toggle)), m_slide(scheduler)
 {
     new PointingCursor(*this);
     setFixedSize(38, 22);
@@ -200,15 +202,31 @@ void SwitchToggle::setOn(bool on)
     if (on == m_on)
         return;
     m_on = on;
-    update();
+    const double from = m_position;
+    const double to = on ? 1 : 0;
+    if (!isVisible() || (m_reduceMotion && m_reduceMotion())) {
+        m_slide.finish();
+        m_position = to;
+        update();
+        return;
+    }
+    m_slide.start(PanelTween::Curve::easeOut(slideSeconds), [this, from, to](double progress) {
+        m_position = from + (to - from) * progress;
+        update();
+    }, {});
 }
 
 void SwitchToggle::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    fillRounded(painter, rect(), 11, m_on ? PanelInk::accent() : PanelInk::white(0.14));
-    const QRectF knob(m_on ? width() - 20 : 2, 2, 18, 18);
+    const QColor off = PanelInk::white(0.14);
+    const QColor on = PanelInk::accent();
+    const auto mix = [this](double a, double b) { return a + (b - a) * m_position; };
+    fillRounded(painter, rect(), 11,
+                QColor::fromRgbF(float(mix(off.redF(), on.redF())), float(mix(off.greenF(), on.greenF())),
+                                 float(mix(off.blueF(), on.blueF())), float(mix(off.alphaF(), on.alphaF()))));
+    const QRectF knob(2 + m_position * (width() - 22), 2, 18, 18);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     painter.drawEllipse(knob);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DAVev/Panel/PanelTween.h"
+
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
@@ -77,21 +79,30 @@ private:
     QStringList m_toolTips;
 };
 
-// An on/off switch; the caller flips its own value, which comes back through setOn.
+// An on/off switch; the caller flips its own value, which comes back through setOn. A change
+// slides the knob over 0.15 s, at once under reduced motion.
 class SwitchToggle : public HoverControl {
     Q_OBJECT
 public:
-    explicit SwitchToggle(std::function<void()> toggle, QWidget *parent = nullptr);
+    static constexpr double slideSeconds = 0.15;
+
+    SwitchToggle(platform::Scheduler &scheduler, std::function<bool()> reduceMotion, std::function<void()> toggle,
+                 QWidget *parent = nullptr);
     void setOn(bool on);
     bool isOn() const { return m_on; }
+    // 0 with the knob at the leading end, 1 at the trailing end.
+    double knobPosition() const { return m_position; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    std::function<bool()> m_reduceMotion;
     std::function<void()> m_toggle;
+    PanelTween m_slide;
     bool m_on = false;
+    double m_position = 0;
 };
 
 // One thumbnail of the strip, with a remove button while the pointer is over it.

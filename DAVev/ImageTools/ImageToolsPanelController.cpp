@@ -3,6 +3,7 @@
 #include "DAVev/Core/Log.h"
 #include "DAVev/ImageTools/ImageToolsFileChooser.h"
 #include "DAVev/ImageTools/ImageToolsPanelView.h"
+#include "Platform/Desktop/DesktopSettings.h"
 
 #include <QPointer>
 
@@ -36,10 +37,12 @@ ImageToolsPanelController::~ImageToolsPanelController()
 QWidget *ImageToolsPanelController::makeView()
 {
     ImageTools::start();
-    m_view = new ImageToolsPanelView({m_state, m_services.chooser, m_services.workspace, [self = QPointer(this)] {
+    m_view = new ImageToolsPanelView({m_state, m_services.chooser, m_services.workspace,
+                                      [self = QPointer(this)] {
                                           if (self && self->window())
                                               self->window()->raise();
-                                      }});
+                                      },
+                                      m_services.scheduler, &platform::DesktopSettings::reduceMotion});
     m_view->setHeicAvailable(ImageTools::heicAvailable());
     return m_view;
 }

@@ -7,6 +7,7 @@
 #include "DAVev/ImageTools/ImageToolsPanelState.h"
 #include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelSpinner.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/PointingCursor.h"
 #include "DAVev/Panel/SymbolIcon.h"
@@ -226,7 +227,7 @@ QWidget *ImageToolsPanelView::makeEmptyState()
     column->addLayout(pills);
     m_emptyHint = inkLabel({}, PanelText::font(10.5, QFont::Normal), PanelInk::white(0.35));
     column->addWidget(m_emptyHint, 0, Qt::AlignHCenter);
-    m_loadingMark = inkLabel(QStringLiteral("…"), PanelText::font(16, QFont::Medium), PanelInk::secondary());
+    m_loadingMark = new PanelSpinner(18, PanelInk::secondary(), m_services.scheduler);
     column->addWidget(m_loadingMark, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;
@@ -408,7 +409,8 @@ QWidget *ImageToolsPanelView::makeSettingsRows()
     texts->addWidget(inkLabel(L10n::string(QStringLiteral("imgtools.strip")), PanelText::font(12, QFont::Normal), PanelInk::white(0.80)));
     texts->addWidget(inkLabel(L10n::string(QStringLiteral("imgtools.strip.sub")), PanelText::font(10.5, QFont::Normal), PanelInk::white(0.40)));
     row->addLayout(texts, 1);
-    m_stripSwitch = new SwitchToggle([this] { editSettings([](ImageSettings &s) { s.strip = !s.strip; }); });
+    m_stripSwitch = new SwitchToggle(m_services.scheduler, m_services.reduceMotion,
+                                     [this] { editSettings([](ImageSettings &s) { s.strip = !s.strip; }); });
     row->addWidget(m_stripSwitch);
     column->addWidget(metadata);
     return rows;
@@ -424,9 +426,14 @@ QWidget *ImageToolsPanelView::makeEstimateAndExport()
     auto *estimate = new SurfaceBox(PanelInk::white(0.04), 9);
     auto *estimateRow = new QHBoxLayout(estimate);
     estimateRow->setContentsMargins(9, 9, 9, 9);
+    estimateRow->setSpacing(8);
+    estimateRow->addStretch(1);
     m_estimateLine = inkLabel({}, PanelText::monospace(12), PanelInk::white(0.55));
     m_estimateLine->setTextFormat(Qt::RichText);
-    estimateRow->addWidget(m_estimateLine, 1, Qt::AlignHCenter);
+    estimateRow->addWidget(m_estimateLine);
+    m_estimateSpinner = new PanelSpinner(11, PanelInk::secondary(), m_services.scheduler);
+    estimateRow->addWidget(m_estimateSpinner);
+    estimateRow->addStretch(1);
     column->addWidget(estimate);
 
     m_loadedHint = inkLabel({}, PanelText::font(11, QFont::Normal), hintOrange());
@@ -598,9 +605,9 @@ void ImageToolsPanelView::refreshEstimate()
 {
     const ImageToolsPanelState &state = m_services.state;
     QString line = ImageTools::humanSize(state.totalBytes()) + QStringLiteral("  →  ");
-    if (state.estimating()) {
-        line += QStringLiteral("…");
-    } else if (const auto total = state.estimatedTotal()) {
+    m_estimateSpinner->setVisible(state.estimating());
+    const auto total = state.estimating() ? std::nullopt : state.estimatedTotal();
+    if (total) {
         line += QStringLiteral("<span style=\"color:%1; font-weight:500\">≈ %2</span>").arg(goodInk().name(), ImageTools::humanSize(*total));
         const auto saving = qint64((1.0 - double(*total) / double(std::max<qint64>(state.totalBytes(), 1))) * 100.0);
         if (saving >= 1)

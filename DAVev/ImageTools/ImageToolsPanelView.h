@@ -14,8 +14,9 @@ class QStackedLayout;
 class QVBoxLayout;
 
 namespace tavrix::platform {
+class Scheduler;
 class Workspace;
-}
+} // namespace tavrix::platform
 
 namespace tavrix {
 
@@ -42,6 +43,8 @@ public:
         ImageToolsFileChooser &chooser;
         platform::Workspace &workspace;
         std::function<void()> onRaise;
+        platform::Scheduler &scheduler;
+        std::function<bool()> reduceMotion;
     };
 
     explicit ImageToolsPanelView(Services services, QWidget *parent = nullptr);
@@ -97,7 +100,7 @@ private:
     QStackedLayout *m_pages = nullptr;
     QWidget *m_dropZone = nullptr;
     QLabel *m_emptyHint = nullptr;
-    QLabel *m_loadingMark = nullptr;
+    QWidget *m_loadingMark = nullptr;
     imagetools::Pill *m_choose = nullptr;
     imagetools::Pill *m_paste = nullptr;
     QWidget *m_previewRow = nullptr;
@@ -123,6 +126,7 @@ private:
     QLineEdit *m_height = nullptr;
     imagetools::SwitchToggle *m_stripSwitch = nullptr;
     QLabel *m_estimateLine = nullptr;
+    QWidget *m_estimateSpinner = nullptr;
     QLabel *m_loadedHint = nullptr;
     QWidget *m_idleExport = nullptr;
     QWidget *m_busyExport = nullptr;

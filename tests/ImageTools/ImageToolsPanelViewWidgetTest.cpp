@@ -43,7 +43,7 @@ protected:
         : state({scheduler, worker, pasteboard, [encodedSize](const SourceImage &, const ImageSettings &) {
                      return std::optional<QByteArray>(QByteArray(encodedSize, 'x'));
                  }})
-        , view({state, chooser, workspace, [this] { ++raises; }})
+        , view({state, chooser, workspace, [this] { ++raises; }, scheduler, [] { return false; }})
     {
     }
 
@@ -177,8 +177,20 @@ TEST(ImageToolsControls, SegmentsPillsAndSwitch)
     EXPECT_EQ(clicks, 1);
 
     int toggles = 0;
-    SwitchToggle toggle([&] { ++toggles; });
+    test::ManualScheduler scheduler;
+    bool reduceMotion = false;
+    SwitchToggle toggle(scheduler, [&] { return reduceMotion; }, [&] { ++toggles; });
+    toggle.show();
     QTest::mouseClick(&toggle, Qt::LeftButton);
     EXPECT_EQ(toggles, 1);
     EXPECT_FALSE(toggle.isOn()) << "the caller kept its value";
+    toggle.setOn(true);
+    scheduler.advance(SwitchToggle::slideSeconds / 2);
+    EXPECT_GT(toggle.knobPosition(), 0.5) << "eased out: past half way at half the time";
+    EXPECT_LT(toggle.knobPosition(), 1.0);
+    scheduler.advance(SwitchToggle::slideSeconds);
+    EXPECT_EQ(toggle.knobPosition(), 1.0);
+    reduceMotion = true;
+    toggle.setOn(false);
+    EXPECT_EQ(toggle.knobPosition(), 0.0) << "still under reduced motion";
 }
