@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -289,14 +290,11 @@ QWidget *ImageToolsPanelView::makeTopPart()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
-    auto *cells = new QWidget;
-    cells->setAutoFillBackground(false);
-    m_stripRow = new QHBoxLayout(cells);
-    m_stripRow->setContentsMargins(1, 2, 1, 2);
-    m_stripRow->setSpacing(7);
-    scroll->setWidget(cells);
+    m_stripCells = new QWidget;
+    m_stripCells->setAutoFillBackground(false);
+    scroll->setWidget(m_stripCells);
+    connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ImageToolsPanelView::buildVisibleCells);
     m_strip = scroll;
     column->addWidget(m_strip);
     return top;
@@ -565,16 +563,37 @@ void ImageToolsPanelView::refreshTop()
     refreshStrip();
 }
 
+// Cells sit at fixed places and are made only once the strip scrolls them into view.
 void ImageToolsPanelView::refreshStrip()
 {
-    while (QLayoutItem *item = m_stripRow->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    QStringList keys;
+    for (const SourceImage &source : m_services.state.sources())
+        keys << ImageToolsPanelState::sourceKey(source);
+    if (keys == m_stripKeys)
+        return;
+    m_stripKeys = keys;
+    // Later: the click that removed a source is still running in its cell.
+    for (QWidget *cell : std::as_const(m_cells)) {
+        cell->hide();
+        cell->deleteLater();
     }
+    m_cells.clear();
+    m_stripCells->setFixedSize(2 + int(keys.size()) * (ThumbCell::side + 7) - 7, 62);
+    buildVisibleCells();
+}
+
+void ImageToolsPanelView::buildVisibleCells()
+{
+    const auto *scroll = static_cast<QScrollArea *>(m_strip);
+    // The card has a fixed width, and so has the strip in it.
+    const int visibleEnd = scroll->horizontalScrollBar()->value() + contentSize.width() - 2 * 14;
     const QList<SourceImage> &sources = m_services.state.sources();
-    for (int index = 0; index < sources.size(); ++index)
-        m_stripRow->addWidget(new ThumbCell(sources[index].preview, [this, index] { m_services.state.remove(index); }));
-    m_stripRow->addStretch(1);
+    for (int index = int(m_cells.size()); index < sources.size() && 1 + index * (ThumbCell::side + 7) < visibleEnd; ++index) {
+        auto *cell = new ThumbCell(sources[index].preview, [this, index] { m_services.state.remove(index); }, m_stripCells);
+        cell->move(1 + index * (ThumbCell::side + 7), 2);
+        cell->show();
+        m_cells << cell;
+    }
 }
 
 void ImageToolsPanelView::refreshSettings()

@@ -66,6 +66,8 @@ public:
     QLabel &confirmation() const { return *m_confirmation; }
     QPushButton &revealButton() const { return *m_reveal; }
     bool dropTargeted() const { return m_dropTargeted; }
+    // The thumbnails made so far: only those the strip has shown.
+    const QList<QWidget *> &stripCells() const { return m_cells; }
 
     // Keeps only numbers, at most six of them: "12a3" reads 123, nothing reads 0.
     static qint64 digitsOf(const QString &text);
@@ -88,6 +90,7 @@ private:
     void refresh();
     void refreshTop();
     void refreshStrip();
+    void buildVisibleCells();
     void refreshSettings();
     void refreshEstimate();
     void refreshExport();
@@ -111,7 +114,9 @@ private:
     QLabel *m_barIcon = nullptr;
     QLabel *m_barTitle = nullptr;
     QWidget *m_strip = nullptr;
-    QHBoxLayout *m_stripRow = nullptr;
+    QWidget *m_stripCells = nullptr;
+    QStringList m_stripKeys;
+    QList<QWidget *> m_cells;
     imagetools::Segmented *m_formats = nullptr;
     QWidget *m_qualityRow = nullptr;
     QSlider *m_quality = nullptr;

@@ -125,6 +125,27 @@ TEST_F(ImageToolsPanelViewTest, TheFormatDecidesTheQualityRowAndTheExportCountsU
     EXPECT_EQ(workspace.journal.value(0), QStringLiteral("reveal ") + *state.exportedURL());
 }
 
+TEST_F(ImageToolsPanelViewTest, TheStripMakesOnlyTheCellsItShowsAndRemovesByIndex)
+{
+    QList<SourceImage> sources;
+    for (int i = 0; i < 40; ++i)
+        sources << sizedSource(QStringLiteral("s%1.png").arg(i), 100 + i, 10, 10);
+    state.commit(sources, std::nullopt);
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(view.stripCells().size(), 8);
+    EXPECT_GE(view.stripCells().size(), 6);
+
+    auto *cell = static_cast<imagetools::ThumbCell *>(view.stripCells().at(1));
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(cell, &enter);
+    QTest::mouseClick(cell, Qt::LeftButton, {}, cell->removeRect().center());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(state.sources().size(), 39);
+    EXPECT_EQ(state.sources()[1].displayName, QStringLiteral("s2.png"));
+    EXPECT_LE(view.stripCells().size(), 8);
+}
+
 TEST_F(ImageToolsPanelViewTest, DropsComeAsMimeData)
 {
     const auto drop = [this](QMimeData &data) {
