@@ -292,8 +292,9 @@ QWidget *ImageToolsPanelView::makeTopPart()
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     m_stripCells = new QWidget;
-    m_stripCells->setAutoFillBackground(false);
     scroll->setWidget(m_stripCells);
+    // setWidget fills the widget's background; the glass shows through the strip.
+    m_stripCells->setAutoFillBackground(false);
     connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, &ImageToolsPanelView::buildVisibleCells);
     m_strip = scroll;
     column->addWidget(m_strip);
