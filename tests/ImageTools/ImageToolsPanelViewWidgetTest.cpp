@@ -215,3 +215,38 @@ TEST(ImageToolsControls, SegmentsPillsAndSwitch)
     toggle.setOn(false);
     EXPECT_EQ(toggle.knobPosition(), 0.0) << "still under reduced motion";
 }
+
+TEST(ImageToolsControls, TheirLookOnDecisivePixels)
+{
+    // Each grabbed over black, as the dark glass shows them.
+    QPalette dark;
+    dark.setColor(QPalette::Window, Qt::black);
+    Segmented segments({"A", "B", "C"}, true, [](int) {});
+    segments.setPalette(dark);
+    segments.resize(300, 28);
+    segments.setSelected(1);
+    const QImage row = segments.grab().toImage();
+    const QPoint selectedCorner = segments.segmentRect(1).topLeft() + QPoint(4, 4);
+    const QPoint otherCorner = segments.segmentRect(0).topLeft() + QPoint(4, 4);
+    EXPECT_GT(row.pixelColor(selectedCorner).red(), 200) << "the selected segment's white";
+    EXPECT_LT(row.pixelColor(otherCorner).red(), 30) << "the row's faint fill";
+    segments.setSelected(3);
+    EXPECT_LT(segments.grab().toImage().pixelColor(selectedCorner).red(), 30) << "out of range selects none";
+
+    test::ManualScheduler scheduler;
+    SwitchToggle toggle(scheduler, [] { return true; }, [] {});
+    toggle.setPalette(dark);
+    toggle.setOn(true);
+    const QImage on = toggle.grab().toImage();
+    EXPECT_EQ(on.pixelColor(6, 11).blue(), 255) << "the accent track";
+    EXPECT_EQ(on.pixelColor(27, 11), QColor(Qt::white)) << "the knob at the trailing end";
+    toggle.setOn(false);
+    EXPECT_EQ(toggle.grab().toImage().pixelColor(11, 11), QColor(Qt::white)) << "the knob at the leading end";
+
+    Pill pill(QStringLiteral("Go"), false, true, [] {});
+    pill.setPalette(dark);
+    pill.resize(200, 34);
+    const QColor fill = pill.grab().toImage().pixelColor(4, 17);
+    EXPECT_GT(fill.red(), 8) << "a plain pill's faint fill";
+    EXPECT_LT(fill.red(), 30);
+}
