@@ -820,7 +820,24 @@ TEST_F(TavrixAppDamagedBindingsX11, ADamagedBindingsFileIsSetAsideAndTheLauncher
 // A key names its place on the keyboard: on a Russian layout the key of D still shows the
 // desktop. A chord whose feature has no handler yet (P, the image tools) is left to the front
 // window, which types it.
-TEST_F(TavrixAppX11, ChordsAreTakenByKeyPositionAndOnlyWhereTheyLeadSomewhere)
+namespace {
+
+// The left layer binds P to a feature this version has no handler for, as a bindings file of a
+// later version may, before the application starts.
+class TavrixAppRetiredKeyX11 : public TavrixAppX11 {
+protected:
+    void SetUp() override
+    {
+        platform::Preferences preferences(platform::Preferences::defaultPath());
+        BindingStore(AppPaths::bindingsFile(), true, preferences)
+            .bind(QStringLiteral("P"), ActionRef::feature(QStringLiteral("retiredFeature")), QStringLiteral("Retired"));
+        TavrixAppX11::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(TavrixAppRetiredKeyX11, ChordsAreTakenByKeyPositionAndOnlyWhereTheyLeadSomewhere)
 {
     FocusedTestWindow front;
     ASSERT_TRUE(waitForHotkeys());
