@@ -37,12 +37,17 @@ void HoverControl::mousePressEvent(QMouseEvent *event)
 void HoverControl::enterEvent(QEnterEvent *)
 {
     m_hovering = true;
-    update();
+    hoverChanged();
 }
 
 void HoverControl::leaveEvent(QEvent *)
 {
     m_hovering = false;
+    hoverChanged();
+}
+
+void HoverControl::hoverChanged()
+{
     update();
 }
 
@@ -51,8 +56,14 @@ QColor Pill::accentText()
     return QColor::fromRgbF(0.62f, 0.70f, 1.00f);
 }
 
-Pill::Pill(const QString &title, bool primary, bool fill, std::function<void()> action, QWidget *parent)
-    : HoverControl(parent), m_title(title), m_primary(primary), m_fill(fill), m_action(std::move(action))
+Pill::Pill(const QString &title, bool primary, bool fill, std::function<void()> action, Motion motion, QWidget *parent)
+    : HoverControl(parent)
+    , m_title(title)
+    , m_primary(primary)
+    , m_fill(fill)
+    , m_action(std::move(action))
+    , m_reduceMotion(std::move(motion.reduceMotion))
+    , m_fade(motion.scheduler)
 {
     new PointingCursor(*this);
     setSizePolicy(fill ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -86,14 +97,30 @@ void Pill::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor background = m_primary ? [&] {
         QColor accent = PanelInk::accent();
-        accent.setAlphaF(hovering() ? 0.26f : 0.18f);
+        accent.setAlphaF(float(0.18 + 0.08 * m_level));
         return accent;
     }()
-                                        : PanelInk::white(hovering() ? 0.10 : 0.06);
+                                        : PanelInk::white(0.06 + 0.04 * m_level);
     fillRounded(painter, rect(), 9, isEnabled() ? background : PanelInk::white(0.04));
     painter.setFont(labelFont());
     painter.setPen(m_primary ? accentText() : PanelInk::secondary());
     painter.drawText(rect(), Qt::AlignCenter, m_title);
+}
+
+void Pill::hoverChanged()
+{
+    const double from = m_level;
+    const double to = hovering() ? 1 : 0;
+    if (m_reduceMotion && m_reduceMotion()) {
+        m_fade.finish();
+        m_level = to;
+        update();
+        return;
+    }
+    m_fade.start(PanelTween::Curve::easeOut(hoverSeconds), [this, from, to](double progress) {
+        m_level = from + (to - from) * progress;
+        update();
+    }, {});
 }
 
 void Pill::mouseReleaseEvent(QMouseEvent *event)
@@ -189,9 +216,8 @@ bool Segmented::event(QEvent *event)
     return QWidget::event(event);
 }
 
-SwitchToggle::SwitchToggle(platform::Scheduler &scheduler, std::function<bool()> reduceMotion, std::function<void()> toggle,
-                           QWidget *parent)
-    : HoverControl(parent), m_reduceMotion(std::move(reduceMotion)), m_toggle(std::move(toggle)), m_slide(scheduler)
+SwitchToggle::SwitchToggle(Motion motion, std::function<void()> toggle, QWidget *parent)
+    : HoverControl(parent), m_reduceMotion(std::move(motion.reduceMotion)), m_toggle(std::move(toggle)), m_slide(motion.scheduler)
 {
     new PointingCursor(*this);
     setFixedSize(38, 22);

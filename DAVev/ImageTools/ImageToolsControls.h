@@ -13,6 +13,12 @@ namespace tavrix::imagetools {
 // The image tools panel's own small controls: plain painted views that take finished values
 // and report clicks through callbacks. Their colours are fixed for the dark glass card.
 
+// What the animated controls need: the clock and whether motion is reduced.
+struct Motion {
+    platform::Scheduler &scheduler;
+    std::function<bool()> reduceMotion;
+};
+
 // What every control here shares: it takes the press, so that the release comes back to it,
 // and knows whether the pointer is over it.
 class HoverControl : public QWidget {
@@ -25,18 +31,23 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *) override;
     void leaveEvent(QEvent *) override;
+    // Redraws; a control that animates its hover overrides it.
+    virtual void hoverChanged();
 
 private:
     bool m_hovering = false;
 };
 
-// The panel's text button; the toolbox has another of the same name.
+// The panel's text button; the toolbox has another of the same name. Its hover fades over 0.12 s.
 class Pill : public HoverControl {
     Q_OBJECT
 public:
+    static constexpr double hoverSeconds = 0.12;
     static QColor accentText();
 
-    Pill(const QString &title, bool primary, bool fill, std::function<void()> action, QWidget *parent = nullptr);
+    Pill(const QString &title, bool primary, bool fill, std::function<void()> action, Motion motion, QWidget *parent = nullptr);
+    // 0 resting, 1 hovered.
+    double hoverLevel() const { return m_level; }
     void setTitle(const QString &title);
     const QString &title() const { return m_title; }
     QSize sizeHint() const override;
@@ -44,6 +55,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void hoverChanged() override;
 
 private:
     QFont labelFont() const;
@@ -52,6 +64,9 @@ private:
     bool m_primary;
     bool m_fill;
     std::function<void()> m_action;
+    std::function<bool()> m_reduceMotion;
+    PanelTween m_fade;
+    double m_level = 0;
 };
 
 // A row of text segments, one of them selected.
@@ -86,8 +101,7 @@ class SwitchToggle : public HoverControl {
 public:
     static constexpr double slideSeconds = 0.15;
 
-    SwitchToggle(platform::Scheduler &scheduler, std::function<bool()> reduceMotion, std::function<void()> toggle,
-                 QWidget *parent = nullptr);
+    SwitchToggle(Motion motion, std::function<void()> toggle, QWidget *parent = nullptr);
     void setOn(bool on);
     bool isOn() const { return m_on; }
     // 0 with the knob at the leading end, 1 at the trailing end.

@@ -175,6 +175,11 @@ ImageToolsPanelView::ImageToolsPanelView(Services services, QWidget *parent) : Q
     refresh();
 }
 
+imagetools::Motion ImageToolsPanelView::motion() const
+{
+    return {m_services.scheduler, m_services.reduceMotion};
+}
+
 QWidget *ImageToolsPanelView::window() const
 {
     return PanelCardView::hostWindow(*const_cast<ImageToolsPanelView *>(this));
@@ -213,14 +218,14 @@ QWidget *ImageToolsPanelView::makeEmptyState()
             if (!urls.isEmpty())
                 m_services.state.resolveAndLoad(urls);
         });
-    });
+    }, motion());
     auto *folder = new Pill(L10n::string(QStringLiteral("imgtools.chooseFolder")), false, false, [this] {
         m_services.chooser.chooseFolder(window(), [this](const QList<QUrl> &urls) {
             if (!urls.isEmpty())
                 m_services.state.resolveAndLoad({urls.first()});
         });
-    });
-    m_paste = new Pill(L10n::string(QStringLiteral("imgtools.paste")), false, false, [this] { m_services.state.paste(); });
+    }, motion());
+    m_paste = new Pill(L10n::string(QStringLiteral("imgtools.paste")), false, false, [this] { m_services.state.paste(); }, motion());
     pills->addWidget(m_choose);
     pills->addWidget(folder);
     pills->addWidget(m_paste);
@@ -269,7 +274,7 @@ QWidget *ImageToolsPanelView::makeTopPart()
     lines->addWidget(m_previewName);
     lines->addWidget(m_details);
     preview->addLayout(lines, 1);
-    preview->addWidget(new Pill(L10n::string(QStringLiteral("imgtools.replace")), false, false, [this] { m_services.state.reset(); }));
+    preview->addWidget(new Pill(L10n::string(QStringLiteral("imgtools.replace")), false, false, [this] { m_services.state.reset(); }, motion()));
     column->addWidget(m_previewRow);
 
     m_sourceBar = new SurfaceBox(PanelInk::surface(), 10);
@@ -282,7 +287,7 @@ QWidget *ImageToolsPanelView::makeTopPart()
     m_barTitle = inkLabel({}, PanelText::font(12.5, QFont::Normal), Qt::white);
     m_barTitle->setTextFormat(Qt::RichText);
     bar->addWidget(m_barTitle, 1);
-    bar->addWidget(new Pill(L10n::string(QStringLiteral("imgtools.replace")), false, false, [this] { m_services.state.reset(); }));
+    bar->addWidget(new Pill(L10n::string(QStringLiteral("imgtools.replace")), false, false, [this] { m_services.state.reset(); }, motion()));
     column->addWidget(m_sourceBar);
 
     auto *scroll = new QScrollArea;
@@ -408,8 +413,7 @@ QWidget *ImageToolsPanelView::makeSettingsRows()
     texts->addWidget(inkLabel(L10n::string(QStringLiteral("imgtools.strip")), PanelText::font(12, QFont::Normal), PanelInk::white(0.80)));
     texts->addWidget(inkLabel(L10n::string(QStringLiteral("imgtools.strip.sub")), PanelText::font(10.5, QFont::Normal), PanelInk::white(0.40)));
     row->addLayout(texts, 1);
-    m_stripSwitch = new SwitchToggle(m_services.scheduler, m_services.reduceMotion,
-                                     [this] { editSettings([](ImageSettings &s) { s.strip = !s.strip; }); });
+    m_stripSwitch = new SwitchToggle(motion(), [this] { editSettings([](ImageSettings &s) { s.strip = !s.strip; }); });
     row->addWidget(m_stripSwitch);
     column->addWidget(metadata);
     return rows;
@@ -444,8 +448,8 @@ QWidget *ImageToolsPanelView::makeEstimateAndExport()
     idle->setSpacing(8);
     auto *pills = new QHBoxLayout;
     pills->setSpacing(8);
-    m_export = new Pill({}, true, true, [this] { m_services.state.exportAll(); });
-    m_copy = new Pill({}, false, false, [this] { m_services.state.copyProcessed(); });
+    m_export = new Pill({}, true, true, [this] { m_services.state.exportAll(); }, motion());
+    m_copy = new Pill({}, false, false, [this] { m_services.state.copyProcessed(); }, motion());
     pills->addWidget(m_export, 1);
     pills->addWidget(m_copy);
     idle->addLayout(pills);
@@ -487,7 +491,7 @@ QWidget *ImageToolsPanelView::makeEstimateAndExport()
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(4);
     busy->addWidget(m_progress);
-    m_cancel = new Pill(L10n::string(QStringLiteral("imgtools.cancel")), false, true, [this] { m_services.state.cancelExport(); });
+    m_cancel = new Pill(L10n::string(QStringLiteral("imgtools.cancel")), false, true, [this] { m_services.state.cancelExport(); }, motion());
     busy->addWidget(m_cancel);
     column->addWidget(m_busyExport);
     return area;

@@ -25,6 +25,7 @@ class ImageToolsPanelState;
 struct ImageSettings;
 
 namespace imagetools {
+struct Motion;
 class Pill;
 class Segmented;
 class SwitchToggle;
@@ -97,6 +98,7 @@ private:
     void setDropTargeted(bool targeted);
     void editSettings(const std::function<void(ImageSettings &)> &edit);
     QWidget *window() const;
+    imagetools::Motion motion() const;
 
     Services m_services;
     bool m_dropTargeted = false;

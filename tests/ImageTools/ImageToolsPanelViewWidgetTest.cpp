@@ -190,17 +190,25 @@ TEST(ImageToolsControls, SegmentsPillsAndSwitch)
     EXPECT_EQ(selected, (QList<int>{1, 0, 2}));
 
     int clicks = 0;
-    Pill pill(QStringLiteral("Export"), true, false, [&] { ++clicks; });
+    test::ManualScheduler clock;
+    Pill pill(QStringLiteral("Export"), true, false, [&] { ++clicks; }, {clock, [] { return false; }});
     const QFontMetricsF metrics(PanelText::font(12.5, QFont::Medium));
     EXPECT_EQ(pill.sizeHint().width(), int(std::ceil(metrics.horizontalAdvance(QStringLiteral("Export")))) + 32);
     pill.resize(pill.sizeHint());
     QTest::mouseClick(&pill, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(clicks, 1);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(&pill, &enter);
+    clock.advance(Pill::hoverSeconds / 2);
+    EXPECT_GT(pill.hoverLevel(), 0.5) << "the hover eases out";
+    EXPECT_LT(pill.hoverLevel(), 1.0);
+    clock.advance(Pill::hoverSeconds);
+    EXPECT_EQ(pill.hoverLevel(), 1.0);
 
     int toggles = 0;
     test::ManualScheduler scheduler;
     bool reduceMotion = false;
-    SwitchToggle toggle(scheduler, [&] { return reduceMotion; }, [&] { ++toggles; });
+    SwitchToggle toggle({scheduler, [&] { return reduceMotion; }}, [&] { ++toggles; });
     toggle.show();
     QTest::mouseClick(&toggle, Qt::LeftButton);
     EXPECT_EQ(toggles, 1);
@@ -234,7 +242,7 @@ TEST(ImageToolsControls, TheirLookOnDecisivePixels)
     EXPECT_LT(segments.grab().toImage().pixelColor(selectedCorner).red(), 30) << "out of range selects none";
 
     test::ManualScheduler scheduler;
-    SwitchToggle toggle(scheduler, [] { return true; }, [] {});
+    SwitchToggle toggle({scheduler, [] { return true; }}, [] {});
     toggle.setPalette(dark);
     toggle.setOn(true);
     const QImage on = toggle.grab().toImage();
@@ -243,7 +251,7 @@ TEST(ImageToolsControls, TheirLookOnDecisivePixels)
     toggle.setOn(false);
     EXPECT_EQ(toggle.grab().toImage().pixelColor(11, 11), QColor(Qt::white)) << "the knob at the leading end";
 
-    Pill pill(QStringLiteral("Go"), false, true, [] {});
+    Pill pill(QStringLiteral("Go"), false, true, [] {}, {scheduler, [] { return true; }});
     pill.setPalette(dark);
     pill.resize(200, 34);
     const QColor fill = pill.grab().toImage().pixelColor(4, 17);
