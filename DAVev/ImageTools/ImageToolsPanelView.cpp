@@ -136,6 +136,23 @@ QPixmap filledThumbnail(const QImage &preview, int side)
     return out;
 }
 
+// Layouts that add no margins of their own: the card's insets are set where the Parts give them.
+QVBoxLayout *tightColumn(QWidget *owner, int spacing)
+{
+    auto *layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QHBoxLayout *tightRow(QWidget *owner, int spacing)
+{
+    auto *layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
 QString sizeText(qint64 w, qint64 h)
 {
     return QStringLiteral("%1 × %2").arg(w).arg(h);
@@ -144,9 +161,7 @@ QString sizeText(qint64 w, qint64 h)
 QWidget *section(const QString &title, QWidget *content)
 {
     auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    auto *column = tightColumn(box, 6);
     column->addWidget(inkLabel(title, PanelText::font(11, QFont::Normal), PanelInk::tertiary()));
     column->addWidget(content);
     return box;
@@ -162,9 +177,7 @@ ImageToolsPanelView::ImageToolsPanelView(Services services, QWidget *parent) : Q
     // closes the panel again.
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_TranslucentBackground);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = tightColumn(this, 0);
     column->addWidget(makeHeader());
     auto *body = new QWidget;
     m_pages = new QStackedLayout(body);
@@ -255,9 +268,7 @@ QWidget *ImageToolsPanelView::makeLoaded()
 QWidget *ImageToolsPanelView::makeTopPart()
 {
     auto *top = new QWidget;
-    auto *column = new QVBoxLayout(top);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = tightColumn(top, 12);
 
     m_previewRow = new SurfaceBox(PanelInk::surface(), 12);
     auto *preview = new QHBoxLayout(m_previewRow);
@@ -337,18 +348,14 @@ QLineEdit *ImageToolsPanelView::makeNumberField(const std::function<qint64()> &r
 QWidget *ImageToolsPanelView::makeResizeRow()
 {
     auto *resize = new QWidget;
-    auto *row = new QHBoxLayout(resize);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto *row = tightRow(resize, 8);
     m_modes = new Segmented({L10n::string(QStringLiteral("imgtools.size.original")), L10n::string(QStringLiteral("imgtools.size.percent")),
                              L10n::string(QStringLiteral("imgtools.size.longest")), L10n::string(QStringLiteral("imgtools.size.dim"))},
                             true, [this](int index) { editSettings([index](ImageSettings &s) { s.mode = allCases<ResizeMode>()[size_t(index)]; }); });
     row->addWidget(m_modes, 1);
     const auto boxOf = [](QWidget *&holder) {
         holder = new QWidget;
-        auto *layout = new QHBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(4);
+        auto *layout = tightRow(holder, 4);
         return layout;
     };
     ImageToolsPanelState &state = m_services.state;
@@ -373,9 +380,7 @@ QWidget *ImageToolsPanelView::makeResizeRow()
 QWidget *ImageToolsPanelView::makeSettingsRows()
 {
     auto *rows = new QWidget;
-    auto *column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto *column = tightColumn(rows, 12);
     QStringList labels;
     for (ImgFormat format : allCases<ImgFormat>())
         labels << label(format);
@@ -385,9 +390,7 @@ QWidget *ImageToolsPanelView::makeSettingsRows()
     column->addWidget(section(L10n::string(QStringLiteral("imgtools.format")), m_formats));
 
     m_qualityRow = new QWidget;
-    auto *quality = new QHBoxLayout(m_qualityRow);
-    quality->setContentsMargins(0, 0, 0, 0);
-    quality->setSpacing(10);
+    auto *quality = tightRow(m_qualityRow, 10);
     auto *qualityLabel = inkLabel(L10n::string(QStringLiteral("imgtools.quality")), PanelText::font(11, QFont::Normal), PanelInk::tertiary());
     qualityLabel->setFixedWidth(40);
     quality->addWidget(qualityLabel);
@@ -422,9 +425,7 @@ QWidget *ImageToolsPanelView::makeSettingsRows()
 QWidget *ImageToolsPanelView::makeEstimateAndExport()
 {
     auto *area = new QWidget;
-    auto *column = new QVBoxLayout(area);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    auto *column = tightColumn(area, 8);
 
     auto *estimate = new SurfaceBox(PanelInk::white(0.04), 9);
     auto *estimateRow = new QHBoxLayout(estimate);
@@ -443,9 +444,7 @@ QWidget *ImageToolsPanelView::makeEstimateAndExport()
     column->addWidget(m_loadedHint);
 
     m_idleExport = new QWidget;
-    auto *idle = new QVBoxLayout(m_idleExport);
-    idle->setContentsMargins(0, 0, 0, 0);
-    idle->setSpacing(8);
+    auto *idle = tightColumn(m_idleExport, 8);
     auto *pills = new QHBoxLayout;
     pills->setSpacing(8);
     m_export = new Pill({}, true, true, [this] { m_services.state.exportAll(); }, motion());
@@ -454,9 +453,7 @@ QWidget *ImageToolsPanelView::makeEstimateAndExport()
     pills->addWidget(m_copy);
     idle->addLayout(pills);
     m_confirmationRow = new QWidget;
-    auto *confirmation = new QHBoxLayout(m_confirmationRow);
-    confirmation->setContentsMargins(0, 0, 0, 0);
-    confirmation->setSpacing(6);
+    auto *confirmation = tightRow(m_confirmationRow, 6);
     confirmation->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), 11, goodInk()));
     m_confirmation = inkLabel({}, PanelText::font(11, QFont::Normal), PanelInk::white(0.60));
     confirmation->addWidget(m_confirmation, 1);
@@ -478,9 +475,7 @@ QWidget *ImageToolsPanelView::makeEstimateAndExport()
     column->addWidget(m_idleExport);
 
     m_busyExport = new QWidget;
-    auto *busy = new QVBoxLayout(m_busyExport);
-    busy->setContentsMargins(0, 0, 0, 0);
-    busy->setSpacing(8);
+    auto *busy = tightColumn(m_busyExport, 8);
     auto *counterRow = new QHBoxLayout;
     counterRow->addWidget(inkLabel(L10n::string(QStringLiteral("imgtools.exporting")), PanelText::font(12, QFont::Normal), PanelInk::white(0.75)));
     counterRow->addStretch(1);

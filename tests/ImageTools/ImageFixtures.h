@@ -52,6 +52,18 @@ public:
         return out;
     }
 
+    // A source as a paste makes it, without decodable bytes: for the panel's bookkeeping.
+    static SourceImage memorySource(const QString &name, qint64 bytes, qint64 w = 100, qint64 h = 100)
+    {
+        SourceImage source;
+        source.displayName = name;
+        source.byteCount = bytes;
+        source.pixelWidth = w;
+        source.pixelHeight = h;
+        source.data = QByteArray(8, 'x');
+        return source;
+    }
+
     static QByteArray jpeg(const vips::VImage &image, int q = 92)
     {
         return take(image.jpegsave_buffer(vips::VImage::option()->set("Q", q)));

@@ -22,17 +22,6 @@ using test::ImageFixtures;
 
 namespace {
 
-SourceImage memorySource(const QString &name, qint64 bytes, qint64 w = 100, qint64 h = 100)
-{
-    SourceImage source;
-    source.displayName = name;
-    source.byteCount = bytes;
-    source.pixelWidth = w;
-    source.pixelHeight = h;
-    source.data = QByteArray(8, 'x');
-    return source;
-}
-
 QString writePhoto(const QString &relativePath, int w = 60, int h = 40)
 {
     const QString path = QDir(test::TestHome::path()).filePath(relativePath);
@@ -150,7 +139,7 @@ TEST(ImageToolsPanelState, TheEstimateConvertsOncePerBurstAndDropsStaleResults)
     });
     ImageToolsPanelState &state = fixture.state;
     current = &state;
-    state.commit({memorySource(QStringLiteral("a"), 1000000), memorySource(QStringLiteral("b"), 3000000)}, std::nullopt);
+    state.commit({ImageFixtures::memorySource(QStringLiteral("a"), 1000000), ImageFixtures::memorySource(QStringLiteral("b"), 3000000)}, std::nullopt);
     for (double quality : {0.5, 0.6, 0.7}) {
         ImageSettings settings = state.settings();
         settings.quality = quality;
@@ -223,7 +212,7 @@ TEST(ImageToolsPanelState, ACancelKeepsAPrefixOfTheSources)
         platform::SerialQueue::Mode::threaded);
     QList<SourceImage> sources;
     for (int i = 0; i < 6; ++i)
-        sources << memorySource(QStringLiteral("p%1").arg(i), 100 + i);
+        sources << ImageFixtures::memorySource(QStringLiteral("p%1").arg(i), 100 + i);
     fixture.state.commit(sources, std::nullopt);
     fixture.state.exportAll();
     ASSERT_TRUE(fixture.runUntil([&] { return fixture.state.exportProgress() >= 2; }));
@@ -292,7 +281,7 @@ TEST(ImageToolsPanelState, RemoveAndReset)
 {
     StateFixture fixture([](const SourceImage &, const ImageSettings &) { return std::optional<QByteArray>("x"); });
     ImageToolsPanelState &state = fixture.state;
-    state.commit({memorySource("a", 1), memorySource("b", 2), memorySource("c", 3)}, std::nullopt);
+    state.commit({ImageFixtures::memorySource("a", 1), ImageFixtures::memorySource("b", 2), ImageFixtures::memorySource("c", 3)}, std::nullopt);
     const ImageSettings settings = state.settings();
     state.remove(-1);
     state.remove(3);

@@ -26,17 +26,6 @@ using imagetools::SwitchToggle;
 
 namespace {
 
-SourceImage sizedSource(const QString &name, qint64 bytes, qint64 w, qint64 h)
-{
-    SourceImage source;
-    source.displayName = name;
-    source.byteCount = bytes;
-    source.pixelWidth = w;
-    source.pixelHeight = h;
-    source.data = QByteArray(4, 'x');
-    return source;
-}
-
 class ImageToolsPanelViewTest : public ::testing::Test {
 protected:
     explicit ImageToolsPanelViewTest(qsizetype encodedSize = 250000)
@@ -70,7 +59,7 @@ protected:
 
 TEST_F(ImageToolsPanelViewTest, ThePreviewLineShowsTheTargetSizeOnlyWhenItDiffers)
 {
-    state.commit({sizedSource(QStringLiteral("big.jpg"), 2500000, 4000, 3000)}, std::nullopt);
+    state.commit({test::ImageFixtures::memorySource(QStringLiteral("big.jpg"), 2500000, 4000, 3000)}, std::nullopt);
     ImageSettings settings = state.settings();
     settings.mode = ResizeMode::longest;
     state.setSettings(settings);
@@ -86,7 +75,7 @@ TEST_F(ImageToolsPanelViewTest, NumberFieldsKeepOnlyDigits)
     for (const auto &[text, value] : cases)
         EXPECT_EQ(ImageToolsPanelView::digitsOf(text), value) << text.toStdString();
 
-    state.commit({sizedSource(QStringLiteral("a.png"), 1000, 4000, 3000)}, std::nullopt);
+    state.commit({test::ImageFixtures::memorySource(QStringLiteral("a.png"), 1000, 4000, 3000)}, std::nullopt);
     view.modes().setSelected(2);
     QTest::mouseClick(&view.modes(), Qt::LeftButton, {}, view.modes().segmentRect(2).center());
     ASSERT_EQ(state.settings().mode, ResizeMode::longest);
@@ -98,7 +87,7 @@ TEST_F(ImageToolsPanelViewTest, NumberFieldsKeepOnlyDigits)
 
 TEST_F(ImageToolsPanelViewTest, TheEstimateShowsTheSaving)
 {
-    state.commit({sizedSource(QStringLiteral("a.jpg"), 1000000, 400, 300)}, std::nullopt);
+    state.commit({test::ImageFixtures::memorySource(QStringLiteral("a.jpg"), 1000000, 400, 300)}, std::nullopt);
     settle();
     EXPECT_EQ(plain(view.estimateLine()), QStringLiteral("1.0 MB → ≈ 244 KB −75%"));
 }
@@ -107,7 +96,7 @@ TEST_F(ImageToolsPanelViewTest, TheFormatDecidesTheQualityRowAndTheExportCountsU
 {
     QList<SourceImage> sources;
     for (int i = 0; i < 5; ++i)
-        sources << sizedSource(QStringLiteral("p%1.png").arg(i), 100, 10, 10);
+        sources << test::ImageFixtures::memorySource(QStringLiteral("p%1.png").arg(i), 100, 10, 10);
     state.commit(sources, std::nullopt);
     QTest::mouseClick(&view.formats(), Qt::LeftButton, {}, view.formats().segmentRect(0).center());
     EXPECT_EQ(state.settings().format, ImgFormat::png);
@@ -129,7 +118,7 @@ TEST_F(ImageToolsPanelViewTest, TheStripMakesOnlyTheCellsItShowsAndRemovesByInde
 {
     QList<SourceImage> sources;
     for (int i = 0; i < 40; ++i)
-        sources << sizedSource(QStringLiteral("s%1.png").arg(i), 100 + i, 10, 10);
+        sources << test::ImageFixtures::memorySource(QStringLiteral("s%1.png").arg(i), 100 + i, 10, 10);
     state.commit(sources, std::nullopt);
     view.show();
     QCoreApplication::processEvents();
