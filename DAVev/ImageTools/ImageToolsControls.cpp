@@ -265,10 +265,18 @@ void SwitchToggle::mouseReleaseEvent(QMouseEvent *event)
 }
 
 ThumbCell::ThumbCell(const QImage &image, std::function<void()> onRemove, QWidget *parent)
-    : HoverControl(parent), m_image(image), m_onRemove(std::move(onRemove))
+    : HoverControl(parent), m_image(image), m_onRemove(std::move(onRemove)), m_removeArea(new QWidget(this))
 {
     setFixedSize(side, side);
-    setMouseTracking(true);
+    m_removeArea->setGeometry(removeRect());
+    m_removeArea->hide();
+    new PointingCursor(*m_removeArea);
+}
+
+void ThumbCell::hoverChanged()
+{
+    m_removeArea->setVisible(hovering());
+    update();
 }
 
 QRect ThumbCell::removeRect() const

@@ -131,10 +131,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void hoverChanged() override;
 
 private:
     QImage m_image;
     std::function<void()> m_onRemove;
+    // Where the remove button is while shown: it carries the pointing hand; the cell draws it.
+    QWidget *m_removeArea;
 };
 
 } // namespace tavrix::imagetools

@@ -126,9 +126,12 @@ TEST_F(ImageToolsPanelViewTest, TheStripMakesOnlyTheCellsItShowsAndRemovesByInde
     EXPECT_GE(view.stripCells().size(), 6);
 
     auto *cell = static_cast<imagetools::ThumbCell *>(view.stripCells().at(1));
+    EXPECT_EQ(cell->childAt(cell->removeRect().center()), nullptr) << "no remove button before the pointer comes";
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
     QApplication::sendEvent(cell, &enter);
-    QTest::mouseClick(cell, Qt::LeftButton, {}, cell->removeRect().center());
+    QWidget *removeButton = cell->childAt(cell->removeRect().center());
+    ASSERT_NE(removeButton, nullptr);
+    QTest::mouseClick(removeButton, Qt::LeftButton, {}, removeButton->rect().center());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(state.sources().size(), 39);
     EXPECT_EQ(state.sources()[1].displayName, QStringLiteral("s2.png"));
