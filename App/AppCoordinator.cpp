@@ -37,6 +37,8 @@
 #include "DAVev/Help/NotchPrefs.h"
 #include "DAVev/Hotkey/HotkeyEngine.h"
 #include "DAVev/Hotkey/HotkeyPreferences.h"
+#include "DAVev/ImageTools/ImageToolsFileChooser.h"
+#include "DAVev/ImageTools/ImageToolsPanelController.h"
 #include "DAVev/Launcher/BindingPickerView.h"
 #include "DAVev/Launcher/PanelController.h"
 #include "DAVev/Launcher/PanelSession.h"
@@ -92,6 +94,7 @@ const QString folderDockName = QStringLiteral("folderDock");
 const QString clipboardName = QStringLiteral("clipboard");
 const QString calendarName = QStringLiteral("calendar");
 const QString toolboxName = QStringLiteral("toolbox");
+const QString imageToolsName = QStringLiteral("imageTools");
 const QString weatherName = QStringLiteral("weather");
 const QString scratchpadName = QStringLiteral("scratchpad");
 const QString dropShelfName = QStringLiteral("dropShelf");
@@ -127,13 +130,13 @@ void toastSaveFailures(Store &store, ToastController &toast, const QString &text
 
 const QStringList AppCoordinator::toolHideOrder = {
     translateName, launcherName, "favorites", "calendar", "weather", "clipboard", "shortcuts", "bookmark",
-    "authenticator", "airdrop", "systemMonitor", "toolbox", "imageTools", "scratchpad", "dropShelf",
+    "authenticator", "airdrop", "systemMonitor", "toolbox", imageToolsName, "scratchpad", "dropShelf",
     "goToFolder", appDockName, folderDockName, nearbyShareName,
 };
 
 const QStringList AppCoordinator::launcherHideOrder = {
     translateName, "clipboard", "shortcuts", "favorites", "bookmark", "calendar", "weather", "authenticator",
-    "airdrop", "systemMonitor", "toolbox", "imageTools", "scratchpad", "dropShelf", "goToFolder", appDockName,
+    "airdrop", "systemMonitor", "toolbox", imageToolsName, "scratchpad", "dropShelf", "goToFolder", appDockName,
     folderDockName, nearbyShareName,
 };
 
@@ -208,6 +211,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     buildPanel();
     buildClipboard();
     buildToolbox();
+    buildImageTools();
     buildSystemMonitor();
     buildCalendar();
     buildWeather();
@@ -786,6 +790,25 @@ void AppCoordinator::buildToolbox()
                                                           }));
     m_switchboard.add(toolboxName, PanelSwitchboard::of(*m_toolboxPanel));
     registerPanelToggle(FeatureID::toolbox, toolboxName);
+}
+
+// Made at the first toggle: until the user asks for it, nothing of the image tools exists.
+void AppCoordinator::buildImageTools()
+{
+    m_switchboard.addLazy(imageToolsName, [this] {
+        m_imageToolsChooser = std::make_unique<QtImageToolsFileChooser>();
+        m_imageToolsPanel = traced("imageToolsPanel", std::make_unique<ImageToolsPanelController>(
+                                                          *m_theme, ImageToolsPanelController::Services{
+                                                                        .scheduler = m_services.scheduler,
+                                                                        .screens = m_services.screens,
+                                                                        .rememberFocus = &PanelInteractionLifecycle::rememberFrontmost,
+                                                                        .pasteboard = m_services.pasteboard,
+                                                                        .workspace = m_services.workspace,
+                                                                        .chooser = *m_imageToolsChooser,
+                                                                    }));
+        return PanelSwitchboard::of(*m_imageToolsPanel);
+    });
+    registerPanelToggle(FeatureID::imageTools, imageToolsName);
 }
 
 void AppCoordinator::buildSystemMonitor()

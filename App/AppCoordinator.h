@@ -54,6 +54,8 @@ class PermissionUI;
 class QuickDockPanelController;
 class DevToolsPanelController;
 class DevToolsFileChooser;
+class ImageToolsFileChooser;
+class ImageToolsPanelController;
 class ScratchpadPanelController;
 class ShortcutCheatSheetPanelController;
 class SystemActions;
@@ -222,6 +224,8 @@ public:
     DevToolsPanelController &toolboxPanel() const { return *m_toolboxPanel; }
     // Nothing before the first "weather" toggle.
     WeatherPanelController *weatherPanel() const { return m_weatherPanel.get(); }
+    // Nothing before the first toggle.
+    ImageToolsPanelController *imageToolsPanel() const { return m_imageToolsPanel.get(); }
     MenuBarController *menuBar() const { return m_menuBar.get(); }
     const CorvathV3Environment &corvathEnvironment() const { return m_corvathEnvironment; }
     AccountStore &account() const { return *m_account; }
@@ -284,6 +288,7 @@ private:
     void buildDesktopTools();
     std::unique_ptr<QuickDockPanelController> makeDock(QuickDockKind kind);
     void buildWeather();
+    void buildImageTools();
     void runRightLayerMigrations();
     void subscribeLayers();
     void reloadHotkeys(LauncherModifier side, const QList<Binding> &bindings);
@@ -335,6 +340,8 @@ private:
     std::unique_ptr<CalendarPanelController> m_calendarPanel;
     std::unique_ptr<DevToolsFileChooser> m_toolboxChooser;
     std::unique_ptr<DevToolsPanelController> m_toolboxPanel;
+    std::unique_ptr<ImageToolsFileChooser> m_imageToolsChooser;
+    std::unique_ptr<ImageToolsPanelController> m_imageToolsPanel;
     std::unique_ptr<WeatherPanelController> m_weatherPanel;
     std::unique_ptr<TranslatePanelController> m_translatePanel;
     std::unique_ptr<MenuBarController> m_menuBar;

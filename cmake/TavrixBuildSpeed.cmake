@@ -22,11 +22,12 @@ function(tavrix_unity target)
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TAVRIX_UNITY_BATCH})
   # Sources on their own: Xlib's macros (None, Bool, Status…) would break every source after
-  # them in a batch, and GLib's headers use `signals`, which Qt's headers define as a keyword.
+  # them in a batch, and GLib's headers (libvips' too) use `signals`, which Qt's headers define
+  # as a keyword.
   get_target_property(sources ${target} SOURCES)
   foreach(source IN LISTS sources)
     if(source MATCHES "\\.cpp$")
-      file(STRINGS ${source} clash REGEX "^#include <(X11|gio|glib|libsecret)/" LIMIT_COUNT 1)
+      file(STRINGS ${source} clash REGEX "^#include <(X11|gio|glib|libsecret|vips)/" LIMIT_COUNT 1)
       if(clash)
         set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()

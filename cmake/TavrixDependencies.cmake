@@ -33,6 +33,8 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavut
 pkg_check_modules(X11RECORDING REQUIRED IMPORTED_TARGET x11 x11-xcb xext xfixes xdamage xcomposite)
 # Whether a compositing manager runs: its selection followed through XFixes.
 pkg_check_modules(X11COMPOSITOR REQUIRED IMPORTED_TARGET xcb xcb-xfixes)
+# The image tools: decoding, resizing and encoding of dropped images.
+pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips-cpp)
 # Text recognition.
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract lept)
 # Language detection: CLD2 ships no pkg-config file.

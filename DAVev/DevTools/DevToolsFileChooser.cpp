@@ -46,25 +46,16 @@ void QtDevToolsFileChooser::savePNG(QWidget *window, const QString &name, Done d
 
 void QtDevToolsFileChooser::run(QFileDialog *dialog, Done done)
 {
-    cancel();
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int code) {
-        const QStringList files = dialog->selectedFiles();
+    m_dialog.open(dialog, [done = std::move(done)](QFileDialog &finished, int code) {
+        const QStringList files = finished.selectedFiles();
         if (done)
             done(code == QDialog::Accepted && !files.isEmpty() ? std::optional(files.front()) : std::nullopt);
     });
-    m_dialog = dialog;
-    dialog->open();
 }
 
 void QtDevToolsFileChooser::cancel()
 {
-    if (!m_dialog)
-        return;
-    QObject::disconnect(m_dialog, &QDialog::finished, nullptr, nullptr);
-    m_dialog->reject();
-    m_dialog = nullptr;
+    m_dialog.cancel();
 }
 
 } // namespace tavrix

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointer>
+#include "DAVev/Panel/PanelFileDialog.h"
+
 #include <QString>
 
 #include <functional>
@@ -43,7 +44,7 @@ public:
 private:
     void run(QFileDialog *dialog, Done done);
 
-    QPointer<QFileDialog> m_dialog;
+    PanelFileDialog m_dialog;
 };
 
 } // namespace tavrix

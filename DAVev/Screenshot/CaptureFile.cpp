@@ -1,5 +1,6 @@
 #include "DAVev/Screenshot/CaptureFile.h"
 
+#include "DAVev/Core/PosixDateText.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/FileQuarantine.h"
 
@@ -7,14 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <unicode/gregocal.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <optional>
 #include <sys/sendfile.h>
 #include <unistd.h>
@@ -88,17 +84,7 @@ QString CaptureFile::fileName(double secondsSince1970)
 QString CaptureFile::fileName(const QString &prefix, const QString &pattern, const QString &extension,
                               double secondsSince1970)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale posix("en_US_POSIX");
-    icu::SimpleDateFormat format(icu::UnicodeString(reinterpret_cast<const UChar *>(pattern.utf16()), int32_t(pattern.size())),
-                                 posix, status);
-    auto calendar = std::make_unique<icu::GregorianCalendar>(icu::TimeZone::detectHostTimeZone(), posix, status);
-    if (U_FAILURE(status))
-        return prefix + QString::number(static_cast<qint64>(secondsSince1970)) + QLatin1Char('.') + extension;
-    format.adoptCalendar(calendar.release());
-    icu::UnicodeString text;
-    format.format(secondsSince1970 * 1000.0, text);
-    return prefix + QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length()) + QLatin1Char('.') + extension;
+    return prefix + PosixDateText::format(pattern, secondsSince1970) + QLatin1Char('.') + extension;
 }
 
 QString CaptureFile::firstFreePath(const QString &folder, const QString &name)

@@ -307,8 +307,11 @@ TEST(AppCoordinator, OnlyChordsThatLeadSomewhereAreTakenAndALaterHandlerTakesIts
     harness.scheduler.runPending();
     ASSERT_TRUE(coordinator.leftStore().binding("F")) << "the seeded sending key is still bound";
     ASSERT_TRUE(coordinator.router().canRun(ActionRef::feature(FeatureID::airdrop)));
-    ASSERT_TRUE(coordinator.leftStore().binding("P")) << "the seeded image tools key is still bound";
-    ASSERT_FALSE(coordinator.router().canRun(ActionRef::feature(FeatureID::imageTools)));
+    // A feature this version has no handler for, as a later version's bindings file may hold.
+    const QString retired = QStringLiteral("retiredFeature");
+    coordinator.leftStore().bind("P", ActionRef::feature(retired), "Retired");
+    harness.scheduler.runPending();
+    ASSERT_FALSE(coordinator.router().canRun(ActionRef::feature(retired)));
     struct Case {
         QByteArray key;
         bool taken;
@@ -328,12 +331,12 @@ TEST(AppCoordinator, OnlyChordsThatLeadSomewhereAreTakenAndALaterHandlerTakesIts
     }
     EXPECT_EQ(harness.keyboard.chord(Kind::leftAlt, "AD10"), platform::SessionKeyboard::Verdict::pass);
 
-    int imageTools = 0;
-    coordinator.router().registerFeature(FeatureID::imageTools, [&] { ++imageTools; });
+    int retiredRuns = 0;
+    coordinator.router().registerFeature(retired, [&] { ++retiredRuns; });
     ASSERT_NE(harness.keyboard.grabFor("AD10"), nullptr) << "the new handler took its chord";
     EXPECT_EQ(harness.keyboard.chord(Kind::leftAlt, "AD10"), platform::SessionKeyboard::Verdict::swallow);
     harness.scheduler.runPending();
-    EXPECT_EQ(imageTools, 1);
+    EXPECT_EQ(retiredRuns, 1);
 }
 
 TEST(AppCoordinator, HotkeyPreferencesReachTheEngineAndAreLoggedOnEveryChange)

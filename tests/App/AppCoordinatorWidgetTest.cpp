@@ -1,4 +1,5 @@
 #include "App/AppCoordinator.h"
+#include "DAVev/ImageTools/ImageToolsPanelController.h"
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Calendar/CalendarInfoColumn.h"
 #include "DAVev/Calendar/CalendarPanelController.h"
@@ -86,6 +87,8 @@ protected:
             visible << "weather";
         if (coordinator->shortcutsPanel() && coordinator->shortcutsPanel()->isVisible())
             visible << "shortcuts";
+        if (coordinator->imageToolsPanel() && coordinator->imageToolsPanel()->isVisible())
+            visible << "imageTools";
         return visible;
     }
     void doubleTap(platform::SessionKeyboard::KeyEvent::Kind alt, std::uint32_t at)
@@ -607,6 +610,35 @@ TEST_F(AppCoordinatorPanels, TheWeatherPanelIsBuiltAtItsFirstToggleAndThenHidesL
     runFeature(FeatureID::weather);
     EXPECT_EQ(coordinator->weatherPanel(), built) << "built once";
     runFeature(FeatureID::weather);
+    EXPECT_EQ(visiblePanels(), QStringList{});
+    EXPECT_TRUE(focusReturned());
+}
+
+TEST_F(AppCoordinatorPanels, TheImageToolsAreBuiltAtTheirFirstToggleAndHideInBothOrders)
+{
+    runFeature(FeatureID::appDock);
+    EXPECT_EQ(coordinator->imageToolsPanel(), nullptr) << "a hide order passes over a panel not built";
+    runFeature(FeatureID::imageTools);
+    ASSERT_NE(coordinator->imageToolsPanel(), nullptr);
+    EXPECT_EQ(visiblePanels(), QStringList{"imageTools"});
+    EXPECT_EQ(coordinator->imageToolsPanel()->interaction().id(), "panel.imageTools");
+    focusReturned();
+
+    runFeature(FeatureID::folderDock);
+    EXPECT_EQ(visiblePanels(), QStringList{"folderDock"}) << "the tools' hide order";
+    EXPECT_FALSE(focusReturned());
+    runFeature(FeatureID::imageTools);
+    coordinator->toggleKeyboardPanel(LauncherModifier::leftOption);
+    settle();
+    EXPECT_EQ(visiblePanels(), QStringList{"launcher"}) << "the launcher's hide order";
+    coordinator->togglePanel();
+    settle();
+    focusReturned();
+
+    ImageToolsPanelController *built = coordinator->imageToolsPanel();
+    runFeature(FeatureID::imageTools);
+    EXPECT_EQ(coordinator->imageToolsPanel(), built) << "built once";
+    runFeature(FeatureID::imageTools);
     EXPECT_EQ(visiblePanels(), QStringList{});
     EXPECT_TRUE(focusReturned());
 }

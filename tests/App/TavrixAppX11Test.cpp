@@ -4,6 +4,7 @@
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Launcher/KeyboardLayout.h"
+#include "DAVev/ImageTools/ImageToolsPanelController.h"
 #include "DAVev/Launcher/PanelController.h"
 #include "DAVev/Panel/MenuButton.h"
 #include "DAVev/Panel/PanelImageCache.h"
@@ -29,6 +30,7 @@
 #include "tests/Support/AppProcess.h"
 #include "tests/Support/ClipboardOwner.h"
 #include "tests/Support/FakeFileManager.h"
+#include "tests/ImageTools/ImageFixtures.h"
 #include "tests/Support/FakeKdeConnect.h"
 #include "tests/Support/FakePasteboard.h"
 #include "tests/Support/FakeStatusNotifierWatcher.h"
@@ -76,6 +78,8 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <optional>
 #include <utility>
@@ -86,6 +90,18 @@ using tavrix::test::AppProcess;
 using tavrix::test::ClipboardOwner;
 using tavrix::test::FakeKdeConnect;
 using tavrix::test::FakeFileManager;
+using tavrix::test::ImageFixtures;
+
+namespace {
+
+// Where the image tools' controls sit on their card at scale 1.0.
+const QPoint imageToolsPastePill(313, 303);
+const QPoint imageToolsExportPill(183, 402);
+const QPoint imageToolsRevealButton(388, 434);
+// The middle of the preview row's thumbnail, once an image is loaded.
+const QPoint imageToolsThumbnail(52, 95);
+
+} // namespace
 using tavrix::test::FakeStatusNotifierWatcher;
 using tavrix::test::FocusedTestWindow;
 using tavrix::test::PaintedWindow;
@@ -804,7 +820,24 @@ TEST_F(TavrixAppDamagedBindingsX11, ADamagedBindingsFileIsSetAsideAndTheLauncher
 // A key names its place on the keyboard: on a Russian layout the key of D still shows the
 // desktop. A chord whose feature has no handler yet (P, the image tools) is left to the front
 // window, which types it.
-TEST_F(TavrixAppX11, ChordsAreTakenByKeyPositionAndOnlyWhereTheyLeadSomewhere)
+namespace {
+
+// The left layer binds P to a feature this version has no handler for, as a bindings file of a
+// later version may, before the application starts.
+class TavrixAppRetiredKeyX11 : public TavrixAppX11 {
+protected:
+    void SetUp() override
+    {
+        platform::Preferences preferences(platform::Preferences::defaultPath());
+        BindingStore(AppPaths::bindingsFile(), true, preferences)
+            .bind(QStringLiteral("P"), ActionRef::feature(QStringLiteral("retiredFeature")), QStringLiteral("Retired"));
+        TavrixAppX11::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(TavrixAppRetiredKeyX11, ChordsAreTakenByKeyPositionAndOnlyWhereTheyLeadSomewhere)
 {
     FocusedTestWindow front;
     ASSERT_TRUE(waitForHotkeys());
@@ -1906,6 +1939,62 @@ QByteArray fileContents(const QString &path)
 }
 
 } // namespace
+
+TEST_F(TavrixAppX11, AltPConvertsAPastedPhotoIntoDownloadsAndRevealsIt)
+{
+    FocusedTestWindow front;
+    QDBusConnection service = m_bus.connect();
+    FakeFileManager fileManager;
+    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    // Stored 1200 × 800 and turned by its orientation, with a position and a red block in the
+    // corner a viewer sees top-left.
+    const QString photo = TestHome::path() + QStringLiteral("/photo.jpg");
+    ASSERT_TRUE(ImageFixtures::write(photo, ImageFixtures::jpeg(ImageFixtures::withCameraMetadata(ImageFixtures::cornerPhoto(1200, 800, 6)))));
+    ASSERT_TRUE(waitForHotkeys());
+
+    // The card alone: without a compositing manager the window has no shadow margin.
+    const QSize panelSize = ScaledPanelChrome::windowSize(ImageToolsPanelController::baseSize, 1.0, false);
+    ASSERT_TRUE(pressUntilTaken(front, "AD10")) << "the application never took Alt+P";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Alt+P showed no image tools";
+    EXPECT_TRUE(AppProcess::waitForLogLine("[imgtools] panel show"));
+    const QPoint card = m_display.geometry(*shownWindow(panelSize)).topLeft();
+
+    ClipboardOwner copied({QStringLiteral("text/uri-list=") + QString::fromUtf8(QUrl::fromLocalFile(photo).toEncoded())});
+    ASSERT_TRUE(copied.owns());
+    m_display.clickAt(card + imageToolsPastePill);
+    QImage image;
+    ASSERT_TRUE(waitUntil([&] {
+        image = m_display.image(*shownWindow(panelSize));
+        const QColor thumbnail = image.pixelColor(imageToolsThumbnail);
+        return thumbnail.red() > 100 && thumbnail.green() > 100;
+    })) << "the pasted photo did not load";
+    Snapshot::keep(image, QStringLiteral("imgtools-loaded-x11"));
+
+    m_display.clickAt(card + imageToolsExportPill);
+    const QString written = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QStringLiteral("/photo.jpg");
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(written); })) << "no photo.jpg in Downloads";
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(tavrix::test::modeOf(written), 0666u & ~unsigned(mask));
+    ImageTools::start();
+    const vips::VImage exported = ImageFixtures::decode(fileContents(written));
+    EXPECT_EQ(exported.width(), 800);
+    EXPECT_EQ(exported.height(), 1200);
+    EXPECT_TRUE(ImageFixtures::isRedAt(exported, 20, 20));
+    EXPECT_EQ(exported.get_typeof("exif-ifd3-GPSLatitude"), 0u);
+    const QString orientation = ImageFixtures::field(exported, "exif-ifd0-Orientation");
+    EXPECT_TRUE(orientation.isEmpty() || orientation.startsWith(QLatin1Char('1'))) << orientation.toStdString();
+
+    m_display.clickAt(card + imageToolsRevealButton);
+    const QString uri = QString::fromUtf8(QUrl::fromLocalFile(written).toEncoded());
+    EXPECT_TRUE(waitUntil([&] { return fileManager.calls.contains(QStringLiteral("items ") + uri); })) << fileManager.calls.join('\n').toStdString();
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "Escape left the image tools on screen";
+    ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
+    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the focus did not come back";
+}
 
 TEST_F(TavrixAppX11, TheScratchpadTheDropShelfAndGoToFolderOpenByTheirChords)
 {

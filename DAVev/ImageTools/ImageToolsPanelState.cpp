@@ -1,0 +1,465 @@
+#include "DAVev/ImageTools/ImageToolsPanelState.h"
+
+#include "DAVev/Core/FileList.h"
+#include "DAVev/Core/L10n.h"
+#include "DAVev/Core/Log.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Pasteboard/Pasteboard.h"
+#include "Platform/Runtime/SerialQueue.h"
+
+#include <QFileInfo>
+#include <QFuture>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace tavrix {
+
+struct ImageToolsPanelState::ExportOutcome {
+    int written = 0;
+    int total = 0;
+    bool cancelled = false;
+    std::optional<QString> revealable;
+};
+
+// One export run on the worker: several conversions at once, one writer in source order, so
+// the files written are always a prefix of the sources and keep the names the order gives.
+struct ImageToolsPanelState::ExportRun {
+    QList<SourceImage> sources;
+    ImageSettings settings;
+    std::optional<QString> sourceFolder;
+    std::shared_ptr<Canceller> canceller;
+    Convert convert;
+
+    ExportOutcome run(const std::function<void(int)> &progress) const
+    {
+        bool isFolder = false;
+        const QString destination = destinationFor(int(sources.size()), sourceFolder, isFolder);
+        ExportOutcome outcome;
+        outcome.total = int(sources.size());
+        QThreadPool pool;
+        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+        std::vector<QFuture<std::optional<QByteArray>>> conversions(sources.size());
+        qsizetype next = 0;
+        const auto startNext = [&] {
+            if (next < sources.size() && !canceller->cancelled()) {
+                conversions[size_t(next)] = QtConcurrent::run(&pool, convert, sources[next], settings);
+                ++next;
+            }
+        };
+        for (int started = 0; started < pool.maxThreadCount(); ++started)
+            startNext();
+        for (qsizetype index = 0; index < sources.size() && !canceller->cancelled(); ++index) {
+            const std::optional<QByteArray> bytes = conversions[size_t(index)].result();
+            startNext();
+            if (canceller->cancelled())
+                break;
+            if (auto path = write(sources[index], bytes, destination)) {
+                ++outcome.written;
+                outcome.revealable = *path;
+            }
+            progress(int(index) + 1);
+        }
+        pool.waitForDone();
+        outcome.cancelled = canceller->cancelled();
+        if (isFolder)
+            outcome.revealable = destination;
+        return outcome;
+    }
+
+    std::optional<QString> write(const SourceImage &source, const std::optional<QByteArray> &bytes,
+                                 const QString &destination) const
+    {
+        if (!bytes)
+            return std::nullopt;
+        const ImageTools::PixelSize target = ImageTools::targetSize(source, settings);
+        std::optional<QString> suffix;
+        if (target.w != source.pixelWidth || target.h != source.pixelHeight)
+            suffix = QString::number(std::max(target.w, target.h));
+        return ImageTools::exportImage(*bytes, source.displayName, settings.format, suffix, destination);
+    }
+};
+
+ImageToolsPanelState::ImageToolsPanelState(Services services, QObject *parent) : QObject(parent), m_services(std::move(services))
+{
+    if (!m_services.convert)
+        m_services.convert = &ImageTools::process;
+}
+
+ImageToolsPanelState::~ImageToolsPanelState()
+{
+    *m_alive = false;
+    m_canceller->cancel();
+    m_estimateWork.cancel();
+    for (const platform::TimerHandle &timer : m_timers)
+        timer.cancel();
+}
+
+qint64 ImageToolsPanelState::totalBytes() const
+{
+    qint64 total = 0;
+    for (const SourceImage &source : m_sources)
+        total += source.byteCount;
+    return total;
+}
+
+std::optional<qint64> ImageToolsPanelState::estimatedTotal() const
+{
+    if (!m_estimate)
+        return std::nullopt;
+    if (m_sources.size() < 2 || m_sources.first().byteCount <= 0)
+        return m_estimate;
+    return qint64(double(*m_estimate) / double(m_sources.first().byteCount) * double(totalBytes()));
+}
+
+int ImageToolsPanelState::pendingCount() const
+{
+    const auto live = [](const platform::TimerHandle &timer) { return timer.isValid() && !timer.isCancelled(); };
+    return int(std::count_if(m_timers.begin(), m_timers.end(), live));
+}
+
+platform::TimerHandle ImageToolsPanelState::later(double seconds, std::function<void()> step)
+{
+    m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(), [](const platform::TimerHandle &timer) { return timer.isCancelled(); }),
+                   m_timers.end());
+    // A step that ran counts as done: it cancels its own handle first.
+    auto self = std::make_shared<platform::TimerHandle>();
+    *self = m_services.scheduler.after(seconds, [self, step = std::move(step)] {
+        const platform::TimerHandle handle = *self;
+        handle.cancel();
+        step();
+    });
+    m_timers.push_back(*self);
+    return *self;
+}
+
+void ImageToolsPanelState::setSettings(const ImageSettings &settings)
+{
+    if (settings == m_settings)
+        return;
+    m_settings = settings;
+    clearExportReport();
+    scheduleEstimate();
+}
+
+void ImageToolsPanelState::handleDrop(const QList<QUrl> &urls, const QList<QImage> &images)
+{
+    QList<QUrl> files;
+    std::copy_if(urls.begin(), urls.end(), std::back_inserter(files), [](const QUrl &url) { return url.isLocalFile(); });
+    if (files.isEmpty() && images.isEmpty()) {
+        showLoadHint();
+        return;
+    }
+    resolveAndLoad(files, images);
+}
+
+void ImageToolsPanelState::resolveAndLoad(const QList<QUrl> &urls, const QList<QImage> &images)
+{
+    ++m_loading;
+    emit changed();
+    const QString clipboardName = L10n::string(QStringLiteral("imgtools.clipboardName"));
+    struct Loaded {
+        QList<SourceImage> sources;
+        std::optional<QString> folder;
+    };
+    m_services.worker.async<Loaded>(
+        [urls, images, clipboardName] {
+            QList<QUrl> folders;
+            QList<QUrl> files;
+            for (const QUrl &url : urls) {
+                if (QFileInfo(url.toLocalFile()).isDir())
+                    folders << url;
+                else if (ImageTools::isImageFile(url))
+                    files << url;
+            }
+            Loaded loaded;
+            if (folders.size() == 1 && files.isEmpty() && images.isEmpty()) {
+                loaded.folder = folders.first().toLocalFile();
+                files = ImageTools::imageURLs(*loaded.folder);
+            } else {
+                for (const QUrl &folder : folders)
+                    files << ImageTools::imageURLs(folder.toLocalFile());
+            }
+            for (const QUrl &file : files) {
+                if (auto source = ImageTools::load(file))
+                    loaded.sources << *source;
+            }
+            for (const QImage &image : images) {
+                if (auto source = ImageTools::load(image, clipboardName))
+                    loaded.sources << *source;
+            }
+            return loaded;
+        },
+        [this, alive = m_alive](Loaded loaded) {
+            if (!*alive)
+                return;
+            --m_loading;
+            if (loaded.sources.isEmpty())
+                showLoadHint();
+            else
+                commit(loaded.sources, loaded.folder);
+            emit changed();
+        });
+}
+
+void ImageToolsPanelState::paste()
+{
+    const QList<QUrl> files = [this] {
+        QList<QUrl> urls = FileList::read(m_services.pasteboard);
+        urls.erase(std::remove_if(urls.begin(), urls.end(), [](const QUrl &url) { return !url.isLocalFile(); }), urls.end());
+        return urls;
+    }();
+    const std::optional<QByteArray> png = files.isEmpty() ? m_services.pasteboard.data(platform::Pasteboard::png) : std::nullopt;
+    if (files.isEmpty() && !png) {
+        showLoadHint();
+        return;
+    }
+    ++m_loading;
+    emit changed();
+    const QString clipboardName = L10n::string(QStringLiteral("imgtools.clipboardName"));
+    m_services.worker.async<QList<SourceImage>>(
+        [files, png, clipboardName] {
+            QList<SourceImage> sources;
+            for (const QUrl &file : files) {
+                if (auto source = ImageTools::load(file))
+                    sources << *source;
+            }
+            if (png) {
+                if (auto source = ImageTools::load(*png, QUrl(), clipboardName))
+                    sources << *source;
+            }
+            return sources;
+        },
+        [this, alive = m_alive](QList<SourceImage> sources) {
+            if (!*alive)
+                return;
+            --m_loading;
+            if (sources.isEmpty())
+                showLoadHint();
+            else
+                commit(sources, std::nullopt);
+            emit changed();
+        });
+}
+
+QString ImageToolsPanelState::sourceKey(const SourceImage &source)
+{
+    if (!source.url.isEmpty())
+        return source.url.path();
+    return QStringLiteral("%1-%2-%3x%4").arg(source.displayName).arg(source.byteCount).arg(source.pixelWidth).arg(source.pixelHeight);
+}
+
+void ImageToolsPanelState::commit(const QList<SourceImage> &sources, const std::optional<QString> &folder)
+{
+    if (sources.isEmpty())
+        return;
+    m_loadHint.reset();
+    if (folder || m_sources.isEmpty()) {
+        m_sources = sources;
+        m_sourceFolder = folder;
+        const SourceImage &first = m_sources.first();
+        m_settings.width = first.pixelWidth;
+        m_settings.height = first.pixelHeight;
+        m_settings.longest = std::min(std::max<qint64>(m_settings.longest, 1), std::max(first.pixelWidth, first.pixelHeight));
+    } else {
+        QSet<QString> keys;
+        for (const SourceImage &source : m_sources)
+            keys.insert(sourceKey(source));
+        for (const SourceImage &source : sources) {
+            const QString key = sourceKey(source);
+            if (keys.contains(key))
+                continue;
+            keys.insert(key);
+            m_sources << source;
+        }
+        m_sourceFolder.reset();
+    }
+    clearExportReport();
+    scheduleEstimate();
+}
+
+void ImageToolsPanelState::showLoadHint()
+{
+    m_loadHint = L10n::string(QStringLiteral("imgtools.loadFail"));
+    emit changed();
+    later(hintSeconds, [this] {
+        m_loadHint.reset();
+        emit changed();
+    });
+}
+
+void ImageToolsPanelState::showFailure(const QString &text)
+{
+    m_failureHint = text;
+    emit changed();
+    later(hintSeconds, [this, text] {
+        if (m_failureHint == text)
+            m_failureHint.reset();
+        emit changed();
+    });
+}
+
+void ImageToolsPanelState::remove(int index)
+{
+    if (index < 0 || index >= m_sources.size())
+        return;
+    m_sources.removeAt(index);
+    if (m_sources.isEmpty()) {
+        reset();
+        return;
+    }
+    clearExportReport();
+    scheduleEstimate();
+}
+
+void ImageToolsPanelState::reset()
+{
+    m_sources.clear();
+    m_sourceFolder.reset();
+    m_estimate.reset();
+    m_exportedCount = 0;
+    m_exportedURL.reset();
+    m_loadHint.reset();
+    scheduleEstimate();
+}
+
+void ImageToolsPanelState::clearExportReport()
+{
+    m_exportedCount = 0;
+    m_exportedURL.reset();
+}
+
+void ImageToolsPanelState::scheduleEstimate()
+{
+    m_estimateWork.cancel();
+    if (m_sources.isEmpty()) {
+        m_estimate.reset();
+        m_estimating = false;
+        emit changed();
+        return;
+    }
+    m_estimating = true;
+    const ImageSettings snapshot = m_settings;
+    const SourceImage first = m_sources.first();
+    const QString key = sourceKey(first);
+    const std::uint64_t generation = ++m_estimateGeneration;
+    m_estimateWork = later(estimateDelay, [this, snapshot, first, key, generation] {
+        m_services.worker.async<std::optional<qint64>>(
+            [convert = m_services.convert, snapshot, first]() -> std::optional<qint64> {
+                if (auto bytes = convert(first, snapshot))
+                    return bytes->size();
+                return std::nullopt;
+            },
+            [this, alive = m_alive, snapshot, key, generation](std::optional<qint64> size) {
+                if (!*alive || generation != m_estimateGeneration || snapshot != m_settings || m_sources.isEmpty()
+                    || sourceKey(m_sources.first()) != key)
+                    return;
+                m_estimate = size;
+                m_estimating = false;
+                emit changed();
+            });
+    });
+    emit changed();
+}
+
+QString ImageToolsPanelState::destinationFor(int sourceCount, const std::optional<QString> &sourceFolder, bool &isFolder)
+{
+    isFolder = sourceCount > 1 || sourceFolder;
+    if (!isFolder) {
+        // A home without a Downloads folder gets one, as a batch folder would make it.
+        const QString downloads = ImageTools::downloadsDir();
+        platform::AtomicFile::ensureFolder(downloads, ImageTools::exportFolderMode());
+        return downloads;
+    }
+    const QString base = sourceFolder ? QFileInfo(*sourceFolder).fileName() : L10n::string(QStringLiteral("imgtools.batch.name"));
+    return ImageTools::makeBatchDir(base).value_or(ImageTools::downloadsDir());
+}
+
+void ImageToolsPanelState::exportAll()
+{
+    if (m_sources.isEmpty() || m_exporting)
+        return;
+    m_exporting = true;
+    m_exportProgress = 0;
+    m_exportTotal = int(m_sources.size());
+    m_canceller = std::make_shared<Canceller>();
+    emit changed();
+    const ExportRun run{m_sources, m_settings, m_sourceFolder, m_canceller, m_services.convert};
+    platform::Scheduler &scheduler = m_services.scheduler;
+    m_services.worker.async<ExportOutcome>(
+        [run, &scheduler, this, alive = m_alive] {
+            return run.run([&scheduler, this, alive](int progress) {
+                scheduler.post([this, alive, progress] {
+                    if (!*alive)
+                        return;
+                    m_exportProgress = progress;
+                    emit changed();
+                });
+            });
+        },
+        [this, alive = m_alive](ExportOutcome outcome) {
+            if (*alive)
+                finishExport(outcome);
+        });
+}
+
+void ImageToolsPanelState::finishExport(const ExportOutcome &outcome)
+{
+    m_exporting = false;
+    m_exportedCount = outcome.written;
+    m_exportedURL = outcome.written > 0 || outcome.total > 1 ? outcome.revealable : std::nullopt;
+    emit changed();
+    if (!outcome.cancelled && outcome.written < outcome.total)
+        showFailure(L(QStringLiteral("imgtools.exportFailed"), outcome.total - outcome.written));
+}
+
+void ImageToolsPanelState::cancelExport()
+{
+    m_canceller->cancel();
+}
+
+void ImageToolsPanelState::copyProcessed()
+{
+    if (m_sources.isEmpty() || m_copyBusy)
+        return;
+    m_copyBusy = true;
+    emit changed();
+    struct Copy {
+        std::optional<QByteArray> bytes;
+        std::optional<QByteArray> png;
+    };
+    const ImageSettings settings = m_settings;
+    m_services.worker.async<Copy>(
+        [convert = m_services.convert, first = m_sources.first(), settings] {
+            Copy copy{convert(first, settings), std::nullopt};
+            if (copy.bytes)
+                copy.png = settings.format == ImgFormat::png ? copy.bytes : ImageTools::toPng(*copy.bytes);
+            return copy;
+        },
+        [this, alive = m_alive, format = settings.format, name = m_sources.first().displayName](Copy copy) {
+            if (!*alive)
+                return;
+            m_copyBusy = false;
+            if (!copy.bytes || !copy.png) {
+                Log::error(QStringLiteral("imgtools"), QStringLiteral("copy failed: %1").arg(name));
+                showFailure(L10n::string(QStringLiteral("imgtools.copyFailed")));
+                return;
+            }
+            platform::Pasteboard::Offer offer;
+            if (format != ImgFormat::png)
+                offer.items << std::pair{mimeType(format), *copy.bytes};
+            offer.png = copy.png;
+            m_services.pasteboard.write(offer);
+            m_copied = true;
+            emit changed();
+            later(copiedSeconds, [this] {
+                m_copied = false;
+                emit changed();
+            });
+        });
+}
+
+} // namespace tavrix

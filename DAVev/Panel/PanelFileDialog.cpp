@@ -1,0 +1,34 @@
+#include "DAVev/Panel/PanelFileDialog.h"
+
+#include <QFileDialog>
+
+namespace tavrix {
+
+PanelFileDialog::~PanelFileDialog()
+{
+    cancel();
+}
+
+void PanelFileDialog::open(QFileDialog *dialog, Finished finished)
+{
+    cancel();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, finished = std::move(finished)](int code) {
+        if (finished)
+            finished(*dialog, code);
+    });
+    m_dialog = dialog;
+    dialog->open();
+}
+
+void PanelFileDialog::cancel()
+{
+    if (!m_dialog)
+        return;
+    QObject::disconnect(m_dialog, &QDialog::finished, nullptr, nullptr);
+    m_dialog->reject();
+    m_dialog = nullptr;
+}
+
+} // namespace tavrix

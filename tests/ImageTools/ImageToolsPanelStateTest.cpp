@@ -1,0 +1,296 @@
+#include "DAVev/ImageTools/ImageToolsPanelState.h"
+#include "Platform/Runtime/SerialQueue.h"
+#include "tests/ImageTools/ImageFixtures.h"
+#include "tests/Support/FakePasteboard.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/ManualScheduler.h"
+#include "tests/Support/Patience.h"
+#include "tests/Support/TestHome.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+using namespace tavrix;
+using test::ImageFixtures;
+
+namespace {
+
+QString writePhoto(const QString &relativePath, int w = 60, int h = 40)
+{
+    const QString path = QDir(test::TestHome::path()).filePath(relativePath);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    EXPECT_TRUE(ImageFixtures::write(path, ImageFixtures::jpeg(ImageFixtures::cornerPhoto(w, h, 1))));
+    return path;
+}
+
+QStringList namesOf(const QList<SourceImage> &sources)
+{
+    QStringList names;
+    for (const SourceImage &source : sources)
+        names << source.displayName;
+    return names;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// A panel state on a manual clock, its worker running jobs inline unless asked otherwise.
+struct StateFixture {
+    explicit StateFixture(ImageToolsPanelState::Convert convert = {},
+                          platform::SerialQueue::Mode mode = platform::SerialQueue::Mode::synchronous)
+        : worker(QStringLiteral("me.melnor.tavrix.imgtools"), scheduler, mode)
+        , state({scheduler, worker, pasteboard, std::move(convert)})
+    {
+    }
+
+    // Runs what falls due until `done` holds, for work on a real worker thread.
+    template <typename Condition>
+    bool runUntil(Condition done)
+    {
+        const QDeadlineTimer deadline(test::patienceMs);
+        while (!done() && !deadline.hasExpired())
+            scheduler.runPending();
+        return done();
+    }
+
+    test::ManualScheduler scheduler;
+    test::FakePasteboard pasteboard;
+    platform::SerialQueue worker;
+    ImageToolsPanelState state;
+};
+
+} // namespace
+
+TEST(ImageToolsPanelState, DropsResolveFoldersFilesAndLinks)
+{
+    StateFixture fixture;
+    ImageToolsPanelState &state = fixture.state;
+
+    state.handleDrop({QUrl(QStringLiteral("https://example.com/cat.jpg"))}, {});
+    EXPECT_TRUE(state.loadHint());
+    EXPECT_TRUE(state.sources().isEmpty());
+    fixture.scheduler.advance(ImageToolsPanelState::hintSeconds);
+    EXPECT_FALSE(state.loadHint());
+
+    const QString folder = QFileInfo(writePhoto(QStringLiteral("Trip/a2.jpg"))).absolutePath();
+    writePhoto(QStringLiteral("Trip/a10.jpg"));
+    const QString loose = writePhoto(QStringLiteral("loose.jpg"), 1200, 800);
+    state.handleDrop({QUrl::fromLocalFile(loose)}, {});
+    fixture.scheduler.runPending();
+    EXPECT_EQ(namesOf(state.sources()), QStringList{"loose.jpg"});
+    EXPECT_EQ(state.settings().longest, 1200);
+    EXPECT_EQ(state.settings().width, 1200);
+    EXPECT_EQ(state.settings().height, 800);
+
+    state.handleDrop({QUrl::fromLocalFile(folder)}, {});
+    fixture.scheduler.runPending();
+    EXPECT_EQ(namesOf(state.sources()), (QStringList{"a2.jpg", "a10.jpg"}));
+    EXPECT_EQ(state.sourceFolder(), folder);
+
+    state.reset();
+    state.handleDrop({QUrl::fromLocalFile(folder), QUrl(QStringLiteral("https://example.com/x.png")), QUrl::fromLocalFile(loose)}, {});
+    fixture.scheduler.runPending();
+    EXPECT_EQ(namesOf(state.sources()), (QStringList{"loose.jpg", "a2.jpg", "a10.jpg"}));
+    EXPECT_FALSE(state.sourceFolder());
+}
+
+TEST(ImageToolsPanelState, APastedImagePastedTwiceIsAddedOnce)
+{
+    StateFixture fixture;
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    fixture.pasteboard.copy({{platform::Pasteboard::png, ImageFixtures::qtPng(image)}});
+    fixture.state.paste();
+    fixture.scheduler.runPending();
+    fixture.state.paste();
+    fixture.scheduler.runPending();
+    ASSERT_EQ(fixture.state.sources().size(), 1);
+    EXPECT_EQ(fixture.state.sources().first().pixelWidth, 30);
+
+    fixture.pasteboard.copyText(QStringLiteral("just text"));
+    fixture.state.reset();
+    fixture.state.paste();
+    fixture.scheduler.runPending();
+    EXPECT_TRUE(fixture.state.loadHint());
+}
+
+TEST(ImageToolsPanelState, TheEstimateConvertsOncePerBurstAndDropsStaleResults)
+{
+    int conversions = 0;
+    ImageToolsPanelState *current = nullptr;
+    bool moveSettingsDuringConversion = false;
+    StateFixture fixture([&](const SourceImage &, const ImageSettings &) -> std::optional<QByteArray> {
+        ++conversions;
+        if (moveSettingsDuringConversion) {
+            ImageSettings moved = current->settings();
+            moved.quality = 0.3;
+            current->setSettings(moved);
+        }
+        return QByteArray(250000, 'x');
+    });
+    ImageToolsPanelState &state = fixture.state;
+    current = &state;
+    state.commit({ImageFixtures::memorySource(QStringLiteral("a"), 1000000), ImageFixtures::memorySource(QStringLiteral("b"), 3000000)}, std::nullopt);
+    for (double quality : {0.5, 0.6, 0.7}) {
+        ImageSettings settings = state.settings();
+        settings.quality = quality;
+        state.setSettings(settings);
+        fixture.scheduler.advance(0.1);
+    }
+    EXPECT_EQ(conversions, 0);
+    fixture.scheduler.advance(ImageToolsPanelState::estimateDelay);
+    EXPECT_EQ(conversions, 1);
+    EXPECT_EQ(state.estimate(), 250000);
+    EXPECT_EQ(state.estimatedTotal(), 1000000);
+    EXPECT_FALSE(state.estimating());
+
+    moveSettingsDuringConversion = true;
+    ImageSettings settings = state.settings();
+    settings.format = ImgFormat::png;
+    state.setSettings(settings);
+    fixture.scheduler.advance(ImageToolsPanelState::estimateDelay);
+    EXPECT_EQ(conversions, 2);
+    EXPECT_TRUE(state.estimating()); // the stale result was dropped; the newer estimate is due
+    moveSettingsDuringConversion = false;
+    fixture.scheduler.advance(ImageToolsPanelState::estimateDelay);
+    EXPECT_EQ(conversions, 3);
+    EXPECT_FALSE(state.estimating());
+}
+
+TEST(ImageToolsPanelState, SameNamesAreNumberedInSourceOrderWhateverConvertsFirst)
+{
+    std::mutex mutex;
+    std::condition_variable secondDone;
+    bool second = false;
+    StateFixture fixture([&](const SourceImage &source, const ImageSettings &) -> std::optional<QByteArray> {
+        std::unique_lock lock(mutex);
+        if (source.url.path().contains(QStringLiteral("/one/")))
+            secondDone.wait_for(lock, std::chrono::milliseconds(test::patienceMs), [&] { return second; });
+        else {
+            second = true;
+            secondDone.notify_all();
+        }
+        return source.url.path().toUtf8();
+    });
+    const QString first = writePhoto(QStringLiteral("one/photo.jpg"));
+    const QString other = writePhoto(QStringLiteral("two/photo.jpg"));
+    fixture.state.handleDrop({QUrl::fromLocalFile(first), QUrl::fromLocalFile(other)}, {});
+    fixture.scheduler.runPending();
+    fixture.state.exportAll();
+    fixture.scheduler.runPending();
+    ASSERT_FALSE(fixture.state.exporting());
+    ASSERT_TRUE(fixture.state.exportedURL());
+    const QString batch = *fixture.state.exportedURL();
+    EXPECT_EQ(filesIn(batch), (QStringList{"photo-1.jpg", "photo.jpg"}));
+    EXPECT_EQ(ImageFixtures::fileText(batch + QStringLiteral("/photo.jpg")), first);
+    EXPECT_EQ(ImageFixtures::fileText(batch + QStringLiteral("/photo-1.jpg")), other);
+    EXPECT_EQ(fixture.state.exportedCount(), 2);
+    EXPECT_TRUE(QFileInfo(batch).fileName().startsWith(QStringLiteral("Images-")));
+}
+
+TEST(ImageToolsPanelState, ACancelKeepsAPrefixOfTheSources)
+{
+    std::atomic<bool> release{false};
+    StateFixture fixture(
+        [&](const SourceImage &source, const ImageSettings &) -> std::optional<QByteArray> {
+            if (source.displayName >= QStringLiteral("p2")) {
+                const QDeadlineTimer deadline(test::patienceMs);
+                while (!release && !deadline.hasExpired())
+                    QThread::yieldCurrentThread();
+            }
+            return source.displayName.toUtf8();
+        },
+        platform::SerialQueue::Mode::threaded);
+    QList<SourceImage> sources;
+    for (int i = 0; i < 6; ++i)
+        sources << ImageFixtures::memorySource(QStringLiteral("p%1").arg(i), 100 + i);
+    fixture.state.commit(sources, std::nullopt);
+    fixture.state.exportAll();
+    ASSERT_TRUE(fixture.runUntil([&] { return fixture.state.exportProgress() >= 2; }));
+    fixture.state.cancelExport();
+    release = true;
+    ASSERT_TRUE(fixture.runUntil([&] { return !fixture.state.exporting(); }));
+    const int written = fixture.state.exportedCount();
+    EXPECT_GE(written, 2);
+    ASSERT_TRUE(fixture.state.exportedURL());
+    QStringList expected;
+    for (int i = 0; i < written; ++i)
+        expected << QStringLiteral("p%1.jpg").arg(i);
+    EXPECT_EQ(filesIn(*fixture.state.exportedURL()), expected);
+    EXPECT_FALSE(fixture.state.failureHint());
+}
+
+TEST(ImageToolsPanelState, AFailedConversionIsToldAndLogged)
+{
+    StateFixture fixture;
+    const QString broken = writePhoto(QStringLiteral("set/b.jpg"));
+    writePhoto(QStringLiteral("set/a.jpg"));
+    writePhoto(QStringLiteral("set/c.jpg"));
+    fixture.state.handleDrop({QUrl::fromLocalFile(QFileInfo(broken).absolutePath())}, {});
+    fixture.scheduler.runPending();
+    ASSERT_EQ(fixture.state.sources().size(), 3);
+    QFile::resize(broken, 100);
+
+    test::LogCapture log;
+    fixture.state.exportAll();
+    fixture.scheduler.runPending();
+    EXPECT_EQ(fixture.state.exportedCount(), 2);
+    EXPECT_EQ(filesIn(*fixture.state.exportedURL()), (QStringList{"a.jpg", "c.jpg"}));
+    EXPECT_EQ(fixture.state.failureHint(), QStringLiteral("1 could not be written"));
+    EXPECT_EQ(log.lines(Log::Level::error), QStringList{QStringLiteral("imgtools: convert failed: b.jpg")});
+    fixture.scheduler.advance(ImageToolsPanelState::hintSeconds);
+    EXPECT_FALSE(fixture.state.failureHint());
+}
+
+TEST(ImageToolsPanelState, OneSourceGoesStraightToDownloadsAndCopies)
+{
+    StateFixture fixture;
+    ASSERT_TRUE(QDir(ImageTools::downloadsDir()).removeRecursively()) << "a home without Downloads";
+    const QString photo = writePhoto(QStringLiteral("single.jpg"));
+    fixture.state.handleDrop({QUrl::fromLocalFile(photo)}, {});
+    fixture.scheduler.runPending();
+    fixture.state.exportAll();
+    fixture.scheduler.runPending();
+    ASSERT_TRUE(fixture.state.exportedURL());
+    EXPECT_EQ(*fixture.state.exportedURL(), QDir(ImageTools::downloadsDir()).filePath(QStringLiteral("single.jpg")));
+
+    fixture.state.copyProcessed();
+    fixture.scheduler.runPending();
+    EXPECT_TRUE(fixture.state.copied());
+    EXPECT_TRUE(fixture.pasteboard.content().value(QStringLiteral("image/jpeg")).startsWith("\xff\xd8"));
+    EXPECT_TRUE(fixture.pasteboard.content().value(platform::Pasteboard::png).startsWith("\x89PNG"));
+    fixture.scheduler.advance(ImageToolsPanelState::copiedSeconds);
+    EXPECT_FALSE(fixture.state.copied());
+
+    fixture.scheduler.advance(ImageToolsPanelState::hintSeconds);
+    EXPECT_EQ(fixture.state.pendingCount(), 0);
+    EXPECT_EQ(fixture.scheduler.pendingCount(), 0u);
+    EXPECT_EQ(vips_cache_get_size(), 0);
+}
+
+TEST(ImageToolsPanelState, RemoveAndReset)
+{
+    StateFixture fixture([](const SourceImage &, const ImageSettings &) { return std::optional<QByteArray>("x"); });
+    ImageToolsPanelState &state = fixture.state;
+    state.commit({ImageFixtures::memorySource("a", 1), ImageFixtures::memorySource("b", 2), ImageFixtures::memorySource("c", 3)}, std::nullopt);
+    const ImageSettings settings = state.settings();
+    state.remove(-1);
+    state.remove(3);
+    EXPECT_EQ(state.sources().size(), 3);
+    state.remove(1);
+    EXPECT_EQ(namesOf(state.sources()), (QStringList{"a", "c"}));
+    state.remove(0);
+    state.remove(0);
+    EXPECT_TRUE(state.sources().isEmpty());
+    EXPECT_EQ(state.settings(), settings);
+    EXPECT_FALSE(state.estimating());
+}
