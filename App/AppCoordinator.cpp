@@ -184,6 +184,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
                                                                  m_services.workspace, scheduler));
     m_favorites = traced("favorites", std::make_unique<FavoritesHub>(FavoritesHub::Services{
                                           .account = *m_account,
+                                          .http = m_services.http,
                                           .scheduler = scheduler,
                                           .toast = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
                                       }));

@@ -31,6 +31,13 @@ FavoritesStore &FavoritesHub::store()
     return *m_store;
 }
 
+FaviconStore &FavoritesHub::favicons()
+{
+    if (!m_favicons)
+        m_favicons = std::make_unique<FaviconStore>(m_services.http, m_services.scheduler, m_services.queueMode);
+    return *m_favicons;
+}
+
 void FavoritesHub::importBookmarks(BookmarkBrowser browser)
 {
     m_reads->async<ReadResult>([browser] { return BookmarkImporter::read(browser); },

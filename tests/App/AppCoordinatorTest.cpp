@@ -491,6 +491,7 @@ TEST(AppCoordinator, FavouritesAreMadeByTheirFirstUserAndImportAndSyncReportByTo
     CoordinatorHarness harness;
     AppCoordinator coordinator(harness.services());
     EXPECT_EQ(coordinator.favorites().storeIfMade(), nullptr);
+    EXPECT_EQ(coordinator.favorites().faviconsIfMade(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(test::TestHome::dataFolder() + "/favorites.json"));
 
     const QString warning = QStringLiteral("exclamationmark.triangle.fill");
@@ -515,6 +516,15 @@ TEST(AppCoordinator, FavouritesAreMadeByTheirFirstUserAndImportAndSyncReportByTo
     file.close();
     coordinator.favorites().importBookmarks(BookmarkBrowser::chrome);
     EXPECT_EQ(toastAfter(coordinator, harness, L("bookmark.import.failed")), std::pair(L("bookmark.import.failed"), warning));
+
+    harness.http.setHandler([](const platform::HttpRequest &) { return test::FakeHttpTransport::ok("not an icon"); });
+    QCoro::Task<std::optional<QImage>> icon = coordinator.favorites().favicons().icon("a.example");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        harness.scheduler.runPending();
+        return icon.isReady();
+    }));
+    EXPECT_EQ(test::waitFor(std::move(icon)), std::nullopt);
+    EXPECT_EQ(harness.http.requests().size(), 2u);
 
     test::waitFor(coordinator.favorites().syncFavorites(FavoritesSync::Mode::merge));
     EXPECT_EQ(toastAfter(coordinator, harness, L("bookmark.sync.notLoggedIn")), std::pair(L("bookmark.sync.notLoggedIn"), warning));
