@@ -15,16 +15,16 @@ namespace tavrix {
 namespace {
 
 // Closes a descriptor on every way out.
-class Descriptor {
+class OpenFile {
 public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
+    explicit OpenFile(int fd) : m_fd(fd) {}
+    ~OpenFile()
     {
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
     int get() const { return m_fd; }
 
 private:
@@ -56,7 +56,7 @@ std::variant<int, BookmarkImportError> openRegular(const QString &path, qint64 m
     return fd;
 }
 
-bool writeAll(int fd, const char *bytes, ssize_t count)
+bool writeEvery(int fd, const char *bytes, ssize_t count)
 {
     for (ssize_t written = 0; written < count;) {
         const ssize_t put = ::write(fd, bytes + written, size_t(count - written));
@@ -81,7 +81,7 @@ std::variant<QByteArray, BookmarkImportError> BookmarkFile::read(const QString &
     const std::variant<int, BookmarkImportError> opened = openRegular(path, maxBytes);
     if (const auto *error = std::get_if<BookmarkImportError>(&opened))
         return *error;
-    const Descriptor fd(std::get<int>(opened));
+    const OpenFile fd(std::get<int>(opened));
     QFile file;
     if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return BookmarkImportError::notInstalled;
@@ -97,8 +97,8 @@ std::variant<std::monostate, BookmarkImportError> BookmarkFile::copy(const QStri
     const std::variant<int, BookmarkImportError> opened = openRegular(path, maxBytes);
     if (const auto *error = std::get_if<BookmarkImportError>(&opened))
         return *error;
-    const Descriptor from(std::get<int>(opened));
-    const Descriptor to(::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const OpenFile from(std::get<int>(opened));
+    const OpenFile to(::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (to.get() < 0) {
         logRefusal(target, QString::fromLocal8Bit(::strerror(errno)));
         return BookmarkImportError::notInstalled;
@@ -116,7 +116,7 @@ std::variant<std::monostate, BookmarkImportError> BookmarkFile::copy(const QStri
             logRefusal(path, QStringLiteral("could not be copied whole"));
             return BookmarkImportError::notInstalled;
         }
-        if (!writeAll(to.get(), buffer, got)) {
+        if (!writeEvery(to.get(), buffer, got)) {
             logRefusal(target, QString::fromLocal8Bit(::strerror(errno)));
             return BookmarkImportError::notInstalled;
         }

@@ -25,7 +25,7 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-bool isHexDigit(QChar c)
+bool isHexadecimal(QChar c)
 {
     return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
@@ -37,7 +37,7 @@ bool isWellFormedAddress(QStringView text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == u'%') {
-            if (i + 2 >= text.size() || !isHexDigit(text.at(i + 1)) || !isHexDigit(text.at(i + 2)))
+            if (i + 2 >= text.size() || !isHexadecimal(text.at(i + 1)) || !isHexadecimal(text.at(i + 2)))
                 return false;
         } else if (!isAsciiLetter(c) && !isAsciiDigit(c) && !marks.contains(c)) {
             return false;
@@ -54,7 +54,7 @@ qsizetype firstOf(QStringView text, QStringView set, qsizetype from = 0)
     return from;
 }
 
-bool isScheme(QStringView text)
+bool isSchemeName(QStringView text)
 {
     if (text.isEmpty() || !isAsciiLetter(text.front()))
         return false;
@@ -108,7 +108,7 @@ std::optional<QString> withLowerSchemeAndHost(const QString &text)
     qsizetype rest = 0;
     const qsizetype delimiter = firstOf(text, u":/?#");
     if (delimiter < text.size() && text.at(delimiter) == u':') {
-        if (!isScheme(QStringView(text).first(delimiter)))
+        if (!isSchemeName(QStringView(text).first(delimiter)))
             return std::nullopt;
         scheme = text.first(delimiter).toLower() + u':';
         rest = delimiter + 1;
@@ -187,14 +187,7 @@ void FavoritesStore::renameGroup(const QString &oldName, const QString &newName)
         m_groups[listed] = renamed;
         emit groupsChanged();
     }
-    bool retagged = false;
-    for (Favorite &favorite : m_favorites) {
-        if (favorite.group == oldName) {
-            favorite.group = renamed;
-            retagged = true;
-        }
-    }
-    if (retagged)
+    if (retag(oldName, renamed))
         emit favoritesChanged();
     save();
 }
@@ -205,14 +198,7 @@ void FavoritesStore::deleteGroup(const QString &name)
         return;
     if (m_groups.removeAll(name) > 0)
         emit groupsChanged();
-    bool ungrouped = false;
-    for (Favorite &favorite : m_favorites) {
-        if (favorite.group == name) {
-            favorite.group.clear();
-            ungrouped = true;
-        }
-    }
-    if (ungrouped)
+    if (retag(name, QString()))
         emit favoritesChanged();
     save();
 }
@@ -333,6 +319,18 @@ void FavoritesStore::insertNew(const QString &url, const QString &title, const Q
 {
     m_favorites.prepend(Favorite{QUuid::createUuid(), std::nullopt, url, title.trimmed(), group, false, referenceNow()});
     m_normalized.prepend(normalizedURL(url));
+}
+
+bool FavoritesStore::retag(const QString &from, const QString &to)
+{
+    bool retagged = false;
+    for (Favorite &favorite : m_favorites) {
+        if (favorite.group == from) {
+            favorite.group = to;
+            retagged = true;
+        }
+    }
+    return retagged;
 }
 
 bool FavoritesStore::noteGroup(const QString &group)

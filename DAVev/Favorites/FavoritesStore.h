@@ -67,6 +67,8 @@ private:
     void save();
     qsizetype indexOf(const QUuid &id) const;
     void insertNew(const QString &url, const QString &title, const QString &group);
+    // Moves every favourite of group `from` to `to`; true when any moved.
+    bool retag(const QString &from, const QString &to);
     // Appends a non-empty group not yet listed; true when it did.
     bool noteGroup(const QString &group);
     void setFavorites(QList<Favorite> favorites);
