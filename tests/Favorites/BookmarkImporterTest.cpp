@@ -20,7 +20,7 @@
 #include <sys/stat.h>
 
 using namespace tavrix;
-using Result = std::variant<QList<ImportedBookmark>, BookmarkImportError>;
+using ImportResult = std::variant<QList<ImportedBookmark>, BookmarkImportError>;
 
 void PrintTo(const ImportedBookmark &bookmark, std::ostream *out)
 {
@@ -48,13 +48,13 @@ QString firefoxRoot()
     return QDir::homePath() + "/.mozilla/firefox";
 }
 
-QList<ImportedBookmark> bookmarksOf(const Result &result)
+QList<ImportedBookmark> bookmarksOf(const ImportResult &result)
 {
     EXPECT_TRUE(std::holds_alternative<QList<ImportedBookmark>>(result));
     return std::holds_alternative<QList<ImportedBookmark>>(result) ? std::get<QList<ImportedBookmark>>(result) : QList<ImportedBookmark>{};
 }
 
-std::optional<BookmarkImportError> errorOf(const Result &result)
+std::optional<BookmarkImportError> errorOf(const ImportResult &result)
 {
     if (const auto *error = std::get_if<BookmarkImportError>(&result))
         return *error;
