@@ -16,6 +16,7 @@
 #include "DAVev/Calendar/CalendarSettings.h"
 #include "DAVev/Clipboard/ClipboardController.h"
 #include "DAVev/Clipboard/ClipboardHistoryPanelController.h"
+#include "DAVev/Favorites/FavoritesHub.h"
 #include "DAVev/Clipboard/ClipboardStore.h"
 #include "DAVev/Core/AppInfo.h"
 #include "DAVev/Core/AppPaths.h"
@@ -184,6 +185,12 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     trace(QStringLiteral("corvathEnvironment"));
     m_account = traced("account", std::make_unique<AccountStore>(m_corvathEnvironment, m_services.http, m_services.keychain, defaults,
                                                                  m_services.workspace, scheduler));
+    m_favorites = traced("favorites", std::make_unique<FavoritesHub>(FavoritesHub::Services{
+                                          .account = *m_account,
+                                          .http = m_services.http,
+                                          .scheduler = scheduler,
+                                          .toast = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
+                                      }));
     m_authenticator = traced("authenticator", std::make_unique<AuthenticatorStore>(AuthenticatorStore::Services{
                                                   .environmentID = m_corvathEnvironment.storageNamespace,
                                                   .keychain = m_services.keychain,

@@ -31,6 +31,7 @@ class CalendarPanelController;
 class CalendarSettings;
 class ClipboardController;
 class ClipboardHistoryPanelController;
+class FavoritesHub;
 class ColorPickerController;
 class SystemMonitorPanelController;
 class CaptureSession;
@@ -229,6 +230,8 @@ public:
     MenuBarController *menuBar() const { return m_menuBar.get(); }
     const CorvathV3Environment &corvathEnvironment() const { return m_corvathEnvironment; }
     AccountStore &account() const { return *m_account; }
+    // Favourites: the store made with its first user, the bookmark import and the sync.
+    FavoritesHub &favorites() const { return *m_favorites; }
     AuthenticatorStore &authenticator() const { return *m_authenticator; }
     // Nothing before the first "authenticator" toggle.
     AuthenticatorPanelController *authenticatorPanel() const { return m_authenticatorPanel.get(); }
@@ -312,6 +315,7 @@ private:
     std::unique_ptr<SystemActions> m_systemActions;
     CorvathV3Environment m_corvathEnvironment;
     std::unique_ptr<AccountStore> m_account;
+    std::unique_ptr<FavoritesHub> m_favorites;
     std::unique_ptr<AuthenticatorStore> m_authenticator;
     std::unique_ptr<AuthenticatorPanelController> m_authenticatorPanel;
     std::unique_ptr<ShortcutCheatSheetPanelController> m_shortcutsPanel;

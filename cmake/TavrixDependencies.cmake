@@ -43,3 +43,5 @@ find_path(CLD2_INCLUDE_DIR cld2/public/compact_lang_det.h REQUIRED)
 # The roles of the accessibility bus: at-spi2-core's constants header alone (the library's GLib
 # loop is not used; QtDBus talks to the bus).
 find_path(ATSPI_INCLUDE_DIR atspi/atspi-constants.h PATH_SUFFIXES at-spi-2.0 REQUIRED)
+# Browsers' bookmarks: Firefox's places database and property-list bookmark files.
+pkg_check_modules(BOOKMARK_FORMATS REQUIRED IMPORTED_TARGET sqlite3 libplist-2.0)

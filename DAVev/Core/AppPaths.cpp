@@ -110,6 +110,11 @@ QString AppPaths::dropShelfBlobsDirectory()
     return ensureDirectory(fileInSupport(QStringLiteral("dropshelf-blobs")));
 }
 
+QString AppPaths::faviconsDirectory()
+{
+    return ensureDirectory(fileInSupport(QStringLiteral("favicons")));
+}
+
 QString AppPaths::logFile()
 {
     return ensureDirectory(fileInSupport(QStringLiteral("logs"))) + QStringLiteral("/tavrix.log");

@@ -22,6 +22,8 @@ public:
     static QString scratchpadFile();
     static QString dropShelfFile();
     static QString dropShelfBlobsDirectory();
+    // "favicons": one PNG per site.
+    static QString faviconsDirectory();
     // logs/tavrix.log; the folder "logs" is created, the file is not.
     static QString logFile();
 

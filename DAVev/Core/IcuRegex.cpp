@@ -5,12 +5,12 @@
 
 namespace tavrix {
 
-IcuRegex::IcuRegex(const QString &pattern)
+IcuRegex::IcuRegex(const QString &pattern, uint32_t flags)
 {
     UErrorCode status = U_ZERO_ERROR;
     UParseError where{};
     const icu::UnicodeString source(reinterpret_cast<const UChar *>(pattern.utf16()), int32_t(pattern.size()));
-    m_pattern.reset(icu::RegexPattern::compile(source, where, status));
+    m_pattern.reset(icu::RegexPattern::compile(source, flags, where, status));
     if (U_FAILURE(status))
         m_pattern.reset();
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -19,7 +20,8 @@ namespace tavrix {
 class IcuRegex {
 public:
     // A pattern that does not compile matches nothing; patterns are the program's own.
-    explicit IcuRegex(const QString &pattern);
+    // `flags` are ICU's URegexpFlag values.
+    explicit IcuRegex(const QString &pattern, uint32_t flags = 0);
     ~IcuRegex();
     IcuRegex(const IcuRegex &) = delete;
     IcuRegex &operator=(const IcuRegex &) = delete;

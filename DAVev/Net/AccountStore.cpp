@@ -307,6 +307,11 @@ QCoro::Task<AccountStore::Favorites> AccountStore::fetchV3Favorites(Authorizatio
     co_return Favorites{*favorites, list.groups};
 }
 
+QCoro::Task<void> AccountStore::putV3Favorites(QList<Favorite> favorites, QStringList groups, AuthorizationContext authorization)
+{
+    return m_service.putFavorites(std::move(favorites), std::move(groups), std::move(authorization));
+}
+
 void AccountStore::openWeb(const QString &path)
 {
     QString rest = path.startsWith(QLatin1Char('/')) ? path.mid(1) : path;

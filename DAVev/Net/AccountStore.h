@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DAVev/Favorites/Favorite.h"
+#include "DAVev/Favorites/FavoritesSyncAccount.h"
 #include "DAVev/Net/AuthUser.h"
 #include "DAVev/Net/CorvathNativeAuthV3Client.h"
 #include "DAVev/Net/CorvathNativeLogin.h"
@@ -33,15 +33,10 @@ class Workspace;
 // flag and the message the account page shows, a copy of the user in the preferences so the
 // account shows at once at launch, and the rules for refreshing and signing out. The session
 // itself lives in the session controller this store creates. Main thread only.
-class AccountStore : public QObject {
+class AccountStore : public QObject, public FavoritesSyncAccount {
     Q_OBJECT
 public:
-    enum class SignOutReason { userInitiated, sessionExpired };
-
-    struct Favorites {
-        QList<Favorite> favorites;
-        QStringList groups;
-    };
+    using SignOutReason = tavrix::SignOutReason;
 
     static constexpr double refreshTTL = 1800;
 
@@ -51,7 +46,7 @@ public:
                  QObject *parent = nullptr);
 
     const std::optional<AuthUser> &user() const { return m_user; }
-    bool isLoggedIn() const { return m_user.has_value(); }
+    bool isLoggedIn() const override { return m_user.has_value(); }
     bool isBusy() const { return m_isBusy; }
     const std::optional<QString> &errorText() const { return m_errorText; }
     // The provider of the browser sign-in that waits for its callback.
@@ -72,12 +67,14 @@ public:
     QCoro::Task<void> refresh();
     // Starts a refresh when signed in, none runs and the last began at least 1800 s ago.
     void refreshIfStale();
-    QCoro::Task<void> logout(SignOutReason reason);
+    QCoro::Task<void> logout(SignOutReason reason) override;
 
     // Authorisation for one favourites sync run; every failure is `CorvathV3APIError::invalidResponse`.
-    QCoro::Task<AuthorizationContext> favoritesAuthorizationContext();
-    QCoro::Task<void> requireCurrentFavoritesAuthorization(AuthorizationContext context);
-    QCoro::Task<Favorites> fetchV3Favorites(AuthorizationContext authorization);
+    QCoro::Task<AuthorizationContext> favoritesAuthorizationContext() override;
+    QCoro::Task<void> requireCurrentFavoritesAuthorization(AuthorizationContext context) override;
+    QCoro::Task<Favorites> fetchV3Favorites(AuthorizationContext authorization) override;
+    // The upload through the account's service; the list the service answers with is checked, then dropped.
+    QCoro::Task<void> putV3Favorites(QList<Favorite> favorites, QStringList groups, AuthorizationContext authorization) override;
 
     // A page of the web service in the default browser: one leading "/" dropped, the part up to
     // "?" as path, the rest as query.

@@ -254,6 +254,7 @@ QString WeatherService::reason(const Failure &failure)
         case platform::HttpError::Kind::tlsFailure:
         case platform::HttpError::Kind::cancelled:
         case platform::HttpError::Kind::invalidRequest:
+        case platform::HttpError::Kind::tooLarge:
         case platform::HttpError::Kind::other: break;
         }
         return QStringLiteral("URLError %1").arg(error->code);

@@ -52,20 +52,31 @@ HttpError::Kind kindOf(QNetworkReply::NetworkError error)
     }
 }
 
-// Aborts a reply when it makes no progress for its time-out, or when its caller cancels it,
-// and remembers which of the two ended it.
+// Aborts a reply when it makes no progress for its time-out, when its caller cancels it, or
+// when its body passes the request's limit, and remembers which of them ended it.
 class ReplyWatch {
 public:
-    enum class Ending { none, timedOut, cancelled };
+    enum class Ending { none, timedOut, cancelled, tooLarge };
 
-    ReplyWatch(Scheduler &scheduler, QNetworkReply *reply, double timeout, std::shared_ptr<CancellationToken> cancellation)
-        : m_scheduler(scheduler), m_reply(reply), m_timeout(timeout), m_cancellation(std::move(cancellation))
+    ReplyWatch(Scheduler &scheduler, QNetworkReply *reply, const HttpRequest &request)
+        : m_scheduler(scheduler)
+        , m_reply(reply)
+        , m_timeout(request.timeoutSeconds)
+        , m_cancellation(request.cancellation)
+        , m_maxBodyBytes(request.maxBodyBytes)
     {
         arm();
-        const auto progress = [this] { arm(); };
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, progress);
-        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, progress);
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, progress);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [this](qint64 received, qint64) {
+            arm();
+            limit(received);
+        });
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [this] { arm(); });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] {
+            arm();
+            const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid())
+                limit(length.toLongLong());
+        });
         if (m_cancellation)
             m_cancelId = m_cancellation->onCancel([this] { end(Ending::cancelled); });
     }
@@ -82,6 +93,11 @@ public:
     Ending ending() const { return m_ending; }
 
 private:
+    void limit(qint64 bytes)
+    {
+        if (m_maxBodyBytes && bytes > *m_maxBodyBytes)
+            end(Ending::tooLarge);
+    }
     void arm()
     {
         m_timer.cancel();
@@ -100,6 +116,7 @@ private:
     QNetworkReply *m_reply;
     double m_timeout;
     std::shared_ptr<CancellationToken> m_cancellation;
+    std::optional<qint64> m_maxBodyBytes;
     TimerHandle m_timer;
     int m_cancelId = -1;
     Ending m_ending = Ending::none;
@@ -155,13 +172,17 @@ QCoro::Task<HttpResult> HttpClient::send(HttpRequest request)
     auto *body = new UnrepeatableBody(request.body);
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network.sendCustomRequest(networkRequest, request.method, body));
     body->setParent(reply.get());
-    const ReplyWatch watch(m_scheduler, reply.get(), request.timeoutSeconds, request.cancellation);
+    const ReplyWatch watch(m_scheduler, reply.get(), request);
     co_await qCoro(reply.get()).waitForFinished();
 
     if (watch.ending() == ReplyWatch::Ending::timedOut)
         co_return HttpError{HttpError::Kind::timedOut, QStringLiteral("The request to %1 timed out.").arg(request.url.host())};
     if (watch.ending() == ReplyWatch::Ending::cancelled)
         co_return HttpError{HttpError::Kind::cancelled, QStringLiteral("The request was cancelled.")};
+    const HttpError tooLarge{HttpError::Kind::tooLarge,
+                             QStringLiteral("The answer of %1 is larger than %2 bytes; it was cut off.").arg(request.url.host()).arg(request.maxBodyBytes.value_or(0))};
+    if (watch.ending() == ReplyWatch::Ending::tooLarge)
+        co_return tooLarge;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransportError(reply->error()))
         co_return HttpError{kindOf(reply->error()), reply->errorString(), int(reply->error())};
@@ -171,6 +192,9 @@ QCoro::Task<HttpResult> HttpClient::send(HttpRequest request)
     for (const auto &pair : reply->rawHeaderPairs())
         response.headers.append(pair);
     response.body = reply->readAll();
+    // A body that arrived whole before its progress was heard.
+    if (request.maxBodyBytes && response.body.size() > *request.maxBodyBytes)
+        co_return tooLarge;
     if (isTruncated(*reply, response.body.size()))
         co_return HttpError{HttpError::Kind::truncated,
                             QStringLiteral("The connection to %1 closed before the whole answer arrived.").arg(request.url.host())};

@@ -29,6 +29,8 @@ struct HttpRequest {
     double timeoutSeconds = 30;
     // Aborts the request when cancelled; none when empty.
     std::shared_ptr<CancellationToken> cancellation;
+    // The request is cut off, as `tooLarge`, once the announced or received body passes this.
+    std::optional<qint64> maxBodyBytes;
 };
 
 struct HttpResponse {
@@ -46,7 +48,8 @@ struct HttpResponse {
 struct HttpError {
     // notConnected: the system reports no network at all; unreachable: the network is up but
     // the host was not found, refused or closed the connection, or the network failed for a while.
-    enum class Kind { timedOut, notConnected, unreachable, tlsFailure, invalidRequest, cancelled, truncated, other };
+    // tooLarge: the body passed the request's limit and the connection was closed.
+    enum class Kind { timedOut, notConnected, unreachable, tlsFailure, invalidRequest, cancelled, truncated, tooLarge, other };
     Kind kind = Kind::other;
     QString message;
     // The network stack's own error number (QNetworkReply::NetworkError); 0 when it gave none.

@@ -9,6 +9,7 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/DropShelf/DropShelfPanelController.h"
 #include "DAVev/DropShelf/DropShelfStore.h"
+#include "DAVev/Favorites/FavoritesHub.h"
 #include "DAVev/Hotkey/HotkeyEngine.h"
 #include "DAVev/Hotkey/HotkeyPreferences.h"
 #include "DAVev/Permissions/PermissionGatePanelController.h"
@@ -21,11 +22,13 @@
 #include "tests/Support/BlockedDataFolder.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/QtPrinters.h"
+#include "tests/Support/WaitForTask.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <functional>
 
@@ -45,7 +48,7 @@ TEST(AppCoordinator, BuildsEverythingOnceInItsFixedOrder)
 
     EXPECT_EQ(harness.steps,
               (QStringList{"leftStore", "rightStore", "theme", "launcher", "router", "clipboard", "hotkeyPrefs", "loginItem", "updater",
-                           "notchPrefs", "hotkeys", "toast", "colorPicker", "windows", "systemActions", "corvathEnvironment", "account", "authenticator",
+                           "notchPrefs", "hotkeys", "toast", "colorPicker", "windows", "systemActions", "corvathEnvironment", "account", "favorites", "authenticator",
                            "launchLog", "permissions", "permissionGate", "permissionUI", "weatherSettings", "calendarSettings",
                            "frontmostTracker", "observers", "capture", "longCapture", "record",
                            "features", "hotkeyWiring", "session", "panel", "clipboardPanel", "scratchpadPanel", "dropShelfPanel",
@@ -468,4 +471,75 @@ TEST(AppCoordinator, QuickSendOpensThePickerForCopiedFilesAndOtherwiseSaysWhy)
     coordinator.router().run(ActionRef::feature(FeatureID::clipboard));
     harness.scheduler.advance(1);
     EXPECT_EQ(harness.nearbyDevices.subscriptions(), 0u) << "another tool's toggle hides the picker";
+}
+
+namespace {
+
+// The toast the coordinator shows once the queued work and the scheduler's turns have run.
+std::pair<QString, QString> toastAfter(AppCoordinator &coordinator, CoordinatorHarness &harness, const QString &expected)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        harness.scheduler.runPending();
+        return coordinator.toast().view() && coordinator.toast().view()->text() == expected;
+    }));
+    if (!coordinator.toast().view())
+        return {};
+    return {coordinator.toast().view()->text(), coordinator.toast().view()->systemImage()};
+}
+
+} // namespace
+
+TEST(AppCoordinator, FavouritesAreMadeByTheirFirstUserAndImportAndSyncReportByToast)
+{
+    CoordinatorHarness harness;
+    AppCoordinator coordinator(harness.services());
+    EXPECT_EQ(coordinator.favorites().storeIfMade(), nullptr);
+    EXPECT_EQ(coordinator.favorites().faviconsIfMade(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(test::TestHome::dataFolder() + "/favorites.json"));
+
+    const QString warning = QStringLiteral("exclamationmark.triangle.fill");
+    coordinator.favorites().importBookmarks(BookmarkBrowser::firefox);
+    EXPECT_EQ(toastAfter(coordinator, harness, L("bookmark.import.notFound")), std::pair(L("bookmark.import.notFound"), warning));
+
+    const QString chrome = qEnvironmentVariable("XDG_CONFIG_HOME") + "/google-chrome/Default/Bookmarks";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(chrome).path()));
+    QFile file(chrome);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"roots":{"bookmark_bar":{"type":"folder","children":[{"type":"url","url":"https://a.example","name":"A"},)"
+               R"({"type":"url","url":"https://a.example/","name":"A again"}]}}})");
+    file.close();
+    coordinator.favorites().importBookmarks(BookmarkBrowser::chrome);
+    EXPECT_EQ(toastAfter(coordinator, harness, L("bookmark.import.done", 1)), std::pair(L("bookmark.import.done", 1), QString("square.and.arrow.down")));
+    ASSERT_NE(coordinator.favorites().storeIfMade(), nullptr);
+    EXPECT_EQ(coordinator.favorites().store().favorites().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(test::TestHome::dataFolder() + "/favorites.json"));
+
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write("[]");
+    file.close();
+    coordinator.favorites().importBookmarks(BookmarkBrowser::chrome);
+    EXPECT_EQ(toastAfter(coordinator, harness, L("bookmark.import.failed")), std::pair(L("bookmark.import.failed"), warning));
+
+    harness.http.setHandler([](const platform::HttpRequest &) { return test::FakeHttpTransport::ok("not an icon"); });
+    QCoro::Task<std::optional<QImage>> icon = coordinator.favorites().favicons().icon("a.example");
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        harness.scheduler.runPending();
+        return icon.isReady();
+    }));
+    EXPECT_EQ(test::waitFor(std::move(icon)), std::nullopt);
+    EXPECT_EQ(harness.http.requests().size(), 2u);
+
+    test::waitFor(coordinator.favorites().syncFavorites(FavoritesSync::Mode::merge));
+    EXPECT_EQ(toastAfter(coordinator, harness, L("bookmark.sync.notLoggedIn")), std::pair(L("bookmark.sync.notLoggedIn"), warning));
+
+    harness.scheduler.advance(60);
+    EXPECT_EQ(harness.scheduler.pendingCount(), 0u);
+}
+
+TEST(FavoritesHub, ADeniedReadNamesTheBrowser)
+{
+    EXPECT_EQ(FavoritesHub::importFailureText(BookmarkImportError::permissionDenied, BookmarkBrowser::firefox),
+              L("bookmark.import.denied", L("bookmark.import.firefox")));
+    EXPECT_TRUE(FavoritesHub::importFailureText(BookmarkImportError::permissionDenied, BookmarkBrowser::chrome).contains(L("bookmark.import.chrome")));
+    EXPECT_EQ(FavoritesHub::importFailureText(BookmarkImportError::notInstalled, BookmarkBrowser::chrome), L("bookmark.import.notFound"));
 }

@@ -227,3 +227,28 @@ TEST(HttpClient, TheResponseNamesTheAddressItCameFrom)
     const auto response = std::get<HttpResponse>(fetch(client, get(server.url("/a/b?c=1"))));
     EXPECT_EQ(response.url, server.url("/a/b?c=1"));
 }
+
+TEST(HttpClient, ABodyPastItsLimitIsCutOff)
+{
+    const QByteArray big(2 * 1024 * 1024, 'x');
+    const QByteArray announced = LoopbackHttpsServer::response(200, big);
+    const QByteArray unannounced = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big;
+    for (const QByteArray &answer : {announced, unannounced}) {
+        ManualScheduler scheduler;
+        LoopbackHttpsServer server([&](const LoopbackHttpsServer::Request &) { return answer; });
+        HttpClient client(scheduler, {server.authority()});
+        HttpRequest request = get(server.url("/big"));
+        request.maxBodyBytes = 1024 * 1024;
+        const HttpResult result = fetch(client, request);
+        ASSERT_TRUE(std::holds_alternative<HttpError>(result));
+        EXPECT_EQ(std::get<HttpError>(result).kind, HttpError::Kind::tooLarge);
+    }
+    ManualScheduler scheduler;
+    LoopbackHttpsServer server([](const LoopbackHttpsServer::Request &) { return LoopbackHttpsServer::response(200, "small"); });
+    HttpClient client(scheduler, {server.authority()});
+    HttpRequest request = get(server.url("/small"));
+    request.maxBodyBytes = 5;
+    const HttpResult result = fetch(client, request);
+    ASSERT_TRUE(std::holds_alternative<HttpResponse>(result));
+    EXPECT_EQ(std::get<HttpResponse>(result).body, "small");
+}

@@ -1,0 +1,126 @@
+#include "DAVev/Favorites/BookmarkFile.h"
+
+#include "DAVev/Core/Log.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tavrix {
+
+namespace {
+
+// Closes a descriptor on every way out.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : m_fd(fd) {}
+    ~OpenFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+void logRefusal(const QString &path, const QString &why)
+{
+    Log::error(QStringLiteral("bookmark"), QStringLiteral("%1: %2").arg(path, why));
+}
+
+// The descriptor of a regular file of at most `maxBytes`, or the error to report.
+std::variant<int, BookmarkImportError> openRegular(const QString &path, qint64 maxBytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            logRefusal(path, QStringLiteral("is a link, not read"));
+        return BookmarkFile::errorFor(error);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxBytes) {
+        if (S_ISREG(info.st_mode))
+            logRefusal(path, QStringLiteral("larger than %1 bytes, not read").arg(maxBytes));
+        ::close(fd);
+        return BookmarkImportError::notInstalled;
+    }
+    return fd;
+}
+
+bool writeEvery(int fd, const char *bytes, ssize_t count)
+{
+    for (ssize_t written = 0; written < count;) {
+        const ssize_t put = ::write(fd, bytes + written, size_t(count - written));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        written += put;
+    }
+    return true;
+}
+
+} // namespace
+
+BookmarkImportError BookmarkFile::errorFor(int errorNumber)
+{
+    return errorNumber == EACCES || errorNumber == EPERM ? BookmarkImportError::permissionDenied : BookmarkImportError::notInstalled;
+}
+
+std::variant<QByteArray, BookmarkImportError> BookmarkFile::read(const QString &path, qint64 maxBytes)
+{
+    const std::variant<int, BookmarkImportError> opened = openRegular(path, maxBytes);
+    if (const auto *error = std::get_if<BookmarkImportError>(&opened))
+        return *error;
+    const OpenFile fd(std::get<int>(opened));
+    QFile file;
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return BookmarkImportError::notInstalled;
+    // One byte more than allowed shows a file that grew after the check.
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > maxBytes)
+        return BookmarkImportError::notInstalled;
+    return bytes;
+}
+
+std::variant<std::monostate, BookmarkImportError> BookmarkFile::copy(const QString &path, qint64 maxBytes, const QString &target)
+{
+    const std::variant<int, BookmarkImportError> opened = openRegular(path, maxBytes);
+    if (const auto *error = std::get_if<BookmarkImportError>(&opened))
+        return *error;
+    const OpenFile from(std::get<int>(opened));
+    const OpenFile to(::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (to.get() < 0) {
+        logRefusal(target, QString::fromLocal8Bit(::strerror(errno)));
+        return BookmarkImportError::notInstalled;
+    }
+    char buffer[1 << 16];
+    qint64 copied = 0;
+    for (;;) {
+        const ssize_t got = ::read(from.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0)
+            return std::monostate{};
+        copied += got;
+        if (got < 0 || copied > maxBytes) {
+            logRefusal(path, QStringLiteral("could not be copied whole"));
+            return BookmarkImportError::notInstalled;
+        }
+        if (!writeEvery(to.get(), buffer, got)) {
+            logRefusal(target, QString::fromLocal8Bit(::strerror(errno)));
+            return BookmarkImportError::notInstalled;
+        }
+    }
+}
+
+} // namespace tavrix

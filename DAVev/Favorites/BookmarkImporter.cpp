@@ -1,0 +1,82 @@
+#include "DAVev/Favorites/BookmarkImporter.h"
+
+#include "DAVev/Favorites/BookmarkFile.h"
+#include "DAVev/Favorites/ChromeBookmarks.h"
+#include "DAVev/Favorites/FirefoxPlaces.h"
+#include "DAVev/Favorites/FirefoxProfile.h"
+#include "DAVev/Favorites/HtmlBookmarks.h"
+#include "DAVev/Favorites/SafariBookmarks.h"
+#include "Platform/Files/JsonInput.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tavrix {
+
+namespace {
+
+using ReadResult = std::variant<QList<ImportedBookmark>, BookmarkImportError>;
+
+ReadResult readFirefox()
+{
+    const std::variant<QString, BookmarkImportError> profile = FirefoxProfile::folder();
+    if (const auto *error = std::get_if<BookmarkImportError>(&profile))
+        return *error;
+    return FirefoxPlaces::read(std::get<QString>(profile));
+}
+
+ReadResult readChrome()
+{
+    for (const QString &path : BookmarkImporter::chromeFiles()) {
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+            continue;
+        const std::variant<QByteArray, BookmarkImportError> bytes = BookmarkFile::read(path, BookmarkImporter::maxChromeBytes);
+        if (const auto *error = std::get_if<BookmarkImportError>(&bytes))
+            return *error;
+        const std::optional<nlohmann::json> document = platform::JsonInput::parse(std::get<QByteArray>(bytes));
+        const std::optional<QList<ImportedBookmark>> bookmarks = document ? ChromeBookmarks::collect(*document) : std::nullopt;
+        if (!bookmarks)
+            return BookmarkImportError::parseFailed;
+        return *bookmarks;
+    }
+    return BookmarkImportError::notInstalled;
+}
+
+} // namespace
+
+QStringList BookmarkImporter::chromeFiles()
+{
+    const QString home = QDir::homePath();
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
+    const QString profile = QStringLiteral("/Default/Bookmarks");
+    return {config + QStringLiteral("/google-chrome") + profile, config + QStringLiteral("/chromium") + profile,
+            home + QStringLiteral("/.var/app/com.google.Chrome/config/google-chrome") + profile,
+            home + QStringLiteral("/.var/app/org.chromium.Chromium/config/chromium") + profile};
+}
+
+ReadResult BookmarkImporter::read(BookmarkBrowser browser)
+{
+    return browser == BookmarkBrowser::chrome ? readChrome() : readFirefox();
+}
+
+std::variant<QList<ImportedBookmark>, QString> BookmarkImporter::parse(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QStringLiteral("html") && suffix != QStringLiteral("htm")) {
+        if (const auto safari = SafariBookmarks::read(bytes); safari && !safari->isEmpty())
+            return *safari;
+        const std::optional<nlohmann::json> document = platform::JsonInput::parse(bytes);
+        if (const auto chrome = document ? ChromeBookmarks::collect(*document) : std::nullopt; chrome && !chrome->isEmpty())
+            return *chrome;
+    }
+    return HtmlBookmarks::read(bytes);
+}
+
+} // namespace tavrix

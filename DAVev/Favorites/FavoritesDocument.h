@@ -1,0 +1,24 @@
+#pragma once
+
+#include "DAVev/Favorites/Favorite.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+namespace tavrix {
+
+// "favorites.json": {"favorites":[…],"groups":[…]}. Each favourite carries "id" (8-4-4-4-12,
+// written upper case, read in either case), "cloudId" (only when there is one; absent or null
+// reads as none), "url", "title", "group", "pinned" and "createdAt" (seconds since 2001).
+// Reading is strict: a missing key or a wrong type anywhere makes the whole document
+// undecodable (`decode` throws JsonReader::Error); unknown keys are ignored.
+struct FavoritesDocument {
+    QList<Favorite> favorites;
+    QStringList groups;
+
+    QByteArray encode() const;
+    static FavoritesDocument decode(const QByteArray &bytes);
+};
+
+} // namespace tavrix

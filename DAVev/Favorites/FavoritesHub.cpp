@@ -1,0 +1,81 @@
+#include "DAVev/Favorites/FavoritesHub.h"
+
+#include "DAVev/Core/L10n.h"
+#include "DAVev/Favorites/BookmarkImporter.h"
+
+namespace tavrix {
+
+namespace {
+
+const QString failureSymbol = QStringLiteral("exclamationmark.triangle.fill");
+
+} // namespace
+
+FavoritesHub::FavoritesHub(Services services)
+    : m_services(std::move(services))
+    , m_self(std::make_shared<FavoritesHub *>(this))
+    , m_reads(std::make_unique<platform::SerialQueue>(QStringLiteral("me.melnor.tavrix.bookmarks"), m_services.scheduler,
+                                                      m_services.queueMode))
+{
+}
+
+FavoritesHub::~FavoritesHub()
+{
+    *m_self = nullptr;
+}
+
+FavoritesStore &FavoritesHub::store()
+{
+    if (!m_store)
+        m_store = std::make_unique<FavoritesStore>();
+    return *m_store;
+}
+
+FaviconStore &FavoritesHub::favicons()
+{
+    if (!m_favicons)
+        m_favicons = std::make_unique<FaviconStore>(m_services.http, m_services.scheduler, m_services.queueMode);
+    return *m_favicons;
+}
+
+void FavoritesHub::importBookmarks(BookmarkBrowser browser)
+{
+    m_reads->async<ReadResult>([browser] { return BookmarkImporter::read(browser); },
+                               [self = std::weak_ptr(m_self), browser](ReadResult result) {
+                                   if (const auto hub = self.lock(); hub && *hub)
+                                       (*hub)->finishImport(browser, result);
+                               });
+}
+
+void FavoritesHub::finishImport(BookmarkBrowser browser, const ReadResult &result)
+{
+    if (const auto *error = std::get_if<BookmarkImportError>(&result)) {
+        m_services.toast(importFailureText(*error, browser), failureSymbol);
+        return;
+    }
+    const FavoritesStore::ImportCounts counts = store().importing(std::get<QList<ImportedBookmark>>(result));
+    m_services.toast(L(QStringLiteral("bookmark.import.done"), counts.added), QStringLiteral("square.and.arrow.down"));
+}
+
+QString FavoritesHub::importFailureText(BookmarkImportError error, BookmarkBrowser browser)
+{
+    switch (error) {
+    case BookmarkImportError::notInstalled:
+        return L10n::string(QStringLiteral("bookmark.import.notFound"));
+    case BookmarkImportError::permissionDenied:
+        return L(QStringLiteral("bookmark.import.denied"), L10n::string(QStringLiteral("bookmark.import.") + rawValue(browser)));
+    case BookmarkImportError::parseFailed:
+        break;
+    }
+    return L10n::string(QStringLiteral("bookmark.import.failed"));
+}
+
+QCoro::Task<void> FavoritesHub::syncFavorites(FavoritesSync::Mode mode)
+{
+    if (!m_sync)
+        m_sync = std::make_unique<FavoritesSync>(store(), m_services.account);
+    const FavoritesSync::Outcome outcome = co_await m_sync->sync(mode);
+    m_services.toast(outcome.message(), outcome.isSuccess() ? QStringLiteral("checkmark.circle.fill") : failureSymbol);
+}
+
+} // namespace tavrix

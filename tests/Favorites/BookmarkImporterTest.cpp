@@ -1,0 +1,362 @@
+#include "DAVev/Favorites/BookmarkFile.h"
+#include "DAVev/Favorites/BookmarkImporter.h"
+#include "DAVev/Favorites/FirefoxPlaces.h"
+#include "DAVev/Favorites/FirefoxProfile.h"
+#include "DAVev/Favorites/HtmlBookmarks.h"
+#include "tests/Favorites/FirefoxPlacesFixture.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Support/QtPrinters.h"
+#include "tests/Support/TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <plist/plist.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+using namespace tavrix;
+using ImportResult = std::variant<QList<ImportedBookmark>, BookmarkImportError>;
+
+void PrintTo(const ImportedBookmark &bookmark, std::ostream *out)
+{
+    *out << '{' << bookmark.url.toStdString() << " | " << bookmark.title.toStdString() << " | " << bookmark.group.toStdString() << '}';
+}
+
+namespace {
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
+}
+
+QString firefoxRoot()
+{
+    return QDir::homePath() + "/.mozilla/firefox";
+}
+
+QList<ImportedBookmark> bookmarksOf(const ImportResult &result)
+{
+    EXPECT_TRUE(std::holds_alternative<QList<ImportedBookmark>>(result));
+    return std::holds_alternative<QList<ImportedBookmark>>(result) ? std::get<QList<ImportedBookmark>>(result) : QList<ImportedBookmark>{};
+}
+
+std::optional<BookmarkImportError> errorOf(const ImportResult &result)
+{
+    if (const auto *error = std::get_if<BookmarkImportError>(&result))
+        return *error;
+    return std::nullopt;
+}
+
+// A profile "p" under Firefox's own root, named by a one-profile list.
+QString oneProfile()
+{
+    write(firefoxRoot() + "/profiles.ini", "[Profile0]\nName=default\nIsRelative=1\nPath=p\nDefault=1\n");
+    const QString folder = firefoxRoot() + "/p";
+    QDir().mkpath(folder);
+    return folder;
+}
+
+TEST(BookmarkImporterFirefox, ReadsAWalDatabaseLockedByARunningFirefoxWithoutTouchingIt)
+{
+    const QString places = oneProfile() + "/places.sqlite";
+    test::FirefoxPlacesFixture firefox(places);
+    firefox.bookmark(test::FirefoxPlacesFixture::menu, 0, "In menu", "https://menu.example/");
+    const qint64 work = firefox.folder(test::FirefoxPlacesFixture::menu, 1, "Work");
+    const qint64 news = firefox.folder(work, 0, "News");
+    firefox.bookmark(news, 1, "Second", "https://news.example/2");
+    firefox.bookmark(news, 0, "First", "https://news.example/1?a=1&b=2");
+    firefox.bookmark(work, 1, nullptr, "https://work.example");
+    firefox.separator(test::FirefoxPlacesFixture::toolbar, 1);
+    firefox.bookmark(test::FirefoxPlacesFixture::toolbar, 2, "Query", "place:sort=8&maxResults=10");
+    firefox.bookmark(test::FirefoxPlacesFixture::toolbar, 0, "On the bar", "https://bar.example");
+    const qint64 tag = firefox.folder(test::FirefoxPlacesFixture::tags, 0, "tagged");
+    firefox.bookmark(tag, 0, nullptr, "https://tagged.example");
+    firefox.checkpoint();
+    firefox.bookmark(test::FirefoxPlacesFixture::unfiled, 0, "Only in the log", "https://wal.example");
+    firefox.bookmark(test::FirefoxPlacesFixture::mobile, 0, "Phone", "https://phone.example");
+    firefox.holdExclusive();
+    ASSERT_TRUE(QFileInfo::exists(places + "-wal"));
+    const QByteArray before = readAll(places);
+    const QByteArray walBefore = readAll(places + "-wal");
+    const QDateTime modified = QFileInfo(places).lastModified();
+
+    const QList<ImportedBookmark> expected = {
+        {"https://bar.example", "On the bar", ""},
+        {"https://menu.example/", "In menu", ""},
+        {"https://news.example/1?a=1&b=2", "First", "News"},
+        {"https://news.example/2", "Second", "News"},
+        {"https://work.example", "", "Work"},
+        {"https://wal.example", "Only in the log", ""},
+        {"https://phone.example", "Phone", ""},
+    };
+    EXPECT_EQ(bookmarksOf(BookmarkImporter::read(BookmarkBrowser::firefox)), expected);
+    EXPECT_EQ(readAll(places), before);
+    EXPECT_EQ(readAll(places + "-wal"), walBefore);
+    EXPECT_EQ(QFileInfo(places).lastModified(), modified);
+    EXPECT_EQ(QDir(FirefoxPlaces::cacheFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(QFileInfo(FirefoxPlaces::cacheFolder()).permissions() & 0x0077, 0);
+}
+
+TEST(BookmarkImporterFirefox, AParentLoopIsCutAndAFolderWithoutTitleKeepsItsGroup)
+{
+    const QString places = oneProfile() + "/places.sqlite";
+    test::FirefoxPlacesFixture firefox(places);
+    const qint64 outer = firefox.folder(test::FirefoxPlacesFixture::menu, 0, "Outer");
+    firefox.bookmark(outer, 0, "Looped", "https://looped.example");
+    // The menu root made a child of its own folder: the walk must come back out.
+    firefox.run("UPDATE moz_bookmarks SET parent = (SELECT id FROM moz_bookmarks WHERE title = 'Outer') WHERE guid = 'menu________';");
+    firefox.bookmark(test::FirefoxPlacesFixture::menu, 2, "Kept", "https://kept.example");
+    const qint64 plain = firefox.folder(test::FirefoxPlacesFixture::menu, 3, "Plain");
+    const qint64 inner = firefox.folder(plain, 0, nullptr);
+    firefox.bookmark(inner, 0, "Inner", "https://inner.example");
+    EXPECT_EQ(bookmarksOf(BookmarkImporter::read(BookmarkBrowser::firefox)),
+              (QList<ImportedBookmark>{{"https://looped.example", "Looped", "Outer"},
+                                       {"https://kept.example", "Kept", ""},
+                                       {"https://inner.example", "Inner", "Plain"}}));
+}
+
+TEST(BookmarkImporterFirefox, TheInstallDefaultBeatsTheProfileMarkedDefault)
+{
+    write(firefoxRoot() + "/profiles.ini", "[Profile1]\nName=old\nIsRelative=1\nPath=old\nDefault=1\n\n"
+                                           "[Profile0]\nName=new\nIsRelative=1\nPath=new\n\n"
+                                           "[Install4F96D1932A9F858E]\nDefault=new\nLocked=1\n");
+    for (const char *name : {"old", "new"}) {
+        QDir().mkpath(firefoxRoot() + "/" + name);
+        test::FirefoxPlacesFixture firefox(firefoxRoot() + "/" + name + "/places.sqlite");
+        firefox.bookmark(test::FirefoxPlacesFixture::toolbar, 0, name, "https://example.com");
+    }
+    const QList<ImportedBookmark> read = bookmarksOf(BookmarkImporter::read(BookmarkBrowser::firefox));
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read.front().title, "new");
+}
+
+TEST(BookmarkImporterFirefox, ALaterRootServesWhenTheFirstNamesNoProfile)
+{
+    write(firefoxRoot() + "/profiles.ini", "[General]\nStartWithLastProfile=1\n");
+    const QString config = QDir::homePath() + "/snap/firefox/common/.mozilla/firefox";
+    write(config + "/profiles.ini", "[Profile0]\nPath=snapped\n");
+    QDir().mkpath(config + "/snapped");
+    test::FirefoxPlacesFixture firefox(config + "/snapped/places.sqlite");
+    firefox.bookmark(test::FirefoxPlacesFixture::toolbar, 0, "Snap", "https://snap.example");
+    EXPECT_EQ(bookmarksOf(BookmarkImporter::read(BookmarkBrowser::firefox)).size(), 1);
+}
+
+TEST(BookmarkImporterFirefox, ProfilesOutsideTheirFolderOrLinkedDatabasesAreRefused)
+{
+    const QString outside = QDir::homePath() + "/../outside-home";
+    QDir().mkpath(outside);
+    test::FirefoxPlacesFixture stray(outside + "/places.sqlite");
+    QDir().mkpath(QDir::homePath() + "/etc");
+    const struct {
+        QByteArray ini;
+        bool linkedDatabase;
+    } cases[] = {
+        {"[Profile0]\nIsRelative=1\nPath=../../etc\n", false},
+        {"[Profile0]\nIsRelative=1\nPath=../../../outside-home\n", false},
+        {"[Profile0]\nIsRelative=0\nPath=" + QFileInfo(outside).canonicalFilePath().toUtf8() + "\n", false},
+        {"[Profile0]\nIsRelative=1\nPath=linked\n", true},
+    };
+    for (const auto &entry : cases) {
+        QDir(firefoxRoot()).removeRecursively();
+        write(firefoxRoot() + "/profiles.ini", entry.ini);
+        if (entry.linkedDatabase) {
+            QDir().mkpath(firefoxRoot() + "/linked");
+            ASSERT_TRUE(QFile::link(outside + "/places.sqlite", firefoxRoot() + "/linked/places.sqlite"));
+        }
+        test::LogCapture log;
+        EXPECT_EQ(errorOf(BookmarkImporter::read(BookmarkBrowser::firefox)), BookmarkImportError::notInstalled) << entry.ini.toStdString();
+        ASSERT_EQ(log.errors().size(), 1) << entry.ini.toStdString();
+        EXPECT_TRUE(log.errors().front().startsWith("bookmark: ")) << log.errors().front().toStdString();
+    }
+    QDir(QFileInfo(outside).canonicalFilePath()).removeRecursively();
+}
+
+TEST(BookmarkImporterFirefox, MissingOrForeignDatabasesAreReported)
+{
+    EXPECT_EQ(errorOf(BookmarkImporter::read(BookmarkBrowser::firefox)), BookmarkImportError::notInstalled);
+    const QString folder = oneProfile();
+    EXPECT_EQ(errorOf(BookmarkImporter::read(BookmarkBrowser::firefox)), BookmarkImportError::notInstalled);
+    write(folder + "/places.sqlite", "this is not a database, only text that is long enough to look like a header\n");
+    EXPECT_EQ(errorOf(BookmarkImporter::read(BookmarkBrowser::firefox)), BookmarkImportError::parseFailed);
+    QFile::remove(folder + "/places.sqlite");
+    QDir().mkpath(folder + "/places.sqlite");
+    EXPECT_EQ(errorOf(BookmarkImporter::read(BookmarkBrowser::firefox)), BookmarkImportError::notInstalled);
+    EXPECT_EQ(QDir(FirefoxPlaces::cacheFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST(BookmarkImporterFiles, ReadErrorsMapToPermissionOrAbsence)
+{
+    const struct {
+        int errorNumber;
+        BookmarkImportError error;
+    } cases[] = {
+        {EACCES, BookmarkImportError::permissionDenied},
+        {EPERM, BookmarkImportError::permissionDenied},
+        {ENOENT, BookmarkImportError::notInstalled},
+        {EISDIR, BookmarkImportError::notInstalled},
+        {EIO, BookmarkImportError::notInstalled},
+    };
+    for (const auto &entry : cases)
+        EXPECT_EQ(BookmarkFile::errorFor(entry.errorNumber), entry.error) << entry.errorNumber;
+}
+
+QByteArray chromeDocument(const QByteArray &barName)
+{
+    return R"({"roots":{"other":{"children":[{"type":"url","url":"https://other.example","name":"Other"}],"type":"folder"},)"
+           R"("synced":{"children":[{"type":"url","url":"https://synced.example"}],"type":"folder"},)"
+           R"("bookmark_bar":{"children":[{"type":"url","url":"https://)"
+        + barName
+        + R"(.example","name":"Bar"},)"
+          R"({"type":"folder","name":"Work","children":[{"type":"folder","name":"News","children":[{"type":"url","url":"https://news.example","name":"N"}]},)"
+          R"({"type":"folder","name":"","children":[{"type":"url","url":"https://unnamed.example","name":"U"}]},)"
+          R"({"type":"folder","name":"Mixed","children":[{"type":"url","url":"https://mixed.example"},3]}]}],"type":"folder"}},"version":1})";
+}
+
+TEST(BookmarkImporterChrome, GoogleChromeWinsAndRootsComeInOrder)
+{
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    EXPECT_EQ(errorOf(BookmarkImporter::read(BookmarkBrowser::chrome)), BookmarkImportError::notInstalled);
+    write(config + "/chromium/Default/Bookmarks", chromeDocument("chromium"));
+    EXPECT_EQ(bookmarksOf(BookmarkImporter::read(BookmarkBrowser::chrome)).front().url, "https://chromium.example");
+    write(config + "/google-chrome/Default/Bookmarks", chromeDocument("chrome"));
+    const QList<ImportedBookmark> expected = {
+        {"https://chrome.example", "Bar", ""},     {"https://news.example", "N", "News"}, {"https://unnamed.example", "U", ""},
+        {"https://other.example", "Other", ""}, {"https://synced.example", "", ""},
+    };
+    EXPECT_EQ(bookmarksOf(BookmarkImporter::read(BookmarkBrowser::chrome)), expected);
+    write(config + "/google-chrome/Default/Bookmarks", R"({"version":1})");
+    EXPECT_EQ(errorOf(BookmarkImporter::read(BookmarkBrowser::chrome)), BookmarkImportError::parseFailed);
+}
+
+QByteArray nestedChrome(int depth)
+{
+    QByteArray document = R"({"roots":{"bookmark_bar":{"type":"folder","children":[)";
+    for (int i = 0; i < depth; ++i)
+        document += R"({"type":"folder","name":"f","children":[)";
+    document += R"({"type":"url","url":"https://deep.example","name":"Deep"})";
+    for (int i = 0; i < depth; ++i)
+        document += "]}";
+    return document + "]}}}";
+}
+
+QByteArray nestedHtml(int depth)
+{
+    QByteArray html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n";
+    for (int i = 0; i < depth; ++i)
+        html += "<DL><p><DT><H3>f</H3>\n";
+    html += R"(<DT><A HREF="https://deep.example" ADD_DATE="1">Deep</A>)";
+    for (int i = 0; i < depth; ++i)
+        html += "</DL><p>\n";
+    return html;
+}
+
+TEST(BookmarkImporterChrome, FoldersAHundredThousandDeepRead)
+{
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    write(config + "/google-chrome/Default/Bookmarks", nestedChrome(100'000));
+    EXPECT_EQ(bookmarksOf(BookmarkImporter::read(BookmarkBrowser::chrome)), (QList<ImportedBookmark>{{"https://deep.example", "Deep", "f"}}));
+    const QString html = test::TestHome::path() + "/deep.html";
+    write(html, nestedHtml(100'000));
+    const auto parsed = BookmarkImporter::parse(html);
+    ASSERT_TRUE(std::holds_alternative<QList<ImportedBookmark>>(parsed));
+    EXPECT_EQ(std::get<QList<ImportedBookmark>>(parsed), (QList<ImportedBookmark>{{"https://deep.example", "Deep", ""}}));
+}
+
+QList<ImportedBookmark> parsed(const QString &name, const QByteArray &bytes)
+{
+    const QString path = test::TestHome::path() + "/" + name;
+    write(path, bytes);
+    const auto result = BookmarkImporter::parse(path);
+    EXPECT_TRUE(std::holds_alternative<QList<ImportedBookmark>>(result)) << name.toStdString();
+    return std::holds_alternative<QList<ImportedBookmark>>(result) ? std::get<QList<ImportedBookmark>>(result) : QList<ImportedBookmark>{};
+}
+
+TEST(BookmarkImporterFiles, HtmlExportsDecodeTheirAddressesAndTitles)
+{
+    const QByteArray html = "<DL><p>\n"
+                            R"(<DT><A HREF="https://a.example/?x=1&amp;y=2" ADD_DATE="1">Tom &amp; Jerry &amp;lt; &#39;q&#39; &quot;x&quot;</A>)"
+                            "\n"
+                            R"(<DT><a class="x" href="HTTP://upper.example">Upper</a>)"
+                            "\n"
+                            R"(<DT><A HREF="ftp://files.example">Files</A>)"
+                            "\n"
+                            R"(<DT><A HREF="https://b.example">Two)"
+                            "\nlines <b>bold</b></A>\n";
+    const QList<ImportedBookmark> expected = {
+        {"https://a.example/?x=1&y=2", "Tom & Jerry &lt; 'q' \"x\"", ""},
+        {"https://b.example", "Two\nlines <b>bold</b>", ""},
+    };
+    EXPECT_EQ(parsed("bookmarks.HTM", html), expected);
+    EXPECT_EQ(parsed("bookmarks.txt", html), expected);
+    EXPECT_EQ(parsed("latin1.html", "<a href=\"https://x.example\">caf\xe9</a>"), QList<ImportedBookmark>{});
+    EXPECT_EQ(parsed("unknown.bin", "\x01\x02 nothing"), QList<ImportedBookmark>{});
+    EXPECT_EQ(HtmlBookmarks::decodeReferences("&amp;amp;&lt&gt;"), "&amp;&lt>");
+    const auto missing = BookmarkImporter::parse(test::TestHome::path() + "/missing.html");
+    EXPECT_TRUE(std::holds_alternative<QString>(missing));
+}
+
+TEST(BookmarkImporterFiles, JsonFilesOfOtherChromiumBrowsersRead)
+{
+    EXPECT_EQ(parsed("Bookmarks", chromeDocument("edge")).front().url, "https://edge.example");
+}
+
+// A Safari property list: the bar and the menu give no group, folders their title, the
+// Reading List nothing.
+QByteArray safariList(bool binary)
+{
+    const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict>
+<key>WebBookmarkType</key><string>WebBookmarkTypeList</string>
+<key>Children</key><array>
+ <dict><key>Title</key><string>BookmarksBar</string><key>WebBookmarkType</key><string>WebBookmarkTypeList</string><key>Children</key><array>
+  <dict><key>WebBookmarkType</key><string>WebBookmarkTypeLeaf</string><key>URLString</key><string>https://bar.example</string>
+   <key>URIDictionary</key><dict><key>title</key><string>Bar</string></dict></dict>
+  <dict><key>WebBookmarkType</key><string>WebBookmarkTypeLeaf</string><key>URIDictionary</key><dict><key>title</key><string>No address</string></dict></dict>
+ </array></dict>
+ <dict><key>Title</key><string>BookmarksMenu</string><key>Children</key><array>
+  <dict><key>Title</key><string>Work</string><key>Children</key><array>
+   <dict><key>Title</key><string>News</string><key>Children</key><array>
+    <dict><key>WebBookmarkType</key><string>WebBookmarkTypeLeaf</string><key>URLString</key><string>https://news.example</string></dict>
+   </array></dict>
+  </array></dict>
+ </array></dict>
+ <dict><key>Title</key><string>com.apple.ReadingList</string><key>Children</key><array>
+  <dict><key>WebBookmarkType</key><string>WebBookmarkTypeLeaf</string><key>URLString</key><string>https://later.example</string></dict>
+ </array></dict>
+</array></dict></plist>)";
+    if (!binary)
+        return xml;
+    plist_t root = nullptr;
+    plist_from_xml(xml.constData(), uint32_t(xml.size()), &root);
+    char *bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &bytes, &length);
+    const QByteArray out(bytes, length);
+    free(bytes);
+    plist_free(root);
+    return out;
+}
+
+TEST(BookmarkImporterFiles, SafariPropertyListsReadInBothForms)
+{
+    const QList<ImportedBookmark> expected = {{"https://bar.example", "Bar", ""}, {"https://news.example", "", "News"}};
+    EXPECT_EQ(parsed("Bookmarks.plist", safariList(false)), expected);
+    EXPECT_EQ(parsed("Bookmarks.bplist", safariList(true)), expected);
+}
+
+} // namespace

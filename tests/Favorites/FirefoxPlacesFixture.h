@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+namespace tavrix::test {
+
+// A Firefox "places.sqlite" made with Firefox's two bookmark tables and their indexes, in WAL
+// mode, with Firefox's roots. Rows written after `checkpoint` stay in the "-wal" file until the
+// fixture ends; `holdExclusive` keeps the database locked as a running Firefox does.
+class FirefoxPlacesFixture {
+public:
+    static constexpr qint64 menu = 2, toolbar = 3, tags = 4, unfiled = 5, mobile = 6;
+
+    explicit FirefoxPlacesFixture(const QString &path)
+    {
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &m_db), SQLITE_OK);
+        run("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+            "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR, rev_host LONGVARCHAR,"
+            " visit_count INTEGER DEFAULT 0, hidden INTEGER DEFAULT 0 NOT NULL, typed INTEGER DEFAULT 0 NOT NULL,"
+            " frecency INTEGER DEFAULT -1 NOT NULL, last_visit_date INTEGER, guid TEXT, foreign_count INTEGER DEFAULT 0 NOT NULL,"
+            " url_hash INTEGER DEFAULT 0 NOT NULL, description TEXT, preview_image_url TEXT, site_name TEXT, origin_id INTEGER,"
+            " recalc_frecency INTEGER NOT NULL DEFAULT 0, alt_frecency INTEGER, recalc_alt_frecency INTEGER NOT NULL DEFAULT 0);"
+            "CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER DEFAULT NULL, parent INTEGER,"
+            " position INTEGER, title LONGVARCHAR, keyword_id INTEGER, folder_type TEXT, dateAdded INTEGER, lastModified INTEGER,"
+            " guid TEXT, syncStatus INTEGER NOT NULL DEFAULT 0, syncChangeCounter INTEGER NOT NULL DEFAULT 1);"
+            "CREATE INDEX moz_places_url_hashindex ON moz_places (url_hash);"
+            "CREATE UNIQUE INDEX moz_places_guid_uniqueindex ON moz_places (guid);"
+            "CREATE INDEX moz_bookmarks_itemindex ON moz_bookmarks (fk, type);"
+            "CREATE INDEX moz_bookmarks_parentindex ON moz_bookmarks (parent, position);"
+            "CREATE UNIQUE INDEX moz_bookmarks_guid_uniqueindex ON moz_bookmarks (guid);"
+            "INSERT INTO moz_bookmarks (id, type, parent, position, title, guid) VALUES"
+            " (1, 2, 0, 0, '', 'root________'), (2, 2, 1, 0, 'menu', 'menu________'), (3, 2, 1, 1, 'toolbar', 'toolbar_____'),"
+            " (4, 2, 1, 2, 'tags', 'tags________'), (5, 2, 1, 3, 'unfiled', 'unfiled_____'), (6, 2, 1, 4, 'mobile', 'mobile______');");
+    }
+    ~FirefoxPlacesFixture() { sqlite3_close(m_db); }
+    FirefoxPlacesFixture(const FirefoxPlacesFixture &) = delete;
+    FirefoxPlacesFixture &operator=(const FirefoxPlacesFixture &) = delete;
+
+    qint64 folder(qint64 parent, int position, const char *title) { return insert(2, parent, position, title, std::nullopt); }
+    qint64 bookmark(qint64 parent, int position, const char *title, const QString &url) { return insert(1, parent, position, title, url); }
+    void separator(qint64 parent, int position) { insert(3, parent, position, nullptr, std::nullopt); }
+    // Everything so far goes into the database file itself.
+    void checkpoint() { run("PRAGMA wal_checkpoint(TRUNCATE);"); }
+    void holdExclusive() { run("PRAGMA locking_mode=EXCLUSIVE; BEGIN IMMEDIATE; COMMIT;"); }
+    void run(const char *sql)
+    {
+        char *message = nullptr;
+        EXPECT_EQ(sqlite3_exec(m_db, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+        sqlite3_free(message);
+    }
+
+private:
+    qint64 insert(int type, qint64 parent, int position, const char *title, const std::optional<QString> &url)
+    {
+        qint64 place = 0;
+        if (url) {
+            sqlite3_stmt *statement = nullptr;
+            sqlite3_prepare_v2(m_db, "INSERT INTO moz_places (url, guid) VALUES (?, ?)", -1, &statement, nullptr);
+            const QByteArray text = url->toUtf8();
+            const QByteArray guid = QByteArray::number(++m_guids).rightJustified(12, 'p');
+            sqlite3_bind_text(statement, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(statement, 2, guid.constData(), int(guid.size()), SQLITE_TRANSIENT);
+            EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+            sqlite3_finalize(statement);
+            place = sqlite3_last_insert_rowid(m_db);
+        }
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(m_db, "INSERT INTO moz_bookmarks (type, fk, parent, position, title, guid) VALUES (?, ?, ?, ?, ?, ?)", -1,
+                           &statement, nullptr);
+        const QByteArray guid = QByteArray::number(++m_guids).rightJustified(12, 'b');
+        sqlite3_bind_int(statement, 1, type);
+        if (url)
+            sqlite3_bind_int64(statement, 2, place);
+        sqlite3_bind_int64(statement, 3, parent);
+        sqlite3_bind_int(statement, 4, position);
+        if (title)
+            sqlite3_bind_text(statement, 5, title, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 6, guid.constData(), int(guid.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+        sqlite3_finalize(statement);
+        return sqlite3_last_insert_rowid(m_db);
+    }
+
+    sqlite3 *m_db = nullptr;
+    int m_guids = 0;
+};
+
+} // namespace tavrix::test
