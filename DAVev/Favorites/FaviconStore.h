@@ -22,7 +22,7 @@ class HttpTransport;
 }
 
 // Site icons for the favourites: from memory (256 hosts), from one PNG per host in the
-// "favicons" folder, or from the site over HTTPS ("/apple-touch-icon.png", then
+// favicons folder, or from the site over HTTPS ("/apple-touch-icon.png", then
 // "/favicon.ico"). A host with no icon is not asked again in this run; one that failed on the
 // network or with a server error is. Callers asking for the same host share one fetch; at most
 // eight fetches run at once. Hosts other than DNS names of [a-z0-9.-] (253 characters at most

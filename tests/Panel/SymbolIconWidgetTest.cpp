@@ -109,6 +109,9 @@ QMap<QString, QString> symbolNamesInUse()
                     continue;
                 for (const QRegularExpressionMatch &match : literal.globalMatch(lines[index])) {
                     const QString name = match.captured(1);
+                    // Reverse-DNS names are the application's queues and identifiers.
+                    if (name.startsWith(QLatin1String("me.melnor.")))
+                        continue;
                     if (!keys.contains(name) && !notSymbols.contains(name) && !names.contains(name))
                         names.insert(name, QStringLiteral("%1:%2").arg(QFileInfo(path).fileName()).arg(index + 1));
                 }
