@@ -978,12 +978,16 @@ TEST_F(TavrixAppX11, ARegionGetsTheToolbarAndIsDrawnOnThroughIt)
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(waitUntil([&] { return m_display.geometry(*toolbar).height() == bar.height(); }))
         << "the toolbar did not shrink back to its main row";
-    const QImage typed = PaintedWindow::rootPixels(m_display.get(), box);
-    int ink = 0;
-    for (int y = 0; y < box.height(); ++y)
-        for (int x = 0; x < box.width(); ++x)
-            ink += typed.pixel(x, y) != clean.pixel(box.x() + x, box.y() + y);
-    EXPECT_GT(ink, 50) << "no text in the box";
+    // The committed text is painted after the toolbar has shrunk: on a loaded machine, later.
+    const auto ink = [&] {
+        const QImage typed = PaintedWindow::rootPixels(m_display.get(), box);
+        int changed = 0;
+        for (int y = 0; y < box.height(); ++y)
+            for (int x = 0; x < box.width(); ++x)
+                changed += typed.pixel(x, y) != clean.pixel(box.x() + x, box.y() + y);
+        return changed;
+    };
+    EXPECT_TRUE(waitUntil([&] { return ink() > 50; })) << "no text in the box: " << ink() << " changed pixels";
     EXPECT_TRUE(windowCovering(screen).has_value()) << "the first Escape only ends the typing";
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
@@ -1453,8 +1457,9 @@ TEST_F(TavrixAppX11, RightAltIOpensTheSystemMonitorAndEscapeGivesTheFocusBack)
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "Escape left the system monitor on screen";
     EXPECT_FALSE(front.takeKeyPresses().contains(QStringLiteral("Escape"))) << "the panel had the keyboard";
+    ASSERT_TRUE(front.waitForFocus()) << "the focus did not come back";
     ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
-    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the focus did not come back";
+    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "a key after the panel closed went elsewhere";
 }
 
 TEST_F(TavrixAppX11, RightAltCOpensTheCalendarWhoseTitleOpensTheNavigator)
@@ -1831,8 +1836,9 @@ TEST_F(TavrixAppX11, RightAltTOpensTheToolboxWhoseJSONEditorFormatsAndKeepsEscap
     ASSERT_TRUE(XDisplay::postKeys(rightAltT()));
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(toolboxSize); })) << "Right Alt+T left the toolbox up";
     front.takeKeyPresses();
+    ASSERT_TRUE(front.waitForFocus()) << "the focus did not come back";
     ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
-    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the focus did not come back";
+    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "a key after the panel closed went elsewhere";
 }
 
 TEST_F(TavrixAppX11, TheToolboxEyedropperCoversTheScreenAndEscapeLeavesTheToolboxOpen)
@@ -1909,8 +1915,9 @@ TEST_F(TavrixAppWeatherX11, RightAltWShowsTheWeatherPagesAndEscapeGivesTheFocusB
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "Escape left the weather panel on screen";
+    ASSERT_TRUE(front.waitForFocus()) << "the focus did not come back";
     ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
-    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the focus did not come back";
+    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "a key after the panel closed went elsewhere";
 }
 
 namespace {

@@ -50,14 +50,17 @@ protected:
     void TearDown() override { QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}); }
 
     // Waits until the input thread has handled everything the server sent, then runs what it
-    // posted to the main thread.
+    // posted to the main thread; twice, because the main thread's answer (the grabs after a
+    // keymap change) goes back to the input thread, and keys sent before it is applied miss them.
     void settle()
     {
-        auto idle = std::make_shared<std::promise<void>>();
-        auto done = idle->get_future();
-        m_keyboard.whenIdle([idle] { idle->set_value(); });
-        ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-        m_scheduler.runPending();
+        for (int round = 0; round < 2; ++round) {
+            auto idle = std::make_shared<std::promise<void>>();
+            auto done = idle->get_future();
+            m_keyboard.whenIdle([idle] { idle->set_value(); });
+            ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+            m_scheduler.runPending();
+        }
     }
 
     void post(const QStringList &keys)

@@ -5,6 +5,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <stdexcept>
@@ -27,7 +28,7 @@ FocusedTestWindow::FocusedTestWindow(const QRect &area, unsigned long background
     hints.width = area.width();
     hints.height = area.height();
     XSetWMNormalHints(m_display, m_window, &hints);
-    XSelectInput(m_display, m_window, KeyPressMask | ButtonPressMask | StructureNotifyMask);
+    XSelectInput(m_display, m_window, KeyPressMask | ButtonPressMask | StructureNotifyMask | FocusChangeMask);
     XMapRaised(m_display, m_window);
     XEvent event;
     do
@@ -90,6 +91,28 @@ QStringList FocusedTestWindow::waitFor(int count, int timeoutMs, bool withModifi
         presses += takePresses(withModifiers);
     }
     return presses;
+}
+
+bool FocusedTestWindow::waitForFocus(int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        Window focus = 0;
+        int revertTo = 0;
+        XGetInputFocus(m_display, &focus, &revertTo);
+        if (focus == m_window)
+            return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        // A FocusIn wakes the wait; the bound covers a focus given to a child or taken back.
+        pollfd wait{ConnectionNumber(m_display), POLLIN, 0};
+        poll(&wait, 1, static_cast<int>(std::min<long>(left.count(), 50)));
+        XEvent event;
+        while (XCheckTypedWindowEvent(m_display, m_window, FocusIn, &event)
+               || XCheckTypedWindowEvent(m_display, m_window, FocusOut, &event)) {
+        }
+    }
 }
 
 QList<QPoint> FocusedTestWindow::waitForClicks(int count, int timeoutMs)

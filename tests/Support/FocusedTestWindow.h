@@ -28,6 +28,9 @@ public:
     // "Alt+", "Super+" in that order, as in "Ctrl+v".
     QStringList waitForChords(int count, int timeoutMs = 5000);
     unsigned long window() const { return m_window; }
+    // True once the window holds the input focus (given back after a panel closes, say),
+    // false when `timeoutMs` passes first.
+    bool waitForFocus(int timeoutMs = 5000);
     // The root positions of the button presses received, once `count` have arrived or
     // `timeoutMs` has passed.
     QList<QPoint> waitForClicks(int count, int timeoutMs = 5000);
