@@ -379,6 +379,7 @@ protected:
         picture.paint(PaintedWindow::halfAndChecker(area.size(), kGreen));
         EXPECT_EQ(PaintedWindow::rootPixels(m_display.get(), area).pixel(10, 10), kGreen);
         EXPECT_FALSE(front.takeKeyPresses().contains(QStringLiteral("Escape"))) << "the overlay never had the keyboard";
+        ASSERT_TRUE(front.waitForFocus()) << "the focus did not come back";
         ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
         EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the keyboard did not come back";
         for (const QByteArray line : {"[capture] begin", "[capture] overlay shown", "[capture] close"})
@@ -1522,6 +1523,7 @@ TEST_F(TavrixAppX11, RightAltCOpensTheCalendarWhoseTitleOpensTheNavigator)
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "Escape left the calendar on screen";
     EXPECT_FALSE(front.takeKeyPresses().contains(QStringLiteral("Escape")));
+    ASSERT_TRUE(front.waitForFocus()) << "the focus did not come back";
     ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
     EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the keyboard did not come back";
 }
@@ -1999,8 +2001,9 @@ TEST_F(TavrixAppX11, AltPConvertsAPastedPhotoIntoDownloadsAndRevealsIt)
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "Escape left the image tools on screen";
+    ASSERT_TRUE(front.waitForFocus()) << "the focus did not come back";
     ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
-    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the focus did not come back";
+    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "a key after the panel closed went elsewhere";
 }
 
 TEST_F(TavrixAppX11, TheScratchpadTheDropShelfAndGoToFolderOpenByTheirChords)
