@@ -7,6 +7,7 @@
 #include "DAVev/Net/CorvathV3APIError.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelSpinner.h"
+#include "DAVev/Panel/SymbolBadge.h"
 #include "tests/Authenticator/PanelTestSupport.h"
 #include "tests/Support/FakeAuthenticatorV3Sync.h"
 #include "tests/Support/Snapshot.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -65,9 +67,9 @@ struct SettingsFixture : AuthPanelFixture {
             vault.accounts << test::vaultRecord(name);
         sync.remote = {true, vault, 1};
     }
-    static std::exception_ptr unreadable()
+    static std::exception_ptr unreadable(const QString &message = QStringLiteral("offline"))
     {
-        return std::make_exception_ptr(AuthenticatorV3SyncError::api(CorvathV3APIError::network(QStringLiteral("offline"))));
+        return std::make_exception_ptr(AuthenticatorV3SyncError::api(CorvathV3APIError::network(message)));
     }
     QMessageBox *shownAlert() const
     {
@@ -81,6 +83,29 @@ struct SettingsFixture : AuthPanelFixture {
     AuthenticatorPanelView *view = nullptr;
     AuthSettingsView *sheet = nullptr;
 };
+
+// The warning icon stands beside the message, even an empty one, and retry starts over at once.
+void expectFailureCardShowsItsIconAndRetries(SettingsFixture &f, const AuthEncryptionSection &section)
+{
+    const auto *icon = section.message()->parentWidget()->findChild<SymbolBadge *>();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isVisibleTo(f.sheet));
+    EXPECT_FALSE(icon->geometry().isEmpty());
+    EXPECT_TRUE(section.retryButton()->isVisibleTo(f.sheet));
+    EXPECT_GT(section.retryButton()->width(), section.width() / 2) << "stretched to the full width";
+
+    f.sync.hold = true;
+    QTest::mouseClick(section.retryButton(), Qt::LeftButton);
+    f.settle();
+    EXPECT_EQ(section.shownKind(), EncryptionKind::checking);
+    EXPECT_NE(section.spinner(), nullptr);
+    f.sync.hold = false;
+    while (f.sync.heldCount() > 0) {
+        f.sync.release();
+        f.settle();
+    }
+    EXPECT_EQ(section.shownKind(), EncryptionKind::needsBackup) << "the refresh decides the next state";
+}
 
 } // namespace
 
@@ -179,8 +204,11 @@ TEST(AuthSettings, EachEncryptionStateHasItsCard)
         {[](SettingsFixture &f) { f.sync.failNext["fetch"] = std::make_exception_ptr(AuthenticatorV3SyncError::of(AuthenticatorV3SyncError::Case::recoveryKeyRequired)); },
          EncryptionKind::needsRecovery, false, false, false, true},
         {[](SettingsFixture &f) { f.sync.failNext["fetch"] = SettingsFixture::unreadable(); }, EncryptionKind::failed, false, true, false, false},
+        {[](SettingsFixture &f) { f.sync.failNext["fetch"] = SettingsFixture::unreadable(QString()); }, EncryptionKind::failed, false, true,
+         false, false},
     };
-    for (const auto &each : cases) {
+    for (int index = 0; index < int(std::size(cases)); ++index) {
+        const auto &each = cases[index];
         SettingsFixture f;
         each.arrange(f);
         if (f.sync.hold) {
@@ -203,9 +231,10 @@ TEST(AuthSettings, EachEncryptionStateHasItsCard)
             EXPECT_EQ(section.codeLine()->text(), "code-1");
         }
         if (each.kind == EncryptionKind::failed) {
-            EXPECT_FALSE(section.message()->text().isEmpty());
+            EXPECT_EQ(section.message()->text(), f.store->cloudEncryptionState().text) << "the store's message as it stands";
+            expectFailureCardShowsItsIconAndRetries(f, section);
         }
-        test::Snapshot::onDark(*f.sheet, QStringLiteral("auth-settings-e2e-%1").arg(int(each.kind)));
+        test::Snapshot::onDark(*f.sheet, QStringLiteral("auth-settings-e2e-%1").arg(index));
         while (f.sync.heldCount() > 0) {
             f.sync.hold = false;
             f.sync.release();
@@ -354,6 +383,48 @@ TEST(AuthSettings, TheSyncSectionWorksOnlyWhileTheEncryptionIsReady)
     AuthSyncSection &ready = *set.open().syncSection();
     EXPECT_EQ(ready.opacity(), 1);
     EXPECT_TRUE(ready.mergeButton()->isEnabledTo(set.sheet));
+}
+
+// A refresh that ends while a recovery still runs makes the state ready before the store is
+// free: the section shows at full strength but takes no click until the recovery ends.
+TEST(AuthSettings, TheSyncSectionIgnoresClicksWhileTheStoreIsBusyWithTheEncryption)
+{
+    SettingsFixture f;
+    f.sync.failNext["fetch"] = std::make_exception_ptr(AuthenticatorV3SyncError::of(AuthenticatorV3SyncError::Case::recoveryKeyRequired));
+    AuthSettingsView &sheet = f.open();
+    AuthEncryptionSection &encryption = *sheet.encryptionSection();
+    AuthSyncSection &sync = *sheet.syncSection();
+    ASSERT_EQ(encryption.shownKind(), EncryptionKind::needsRecovery);
+    QTest::keyClicks(encryption.recoveryField(), "code-1");
+    f.sync.hold = true;
+    QTest::mouseClick(encryption.recoverButton(), Qt::LeftButton);
+    f.cloudHolds({}, true);
+    auto refreshing = f.store->refresh();
+    ASSERT_EQ(f.sync.heldCount(), 2u) << f.sync.calls.join(", ").toStdString();
+    f.sync.release(1);
+    f.settle();
+    ASSERT_EQ(f.store->cloudEncryptionState().kind, EncryptionKind::ready);
+    ASSERT_TRUE(f.store->isCloudEncryptionBusy());
+
+    EXPECT_DOUBLE_EQ(sync.opacity(), 1) << "ready: not dimmed";
+    const QStringList before = f.sync.calls;
+    for (QAbstractButton *row : {sync.mergeButton(), sync.pullButton(), sync.pushButton()}) {
+        EXPECT_FALSE(row->isEnabledTo(f.sheet)) << row->objectName().toStdString();
+        QTest::mouseClick(row, Qt::LeftButton);
+    }
+    f.settle();
+    EXPECT_EQ(f.sync.calls, before) << "no row reacts while the store is busy";
+    EXPECT_EQ(f.shownAlert(), nullptr);
+
+    f.sync.hold = false;
+    f.sync.release();
+    f.settle();
+    test::waitFor(std::move(refreshing));
+    ASSERT_FALSE(f.store->isCloudEncryptionBusy());
+    EXPECT_TRUE(sync.mergeButton()->isEnabledTo(f.sheet));
+    QTest::mouseClick(sync.mergeButton(), Qt::LeftButton);
+    f.settle();
+    EXPECT_TRUE(f.sync.calls.mid(before.size()).contains("fetch u-1")) << "free again, the merge runs";
 }
 
 TEST(AuthSettings, RelativeTimesFollowTheChosenLanguage)
