@@ -1,17 +1,17 @@
 #include "App/AppCoordinator.h"
-#include "DAVev/Authenticator/AuthenticatorPanelController.h"
 #include "DAVev/Authenticator/AuthEncryptionSection.h"
 #include "DAVev/Authenticator/AuthField.h"
 #include "DAVev/Authenticator/AuthSettingsView.h"
 #include "DAVev/Authenticator/AuthSyncSection.h"
+#include "DAVev/Authenticator/AuthenticatorPanelController.h"
 #include "DAVev/Authenticator/AuthenticatorPanelView.h"
+#include "DAVev/Authenticator/AuthenticatorStore.h"
+#include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Clipboard/ClipboardController.h"
 #include "DAVev/Clipboard/ClipboardStore.h"
 #include "DAVev/Clipboard/ClipboardWatcher.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/PanelLabel.h"
-#include "DAVev/Authenticator/AuthenticatorStore.h"
-#include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Routing/ActionRouter.h"
 #include "Platform/Secrets/Keychain.h"
 #include "DAVev/Launcher/PanelController.h"
@@ -26,6 +26,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/LoopbackHttpsServer.h"
 #include "tests/Support/QtPrinters.h"
+#include "tests/Support/ShownMessageBox.h"
 #include "tests/Support/TestHome.h"
 #include "tests/Support/WaitForTask.h"
 
@@ -155,14 +156,6 @@ QStringList liveNames(const AuthenticatorStore &vault)
     return names;
 }
 
-QMessageBox *shownMessageBox()
-{
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible())
-            return box;
-    return nullptr;
-}
-
 } // namespace
 
 TEST(AccountCoordinator, SignInStaysAcrossLaunchesAndSignOutRevokesOnce)
@@ -237,8 +230,7 @@ TEST(AccountCoordinator, TheVaultFollowsTheSignedInUser)
     const auto keyStored = [&] { return f.harness.keychain.item(platform::Keychain::Place::login, "vdk").has_value(); };
     test::waitFor(f.account().login(f.service.email, f.service.password));
     ASSERT_TRUE(f.settle([&] { return f.account().isLoggedIn() && !f.account().isRefreshing(); }));
-    const OTPAccount otp{QUuid::createUuid(), QStringLiteral("GitHub"), QStringLiteral("octo"), OTPType::totp,
-                         QByteArray("12345678901234567890"), OTPAlgorithm::sha1, OTPDigits::six(), 30, 0};
+    const OTPAccount otp = serviceAccount("octo");
     // Before the recovery code is confirmed nothing may go to the cloud: the edit stays local.
     EXPECT_FALSE(test::waitFor(vault.add(otp)));
     ASSERT_EQ(vault.snapshot().accounts.size(), 1);
@@ -270,24 +262,20 @@ TEST(AccountCoordinator, TheVaultSyncsEndToEndThroughTheRealEngine)
     AuthenticatorStore &vault = f.coordinator->authenticator();
     test::waitFor(f.account().login(f.service.email, f.service.password));
     ASSERT_TRUE(f.settle([&] { return f.account().isLoggedIn() && !f.account().isRefreshing(); }));
-    const auto otp = [](const char *name) {
-        return OTPAccount{QUuid::createUuid(), QStringLiteral("GitHub"), QString::fromLatin1(name), OTPType::totp,
-                          QByteArray("12345678901234567890"), OTPAlgorithm::sha1, OTPDigits::six(), 30, 0};
-    };
-    EXPECT_FALSE(test::waitFor(vault.add(otp("octo"))));
+    EXPECT_FALSE(test::waitFor(vault.add(serviceAccount("octo"))));
 
     test::waitFor(vault.refresh());
     ASSERT_EQ(vault.cloudEncryptionState().kind, AuthenticatorStore::CloudEncryptionState::Kind::needsBackup);
     EXPECT_TRUE(vault.hasUnsynced());
     ASSERT_TRUE(test::waitFor(vault.confirmV3RecoveryBackup()));
     EXPECT_EQ(f.service.vaultOf("u-1").revision, 1);
-    EXPECT_TRUE(test::waitFor(vault.add(otp("cat"))));
+    EXPECT_TRUE(test::waitFor(vault.add(serviceAccount("cat"))));
     EXPECT_EQ(f.service.vaultOf("u-1").revision, 2);
     EXPECT_FALSE(f.service.vaultOf("u-1").envelope.contains("octo"));
 
     // A push still waiting when the account signs out changes nothing once it ends.
     f.service.injectFault("/api/v3/vaskor/sync/vault", test::FakeCorvathService::problem(503, "UNAVAILABLE", "Try later."));
-    auto pending = vault.add(otp("late"));
+    auto pending = vault.add(serviceAccount("late"));
     test::waitFor(f.account().logout(AccountStore::SignOutReason::userInitiated));
     EXPECT_FALSE(test::waitFor(std::move(pending)));
     EXPECT_TRUE(vault.snapshot().isPristine());
@@ -317,8 +305,7 @@ TEST(AccountCoordinator, ARejectedRefreshTokenSignsOutAndKeepsTheVaultFileAndIts
     f.service.expireAccessToken();
     f.service.injectFault("/api/v3/auth/native/token",
                           test::FakeCorvathService::problem(401, "INVALID_GRANT", "The refresh token is not valid."));
-    const OTPAccount otp{QUuid::createUuid(), QStringLiteral("GitHub"), QStringLiteral("octo"), OTPType::totp,
-                         QByteArray("12345678901234567890"), OTPAlgorithm::sha1, OTPDigits::six(), 30, 0};
+    const OTPAccount otp = serviceAccount("octo");
     EXPECT_FALSE(test::waitFor(vault.add(otp)));
     EXPECT_EQ(vault.snapshot().liveAccounts().size(), 1);
     EXPECT_TRUE(vault.hasUnsynced());
@@ -466,18 +453,18 @@ TEST(AccountCoordinator, TheRecoveryCodeSavedOnOneComputerOpensTheVaultOnAnother
     QApplication::processEvents();
     EXPECT_TRUE(sync.unsyncedBadge()->isVisibleTo(sheet));
     QTest::mouseClick(sync.pullButton(), Qt::LeftButton);
-    ASSERT_TRUE(f.settle([] { return shownMessageBox() != nullptr; }));
-    QMessageBox *question = shownMessageBox();
+    ASSERT_TRUE(f.settle([] { return test::shownMessageBox() != nullptr; }));
+    QMessageBox *question = test::shownMessageBox();
     EXPECT_EQ(question->text(), "Pulling removes 1 accounts that are only on this computer.");
     for (QAbstractButton *button : question->buttons())
         if (question->buttonRole(button) == QMessageBox::RejectRole)
             button->click();
     QApplication::processEvents();
-    EXPECT_EQ(shownMessageBox(), nullptr);
+    EXPECT_EQ(test::shownMessageBox(), nullptr);
     EXPECT_EQ(liveNames(vault), (QStringList{"cat", "octo"})) << "Cancel pulls nothing";
     QTest::mouseClick(sync.pushButton(), Qt::LeftButton);
     ASSERT_TRUE(f.settle([&] { return f.service.vaultOf("u-1").revision == 2 && !vault.hasUnsynced(); }));
-    EXPECT_EQ(shownMessageBox(), nullptr);
+    EXPECT_EQ(test::shownMessageBox(), nullptr);
     QApplication::processEvents();
     EXPECT_FALSE(sync.unsyncedBadge()->isVisibleTo(sheet));
     f.coordinator->authenticatorPanel()->hide(false);

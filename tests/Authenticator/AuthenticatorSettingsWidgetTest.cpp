@@ -10,6 +10,7 @@
 #include "DAVev/Panel/SymbolBadge.h"
 #include "tests/Authenticator/PanelTestSupport.h"
 #include "tests/Support/FakeAuthenticatorV3Sync.h"
+#include "tests/Support/ShownMessageBox.h"
 #include "tests/Support/Snapshot.h"
 
 #include <QAbstractButton>
@@ -70,13 +71,6 @@ struct SettingsFixture : AuthPanelFixture {
     static std::exception_ptr unreadable(const QString &message = QStringLiteral("offline"))
     {
         return std::make_exception_ptr(AuthenticatorV3SyncError::api(CorvathV3APIError::network(message)));
-    }
-    QMessageBox *shownAlert() const
-    {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible())
-                return box;
-        return nullptr;
     }
 
     test::FakeAuthenticatorV3Sync sync;
@@ -322,16 +316,16 @@ TEST(AuthSettings, PushAndPullAskWithTheNumberTheyWouldDropAndMergeNeverAsks)
     const qsizetype pushesBefore = f.sync.pushed.size();
     sync.pushButton()->click();
     f.settle();
-    ASSERT_NE(f.shownAlert(), nullptr);
-    EXPECT_EQ(f.shownAlert()->text(), "Pushing removes 2 accounts that are only in the cloud.");
+    ASSERT_NE(test::shownMessageBox(), nullptr);
+    EXPECT_EQ(test::shownMessageBox()->text(), "Pushing removes 2 accounts that are only in the cloud.");
     f.controller().escapeRouter().handle();
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.shownAlert(), nullptr) << "Escape closes the question first";
+    EXPECT_EQ(test::shownMessageBox(), nullptr) << "Escape closes the question first";
     EXPECT_EQ(f.view->page(), Page::settings);
     EXPECT_EQ(qsizetype(f.sync.pushed.size()), pushesBefore) << "Escape pushes nothing";
     sync.pushButton()->click();
     f.settle();
-    f.shownAlert()->findChild<QAbstractButton *>("confirm")->click();
+    test::shownMessageBox()->findChild<QAbstractButton *>("confirm")->click();
     f.settle();
     EXPECT_GT(qsizetype(f.sync.pushed.size()), pushesBefore) << "the question's button pushes";
 
@@ -340,17 +334,17 @@ TEST(AuthSettings, PushAndPullAskWithTheNumberTheyWouldDropAndMergeNeverAsks)
     AuthSyncSection &pulling = *pull.open().syncSection();
     pulling.pullButton()->click();
     pull.settle();
-    EXPECT_EQ(pull.shownAlert(), nullptr) << "nothing local would go: no question";
+    EXPECT_EQ(test::shownMessageBox(), nullptr) << "nothing local would go: no question";
     ASSERT_TRUE(pull.store->lastSyncedAt());
     EXPECT_NE(pulling.lastSyncLine()->text(), L("auth.sync.never"));
 
     pull.sync.failNext["fetch"] = SettingsFixture::unreadable();
     pulling.pullButton()->click();
     pull.settle();
-    ASSERT_NE(pull.shownAlert(), nullptr);
-    EXPECT_EQ(pull.shownAlert()->text(), L("auth.sync.checkFail"));
-    EXPECT_EQ(pull.shownAlert()->buttons().size(), 1);
-    pull.shownAlert()->buttons().front()->click();
+    ASSERT_NE(test::shownMessageBox(), nullptr);
+    EXPECT_EQ(test::shownMessageBox()->text(), L("auth.sync.checkFail"));
+    EXPECT_EQ(test::shownMessageBox()->buttons().size(), 1);
+    test::shownMessageBox()->buttons().front()->click();
     QCoreApplication::processEvents();
 
     SettingsFixture merge;
@@ -361,7 +355,7 @@ TEST(AuthSettings, PushAndPullAskWithTheNumberTheyWouldDropAndMergeNeverAsks)
     EXPECT_TRUE(merging.unsyncedBadge()->isVisibleTo(merge.sheet)) << "a local change";
     merging.mergeButton()->click();
     merge.settle();
-    EXPECT_EQ(merge.shownAlert(), nullptr);
+    EXPECT_EQ(test::shownMessageBox(), nullptr);
     EXPECT_FALSE(merging.unsyncedBadge()->isVisibleTo(merge.sheet)) << "gone after the sync";
     EXPECT_EQ(merge.store->snapshot().liveAccounts().size(), 2);
 }
@@ -414,7 +408,7 @@ TEST(AuthSettings, TheSyncSectionIgnoresClicksWhileTheStoreIsBusyWithTheEncrypti
     }
     f.settle();
     EXPECT_EQ(f.sync.calls, before) << "no row reacts while the store is busy";
-    EXPECT_EQ(f.shownAlert(), nullptr);
+    EXPECT_EQ(test::shownMessageBox(), nullptr);
 
     f.sync.hold = false;
     f.sync.release();
