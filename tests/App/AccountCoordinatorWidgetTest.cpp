@@ -84,6 +84,12 @@ struct AccountComputer {
         coordinator.reset();
     }
     AccountStore &account() { return coordinator->account(); }
+    // Signed in with the service's password and the identity read.
+    bool signIn(const test::FakeCorvathService &service)
+    {
+        test::waitFor(account().login(service.email, service.password));
+        return settle([&] { return account().isLoggedIn() && !account().isRefreshing(); });
+    }
     AccountSettingsView *openAccountPage()
     {
         coordinator->openSettings();
@@ -228,8 +234,7 @@ TEST(AccountCoordinator, TheVaultFollowsTheSignedInUser)
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     const auto keyStored = [&] { return f.harness.keychain.item(platform::Keychain::Place::login, "vdk").has_value(); };
-    test::waitFor(f.account().login(f.service.email, f.service.password));
-    ASSERT_TRUE(f.settle([&] { return f.account().isLoggedIn() && !f.account().isRefreshing(); }));
+    ASSERT_TRUE(f.signIn(f.service));
     const OTPAccount otp = serviceAccount("octo");
     // Before the recovery code is confirmed nothing may go to the cloud: the edit stays local.
     EXPECT_FALSE(test::waitFor(vault.add(otp)));
@@ -260,8 +265,7 @@ TEST(AccountCoordinator, TheVaultSyncsEndToEndThroughTheRealEngine)
     AccountCoordinators f;
     f.start();
     AuthenticatorStore &vault = f.coordinator->authenticator();
-    test::waitFor(f.account().login(f.service.email, f.service.password));
-    ASSERT_TRUE(f.settle([&] { return f.account().isLoggedIn() && !f.account().isRefreshing(); }));
+    ASSERT_TRUE(f.signIn(f.service));
     EXPECT_FALSE(test::waitFor(vault.add(serviceAccount("octo"))));
 
     test::waitFor(vault.refresh());
@@ -288,8 +292,7 @@ TEST(AccountCoordinator, ARejectedRefreshTokenSignsOutAndKeepsTheVaultFileAndIts
     AccountCoordinators f;
     f.start();
     AuthenticatorStore &vault = f.coordinator->authenticator();
-    test::waitFor(f.account().login(f.service.email, f.service.password));
-    ASSERT_TRUE(f.settle([&] { return f.account().isLoggedIn() && !f.account().isRefreshing(); }));
+    ASSERT_TRUE(f.signIn(f.service));
     test::waitFor(vault.refresh());
     ASSERT_TRUE(test::waitFor(vault.confirmV3RecoveryBackup()));
     const auto keyring = [&](const QString &account) {
@@ -351,8 +354,7 @@ TEST(AccountCoordinator, APanelShownBeforeTheSignInIsKnownRefreshesOnceItIs)
     f.coordinator->authenticatorPanel()->hide(false);
     test::waitFor(f.account().logout(AccountStore::SignOutReason::userInitiated));
     const int fetches = syncRequests();
-    test::waitFor(f.account().login(f.service.email, f.service.password));
-    ASSERT_TRUE(f.settle([&] { return f.account().isLoggedIn() && !f.account().isRefreshing(); }));
+    ASSERT_TRUE(f.signIn(f.service));
     EXPECT_EQ(syncRequests(), fetches) << "a hidden panel gets no refresh";
 }
 
@@ -363,8 +365,7 @@ TEST(AccountCoordinator, ResigningActiveDuringAScreenScanLeavesTheVaultOpen)
     AccountCoordinators f;
     f.start();
     AuthenticatorStore &vault = f.coordinator->authenticator();
-    test::waitFor(f.account().login(f.service.email, f.service.password));
-    ASSERT_TRUE(f.settle([&] { return f.account().isLoggedIn() && !f.account().isRefreshing(); }));
+    ASSERT_TRUE(f.signIn(f.service));
     vault.setLockEnabled(true);
     ASSERT_TRUE(vault.isLocked());
     vault.unlock();
@@ -405,8 +406,7 @@ TEST(AccountCoordinator, TheRecoveryCodeSavedOnOneComputerOpensTheVaultOnAnother
     AccountCoordinators f;
     f.start();
     AuthenticatorStore &vault = f.coordinator->authenticator();
-    test::waitFor(f.account().login(f.service.email, f.service.password));
-    ASSERT_TRUE(f.settle([&] { return f.account().isLoggedIn() && !f.account().isRefreshing(); }));
+    ASSERT_TRUE(f.signIn(f.service));
     EXPECT_FALSE(test::waitFor(vault.add(serviceAccount("octo")))) << "nothing goes to the cloud before the code is saved";
 
     AuthSettingsView *sheet = openAuthenticatorSettings(f, EncryptionKind::needsBackup);
@@ -474,8 +474,7 @@ TEST(AccountCoordinator, TheRecoveryCodeSavedOnOneComputerOpensTheVaultOnAnother
     AccountComputer second(f.server);
     second.start();
     AuthenticatorStore &other = second.coordinator->authenticator();
-    test::waitFor(second.account().login(f.service.email, f.service.password));
-    ASSERT_TRUE(second.settle([&] { return second.account().isLoggedIn() && !second.account().isRefreshing(); }));
+    ASSERT_TRUE(second.signIn(f.service));
     sheet = openAuthenticatorSettings(second, EncryptionKind::needsRecovery);
     ASSERT_NE(sheet, nullptr);
     AuthEncryptionSection &entry = *sheet->encryptionSection();
