@@ -224,11 +224,11 @@ TEST(AuthSettings, EachEncryptionStateHasItsCard)
         if (each.kind == EncryptionKind::needsBackup) {
             EXPECT_EQ(section.codeLine()->text(), "code-1");
         }
+        test::Snapshot::onDark(*f.sheet, QStringLiteral("auth-settings-e2e-%1").arg(index));
         if (each.kind == EncryptionKind::failed) {
             EXPECT_EQ(section.message()->text(), f.store->cloudEncryptionState().text) << "the store's message as it stands";
             expectFailureCardShowsItsIconAndRetries(f, section);
         }
-        test::Snapshot::onDark(*f.sheet, QStringLiteral("auth-settings-e2e-%1").arg(index));
         while (f.sync.heldCount() > 0) {
             f.sync.hold = false;
             f.sync.release();
