@@ -7,14 +7,17 @@
 #include "DAVev/Net/CorvathV3APIError.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelSpinner.h"
+#include "DAVev/Panel/SymbolBadge.h"
 #include "tests/Authenticator/PanelTestSupport.h"
 #include "tests/Support/FakeAuthenticatorV3Sync.h"
+#include "tests/Support/ShownMessageBox.h"
 #include "tests/Support/Snapshot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -65,22 +68,38 @@ struct SettingsFixture : AuthPanelFixture {
             vault.accounts << test::vaultRecord(name);
         sync.remote = {true, vault, 1};
     }
-    static std::exception_ptr unreadable()
+    static std::exception_ptr unreadable(const QString &message = QStringLiteral("offline"))
     {
-        return std::make_exception_ptr(AuthenticatorV3SyncError::api(CorvathV3APIError::network(QStringLiteral("offline"))));
-    }
-    QMessageBox *shownAlert() const
-    {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible())
-                return box;
-        return nullptr;
+        return std::make_exception_ptr(AuthenticatorV3SyncError::api(CorvathV3APIError::network(message)));
     }
 
     test::FakeAuthenticatorV3Sync sync;
     AuthenticatorPanelView *view = nullptr;
     AuthSettingsView *sheet = nullptr;
 };
+
+// The warning icon stands beside the message, even an empty one, and retry starts over at once.
+void expectFailureCardShowsItsIconAndRetries(SettingsFixture &f, const AuthEncryptionSection &section)
+{
+    const auto *icon = section.message()->parentWidget()->findChild<SymbolBadge *>();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isVisibleTo(f.sheet));
+    EXPECT_FALSE(icon->geometry().isEmpty());
+    EXPECT_TRUE(section.retryButton()->isVisibleTo(f.sheet));
+    EXPECT_GT(section.retryButton()->width(), section.width() / 2) << "stretched to the full width";
+
+    f.sync.hold = true;
+    QTest::mouseClick(section.retryButton(), Qt::LeftButton);
+    f.settle();
+    EXPECT_EQ(section.shownKind(), EncryptionKind::checking);
+    EXPECT_NE(section.spinner(), nullptr);
+    f.sync.hold = false;
+    while (f.sync.heldCount() > 0) {
+        f.sync.release();
+        f.settle();
+    }
+    EXPECT_EQ(section.shownKind(), EncryptionKind::needsBackup) << "the refresh decides the next state";
+}
 
 } // namespace
 
@@ -179,8 +198,11 @@ TEST(AuthSettings, EachEncryptionStateHasItsCard)
         {[](SettingsFixture &f) { f.sync.failNext["fetch"] = std::make_exception_ptr(AuthenticatorV3SyncError::of(AuthenticatorV3SyncError::Case::recoveryKeyRequired)); },
          EncryptionKind::needsRecovery, false, false, false, true},
         {[](SettingsFixture &f) { f.sync.failNext["fetch"] = SettingsFixture::unreadable(); }, EncryptionKind::failed, false, true, false, false},
+        {[](SettingsFixture &f) { f.sync.failNext["fetch"] = SettingsFixture::unreadable(QString()); }, EncryptionKind::failed, false, true,
+         false, false},
     };
-    for (const auto &each : cases) {
+    for (int index = 0; index < int(std::size(cases)); ++index) {
+        const auto &each = cases[index];
         SettingsFixture f;
         each.arrange(f);
         if (f.sync.hold) {
@@ -202,10 +224,11 @@ TEST(AuthSettings, EachEncryptionStateHasItsCard)
         if (each.kind == EncryptionKind::needsBackup) {
             EXPECT_EQ(section.codeLine()->text(), "code-1");
         }
+        test::Snapshot::onDark(*f.sheet, QStringLiteral("auth-settings-e2e-%1").arg(index));
         if (each.kind == EncryptionKind::failed) {
-            EXPECT_FALSE(section.message()->text().isEmpty());
+            EXPECT_EQ(section.message()->text(), f.store->cloudEncryptionState().text) << "the store's message as it stands";
+            expectFailureCardShowsItsIconAndRetries(f, section);
         }
-        test::Snapshot::onDark(*f.sheet, QStringLiteral("auth-settings-e2e-%1").arg(int(each.kind)));
         while (f.sync.heldCount() > 0) {
             f.sync.hold = false;
             f.sync.release();
@@ -293,16 +316,16 @@ TEST(AuthSettings, PushAndPullAskWithTheNumberTheyWouldDropAndMergeNeverAsks)
     const qsizetype pushesBefore = f.sync.pushed.size();
     sync.pushButton()->click();
     f.settle();
-    ASSERT_NE(f.shownAlert(), nullptr);
-    EXPECT_EQ(f.shownAlert()->text(), "Pushing removes 2 accounts that are only in the cloud.");
+    ASSERT_NE(test::shownMessageBox(), nullptr);
+    EXPECT_EQ(test::shownMessageBox()->text(), "Pushing removes 2 accounts that are only in the cloud.");
     f.controller().escapeRouter().handle();
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.shownAlert(), nullptr) << "Escape closes the question first";
+    EXPECT_EQ(test::shownMessageBox(), nullptr) << "Escape closes the question first";
     EXPECT_EQ(f.view->page(), Page::settings);
     EXPECT_EQ(qsizetype(f.sync.pushed.size()), pushesBefore) << "Escape pushes nothing";
     sync.pushButton()->click();
     f.settle();
-    f.shownAlert()->findChild<QAbstractButton *>("confirm")->click();
+    test::shownMessageBox()->findChild<QAbstractButton *>("confirm")->click();
     f.settle();
     EXPECT_GT(qsizetype(f.sync.pushed.size()), pushesBefore) << "the question's button pushes";
 
@@ -311,17 +334,17 @@ TEST(AuthSettings, PushAndPullAskWithTheNumberTheyWouldDropAndMergeNeverAsks)
     AuthSyncSection &pulling = *pull.open().syncSection();
     pulling.pullButton()->click();
     pull.settle();
-    EXPECT_EQ(pull.shownAlert(), nullptr) << "nothing local would go: no question";
+    EXPECT_EQ(test::shownMessageBox(), nullptr) << "nothing local would go: no question";
     ASSERT_TRUE(pull.store->lastSyncedAt());
     EXPECT_NE(pulling.lastSyncLine()->text(), L("auth.sync.never"));
 
     pull.sync.failNext["fetch"] = SettingsFixture::unreadable();
     pulling.pullButton()->click();
     pull.settle();
-    ASSERT_NE(pull.shownAlert(), nullptr);
-    EXPECT_EQ(pull.shownAlert()->text(), L("auth.sync.checkFail"));
-    EXPECT_EQ(pull.shownAlert()->buttons().size(), 1);
-    pull.shownAlert()->buttons().front()->click();
+    ASSERT_NE(test::shownMessageBox(), nullptr);
+    EXPECT_EQ(test::shownMessageBox()->text(), L("auth.sync.checkFail"));
+    EXPECT_EQ(test::shownMessageBox()->buttons().size(), 1);
+    test::shownMessageBox()->buttons().front()->click();
     QCoreApplication::processEvents();
 
     SettingsFixture merge;
@@ -332,7 +355,7 @@ TEST(AuthSettings, PushAndPullAskWithTheNumberTheyWouldDropAndMergeNeverAsks)
     EXPECT_TRUE(merging.unsyncedBadge()->isVisibleTo(merge.sheet)) << "a local change";
     merging.mergeButton()->click();
     merge.settle();
-    EXPECT_EQ(merge.shownAlert(), nullptr);
+    EXPECT_EQ(test::shownMessageBox(), nullptr);
     EXPECT_FALSE(merging.unsyncedBadge()->isVisibleTo(merge.sheet)) << "gone after the sync";
     EXPECT_EQ(merge.store->snapshot().liveAccounts().size(), 2);
 }
@@ -354,6 +377,48 @@ TEST(AuthSettings, TheSyncSectionWorksOnlyWhileTheEncryptionIsReady)
     AuthSyncSection &ready = *set.open().syncSection();
     EXPECT_EQ(ready.opacity(), 1);
     EXPECT_TRUE(ready.mergeButton()->isEnabledTo(set.sheet));
+}
+
+// A refresh that ends while a recovery still runs makes the state ready before the store is
+// free: the section shows at full strength but takes no click until the recovery ends.
+TEST(AuthSettings, TheSyncSectionIgnoresClicksWhileTheStoreIsBusyWithTheEncryption)
+{
+    SettingsFixture f;
+    f.sync.failNext["fetch"] = std::make_exception_ptr(AuthenticatorV3SyncError::of(AuthenticatorV3SyncError::Case::recoveryKeyRequired));
+    AuthSettingsView &sheet = f.open();
+    AuthEncryptionSection &encryption = *sheet.encryptionSection();
+    AuthSyncSection &sync = *sheet.syncSection();
+    ASSERT_EQ(encryption.shownKind(), EncryptionKind::needsRecovery);
+    QTest::keyClicks(encryption.recoveryField(), "code-1");
+    f.sync.hold = true;
+    QTest::mouseClick(encryption.recoverButton(), Qt::LeftButton);
+    f.cloudHolds({}, true);
+    auto refreshing = f.store->refresh();
+    ASSERT_EQ(f.sync.heldCount(), 2u) << f.sync.calls.join(", ").toStdString();
+    f.sync.release(1);
+    f.settle();
+    ASSERT_EQ(f.store->cloudEncryptionState().kind, EncryptionKind::ready);
+    ASSERT_TRUE(f.store->isCloudEncryptionBusy());
+
+    EXPECT_DOUBLE_EQ(sync.opacity(), 1) << "ready: not dimmed";
+    const QStringList before = f.sync.calls;
+    for (QAbstractButton *row : {sync.mergeButton(), sync.pullButton(), sync.pushButton()}) {
+        EXPECT_FALSE(row->isEnabledTo(f.sheet)) << row->objectName().toStdString();
+        QTest::mouseClick(row, Qt::LeftButton);
+    }
+    f.settle();
+    EXPECT_EQ(f.sync.calls, before) << "no row reacts while the store is busy";
+    EXPECT_EQ(test::shownMessageBox(), nullptr);
+
+    f.sync.hold = false;
+    f.sync.release();
+    f.settle();
+    test::waitFor(std::move(refreshing));
+    ASSERT_FALSE(f.store->isCloudEncryptionBusy());
+    EXPECT_TRUE(sync.mergeButton()->isEnabledTo(f.sheet));
+    QTest::mouseClick(sync.mergeButton(), Qt::LeftButton);
+    f.settle();
+    EXPECT_TRUE(f.sync.calls.mid(before.size()).contains("fetch u-1")) << "free again, the merge runs";
 }
 
 TEST(AuthSettings, RelativeTimesFollowTheChosenLanguage)
