@@ -1,5 +1,6 @@
 #include "DAVev/ImageTools/ImageToolsPanelView.h"
 
+#include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/ImageTools/ImageToolsControls.h"
@@ -205,7 +206,7 @@ QWidget *ImageToolsPanelView::makeHeader()
     row->setContentsMargins(14, 13, 14, 13);
     row->addWidget(inkLabel(L10n::string(QStringLiteral("imgtools.title")), PanelText::font(13.5, QFont::Medium), Qt::white));
     row->addStretch(1);
-    row->addWidget(inkLabel(QStringLiteral("左⌥P"), PanelText::font(10.5, QFont::Normal), PanelInk::white(0.30)));
+    row->addWidget(inkLabel(LauncherModifier::chordHint(LauncherModifier::leftOption, QStringLiteral("P")), PanelText::font(10.5, QFont::Normal), PanelInk::white(0.30)));
     return header;
 }
 
