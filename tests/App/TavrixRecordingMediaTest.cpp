@@ -330,7 +330,9 @@ TEST_F(TavrixRecordingMedia, ARegionIsRecordedWithTheSystemToneAndThePauseLeftOu
                               .arg(wallSeconds).arg(pausedSeconds).arg(video.endSeconds()).arg(sound.endSeconds());
     EXPECT_GT(pausedSeconds, 0.9) << times.toStdString();
     for (const double lasts : {video.endSeconds(), sound.endSeconds()}) {
-        EXPECT_LT(lasts, wallSeconds - pausedSeconds + 0.1) << times.toStdString();
+        // The log lines are written on the main thread a moment after the recorder acts on
+        // the pause and the resume; a pause left in would add a whole second.
+        EXPECT_LT(lasts, wallSeconds - pausedSeconds + 0.25) << times.toStdString();
         EXPECT_GT(lasts, wallSeconds - pausedSeconds - 0.6) << times.toStdString();
     }
 }

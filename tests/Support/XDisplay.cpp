@@ -12,6 +12,7 @@
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <poll.h>
@@ -173,7 +174,23 @@ bool XDisplay::waitForWindowManager(int timeoutMs)
 
 bool XDisplay::postKeys(const QStringList &events)
 {
-    return QProcess::execute(test::xtestKeysProgram(), events) == 0;
+    // A loaded machine now and then fails to start the driver; that is no verdict on the keys.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QProcess driver;
+        driver.setProcessChannelMode(QProcess::ForwardedChannels);
+        driver.start(test::xtestKeysProgram(), events);
+        if (!driver.waitForFinished(30000)) {
+            std::fprintf(stderr, "postKeys: the key driver did not run: %s\n", qPrintable(driver.errorString()));
+            if (driver.error() == QProcess::FailedToStart)
+                continue;
+            return false;
+        }
+        if (driver.exitStatus() != QProcess::NormalExit || driver.exitCode() != 0)
+            std::fprintf(stderr, "postKeys: the key driver failed (%s, exit %d)\n", qPrintable(driver.errorString()),
+                         driver.exitCode());
+        return driver.exitStatus() == QProcess::NormalExit && driver.exitCode() == 0;
+    }
+    return false;
 }
 
 bool XDisplay::isKeyDown(const char *keysymName) const
