@@ -5,16 +5,13 @@
 #include "tests/Support/FakeAtspiBus.h"
 #include "tests/Support/FakeWindowSystem.h"
 #include "tests/Support/ManualScheduler.h"
+#include "tests/Support/OffTheMainThread.h"
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/QtPrinters.h"
 
 #include <QCoreApplication>
-#include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <future>
 
 using namespace tavrix;
 using platform::AccessibilityStatus;
@@ -53,12 +50,10 @@ int addBrowserAmongOthers(FakeAccessibleTree &tree, Browser browser)
     return BrowserShapes::addApplication(tree, browserPid, browser);
 }
 
-// The fakes answer on this thread: the blocking read goes from another one while it turns.
+// The fakes answer on this thread.
 BrowserPageAnswer readOffTheMainThread(platform::AccessibleTree &tree, qint64 pid, const QString &title)
 {
-    auto answer = std::async(std::launch::async, [&] { return AtspiBrowserPages::readPage(tree, pid, title); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000));
-    return answer.get();
+    return test::offTheMainThread([&] { return AtspiBrowserPages::readPage(tree, pid, title); });
 }
 
 } // namespace
