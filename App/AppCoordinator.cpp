@@ -189,6 +189,8 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
                                           .account = *m_account,
                                           .http = m_services.http,
                                           .scheduler = scheduler,
+                                          .accessibility = m_services.accessibility,
+                                          .windows = m_services.windowSystem,
                                           .toast = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
                                       }));
     m_authenticator = traced("authenticator", std::make_unique<AuthenticatorStore>(AuthenticatorStore::Services{

@@ -138,7 +138,7 @@ public:
         // The recorder's frames and files; their notices go to the "record" log.
         platform::CaptureStreamFactory &captureStreams;
         platform::MediaWriterFactory &mediaWriters;
-        // Other applications' menus, for the shortcut cheat sheet.
+        // Other applications' menus, for the shortcut cheat sheet, and the front browser's page.
         platform::AccessibleTree &accessibility;
         // The devices that things can be sent to; nothing asks them before a send.
         platform::NearbyDevices &nearbyDevices;

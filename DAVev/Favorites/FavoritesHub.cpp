@@ -2,6 +2,7 @@
 
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Favorites/BookmarkImporter.h"
+#include "Platform/Accessibility/AtspiBrowserPages.h"
 
 namespace tavrix {
 
@@ -36,6 +37,16 @@ FaviconStore &FavoritesHub::favicons()
     if (!m_favicons)
         m_favicons = std::make_unique<FaviconStore>(m_services.http, m_services.scheduler, m_services.queueMode);
     return *m_favicons;
+}
+
+BrowserURLReader &FavoritesHub::pageReader()
+{
+    if (!m_pageReader) {
+        m_pages = std::make_unique<platform::AtspiBrowserPages>(m_services.accessibility, m_services.windows, m_services.scheduler,
+                                                                m_services.queueMode);
+        m_pageReader = std::make_unique<BrowserURLReader>(*m_pages, m_services.scheduler);
+    }
+    return *m_pageReader;
 }
 
 void FavoritesHub::importBookmarks(BookmarkBrowser browser)

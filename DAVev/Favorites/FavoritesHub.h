@@ -2,6 +2,7 @@
 
 #include "DAVev/Favorites/BookmarkBrowser.h"
 #include "DAVev/Favorites/BookmarkImportError.h"
+#include "DAVev/Favorites/BrowserURLReader.h"
 #include "DAVev/Favorites/FaviconStore.h"
 #include "DAVev/Favorites/FavoritesStore.h"
 #include "DAVev/Favorites/FavoritesSync.h"
@@ -14,10 +15,17 @@
 
 namespace tavrix {
 
+namespace platform {
+class AccessibleTree;
+class BrowserPages;
+class WindowSystem;
+} // namespace platform
+
 class FavoritesSyncAccount;
 
-// What the application does with favourites beyond the panels: it makes the one store, and
-// then the site icons, with their first user (so that a start reads nothing), imports a browser's bookmarks (read on the
+// What the application does with favourites beyond the panels: it makes the one store, the
+// site icons and the reader of the front browser's page with their first user (so that a
+// start reads nothing), imports a browser's bookmarks (read on the
 // "me.melnor.tavrix.bookmarks" queue, added on the main thread) and runs a sync made on the
 // first request, each reporting by toast. Main thread only.
 class FavoritesHub {
@@ -28,6 +36,9 @@ public:
         FavoritesSyncAccount &account;
         platform::HttpTransport &http;
         platform::Scheduler &scheduler;
+        // Where the front browser's page is read from.
+        platform::AccessibleTree &accessibility;
+        platform::WindowSystem &windows;
         Toast toast;
         platform::SerialQueue::Mode queueMode = platform::SerialQueue::Mode::threaded;
     };
@@ -41,6 +52,9 @@ public:
     // The one cache of site icons, made on the first call.
     FaviconStore &favicons();
     FaviconStore *faviconsIfMade() const { return m_favicons.get(); }
+    // The reader of the front browser's page over the accessibility bus, made on the first call.
+    BrowserURLReader &pageReader();
+    BrowserURLReader *pageReaderIfMade() const { return m_pageReader.get(); }
 
     void importBookmarks(BookmarkBrowser browser);
     QCoro::Task<void> syncFavorites(FavoritesSync::Mode mode);
@@ -56,6 +70,8 @@ private:
     std::unique_ptr<FavoritesStore> m_store;
     std::unique_ptr<FavoritesSync> m_sync;
     std::unique_ptr<FaviconStore> m_favicons;
+    std::unique_ptr<platform::BrowserPages> m_pages;
+    std::unique_ptr<BrowserURLReader> m_pageReader;
     // Results of reads still queued when the hub goes are dropped.
     std::shared_ptr<FavoritesHub *> m_self;
     // Last: destroyed first, so that a read still running ends while the rest exists.

@@ -2,6 +2,7 @@
 
 #include "DAVev/Core/Log.h"
 #include "DAVev/Favorites/BookmarkFile.h"
+#include "Platform/Files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -151,7 +151,8 @@ QList<ImportedBookmark> collectPlaces(const PlacesTree &tree)
 std::unique_ptr<QTemporaryDir> privateFolder()
 {
     const QString cache = FirefoxPlaces::cacheFolder();
-    if (::mkdir(QFile::encodeName(cache).constData(), 0700) != 0 && errno != EEXIST) {
+    // A fresh account may have no cache folder yet: it is made 0700, as its parents are.
+    if (platform::AtomicFile::ensureFolder(cache, 0700)) {
         Log::error(QStringLiteral("bookmark"), QStringLiteral("firefox: cannot create %1").arg(cache));
         return nullptr;
     }

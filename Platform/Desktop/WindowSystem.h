@@ -49,6 +49,8 @@ public:
     // The focused window of the application with this process id: the active window when it
     // is one of the application's, otherwise its topmost window that is not minimised.
     virtual std::optional<WindowId> focusedWindow(qint64 pid) = 0;
+    // The window's title (_NET_WM_NAME); nothing when it has none or cannot be read.
+    virtual std::optional<QString> title(WindowId window) = 0;
     // The window's outer frame, decoration included.
     virtual std::optional<QRect> frame(WindowId window) = 0;
     // Moves and resizes the outer frame (leaving a maximised state first); true when the

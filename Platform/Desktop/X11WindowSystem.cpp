@@ -88,6 +88,15 @@ std::optional<WindowSystem::WindowId> X11WindowSystem::focusedWindow(qint64 pid)
     return std::nullopt;
 }
 
+std::optional<QString> X11WindowSystem::title(WindowId window)
+{
+    auto *x = connection();
+    if (!x)
+        return std::nullopt;
+    const QString name = x->textProperty(window, "_NET_WM_NAME");
+    return name.isEmpty() ? std::nullopt : std::optional(name);
+}
+
 std::optional<QRect> X11WindowSystem::frame(WindowId window)
 {
     auto *x = connection();

@@ -16,6 +16,7 @@ public:
     std::vector<ClientWindow> stackedClients() override;
     std::optional<WindowId> activeWindow() override;
     std::optional<WindowId> focusedWindow(qint64 pid) override;
+    std::optional<QString> title(WindowId window) override;
     std::optional<QRect> frame(WindowId window) override;
     bool setFrame(WindowId window, const QRect &frame) override;
     std::optional<bool> isFullScreen(WindowId window) override;

@@ -7,6 +7,7 @@
 #include <vips/vips8>
 
 #include "DAVev/ImageTools/ImageToolsLogic.h"
+#include "bench/SpawnAndWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,13 +16,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace tavrix;
@@ -71,40 +66,6 @@ struct Run {
     double loadSeconds = 0;
 };
 
-// Starts `arguments` with `environment` and waits for it; the wall time and peak RSS.
-bool spawnAndWait(const QStringList &arguments, const QStringList &environment, double &seconds, double &peakMegabytes,
-                  const QString &log)
-{
-    std::vector<QByteArray> storage;
-    std::vector<char *> argv;
-    std::vector<char *> envp;
-    for (const QString &argument : arguments)
-        storage.push_back(argument.toLocal8Bit());
-    const std::size_t argumentCount = storage.size();
-    for (const QString &entry : environment)
-        storage.push_back(entry.toLocal8Bit());
-    for (std::size_t i = 0; i < storage.size(); ++i)
-        (i < argumentCount ? argv : envp).push_back(storage[i].data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return false;
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child)
-        return false;
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    peakMegabytes = double(usage.ru_maxrss) / 1024;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Every photo written once, upright at 2000 on its longer side, red top-left; ours also
 // without a position and upright in its EXIF. The mean file size in kilobytes, or -1.
 double checkedMeanKilobytes(const QString &folder, const QString &suffix, bool ours)
@@ -140,7 +101,7 @@ Run runOurs(const QString &photos, const QString &work, int round)
     environment << QStringLiteral("HOME=") + home;
     const QString log = QDir(work).filePath(QStringLiteral("ours-%1.log").arg(round));
     double seconds = 0;
-    if (!spawnAndWait({QStringLiteral(TAVRIX_IMAGE_EXPORT_RUN), photos}, environment, seconds, run.peakMegabytes, log))
+    if (!bench::spawnAndWait({QStringLiteral(TAVRIX_IMAGE_EXPORT_RUN), photos}, environment, seconds, run.peakMegabytes, log))
         return run;
     QFile output(log);
     output.open(QIODevice::ReadOnly);
@@ -169,7 +130,7 @@ Run runAnchor(const QString &vipsthumbnail, const QString &photos, const QString
     for (int index = 0; index < photoCount; ++index)
         arguments << QDir(photos).filePath(photoName(index));
     double seconds = 0;
-    if (!spawnAndWait(arguments, QProcessEnvironment::systemEnvironment().toStringList(), seconds, run.peakMegabytes,
+    if (!bench::spawnAndWait(arguments, QProcessEnvironment::systemEnvironment().toStringList(), seconds, run.peakMegabytes,
                       QDir(work).filePath(QStringLiteral("anchor-%1.log").arg(round))))
         return run;
     run.meanKilobytes = checkedMeanKilobytes(out, ".jpg", false);

@@ -3,6 +3,7 @@
 #include "tests/Support/FakeAccessibleTree.h"
 #include "tests/Support/FakeAtspiBus.h"
 #include "tests/Support/MenuShapes.h"
+#include "tests/Support/OffTheMainThread.h"
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/QtPrinters.h"
 
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
 
 using namespace tavrix;
 using tavrix::platform::AccessibilityBus;
@@ -23,18 +23,10 @@ using tavrix::platform::AccessibilityStatus;
 using tavrix::test::FakeAccessibleTree;
 using tavrix::test::FakeAtspiBus;
 using tavrix::test::MenuShapes;
+using tavrix::test::offTheMainThread;
 using tavrix::test::PrivateBus;
 
 namespace {
-
-// The fakes answer on this thread: the blocking calls go from another one while it turns.
-template <typename Call>
-auto offTheMainThread(Call call) -> decltype(call())
-{
-    auto answer = std::async(std::launch::async, std::move(call));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000));
-    return answer.get();
-}
 
 double wallSeconds()
 {

@@ -20,6 +20,7 @@
 #include "DAVev/UI/ToastView.h"
 #include "tests/App/CoordinatorHarness.h"
 #include "tests/Support/BlockedDataFolder.h"
+#include "tests/Support/BrowserShapes.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/WaitForTask.h"
@@ -531,6 +532,23 @@ TEST(AppCoordinator, FavouritesAreMadeByTheirFirstUserAndImportAndSyncReportByTo
 
     test::waitFor(coordinator.favorites().syncFavorites(FavoritesSync::Mode::merge));
     EXPECT_EQ(toastAfter(coordinator, harness, L("bookmark.sync.notLoggedIn")), std::pair(L("bookmark.sync.notLoggedIn"), warning));
+
+    // The front browser's page, read over the accessibility tree.
+    EXPECT_EQ(coordinator.favorites().pageReaderIfMade(), nullptr);
+    using Browser = test::BrowserShapes::Browser;
+    constexpr qint64 firefoxPid = 77;
+    const QString frameName = test::BrowserShapes::frameName(Browser::firefox, "Page");
+    test::BrowserShapes::addWindow(harness.accessibility, test::BrowserShapes::addApplication(harness.accessibility, firefoxPid, Browser::firefox),
+                                   Browser::firefox, frameName, {{"https://a.example/", "Page"}});
+    harness.windowSystem.windows[firefoxPid] = {.pid = firefoxPid, .title = frameName};
+    harness.windowSystem.focused = firefoxPid;
+    std::optional<BrowserURLReader::Result> page;
+    coordinator.favorites().pageReader().read(QString("firefox"), firefoxPid, [&](BrowserURLReader::Result result) { page = result; });
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        harness.scheduler.runPending();
+        return page.has_value();
+    }));
+    EXPECT_EQ(page, BrowserURLReader::Result(BrowserURLReader::Page{"https://a.example/", "Page"}));
 
     harness.scheduler.advance(60);
     EXPECT_EQ(harness.scheduler.pendingCount(), 0u);

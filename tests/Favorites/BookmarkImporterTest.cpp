@@ -129,6 +129,20 @@ TEST(BookmarkImporterFirefox, AParentLoopIsCutAndAFolderWithoutTitleKeepsItsGrou
                                        {"https://inner.example", "Inner", "Plain"}}));
 }
 
+TEST(BookmarkImporterFirefox, AMissingCacheFolderIsMadePrivate)
+{
+    test::FirefoxPlacesFixture firefox(oneProfile() + "/places.sqlite");
+    firefox.bookmark(test::FirefoxPlacesFixture::toolbar, 0, "A", "https://a.example");
+    const QByteArray kept = qgetenv("XDG_CACHE_HOME");
+    const QString fresh = QDir::homePath() + "/fresh-account/.cache";
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(fresh));
+    const ImportResult result = BookmarkImporter::read(BookmarkBrowser::firefox);
+    qputenv("XDG_CACHE_HOME", kept);
+    EXPECT_EQ(bookmarksOf(result), (QList<ImportedBookmark>{{"https://a.example", "A", ""}}));
+    EXPECT_EQ(QFileInfo(fresh).permissions() & 0x0077, 0);
+    EXPECT_EQ(QFileInfo(fresh + "/Tavrix").permissions() & 0x0077, 0);
+}
+
 TEST(BookmarkImporterFirefox, TheInstallDefaultBeatsTheProfileMarkedDefault)
 {
     write(firefoxRoot() + "/profiles.ini", "[Profile1]\nName=old\nIsRelative=1\nPath=old\nDefault=1\n\n"

@@ -1,5 +1,9 @@
 #include "DAVev/Favorites/BrowserURLReader.h"
+#include "Platform/Accessibility/AtspiBrowserPages.h"
+#include "tests/Support/BrowserShapes.h"
+#include "tests/Support/FakeAccessibleTree.h"
 #include "tests/Support/FakeBrowserPages.h"
+#include "tests/Support/FakeWindowSystem.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
@@ -103,6 +107,45 @@ TEST_F(BrowserURLReaderTest, NoAnswerEndsAtEightSecondsOnceAndALateAnswerIsIgnor
     EXPECT_EQ(results.size(), 1u);
     EXPECT_EQ(log.errors().size(), 1);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+// The reader over the accessibility tree as the application wires it.
+TEST(BrowserURLReaderOverTheTree, APageIsReadAndWhatIsMissingLogsOnlyWhenTheBusIsMissing)
+{
+    using Browser = test::BrowserShapes::Browser;
+    const QString frameName = test::BrowserShapes::frameName(Browser::firefox, "Page");
+    const struct {
+        const char *situation;
+        bool launcher;
+        bool shown;
+        PageReadResult result;
+        QStringList errors;
+    } cases[] = {
+        {"page", true, true, BrowserURLReader::Page{"https://a.example/?q=1", "Page"}, {}},
+        {"no document shown", true, false, BrowserURLReader::Unavailable::noPage, {}},
+        {"no org.a11y.Bus", false, true, BrowserURLReader::Unavailable::noPage,
+         {"bookmark: read Firefox: accessibility bus unavailable: org.freedesktop.DBus.Error.ServiceUnknown"}},
+    };
+    for (const auto &entry : cases) {
+        test::FakeAccessibleTree tree;
+        if (!entry.launcher)
+            tree.busStatus = std::nullopt;
+        test::BrowserShapes::addWindow(tree, test::BrowserShapes::addApplication(tree, 42, Browser::firefox), Browser::firefox, frameName,
+                                       {{"https://a.example/?q=1", "Page", entry.shown}});
+        test::FakeWindowSystem windows;
+        windows.windows[5] = {.pid = 42, .title = frameName};
+        windows.focused = 5;
+        test::ManualScheduler scheduler;
+        platform::AtspiBrowserPages pages(tree, windows, scheduler, platform::SerialQueue::Mode::synchronous);
+        BrowserURLReader reader(pages, scheduler);
+        test::LogCapture log;
+        std::vector<PageReadResult> results;
+        reader.read(QString("firefox-esr"), 42, [&](PageReadResult result) { results.push_back(result); });
+        scheduler.runPending();
+        EXPECT_EQ(results, std::vector<PageReadResult>{entry.result}) << entry.situation;
+        EXPECT_EQ(log.errors(), entry.errors) << entry.situation;
+        EXPECT_EQ(scheduler.pendingCount(), 0u) << entry.situation;
+    }
 }
 
 } // namespace

@@ -44,12 +44,15 @@ FakeAccessibleTree::Node *FakeAccessibleTree::answering(const QString &call, con
     note(call + QLatin1Char(' ') + reference.path);
     bool ok = false;
     const int index = reference.path.section(QLatin1Char('/'), 2).toInt(&ok);
-    if (!ok || index < 0 || size_t(index) >= m_nodes.size())
+    if (!ok || index < 0 || size_t(index) >= m_nodes.size()) {
+        m_lastFailure = QStringLiteral("org.freedesktop.DBus.Error.UnknownObject");
         return nullptr;
+    }
     Node &found = node(index);
     if (found.silent) {
         if (clock)
             clock->advance(timeoutMs / 1000.0);
+        m_lastFailure = QStringLiteral("org.freedesktop.DBus.Error.NoReply");
         return nullptr;
     }
     return &found;
@@ -58,6 +61,8 @@ FakeAccessibleTree::Node *FakeAccessibleTree::answering(const QString &call, con
 std::optional<platform::AccessibilityStatus> FakeAccessibleTree::status(int)
 {
     note(QStringLiteral("status"));
+    if (!busStatus)
+        m_lastFailure = QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
     return busStatus;
 }
 
@@ -74,8 +79,10 @@ bool FakeAccessibleTree::setEnabled(bool enabled, int)
 std::optional<QList<platform::AccessibleNode>> FakeAccessibleTree::applications(int)
 {
     note(QStringLiteral("applications"));
-    if (!busStatus)
+    if (!busStatus) {
+        m_lastFailure = QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
         return std::nullopt;
+    }
     QList<platform::AccessibleNode> references;
     for (const int index : m_applications)
         references.append(reference(index));
@@ -121,6 +128,40 @@ std::optional<QString> FakeAccessibleTree::keyBinding(const platform::Accessible
 {
     const Node *found = answering(QStringLiteral("keyBinding"), node, timeoutMs);
     return found ? found->binding : std::nullopt;
+}
+
+QList<int> FakeAccessibleTree::matching(int index, std::uint32_t role, std::uint32_t state) const
+{
+    QList<int> found;
+    QList<int> pending(m_nodes.at(size_t(index)).children.crbegin(), m_nodes.at(size_t(index)).children.crend());
+    while (!pending.isEmpty()) {
+        const int next = pending.takeLast();
+        const Node &candidate = m_nodes.at(size_t(next));
+        if (candidate.role == role && candidate.states.contains(platform::AccessibleState(state)))
+            found.append(next);
+        for (auto child = candidate.children.crbegin(); child != candidate.children.crend(); ++child)
+            pending.append(*child);
+    }
+    return found;
+}
+
+std::optional<QList<platform::AccessibleNode>> FakeAccessibleTree::matches(const platform::AccessibleNode &node, platform::AccessibleRole role,
+                                                                           platform::AccessibleState state, int timeoutMs)
+{
+    if (!answering(QStringLiteral("matches"), node, timeoutMs))
+        return std::nullopt;
+    QList<platform::AccessibleNode> references;
+    for (const int index : matching(node.path.section(QLatin1Char('/'), 2).toInt(), std::uint32_t(role), std::uint32_t(state)))
+        references.append(reference(index));
+    return references;
+}
+
+std::optional<QMap<QString, QString>> FakeAccessibleTree::documentAttributes(const platform::AccessibleNode &node, int timeoutMs)
+{
+    const Node *found = answering(QStringLiteral("documentAttributes"), node, timeoutMs);
+    if (found && !found->document)
+        m_lastFailure = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
+    return found ? found->document : std::nullopt;
 }
 
 } // namespace tavrix::test

@@ -14,8 +14,9 @@ namespace tavrix::test {
 class ManualScheduler;
 
 // The desktop's accessibility tree in memory: applications with their process ids and
-// toolkits, and below them nodes with a role, a name, a key binding and children. A silent
-// node answers nothing and, with a clock, lets each call to it take its whole time-out.
+// toolkits, and below them nodes with a role, a name, a key binding, states, document
+// attributes and children. A silent node answers nothing and, with a clock, lets each call to
+// it take its whole time-out.
 class FakeAccessibleTree final : public platform::AccessibleTree {
 public:
     struct Node {
@@ -24,6 +25,9 @@ public:
         std::optional<QString> binding;
         QList<int> children;
         bool silent = false;
+        QList<platform::AccessibleState> states;
+        // Nodes with the Document interface only.
+        std::optional<QMap<QString, QString>> document;
         // Applications only.
         qint64 pid = 0;
         QString toolkit;
@@ -55,6 +59,13 @@ public:
     std::optional<std::uint32_t> role(const platform::AccessibleNode &node, int timeoutMs) override;
     std::optional<QString> name(const platform::AccessibleNode &node, int timeoutMs) override;
     std::optional<QString> keyBinding(const platform::AccessibleNode &node, int timeoutMs) override;
+    std::optional<QList<platform::AccessibleNode>> matches(const platform::AccessibleNode &node, platform::AccessibleRole role,
+                                                           platform::AccessibleState state, int timeoutMs) override;
+    std::optional<QMap<QString, QString>> documentAttributes(const platform::AccessibleNode &node, int timeoutMs) override;
+    QString lastFailure() const override { return m_lastFailure; }
+
+    // The indexes of the descendants of `index` with `role` and `state`, depth first.
+    QList<int> matching(int index, std::uint32_t role, std::uint32_t state) const;
 
 private:
     // The node a call is for once it has been noted; nothing for a silent or unknown node.
@@ -63,6 +74,7 @@ private:
 
     std::vector<Node> m_nodes;
     QList<int> m_applications;
+    QString m_lastFailure;
 };
 
 } // namespace tavrix::test

@@ -3,6 +3,7 @@
 #include "tests/Support/FakeAccessibleTree.h"
 
 #include <QDBusArgument>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -51,6 +52,48 @@ int atspiNodeIndex(const QString &path)
     bool ok = false;
     const int index = path.section(QLatin1Char('/'), -1).toInt(&ok);
     return ok ? index : -1;
+}
+
+// The one number set in a match rule's bit array; nothing for none or several.
+std::optional<std::uint32_t> atspiOnlyBit(const QList<int> &words)
+{
+    std::optional<std::uint32_t> number;
+    for (qsizetype word = 0; word < words.size(); ++word)
+        for (std::uint32_t bit = 0; bit < 32; ++bit)
+            if (std::uint32_t(words.at(word)) & (std::uint32_t(1) << bit)) {
+                if (number)
+                    return std::nullopt;
+                number = std::uint32_t(word) * 32 + bit;
+            }
+    return number;
+}
+
+// The role and state a GetMatches rule asks for: one state under "all" and one role under
+// "any". Nothing for any other rule, as at-spi2-atk answers a role under "all" with nothing.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> atspiRoleAndState(const QVariant &value)
+{
+    if (value.metaType() != QMetaType::fromType<QDBusArgument>())
+        return std::nullopt;
+    const QDBusArgument rule = value.value<QDBusArgument>();
+    QList<int> states;
+    QList<int> roles;
+    QMap<QString, QString> attributes;
+    QStringList interfaces;
+    int stateMatch = 0;
+    int attributeMatch = 0;
+    int roleMatch = 0;
+    int interfaceMatch = 0;
+    bool invert = false;
+    rule.beginStructure();
+    rule >> states >> stateMatch >> attributes >> attributeMatch >> roles >> roleMatch >> interfaces >> interfaceMatch >> invert;
+    rule.endStructure();
+    const std::optional<std::uint32_t> state = atspiOnlyBit(states);
+    const std::optional<std::uint32_t> role = atspiOnlyBit(roles);
+    constexpr int matchAll = 1;
+    constexpr int matchAny = 2;
+    if (!state || !role || stateMatch != matchAll || roleMatch != matchAny || invert)
+        return std::nullopt;
+    return std::pair(*role, *state);
 }
 
 } // namespace
@@ -145,6 +188,19 @@ public:
             return connection.send(message.createReply(uint(m_tree.role(node, 0).value_or(0))));
         if (member == QLatin1String("GetKeyBinding"))
             return connection.send(message.createReply(m_tree.keyBinding(node, 0).value_or(QString())));
+        if (member == QLatin1String("GetMatches") && !arguments.isEmpty()) {
+            QList<FakeAtspiReference> found;
+            if (const auto wanted = atspiRoleAndState(arguments.front()))
+                for (const int index : m_tree.matching(atspiNodeIndex(message.path()), wanted->first, wanted->second))
+                    found.append({connection.baseService(), QDBusObjectPath(path(index))});
+            return connection.send(message.createReply(QVariant::fromValue(found)));
+        }
+        if (member == QLatin1String("GetAttributes") && message.interface() == QLatin1String("org.a11y.atspi.Document")) {
+            const std::optional<QMap<QString, QString>> attributes = m_tree.documentAttributes(node, 0);
+            if (!attributes)
+                return connection.send(message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("no Document interface")));
+            return connection.send(message.createReply(QVariant::fromValue(*attributes)));
+        }
         if (member == QLatin1String("Get") && message.interface() == atspiProperties && arguments.size() == 2) {
             const QString name = arguments.at(1).toString();
             const QString value = name == QLatin1String("ToolkitName") ? m_tree.toolkit(node, 0).value_or(QString())
@@ -165,6 +221,7 @@ FakeAtspiBus::FakeAtspiBus(FakeAccessibleTree &tree, QDBusConnection session, QD
 {
     qDBusRegisterMetaType<FakeAtspiReference>();
     qDBusRegisterMetaType<QList<FakeAtspiReference>>();
+    qDBusRegisterMetaType<QMap<QString, QString>>();
     if (tree.busStatus)
         m_launcher = std::make_unique<Launcher>(tree, std::move(session), std::move(accessibilityAddress));
     const QList<platform::AccessibleNode> known = tree.applications(0).value_or(QList<platform::AccessibleNode>());

@@ -13,8 +13,8 @@ class FakeAccessibleTree;
 // The desktop's accessibility bus on a private bus, serving a fake tree: the bus launcher
 // "org.a11y.Bus" with its address and status on the session bus, the registry whose root
 // lists the tree's applications, and one connection per application whose objects answer for
-// the tree's nodes (children, role, name, toolkit, key binding). An application's process id
-// is the test's own. Without a status in the tree there is no launcher.
+// the tree's nodes (children, role, name, toolkit, key binding, matches, document attributes).
+// An application's process id is the test's own. Without a status in the tree there is no launcher.
 class FakeAtspiBus {
 public:
     // The session bus and the accessibility bus may be one bus.

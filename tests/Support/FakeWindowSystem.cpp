@@ -9,6 +9,12 @@ std::optional<FakeWindowSystem::WindowId> FakeWindowSystem::focusedWindow(qint64
     return std::nullopt;
 }
 
+std::optional<QString> FakeWindowSystem::title(WindowId window)
+{
+    const auto found = windows.find(window);
+    return found == windows.end() ? std::nullopt : found->second.title;
+}
+
 std::optional<QRect> FakeWindowSystem::frame(WindowId window)
 {
     const auto found = windows.find(window);

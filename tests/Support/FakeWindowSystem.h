@@ -15,6 +15,7 @@ public:
         std::optional<QRect> frame; // nothing: the frame cannot be read
         std::optional<bool> fullScreen = false;
         bool refusesFullScreen = false;
+        std::optional<QString> title;
     };
 
     bool available = true;
@@ -32,6 +33,7 @@ public:
     std::vector<platform::ClientWindow> stackedClients() override { return clients; }
     std::optional<WindowId> activeWindow() override { return focused; }
     std::optional<WindowId> focusedWindow(qint64 pid) override;
+    std::optional<QString> title(WindowId window) override;
     std::optional<QRect> frame(WindowId window) override;
     bool setFrame(WindowId window, const QRect &frame) override;
     std::optional<bool> isFullScreen(WindowId window) override;
