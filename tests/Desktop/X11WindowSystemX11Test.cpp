@@ -88,10 +88,13 @@ TEST_F(X11WindowSystemTest, FocusedWindowOfAnApplicationSkipsMinimisedWindows)
     TestWindow other(display.get(), QRect(90, 90, 300, 200), kPid + 1, "tavrix-other");
     ASSERT_TRUE(other.showAndWaitUntilManaged());
 
-    // The other application holds the focus: ours is its topmost window.
-    EXPECT_EQ(windows.focusedWindow(kPid), upper.id());
+    // The other application holds the focus: ours is its topmost window, once the window
+    // manager has published the new stacking order.
+    EXPECT_TRUE(upper.waitUntil([&] { return windows.focusedWindow(kPid) == upper.id(); }))
+        << "not the upper window: " << windows.focusedWindow(kPid).value_or(0);
     ASSERT_TRUE(upper.minimise());
-    EXPECT_EQ(windows.focusedWindow(kPid), lower.id());
+    EXPECT_TRUE(lower.waitUntil([&] { return windows.focusedWindow(kPid) == lower.id(); }))
+        << "not the lower window: " << windows.focusedWindow(kPid).value_or(0);
     EXPECT_EQ(windows.focusedWindow(kPid + 2), std::nullopt);
 }
 
