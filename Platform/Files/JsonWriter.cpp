@@ -144,28 +144,36 @@ void JsonWriter::Stream::separate()
     m_afterItem = false;
 }
 
-void JsonWriter::Stream::beginObject()
+void JsonWriter::Stream::open(char bracket)
 {
     separate();
-    m_out += '{';
+    m_out += bracket;
+}
+
+void JsonWriter::Stream::close(char bracket)
+{
+    m_out += bracket;
+    m_afterItem = true;
+}
+
+void JsonWriter::Stream::beginObject()
+{
+    open('{');
 }
 
 void JsonWriter::Stream::endObject()
 {
-    m_out += '}';
-    m_afterItem = true;
+    close('}');
 }
 
 void JsonWriter::Stream::beginArray()
 {
-    separate();
-    m_out += '[';
+    open('[');
 }
 
 void JsonWriter::Stream::endArray()
 {
-    m_out += ']';
-    m_afterItem = true;
+    close(']');
 }
 
 void JsonWriter::Stream::key(QByteArrayView name)

@@ -36,6 +36,8 @@ public:
 
     private:
         void separate();
+        void open(char bracket);
+        void close(char bracket);
 
         std::string m_out;
         bool m_afterItem = false;
