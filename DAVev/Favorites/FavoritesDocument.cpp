@@ -10,19 +10,27 @@ namespace tavrix {
 
 namespace {
 
-nlohmann::json favoriteJson(const Favorite &favorite)
+// Keys in sorted order, as JsonWriter::compact writes them.
+void writeFavorite(platform::JsonWriter::Stream &out, const Favorite &favorite)
 {
-    nlohmann::json object = {
-        {"id", favorite.id.toString(QUuid::WithoutBraces).toUpper().toStdString()},
-        {"url", favorite.url.toStdString()},
-        {"title", favorite.title.toStdString()},
-        {"group", favorite.group.toStdString()},
-        {"pinned", favorite.pinned},
-        {"createdAt", favorite.createdAt},
-    };
-    if (favorite.cloudId)
-        object["cloudId"] = favorite.cloudId->toStdString();
-    return object;
+    out.beginObject();
+    if (favorite.cloudId) {
+        out.key("cloudId");
+        out.text(*favorite.cloudId);
+    }
+    out.key("createdAt");
+    out.number(favorite.createdAt);
+    out.key("group");
+    out.text(favorite.group);
+    out.key("id");
+    out.text(QByteArrayView(favorite.id.toByteArray(QUuid::WithoutBraces).toUpper()));
+    out.key("pinned");
+    out.boolean(favorite.pinned);
+    out.key("title");
+    out.text(favorite.title);
+    out.key("url");
+    out.text(favorite.url);
+    out.endObject();
 }
 
 Favorite favoriteFrom(const JsonReader &entry)
@@ -40,15 +48,23 @@ Favorite favoriteFrom(const JsonReader &entry)
 
 } // namespace
 
+// Streamed: a tree of every favourite would cost more than the import that made them.
 QByteArray FavoritesDocument::encode() const
 {
-    nlohmann::json list = nlohmann::json::array();
+    platform::JsonWriter::Stream out;
+    out.beginObject();
+    out.key("favorites");
+    out.beginArray();
     for (const Favorite &favorite : favorites)
-        list.push_back(favoriteJson(favorite));
-    nlohmann::json names = nlohmann::json::array();
+        writeFavorite(out, favorite);
+    out.endArray();
+    out.key("groups");
+    out.beginArray();
     for (const QString &group : groups)
-        names.push_back(group.toStdString());
-    return platform::JsonWriter::compact({{"favorites", std::move(list)}, {"groups", std::move(names)}});
+        out.text(group);
+    out.endArray();
+    out.endObject();
+    return out.bytes();
 }
 
 FavoritesDocument FavoritesDocument::decode(const QByteArray &bytes)

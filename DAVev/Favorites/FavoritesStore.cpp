@@ -9,7 +9,9 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace tavrix {
 
@@ -30,16 +32,27 @@ bool isHexadecimal(QChar c)
     return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
+bool isAddressMark(QChar c)
+{
+    switch (c.unicode()) {
+    case u'-': case u'.': case u'_': case u'~': case u':': case u'/': case u'?': case u'#': case u'[': case u']':
+    case u'@': case u'!': case u'$': case u'&': case u'\'': case u'(': case u')': case u'*': case u'+': case u',':
+    case u';': case u'=':
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Only characters RFC 3986 allows unescaped, and "%" only before two hexadecimal digits.
 bool isWellFormedAddress(QStringView text)
 {
-    static const QString marks = QStringLiteral("-._~:/?#[]@!$&'()*+,;=");
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == u'%') {
             if (i + 2 >= text.size() || !isHexadecimal(text.at(i + 1)) || !isHexadecimal(text.at(i + 2)))
                 return false;
-        } else if (!isAsciiLetter(c) && !isAsciiDigit(c) && !marks.contains(c)) {
+        } else if (!isAsciiLetter(c) && !isAsciiDigit(c) && !isAddressMark(c)) {
             return false;
         }
     }
@@ -72,13 +85,13 @@ bool isPort(QStringView text)
     return true;
 }
 
-// The host of an authority ("user@host:port") lower-cased, the rest as written; nothing when
-// the authority is malformed.
-std::optional<QString> authorityWithLowerHost(QStringView authority)
+// Where the host of an authority ("user@host:port") starts and ends; nothing when the
+// authority is malformed.
+std::optional<std::pair<qsizetype, qsizetype>> hostWithin(QStringView authority)
 {
-    const qsizetype at = authority.lastIndexOf(u'@');
-    const QStringView userInfo = authority.first(at + 1);
-    const QStringView hostPort = authority.sliced(at + 1);
+    const qsizetype hostStart = authority.lastIndexOf(u'@') + 1;
+    const QStringView userInfo = authority.first(hostStart);
+    const QStringView hostPort = authority.sliced(hostStart);
     if (userInfo.contains(u'[') || userInfo.contains(u']'))
         return std::nullopt;
     qsizetype hostEnd = hostPort.size();
@@ -96,31 +109,41 @@ std::optional<QString> authorityWithLowerHost(QStringView authority)
     const QStringView port = hostPort.sliced(hostEnd);
     if (!port.isEmpty() && (!port.startsWith(u':') || !isPort(port.sliced(1))))
         return std::nullopt;
-    return userInfo.toString() + hostPort.first(hostEnd).toString().toLower() + port.toString();
+    return std::pair(hostStart, hostStart + hostEnd);
+}
+
+// Detaches `text` only when there is something to lower.
+void lowerAscii(QString &text, qsizetype from, qsizetype to)
+{
+    for (qsizetype i = from; i < to; ++i)
+        if (text.at(i) >= u'A' && text.at(i) <= u'Z')
+            text[i] = QChar(text.at(i).unicode() + (u'a' - u'A'));
 }
 
 // The address with scheme and host lower-cased, when it has an authority and splits cleanly.
+// A well-formed address is ASCII, so lowering ASCII letters is the whole of it.
 std::optional<QString> withLowerSchemeAndHost(const QString &text)
 {
     if (!isWellFormedAddress(text))
         return std::nullopt;
-    QString scheme;
     qsizetype rest = 0;
     const qsizetype delimiter = firstOf(text, u":/?#");
     if (delimiter < text.size() && text.at(delimiter) == u':') {
         if (!isSchemeName(QStringView(text).first(delimiter)))
             return std::nullopt;
-        scheme = text.first(delimiter).toLower() + u':';
         rest = delimiter + 1;
     }
     if (!QStringView(text).sliced(rest).startsWith(u"//"))
         return std::nullopt;
     const qsizetype authorityStart = rest + 2;
     const qsizetype authorityEnd = firstOf(text, u"/?#", authorityStart);
-    const std::optional<QString> authority = authorityWithLowerHost(QStringView(text).sliced(authorityStart, authorityEnd - authorityStart));
-    if (!authority)
+    const auto host = hostWithin(QStringView(text).sliced(authorityStart, authorityEnd - authorityStart));
+    if (!host)
         return std::nullopt;
-    return scheme + QStringLiteral("//") + *authority + text.sliced(authorityEnd);
+    QString lowered = text;
+    lowerAscii(lowered, 0, rest);
+    lowerAscii(lowered, authorityStart + host->first, authorityStart + host->second);
+    return lowered;
 }
 
 double referenceNow()
@@ -141,7 +164,8 @@ FavoritesStore::FavoritesStore(Storage storage, QObject *parent)
 QString FavoritesStore::normalizedURL(const QString &url)
 {
     const QString trimmed = url.trimmed();
-    QString result = withLowerSchemeAndHost(trimmed).value_or(trimmed.toLower());
+    std::optional<QString> lowered = withLowerSchemeAndHost(trimmed);
+    QString result = lowered ? *std::move(lowered) : trimmed.toLower();
     while (result.endsWith(u'/'))
         result.chop(1);
     return result;
@@ -272,24 +296,31 @@ void FavoritesStore::clearAll()
     save();
 }
 
+// One pass with hash sets, and the list rebuilt once: a large import stays linear.
 FavoritesStore::ImportCounts FavoritesStore::importing(const QList<ImportedBookmark> &bookmarks)
 {
     QSet<QString> known(m_normalized.cbegin(), m_normalized.cend());
-    ImportCounts counts;
-    bool newGroups = false;
+    known.reserve(m_normalized.size() + bookmarks.size());
+    QSet<QString> listedGroups(m_groups.cbegin(), m_groups.cend());
+    const qsizetype groupsBefore = m_groups.size();
+    QList<Favorite> added;
+    QStringList addedNormalized;
     for (const ImportedBookmark &bookmark : bookmarks) {
         const QString trimmed = bookmark.url.trimmed();
-        const QString normalized = normalizedURL(trimmed);
-        if (trimmed.isEmpty() || known.contains(normalized)) {
-            ++counts.skipped;
+        QString normalized = normalizedURL(trimmed);
+        if (trimmed.isEmpty() || known.contains(normalized))
             continue;
-        }
         known.insert(normalized);
-        newGroups = noteGroup(bookmark.group) || newGroups;
-        insertNew(trimmed, bookmark.title, bookmark.group);
-        ++counts.added;
+        if (!bookmark.group.isEmpty() && !listedGroups.contains(bookmark.group)) {
+            listedGroups.insert(bookmark.group);
+            m_groups << bookmark.group;
+        }
+        added << newFavorite(trimmed, bookmark.title, bookmark.group);
+        addedNormalized << std::move(normalized);
     }
-    if (newGroups)
+    const ImportCounts counts{int(added.size()), int(bookmarks.size() - added.size())};
+    prependInReverse(std::move(added), std::move(addedNormalized));
+    if (m_groups.size() > groupsBefore)
         emit groupsChanged();
     if (counts.added > 0) {
         emit favoritesChanged();
@@ -315,10 +346,25 @@ qsizetype FavoritesStore::indexOf(const QUuid &id) const
     return -1;
 }
 
+Favorite FavoritesStore::newFavorite(const QString &url, const QString &title, const QString &group)
+{
+    return Favorite{QUuid::createUuid(), std::nullopt, url, title.trimmed(), group, false, referenceNow()};
+}
+
 void FavoritesStore::insertNew(const QString &url, const QString &title, const QString &group)
 {
-    m_favorites.prepend(Favorite{QUuid::createUuid(), std::nullopt, url, title.trimmed(), group, false, referenceNow()});
+    m_favorites.prepend(newFavorite(url, title, group));
     m_normalized.prepend(normalizedURL(url));
+}
+
+void FavoritesStore::prependInReverse(QList<Favorite> favorites, QStringList normalized)
+{
+    std::reverse(favorites.begin(), favorites.end());
+    std::reverse(normalized.begin(), normalized.end());
+    favorites.append(std::move(m_favorites));
+    normalized.append(std::move(m_normalized));
+    m_favorites = std::move(favorites);
+    m_normalized = std::move(normalized);
 }
 
 bool FavoritesStore::retag(const QString &from, const QString &to)

@@ -66,7 +66,10 @@ private:
     void load();
     void save();
     qsizetype indexOf(const QUuid &id) const;
+    static Favorite newFavorite(const QString &url, const QString &title, const QString &group);
     void insertNew(const QString &url, const QString &title, const QString &group);
+    // Puts `favorites` (with their normalised addresses) before the kept ones, last first.
+    void prependInReverse(QList<Favorite> favorites, QStringList normalized);
     // Moves every favourite of group `from` to `to`; true when any moved.
     bool retag(const QString &from, const QString &to);
     // Appends a non-empty group not yet listed; true when it did.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace tavrix::platform {
 
@@ -10,29 +11,39 @@ namespace {
 
 using nlohmann::json;
 
-void writeString(std::string &out, const std::string &text)
+void writeEscaped(std::string &out, unsigned char c)
+{
+    switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '/': out += "\\/"; break;
+    case '\b': out += "\\b"; break;
+    case '\f': out += "\\f"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default: {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+        out += escaped;
+    }
+    }
+}
+
+// Runs that need no escape are copied whole.
+void writeString(std::string &out, std::string_view text)
 {
     out += '"';
-    for (const unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '/': out += "\\/"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\' && c != '/')
+            continue;
+        out.append(text.substr(plain, i - plain));
+        writeEscaped(out, c);
+        plain = i + 1;
     }
+    out.append(text.substr(plain));
     out += '"';
 }
 
@@ -124,6 +135,83 @@ QByteArray JsonWriter::pretty(const json &value)
 QByteArray JsonWriter::compact(const json &value)
 {
     return render(value, false);
+}
+
+void JsonWriter::Stream::separate()
+{
+    if (m_afterItem)
+        m_out += ',';
+    m_afterItem = false;
+}
+
+void JsonWriter::Stream::open(char bracket)
+{
+    separate();
+    m_out += bracket;
+}
+
+void JsonWriter::Stream::close(char bracket)
+{
+    m_out += bracket;
+    m_afterItem = true;
+}
+
+void JsonWriter::Stream::beginObject()
+{
+    open('{');
+}
+
+void JsonWriter::Stream::endObject()
+{
+    close('}');
+}
+
+void JsonWriter::Stream::beginArray()
+{
+    open('[');
+}
+
+void JsonWriter::Stream::endArray()
+{
+    close(']');
+}
+
+void JsonWriter::Stream::key(QByteArrayView name)
+{
+    separate();
+    writeString(m_out, std::string_view(name.data(), std::size_t(name.size())));
+    m_out += ':';
+}
+
+void JsonWriter::Stream::text(QByteArrayView utf8)
+{
+    separate();
+    writeString(m_out, std::string_view(utf8.data(), std::size_t(utf8.size())));
+    m_afterItem = true;
+}
+
+void JsonWriter::Stream::text(const QString &value)
+{
+    text(QByteArrayView(value.toUtf8()));
+}
+
+void JsonWriter::Stream::number(double number)
+{
+    separate();
+    writeNumber(m_out, json(number));
+    m_afterItem = true;
+}
+
+void JsonWriter::Stream::boolean(bool flag)
+{
+    separate();
+    m_out += flag ? "true" : "false";
+    m_afterItem = true;
+}
+
+QByteArray JsonWriter::Stream::bytes() const
+{
+    return QByteArray::fromStdString(m_out);
 }
 
 } // namespace tavrix::platform

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
 
 #include <nlohmann/json.hpp>
+
+#include <string>
 
 namespace tavrix::platform {
 
@@ -14,6 +18,30 @@ class JsonWriter {
 public:
     static QByteArray pretty(const nlohmann::json &value);
     static QByteArray compact(const nlohmann::json &value);
+
+    // Compact output written as it goes, for long lists that need not become a tree first.
+    // Its bytes are compact()'s when the caller gives each object's keys in sorted order.
+    class Stream {
+    public:
+        void beginObject();
+        void endObject();
+        void beginArray();
+        void endArray();
+        void key(QByteArrayView name);
+        void text(QByteArrayView utf8);
+        void text(const QString &value);
+        void number(double number);
+        void boolean(bool flag);
+        QByteArray bytes() const;
+
+    private:
+        void separate();
+        void open(char bracket);
+        void close(char bracket);
+
+        std::string m_out;
+        bool m_afterItem = false;
+    };
 };
 
 } // namespace tavrix::platform

@@ -210,6 +210,25 @@ TEST_F(FavoritesStoreTest, ImportAddsInReverseSkipsRepeatsAndWritesOnlyWhenItAdd
     EXPECT_EQ(before.st_ino, after.st_ino);
 }
 
+TEST_F(FavoritesStoreTest, ImportListsNewGroupsOnceInFirstSeenOrderAndKeepsEachAddressWithItsFavourite)
+{
+    FavoritesStore store(FavoritesStore::Storage::inMemory);
+    store.add("https://keep.example", "", "Work");
+    store.importing({{"https://a.example", "", "Work"},
+                     {"https://b.example", "", "Zeta"},
+                     {"https://c.example", "", "Alpha"},
+                     {"https://D.example/", "", "Zeta"}});
+    EXPECT_EQ(store.groups(), (QStringList{"Work", "Zeta", "Alpha"}));
+    EXPECT_EQ(urls(store), (QStringList{"https://D.example/", "https://c.example", "https://b.example", "https://a.example", "https://keep.example"}));
+
+    store.update(store.favorites().at(0).id, "https://e.example", "");
+    store.update(store.favorites().at(3).id, "https://f.example", "");
+    for (const char *kept : {"https://e.example", "https://c.example", "https://b.example", "https://f.example", "https://keep.example"})
+        EXPECT_TRUE(store.contains(kept)) << kept;
+    EXPECT_FALSE(store.contains("https://d.example"));
+    EXPECT_FALSE(store.contains("https://a.example"));
+}
+
 TEST_F(FavoritesStoreTest, DocumentIsCompactUpperCaseOwnerOnlyAndReadsBack)
 {
     {

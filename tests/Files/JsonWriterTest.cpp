@@ -64,3 +64,34 @@ TEST(JsonWriter, EmptyContainersAndNestingInBothForms)
     EXPECT_EQ(JsonWriter::pretty(value), QByteArray("{\n  \"a\" : {},\n  \"b\" : [],\n  \"c\" : [\n    1,\n    null,\n    true\n  ]\n}"));
     EXPECT_EQ(JsonWriter::pretty(json::array()), QByteArray("[]"));
 }
+
+TEST(JsonWriter, StreamWritesWhatCompactWrites)
+{
+    const json value = json::parse(R"({"a":{},"b":[],"c":[1.5,true,"x\/y",{"k":false,"n":-0.0}],"d":1e-05,"é":"截图\u0001"})");
+    JsonWriter::Stream stream;
+    stream.beginObject();
+    stream.key("a");
+    stream.beginObject();
+    stream.endObject();
+    stream.key("b");
+    stream.beginArray();
+    stream.endArray();
+    stream.key("c");
+    stream.beginArray();
+    stream.number(1.5);
+    stream.boolean(true);
+    stream.text(QStringLiteral("x/y"));
+    stream.beginObject();
+    stream.key("k");
+    stream.boolean(false);
+    stream.key("n");
+    stream.number(-0.0);
+    stream.endObject();
+    stream.endArray();
+    stream.key("d");
+    stream.number(1e-5);
+    stream.key("é");
+    stream.text(QByteArrayView("截图\x01"));
+    stream.endObject();
+    EXPECT_EQ(stream.bytes(), JsonWriter::compact(value));
+}
