@@ -326,6 +326,14 @@ protected:
     // Hotkeys work once the engine has its event source; it says so in the log.
     static bool waitForHotkeys() { return AppProcess::waitForLogLine("[hotkey] event tap installed"); }
 
+    // Binds `key` on the left layer in the bindings file, for a fixture to call before the
+    // application starts.
+    static void bindBeforeStart(const QString &key, const ActionRef &action, const QString &name)
+    {
+        platform::Preferences preferences(platform::Preferences::defaultPath());
+        BindingStore(AppPaths::bindingsFile(), true, preferences).bind(key, action, name);
+    }
+
     // Alt (`alt`: a keysym name or "#keycode") with the key at an XKB position, pressed again
     // until the front window no longer receives it: the engine takes its chords a moment after
     // it starts or the layout changes.
@@ -379,9 +387,7 @@ protected:
         picture.paint(PaintedWindow::halfAndChecker(area.size(), kGreen));
         EXPECT_EQ(PaintedWindow::rootPixels(m_display.get(), area).pixel(10, 10), kGreen);
         EXPECT_FALSE(front.takeKeyPresses().contains(QStringLiteral("Escape"))) << "the overlay never had the keyboard";
-        ASSERT_TRUE(front.waitForFocus()) << "the focus did not come back";
-        ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
-        EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the keyboard did not come back";
+        EXPECT_TRUE(front.keyboardIsBack());
         for (const QByteArray line : {"[capture] begin", "[capture] overlay shown", "[capture] close"})
             EXPECT_TRUE(AppProcess::waitForLogLine(line)) << line.constData();
     }
@@ -819,8 +825,8 @@ TEST_F(TavrixAppDamagedBindingsX11, ADamagedBindingsFileIsSetAsideAndTheLauncher
 }
 
 // A key names its place on the keyboard: on a Russian layout the key of D still shows the
-// desktop. A chord whose feature has no handler yet (P, the image tools) is left to the front
-// window, which types it.
+// desktop. A chord whose feature has no handler (P, bound to a retired feature) is left to the
+// front window, which types it.
 namespace {
 
 // The left layer binds P to a feature this version has no handler for, as a bindings file of a
@@ -829,9 +835,7 @@ class TavrixAppRetiredKeyX11 : public TavrixAppX11 {
 protected:
     void SetUp() override
     {
-        platform::Preferences preferences(platform::Preferences::defaultPath());
-        BindingStore(AppPaths::bindingsFile(), true, preferences)
-            .bind(QStringLiteral("P"), ActionRef::feature(QStringLiteral("retiredFeature")), QStringLiteral("Retired"));
+        bindBeforeStart(QStringLiteral("P"), ActionRef::feature(QStringLiteral("retiredFeature")), QStringLiteral("Retired"));
         TavrixAppX11::SetUp();
     }
 };
@@ -1458,9 +1462,7 @@ TEST_F(TavrixAppX11, RightAltIOpensTheSystemMonitorAndEscapeGivesTheFocusBack)
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "Escape left the system monitor on screen";
     EXPECT_FALSE(front.takeKeyPresses().contains(QStringLiteral("Escape"))) << "the panel had the keyboard";
-    ASSERT_TRUE(front.waitForFocus()) << "the focus did not come back";
-    ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
-    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "a key after the panel closed went elsewhere";
+    EXPECT_TRUE(front.keyboardIsBack());
 }
 
 TEST_F(TavrixAppX11, RightAltCOpensTheCalendarWhoseTitleOpensTheNavigator)
@@ -1523,9 +1525,7 @@ TEST_F(TavrixAppX11, RightAltCOpensTheCalendarWhoseTitleOpensTheNavigator)
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "Escape left the calendar on screen";
     EXPECT_FALSE(front.takeKeyPresses().contains(QStringLiteral("Escape")));
-    ASSERT_TRUE(front.waitForFocus()) << "the focus did not come back";
-    ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
-    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "the keyboard did not come back";
+    EXPECT_TRUE(front.keyboardIsBack());
 }
 
 namespace {
@@ -1838,9 +1838,7 @@ TEST_F(TavrixAppX11, RightAltTOpensTheToolboxWhoseJSONEditorFormatsAndKeepsEscap
     ASSERT_TRUE(XDisplay::postKeys(rightAltT()));
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(toolboxSize); })) << "Right Alt+T left the toolbox up";
     front.takeKeyPresses();
-    ASSERT_TRUE(front.waitForFocus()) << "the focus did not come back";
-    ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
-    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "a key after the panel closed went elsewhere";
+    EXPECT_TRUE(front.keyboardIsBack());
 }
 
 TEST_F(TavrixAppX11, TheToolboxEyedropperCoversTheScreenAndEscapeLeavesTheToolboxOpen)
@@ -1917,9 +1915,7 @@ TEST_F(TavrixAppWeatherX11, RightAltWShowsTheWeatherPagesAndEscapeGivesTheFocusB
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "Escape left the weather panel on screen";
-    ASSERT_TRUE(front.waitForFocus()) << "the focus did not come back";
-    ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
-    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "a key after the panel closed went elsewhere";
+    EXPECT_TRUE(front.keyboardIsBack());
 }
 
 namespace {
@@ -2001,9 +1997,7 @@ TEST_F(TavrixAppX11, AltPConvertsAPastedPhotoIntoDownloadsAndRevealsIt)
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "Escape left the image tools on screen";
-    ASSERT_TRUE(front.waitForFocus()) << "the focus did not come back";
-    ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
-    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{QStringLiteral("b")}) << "a key after the panel closed went elsewhere";
+    EXPECT_TRUE(front.keyboardIsBack());
 }
 
 TEST_F(TavrixAppX11, TheScratchpadTheDropShelfAndGoToFolderOpenByTheirChords)
@@ -2068,9 +2062,7 @@ class TavrixAppColorPickerX11 : public TavrixAppX11 {
 protected:
     void SetUp() override
     {
-        platform::Preferences preferences(platform::Preferences::defaultPath());
-        BindingStore(AppPaths::bindingsFile(), true, preferences)
-            .bind(QStringLiteral("J"), ActionRef::feature(FeatureID::colorPicker), QStringLiteral("Colour picker"));
+        bindBeforeStart(QStringLiteral("J"), ActionRef::feature(FeatureID::colorPicker), QStringLiteral("Colour picker"));
         TavrixAppX11::SetUp();
     }
 

@@ -210,9 +210,7 @@ TEST_F(AuthenticatorPanelX11, AltQShowsTheCodesAndAClickCopiesOneConcealed)
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs)) << "Escape left the panel up";
-    ASSERT_TRUE(front.waitForFocus()) << "the focus did not come back";
-    ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
-    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{"b"}) << "the focus came back";
+    EXPECT_TRUE(front.keyboardIsBack());
 
     ASSERT_TRUE(pressAltQ(front));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.isViewable(*window); }, patienceMs));
@@ -404,9 +402,7 @@ TEST_F(AuthenticatorPanelX11, ThePlusButtonAddsAPastedAccountAndTheGearMakesAFol
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs)) << "Escape left the panel up";
-    ASSERT_TRUE(front.waitForFocus()) << "the focus did not come back";
-    ASSERT_TRUE(XDisplay::postKeys({"down:b", "up:b"}));
-    EXPECT_EQ(front.waitForKeyPresses(1), QStringList{"b"}) << "the focus came back";
+    EXPECT_TRUE(front.keyboardIsBack());
 }
 
 namespace {

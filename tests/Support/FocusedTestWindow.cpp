@@ -1,4 +1,5 @@
 #include "tests/Support/FocusedTestWindow.h"
+#include "tests/Support/XDisplay.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -113,6 +114,19 @@ bool FocusedTestWindow::waitForFocus(int timeoutMs)
                || XCheckTypedWindowEvent(m_display, m_window, FocusOut, &event)) {
         }
     }
+}
+
+::testing::AssertionResult FocusedTestWindow::keyboardIsBack()
+{
+    if (!waitForFocus())
+        return ::testing::AssertionFailure() << "the focus did not come back";
+    if (!XDisplay::postKeys({QStringLiteral("down:b"), QStringLiteral("up:b")}))
+        return ::testing::AssertionFailure() << "the key driver failed";
+    const QStringList presses = waitForKeyPresses(1);
+    if (presses != QStringList{QStringLiteral("b")})
+        return ::testing::AssertionFailure() << "a key typed after the close went elsewhere: "
+                                             << presses.join(QLatin1Char(' ')).toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 QList<QPoint> FocusedTestWindow::waitForClicks(int count, int timeoutMs)

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 typedef struct _XDisplay Display;
 
 namespace tavrix::test {
@@ -31,6 +33,9 @@ public:
     // True once the window holds the input focus (given back after a panel closes, say),
     // false when `timeoutMs` passes first.
     bool waitForFocus(int timeoutMs = 5000);
+    // Whether the keyboard is back with this window after a panel or overlay closed: it holds
+    // the focus again, and a key typed now reaches it.
+    ::testing::AssertionResult keyboardIsBack();
     // The root positions of the button presses received, once `count` have arrived or
     // `timeoutMs` has passed.
     QList<QPoint> waitForClicks(int count, int timeoutMs = 5000);
