@@ -16,7 +16,14 @@ namespace tavrix::platform {
 // owner ever waits for it.
 class EncoderLane : public std::enable_shared_from_this<EncoderLane> {
 public:
-    static std::shared_ptr<EncoderLane> start(const QString &name, long capacity);
+    enum class Priority {
+        normal,
+        // The lane's thread runs at a higher nice value, so a real-time source that feeds it (a
+        // screen capture waking 60 times a second) wins the processor when both want it.
+        belowSource,
+    };
+
+    static std::shared_ptr<EncoderLane> start(const QString &name, long capacity, Priority priority = Priority::normal);
 
     bool hasRoom() const;
     // False (and the job dropped) when the lane is full or closed.

@@ -182,8 +182,10 @@ bool FFmpegMediaWriter::Input::open(const std::shared_ptr<Take> &writerTake, QSt
         }
     }
     const bool isVideo = type == MediaType::video;
+    const bool yields = isVideo && realTime;
     lane = EncoderLane::start(isVideo ? QStringLiteral("tavrix.h264") : QStringLiteral("tavrix.aac"),
-                              isVideo ? videoCapacity : copies() ? packetCapacity : audioCapacity);
+                              isVideo ? videoCapacity : copies() ? packetCapacity : audioCapacity,
+                              yields ? EncoderLane::Priority::belowSource : EncoderLane::Priority::normal);
     return true;
 }
 
