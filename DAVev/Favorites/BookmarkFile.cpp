@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +70,51 @@ bool writeEvery(int fd, const char *bytes, ssize_t count)
     return true;
 }
 
+// Whether the whole file (at most `maxBytes`, one byte more shows a file that grew) went across
+// in the kernel; nothing when this file system pair cannot, before any byte moved.
+std::optional<bool> copyInKernel(int from, int to, qint64 maxBytes)
+{
+    qint64 copied = 0;
+    for (;;) {
+        const ssize_t moved = ::copy_file_range(from, nullptr, to, nullptr, size_t(maxBytes + 1 - copied), 0);
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved < 0 && copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL))
+            return std::nullopt;
+        if (moved < 0)
+            return false;
+        if (moved == 0)
+            return true;
+        copied += moved;
+        if (copied > maxBytes) {
+            errno = EFBIG;
+            return false;
+        }
+    }
+}
+
+bool copyByReading(int from, int to, qint64 maxBytes)
+{
+    char buffer[1 << 16];
+    qint64 copied = 0;
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        copied += got;
+        if (copied > maxBytes) {
+            errno = EFBIG;
+            return false;
+        }
+        if (!writeEvery(to, buffer, got))
+            return false;
+    }
+}
+
 } // namespace
 
 BookmarkImportError BookmarkFile::errorFor(int errorNumber)
@@ -103,24 +149,12 @@ std::variant<std::monostate, BookmarkImportError> BookmarkFile::copy(const QStri
         logRefusal(target, QString::fromLocal8Bit(::strerror(errno)));
         return BookmarkImportError::notInstalled;
     }
-    char buffer[1 << 16];
-    qint64 copied = 0;
-    for (;;) {
-        const ssize_t got = ::read(from.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got == 0)
-            return std::monostate{};
-        copied += got;
-        if (got < 0 || copied > maxBytes) {
-            logRefusal(path, QStringLiteral("could not be copied whole"));
-            return BookmarkImportError::notInstalled;
-        }
-        if (!writeEvery(to.get(), buffer, got)) {
-            logRefusal(target, QString::fromLocal8Bit(::strerror(errno)));
-            return BookmarkImportError::notInstalled;
-        }
-    }
+    // The kernel copies within the file system where it can; a read and write loop otherwise.
+    const std::optional<bool> inKernel = copyInKernel(from.get(), to.get(), maxBytes);
+    if (inKernel ? *inKernel : copyByReading(from.get(), to.get(), maxBytes))
+        return std::monostate{};
+    logRefusal(path, QStringLiteral("could not be copied whole to %1: %2").arg(target, QString::fromLocal8Bit(::strerror(errno))));
+    return BookmarkImportError::notInstalled;
 }
 
 } // namespace tavrix

@@ -38,7 +38,8 @@ struct PlacesRow {
 
 struct PlacesTree {
     QHash<qint64, PlacesRow> rows;
-    QHash<qint64, std::vector<qint64>> children;
+    // Each folder's children as (position, id), in the order shown.
+    QHash<qint64, std::vector<std::pair<qint64, qint64>>> children;
 };
 
 struct SqliteClose {
@@ -88,15 +89,13 @@ std::optional<PlacesTree> queryTree(const QString &path)
         PlacesRow row{sqlite3_column_int64(prepared, 0),   sqlite3_column_int64(prepared, 1), sqlite3_column_int(prepared, 2),
                       sqlite3_column_int64(prepared, 3),   columnText(prepared, 4),          columnText(prepared, 5).value_or(QString()),
                       columnText(prepared, 6)};
-        tree.children[row.parent].push_back(row.id);
+        tree.children[row.parent].emplace_back(row.position, row.id);
         tree.rows.insert(row.id, std::move(row));
     }
     if (step != SQLITE_DONE)
         return std::nullopt;
-    for (std::vector<qint64> &ids : tree.children)
-        std::stable_sort(ids.begin(), ids.end(), [&](qint64 a, qint64 b) {
-            return std::pair(tree.rows.value(a).position, a) < std::pair(tree.rows.value(b).position, b);
-        });
+    for (auto &entries : tree.children)
+        std::sort(entries.begin(), entries.end());
     return tree;
 }
 
@@ -115,7 +114,10 @@ void collectRoot(const PlacesTree &tree, qint64 root, QSet<qint64> &seen, QList<
         if (seen.contains(current.id))
             continue;
         seen.insert(current.id);
-        const PlacesRow row = tree.rows.value(current.id);
+        const auto found = tree.rows.constFind(current.id);
+        if (found == tree.rows.cend())
+            continue;
+        const PlacesRow &row = *found;
         if (row.type == bookmarkType) {
             if (row.url && !row.url->startsWith(QStringLiteral("place:")))
                 out << ImportedBookmark{*row.url, row.title.value_or(QString()), current.group};
@@ -125,9 +127,11 @@ void collectRoot(const PlacesTree &tree, qint64 root, QSet<qint64> &seen, QList<
             continue;
         const QString group = isRoot ? QString() : row.title.value_or(current.group);
         isRoot = false;
-        const std::vector<qint64> children = tree.children.value(current.id);
-        for (auto child = children.rbegin(); child != children.rend(); ++child)
-            stack.push_back({*child, group});
+        const auto children = tree.children.constFind(current.id);
+        if (children == tree.children.cend())
+            continue;
+        for (auto child = children->rbegin(); child != children->rend(); ++child)
+            stack.push_back({child->second, group});
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <plist/plist.h>
 
@@ -226,6 +227,34 @@ TEST(BookmarkImporterFiles, ReadErrorsMapToPermissionOrAbsence)
     };
     for (const auto &entry : cases)
         EXPECT_EQ(BookmarkFile::errorFor(entry.errorNumber), entry.error) << entry.errorNumber;
+}
+
+// The kernel copies within one file system; from shared memory to the disk it cannot, and the
+// read loop must give the same file.
+TEST(BookmarkImporterFiles, CopiesAreWholeAndPrivateWithinAndAcrossFileSystems)
+{
+    QByteArray bytes(300 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 % 251);
+    QTemporaryDir target;
+    QTemporaryDir sameSystem;
+    QTemporaryDir shared(QStringLiteral("/dev/shm/tavrix-test-XXXXXX"));
+    ASSERT_TRUE(target.isValid() && sameSystem.isValid());
+    QList<QString> sources{sameSystem.filePath("places.sqlite")};
+    if (shared.isValid())
+        sources << shared.filePath("places.sqlite");
+    for (const QString &source : sources) {
+        write(source, bytes);
+        const QString copy = target.filePath(QString::number(qHash(source)));
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(BookmarkFile::copy(source, bytes.size(), copy))) << source.toStdString();
+        EXPECT_EQ(readAll(copy), bytes) << source.toStdString();
+        EXPECT_EQ(QFileInfo(copy).permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+        const auto tooLarge = BookmarkFile::copy(source, bytes.size() - 1, copy + ".small");
+        EXPECT_EQ(std::get_if<BookmarkImportError>(&tooLarge) ? int(std::get<BookmarkImportError>(tooLarge)) : -1,
+                  int(BookmarkImportError::notInstalled))
+            << source.toStdString();
+    }
 }
 
 QByteArray chromeDocument(const QByteArray &barName)
