@@ -1,28 +1,11 @@
 #include "Platform/Media/EncoderLane.h"
 
-#include <algorithm>
-#include <cerrno>
+#include "Platform/Runtime/ThreadPriority.h"
+
 #include <pthread.h>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 
 namespace tavrix::platform {
-
-namespace {
-
-// Linux applies a nice value given for a thread id to that thread alone.
-void lowerThisThread()
-{
-    constexpr int steps = 5;
-    const auto thread = id_t(::gettid());
-    errno = 0;
-    const int current = ::getpriority(PRIO_PROCESS, thread);
-    if (errno == 0)
-        ::setpriority(PRIO_PROCESS, thread, std::min(current + steps, 19));
-}
-
-} // namespace
 
 std::shared_ptr<EncoderLane> EncoderLane::start(const QString &name, long capacity, Priority priority)
 {
@@ -30,7 +13,7 @@ std::shared_ptr<EncoderLane> EncoderLane::start(const QString &name, long capaci
     std::thread([lane, threadName = name.toUtf8().left(15), priority] {
         pthread_setname_np(pthread_self(), threadName.constData());
         if (priority == Priority::belowSource)
-            lowerThisThread();
+            ThreadPriority::lowerThisThread();
         lane->run();
     }).detach();
     return lane;

@@ -18,8 +18,7 @@ class EncoderLane : public std::enable_shared_from_this<EncoderLane> {
 public:
     enum class Priority {
         normal,
-        // The lane's thread runs at a higher nice value, so a real-time source that feeds it (a
-        // screen capture waking 60 times a second) wins the processor when both want it.
+        // The lane's thread runs below the real-time source that feeds it (`ThreadPriority`).
         belowSource,
     };
 

@@ -146,7 +146,7 @@ const AVCodecContext *FFmpegMediaWriter::Input::openEncoder(QString *error)
         return encoders->audio ? encoders->audio->context() : nullptr;
     }
     encoders->video = FFmpegVideoEncoder::open({video.width, video.height, video.fps, globalHeader, video.preset.c_str(),
-                                                video.averageBitRate, video.timescale, !realTime},
+                                                video.averageBitRate, video.timescale, realTime},
                                                error);
     if (!encoders->video)
         return nullptr;

@@ -3,6 +3,7 @@
 #include "Platform/Media/FFmpegError.h"
 #include "Platform/Media/FFmpegPackets.h"
 #include "Platform/Media/FFmpegPictureConverter.h"
+#include "Platform/Runtime/ThreadPriority.h"
 
 #include <algorithm>
 
@@ -51,14 +52,19 @@ std::unique_ptr<FFmpegVideoEncoder> FFmpegVideoEncoder::open(const Settings &set
     // Pictures stored in the order shown: the sample table then ends exactly where the last
     // picture does (with B-frames its last entry belongs to another picture).
     context->max_b_frames = 0;
-    if (settings.threaded)
-        context->thread_count = 0;
+    // As many encoding threads as x264 likes.
+    context->thread_count = 0;
     context->chroma_sample_location = AVCHROMA_LOC_CENTER;
     tagScreenPictureColours(context);
     if (settings.globalHeader)
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(context->priv_data, "preset", settings.preset, 0);
-    const int result = avcodec_open2(context, codec, nullptr);
+    int result = 0;
+    // x264 starts its threads while it opens.
+    if (settings.belowSource)
+        ThreadPriority::runLowered([&] { result = avcodec_open2(context, codec, nullptr); });
+    else
+        result = avcodec_open2(context, codec, nullptr);
     if (result < 0) {
         *error = QStringLiteral("Could not open the H.264 encoder for %1x%2: %3")
                      .arg(settings.width).arg(settings.height).arg(ffmpegErrorText(result));

@@ -35,8 +35,9 @@ public:
         int64_t averageBitRate = 0;
         // Ticks per second of the pictures' times.
         int timescale = 90'000;
-        // As many encoding threads as x264 likes; a real-time source shares the processor.
-        bool threaded = false;
+        // A real-time source feeds the encoder: its threads run below the source's
+        // (`ThreadPriority`).
+        bool belowSource = false;
     };
 
 

@@ -1,26 +1,21 @@
 #include "Platform/Media/EncoderLane.h"
+#include "Platform/Runtime/ThreadPriority.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
-#include <sys/resource.h>
-#include <unistd.h>
 
 using tavrix::platform::EncoderLane;
+using tavrix::platform::ThreadPriority;
 
 namespace {
-
-int niceOfThisThread()
-{
-    return ::getpriority(PRIO_PROCESS, id_t(::gettid()));
-}
 
 // The nice value the lane's thread runs its jobs at.
 int niceOfLane(EncoderLane::Priority priority)
 {
     auto lane = EncoderLane::start(QStringLiteral("test.lane"), 1, priority);
     std::promise<int> seen;
-    EXPECT_TRUE(lane->push(1, [&seen] { seen.set_value(niceOfThisThread()); }));
+    EXPECT_TRUE(lane->push(1, [&seen] { seen.set_value(ThreadPriority::niceOfThisThread()); }));
     const int nice = seen.get_future().get();
     lane->close([] {});
     return nice;
@@ -30,9 +25,9 @@ int niceOfLane(EncoderLane::Priority priority)
 
 TEST(EncoderLane, ALaneBelowItsSourceRunsAtAHigherNiceValueThanItsStarter)
 {
-    const int starter = niceOfThisThread();
+    const int starter = ThreadPriority::niceOfThisThread();
     EXPECT_EQ(niceOfLane(EncoderLane::Priority::normal), starter);
-    EXPECT_EQ(niceOfLane(EncoderLane::Priority::belowSource), std::min(starter + 5, 19));
+    EXPECT_EQ(niceOfLane(EncoderLane::Priority::belowSource), std::min(starter + ThreadPriority::belowSourceSteps, 19));
 }
 
 TEST(EncoderLane, AFullLaneRefusesWorkAndCloseRunsLastAfterTheQueue)
