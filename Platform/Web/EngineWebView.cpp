@@ -152,8 +152,7 @@ void EngineWebView::runAsyncScript(const QString &body, AsyncResult done)
     m_pending.insert(id, std::move(done));
     const QString script = QStringLiteral(
         "(async () => { %1 })().then(v => window.tavrixSettle(%2, true, v), e => window.tavrixSettle(%2, false, String(e)));")
-                               .arg(body)
-                               .arg(id);
+                               .arg(body, QString::number(id));
     m_page->runJavaScript(script, QWebEngineScript::MainWorld);
 }
 
