@@ -104,6 +104,124 @@ TEST_F(MarkdownPreviewWebTest, EachSyntaxRendersAsItsElement)
     EXPECT_TRUE(waitFor(QStringLiteral("document.querySelector('#content .mermaid svg') !== null")));
 }
 
+TEST_F(MarkdownPreviewWebTest, BlocksCarryTheirSourceLinesAndKeepTheirNodesWhenLinesMove)
+{
+    const QString body = QStringLiteral("# A\n\npara\n\n- one\n- two\n\n```\ncode\n```\n");
+    show(body);
+    const QString lines = QStringLiteral(
+        "[...document.querySelectorAll('#content [data-line]')].map(e => e.tagName + e.getAttribute('data-line')).join(' ')");
+    EXPECT_EQ(evaluate(lines).toString(), QStringLiteral("H10 P2 UL4 LI4 LI5 PRE7"));
+    evaluate(QStringLiteral("document.querySelector('#content pre').tMark = 'kept'"));
+    preview->update(input(QStringLiteral("intro\n\n") + body));
+    ASSERT_TRUE(waitFor(QStringLiteral("document.querySelector('#content h1').getAttribute('data-line') === '2'")));
+    EXPECT_EQ(evaluate(lines).toString(), QStringLiteral("P0 H12 P4 UL6 LI6 LI7 PRE9"));
+    EXPECT_EQ(evaluate(QStringLiteral("document.querySelector('#content pre').tMark")).toString(), QStringLiteral("kept"));
+}
+
+TEST_F(MarkdownPreviewWebTest, OnlyTheUsersScrollIsReported)
+{
+    QString text;
+    for (int line = 0; line < 200; ++line)
+        text += QStringLiteral("Paragraph %1\n\n").arg(line);
+    show(text);
+    web->runScript(QStringLiteral("tSyncToLine(40.5);"));
+    ASSERT_TRUE(waitFor(QStringLiteral("window.scrollY > 0")));
+    web->runScript(QStringLiteral("requestAnimationFrame(() => requestAnimationFrame(() => { window.tFrames = true; }));"));
+    ASSERT_TRUE(waitFor(QStringLiteral("window.tFrames === true")));
+    EXPECT_TRUE(scrolled.empty());
+    web->runScript(QStringLiteral("window.scrollBy(0, 2);"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scrolled.empty(); }, pageWaitMs));
+    EXPECT_EQ(scrolled.size(), 1u);
+    EXPECT_NEAR(scrolled.front(), 40.5, 0.5);
+}
+
+TEST_F(MarkdownPreviewWebTest, TaskBoxesAndCopyButtonsPostTheirMessages)
+{
+    show(QStringLiteral("Tasks\n\n- [ ] first\n- [ ] second\n\n```js\nlet x = 1;\n```\n"));
+    web->runScript(QStringLiteral("document.querySelectorAll('#content input.task')[1].click();"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tasks.empty(); }, pageWaitMs));
+    EXPECT_EQ(tasks, (std::vector<std::pair<int, bool>>{{3, true}}));
+    web->runScript(QStringLiteral("document.querySelector('#content button.tcopy').click();"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pasteboard.writes > 0; }, pageWaitMs));
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("let x = 1;\n"));
+}
+
+TEST_F(MarkdownPreviewWebTest, EachThemeAppliesAndABadAccentKeepsTheDefault)
+{
+    show(QStringLiteral("[link](https://example.com)"));
+    QStringList backgrounds;
+    for (const QString &theme : {QStringLiteral("github"), QStringLiteral("dark"), QStringLiteral("sepia"), QStringLiteral("paper")}) {
+        preview->update(input(QStringLiteral("[link](https://example.com)"), 0, theme));
+        ASSERT_TRUE(waitFor(QStringLiteral("document.body.getAttribute('data-theme') === '%1'").arg(theme)));
+        backgrounds << evaluate(QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString();
+    }
+    backgrounds.removeDuplicates();
+    EXPECT_EQ(backgrounds.size(), 4);
+    const QString linkColour = QStringLiteral("getComputedStyle(document.querySelector('#content a')).color");
+    EXPECT_EQ(evaluate(linkColour).toString(), QStringLiteral("rgb(78, 163, 255)"));
+    web->runScript(QStringLiteral("tSetTheme('paper', 'red; background: url(x)', 15, 1.6, 'serif');"));
+    ASSERT_TRUE(waitFor(QStringLiteral("document.body.style.getPropertyValue('--accent') === ''")));
+}
+
+// The document's own markup runs nothing and reaches nothing outside the page folder.
+TEST_F(MarkdownPreviewWebTest, AHostileDocumentHasNoEffect)
+{
+    show(QStringLiteral("Hostile\n\n<script>window.tHacked = 1</script>\n\n<img src=\"x.png\" onerror=\"window.tHacked = 2\">\n\n"
+                        "<iframe src=\"https://example.com/\"></iframe>\n\n[js](javascript:window.tHacked=3)\n\n"
+                        "<img src=\"https://example.com/a.png\" alt=\"web image\">\n\n<img src=\"file:///etc/hostname\">\n\n"
+                        "<div style=\"background:url(https://example.com/bg.png)\">bg</div>\n\n<base href=\"https://example.com/\">\n\n"
+                        "<a href=\"javascript:window.tHacked=4\" id=\"bad\">bad</a>\n"));
+    std::optional<bool> ready;
+    web->runAsyncScript(QStringLiteral("await tExportReady(); return true;"),
+                        [&](bool settled, const QJsonValue &) { ready = settled; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.has_value(); }, pageWaitMs));
+    web->runScript(QStringLiteral("document.querySelectorAll('#content a').forEach(a => a.click());"));
+    for (const char *selector : {"#content script", "#content iframe", "#content base", "#content [onerror]",
+                                 "#content a[href^='javascript']"})
+        EXPECT_EQ(count(QString::fromLatin1(selector)), 0) << selector;
+    EXPECT_EQ(evaluate(QStringLiteral("String(window.tHacked)")).toString(), QStringLiteral("undefined"));
+    for (const QUrl &url : web->requestLog().passed) {
+        EXPECT_NE(url.scheme(), QStringLiteral("https")) << url.toString().toStdString();
+        EXPECT_FALSE(url.toString().contains(QStringLiteral("hostname"))) << url.toString().toStdString();
+    }
+    EXPECT_TRUE(workspace.journal.isEmpty());
+}
+
+TEST_F(MarkdownPreviewWebTest, ABenignDocumentLoadsOnlyThePageFolderAndItsAssets)
+{
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(notes + QStringLiteral("/my pic.png")));
+    show(QStringLiteral("Math $e^{i\\pi}$\n\n```cpp\nint x;\n```\n\n```mermaid\nflowchart LR\n  A --> B\n```\n\n![pic](my%20pic.png)\n"));
+    std::optional<bool> ready;
+    web->runAsyncScript(QStringLiteral("await tExportReady(); return true;"),
+                        [&](bool settled, const QJsonValue &) { ready = settled; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.has_value(); }, pageWaitMs));
+    EXPECT_EQ(ready, true);
+    EXPECT_EQ(evaluate(QStringLiteral("document.querySelector('#content img').naturalWidth")).toInt(), 8);
+    EXPECT_EQ(count(QStringLiteral("#content .mermaid svg")), 1);
+    const QString pageFolder = QFileInfo(*MarkdownPreviewView::webDir()).canonicalFilePath();
+    for (const QUrl &url : web->requestLog().passed) {
+        const bool inPage = url.isLocalFile() && QFileInfo(url.toLocalFile()).canonicalFilePath().startsWith(pageFolder + u'/');
+        EXPECT_TRUE(inPage || url.scheme() == QStringLiteral("tvasset") || url.scheme() == QStringLiteral("data"))
+            << url.toString().toStdString();
+    }
+    EXPECT_TRUE(web->requestLog().blocked.isEmpty());
+}
+
+TEST_F(MarkdownPreviewWebTest, AnEndedRendererRendersAgainOnTheNextUpdate)
+{
+    show(QStringLiteral("before"));
+    const qint64 pid = web->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return web->renderProcessPid() != pid; }, pageWaitMs));
+    preview->update(input(QStringLiteral("after the crash")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return evaluate(QStringLiteral("document.getElementById('content').textContent")).toString().contains(QStringLiteral("after the crash")); },
+        pageWaitMs));
+}
+
 } // namespace
 
 } // namespace tavrix::test
