@@ -2,11 +2,13 @@
 #include "tests/Support/FakePasteboard.h"
 #include "tests/Support/FakeWorkspace.h"
 #include "tests/Support/TestHome.h"
+#include "tests/Support/TestPaths.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
 #include <QImage>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -220,6 +222,38 @@ TEST_F(MarkdownPreviewWebTest, AnEndedRendererRendersAgainOnTheNextUpdate)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return evaluate(QStringLiteral("document.getElementById('content').textContent")).toString().contains(QStringLiteral("after the crash")); },
         pageWaitMs));
+}
+
+TEST_F(MarkdownPreviewWebTest, DestroyingThePreviewEndsItsRenderer)
+{
+    show(QStringLiteral("x"));
+    const qint64 pid = web->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    preview.reset();
+    // Gone, or a zombie that Chromium's launcher has not reaped yet.
+    const auto ended = [pid] {
+        QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = status.readAll();
+        return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    EXPECT_TRUE(QTest::qWaitFor(ended, pageWaitMs));
+}
+
+// The page's packages are fetched once per lock file: a second bootstrap leaves them alone.
+TEST(MarkdownPagePackages, ASecondBootstrapLeavesThePackagesUntouched)
+{
+    const QString root = QFileInfo(testsDir()).absolutePath();
+    const QString modules = root + QStringLiteral("/build/npm/MarkdownWeb/node_modules");
+    ASSERT_TRUE(QFileInfo(modules).isDir()) << "scripts/bootstrap has not run";
+    const QDateTime before = QFileInfo(modules).lastModified();
+    QProcess bootstrap;
+    bootstrap.start(root + QStringLiteral("/scripts/bootstrap"), {});
+    ASSERT_TRUE(bootstrap.waitForFinished(120000));
+    EXPECT_EQ(bootstrap.exitCode(), 0) << bootstrap.readAllStandardError().toStdString();
+    EXPECT_FALSE(bootstrap.readAllStandardOutput().contains("npm packages"));
+    EXPECT_EQ(QFileInfo(modules).lastModified(), before);
 }
 
 } // namespace
