@@ -120,6 +120,31 @@ TEST_F(MarkdownPreviewWebTest, BlocksCarryTheirSourceLinesAndKeepTheirNodesWhenL
     EXPECT_EQ(evaluate(QStringLiteral("document.querySelector('#content pre').tMark")).toString(), QStringLiteral("kept"));
 }
 
+// A keystroke in a long document re-parses it but rebuilds only the block it touched.
+TEST_F(MarkdownPreviewWebTest, AnEditRebuildsOnlyTheBlocksThatChanged)
+{
+    QString text;
+    for (int block = 0; block < 2500; ++block)
+        text += QStringLiteral("## Part %1\n\nSome *text* with `code` and $x_%1$.\n\n").arg(block);
+    show(text);
+    ASSERT_TRUE(waitFor(QStringLiteral("document.querySelectorAll('#content .tb').length === 5000")));
+    evaluate(QStringLiteral("document.querySelectorAll('#content .tb').forEach(n => { n.tOld = true; }); window.tMoves = 0; "
+                            "window.tObserver = new MutationObserver(records => records.forEach(r => { "
+                            "window.tMoves += r.addedNodes.length + r.removedNodes.length; })); "
+                            "window.tObserver.observe(document.getElementById('content'), {childList: true})"));
+    QString edited = text;
+    edited.replace(QStringLiteral("## Part 1200\n"), QStringLiteral("## Part 1200!\n"));
+    const QVariant took = evaluate(QStringLiteral("(() => { const t = performance.now(); tRender(%1, {dark:false, baseDir:%2}); "
+                                                  "return performance.now() - t; })()")
+                                       .arg(MarkdownPageScripts::jsonString(edited), MarkdownPageScripts::jsonString(notes)));
+    EXPECT_EQ(count(QStringLiteral("#content .tb")), 5000);
+    EXPECT_EQ(evaluate(QStringLiteral("[...document.querySelectorAll('#content .tb')].filter(n => !n.tOld).length")).toInt(), 1);
+    EXPECT_EQ(evaluate(QStringLiteral("window.tObserver.takeRecords().forEach(r => { "
+                                      "window.tMoves += r.addedNodes.length + r.removedNodes.length; }); window.tMoves")).toInt(), 2)
+        << "only the changed block is replaced; the others stay where they are";
+    EXPECT_LT(took.toDouble(), 1000.0) << "a keystroke's render took " << took.toDouble() << " ms";
+}
+
 TEST_F(MarkdownPreviewWebTest, OnlyTheUsersScrollIsReported)
 {
     QString text;

@@ -36,7 +36,10 @@ function borrowed(group) {
   return parts.join('\u0001');
 }
 
+// A node that stays at its line is left alone: most of a long document on every keystroke.
 function placeLines(node, first) {
+  if (node.tFirst === first) return;
+  node.tFirst = first;
   for (const element of node.querySelectorAll('[data-line]')) {
     if (element.tLine === undefined) element.tLine = Number(element.getAttribute('data-line'));
     element.setAttribute('data-line', String(first + element.tLine));
@@ -62,51 +65,78 @@ export class BlockRenderer {
       this.nodes.clear();
       this.context = context;
     }
-    const sourceLines = text.split('\n');
+    const blocks = this.keyed(md, text, tokens, env);
+    const fresh = this.sanitized(blocks.filter((block) => block.html === undefined), options.baseDir);
     const nextCache = new Map();
     const nextNodes = new Map();
-    const placed = [];
     const created = [];
-    for (const group of topLevelGroups(tokens)) {
-      const first = group[0].map ? group[0].map[0] : 0;
-      const last = group[0].map ? group[0].map[1] : 0;
-      const dependent = group.some((token) => dependentTypes.has(token.type)) || !group[0].map;
-      relativeLines(group, first);
-      let key = null;
-      let html = null;
-      if (dependent) {
-        html = sanitizeBlock(md.renderer.render(group, md.options, env), options.baseDir);
-        key = '\u0002' + html;
-      } else {
-        key = sourceLines.slice(first, last).join('\n') + '\u0000' + borrowed(group);
-        html = this.cache.get(key) ?? nextCache.get(key);
-        if (html === undefined) html = sanitizeBlock(md.renderer.render(group, md.options, env), options.baseDir);
-      }
-      nextCache.set(key, html);
-      const reusable = this.nodes.get(key);
-      let node = reusable && reusable.length ? reusable.shift() : null;
+    const placed = blocks.map((block) => {
+      nextCache.set(block.key, block.html);
+      const reusable = this.nodes.get(block.key);
+      let node = reusable && reusable.length ? reusable.shift() : fresh.get(block) || null;
       if (!node) {
         node = document.createElement('div');
         node.className = 'tb';
-        node.innerHTML = html;
-        created.push(node);
+        node.innerHTML = block.html;
       }
-      placeLines(node, first);
-      if (!nextNodes.has(key)) nextNodes.set(key, []);
-      nextNodes.get(key).push(node);
-      placed.push(node);
-    }
+      if (!node.isConnected) created.push(node);
+      placeLines(node, block.first);
+      if (!nextNodes.has(block.key)) nextNodes.set(block.key, []);
+      nextNodes.get(block.key).push(node);
+      return node;
+    });
     this.arrange(placed);
     this.cache = nextCache;
     this.nodes = nextNodes;
     if (created.length) this.onNewNodes(created);
   }
 
+  // Each top-level block with its key, its first line, and its sanitised HTML when cached.
+  keyed(md, text, tokens, env) {
+    const sourceLines = text.split('\n');
+    return topLevelGroups(tokens).map((group) => {
+      const first = group[0].map ? group[0].map[0] : 0;
+      const last = group[0].map ? group[0].map[1] : 0;
+      relativeLines(group, first);
+      const raw = () => md.renderer.render(group, md.options, env);
+      if (group.some((token) => dependentTypes.has(token.type)) || !group[0].map) {
+        const html = raw();
+        return { key: '\u0002' + html, first, raw: html };
+      }
+      const key = sourceLines.slice(first, last).join('\n') + '\u0000' + borrowed(group);
+      return { key, first, html: this.cache.get(key), raw: this.cache.has(key) ? null : raw() };
+    });
+  }
+
+  // Sanitises the new blocks in one pass, each in a wrapper of its own, and gives their nodes;
+  // markup that breaks out of its wrapper sends every block through on its own.
+  sanitized(blocks, baseDir) {
+    const nodes = new Map();
+    if (!blocks.length) return nodes;
+    const template = document.createElement('template');
+    template.innerHTML = sanitizeBlock(blocks.map((block) => `<div class="tb">${block.raw}</div>`).join(''), baseDir);
+    const wrappers = [...template.content.childNodes];
+    const intact = wrappers.length === blocks.length && wrappers.every((node) => node.nodeName === 'DIV' && node.className === 'tb');
+    blocks.forEach((block, index) => {
+      if (intact) {
+        block.html = wrappers[index].innerHTML;
+        nodes.set(block, document.adoptNode(wrappers[index]));
+      } else {
+        block.html = sanitizeBlock(block.raw, baseDir);
+      }
+    });
+    return nodes;
+  }
+
+  // Nodes that left go first, so that the ones staying are found in place and not moved.
   arrange(placed) {
     const container = this.container;
-    placed.forEach((node, index) => {
-      if (container.children[index] !== node) container.insertBefore(node, container.children[index] || null);
-    });
-    while (container.children.length > placed.length) container.lastElementChild.remove();
+    const staying = new Set(placed);
+    for (const node of [...container.children]) if (!staying.has(node)) node.remove();
+    let current = container.firstElementChild;
+    for (const node of placed) {
+      if (current === node) current = current.nextElementSibling;
+      else container.insertBefore(node, current);
+    }
   }
 }

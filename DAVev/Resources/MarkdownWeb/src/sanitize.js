@@ -37,14 +37,20 @@ function keepImageSource(node) {
   if (node.nodeName === 'IMG' && node.hasAttribute('src')) node.setAttribute('data-src-original', node.getAttribute('src'));
 }
 
-DOMPurify.addHook('beforeSanitizeAttributes', keepImageSource);
-DOMPurify.addHook('afterSanitizeAttributes', rewriteReferences);
+// One purifier per configuration, set once: a configuration passed with every call is parsed
+// anew each time, which was most of a long document's first render.
+const documents = DOMPurify(window);
+documents.setConfig(documentConfig);
+documents.addHook('beforeSanitizeAttributes', keepImageSource);
+documents.addHook('afterSanitizeAttributes', rewriteReferences);
+const diagrams = DOMPurify(window);
+diagrams.setConfig(diagramConfig);
 
 export function sanitizeBlock(html, folder) {
   baseDir = folder;
-  return DOMPurify.sanitize(html, documentConfig);
+  return documents.sanitize(html);
 }
 
 export function sanitizeDiagram(svg) {
-  return DOMPurify.sanitize(svg, diagramConfig);
+  return diagrams.sanitize(svg);
 }
