@@ -1,6 +1,7 @@
 #include "DAVev/Markdown/MarkdownPreviewView.h"
 #include "tests/Support/FakePasteboard.h"
 #include "tests/Support/FakeWorkspace.h"
+#include "tests/Support/Snapshot.h"
 #include "tests/Support/TestHome.h"
 #include "tests/Support/TestPaths.h"
 
@@ -104,6 +105,14 @@ TEST_F(MarkdownPreviewWebTest, EachSyntaxRendersAsItsElement)
     for (const auto &[selector, number] : expected)
         EXPECT_EQ(count(QString::fromLatin1(selector)), number) << selector;
     EXPECT_TRUE(waitFor(QStringLiteral("document.querySelector('#content .mermaid svg') !== null")));
+    const QImage shot = web->snapshot();
+    Snapshot::keep(shot, QStringLiteral("markdown-preview-syntax"));
+    ASSERT_EQ(shot.size(), QSize(800, 600));
+    int dark = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 200; ++x)
+            dark += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 100) << "the title's pixels";
 }
 
 TEST_F(MarkdownPreviewWebTest, BlocksCarryTheirSourceLinesAndKeepTheirNodesWhenLinesMove)
@@ -175,12 +184,14 @@ TEST_F(MarkdownPreviewWebTest, TaskBoxesAndCopyButtonsPostTheirMessages)
 
 TEST_F(MarkdownPreviewWebTest, EachThemeAppliesAndABadAccentKeepsTheDefault)
 {
-    show(QStringLiteral("[link](https://example.com)"));
+    const QString text = QStringLiteral("# Theme\n\nA [link](https://example.com) and `code`.\n\n> quoted\n\n```cpp\nint x = 1;\n```\n");
+    show(text);
     QStringList backgrounds;
     for (const QString &theme : {QStringLiteral("github"), QStringLiteral("dark"), QStringLiteral("sepia"), QStringLiteral("paper")}) {
-        preview->update(input(QStringLiteral("[link](https://example.com)"), 0, theme));
+        preview->update(input(text, 0, theme));
         ASSERT_TRUE(waitFor(QStringLiteral("document.body.getAttribute('data-theme') === '%1'").arg(theme)));
         backgrounds << evaluate(QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString();
+        Snapshot::keep(web->snapshot(), QStringLiteral("markdown-preview-theme-") + theme);
     }
     backgrounds.removeDuplicates();
     EXPECT_EQ(backgrounds.size(), 4);

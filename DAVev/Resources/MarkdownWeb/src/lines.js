@@ -23,8 +23,10 @@ function interpolate(list, from, to, value) {
   return before[to] + ((value - before[from]) / (after[from] - before[from])) * (after[to] - before[to]);
 }
 
+// The document's first line keeps the page's top margin in view.
 export function offsetOfLine(content, line) {
-  return interpolate(anchors(content).sort((a, b) => a.line - b.line || a.top - b.top), 'line', 'top', line);
+  const list = anchors(content).sort((a, b) => a.line - b.line || a.top - b.top);
+  return list.length && line <= list[0].line ? 0 : interpolate(list, 'line', 'top', line);
 }
 
 export function lineAtOffset(content, offset) {
