@@ -142,6 +142,29 @@ TEST_F(MarkdownExporterWebTest, TheHtmlExportStandsWithoutScripts)
     EXPECT_FALSE(html.contains(QStringLiteral("<script")));
     EXPECT_FALSE(html.contains(QStringLiteral("class=\"tcopy\"")));
     EXPECT_TRUE(notices.isEmpty());
+
+    // Opened on its own, without the preview page's scripts, it still shows its math and diagram.
+    platform::WebEngine::Outcome made = platform::WebEngine::makeView();
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<platform::WebView>>(made));
+    const std::unique_ptr<platform::WebView> view = std::move(std::get<std::unique_ptr<platform::WebView>>(made));
+    view->widget()->resize(860, 600);
+    view->widget()->show();
+    bool loaded = false;
+    view->onLoadFinished([&](bool ok) { loaded = ok; });
+    view->loadPage(notes, QStringLiteral("doc.html"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, exportWaitMs));
+    std::optional<QVariant> shown;
+    view->runScript(QStringLiteral("[typeof tRender, document.querySelector('.katex-display .katex-html').getBoundingClientRect().height, "
+                                   "document.querySelectorAll('.mermaid svg').length, document.querySelector('img').naturalWidth]"),
+                    [&](const QVariant &value) { shown = value; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, exportWaitMs));
+    const QVariantList facts = shown->toList();
+    ASSERT_EQ(facts.size(), 4);
+    EXPECT_EQ(facts[0].toString(), QStringLiteral("undefined"));
+    EXPECT_GT(facts[1].toDouble(), 10.0);
+    EXPECT_EQ(facts[2].toInt(), 1);
+    EXPECT_EQ(facts[3].toInt(), 4);
+    EXPECT_TRUE(view->requestLog().blocked.isEmpty());
 }
 
 } // namespace
