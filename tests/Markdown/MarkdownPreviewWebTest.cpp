@@ -207,7 +207,8 @@ TEST_F(MarkdownPreviewWebTest, AHostileDocumentHasNoEffect)
     show(QStringLiteral("Hostile\n\n<script>window.tHacked = 1</script>\n\n<img src=\"x.png\" onerror=\"window.tHacked = 2\">\n\n"
                         "<iframe src=\"https://example.com/\"></iframe>\n\n[js](javascript:window.tHacked=3)\n\n"
                         "<img src=\"https://example.com/a.png\" alt=\"web image\">\n\n<img src=\"file:///etc/hostname\">\n\n"
-                        "<div style=\"background:url(https://example.com/bg.png)\">bg</div>\n\n<base href=\"https://example.com/\">\n\n"
+                        "<div style=\"background:url(https://example.com/bg.png)\">bg</div>\n\n"
+                        "<style>#content { background: url(https://example.com/style.png); }</style>\n\n<base href=\"https://example.com/\">\n\n"
                         "<a href=\"javascript:window.tHacked=4\" id=\"bad\">bad</a>\n"));
     std::optional<bool> ready;
     web->runAsyncScript(QStringLiteral("await tExportReady(); return true;"),

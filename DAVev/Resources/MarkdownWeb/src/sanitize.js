@@ -5,7 +5,7 @@ import DOMPurify from 'dompurify';
 import { assetURL, fileURL } from './urls.js';
 
 const documentConfig = Object.freeze({
-  FORBID_TAGS: ['script', 'iframe', 'object', 'embed', 'form', 'base', 'meta', 'link', 'style', 'frame', 'frameset', 'template'],
+  FORBID_TAGS: ['script', 'iframe', 'object', 'embed', 'form', 'base', 'meta', 'link'],
   ADD_TAGS: ['semantics', 'annotation'],
   ADD_ATTR: ['encoding'],
   ALLOW_UNKNOWN_PROTOCOLS: false,
