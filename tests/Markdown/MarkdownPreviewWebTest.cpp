@@ -182,6 +182,18 @@ TEST_F(MarkdownPreviewWebTest, TaskBoxesAndCopyButtonsPostTheirMessages)
     EXPECT_EQ(pasteboard.text(), QStringLiteral("let x = 1;\n"));
 }
 
+TEST_F(MarkdownPreviewWebTest, LinksOpenOutsideAndThePreviewStays)
+{
+    show(QStringLiteral("[local](sub/other%20file.md#part) and [web](HTTPS://example.com/page) and [top](#local)\n"));
+    EXPECT_EQ(evaluate(QStringLiteral("document.querySelector('#content a').getAttribute('href')")).toString(),
+              QStringLiteral("file://%1/sub/other%20file.md#part").arg(notes));
+    web->runScript(QStringLiteral("document.querySelectorAll('#content a').forEach(a => a.click());"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.journal.size() >= 2; }, pageWaitMs));
+    EXPECT_EQ(workspace.journal, QStringList({QStringLiteral("open %1/sub/other file.md").arg(notes),
+                                              QStringLiteral("open url https://example.com/page")}));
+    EXPECT_TRUE(evaluate(QStringLiteral("document.getElementById('content').textContent")).toString().startsWith(QStringLiteral("local")));
+}
+
 TEST_F(MarkdownPreviewWebTest, EachThemeAppliesAndABadAccentKeepsTheDefault)
 {
     const QString text = QStringLiteral("# Theme\n\nA [link](https://example.com) and `code`.\n\n> quoted\n\n```cpp\nint x = 1;\n```\n");
