@@ -710,6 +710,17 @@ TEST_F(TavrixAppX11, RegistersItsTrayItemAndEndsCleanlyOnSigterm)
     EXPECT_EQ(AppProcess::terminate(m_first), 0);
 }
 
+// The Markdown preview's web engine is a module loaded by the preview's first show.
+TEST_F(TavrixAppX11, AStartedCoordinatorMapsNoWebEngine)
+{
+    ASSERT_FALSE(trayItem().isEmpty()) << "the application did not finish starting";
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(m_first.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_FALSE(mapped.contains("libQt6WebEngineCore"));
+    EXPECT_FALSE(mapped.contains("libtavrix-web.so"));
+}
+
 TEST_F(TavrixAppX11, ASecondStartExitsAtOnceAndBringsTheLauncherOfTheFirstForward)
 {
     ASSERT_FALSE(trayItem().isEmpty());

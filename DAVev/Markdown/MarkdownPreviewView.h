@@ -1,0 +1,88 @@
+#pragma once
+
+#include "DAVev/Markdown/AssetSchemeHandler.h"
+#include "DAVev/Markdown/MarkdownPageScripts.h"
+#include "Platform/Web/WebEngine.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+
+namespace tavrix {
+
+namespace platform {
+class Pasteboard;
+class Workspace;
+} // namespace platform
+
+// The live preview: the preview page in a web view, fed through the page bridge. Each update
+// sends the page only what it has not seen (appearance, a render, a scroll), and the page's
+// messages come back as scroll lines, copies and task toggles.
+class MarkdownPreviewView : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Input {
+        QString text;
+        MarkdownPageScripts::Appearance appearance;
+        std::optional<QString> baseDir;
+        double scrollLine = 0;
+    };
+    using MakeWebView = std::function<platform::WebEngine::Outcome()>;
+
+    MarkdownPreviewView(platform::Pasteboard &pasteboard, platform::Workspace &workspace, const MakeWebView &makeWebView,
+                        std::optional<QString> pageFolder, QWidget *parent = nullptr);
+    ~MarkdownPreviewView() override;
+
+    // The page folder of the resource bundle; none when the bundle has no page.
+    static std::optional<QString> webDir();
+    static inline const QStringList messageNames{QStringLiteral("tscroll"), QStringLiteral("tcopy"),
+                                                 QStringLiteral("ttask")};
+
+    void update(const Input &input);
+    void setOnPreviewScroll(std::function<void(double line)> callback) { m_onPreviewScroll = std::move(callback); }
+    void setOnTask(std::function<void(int line, bool checked)> callback) { m_onTask = std::move(callback); }
+
+    // The view's web view, when there is one (tests, the renderer's life).
+    platform::WebView *webView() const { return m_web.get(); }
+    const AssetSchemeHandler &assetHandler() const { return m_assets; }
+    // Whether the preview shows the "unavailable" notice instead of a page.
+    bool unavailable() const { return m_notice != nullptr; }
+
+private:
+    struct Rendered {
+        QString text;
+        std::optional<QString> baseDir;
+        QString theme;
+        bool operator==(const Rendered &) const = default;
+    };
+
+    void showUnavailable(const QString &reason);
+    void loadPage();
+    void pageLoaded(bool ok);
+    void flush();
+    void flushRender(const Input &pending);
+    void message(const QString &name, const QJsonValue &body);
+    bool navigate(const QUrl &url);
+
+    platform::Pasteboard &m_pasteboard;
+    platform::Workspace &m_workspace;
+    std::optional<QString> m_pageFolder;
+    std::unique_ptr<platform::WebView> m_web;
+    AssetSchemeHandler m_assets;
+    QLabel *m_notice = nullptr;
+    bool m_loaded = false;
+    bool m_rendererEnded = false;
+    std::optional<Input> m_pending;
+    std::optional<Rendered> m_lastRender;
+    std::optional<MarkdownPageScripts::Appearance> m_lastAppearance;
+    double m_lastScroll = -1.0;
+    std::function<void(double line)> m_onPreviewScroll;
+    std::function<void(int line, bool checked)> m_onTask;
+};
+
+} // namespace tavrix

@@ -1,0 +1,3 @@
+import mermaid from 'mermaid';
+
+window.tMermaid = mermaid;

@@ -1,0 +1,142 @@
+// The preview page: the functions the editor calls (tRender, tSetTheme, tSyncToLine, tPulse,
+// tExportReady) and the messages it posts ("tscroll", "tcopy", "ttask") through the channel the
+// engine injects as window.tavrixPost.
+import MarkdownIt from 'markdown-it';
+import footnote from 'markdown-it-footnote';
+import mark from 'markdown-it-mark';
+import ins from 'markdown-it-ins';
+import sub from 'markdown-it-sub';
+import sup from 'markdown-it-sup';
+import anchor from 'markdown-it-anchor';
+import toc from 'markdown-it-table-of-contents';
+import { mathPlugin } from './math.js';
+import { taskPlugin } from './tasks.js';
+import { codePlugin } from './code.js';
+import { BlockRenderer } from './blocks.js';
+import { Diagrams } from './diagrams.js';
+import { lineAtOffset, offsetOfLine } from './lines.js';
+
+let exporting = false;
+const slugify = (text) => encodeURIComponent(String(text).trim().toLowerCase().replace(/\s+/g, '-'));
+
+function makeMarkdown() {
+  const md = new MarkdownIt({ html: true, linkify: false, typographer: false });
+  md.use(footnote).use(mark).use(ins).use(sub).use(sup);
+  md.use(anchor, { slugify, tabIndex: false });
+  md.use(toc, { slugify, includeLevel: [1, 2, 3, 4, 5, 6] });
+  // The table of contents reads every heading of the document, not only its own block's.
+  const tocBody = md.renderer.rules.toc_body;
+  md.renderer.rules.toc_body = (tokens, idx, options, env, self) => tocBody(env.tokens || tokens, idx, options, env, self);
+  md.use(mathPlugin);
+  md.use(taskPlugin, () => exporting);
+  md.use(codePlugin, () => exporting);
+  return md;
+}
+
+const md = makeMarkdown();
+const content = document.getElementById('content');
+const diagrams = new Diagrams();
+const blocks = new BlockRenderer(content, (nodes) => diagrams.draw(nodes));
+let currentDark = false;
+
+function post(name, body) {
+  if (typeof window.tavrixPost === 'function') window.tavrixPost(name, body);
+}
+
+window.tRender = (text, options) => {
+  const baseDir = options && typeof options.baseDir === 'string' ? options.baseDir : null;
+  currentDark = Boolean(options && options.dark);
+  diagrams.setDark(currentDark);
+  blocks.render(md, String(text), { dark: currentDark, baseDir, exporting });
+};
+
+function setOrReset(style, property, value, valid) {
+  if (valid) style.setProperty(property, value);
+  else style.removeProperty(property);
+}
+
+window.tSetTheme = (theme, accent, fontPx, lineHeight, fontFamily) => {
+  const style = document.body.style;
+  if (theme === false) {
+    exporting = true;
+    document.body.setAttribute('data-theme', 'light');
+    for (const property of ['--accent', '--font-size', '--line-height', '--font-family']) style.removeProperty(property);
+    return;
+  }
+  document.body.setAttribute('data-theme', String(theme));
+  setOrReset(style, '--accent', accent, typeof accent === 'string' && CSS.supports('color', accent));
+  setOrReset(style, '--font-size', fontPx + 'px', Number.isFinite(fontPx) && fontPx > 0);
+  setOrReset(style, '--line-height', String(lineHeight), Number.isFinite(lineHeight) && lineHeight > 0);
+  setOrReset(style, '--font-family', fontFamily, typeof fontFamily === 'string' && CSS.supports('font-family', fontFamily));
+};
+
+// The scroll the page makes itself is not the user's: it posts no "tscroll".
+let ownScrollTarget = null;
+let scrollFramePending = false;
+
+window.tSyncToLine = (line) => {
+  const target = Math.round(Math.min(offsetOfLine(content, Number(line)), document.documentElement.scrollHeight - window.innerHeight));
+  const clamped = Math.max(0, target);
+  if (Math.abs(window.scrollY - clamped) < 1) return;
+  ownScrollTarget = clamped;
+  window.scrollTo(0, clamped);
+};
+
+window.addEventListener('scroll', () => {
+  if (ownScrollTarget !== null && Math.abs(window.scrollY - ownScrollTarget) < 1) {
+    ownScrollTarget = null;
+    return;
+  }
+  ownScrollTarget = null;
+  if (scrollFramePending) return;
+  scrollFramePending = true;
+  requestAnimationFrame(() => {
+    scrollFramePending = false;
+    post('tscroll', lineAtOffset(content, window.scrollY));
+  });
+}, { passive: true });
+
+window.tPulse = (line) => {
+  const element = [...content.querySelectorAll('[data-line]')].filter((e) => Number(e.getAttribute('data-line')) <= line).pop();
+  if (!element) return;
+  element.classList.remove('tpulse');
+  void element.offsetWidth;
+  element.classList.add('tpulse');
+  element.addEventListener('animationend', () => element.classList.remove('tpulse'), { once: true });
+};
+
+content.addEventListener('click', (event) => {
+  const button = event.target.closest('button.tcopy');
+  if (button) {
+    const code = button.parentElement.querySelector('code');
+    post('tcopy', code ? code.textContent : '');
+    return;
+  }
+  const box = event.target.closest('input.task');
+  if (box) {
+    const item = box.closest('li[data-line]');
+    if (item) post('ttask', { line: Number(item.getAttribute('data-line')), checked: box.checked });
+    return;
+  }
+  const link = event.target.closest('a[href^="#"]');
+  if (link) {
+    event.preventDefault();
+    const target = document.getElementById(decodeURIComponent(link.getAttribute('href').slice(1)));
+    if (target) target.scrollIntoView();
+  }
+});
+
+function settled(image) {
+  if (image.complete) return Promise.resolve();
+  return new Promise((resolve) => {
+    image.addEventListener('load', resolve, { once: true });
+    image.addEventListener('error', resolve, { once: true });
+  });
+}
+
+window.tExportReady = async () => {
+  await diagrams.idle();
+  await Promise.all([...content.querySelectorAll('img')].map(settled));
+  await document.fonts.ready;
+  return true;
+};

@@ -1,0 +1,27 @@
+// Built into libtavrix-web.so, never into the application (see WebEngine.h).
+#include "Platform/Web/EngineWebView.h"
+#include "Platform/Web/WebEngine.h"
+
+#include <QWebEngineUrlScheme>
+
+#include <unistd.h>
+
+// Registers the asset scheme with the flags a file: page needs to load from it, before any
+// profile exists. Chromium refuses its sandbox to root: the renderers then run without it.
+extern "C" __attribute__((visibility("default"))) bool tavrix_prepare_web_engine()
+{
+    QWebEngineUrlScheme scheme(tavrix::platform::assetScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme
+                    | QWebEngineUrlScheme::LocalAccessAllowed | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(scheme);
+    if (geteuid() != 0)
+        return false;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    return true;
+}
+
+extern "C" __attribute__((visibility("default"))) tavrix::platform::WebView *tavrix_make_web_view()
+{
+    return new tavrix::platform::EngineWebView();
+}

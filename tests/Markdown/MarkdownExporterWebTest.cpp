@@ -1,0 +1,172 @@
+#include "DAVev/Markdown/MarkdownExporter.h"
+#include "DAVev/Markdown/MarkdownPreviewView.h"
+#include "Platform/Runtime/QtScheduler.h"
+#include "tests/Support/TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tavrix::test {
+
+namespace {
+
+constexpr int exportWaitMs = 60000;
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(30000)) << program.toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int darkPixels(const QImage &image, const QRect &area)
+{
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
+}
+
+// Exports through the bundle's page in the real engine, on the application's scheduler.
+class MarkdownExporterWebTest : public ::testing::Test {
+protected:
+    MarkdownExporterWebTest()
+    {
+        notes = QFileInfo(TestHome::path()).canonicalFilePath() + QStringLiteral("/Notes");
+        QDir().mkpath(notes);
+    }
+
+    // Exports `text` to `name` in the notes folder and waits until the exporter is gone.
+    QString exportTo(const QString &name, MarkdownExportFormat format, const QString &text)
+    {
+        const QString destination = notes + u'/' + name;
+        const MarkdownExporter::Services services{scheduler, &platform::WebEngine::makeView, MarkdownPreviewView::webDir(),
+                                                  [this](const QString &title, const QString &text) {
+                                                      notices << title + QStringLiteral(" | ") + text;
+                                                  }};
+        MarkdownExporter::exportDocument(services, {text, format, QStringLiteral("Notes"), notes, notes},
+                                         [&](const QString &, MarkdownExportFormat) { return std::optional<QString>(destination); });
+        EXPECT_TRUE(QTest::qWaitFor([] { return MarkdownExporter::live().empty(); }, exportWaitMs));
+        EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a finished exporter leaves no window behind";
+        return destination;
+    }
+
+    static QString tall(int pixels)
+    {
+        return QStringLiteral("# Tall\n\n<div style=\"height:%1px\">tall</div>\n").arg(pixels);
+    }
+
+    QString notes;
+    platform::QtScheduler scheduler;
+    QStringList notices;
+};
+
+TEST_F(MarkdownExporterWebTest, AShortPdfIsOnePageOfTheRenderedSize)
+{
+    const QString pdf = exportTo(QStringLiteral("short.pdf"), MarkdownExportFormat::pdf, QStringLiteral("# Heading\n\nShort."));
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
+    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(size.captured(1).toDouble(), 645, 1);
+    EXPECT_GT(size.captured(2).toDouble(), 50);
+    EXPECT_LT(size.captured(2).toDouble(), 400);
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("48"), QStringLiteral("-f"),
+                                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, notes + QStringLiteral("/page")});
+    const QImage page(notes + QStringLiteral("/page-1.png"));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(darkPixels(page, QRect(0, 0, page.width() / 2, page.height() / 2)), 20) << "the heading's pixels";
+    EXPECT_TRUE(notices.isEmpty());
+}
+
+TEST_F(MarkdownExporterWebTest, ATallPdfContinuesOnPagesNoneOver14400Points)
+{
+    const QString pdf = exportTo(QStringLiteral("tall.pdf"), MarkdownExportFormat::pdf, tall(250000));
+    const QString info = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                         QStringLiteral("100"), pdf});
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
+    EXPECT_GE(pages.captured(1).toInt(), 13);
+    auto sizes = QRegularExpression(QStringLiteral("Page\\s+\\d+ size:\\s+([0-9.]+) x ([0-9.]+) pts")).globalMatch(info);
+    int seen = 0;
+    while (sizes.hasNext()) {
+        const QRegularExpressionMatch size = sizes.next();
+        EXPECT_LE(size.captured(2).toDouble(), 14400.0);
+        ++seen;
+    }
+    EXPECT_EQ(seen, pages.captured(1).toInt());
+}
+
+TEST_F(MarkdownExporterWebTest, APngIsTheRenderedPageAndATallOneIsCutWithANotice)
+{
+    const QString shortPath = exportTo(QStringLiteral("short.png"), MarkdownExportFormat::png, tall(2000));
+    const QImageReader shortPng(shortPath);
+    EXPECT_EQ(shortPng.size().width(), 860);
+    EXPECT_GE(shortPng.size().height(), 2000);
+    EXPECT_GT(darkPixels(QImage(shortPath), QRect(0, 0, 430, 120)), 20) << "the heading's pixels";
+    EXPECT_TRUE(notices.isEmpty());
+    const QImageReader tallPng(exportTo(QStringLiteral("tall.png"), MarkdownExportFormat::png, tall(30000)));
+    EXPECT_EQ(tallPng.size(), QSize(860, 16000));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.front().contains(QStringLiteral("16,000"))) << notices.front().toStdString();
+}
+
+TEST_F(MarkdownExporterWebTest, TheHtmlExportStandsWithoutScripts)
+{
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(notes + QStringLiteral("/pic.png")));
+    const QString path = exportTo(QStringLiteral("doc.html"), MarkdownExportFormat::html,
+                                  QStringLiteral("# Doc\n\n$$x^2$$\n\n```mermaid\nflowchart LR\n  A --> B\n```\n\n![p](pic.png)\n\n"
+                                                 "tvasset://a/etc/hostname\n"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(html.startsWith(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("class=\"katex-display\"")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<svg")));
+    EXPECT_TRUE(html.contains(QStringLiteral("url(data:font/woff2;base64,")));
+    EXPECT_TRUE(html.contains(QStringLiteral("src=\"data:image/png;base64,")));
+    EXPECT_TRUE(html.contains(QStringLiteral("tvasset://a/etc/hostname")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<script")));
+    EXPECT_FALSE(html.contains(QStringLiteral("class=\"tcopy\"")));
+    EXPECT_TRUE(notices.isEmpty());
+
+    // Opened on its own, without the preview page's scripts, it still shows its math and diagram.
+    platform::WebEngine::Outcome made = platform::WebEngine::makeView();
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<platform::WebView>>(made));
+    const std::unique_ptr<platform::WebView> view = std::move(std::get<std::unique_ptr<platform::WebView>>(made));
+    view->widget()->resize(860, 600);
+    view->widget()->show();
+    bool loaded = false;
+    view->onLoadFinished([&](bool ok) { loaded = ok; });
+    view->loadPage(notes, QStringLiteral("doc.html"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, exportWaitMs));
+    std::optional<QVariant> shown;
+    view->runScript(QStringLiteral("[typeof tRender, document.querySelector('.katex-display .katex-html').getBoundingClientRect().height, "
+                                   "document.querySelectorAll('.mermaid svg').length, document.querySelector('img').naturalWidth]"),
+                    [&](const QVariant &value) { shown = value; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, exportWaitMs));
+    const QVariantList facts = shown->toList();
+    ASSERT_EQ(facts.size(), 4);
+    EXPECT_EQ(facts[0].toString(), QStringLiteral("undefined"));
+    EXPECT_GT(facts[1].toDouble(), 10.0);
+    EXPECT_EQ(facts[2].toInt(), 1);
+    EXPECT_EQ(facts[3].toInt(), 4);
+    EXPECT_TRUE(view->requestLog().blocked.isEmpty());
+}
+
+} // namespace
+
+} // namespace tavrix::test

@@ -1,0 +1,310 @@
+#include "DAVev/Markdown/MarkdownPreviewView.h"
+#include "tests/Support/FakePasteboard.h"
+#include "tests/Support/FakeWorkspace.h"
+#include "tests/Support/Snapshot.h"
+#include "tests/Support/TestHome.h"
+#include "tests/Support/TestPaths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace tavrix::test {
+
+namespace {
+
+constexpr int pageWaitMs = 30000;
+
+// A real preview on the bundle's page, in the one engine of this process; a fresh page per test.
+class MarkdownPreviewWebTest : public ::testing::Test {
+protected:
+    MarkdownPreviewWebTest()
+    {
+        notes = QFileInfo(TestHome::path()).canonicalFilePath() + QStringLiteral("/Notes");
+        QDir().mkpath(notes);
+        preview = std::make_unique<MarkdownPreviewView>(pasteboard, workspace, &platform::WebEngine::makeView,
+                                                        MarkdownPreviewView::webDir());
+        preview->resize(800, 600);
+        preview->show();
+        preview->setOnPreviewScroll([this](double line) { scrolled.push_back(line); });
+        preview->setOnTask([this](int line, bool checked) { tasks.emplace_back(line, checked); });
+        web = preview->webView();
+    }
+
+    MarkdownPreviewView::Input input(const QString &text, double line = 0, const QString &theme = QStringLiteral("github"))
+    {
+        return {text, {theme, QStringLiteral("#4EA3FF"), 15.0, 1.6, QStringLiteral("sans-serif")}, notes, line};
+    }
+
+    QVariant evaluate(const QString &script)
+    {
+        std::optional<QVariant> result;
+        web->runScript(script, [&](const QVariant &value) { result = value; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, pageWaitMs)) << script.toStdString();
+        return result.value_or(QVariant());
+    }
+
+    bool waitFor(const QString &condition)
+    {
+        return QTest::qWaitFor([&] { return evaluate(condition).toBool(); }, pageWaitMs);
+    }
+
+    // Shows `text` once the page has loaded and rendered it.
+    void show(const QString &text)
+    {
+        preview->update(input(text));
+        ASSERT_TRUE(waitFor(QStringLiteral("document.querySelectorAll('#content .tb').length > 0")));
+    }
+
+    int count(const QString &selector)
+    {
+        return evaluate(QStringLiteral("document.querySelectorAll(%1).length").arg(MarkdownPageScripts::jsonString(selector))).toInt();
+    }
+
+    QString notes;
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    std::unique_ptr<MarkdownPreviewView> preview;
+    platform::WebView *web = nullptr;
+    std::vector<double> scrolled;
+    std::vector<std::pair<int, bool>> tasks;
+};
+
+TEST_F(MarkdownPreviewWebTest, EachSyntaxRendersAsItsElement)
+{
+    show(QStringLiteral("# Title\n\n[[toc]]\n\n**b** *i* ++u++ ~~s~~ ==m== x^2^ H~2~O and a note[^1]\n\n"
+                        "- [ ] open\n- [x] done\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"
+                        "Inline $a^2$ math.\n\n$$\n\\int_0^1 x\\,dx\n$$\n\n"
+                        "```mermaid\nflowchart LR\n  A --> B\n```\n\n```cpp\nint main() { return 0; }\n```\n\n[^1]: The note.\n"));
+    const std::pair<const char *, int> expected[] = {
+        {"#content strong", 1},
+        {"#content em", 1},
+        {"#content ins", 1},
+        {"#content s", 1},
+        {"#content mark", 1},
+        {"#content sup:not(.footnote-ref)", 1},
+        {"#content sub", 1},
+        {"#content sup.footnote-ref", 1},
+        {"#content .footnotes li", 1},
+        {"#content input.task", 2},
+        {"#content input.task:checked", 1},
+        {"#content table td", 2},
+        {"#content .table-of-contents a[href='#title']", 1},
+        {"#content p .katex", 1},
+        {"#content .katex-display", 1},
+        {"#content code.language-cpp .hljs-keyword", 1},
+        {"#content code.language-cpp .hljs-number", 1},
+    };
+    for (const auto &[selector, number] : expected)
+        EXPECT_EQ(count(QString::fromLatin1(selector)), number) << selector;
+    EXPECT_TRUE(waitFor(QStringLiteral("document.querySelector('#content .mermaid svg') !== null")));
+    const QImage shot = web->snapshot();
+    Snapshot::keep(shot, QStringLiteral("markdown-preview-syntax"));
+    ASSERT_EQ(shot.size(), QSize(800, 600));
+    int dark = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 200; ++x)
+            dark += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 100) << "the title's pixels";
+}
+
+TEST_F(MarkdownPreviewWebTest, BlocksCarryTheirSourceLinesAndKeepTheirNodesWhenLinesMove)
+{
+    const QString body = QStringLiteral("# A\n\npara\n\n- one\n- two\n\n```\ncode\n```\n");
+    show(body);
+    const QString lines = QStringLiteral(
+        "[...document.querySelectorAll('#content [data-line]')].map(e => e.tagName + e.getAttribute('data-line')).join(' ')");
+    EXPECT_EQ(evaluate(lines).toString(), QStringLiteral("H10 P2 UL4 LI4 LI5 PRE7"));
+    evaluate(QStringLiteral("document.querySelector('#content pre').tMark = 'kept'"));
+    preview->update(input(QStringLiteral("intro\n\n") + body));
+    ASSERT_TRUE(waitFor(QStringLiteral("document.querySelector('#content h1').getAttribute('data-line') === '2'")));
+    EXPECT_EQ(evaluate(lines).toString(), QStringLiteral("P0 H12 P4 UL6 LI6 LI7 PRE9"));
+    EXPECT_EQ(evaluate(QStringLiteral("document.querySelector('#content pre').tMark")).toString(), QStringLiteral("kept"));
+}
+
+// A keystroke in a long document re-parses it but rebuilds only the block it touched.
+TEST_F(MarkdownPreviewWebTest, AnEditRebuildsOnlyTheBlocksThatChanged)
+{
+    QString text;
+    for (int block = 0; block < 2500; ++block)
+        text += QStringLiteral("## Part %1\n\nSome *text* with `code` and $x_%1$.\n\n").arg(block);
+    show(text);
+    ASSERT_TRUE(waitFor(QStringLiteral("document.querySelectorAll('#content .tb').length === 5000")));
+    evaluate(QStringLiteral("document.querySelectorAll('#content .tb').forEach(n => { n.tOld = true; }); window.tMoves = 0; "
+                            "window.tObserver = new MutationObserver(records => records.forEach(r => { "
+                            "window.tMoves += r.addedNodes.length + r.removedNodes.length; })); "
+                            "window.tObserver.observe(document.getElementById('content'), {childList: true})"));
+    QString edited = text;
+    edited.replace(QStringLiteral("## Part 1200\n"), QStringLiteral("## Part 1200!\n"));
+    const QVariant took = evaluate(QStringLiteral("(() => { const t = performance.now(); tRender(%1, {dark:false, baseDir:%2}); "
+                                                  "return performance.now() - t; })()")
+                                       .arg(MarkdownPageScripts::jsonString(edited), MarkdownPageScripts::jsonString(notes)));
+    EXPECT_EQ(count(QStringLiteral("#content .tb")), 5000);
+    EXPECT_EQ(evaluate(QStringLiteral("[...document.querySelectorAll('#content .tb')].filter(n => !n.tOld).length")).toInt(), 1);
+    EXPECT_EQ(evaluate(QStringLiteral("window.tObserver.takeRecords().forEach(r => { "
+                                      "window.tMoves += r.addedNodes.length + r.removedNodes.length; }); window.tMoves")).toInt(), 2)
+        << "only the changed block is replaced; the others stay where they are";
+    EXPECT_LT(took.toDouble(), 1000.0) << "a keystroke's render took " << took.toDouble() << " ms";
+}
+
+TEST_F(MarkdownPreviewWebTest, OnlyTheUsersScrollIsReported)
+{
+    QString text;
+    for (int line = 0; line < 200; ++line)
+        text += QStringLiteral("Paragraph %1\n\n").arg(line);
+    show(text);
+    web->runScript(QStringLiteral("tSyncToLine(40.5);"));
+    ASSERT_TRUE(waitFor(QStringLiteral("window.scrollY > 0")));
+    web->runScript(QStringLiteral("requestAnimationFrame(() => requestAnimationFrame(() => { window.tFrames = true; }));"));
+    ASSERT_TRUE(waitFor(QStringLiteral("window.tFrames === true")));
+    EXPECT_TRUE(scrolled.empty());
+    web->runScript(QStringLiteral("window.scrollBy(0, 2);"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scrolled.empty(); }, pageWaitMs));
+    EXPECT_EQ(scrolled.size(), 1u);
+    EXPECT_NEAR(scrolled.front(), 40.5, 0.5);
+}
+
+TEST_F(MarkdownPreviewWebTest, TaskBoxesAndCopyButtonsPostTheirMessages)
+{
+    show(QStringLiteral("Tasks\n\n- [ ] first\n- [ ] second\n\n```js\nlet x = 1;\n```\n"));
+    web->runScript(QStringLiteral("document.querySelectorAll('#content input.task')[1].click();"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tasks.empty(); }, pageWaitMs));
+    EXPECT_EQ(tasks, (std::vector<std::pair<int, bool>>{{3, true}}));
+    web->runScript(QStringLiteral("document.querySelector('#content button.tcopy').click();"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pasteboard.writes > 0; }, pageWaitMs));
+    EXPECT_EQ(pasteboard.text(), QStringLiteral("let x = 1;\n"));
+}
+
+TEST_F(MarkdownPreviewWebTest, LinksOpenOutsideAndThePreviewStays)
+{
+    show(QStringLiteral("[local](sub/other%20file.md#part) and [web](HTTPS://example.com/page) and [top](#local)\n"));
+    EXPECT_EQ(evaluate(QStringLiteral("document.querySelector('#content a').getAttribute('href')")).toString(),
+              QStringLiteral("file://%1/sub/other%20file.md#part").arg(notes));
+    web->runScript(QStringLiteral("document.querySelectorAll('#content a').forEach(a => a.click());"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.journal.size() >= 2; }, pageWaitMs));
+    EXPECT_EQ(workspace.journal, QStringList({QStringLiteral("open %1/sub/other file.md").arg(notes),
+                                              QStringLiteral("open url https://example.com/page")}));
+    EXPECT_TRUE(evaluate(QStringLiteral("document.getElementById('content').textContent")).toString().startsWith(QStringLiteral("local")));
+}
+
+TEST_F(MarkdownPreviewWebTest, EachThemeAppliesAndABadAccentKeepsTheDefault)
+{
+    const QString text = QStringLiteral("# Theme\n\nA [link](https://example.com) and `code`.\n\n> quoted\n\n```cpp\nint x = 1;\n```\n");
+    show(text);
+    QStringList backgrounds;
+    for (const QString &theme : {QStringLiteral("github"), QStringLiteral("dark"), QStringLiteral("sepia"), QStringLiteral("paper")}) {
+        preview->update(input(text, 0, theme));
+        ASSERT_TRUE(waitFor(QStringLiteral("document.body.getAttribute('data-theme') === '%1'").arg(theme)));
+        backgrounds << evaluate(QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString();
+        Snapshot::keep(web->snapshot(), QStringLiteral("markdown-preview-theme-") + theme);
+    }
+    backgrounds.removeDuplicates();
+    EXPECT_EQ(backgrounds.size(), 4);
+    const QString linkColour = QStringLiteral("getComputedStyle(document.querySelector('#content a')).color");
+    EXPECT_EQ(evaluate(linkColour).toString(), QStringLiteral("rgb(78, 163, 255)"));
+    web->runScript(QStringLiteral("tSetTheme('paper', 'red; background: url(x)', 15, 1.6, 'serif');"));
+    ASSERT_TRUE(waitFor(QStringLiteral("document.body.style.getPropertyValue('--accent') === ''")));
+}
+
+// The document's own markup runs nothing and reaches nothing outside the page folder.
+TEST_F(MarkdownPreviewWebTest, AHostileDocumentHasNoEffect)
+{
+    show(QStringLiteral("Hostile\n\n<script>window.tHacked = 1</script>\n\n<img src=\"x.png\" onerror=\"window.tHacked = 2\">\n\n"
+                        "<iframe src=\"https://example.com/\"></iframe>\n\n[js](javascript:window.tHacked=3)\n\n"
+                        "<img src=\"https://example.com/a.png\" alt=\"web image\">\n\n<img src=\"file:///etc/hostname\">\n\n"
+                        "<div style=\"background:url(https://example.com/bg.png)\">bg</div>\n\n"
+                        "<style>#content { background: url(https://example.com/style.png); }</style>\n\n<base href=\"https://example.com/\">\n\n"
+                        "<a href=\"javascript:window.tHacked=4\" id=\"bad\">bad</a>\n"));
+    std::optional<bool> ready;
+    web->runAsyncScript(QStringLiteral("await tExportReady(); return true;"),
+                        [&](bool settled, const QJsonValue &) { ready = settled; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.has_value(); }, pageWaitMs));
+    web->runScript(QStringLiteral("document.querySelectorAll('#content a').forEach(a => a.click());"));
+    for (const char *selector : {"#content script", "#content iframe", "#content base", "#content [onerror]",
+                                 "#content a[href^='javascript']"})
+        EXPECT_EQ(count(QString::fromLatin1(selector)), 0) << selector;
+    EXPECT_EQ(evaluate(QStringLiteral("String(window.tHacked)")).toString(), QStringLiteral("undefined"));
+    for (const QUrl &url : web->requestLog().passed) {
+        EXPECT_NE(url.scheme(), QStringLiteral("https")) << url.toString().toStdString();
+        EXPECT_FALSE(url.toString().contains(QStringLiteral("hostname"))) << url.toString().toStdString();
+    }
+    EXPECT_TRUE(workspace.journal.isEmpty());
+}
+
+TEST_F(MarkdownPreviewWebTest, ABenignDocumentLoadsOnlyThePageFolderAndItsAssets)
+{
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(notes + QStringLiteral("/my pic.png")));
+    show(QStringLiteral("Math $e^{i\\pi}$\n\n```cpp\nint x;\n```\n\n```mermaid\nflowchart LR\n  A --> B\n```\n\n![pic](my%20pic.png)\n"));
+    std::optional<bool> ready;
+    web->runAsyncScript(QStringLiteral("await tExportReady(); return true;"),
+                        [&](bool settled, const QJsonValue &) { ready = settled; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.has_value(); }, pageWaitMs));
+    EXPECT_EQ(ready, true);
+    EXPECT_EQ(evaluate(QStringLiteral("document.querySelector('#content img').naturalWidth")).toInt(), 8);
+    EXPECT_EQ(count(QStringLiteral("#content .mermaid svg")), 1);
+    const QString pageFolder = QFileInfo(*MarkdownPreviewView::webDir()).canonicalFilePath();
+    for (const QUrl &url : web->requestLog().passed) {
+        const bool inPage = url.isLocalFile() && QFileInfo(url.toLocalFile()).canonicalFilePath().startsWith(pageFolder + u'/');
+        EXPECT_TRUE(inPage || url.scheme() == QStringLiteral("tvasset") || url.scheme() == QStringLiteral("data"))
+            << url.toString().toStdString();
+    }
+    EXPECT_TRUE(web->requestLog().blocked.isEmpty());
+}
+
+TEST_F(MarkdownPreviewWebTest, AnEndedRendererRendersAgainOnTheNextUpdate)
+{
+    show(QStringLiteral("before"));
+    const qint64 pid = web->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return web->renderProcessPid() != pid; }, pageWaitMs));
+    preview->update(input(QStringLiteral("after the crash")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return evaluate(QStringLiteral("document.getElementById('content').textContent")).toString().contains(QStringLiteral("after the crash")); },
+        pageWaitMs));
+}
+
+TEST_F(MarkdownPreviewWebTest, DestroyingThePreviewEndsItsRenderer)
+{
+    show(QStringLiteral("x"));
+    const qint64 pid = web->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    preview.reset();
+    // Gone, or a zombie that Chromium's launcher has not reaped yet.
+    const auto ended = [pid] {
+        QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = status.readAll();
+        return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    EXPECT_TRUE(QTest::qWaitFor(ended, pageWaitMs));
+}
+
+// The page's packages are fetched once per lock file: a second bootstrap leaves them alone.
+TEST(MarkdownPagePackages, ASecondBootstrapLeavesThePackagesUntouched)
+{
+    const QString root = QFileInfo(testsDir()).absolutePath();
+    const QString modules = root + QStringLiteral("/build/npm/MarkdownWeb/node_modules");
+    ASSERT_TRUE(QFileInfo(modules).isDir()) << "scripts/bootstrap has not run";
+    const QDateTime before = QFileInfo(modules).lastModified();
+    QProcess bootstrap;
+    bootstrap.start(root + QStringLiteral("/scripts/bootstrap"), {});
+    ASSERT_TRUE(bootstrap.waitForFinished(120000));
+    EXPECT_EQ(bootstrap.exitCode(), 0) << bootstrap.readAllStandardError().toStdString();
+    EXPECT_FALSE(bootstrap.readAllStandardOutput().contains("npm packages"));
+    EXPECT_EQ(QFileInfo(modules).lastModified(), before);
+}
+
+} // namespace
+
+} // namespace tavrix::test
