@@ -2,7 +2,9 @@
 #include "DAVev/Markdown/MDStepper.h"
 #include "DAVev/Markdown/MDTableForm.h"
 #include "DAVev/Markdown/MDToolButton.h"
+#include "DAVev/Markdown/MDHeadingList.h"
 #include "DAVev/Markdown/MarkdownFindBar.h"
+#include "DAVev/Markdown/MarkdownOutline.h"
 #include "DAVev/Markdown/MarkdownSymbolPalette.h"
 #include "DAVev/Markdown/MarkdownToolbar.h"
 #include "tests/Markdown/MarkdownEditorFixture.h"
@@ -220,6 +222,20 @@ TEST_F(MarkdownToolbarTest, ThePaletteStaysOpenAcrossInsertions)
     EXPECT_TRUE(popover->isVisible());
     press("md.fmt.palette");
     EXPECT_FALSE(popover->isVisible()) << "its button closes it again";
+}
+
+TEST_F(MarkdownToolbarTest, TheOutlineJumpsAndClosesItsPopover)
+{
+    put(QStringLiteral("# A\nx\n## B«»"));
+    press("md.fmt.outline");
+    MDPopover *popover = toolbar->outlinePopover();
+    ASSERT_NE(popover, nullptr);
+    auto *outline = qobject_cast<MarkdownOutline *>(&popover->content());
+    ASSERT_NE(outline, nullptr);
+    ASSERT_EQ(outline->list().rows().size(), 2);
+    outline->list().rows()[1]->click();
+    EXPECT_EQ(marked(), QStringLiteral("# A\nx\n«»## B"));
+    EXPECT_FALSE(popover->isVisible());
 }
 
 TEST_F(MarkdownToolbarTest, FindWithoutATextViewDoesNothing)
