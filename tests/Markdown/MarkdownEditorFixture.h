@@ -3,6 +3,7 @@
 #include "DAVev/Markdown/MDEditingBridge.h"
 #include "DAVev/Markdown/MDLineChannel.h"
 #include "DAVev/Markdown/QtTextBuffer.h"
+#include "DAVev/Panel/PanelInk.h"
 #include "tests/Support/ChosenLanguage.h"
 #include "tests/Support/ManualScheduler.h"
 
@@ -20,6 +21,9 @@ public:
     MarkdownEditorFixture()
     {
         window.resize(900, 500);
+        // The editor window is dark whatever the desktop's theme.
+        window.setPalette(PanelInk::darkPalette());
+        window.setAutoFillBackground(true);
         column = new QVBoxLayout(&window);
         edit = new QPlainTextEdit;
         buffer = new QtTextBuffer(*edit, scheduler);

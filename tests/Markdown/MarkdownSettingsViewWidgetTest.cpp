@@ -1,6 +1,7 @@
 #include "DAVev/Markdown/MDMiniSwitch.h"
 #include "DAVev/Markdown/MDStepper.h"
 #include "DAVev/Markdown/MarkdownSettingsView.h"
+#include "DAVev/Panel/PanelInk.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Support/ChosenLanguage.h"
 #include "tests/Support/QtPrinters.h"
@@ -25,6 +26,7 @@ protected:
     {
         QFile::remove(path);
         form = std::make_unique<MarkdownSettingsView>(settings);
+        form->setPalette(PanelInk::darkPalette());
         form->show();
     }
 
