@@ -4,7 +4,7 @@
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/SymbolIcon.h"
 
-#include <QMouseEvent>
+#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -61,39 +61,23 @@ void MDToolButton::changeEvent(QEvent *event)
         m_hover.jumpTo(0);
 }
 
-void MDToolButton::mousePressEvent(QMouseEvent *event)
+bool MDToolButton::event(QEvent *event)
 {
-    QAbstractButton::mousePressEvent(event);
-    followDown();
-}
-
-void MDToolButton::mouseMoveEvent(QMouseEvent *event)
-{
-    QAbstractButton::mouseMoveEvent(event);
-    followDown();
-}
-
-void MDToolButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    QAbstractButton::mouseReleaseEvent(event);
-    followDown();
-}
-
-void MDToolButton::keyPressEvent(QKeyEvent *event)
-{
-    QAbstractButton::keyPressEvent(event);
-    followDown();
-}
-
-void MDToolButton::keyReleaseEvent(QKeyEvent *event)
-{
-    QAbstractButton::keyReleaseEvent(event);
-    followDown();
-}
-
-void MDToolButton::followDown()
-{
-    m_press.setTarget(isDown() ? 1 : 0);
+    const bool handled = QAbstractButton::event(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::FocusOut:
+        m_press.setTarget(isDown() ? 1 : 0);
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 // The looks in their order of precedence: active over pressed over hovering.

@@ -145,67 +145,58 @@ double MarkdownSettings::number(const QString &key, double fallback) const
     return fallback;
 }
 
+// Stores, writes (equal values too), then announces.
+template <typename Field, typename Signal>
+void MarkdownSettings::assign(Field &field, const Field &value, const QString &key, platform::Preferences::Value stored, Signal signal)
+{
+    field = value;
+    m_preferences.set(key, std::move(stored));
+    emit(this->*signal)(value);
+}
+
 void MarkdownSettings::setPreviewTheme(PreviewTheme theme)
 {
-    m_previewTheme = theme;
-    m_preferences.set(previewThemeKey, rawValue(theme));
-    emit previewThemeChanged(theme);
+    assign(m_previewTheme, theme, previewThemeKey, rawValue(theme), &MarkdownSettings::previewThemeChanged);
 }
 
 void MarkdownSettings::setAccentHex(const QString &hex)
 {
-    m_accentHex = hex;
-    m_preferences.set(accentKey, hex);
-    emit accentHexChanged(hex);
+    assign(m_accentHex, hex, accentKey, hex, &MarkdownSettings::accentHexChanged);
 }
 
 void MarkdownSettings::setSourceFontSize(double size)
 {
-    m_sourceFontSize = size;
-    m_preferences.set(sourceSizeKey, size);
-    emit sourceFontSizeChanged(size);
+    assign(m_sourceFontSize, size, sourceSizeKey, size, &MarkdownSettings::sourceFontSizeChanged);
 }
 
 void MarkdownSettings::setPreviewFontSize(double size)
 {
-    m_previewFontSize = size;
-    m_preferences.set(previewSizeKey, size);
-    emit previewFontSizeChanged(size);
+    assign(m_previewFontSize, size, previewSizeKey, size, &MarkdownSettings::previewFontSizeChanged);
 }
 
 void MarkdownSettings::setLineSpacing(double spacing)
 {
-    m_lineSpacing = spacing;
-    m_preferences.set(spacingKey, spacing);
-    emit lineSpacingChanged(spacing);
+    assign(m_lineSpacing, spacing, spacingKey, spacing, &MarkdownSettings::lineSpacingChanged);
 }
 
 void MarkdownSettings::setPreviewSerif(bool serif)
 {
-    m_previewSerif = serif;
-    m_preferences.set(serifKey, serif);
-    emit previewSerifChanged(serif);
+    assign(m_previewSerif, serif, serifKey, serif, &MarkdownSettings::previewSerifChanged);
 }
 
 void MarkdownSettings::setSyntaxScheme(SyntaxScheme scheme)
 {
-    m_syntaxScheme = scheme;
-    m_preferences.set(schemeKey, rawValue(scheme));
-    emit syntaxSchemeChanged(scheme);
+    assign(m_syntaxScheme, scheme, schemeKey, rawValue(scheme), &MarkdownSettings::syntaxSchemeChanged);
 }
 
 void MarkdownSettings::setSourceMono(const QString &name)
 {
-    m_sourceMono = name;
-    m_preferences.set(monoKey, name);
-    emit sourceMonoChanged(name);
+    assign(m_sourceMono, name, monoKey, name, &MarkdownSettings::sourceMonoChanged);
 }
 
 void MarkdownSettings::setShowTOC(bool show)
 {
-    m_showTOC = show;
-    m_preferences.set(tocKey, show);
-    emit showTOCChanged(show);
+    assign(m_showTOC, show, tocKey, show, &MarkdownSettings::showTOCChanged);
 }
 
 QFont MarkdownSettings::sourceFont() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Runtime/Preferences.h"
+
 #include <QColor>
 #include <QFont>
 #include <QObject>
@@ -10,10 +12,6 @@
 #include <optional>
 
 namespace tavrix {
-
-namespace platform {
-class Preferences;
-}
 
 enum class PreviewTheme { dark, github, sepia, paper };
 enum class SyntaxScheme { standard, monokai, eyecare };
@@ -85,6 +83,8 @@ signals:
 
 private:
     double number(const QString &key, double fallback) const;
+    template <typename Field, typename Signal>
+    void assign(Field &field, const Field &value, const QString &key, platform::Preferences::Value stored, Signal signal);
 
     platform::Preferences &m_preferences;
     PreviewTheme m_previewTheme;

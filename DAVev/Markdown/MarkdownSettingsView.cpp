@@ -51,9 +51,15 @@ MarkdownSettingsView::MarkdownSettingsView(MarkdownSettings &settings, QWidget *
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(16);
-    stack->addWidget(section(L(QStringLiteral("md.settings.theme")), makeChips()));
+    stack->addWidget(section(L(QStringLiteral("md.settings.theme")),
+                             makeChipRow<PreviewTheme>(
+                                 MarkdownSettings::allThemes, [this] { return m_settings.previewTheme(); },
+                                 [this](PreviewTheme theme) { m_settings.setPreviewTheme(theme); }, m_themeChips)));
     stack->addWidget(section(L(QStringLiteral("md.settings.accent")), makeSwatches()));
-    stack->addWidget(section(L(QStringLiteral("md.settings.scheme")), makeSchemeChips()));
+    stack->addWidget(section(L(QStringLiteral("md.settings.scheme")),
+                             makeChipRow<SyntaxScheme>(
+                                 MarkdownSettings::allSchemes, [this] { return m_settings.syntaxScheme(); },
+                                 [this](SyntaxScheme scheme) { m_settings.setSyntaxScheme(scheme); }, m_schemeChips)));
     stack->addWidget(makeFontRow());
     m_sourceSize = new MDStepper({10, 24}, [](double size) { return sizeLabel(QStringLiteral("md.settings.srcFont"), size); },
                                  [this](double size) { m_settings.setSourceFontSize(size); });
@@ -76,13 +82,14 @@ MarkdownSettingsView::MarkdownSettingsView(MarkdownSettings &settings, QWidget *
     m_reset = reset;
     stack->addWidget(reset);
 
-    for (auto signal : {&MarkdownSettings::accentHexChanged, &MarkdownSettings::sourceMonoChanged})
-        connect(&settings, signal, this, &MarkdownSettingsView::refresh);
-    for (auto signal : {&MarkdownSettings::sourceFontSizeChanged, &MarkdownSettings::previewFontSizeChanged, &MarkdownSettings::lineSpacingChanged})
-        connect(&settings, signal, this, &MarkdownSettingsView::refresh);
     connect(&settings, &MarkdownSettings::previewThemeChanged, this, &MarkdownSettingsView::refresh);
-    connect(&settings, &MarkdownSettings::syntaxSchemeChanged, this, &MarkdownSettingsView::refresh);
+    connect(&settings, &MarkdownSettings::accentHexChanged, this, &MarkdownSettingsView::refresh);
+    connect(&settings, &MarkdownSettings::sourceFontSizeChanged, this, &MarkdownSettingsView::refresh);
+    connect(&settings, &MarkdownSettings::previewFontSizeChanged, this, &MarkdownSettingsView::refresh);
+    connect(&settings, &MarkdownSettings::lineSpacingChanged, this, &MarkdownSettingsView::refresh);
     connect(&settings, &MarkdownSettings::previewSerifChanged, this, &MarkdownSettingsView::refresh);
+    connect(&settings, &MarkdownSettings::syntaxSchemeChanged, this, &MarkdownSettingsView::refresh);
+    connect(&settings, &MarkdownSettings::sourceMonoChanged, this, &MarkdownSettingsView::refresh);
     refresh();
 }
 
@@ -120,29 +127,17 @@ QAbstractButton *MarkdownSettingsView::makeChip(const QString &labelKey, std::fu
     return chip;
 }
 
-QWidget *MarkdownSettingsView::makeChips()
+template <typename Choice, std::size_t N>
+QWidget *MarkdownSettingsView::makeChipRow(const std::array<Choice, N> &choices, std::function<Choice()> current,
+                                           std::function<void(Choice)> choose, QList<QAbstractButton *> &chips)
 {
     auto *host = new QWidget;
     auto *row = settingsRow(host, 6);
-    for (PreviewTheme theme : MarkdownSettings::allThemes) {
-        QAbstractButton *chip = makeChip(MarkdownSettings::labelKey(theme), [this, theme] { return m_settings.previewTheme() == theme; },
-                                         [this, theme] { m_settings.setPreviewTheme(theme); });
+    for (Choice choice : choices) {
+        QAbstractButton *chip = makeChip(MarkdownSettings::labelKey(choice), [choice, current] { return current() == choice; },
+                                         [choice, choose] { choose(choice); });
         row->addWidget(chip);
-        m_themeChips.append(chip);
-    }
-    row->addStretch();
-    return host;
-}
-
-QWidget *MarkdownSettingsView::makeSchemeChips()
-{
-    auto *host = new QWidget;
-    auto *row = settingsRow(host, 6);
-    for (SyntaxScheme scheme : MarkdownSettings::allSchemes) {
-        QAbstractButton *chip = makeChip(MarkdownSettings::labelKey(scheme), [this, scheme] { return m_settings.syntaxScheme() == scheme; },
-                                         [this, scheme] { m_settings.setSyntaxScheme(scheme); });
-        row->addWidget(chip);
-        m_schemeChips.append(chip);
+        chips.append(chip);
     }
     row->addStretch();
     return host;

@@ -41,8 +41,9 @@ public:
 
 private:
     QWidget *section(const QString &title, QWidget *content, QLabel **titleLabel = nullptr);
-    QWidget *makeChips();
-    QWidget *makeSchemeChips();
+    template <typename Choice, std::size_t N>
+    QWidget *makeChipRow(const std::array<Choice, N> &choices, std::function<Choice()> current, std::function<void(Choice)> choose,
+                         QList<QAbstractButton *> &chips);
     QWidget *makeSwatches();
     QWidget *makeFontRow();
     QWidget *makeSpacingSlider();
