@@ -50,13 +50,13 @@ QSize FlowLayout::sizeThatFits(std::optional<int> width) const
 
 int FlowLayout::heightForWidth(int width) const
 {
-    const QMargins m = margins();
+    const QMargins m = contentsMargins();
     return sizeThatFits(width - m.left() - m.right()).height() + m.top() + m.bottom();
 }
 
 QSize FlowLayout::sizeHint() const
 {
-    const QMargins m = margins();
+    const QMargins m = contentsMargins();
     return sizeThatFits(std::nullopt).grownBy(m);
 }
 
@@ -66,14 +66,14 @@ QSize FlowLayout::minimumSize() const
     int widest = 0;
     for (const QLayoutItem *item : m_items)
         widest = std::max(widest, item->sizeHint().width());
-    const QMargins m = margins();
+    const QMargins m = contentsMargins();
     return QSize(widest, heightForWidth(widest + m.left() + m.right()) - m.top() - m.bottom()).grownBy(m);
 }
 
 void FlowLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
-    const QRect area = rect.marginsRemoved(margins());
+    const QRect area = rect.marginsRemoved(contentsMargins());
     const double available = area.width();
     double x = 0, y = 0, rowHeight = 0;
     for (QLayoutItem *item : m_items) {

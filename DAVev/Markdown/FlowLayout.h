@@ -31,8 +31,6 @@ public:
     void setGeometry(const QRect &rect) override;
 
 private:
-    QMargins margins() const { return contentsMargins(); }
-
     double m_spacing;
     double m_lineSpacing;
     QList<QLayoutItem *> m_items;

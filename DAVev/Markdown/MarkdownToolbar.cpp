@@ -12,11 +12,12 @@
 #include "DAVev/Markdown/MarkdownSymbolPalette.h"
 #include "DAVev/Markdown/ToolHover.h"
 #include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelRule.h"
 #include "DAVev/Panel/SymbolIcon.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QMenu>
-#include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
 
@@ -25,15 +26,6 @@ namespace tavrix {
 namespace {
 
 constexpr MDToolButton::Style stripButton{26, 24, 7, false};
-
-// A 1 x 15 rule of white 0.08 with 4 on each side.
-class StripSeparator : public QWidget {
-public:
-    StripSeparator() { setFixedSize(9, 15); }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(4, 0, 1, 15), PanelInk::white(0.08)); }
-};
 
 } // namespace
 
@@ -149,8 +141,12 @@ void MarkdownToolbar::wrapWith(const QString &symbol, const QString &left, const
 
 void MarkdownToolbar::addSeparator()
 {
-    auto *separator = new StripSeparator;
-    separator->setParent(this);
+    // A 1 x 15 rule of white 0.08 with 4 on each side.
+    auto *separator = new QWidget(this);
+    separator->setFixedSize(9, 15);
+    auto *padding = new QHBoxLayout(separator);
+    padding->setContentsMargins(4, 0, 4, 0);
+    padding->addWidget(PanelRule::vertical(PanelInk::white(0.08), 15));
     layout()->addWidget(separator);
     m_items.append(separator);
 }
