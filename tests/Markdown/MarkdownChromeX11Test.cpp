@@ -120,6 +120,24 @@ TEST_P(MarkdownChromeX11Test, APopoverClosesOnAClickOutsideAndOnEscape)
     EXPECT_TRUE(waitFor([&] { return !popover || !popover->isVisible(); }));
 }
 
+// Ctrl+U is also a text edit's "delete the line" in some key schemes; here it underlines.
+TEST_P(MarkdownChromeX11Test, RealCtrlUAndCtrlBFormatWithTheFocusInTheText)
+{
+    auto *toolbar = new MarkdownToolbar(bridge, scroll, scheduler, [] {});
+    column->addWidget(toolbar);
+    column->addWidget(edit, 1);
+    put(QStringLiteral("«word»"));
+    showWindow();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    ASSERT_TRUE(test::XDisplay::postKeys({"down:Control_L", "down:u", "up:u", "up:Control_L"}));
+    EXPECT_TRUE(waitFor([&] { return marked() == QStringLiteral("++«word»++"); })) << marked().toStdString();
+    ASSERT_TRUE(test::XDisplay::postKeys({"down:Control_L", "down:b", "up:b", "up:Control_L"}));
+    EXPECT_TRUE(waitFor([&] { return marked() == QStringLiteral("++**«word»**++"); })) << marked().toStdString();
+    EXPECT_TRUE(edit->hasFocus());
+}
+
 INSTANTIATE_TEST_SUITE_P(Compositing, MarkdownChromeX11Test, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "WithCompositor" : "WithoutCompositor"; });
 
