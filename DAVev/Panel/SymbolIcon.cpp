@@ -164,6 +164,8 @@ const QHash<QString, QString> &table()
         {QStringLiteral("video.slash.fill"), QStringLiteral("camera-disabled-symbolic")},
         {QStringLiteral("pause.fill"), QStringLiteral("media-playback-pause-symbolic")},
         {QStringLiteral("play.fill"), QStringLiteral("media-playback-start-symbolic")},
+        // The video editor's trim label.
+        {QStringLiteral("scissors"), QStringLiteral("edit-cut-symbolic")},
     };
     return names;
 }
