@@ -37,10 +37,11 @@ private:
     VideoEditorModel &m_model;
     const VideoEditorServices &m_services;
     Callbacks m_callbacks;
+    // Set while the failed face is made.
+    QAbstractButton *m_ok = nullptr;
     QStackedLayout *m_faces;
     QWidget *m_preparing;
     QWidget *m_failed;
-    QAbstractButton *m_ok = nullptr;
     EditorContentView *m_content = nullptr;
     QWidget *m_empty;
 };
