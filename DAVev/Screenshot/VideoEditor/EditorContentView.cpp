@@ -8,6 +8,8 @@
 #include "DAVev/Panel/PanelSpinner.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolBadge.h"
+#include "DAVev/Screenshot/VideoEditor/AnnotationCanvas.h"
+#include "DAVev/Screenshot/VideoEditor/AnnotationToolbar.h"
 #include "DAVev/Screenshot/VideoEditor/PlayerView.h"
 #include "DAVev/Screenshot/VideoEditor/TrimBar.h"
 #include "DAVev/Screenshot/VideoEditor/VideoEditing.h"
@@ -59,6 +61,8 @@ EditorContentView::EditorContentView(platform::MoviePlayer &player, const QStrin
     m_videoArea->setPalette(black);
     m_videoArea->installEventFilter(this);
     m_playerView = new PlayerView(player, m_videoArea);
+    m_canvas = new AnnotationCanvas(m_state, m_videoArea);
+    m_canvas->onChanged = [this] { edited(); };
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -75,6 +79,23 @@ QWidget *EditorContentView::makeControls()
     auto *column = new QVBoxLayout(controls);
     column->setContentsMargins(contentMargin, contentMargin, contentMargin, contentMargin);
     column->setSpacing(contentSpacing);
+    const auto editing = [this](void (*rule)(VideoEditorState &)) {
+        return [this, rule] {
+            rule(m_state);
+            edited();
+        };
+    };
+    m_toolbar = new AnnotationToolbar(m_state, AnnotationToolbar::Actions{
+                                                   .onTool =
+                                                       [this](VideoTool tool) {
+                                                           VideoEditing::setTool(m_state, tool);
+                                                           edited();
+                                                       },
+                                                   .onDelete = editing(&VideoEditing::deleteSelected),
+                                                   .onUndo = editing(&VideoEditing::undo),
+                                                   .onClear = editing(&VideoEditing::clear),
+                                               });
+    column->addWidget(m_toolbar, 0, Qt::AlignHCenter);
     m_trimBar = new TrimBar(m_state, [this] { return VideoEditing::minGap(m_state.duration); });
     m_trimBar->onScrub = [this](double fraction) { scrub(fraction); };
     column->addWidget(m_trimBar);
@@ -190,12 +211,25 @@ void EditorContentView::refresh()
     m_saveSpinner->setVisible(saving);
     m_trimBar->setEnabled(duration > 0);
     m_trimBar->update();
+    m_toolbar->refresh();
+    m_canvas->refresh();
     placeVideo();
+}
+
+void EditorContentView::edited()
+{
+    if (m_state.annotations != m_shownAnnotations) {
+        m_shownAnnotations = m_state.annotations;
+        m_media.refreshMosaicPreview();
+    }
+    refresh();
 }
 
 void EditorContentView::placeVideo()
 {
-    m_playerView->setGeometry(VideoEditing::videoBox(m_videoArea->size(), m_state.videoAspect).toAlignedRect());
+    const QRect box = VideoEditing::videoBox(m_videoArea->size(), m_state.videoAspect).toAlignedRect();
+    m_playerView->setGeometry(box);
+    m_canvas->setGeometry(box);
 }
 
 bool EditorContentView::eventFilter(QObject *watched, QEvent *event)
@@ -252,7 +286,7 @@ void EditorContentView::save()
         return;
     VideoEditing::endTextEditing(m_state);
     m_state.exporting = true;
-    refresh();
+    edited();
     m_callbacks.onSave(VideoEditing::currentRange(m_state), m_state.annotations);
 }
 
@@ -263,14 +297,14 @@ void EditorContentView::airDrop()
     VideoEditing::endTextEditing(m_state);
     m_state.sharing = true;
     m_state.exporting = true;
-    refresh();
+    edited();
     m_callbacks.onAirDrop(VideoEditing::currentRange(m_state), m_state.annotations);
 }
 
 void EditorContentView::handleEscape()
 {
     if (VideoEditing::escape(m_state))
-        refresh();
+        edited();
     else
         m_callbacks.onDiscard();
 }

@@ -15,6 +15,8 @@ class QLabel;
 
 namespace tavrix {
 
+class AnnotationCanvas;
+class AnnotationToolbar;
 class PanelPlainButton;
 class PanelPrimaryButton;
 class PanelSpinner;
@@ -50,6 +52,8 @@ public:
     void resumeEditing();
 
     TrimBar *trimBar() const { return m_trimBar; }
+    AnnotationCanvas *canvas() const { return m_canvas; }
+    AnnotationToolbar *toolbar() const { return m_toolbar; }
     PlayerView *playerView() const { return m_playerView; }
     QWidget *videoArea() const { return m_videoArea; }
     QAbstractButton *saveButton() const;
@@ -69,6 +73,8 @@ private:
     QWidget *makeActionRow();
     void placeVideo();
     void seekTo(double fraction);
+    // After an edit: the preview follows a changed list, and every part is drawn again.
+    void edited();
 
     VideoEditorState m_state;
     platform::MoviePlayer &m_player;
@@ -77,6 +83,9 @@ private:
     EditorMedia m_media;
     QWidget *m_videoArea = nullptr;
     PlayerView *m_playerView = nullptr;
+    AnnotationCanvas *m_canvas = nullptr;
+    AnnotationToolbar *m_toolbar = nullptr;
+    std::vector<VideoAnnotation> m_shownAnnotations;
     TrimBar *m_trimBar = nullptr;
     PanelPlainButton *m_play = nullptr;
     SymbolBadge *m_playSymbol = nullptr;

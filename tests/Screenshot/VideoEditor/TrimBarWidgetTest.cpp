@@ -49,7 +49,7 @@ protected:
     std::vector<double> scrubs;
 };
 
-bool near(QRgb pixel, QColor colour, int tolerance = 6)
+bool nearColour(QRgb pixel, QColor colour, int tolerance = 6)
 {
     return std::abs(qRed(pixel) - colour.red()) <= tolerance && std::abs(qGreen(pixel) - colour.green()) <= tolerance &&
            std::abs(qBlue(pixel) - colour.blue()) <= tolerance;
@@ -141,18 +141,18 @@ TEST_F(TrimBarTest, DimsTheCutPartsFramesTheKeptOneAndDrawsHandlesAndHead)
     const QImage image = picture();
     const QColor strip = PanelInk::white(0.08);
     const int flat = qRound(255 * strip.alphaF());
-    EXPECT_TRUE(near(image.pixel(150, 30), QColor(flat, flat, flat), 2)) << "the kept part is the flat strip";
-    EXPECT_TRUE(near(image.pixel(40, 30), QColor(qRound(flat * 0.45), qRound(flat * 0.45), qRound(flat * 0.45)), 2))
+    EXPECT_TRUE(nearColour(image.pixel(150, 30), QColor(flat, flat, flat), 2)) << "the kept part is the flat strip";
+    EXPECT_TRUE(nearColour(image.pixel(40, 30), QColor(qRound(flat * 0.45), qRound(flat * 0.45), qRound(flat * 0.45)), 2))
         << "the cut start is dimmed";
-    EXPECT_TRUE(near(image.pixel(360, 30), QColor(qRound(flat * 0.45), qRound(flat * 0.45), qRound(flat * 0.45)), 2));
-    EXPECT_TRUE(near(image.pixel(150, 0), PanelInk::accent())) << "the frame's top";
-    EXPECT_TRUE(near(image.pixel(150, 59), PanelInk::accent())) << "the frame's bottom";
-    EXPECT_TRUE(near(image.pixel(93, 8), PanelInk::accent())) << "the start handle";
-    EXPECT_TRUE(near(image.pixel(306, 8), PanelInk::accent())) << "the end handle";
-    EXPECT_FALSE(near(image.pixel(90, 8), PanelInk::accent())) << "16 wide";
-    EXPECT_TRUE(near(image.pixel(100, 30), QColor(233, 240, 255), 24)) << "the grip";
-    EXPECT_TRUE(near(image.pixel(100, 20), PanelInk::accent())) << "the grip is 18 high";
-    EXPECT_TRUE(near(image.pixel(201, 30), Qt::white)) << "the play head";
+    EXPECT_TRUE(nearColour(image.pixel(360, 30), QColor(qRound(flat * 0.45), qRound(flat * 0.45), qRound(flat * 0.45)), 2));
+    EXPECT_TRUE(nearColour(image.pixel(150, 0), PanelInk::accent())) << "the frame's top";
+    EXPECT_TRUE(nearColour(image.pixel(150, 59), PanelInk::accent())) << "the frame's bottom";
+    EXPECT_TRUE(nearColour(image.pixel(93, 8), PanelInk::accent())) << "the start handle";
+    EXPECT_TRUE(nearColour(image.pixel(306, 8), PanelInk::accent())) << "the end handle";
+    EXPECT_FALSE(nearColour(image.pixel(90, 8), PanelInk::accent())) << "16 wide";
+    EXPECT_TRUE(nearColour(image.pixel(100, 30), QColor(233, 240, 255), 24)) << "the grip";
+    EXPECT_TRUE(nearColour(image.pixel(100, 20), PanelInk::accent())) << "the grip is 18 high";
+    EXPECT_TRUE(nearColour(image.pixel(201, 30), Qt::white)) << "the play head";
 }
 
 TEST_F(TrimBarTest, ThePlayHeadStaysInsideTheBar)
@@ -160,10 +160,10 @@ TEST_F(TrimBarTest, ThePlayHeadStaysInsideTheBar)
     state.startFrac = 0.25;
     state.endFrac = 0.75;
     state.playFrac = -0.3;
-    EXPECT_TRUE(near(picture().pixel(1, 30), Qt::white));
+    EXPECT_TRUE(nearColour(picture().pixel(1, 30), Qt::white));
     state.playFrac = 1.4;
-    EXPECT_TRUE(near(picture().pixel(barWidth - 2, 30), Qt::white));
-    EXPECT_TRUE(near(picture().pixel(barWidth - 1, 30), Qt::white));
+    EXPECT_TRUE(nearColour(picture().pixel(barWidth - 2, 30), Qt::white));
+    EXPECT_TRUE(nearColour(picture().pixel(barWidth - 1, 30), Qt::white));
 }
 
 TEST_F(TrimBarTest, ThumbnailsFillEqualCellsCroppedToThem)
@@ -180,7 +180,7 @@ TEST_F(TrimBarTest, ThumbnailsFillEqualCellsCroppedToThem)
     state.thumbnails = {wide, blue};
     const QImage image = picture();
     for (const int x : {12, 100, 188})
-        EXPECT_TRUE(near(image.pixel(x, 30), Qt::red)) << x;
+        EXPECT_TRUE(nearColour(image.pixel(x, 30), Qt::red)) << x;
     for (const int x : {212, 300, 388})
-        EXPECT_TRUE(near(image.pixel(x, 30), Qt::blue)) << x;
+        EXPECT_TRUE(nearColour(image.pixel(x, 30), Qt::blue)) << x;
 }
