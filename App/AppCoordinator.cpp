@@ -440,6 +440,21 @@ void AppCoordinator::buildRecord()
             record->finishForQuit([answer = std::move(answer)] { answer(false); });
         },
     });
+    registerQuitParticipant(
+        {
+            .name = QStringLiteral("videoEditor"),
+            // An export stops at its next sample.
+            .bound = 5,
+            .ask = [record](QuitReason, std::function<void(bool)> answer) {
+                auto *editor = dynamic_cast<VideoEditorController *>(record->editor());
+                if (!editor) {
+                    answer(false);
+                    return;
+                }
+                editor->finishForQuit([answer = std::move(answer)] { answer(false); });
+            },
+        },
+        QStringLiteral("record"));
 }
 
 TakeEditorFactory AppCoordinator::buildVideoEditor()

@@ -22,6 +22,8 @@ public:
         jobs.push_back(job);
         if (m_scheduler)
             co_await m_scheduler->sleep(m_seconds);
+        if (cancelled)
+            co_return QStringLiteral("cancelled");
         QFile file(job.outputPath);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             co_return QStringLiteral("cannot create ") + job.outputPath;
@@ -30,7 +32,11 @@ public:
         co_return failure;
     }
 
+    // Jobs still sleeping end as cancelled.
+    void cancelAll() override { cancelled = true; }
+
     std::vector<ExportJob> jobs;
+    bool cancelled = false;
     QByteArray bytes = "movie";
     std::optional<QString> failure;
 

@@ -130,6 +130,10 @@ QCoro::Task<void> VideoEditorController::runExport(ExportPlan::Request request)
     if (alive.expired())
         co_return;
     m_exporting = false;
+    if (auto quitDone = std::exchange(m_quitDone, {})) {
+        quitDone();
+        co_return;
+    }
     if (const auto *saved = std::get_if<ExportPlan::Saved>(&result))
         finishSaved(saved->path);
     else
@@ -192,6 +196,16 @@ void VideoEditorController::finishSaved(const QString &path)
         if (!airDrop.send({QUrl::fromLocalFile(path)}) && toast)
             toast(L(QStringLiteral("airdrop.unavailable")), editorWarning);
     });
+}
+
+void VideoEditorController::finishForQuit(std::function<void()> done)
+{
+    if (!m_exporting) {
+        done();
+        return;
+    }
+    m_quitDone = std::move(done);
+    m_services.exports.cancelAll();
 }
 
 void VideoEditorController::requestDiscard()

@@ -35,6 +35,10 @@ public:
     void markFailed() override;
     bool done() const override { return m_done; }
 
+    // The application quits: an export under way is stopped and its partial file removed, then
+    // `done` runs once. No callback runs, nothing is asked, and the take stays for its owner.
+    void finishForQuit(std::function<void()> done);
+
     // The window's requests.
     void requestExport(ExportRange range, std::vector<VideoAnnotation> annotations, bool share);
     void requestDiscard();
@@ -74,6 +78,7 @@ private:
     bool m_exporting = false;
     bool m_shareAfterSave = false;
     bool m_asking = false;
+    std::function<void()> m_quitDone;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // Last: a fallback placement under way finishes while the fields above exist.
     platform::SerialQueue m_placing;

@@ -271,6 +271,25 @@ TEST_F(VideoEditorControllerTest, WhenNothingCouldBeWrittenTheTakeStaysOpenToSav
     EXPECT_EQ(saved, QStringList{destination});
 }
 
+TEST_F(VideoEditorControllerTest, QuittingStopsTheExportAndLeavesNoFile)
+{
+    presentAndAttach();
+    int answered = 0;
+    controller->finishForQuit([&answered] { ++answered; });
+    EXPECT_EQ(answered, 1) << "nothing to stop";
+    save();
+    controller->finishForQuit([&answered] { ++answered; });
+    EXPECT_TRUE(exports.cancelled);
+    EXPECT_EQ(answered, 1);
+    finishExport();
+    EXPECT_EQ(answered, 2);
+    EXPECT_FALSE(test::shownMessageBox()) << "no fallback and no alert on the way out";
+    EXPECT_TRUE(QDir(desktop).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(source)) << "the take is its owner's to place";
+    EXPECT_TRUE(saved.isEmpty());
+    EXPECT_EQ(discarded, 0);
+}
+
 TEST_F(VideoEditorControllerTest, GoingAwayWithTheWindowOpenCallsNeither)
 {
     presentAndAttach();
