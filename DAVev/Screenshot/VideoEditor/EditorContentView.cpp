@@ -151,7 +151,7 @@ QWidget *EditorContentView::makeActionRow()
     m_save = new PanelPrimaryButton(L(QStringLiteral("common.save")), std::nullopt, PanelInk::accent(), Qt::white, [this] { save(); },
                                     m_services.scheduler);
     m_save->setObjectName(QStringLiteral("save"));
-    m_save->setMinimumWidth(64);
+    m_save->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_saveSpinner = new PanelSpinner(contentSpinnerSize, Qt::white, m_services.scheduler, m_save);
     for (QWidget *button : {static_cast<QWidget *>(m_discard), static_cast<QWidget *>(m_airDrop)})
         button->setFixedHeight(contentButtonHeight);
@@ -205,8 +205,13 @@ void EditorContentView::refresh()
     m_airDropLabel->setVisible(!m_state.sharing);
     m_airDropSpinner->setVisible(m_state.sharing);
     const bool saving = exporting && !m_state.sharing;
-    m_save->setText(saving ? QString() : L(QStringLiteral("common.save")));
-    m_save->setMinimumWidth(std::max(64, m_save->width()));
+    // The spinner takes the title's place in a button of the same width.
+    if (saving) {
+        m_save->setText({});
+    } else {
+        m_save->setText(L(QStringLiteral("common.save")));
+        m_save->setMinimumWidth(std::max(64, m_save->sizeHint().width()));
+    }
     m_saveSpinner->move((m_save->width() - m_saveSpinner->width()) / 2, (m_save->height() - m_saveSpinner->height()) / 2);
     m_saveSpinner->setVisible(saving);
     m_trimBar->setEnabled(duration > 0);
@@ -243,6 +248,9 @@ void EditorContentView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_media.load();
+    // A paused player shows nothing until asked for a frame: the take opens on its first.
+    if (!std::exchange(m_shownFirstFrame, true))
+        m_player.seek(0, 0, 0);
 }
 
 void EditorContentView::hideEvent(QHideEvent *event)

@@ -86,6 +86,7 @@ private:
     AnnotationCanvas *m_canvas = nullptr;
     AnnotationToolbar *m_toolbar = nullptr;
     std::vector<VideoAnnotation> m_shownAnnotations;
+    bool m_shownFirstFrame = false;
     TrimBar *m_trimBar = nullptr;
     PanelPlainButton *m_play = nullptr;
     SymbolBadge *m_playSymbol = nullptr;

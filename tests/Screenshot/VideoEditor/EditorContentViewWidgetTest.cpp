@@ -75,6 +75,7 @@ TEST_F(EditorContentViewTest, PreparingAndFailedFacesHandEscapeAndOkToDiscardAtO
 TEST_F(EditorContentViewTest, TheReadyFaceLoadsTheTakeAndShowsItsTimes)
 {
     presentAndAttach();
+    EXPECT_EQ(player()->seeks, (std::vector{FakeMoviePlayer::Seek{0, 0, 0}})) << "the first frame shows at once";
     EXPECT_DOUBLE_EQ(state().duration, takeLength);
     state().startFrac = 0.1;
     state().endFrac = 0.65;
@@ -87,6 +88,7 @@ TEST_F(EditorContentViewTest, PlayRewindsOnlyFromTheTrimEndAndPauseRefreshesTheP
 {
     presentAndAttach();
     FakeMoviePlayer &played = *player();
+    played.seeks.clear();
     state().startFrac = 0.25;
     state().endFrac = 0.75;
     state().playFrac = 0.7495;
