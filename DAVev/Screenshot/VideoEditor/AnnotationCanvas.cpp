@@ -49,7 +49,10 @@ AnnotationCanvas::AnnotationCanvas(VideoEditorState &state, QWidget *parent)
     setObjectName(QStringLiteral("annotationCanvas"));
     m_field->setObjectName(QStringLiteral("annotationText"));
     m_field->setFrame(false);
-    m_field->setAttribute(Qt::WA_TranslucentBackground);
+    // The text is typed where it will be drawn, over the picture.
+    QPalette clear = m_field->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_field->setPalette(clear);
     m_field->setPlaceholderText(L(QStringLiteral("video.text.placeholder")));
     m_field->installEventFilter(this);
     m_field->hide();

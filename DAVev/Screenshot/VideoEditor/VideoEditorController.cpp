@@ -3,6 +3,7 @@
 #include "DAVev/AirDrop/AirDropService.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/Log.h"
+#include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Screenshot/CaptureFile.h"
 #include "DAVev/Screenshot/VideoEditor/VideoEditorView.h"
 #include "DAVev/Screenshot/VideoEditor/VideoEditorWindow.h"
@@ -242,6 +243,7 @@ void VideoEditorController::confirmDiscard(std::function<void()> discard)
     auto *box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
+    box->setPalette(PanelInk::darkPalette());
     box->setInformativeText(L(QStringLiteral("video.discard.confirmBody")));
     QPushButton *discardButton = box->addButton(L(QStringLiteral("video.discard")), QMessageBox::DestructiveRole);
     box->setDefaultButton(box->addButton(L(QStringLiteral("common.cancel")), QMessageBox::RejectRole));
@@ -262,6 +264,7 @@ void VideoEditorController::showAlert(const QString &title, const QString &body,
     auto *box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
+    box->setPalette(PanelInk::darkPalette());
     box->setInformativeText(body);
     box->button(QMessageBox::Ok)->setText(L(QStringLiteral("common.ok")));
     const std::weak_ptr<bool> alive = m_alive;
