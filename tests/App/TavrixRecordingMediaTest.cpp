@@ -1,4 +1,5 @@
 #include "Platform/Runtime/Preferences.h"
+#include "tests/App/EditorWindow.h"
 #include "tests/Media/MovieProbe.h"
 #include "tests/Media/RecordingFixtures.h"
 #include "tests/Support/AppProcess.h"
@@ -255,27 +256,6 @@ protected:
 
     QString theMovie() const { return desktop() + "/" + desktopMovies().value(0); }
 
-    // The editor's window once the stopped take is in it.
-    std::optional<unsigned long> editorWindow() const
-    {
-        std::optional<unsigned long> window;
-        waitUntil([&] {
-            return (window = shownWindowWhere([&](unsigned long w) { return m_display.size(w) == QSize(960, 720); })).has_value();
-        });
-        return window;
-    }
-
-    // Return in the editor's ready face: the take is saved as it stands.
-    void saveInEditor()
-    {
-        ASSERT_TRUE(AppProcess::waitForLogLine("[record] editor source attached tavrix_rec_"));
-        const std::optional<unsigned long> editor = editorWindow();
-        ASSERT_TRUE(editor) << "no editor window";
-        ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == *editor; })) << "the editor did not take the keyboard";
-        ASSERT_TRUE(XDisplay::postKeys({"down:Return", "up:Return"}));
-        ASSERT_TRUE(AppProcess::waitForLogLine("[record] export start range=")) << "Return did not save";
-    }
-
     // The trim bar's left and right edges, found by the accent of its two handles: the only
     // accent columns as tall as the bar.
     std::optional<std::pair<int, int>> trimBarEdges(unsigned long editor) const
@@ -360,7 +340,7 @@ TEST_F(TavrixRecordingMedia, ARegionIsRecordedWithTheSystemToneAndThePauseLeftOu
     ASSERT_TRUE(AppProcess::waitForLogLine("[record] resume\n"));
     QTest::qWait(1000);
     m_display.clickAt(stop->center());
-    ASSERT_NO_FATAL_FAILURE(saveInEditor());
+    ASSERT_TRUE(test::saveTakeInEditor(m_display, m_app.processId()));
 
     ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
     EXPECT_TRUE(waitUntil([&] { return temporaryTakes().isEmpty(); })) << "the temporary take stayed";
@@ -419,7 +399,7 @@ TEST_F(TavrixRecordingMedia, AClickedWindowIsRecordedAtItsEvenSizeAndNothingStay
     const std::optional<QRect> stop = stopButton();
     ASSERT_TRUE(stop) << "no Stop button";
     m_display.clickAt(stop->center());
-    ASSERT_NO_FATAL_FAILURE(saveInEditor());
+    ASSERT_TRUE(test::saveTakeInEditor(m_display, m_app.processId()));
     ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
     ASSERT_TRUE(AppProcess::waitForLogLine("capture.record ended: completed"));
 
@@ -463,7 +443,7 @@ TEST_F(TavrixRecordingMedia, TheEditorSavesTheTakeFromWhereItsStartHandleWasDrag
     for (const QByteArray line : {"[record] editor opened (finalizing)", "[record] editor source attached tavrix_rec_",
                                   "[videoedit] source pixel="})
         ASSERT_TRUE(AppProcess::waitForLogLine(line)) << line.constData();
-    const std::optional<unsigned long> editor = editorWindow();
+    const std::optional<unsigned long> editor = test::editorWindow(m_display, m_app.processId());
     ASSERT_TRUE(editor) << "no editor window";
     ASSERT_EQ(temporaryTakes().size(), 1u);
     const test::Movie take = test::readMovie(TestHome::path() + QStringLiteral("/.cache/Tavrix/recordings/") + temporaryTakes().front());
