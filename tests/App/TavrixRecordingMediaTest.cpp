@@ -256,46 +256,39 @@ protected:
 
     QString theMovie() const { return desktop() + "/" + desktopMovies().value(0); }
 
-    // The trim bar's left and right edges, found by the accent of its two handles: the only
-    // accent columns as tall as the bar.
-    std::optional<std::pair<int, int>> trimBarEdges(unsigned long editor) const
+    // The trim bar in the editor's picture, spanned by its two handles: the only accent columns
+    // as tall as the bar.
+    std::optional<QRect> trimBar(unsigned long editor) const
     {
         const QRect window = m_display.geometry(editor);
         const QRect controls(window.left(), window.bottom() - 220, window.width(), 220);
-        std::optional<std::pair<int, int>> edges;
+        std::optional<QRect> bar;
         waitUntil([&] {
             const QImage pixels = PaintedWindow::rootPixels(m_display.get(), controls);
-            std::vector<int> tall;
+            QRect tall;
             for (int x = 0; x < pixels.width(); ++x) {
-                int run = 0, longest = 0;
+                int run = 0;
                 for (int y = 0; y < pixels.height(); ++y) {
                     run = accent(pixels.pixel(x, y)) ? run + 1 : 0;
-                    longest = std::max(longest, run);
+                    if (run >= 40)
+                        tall |= QRect(x, y - run + 1, 1, run);
                 }
-                if (longest >= 40)
-                    tall.push_back(x);
             }
-            if (tall.size() < 2 || tall.back() - tall.front() < 200)
+            if (tall.width() < 200)
                 return false;
-            edges = std::pair(controls.left() + tall.front(), controls.left() + tall.back() + 1);
+            bar = tall.translated(controls.topLeft());
             return true;
         });
-        return edges;
+        return bar;
     }
-    int trimBarMiddle(unsigned long editor) const
+
+    // Alt+S, the region dragged out and Start: the take runs.
+    void startRegionTake(FocusedTestWindow &front)
     {
-        const QRect window = m_display.geometry(editor);
-        const QRect controls(window.left(), window.bottom() - 220, window.width(), 220);
-        const QImage pixels = PaintedWindow::rootPixels(m_display.get(), controls);
-        const std::optional<std::pair<int, int>> edges = trimBarEdges(editor);
-        const int x = edges ? edges->first - controls.left() + 2 : 0;
-        int top = -1, bottom = -1;
-        for (int y = 0; y < pixels.height(); ++y)
-            if (accent(pixels.pixel(x, y))) {
-                top = top < 0 ? y : top;
-                bottom = y;
-            }
-        return controls.top() + (top + bottom) / 2;
+        ASSERT_NO_FATAL_FAILURE(freeze(front));
+        QRect startBar;
+        ASSERT_NO_FATAL_FAILURE(select(QRect(320, 220, 301, 201), startBar));
+        ASSERT_NO_FATAL_FAILURE(start(startBar, "[record] started region"));
     }
 
     XDisplay m_display;
@@ -431,10 +424,7 @@ TEST_F(TavrixRecordingMedia, TheEditorSavesTheTakeFromWhereItsStartHandleWasDrag
 {
     test::SinkTone tone;
     FocusedTestWindow front(paintedArea, paintedColour & 0xffffff);
-    ASSERT_NO_FATAL_FAILURE(freeze(front));
-    QRect startBar;
-    ASSERT_NO_FATAL_FAILURE(select(QRect(320, 220, 301, 201), startBar));
-    ASSERT_NO_FATAL_FAILURE(start(startBar, "[record] started region"));
+    ASSERT_NO_FATAL_FAILURE(startRegionTake(front));
     QTest::qWait(3000);
     const std::optional<QRect> stop = stopButton();
     ASSERT_TRUE(stop) << "no Stop button";
@@ -448,15 +438,15 @@ TEST_F(TavrixRecordingMedia, TheEditorSavesTheTakeFromWhereItsStartHandleWasDrag
     ASSERT_EQ(temporaryTakes().size(), 1u);
     const test::Movie take = test::readMovie(TestHome::path() + QStringLiteral("/.cache/Tavrix/recordings/") + temporaryTakes().front());
     ASSERT_TRUE(take.opened);
-    const std::optional<std::pair<int, int>> edges = trimBarEdges(*editor);
-    ASSERT_TRUE(edges) << "no trim handles in the editor's picture";
-    const int width = edges->second - edges->first;
-    const int y = trimBarMiddle(*editor);
+    const std::optional<QRect> bar = trimBar(*editor);
+    ASSERT_TRUE(bar) << "no trim handles in the editor's picture";
+    const int width = bar->width();
+    const int y = bar->center().y();
     const int shift = width / 3;
-    m_display.movePointer(QPoint(edges->first + 3, y));
+    m_display.movePointer(QPoint(bar->left() + 3, y));
     m_display.press();
     for (int step = 1; step <= 6; ++step)
-        m_display.movePointer(QPoint(edges->first + 3 + shift * step / 6, y));
+        m_display.movePointer(QPoint(bar->left() + 3 + shift * step / 6, y));
     m_display.release();
     ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == *editor; })) << "the editor does not have the keyboard";
     ASSERT_TRUE(XDisplay::postKeys({"down:Return", "up:Return"}));
@@ -485,10 +475,7 @@ TEST_F(TavrixRecordingMedia, SigtermDuringATakeLeavesAMovieThatPlaysToItsEnd)
 {
     test::SinkTone tone;
     FocusedTestWindow front(paintedArea, paintedColour & 0xffffff);
-    ASSERT_NO_FATAL_FAILURE(freeze(front));
-    QRect startBar;
-    ASSERT_NO_FATAL_FAILURE(select(QRect(320, 220, 301, 201), startBar));
-    ASSERT_NO_FATAL_FAILURE(start(startBar, "[record] started region"));
+    ASSERT_NO_FATAL_FAILURE(startRegionTake(front));
     QTest::qWait(2000);
     EXPECT_EQ(AppProcess::terminate(m_app), 0);
     EXPECT_TRUE(AppProcess::log().contains("[record] take saved on quit: tavrix_"));

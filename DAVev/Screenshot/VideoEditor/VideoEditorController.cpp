@@ -239,12 +239,7 @@ void VideoEditorController::confirmDiscard(std::function<void()> discard)
         return;
     }
     m_asking = true;
-    const QString title = L(QStringLiteral("video.discard.confirmTitle"));
-    auto *box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, m_window);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setPalette(PanelInk::darkPalette());
-    box->setInformativeText(L(QStringLiteral("video.discard.confirmBody")));
+    QMessageBox *box = openBox(L(QStringLiteral("video.discard.confirmTitle")), L(QStringLiteral("video.discard.confirmBody")));
     QPushButton *discardButton = box->addButton(L(QStringLiteral("video.discard")), QMessageBox::DestructiveRole);
     box->setDefaultButton(box->addButton(L(QStringLiteral("common.cancel")), QMessageBox::RejectRole));
     const std::weak_ptr<bool> alive = m_alive;
@@ -258,15 +253,22 @@ void VideoEditorController::confirmDiscard(std::function<void()> discard)
     box->open();
 }
 
-void VideoEditorController::showAlert(const QString &title, const QString &body, std::function<void()> dismissed)
+// A warning over the window, dark like it, that goes when it closes; the caller adds buttons.
+QMessageBox *VideoEditorController::openBox(const QString &title, const QString &body) const
 {
-    m_asking = true;
-    auto *box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, m_window);
+    auto *box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->setPalette(PanelInk::darkPalette());
     box->setInformativeText(body);
-    box->button(QMessageBox::Ok)->setText(L(QStringLiteral("common.ok")));
+    return box;
+}
+
+void VideoEditorController::showAlert(const QString &title, const QString &body, std::function<void()> dismissed)
+{
+    m_asking = true;
+    QMessageBox *box = openBox(title, body);
+    box->setDefaultButton(box->addButton(L(QStringLiteral("common.ok")), QMessageBox::AcceptRole));
     const std::weak_ptr<bool> alive = m_alive;
     QObject::connect(box, &QMessageBox::finished, box, [this, alive, dismissed = std::move(dismissed)] {
         if (alive.expired())

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class QMessageBox;
+
 namespace tavrix {
 
 // The editor of one take: opens its window before the take exists, turns Save, AirDrop and
@@ -61,6 +63,7 @@ private:
     void savingFailed(const QString &reason);
     void finishSaved(const QString &path);
     void confirmDiscard(std::function<void()> discard);
+    QMessageBox *openBox(const QString &title, const QString &body) const;
     void showAlert(const QString &title, const QString &body, std::function<void()> dismissed);
     void discard(bool logged);
     void closeWindow();

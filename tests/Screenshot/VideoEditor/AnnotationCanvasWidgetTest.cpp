@@ -1,6 +1,7 @@
 #include "DAVev/Screenshot/VideoEditor/AnnotationCanvas.h"
 #include "DAVev/Screenshot/VideoEditor/VideoAnnotationRenderer.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Screenshot/VideoEditor/PaintedOnBlack.h"
 #include "tests/Support/QtPrinters.h"
 
 #include <QLineEdit>
@@ -62,13 +63,7 @@ protected:
         state.annotations.push_back(annotation);
         return state.annotations.back();
     }
-    QImage picture()
-    {
-        QImage image(canvas.size(), QImage::Format_ARGB32);
-        image.fill(Qt::black);
-        canvas.render(&image, {}, {}, QWidget::DrawChildren);
-        return image;
-    }
+    QImage picture() { return test::paintedOnBlack(canvas); }
 
     VideoEditorState state;
     AnnotationCanvas canvas{state};

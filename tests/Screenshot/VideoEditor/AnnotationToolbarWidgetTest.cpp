@@ -2,6 +2,8 @@
 #include "DAVev/Screenshot/VideoEditor/AnnotationToolbar.h"
 #include "DAVev/Screenshot/VideoEditor/VideoEditing.h"
 
+#include "tests/Screenshot/VideoEditor/PaintedOnBlack.h"
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,13 +37,7 @@ protected:
         return {};
     }
     void click(Item item, int index = 0) { QTest::mouseClick(&bar, Qt::LeftButton, {}, rectOf(item, index).center().toPoint()); }
-    QImage picture()
-    {
-        QImage image(bar.size(), QImage::Format_ARGB32);
-        image.fill(Qt::black);
-        bar.render(&image, {}, {}, QWidget::DrawChildren);
-        return image;
-    }
+    QImage picture() { return test::paintedOnBlack(bar); }
 
     VideoEditorState state;
     int undos = 0, clears = 0, deletes = 0;

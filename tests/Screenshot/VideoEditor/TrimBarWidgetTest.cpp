@@ -3,6 +3,8 @@
 #include "DAVev/Screenshot/VideoEditor/VideoEditing.h"
 
 #include <QPainter>
+#include "tests/Screenshot/VideoEditor/PaintedOnBlack.h"
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,13 +37,7 @@ protected:
         QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(int(path.empty() ? from : path.back()), 30));
     }
 
-    QImage picture()
-    {
-        QImage image(bar.size(), QImage::Format_ARGB32);
-        image.fill(Qt::black);
-        bar.render(&image, {}, {}, QWidget::DrawChildren);
-        return image;
-    }
+    QImage picture() { return test::paintedOnBlack(bar); }
 
     VideoEditorState state;
     double gap = 0.05;

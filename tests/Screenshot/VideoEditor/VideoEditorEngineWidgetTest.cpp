@@ -5,7 +5,6 @@
 #include "DAVev/Screenshot/VideoEditor/VideoAnnotationRenderer.h"
 #include "DAVev/Screenshot/VideoEditor/VideoEditorController.h"
 #include "Platform/Media/FFmpegFrameGrabber.h"
-#include "Platform/Media/FFmpegMediaWriter.h"
 #include "Platform/Media/FFmpegMovieAssets.h"
 #include "Platform/Media/FFmpegMoviePlayer.h"
 #include "Platform/Runtime/QtScheduler.h"
@@ -45,30 +44,6 @@ QImage engineFrame()
     return image;
 }
 
-QString writeEngineTake(const QString &path)
-{
-    auto writer = std::get<std::shared_ptr<platform::MediaWriter>>(
-        platform::FFmpegMediaWriter::create(path, platform::MediaFileType::mov, {}));
-    auto video = writer->makeVideoInput({engineTakeSize.width(), engineTakeSize.height()});
-    auto system = writer->makeAudioInput({});
-    auto microphone = writer->makeAudioInput({});
-    writer->add(video);
-    writer->add(system);
-    writer->add(microphone);
-    EXPECT_TRUE(writer->startWriting());
-    writer->startSession(platform::MediaTime::zero());
-    const QImage frame = engineFrame();
-    for (int i = 0; i < engineSeconds * engineRate; ++i)
-        test::appendAll(*video, test::frameBuffer(frame, i * test::second / engineRate));
-    for (int block = 0; block * 1024 < engineSeconds * 44100; ++block) {
-        const int64_t time = int64_t(block) * 1024 * test::second / 44100;
-        test::appendAll(*system, test::toneBuffer(440, block * 1024, 1024, time));
-        test::appendAll(*microphone, test::toneBuffer(880, block * 1024, 1024, time));
-    }
-    EXPECT_EQ(test::finish(*writer), platform::MediaWriterStatus::completed);
-    return path;
-}
-
 // The mean step between neighbouring pixels of a row inside `area`.
 double meanStep(const QImage &image, const QRect &area)
 {
@@ -85,7 +60,8 @@ double meanStep(const QImage &image, const QRect &area)
 TEST(VideoEditorEngine, ATrimmedAnnotatedTakeIsSavedThroughTheRealEngine)
 {
     QTemporaryDir folder;
-    const QString source = writeEngineTake(folder.filePath(QStringLiteral("tavrix_rec_20260303_140509.mov")));
+    const QString source = test::writeTwoToneMovie(folder.filePath(QStringLiteral("tavrix_rec_20260303_140509.mov")), false,
+                                                   engineSeconds, [](int) { return engineFrame(); });
     platform::QtScheduler scheduler;
     test::FakeWindowSystem windows;
     test::FakeAirDrop airDrop;
