@@ -115,6 +115,7 @@ void TrimBar::paintEvent(QPaintEvent *)
     const double half = trimFrameWidth / 2;
     painter.drawRect(QRectF(xs + half, half, std::max(0.0, xe - xs - trimFrameWidth), height - trimFrameWidth));
     const double xp = std::min(width - trimHeadWidth, std::max(0.0, width * m_state.playFrac));
+    painter.fillRect(QRectF(xp - 1, 0, trimHeadWidth + 2, height), QColor(0, 0, 0, 84));
     painter.fillRect(QRectF(xp, 0, trimHeadWidth, height), Qt::white);
     paintHandle(painter, startHandleRect());
     paintHandle(painter, endHandleRect());
@@ -146,6 +147,11 @@ void TrimBar::paintFilmstrip(QPainter &painter) const
 void TrimBar::paintHandle(QPainter &painter, const QRectF &rect) const
 {
     painter.setPen(Qt::NoPen);
+    // A soft shadow, 2 around.
+    for (const auto &[spread, alpha] : {std::pair{2.0, 26}, std::pair{1.0, 40}}) {
+        painter.setBrush(QColor(0, 0, 0, alpha));
+        painter.drawRoundedRect(rect.adjusted(-spread, -spread, spread, spread), trimHandleRadius + spread, trimHandleRadius + spread);
+    }
     painter.setBrush(PanelInk::accent());
     painter.drawRoundedRect(rect, trimHandleRadius, trimHandleRadius);
     QRectF grip({}, trimGripSize);

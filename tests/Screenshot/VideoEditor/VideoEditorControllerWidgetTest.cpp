@@ -290,6 +290,16 @@ TEST_F(VideoEditorControllerTest, QuittingStopsTheExportAndLeavesNoFile)
     EXPECT_EQ(discarded, 0);
 }
 
+TEST_F(VideoEditorControllerTest, AnOpenPausedEditorLeavesNothingTicking)
+{
+    present();
+    EXPECT_GT(scheduler.pendingCount(), 0u) << "the preparing spinner turns";
+    controller->attach(source);
+    scheduler.advance(5);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    EXPECT_TRUE(windowShown());
+}
+
 TEST_F(VideoEditorControllerTest, GoingAwayWithTheWindowOpenCallsNeither)
 {
     presentAndAttach();
