@@ -60,16 +60,21 @@
 #include "DAVev/Screenshot/CaptureSession.h"
 #include "DAVev/Screenshot/ColorPickerController.h"
 #include "DAVev/Screenshot/LongCaptureSession.h"
-#include "DAVev/Screenshot/Recording/DirectSaveTakeEditor.h"
 #include "DAVev/Screenshot/Recording/RecordSession.h"
+#include "DAVev/Screenshot/VideoEditor/ReaderWriterExport.h"
+#include "DAVev/Screenshot/VideoEditor/VideoEditorController.h"
 #include "DAVev/Shortcuts/ShortcutCheatSheetPanelController.h"
 #include "DAVev/System/SystemMonitorPanelController.h"
 #include "DAVev/Translate/TranslatePanelController.h"
 #include "DAVev/UI/ToastController.h"
 #include "DAVev/Weather/WeatherPanelController.h"
 #include "DAVev/Weather/WeatherSettings.h"
+#include "Platform/Audio/PulsePlaybackStream.h"
 #include "Platform/Desktop/DesktopSettings.h"
 #include "Platform/Desktop/SystemWake.h"
+#include "Platform/Media/FFmpegFrameGrabber.h"
+#include "Platform/Media/FFmpegMovieAssets.h"
+#include "Platform/Media/FFmpegMoviePlayer.h"
 #include "Platform/Runtime/Bundle.h"
 #include "Platform/Runtime/Preferences.h"
 #include "Platform/Runtime/SaveBatch.h"
@@ -420,11 +425,7 @@ void AppCoordinator::buildRecord()
                                         [this](AppPermission permission) {
                                             m_permissionGate->require(permission, {}, [] {});
                                         },
-                                    // The video editor takes over from this stand-in.
-                                    .makeEditor =
-                                        [&scheduler, toast](TakeHandOver handOver) -> std::unique_ptr<TakeEditor> {
-                                        return std::make_unique<DirectSaveTakeEditor>(std::move(handOver), scheduler, toast);
-                                    },
+                                    .makeEditor = buildVideoEditor(),
                                 }));
     m_record->isLoggedInProvider = [self = QPointer(this)] { return self && self->m_account->isLoggedIn(); };
     connect(m_permissionGate.get(), &PermissionGatePanelController::shownChanged, m_record.get(),
@@ -439,6 +440,50 @@ void AppCoordinator::buildRecord()
             record->finishForQuit([answer = std::move(answer)] { answer(false); });
         },
     });
+    registerQuitParticipant(
+        {
+            .name = QStringLiteral("videoEditor"),
+            // An export stops at its next sample.
+            .bound = 5,
+            .ask = [record](QuitReason, std::function<void(bool)> answer) {
+                auto *editor = dynamic_cast<VideoEditorController *>(record->editor());
+                if (!editor) {
+                    answer(false);
+                    return;
+                }
+                editor->finishForQuit([answer = std::move(answer)] { answer(false); });
+            },
+        },
+        QStringLiteral("record"));
+}
+
+TakeEditorFactory AppCoordinator::buildVideoEditor()
+{
+    platform::Scheduler &scheduler = m_services.scheduler;
+    m_movieAssets = std::make_unique<platform::FFmpegMovieAssets>(scheduler);
+    m_frameGrabber = std::make_unique<platform::FFmpegFrameGrabber>(scheduler);
+    m_movieExports = std::make_unique<ReaderWriterExport>(scheduler);
+    m_videoEditor = std::make_unique<VideoEditorServices>(VideoEditorServices{
+        .scheduler = scheduler,
+        .windowSystem = m_services.windowSystem,
+        .toast = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
+        .airDrop = *m_airDrop,
+        .assets = *m_movieAssets,
+        .grabber = *m_frameGrabber,
+        .makePlayer = [&scheduler](const QString &path) -> std::unique_ptr<platform::MoviePlayer> {
+            auto player = std::make_unique<platform::FFmpegMoviePlayer>(path, scheduler, std::make_unique<platform::PulsePlaybackStream>());
+            player->onNotice = [](const QString &line) { Log::event(QStringLiteral("videoedit"), line); };
+            return player;
+        },
+        .exports = *m_movieExports,
+    });
+    return [services = m_videoEditor.get()](TakeHandOver handOver) -> std::unique_ptr<TakeEditor> {
+        return std::make_unique<VideoEditorController>(
+            *services,
+            VideoEditorRequest{.fileType = handOver.fileType, .destination = handOver.destination,
+                               .separateAudioTracks = handOver.separateAudioTracks, .loggedIn = handOver.loggedIn},
+            std::move(handOver.onSaved), std::move(handOver.onDiscard));
+    };
 }
 
 void AppCoordinator::registerQuitParticipant(QuitParticipant participant, const QString &before)

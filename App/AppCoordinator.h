@@ -5,6 +5,7 @@
 #include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Net/CorvathV3Environment.h"
 #include "DAVev/QuickDock/QuickDockKind.h"
+#include "DAVev/Screenshot/Recording/TakeEditor.h"
 
 #include <QObject>
 #include <QString>
@@ -37,6 +38,8 @@ class SystemMonitorPanelController;
 class CaptureSession;
 class LongCaptureSession;
 class RecordSession;
+class ExportPipeline;
+struct VideoEditorServices;
 class DropShelfPanelController;
 class FolderWorker;
 class GoToFolderPanelController;
@@ -70,6 +73,8 @@ class WindowManager;
 
 namespace platform {
 class AccessibleTree;
+class FrameGrabber;
+class MovieAssets;
 class NearbyDevices;
 class ActiveApplicationWatcher;
 class ApplicationActivation;
@@ -270,6 +275,7 @@ private:
     void beginScreenshotIfAvailable();
     void beginRecordingIfAvailable();
     void buildRecord();
+    TakeEditorFactory buildVideoEditor();
     void askQuitParticipant(std::size_t index, QuitReason reason);
     void pickColorOnceLauncherIsOut();
     bool longCaptureActive() const;
@@ -330,6 +336,10 @@ private:
     std::unique_ptr<AirDropPanelController> m_airDropPanel;
     std::unique_ptr<CaptureSession> m_capture;
     std::unique_ptr<LongCaptureSession> m_longCapture;
+    std::unique_ptr<platform::MovieAssets> m_movieAssets;
+    std::unique_ptr<platform::FrameGrabber> m_frameGrabber;
+    std::unique_ptr<ExportPipeline> m_movieExports;
+    std::unique_ptr<VideoEditorServices> m_videoEditor;
     std::unique_ptr<RecordSession> m_record;
     std::unique_ptr<PanelController> m_panel;
     std::unique_ptr<ClipboardHistoryPanelController> m_clipboardPanel;

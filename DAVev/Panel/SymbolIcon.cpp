@@ -172,6 +172,8 @@ const QHash<QString, QString> &table()
         {QStringLiteral("list.bullet"), QStringLiteral("view-list-bullet-symbolic")},
         {QStringLiteral("list.number"), QStringLiteral("view-list-ordered-symbolic")},
         {QStringLiteral("minus"), QStringLiteral("list-remove-symbolic")},
+        // The video editor's trim label.
+        {QStringLiteral("scissors"), QStringLiteral("edit-cut-symbolic")},
     };
     return names;
 }

@@ -368,4 +368,29 @@ bool EwmhConnection::setShowingDesktop(bool showing)
     return waitUntil(m_root, [&] { return showingDesktop().value_or(false) == showing; });
 }
 
+bool EwmhConnection::setClosable(Window window, bool closable)
+{
+    // flags, functions, decorations, input mode, status; a function list that holds "all"
+    // names the functions taken away instead.
+    constexpr unsigned long hintsFunctions = 1, functionAll = 1, functionResize = 2, functionMove = 4,
+                            functionMaximize = 16, functionClose = 32;
+    const Atom hints = atom("_MOTIF_WM_HINTS");
+    std::vector<unsigned long> values = cardinals(window, "_MOTIF_WM_HINTS", hints);
+    values.resize(5, 0);
+    if (!(values[0] & hintsFunctions)) {
+        values[0] |= hintsFunctions;
+        values[1] = functionResize | functionMove | functionMaximize | functionClose;
+    }
+    const bool inverted = values[1] & functionAll;
+    if (closable != inverted)
+        values[1] |= functionClose;
+    else
+        values[1] &= ~functionClose;
+    std::vector<long> data(values.begin(), values.end());
+    ErrorTrap trap(m_display);
+    XChangeProperty(m_display, window, hints, hints, 32, PropModeReplace, reinterpret_cast<unsigned char *>(data.data()), 5);
+    XFlush(m_display);
+    return !trap.failed();
+}
+
 } // namespace tavrix::platform

@@ -64,6 +64,9 @@ public:
     // Moves the outer frame to `target` and waits until the window manager has done it.
     bool moveResize(Window window, const QRect &target);
 
+    // Adds or removes the close function in the window's _MOTIF_WM_HINTS, keeping the rest.
+    bool setClosable(Window window, bool closable);
+
     std::optional<bool> showingDesktop();
     bool setShowingDesktop(bool showing);
 

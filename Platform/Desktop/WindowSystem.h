@@ -64,6 +64,9 @@ public:
     virtual bool activate(WindowId window) = 0;
     // Flips the window manager's "showing the desktop" mode; false when it has none.
     virtual bool toggleShowingDesktop() = 0;
+    // Offers or withdraws the close function of one of our own windows (_MOTIF_WM_HINTS) while
+    // it stays mapped; false without an X11 session.
+    virtual bool setClosable(WindowId window, bool closable) = 0;
 };
 
 } // namespace tavrix::platform

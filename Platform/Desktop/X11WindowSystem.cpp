@@ -145,4 +145,10 @@ bool X11WindowSystem::toggleShowingDesktop()
     return x->setShowingDesktop(!x->showingDesktop().value_or(false));
 }
 
+bool X11WindowSystem::setClosable(WindowId window, bool closable)
+{
+    auto *x = connection();
+    return x && x->setClosable(window, closable);
+}
+
 } // namespace tavrix::platform

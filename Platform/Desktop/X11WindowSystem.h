@@ -23,6 +23,7 @@ public:
     bool setFullScreen(WindowId window, bool fullScreen) override;
     bool activate(WindowId window) override;
     bool toggleShowingDesktop() override;
+    bool setClosable(WindowId window, bool closable) override;
 
 private:
     EwmhConnection *connection();

@@ -281,7 +281,10 @@ private:
             av_frame_unref(frame.get());
         }
         if (!packet && m_pending) {
-            const int64_t end = m_pending->best_effort_timestamp + std::max<int64_t>(m_lastInterval, 1);
+            // A recorder holds a still picture for as long as the screen stays still: the last
+            // frame shows for its own duration, not for the longest one before it.
+            const int64_t shown = m_pending->pkt_duration > 0 ? m_pending->pkt_duration : m_lastInterval;
+            const int64_t end = m_pending->best_effort_timestamp + std::max<int64_t>(shown, 1);
             return settle(end);
         }
         return std::nullopt;

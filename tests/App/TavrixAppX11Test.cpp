@@ -20,6 +20,7 @@
 #include "Platform/Desktop/XcbAtom.h"
 #include "Platform/Desktop/XcbReply.h"
 #include "Platform/Runtime/Preferences.h"
+#include "tests/App/EditorWindow.h"
 #include "tests/Media/MovieProbe.h"
 #include "tests/Panel/PixelDistance.h"
 #include "tests/Screenshot/ScrollingPage.h"
@@ -1033,6 +1034,7 @@ TEST_F(TavrixAppX11, AltSRecordsADraggedRegionUntilStopAndPutsTheMovieOnTheDeskt
     const std::optional<QPoint> stop = redButton(controlBar);
     ASSERT_TRUE(stop) << "no Stop button";
     m_display.clickAt(*stop);
+    ASSERT_TRUE(test::saveTakeInEditor(m_display, m_first.processId()));
 
     ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
     const QString movie = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/" + desktopMovies().front();
@@ -1068,6 +1070,7 @@ TEST_F(TavrixAppX11, AClickedWindowIsRecordedAsThatWindow)
     const std::optional<QPoint> stop = redButton(controlBar);
     ASSERT_TRUE(stop) << "no Stop button";
     m_display.clickAt(*stop);
+    ASSERT_TRUE(test::saveTakeInEditor(m_display, m_first.processId()));
     ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
     EXPECT_TRUE(AppProcess::waitForLogLine("capture.record ended: completed"));
 }

@@ -1,4 +1,5 @@
 #include "Platform/Runtime/Preferences.h"
+#include "tests/App/EditorWindow.h"
 #include "tests/Media/MovieProbe.h"
 #include "tests/Media/RecordingFixtures.h"
 #include "tests/Support/AppProcess.h"
@@ -255,6 +256,41 @@ protected:
 
     QString theMovie() const { return desktop() + "/" + desktopMovies().value(0); }
 
+    // The trim bar in the editor's picture, spanned by its two handles: the only accent columns
+    // as tall as the bar.
+    std::optional<QRect> trimBar(unsigned long editor) const
+    {
+        const QRect window = m_display.geometry(editor);
+        const QRect controls(window.left(), window.bottom() - 220, window.width(), 220);
+        std::optional<QRect> bar;
+        waitUntil([&] {
+            const QImage pixels = PaintedWindow::rootPixels(m_display.get(), controls);
+            QRect tall;
+            for (int x = 0; x < pixels.width(); ++x) {
+                int run = 0;
+                for (int y = 0; y < pixels.height(); ++y) {
+                    run = accent(pixels.pixel(x, y)) ? run + 1 : 0;
+                    if (run >= 40)
+                        tall |= QRect(x, y - run + 1, 1, run);
+                }
+            }
+            if (tall.width() < 200)
+                return false;
+            bar = tall.translated(controls.topLeft());
+            return true;
+        });
+        return bar;
+    }
+
+    // Alt+S, the region dragged out and Start: the take runs.
+    void startRegionTake(FocusedTestWindow &front)
+    {
+        ASSERT_NO_FATAL_FAILURE(freeze(front));
+        QRect startBar;
+        ASSERT_NO_FATAL_FAILURE(select(QRect(320, 220, 301, 201), startBar));
+        ASSERT_NO_FATAL_FAILURE(start(startBar, "[record] started region"));
+    }
+
     XDisplay m_display;
     QTemporaryDir m_runtime;
     test::PrivateBus m_bus;
@@ -297,6 +333,7 @@ TEST_F(TavrixRecordingMedia, ARegionIsRecordedWithTheSystemToneAndThePauseLeftOu
     ASSERT_TRUE(AppProcess::waitForLogLine("[record] resume\n"));
     QTest::qWait(1000);
     m_display.clickAt(stop->center());
+    ASSERT_TRUE(test::saveTakeInEditor(m_display, m_app.processId()));
 
     ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
     EXPECT_TRUE(waitUntil([&] { return temporaryTakes().isEmpty(); })) << "the temporary take stayed";
@@ -315,7 +352,10 @@ TEST_F(TavrixRecordingMedia, ARegionIsRecordedWithTheSystemToneAndThePauseLeftOu
     EXPECT_EQ(video.pictures, int(video.decodeTimes.size())) << "the movie does not decode to its last frame";
     EXPECT_LT(test::largestDifference(video.firstPicture, paintedColour), 30) << "the first picture shows more than the window";
     EXPECT_LT(test::largestDifference(video.lastPicture, paintedColour), 30) << "the last picture shows more than the window";
-    EXPECT_TRUE(test::isRecordedAac(sound));
+    // Saved through the editor: the take's sound encoded again at its own rate.
+    EXPECT_EQ(sound.codec, AV_CODEC_ID_AAC);
+    EXPECT_EQ(sound.sampleRate, 44100);
+    EXPECT_EQ(sound.channels, 2);
     using test::toneStrength;
     // The pause cuts the tone, which spreads a little of it to its neighbours.
     for (const double other : {220.0, 330.0, 550.0, 660.0, 880.0})
@@ -352,6 +392,7 @@ TEST_F(TavrixRecordingMedia, AClickedWindowIsRecordedAtItsEvenSizeAndNothingStay
     const std::optional<QRect> stop = stopButton();
     ASSERT_TRUE(stop) << "no Stop button";
     m_display.clickAt(stop->center());
+    ASSERT_TRUE(test::saveTakeInEditor(m_display, m_app.processId()));
     ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
     ASSERT_TRUE(AppProcess::waitForLogLine("capture.record ended: completed"));
 
@@ -379,14 +420,62 @@ TEST_F(TavrixRecordingMedia, AClickedWindowIsRecordedAtItsEvenSizeAndNothingStay
     EXPECT_LT(spent, 10'000'000) << spent / 1000 << " µs in 2 s: " << busy.join(", ").toStdString();
 }
 
+TEST_F(TavrixRecordingMedia, TheEditorSavesTheTakeFromWhereItsStartHandleWasDragged)
+{
+    test::SinkTone tone;
+    FocusedTestWindow front(paintedArea, paintedColour & 0xffffff);
+    ASSERT_NO_FATAL_FAILURE(startRegionTake(front));
+    QTest::qWait(3000);
+    const std::optional<QRect> stop = stopButton();
+    ASSERT_TRUE(stop) << "no Stop button";
+    m_display.clickAt(stop->center());
+
+    for (const QByteArray line : {"[record] editor opened (finalizing)", "[record] editor source attached tavrix_rec_",
+                                  "[videoedit] source pixel="})
+        ASSERT_TRUE(AppProcess::waitForLogLine(line)) << line.constData();
+    const std::optional<unsigned long> editor = test::editorWindow(m_display, m_app.processId());
+    ASSERT_TRUE(editor) << "no editor window";
+    ASSERT_EQ(temporaryTakes().size(), 1u);
+    const test::Movie take = test::readMovie(TestHome::path() + QStringLiteral("/.cache/Tavrix/recordings/") + temporaryTakes().front());
+    ASSERT_TRUE(take.opened);
+    const std::optional<QRect> bar = trimBar(*editor);
+    ASSERT_TRUE(bar) << "no trim handles in the editor's picture";
+    const int width = bar->width();
+    const int y = bar->center().y();
+    const int shift = width / 3;
+    m_display.movePointer(QPoint(bar->left() + 3, y));
+    m_display.press();
+    for (int step = 1; step <= 6; ++step)
+        m_display.movePointer(QPoint(bar->left() + 3 + shift * step / 6, y));
+    m_display.release();
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == *editor; })) << "the editor does not have the keyboard";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Return", "up:Return"}));
+
+    ASSERT_TRUE(AppProcess::waitForLogLine("[record] export start range="));
+    const QByteArray log = AppProcess::log();
+    const qsizetype at = log.indexOf("export start range=") + qsizetype(strlen("export start range="));
+    const double loggedStart = log.mid(at, log.indexOf('s', at) - at).toDouble();
+    const double start = take.seconds * shift / width;
+    EXPECT_NEAR(loggedStart, take.seconds / 3, 0.51 + 1.0 / width * take.seconds) << log.mid(at, 40).constData();
+    ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
+    ASSERT_TRUE(AppProcess::waitForLogLine("capture.record ended: completed"));
+    const test::Movie movie = test::readMovie(theMovie());
+    ASSERT_TRUE(movie.opened);
+    ASSERT_FALSE(movie.tracks.empty());
+    const double kept = take.tracks[0].endSeconds() - start;
+    EXPECT_NEAR(movie.tracks[0].endSeconds(), kept, 1.0 / 60 + 2.0 / width * take.seconds);
+    EXPECT_TRUE(waitUntil([&] { return temporaryTakes().isEmpty(); })) << "the temporary take stayed";
+    EXPECT_TRUE(waitUntil([&] { return !m_display.isViewable(*editor); })) << "the editor stayed";
+    EXPECT_TRUE(waitUntil([&] { return threadNames(m_app.processId()).filter(QStringLiteral("tavrix.export")).isEmpty(); }))
+        << threadNames(m_app.processId()).join(' ').toStdString();
+    EXPECT_EQ(AppProcess::terminate(m_app), 0);
+}
+
 TEST_F(TavrixRecordingMedia, SigtermDuringATakeLeavesAMovieThatPlaysToItsEnd)
 {
     test::SinkTone tone;
     FocusedTestWindow front(paintedArea, paintedColour & 0xffffff);
-    ASSERT_NO_FATAL_FAILURE(freeze(front));
-    QRect startBar;
-    ASSERT_NO_FATAL_FAILURE(select(QRect(320, 220, 301, 201), startBar));
-    ASSERT_NO_FATAL_FAILURE(start(startBar, "[record] started region"));
+    ASSERT_NO_FATAL_FAILURE(startRegionTake(front));
     QTest::qWait(2000);
     EXPECT_EQ(AppProcess::terminate(m_app), 0);
     EXPECT_TRUE(AppProcess::log().contains("[record] take saved on quit: tavrix_"));

@@ -101,6 +101,36 @@ TEST(FFmpegMovieReader, EveryOutputReadsTheSpanFromItsStart)
     EXPECT_EQ(reader->status(), MovieReaderStatus::completed);
 }
 
+// Read to its end, a movie whose screen stood still ends where its last frame does, not a
+// held picture's length after it.
+TEST(FFmpegMovieReader, AnOpenSpanEndsWithTheLastFramesOwnDuration)
+{
+    const QString path = moviePath(QStringLiteral("still.mov"));
+    {
+        auto writer = std::get<std::shared_ptr<MediaWriter>>(FFmpegMediaWriter::create(path, MediaFileType::mov, {}));
+        auto video = writer->makeVideoInput({320, 180});
+        writer->add(video);
+        ASSERT_TRUE(writer->startWriting());
+        writer->startSession(MediaTime::zero());
+        QImage image(320, 180, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        tavrix::test::appendAll(*video, tavrix::test::frameBuffer(image, 0, 2 * tavrix::test::second));
+        image.fill(Qt::darkRed);
+        tavrix::test::appendAll(*video, tavrix::test::frameBuffer(image, 2 * tavrix::test::second));
+        ASSERT_EQ(tavrix::test::finish(*writer), MediaWriterStatus::completed);
+    }
+    auto reader = readerOf(path, {0, std::nullopt});
+    ASSERT_TRUE(reader);
+    MediaError error;
+    const auto pictures = reader->pictureOutput({}, &error);
+    ASSERT_TRUE(pictures) << error.message.toStdString();
+    ASSERT_TRUE(reader->startReading());
+    const std::vector<SampleBufferRef> frames = drain(*pictures->output);
+    ASSERT_EQ(frames.size(), 2u);
+    const AVFrame &last = *frames.back()->picture;
+    EXPECT_NEAR(double(last.pts + last.pkt_duration) / pictures->timescale, 2.0 + 1.0 / 30, 0.002);
+}
+
 // A turned movie's pictures come upright when asked, composed on the reading thread.
 TEST(FFmpegMovieReader, PicturesComeUprightAndComposedWhenAsked)
 {

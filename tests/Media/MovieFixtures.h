@@ -81,7 +81,10 @@ inline platform::MediaWriterStatus finish(platform::MediaWriter &writer)
 // Two seconds as the recorder writes them: 320 × 180 pictures at 30 fps, frame i filled with a
 // red of 4 × i, and two tone tracks (440 and 880 Hz). With `indexFirst` the index precedes the
 // samples, as in an exported file.
-inline QString writeTwoToneMovie(const QString &path, bool indexFirst = false)
+// 320 × 180 at 30 fps for `seconds`, each picture `pictureAt` its index (a colour ramp by
+// default), with a 440 Hz and an 880 Hz track.
+inline QString writeTwoToneMovie(const QString &path, bool indexFirst = false, int seconds = 2,
+                                 const std::function<QImage(int)> &pictureAt = {})
 {
     auto writer = std::get<std::shared_ptr<platform::MediaWriter>>(platform::FFmpegMediaWriter::create(path, platform::MediaFileType::mov, {}));
     writer->setShouldOptimizeForNetworkUse(indexFirst);
@@ -93,12 +96,12 @@ inline QString writeTwoToneMovie(const QString &path, bool indexFirst = false)
     writer->add(microphone);
     EXPECT_TRUE(writer->startWriting());
     writer->startSession(platform::MediaTime::zero());
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 30 * seconds; ++i) {
         QImage image(320, 180, QImage::Format_RGB32);
-        image.fill(QColor(4 * i, 40, 200));
-        appendAll(*video, frameBuffer(image, i * second / 30));
+        image.fill(QColor(4 * i % 256, 40, 200));
+        appendAll(*video, frameBuffer(pictureAt ? pictureAt(i) : image, i * second / 30));
     }
-    for (int block = 0; block < 87; ++block) {
+    for (int block = 0; block * 1024 < seconds * 44100; ++block) {
         const int64_t time = int64_t(block) * 1024 * second / 44100;
         appendAll(*system, toneBuffer(440, block * 1024, 1024, time));
         appendAll(*microphone, toneBuffer(880, block * 1024, 1024, time));

@@ -63,4 +63,12 @@ bool FakeWindowSystem::toggleShowingDesktop()
     return true;
 }
 
+bool FakeWindowSystem::setClosable(WindowId window, bool isClosable)
+{
+    if (!available)
+        return false;
+    closable[window] = isClosable;
+    return true;
+}
+
 } // namespace tavrix::test

@@ -27,6 +27,7 @@ public:
     bool supportsShowingDesktop = true;
     int setFrameCalls = 0;
     std::vector<WindowId> activated;
+    std::map<WindowId, bool> closable;
 
     bool isAvailable() override { return available; }
     std::vector<platform::ScreenArea> screens() override { return screenList; }
@@ -40,6 +41,7 @@ public:
     bool setFullScreen(WindowId window, bool fullScreen) override;
     bool activate(WindowId window) override;
     bool toggleShowingDesktop() override;
+    bool setClosable(WindowId window, bool closable) override;
 };
 
 } // namespace tavrix::test

@@ -36,6 +36,8 @@ class ExportPipeline {
 public:
     virtual ~ExportPipeline() = default;
     virtual QCoro::Task<std::optional<QString>> run(ExportJob job) = 0;
+    // Stops every running job: each ends with a failure, its file incomplete.
+    virtual void cancelAll() = 0;
 };
 
 } // namespace tavrix

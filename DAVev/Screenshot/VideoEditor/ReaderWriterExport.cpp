@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <coroutine>
+#include <mutex>
 
 namespace tavrix {
 
@@ -33,8 +34,22 @@ public:
             completion(failure);
             return;
         }
+        std::lock_guard lock(m_cancelling);
+        if (m_cancelled) {
+            completion(QStringLiteral("The export was cancelled."));
+            return;
+        }
         m_pumps = std::make_unique<TrackPumps>(*m_reader, *m_writer, std::move(m_pairs));
         m_pumps->start(platform::MediaTime::zero(), std::move(completion));
+    }
+
+    // From the main thread, at any point of the run.
+    void cancel()
+    {
+        std::lock_guard lock(m_cancelling);
+        m_cancelled = true;
+        if (m_pumps)
+            m_pumps->cancel();
     }
 
     int audioPairs() const { return m_audioPairs; }
@@ -122,6 +137,8 @@ private:
     std::shared_ptr<platform::MediaWriter> m_writer;
     std::vector<TrackPair> m_pairs;
     int m_audioPairs = 0;
+    std::mutex m_cancelling;
+    bool m_cancelled = false;
     std::unique_ptr<TrackPumps> m_pumps;
 };
 
@@ -155,16 +172,25 @@ private:
 
 } // namespace
 
+void ReaderWriterExport::cancelAll()
+{
+    for (const auto &[number, cancel] : m_running)
+        cancel();
+}
+
 ReaderWriterExport::ReaderWriterExport(platform::Scheduler &scheduler) : m_scheduler(scheduler) {}
 
 QCoro::Task<std::optional<QString>> ReaderWriterExport::run(ExportJob job)
 {
     ExportRun exportRun(std::move(job));
+    const std::uint64_t number = ++m_lastRun;
+    m_running.emplace(number, [&exportRun] { exportRun.cancel(); });
     // Opening the source and the encoders takes a while: not on the main thread.
     platform::SerialQueue building(TrackPumps::queueName(0));
     // Named, not a temporary in the co_await: GCC 12 destroys such temporaries twice.
     ExportCompletion completion(exportRun, building, m_scheduler);
     const std::optional<QString> failure = co_await completion;
+    m_running.erase(number);
     if (failure)
         co_return failure;
     Log::event(QStringLiteral("record"), QStringLiteral("export wrote %1 audio track(s) from %2 source(s)")

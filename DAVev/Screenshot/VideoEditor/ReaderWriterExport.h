@@ -3,6 +3,10 @@
 #include "DAVev/Screenshot/VideoEditor/ExportPipeline.h"
 #include "Platform/Runtime/Scheduler.h"
 
+#include <cstdint>
+#include <functional>
+#include <map>
+
 namespace tavrix {
 
 // The export pipeline on FFmpeg: an FFmpeg movie reader and media writer, built off the main
@@ -14,9 +18,13 @@ public:
     explicit ReaderWriterExport(platform::Scheduler &scheduler);
 
     QCoro::Task<std::optional<QString>> run(ExportJob job) override;
+    void cancelAll() override;
 
 private:
     platform::Scheduler &m_scheduler;
+    // How to stop each run under way, by its number; main thread only.
+    std::map<std::uint64_t, std::function<void()>> m_running;
+    std::uint64_t m_lastRun = 0;
 };
 
 } // namespace tavrix

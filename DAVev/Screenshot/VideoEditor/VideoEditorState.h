@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DAVev/Screenshot/VideoEditor/VideoAnnotation.h"
+#include "DAVev/Screenshot/VideoEditor/VideoTool.h"
 
 #include <QImage>
 #include <QString>
@@ -24,6 +25,15 @@ struct VideoEditorState {
     std::vector<QImage> thumbnails;
     QImage mosaicPreview;
     std::optional<int> timeToken;
+    VideoTool tool = VideoTool::select;
+    RGBAColor color = RGBAColor::red;
+    StrokeThickness thickness = StrokeThickness::medium;
+    std::optional<QUuid> selectedID;
+    // The text annotation being typed.
+    std::optional<QUuid> editingTextID;
+    // Save or AirDrop was asked for; only a save that wrote nothing sets them back.
+    bool exporting = false;
+    bool sharing = false;
 };
 
 } // namespace tavrix
