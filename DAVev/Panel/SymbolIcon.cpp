@@ -164,6 +164,12 @@ const QHash<QString, QString> &table()
         {QStringLiteral("video.slash.fill"), QStringLiteral("camera-disabled-symbolic")},
         {QStringLiteral("pause.fill"), QStringLiteral("media-playback-pause-symbolic")},
         {QStringLiteral("play.fill"), QStringLiteral("media-playback-start-symbolic")},
+        // The favourites panels.
+        {QStringLiteral("bookmark"), QStringLiteral("user-bookmarks-symbolic")},
+        {QStringLiteral("tray"), QStringLiteral("mail-inbox-symbolic")},
+        {QStringLiteral("list.bullet"), QStringLiteral("view-list-symbolic")},
+        {QStringLiteral("ellipsis"), QStringLiteral("view-more-horizontal-symbolic")},
+        {QStringLiteral("rectangle.portrait.and.arrow.forward"), QStringLiteral("document-import-symbolic")},
     };
     return names;
 }
