@@ -278,7 +278,7 @@ void BookmarkCaptureForm::submit()
 void BookmarkCaptureForm::openGroupMenu()
 {
     closePopovers();
-    auto *menu = new PopoverMenu(200, this);
+    auto *menu = new PopoverMenu(200, *this);
     const auto choose = [this](const QString &group) {
         return [this, group] {
             m_model.setGroup(group);

@@ -88,7 +88,7 @@ void BookmarkCaptureView::appear()
 void BookmarkCaptureView::openSyncMenu()
 {
     closeTransient();
-    auto *menu = new PopoverMenu(200, this);
+    auto *menu = new PopoverMenu(200, *this);
     menu->addRow(new PopoverMenuRow(L("bookmark.sync.merge"), QStringLiteral("arrow.triangle.merge"), [this] {
         closeTransient();
         m_callbacks.onSync(FavoritesSync::Mode::merge);
@@ -105,7 +105,7 @@ void BookmarkCaptureView::openSyncMenu()
 void BookmarkCaptureView::openImportMenu()
 {
     closeTransient();
-    auto *menu = new PopoverMenu(180, this);
+    auto *menu = new PopoverMenu(180, *this);
     const auto entry = [this, menu](const QString &key, const QString &letter, QColor colour, BookmarkBrowser browser) {
         menu->addRow(new PopoverMenuRow(L(key), QString(),
                                         [this, browser] {

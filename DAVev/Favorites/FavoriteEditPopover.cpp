@@ -28,9 +28,10 @@ ToolField *editField(const QString &text, QWidget *parent)
 } // namespace
 
 FavoriteEditPopover::FavoriteEditPopover(const QString &title, const QString &url,
-                                         std::function<void(QString url, QString title)> onSave, QWidget *parent)
-    : PanelPopover(parent), m_onSave(std::move(onSave)), m_title(editField(title, this)), m_url(editField(url, this))
+                                         std::function<void(QString url, QString title)> onSave, QObject &owner)
+    : m_onSave(std::move(onSave)), m_title(editField(title, this)), m_url(editField(url, this))
 {
+    connect(&owner, &QObject::destroyed, this, &QWidget::close);
     setFixedWidth(300);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(contentMargins(14));

@@ -10,12 +10,13 @@ class QLineEdit;
 namespace tavrix::favorites {
 
 // The edit form of one favourite under its row: title and address, Cancel and Save. Save is
-// the default button and is disabled while the address is blank.
+// the default button and is disabled while the address is blank. A window of its own, closed
+// when its owner goes.
 class FavoriteEditPopover : public PanelPopover {
     Q_OBJECT
 public:
     FavoriteEditPopover(const QString &title, const QString &url, std::function<void(QString url, QString title)> onSave,
-                        QWidget *parent);
+                        QObject &owner);
 
     QLineEdit &titleField() const { return *m_title; }
     QLineEdit &urlField() const { return *m_url; }

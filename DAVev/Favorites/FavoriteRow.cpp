@@ -227,6 +227,12 @@ void FavoriteRow::paintEvent(QPaintEvent *)
                      Qt::AlignLeft | Qt::AlignVCenter, subtitleMetrics.elidedText(subtitle(), Qt::ElideRight, width));
 }
 
+// Taken, so that the release comes here and not to the window's drag by its background.
+void FavoriteRow::mousePressEvent(QMouseEvent *event)
+{
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
 void FavoriteRow::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -242,7 +248,9 @@ void FavoriteRow::contextMenuEvent(QContextMenuEvent *event)
 
 QMenu *FavoriteRow::makeContextMenu()
 {
-    auto *menu = new PanelMenu(this);
+    // A window of its own, as the popovers.
+    auto *menu = new PanelMenu;
+    connect(this, &QObject::destroyed, menu, &QWidget::close);
     const QPointer self(this);
     const auto act = [self](void (FavoriteRow::*step)()) {
         return [self, step] {
@@ -295,7 +303,7 @@ void FavoriteRow::moveTo(const QString &group)
 void FavoriteRow::openRowMenu()
 {
     closePopovers();
-    auto *menu = new PopoverMenu(220, this);
+    auto *menu = new PopoverMenu(220, *this);
     const auto closing = [this](std::function<void()> step) {
         return [this, step = std::move(step)] {
             closePopovers();
@@ -344,7 +352,7 @@ void FavoriteRow::startEditing()
     const QUuid id = m_fav.id;
     FavoritesStore &store = m_services.store;
     auto *edit = new FavoriteEditPopover(m_fav.title, m_fav.url, [&store, id](QString url, QString title) { store.update(id, url, title); },
-                                         this);
+                                         *this);
     m_edit = edit;
     edit->popUp(mapToGlobal(QPoint(width() / 2, height())));
 }

@@ -258,8 +258,9 @@ QWidget *FavoritesPanelView::makeTab(const QString &title, const std::optional<Q
 
 void FavoritesPanelView::showTabMenu(const QString &group, const QPoint &at)
 {
-    auto *menu = new PanelMenu(this);
+    auto *menu = new PanelMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(this, &QObject::destroyed, menu, &QWidget::close);
     menu->addAction(L("bookmark.group.rename"), this, [this, group] { askRename(group); });
     menu->addAction(L("bookmark.group.delete"), this, [this, group] { askDelete(group); });
     menu->popup(at);

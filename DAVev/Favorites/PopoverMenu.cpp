@@ -10,8 +10,9 @@
 
 namespace tavrix::favorites {
 
-PopoverMenu::PopoverMenu(int width, QWidget *parent) : PanelPopover(parent), m_column(new QVBoxLayout(this))
+PopoverMenu::PopoverMenu(int width, QObject &owner) : m_column(new QVBoxLayout(this))
 {
+    connect(&owner, &QObject::destroyed, this, &QWidget::close);
     setFixedWidth(width);
     m_column->setContentsMargins(contentMargins(6));
     m_column->setSpacing(1);
