@@ -199,6 +199,7 @@ QWidget *BookmarkCaptureForm::makeGroupRow()
     layout->addWidget(m_picker, 1);
 
     m_entry = new QWidget(row);
+    m_entry->setPalette(PanelInk::darkPalette());
     auto *entry = new QHBoxLayout(m_entry);
     entry->setContentsMargins(0, 0, 0, 0);
     m_newGroup->setParent(m_entry);
@@ -207,10 +208,7 @@ QWidget *BookmarkCaptureForm::makeGroupRow()
     m_confirmGroup = new QPushButton(captureButtonIcon(QStringLiteral("checkmark")), QString(), m_entry);
     m_cancelGroup = new QPushButton(captureButtonIcon(QStringLiteral("xmark")), QString(), m_entry);
     connect(m_confirmGroup, &QPushButton::clicked, this, &BookmarkCaptureForm::confirmNewGroup);
-    connect(m_cancelGroup, &QPushButton::clicked, this, [this] {
-        m_model.setCreatingGroup(false);
-        m_model.setNewGroupName({});
-    });
+    connect(m_cancelGroup, &QPushButton::clicked, this, &BookmarkCaptureForm::closeNewGroup);
     entry->addWidget(m_newGroup);
     entry->addWidget(m_confirmGroup);
     entry->addWidget(m_cancelGroup);
@@ -292,10 +290,7 @@ void BookmarkCaptureForm::openGroupMenu()
     menu->addRow(new PopoverMenuRow(L("bookmark.group.new"), QStringLiteral("plus"), [this] {
         closePopovers();
         m_model.setCreatingGroup(true);
-        m_scheduler.post([field = QPointer(m_newGroup)] {
-            if (field)
-                field->setFocus(Qt::OtherFocusReason);
-        });
+        focusLater(m_newGroup);
     }));
     m_groupMenu = menu;
     menu->openUnder(*m_groupButton);
@@ -308,8 +303,24 @@ void BookmarkCaptureForm::confirmNewGroup()
         return;
     if (m_store.createGroup(name) || m_store.groups().contains(name))
         m_model.setGroup(name);
+    closeNewGroup();
+}
+
+// The keys go on to the address, and Return to Save: moved before the field that has them
+// hides, which would take them out of the card.
+void BookmarkCaptureForm::closeNewGroup()
+{
+    m_url->setFocus(Qt::OtherFocusReason);
     m_model.setCreatingGroup(false);
     m_model.setNewGroupName({});
+}
+
+void BookmarkCaptureForm::focusLater(QLineEdit *field)
+{
+    m_scheduler.post([field = QPointer(field)] {
+        if (field)
+            field->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void BookmarkCaptureForm::closePopovers()

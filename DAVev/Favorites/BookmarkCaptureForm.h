@@ -50,6 +50,8 @@ public:
     QString groupTitle() const;
     double saveOpacity() const;
 
+    // The address field takes the keys one turn later.
+    void focusAddressLater() { focusLater(m_url); }
     void openGroupMenu();
     void confirmNewGroup();
     void closePopovers();
@@ -59,6 +61,8 @@ private:
     QWidget *makeGroupRow();
     QWidget *makeFooter();
     void submit();
+    void closeNewGroup();
+    void focusLater(QLineEdit *field);
     void refresh();
 
     BookmarkCaptureModel &m_model;

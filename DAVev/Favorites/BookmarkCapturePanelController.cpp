@@ -6,6 +6,7 @@
 #include "DAVev/Favorites/FavoritesStore.h"
 #include "Platform/Runtime/Scheduler.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -75,12 +76,14 @@ void BookmarkCapturePanelController::hide(bool restoreFocus)
     ToolPanelController::hide(restoreFocus);
 }
 
-// Return anywhere but in a field is the default button's; a field's Return is its own.
+// Return anywhere but in a field is the default button's; a field's Return is its own. A
+// field hidden under the keys (the new group's, once confirmed) is no field.
 bool BookmarkCapturePanelController::handleKey(QKeyEvent &event)
 {
     if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)
         return false;
-    if (ToolPanelHost::textFieldFocused(window()))
+    const QWidget *focus = QApplication::focusWidget();
+    if (ToolPanelHost::textFieldFocused(window()) && focus->isVisible())
         return false;
     if (m_model.canSave())
         commit();

@@ -79,10 +79,7 @@ QAbstractButton *BookmarkCaptureView::iconButton(const QString &symbol, const QS
 
 void BookmarkCaptureView::appear()
 {
-    m_scheduler.post([self = QPointer(this)] {
-        if (self)
-            self->m_form->urlField().setFocus(Qt::OtherFocusReason);
-    });
+    m_form->focusAddressLater();
 }
 
 void BookmarkCaptureView::openSyncMenu()

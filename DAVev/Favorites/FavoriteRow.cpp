@@ -227,10 +227,11 @@ void FavoriteRow::paintEvent(QPaintEvent *)
                      Qt::AlignLeft | Qt::AlignVCenter, subtitleMetrics.elidedText(subtitle(), Qt::ElideRight, width));
 }
 
-// Taken, so that the release comes here and not to the window's drag by its background.
+// Taken, so that the release comes here and not to the window's drag by its background, and
+// a secondary press leaves the card the focus its context menu needs.
 void FavoriteRow::mousePressEvent(QMouseEvent *event)
 {
-    event->setAccepted(event->button() == Qt::LeftButton);
+    event->setAccepted(event->button() == Qt::LeftButton || event->button() == Qt::RightButton);
 }
 
 void FavoriteRow::mouseReleaseEvent(QMouseEvent *event)

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -55,6 +56,22 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(PanelShape::continuousRect(rect(), 8), PanelInk::white(0.06));
+    }
+};
+
+// A group tab. It takes the secondary press too, which leaves the card the focus its context
+// menu needs.
+class FavoritesTab : public PaintedButton {
+public:
+    using PaintedButton::PaintedButton;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::RightButton)
+            event->accept();
+        else
+            PaintedButton::mousePressEvent(event);
     }
 };
 
@@ -233,8 +250,8 @@ QWidget *FavoritesPanelView::makeTabBar()
 QWidget *FavoritesPanelView::makeTab(const QString &title, const std::optional<QString> &key)
 {
     const QFontMetricsF metrics(tabFont(true));
-    auto *tab = new PaintedButton(
-        {int(std::ceil(metrics.horizontalAdvance(title))) + 1, int(std::ceil(metrics.height() + 3 + 1.5))},
+    auto *tab = new FavoritesTab(
+        QSize(int(std::ceil(metrics.horizontalAdvance(title))) + 1, int(std::ceil(metrics.height() + 3 + 1.5))),
         [this, key](QPainter &painter, const QRectF &area, const QString &text) {
             const bool selected = effectiveSelection() == key;
             const double shown = selected ? m_tabTween->progress() : 1 - m_tabTween->progress();

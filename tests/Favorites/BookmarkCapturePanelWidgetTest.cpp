@@ -299,6 +299,25 @@ TEST_F(BookmarkCapturePanelTest, EscapeInAFieldClosesAndOneReturnSavesOnce)
     EXPECT_EQ(results.size(), 1u);
 }
 
+TEST_F(BookmarkCapturePanelTest, ReturnConfirmsTheNewGroupAndTheNextReturnSaves)
+{
+    front.reset();
+    showSettled();
+    QTest::keyClicks(&form().urlField(), "example.com/page");
+    form().openGroupMenu();
+    QTest::mouseClick(rowsOf(form().groupMenu()).back(), Qt::LeftButton);
+    scheduler.runPending();
+    ASSERT_TRUE(form().newGroupField().hasFocus());
+    QTest::keyClicks(&form().newGroupField(), "Trip");
+    press(Qt::Key_Return);
+    EXPECT_EQ(panel.model().group(), "Trip");
+    EXPECT_TRUE(results.empty()) << "the first Return confirms the group only";
+    press(Qt::Key_Return);
+    EXPECT_EQ(results, std::vector{BookmarkAddResult::added});
+    ASSERT_EQ(store.favorites().size(), 1);
+    EXPECT_EQ(store.favorites().front().group, "Trip");
+}
+
 TEST_F(BookmarkCapturePanelTest, SyncAndImportMenusCallOnceAndOneSidedSyncIsConfirmed)
 {
     front.reset();

@@ -362,3 +362,37 @@ TEST_F(FavoritesPanelTest, RowActionsCopyEditAndMenuGoThroughTheStore)
     menu->actions().at(3)->trigger();
     EXPECT_TRUE(store.favorites().front().pinned);
 }
+
+// As the window system delivers them: through the card, to the row under the pointer.
+TEST_F(FavoritesPanelTest, SecondaryAndPrimaryClicksThroughTheCardReachTheRow)
+{
+    fill({favorite("https://example.org/a", "Alpha")}, {});
+    showSettled();
+    settle();
+    const QPoint at = panel.window()->mapFromGlobal(rows().front()->mapToGlobal(QPoint(60, 20)));
+    QTest::mouseClick(panel.window()->windowHandle(), Qt::RightButton, {}, at);
+    QMenu *shown = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *menu = qobject_cast<QMenu *>(top); menu && menu->isVisible())
+            shown = menu;
+    ASSERT_TRUE(shown) << "the row's context menu";
+    EXPECT_EQ(shown->actions().front()->text(), L("bookmark.action.open"));
+    shown->close();
+
+    store.createGroup("Work");
+    store.move(store.favorites().front().id, "Work");
+    QCoreApplication::processEvents();
+    QWidget *workTab = view().tabs().back();
+    QTest::mouseClick(panel.window()->windowHandle(), Qt::RightButton, {},
+                      panel.window()->mapFromGlobal(workTab->mapToGlobal(workTab->rect().center())));
+    shown = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *menu = qobject_cast<QMenu *>(top); menu && menu->isVisible())
+            shown = menu;
+    ASSERT_TRUE(shown) << "the named group's tab menu";
+    EXPECT_EQ(shown->actions().size(), 2);
+    shown->close();
+
+    QTest::mouseClick(panel.window()->windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(workspace.journal, QStringList{"open url https://example.org/a"}) << "the release reaches the row";
+}
