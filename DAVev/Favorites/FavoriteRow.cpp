@@ -13,6 +13,7 @@
 #include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/PanelTween.h"
 #include "DAVev/Panel/PointingCursor.h"
 #include "DAVev/Panel/SymbolIcon.h"
 #include "Platform/Desktop/DesktopSettings.h"
@@ -62,6 +63,7 @@ FavoriteRow::FavoriteRow(Favorite fav, bool showsGroup, const Services &services
     , m_host(host(m_fav.url))
     , m_brand(brandSlug(m_fav.url))
     , m_hover(new HoverFade(*this, services.scheduler, platform::DesktopSettings::reduceMotion() ? 0 : 0.12))
+    , m_faviconFade(new PanelTween(services.scheduler, this))
     , m_cursor(std::make_unique<PointingCursor>(*this))
     , m_actionBar(new QWidget(this))
 {
@@ -78,6 +80,7 @@ FavoriteRow::FavoriteRow(Favorite fav, bool showsGroup, const Services &services
     for (RowActionButton *button : m_actions)
         bar->addWidget(button);
     m_actionBar->adjustSize();
+    connect(m_faviconFade, &PanelTween::changed, this, qOverload<>(&QWidget::update));
     connect(m_hover, &HoverFade::changed, this, [this] {
         updateActions();
         update();
@@ -157,6 +160,10 @@ void FavoriteRow::requestFavicon()
         if (!self || self->m_host != asked || !image)
             return;
         self->m_favicon = *image;
+        if (platform::DesktopSettings::reduceMotion())
+            self->m_faviconFade->finish();
+        else
+            self->m_faviconFade->start(PanelTween::Curve::easeOut(0.2));
         self->update();
     });
 }
@@ -184,14 +191,19 @@ void FavoriteRow::paintTile(QPainter &painter, const QRectF &tile)
     } else {
         painter.fillPath(PanelShape::continuousRect(tile, 7), PanelInk::white(0.07));
     }
-    if (!m_favicon.isNull()) {
+    const double iconShown = m_favicon.isNull() ? 0 : m_faviconFade->progress();
+    if (iconShown < 1) {
+        painter.setOpacity(1 - iconShown);
+        painter.setFont(PanelText::font(12, QFont::Medium));
+        painter.setPen(m_brand ? QColor(Qt::black) : PanelInk::white(0.9));
+        painter.drawText(tile, Qt::AlignCenter, initial(m_fav));
+    }
+    if (iconShown > 0) {
+        painter.setOpacity(iconShown);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(tile.center() - QPointF(8, 8), QSizeF(16, 16)), m_favicon);
-        return;
     }
-    painter.setFont(PanelText::font(12, QFont::Medium));
-    painter.setPen(m_brand ? QColor(Qt::black) : PanelInk::white(0.9));
-    painter.drawText(tile, Qt::AlignCenter, initial(m_fav));
+    painter.setOpacity(1);
 }
 
 void FavoriteRow::paintEvent(QPaintEvent *)

@@ -23,6 +23,7 @@ class Scheduler;
 
 class FavoritesStore;
 class HoverFade;
+class PanelTween;
 class PointingCursor;
 
 namespace favorites {
@@ -98,6 +99,8 @@ private:
     std::optional<QString> m_brand;
     QImage m_favicon;
     HoverFade *m_hover;
+    // The letter giving way to the site icon.
+    PanelTween *m_faviconFade;
     std::unique_ptr<PointingCursor> m_cursor;
     QWidget *m_actionBar;
     QList<favorites::RowActionButton *> m_actions;

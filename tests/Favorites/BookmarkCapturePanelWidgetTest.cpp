@@ -132,6 +132,14 @@ TEST_F(BookmarkCapturePanelTest, TheFormOpensEmptyCentredAndTheFrontBrowserFills
     EXPECT_FALSE(livePhase("bookmark.prefill"));
     Snapshot::onDark(*panel.window(), QStringLiteral("bookmark-capture-prefilled"));
 
+    // A new panel scale resizes the window about its centre.
+    const QPoint centre = panel.window()->geometry().center();
+    themeStore.setPanelScale(1.2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.window()->size(), QSize(552 + 64, 396 + 64));
+    EXPECT_LE((panel.window()->geometry().center() - centre).manhattanLength(), 1);
+    themeStore.setPanelScale(1.0);
+
     // The form is emptied at the next show.
     panel.hide(false);
     scheduler.advance(1);
@@ -316,6 +324,20 @@ TEST_F(BookmarkCapturePanelTest, ReturnConfirmsTheNewGroupAndTheNextReturnSaves)
     EXPECT_EQ(results, std::vector{BookmarkAddResult::added});
     ASSERT_EQ(store.favorites().size(), 1);
     EXPECT_EQ(store.favorites().front().group, "Trip");
+}
+
+TEST_F(BookmarkCapturePanelTest, EscapeWithAMenuOpenClosesThePanelAndTheMenu)
+{
+    front.reset();
+    showSettled();
+    view().openImportMenu();
+    ASSERT_TRUE(isOpen(view().importMenu()));
+    QTest::keyClick(view().importMenu()->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(panel.interaction().isActive()) << "the panel's Escape, though the menu had the keys";
+    EXPECT_FALSE(isOpen(view().importMenu()));
+    scheduler.advance(1);
+    EXPECT_EQ(focusReturns, 1);
+    EXPECT_TRUE(imports.empty());
 }
 
 TEST_F(BookmarkCapturePanelTest, SyncAndImportMenusCallOnceAndOneSidedSyncIsConfirmed)

@@ -308,6 +308,11 @@ TEST_F(FavoritesPanelTest, RowsAskIconsOnlyForPlainHostsAndDropLateAnswers)
     ASSERT_EQ(iconAnswers.size(), 1u) << "the new rows ask again";
     iconAnswers.back().second(icon);
     EXPECT_TRUE(rows().front()->hasFavicon());
+    scheduler.advance(0.2);
+    const QImage shot = rows().front()->grab().toImage();
+    const QColor tile = shot.pixelColor(int(24 * shot.devicePixelRatio()), shot.height() / 2);
+    EXPECT_GT(tile.red(), 200) << "the site icon has taken the letter's place";
+    EXPECT_LT(tile.green(), 60);
     Snapshot::onDark(*panel.window(), QStringLiteral("favorites-rows"));
 }
 
