@@ -7,6 +7,7 @@
 #include "DAVev/Favorites/PopoverMenu.h"
 #include "DAVev/Favorites/PopoverMenuRow.h"
 #include "DAVev/Panel/PaintedButton.h"
+#include "DAVev/Panel/PanelAlert.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelShape.h"
@@ -130,11 +131,8 @@ void BookmarkCaptureView::chooseOneSided(FavoritesSync::Mode mode)
 void BookmarkCaptureView::raiseConfirm()
 {
     const bool remote = m_pendingSyncMode == FavoritesSync::Mode::remoteWins;
-    auto *box = new QMessageBox(QMessageBox::Warning, L("bookmark.sync.confirm.title"),
-                                L(remote ? QStringLiteral("bookmark.sync.confirm.remote") : QStringLiteral("bookmark.sync.confirm.local")), QMessageBox::NoButton,
-                                window());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
+    QMessageBox *box = PanelAlert::make(*this, L("bookmark.sync.confirm.title"));
+    box->setInformativeText(L(remote ? QStringLiteral("bookmark.sync.confirm.remote") : QStringLiteral("bookmark.sync.confirm.local")));
     QAbstractButton *ok = box->addButton(L("common.ok"), QMessageBox::AcceptRole);
     box->setDefaultButton(box->addButton(L("common.cancel"), QMessageBox::RejectRole));
     connect(box, &QMessageBox::buttonClicked, this, [this, ok](QAbstractButton *button) {

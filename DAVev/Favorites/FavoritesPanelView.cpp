@@ -6,6 +6,8 @@
 #include "DAVev/Favorites/FavoritesStore.h"
 #include "DAVev/Favorites/HeaderIconButton.h"
 #include "DAVev/Panel/PaintedButton.h"
+#include "DAVev/Panel/PanelAlert.h"
+#include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelMenu.h"
@@ -356,9 +358,8 @@ void FavoritesPanelView::appear()
 
 void FavoritesPanelView::confirmClearAll()
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, L("bookmark.clear.title"), L("bookmark.clear.body"), QMessageBox::NoButton, window());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
+    QMessageBox *box = PanelAlert::make(*this, L("bookmark.clear.title"));
+    box->setInformativeText(L("bookmark.clear.body"));
     QAbstractButton *clear = box->addButton(L("bookmark.action.clear"), QMessageBox::DestructiveRole);
     box->setDefaultButton(box->addButton(L("common.cancel"), QMessageBox::RejectRole));
     connect(box, &QMessageBox::buttonClicked, this, [this, clear](QAbstractButton *button) {
@@ -371,13 +372,20 @@ void FavoritesPanelView::confirmClearAll()
 
 void FavoritesPanelView::askRename(const QString &group)
 {
-    auto *dialog = new QDialog(window());
+    auto *dialog = new QDialog(PanelCardView::hostWindow(*this));
+    dialog->setPalette(PanelInk::darkPalette());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setWindowTitle(L("bookmark.group.rename"));
+    dialog->setMinimumWidth(300);
     auto *column = new QVBoxLayout(dialog);
+    // Titled in its body, as the alerts: a sheet shows no title bar.
+    auto *title = new QLabel(L("bookmark.group.rename"), dialog);
+    title->setFont(PanelText::font(13, QFont::DemiBold));
+    column->addWidget(title);
     m_renameField = new QLineEdit(group, dialog);
     m_renameField->setPlaceholderText(L("bookmark.group.name"));
+    m_renameField->selectAll();
     column->addWidget(m_renameField);
     auto *buttons = new QDialogButtonBox(dialog);
     buttons->addButton(L("common.save"), QDialogButtonBox::AcceptRole)->setDefault(true);
@@ -402,10 +410,8 @@ QDialog *FavoritesPanelView::renameDialog() const
 
 void FavoritesPanelView::askDelete(const QString &group)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, L("bookmark.group.delete.title"), L("bookmark.group.delete.body", group),
-                                QMessageBox::NoButton, window());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
+    QMessageBox *box = PanelAlert::make(*this, L("bookmark.group.delete.title"));
+    box->setInformativeText(L("bookmark.group.delete.body", group));
     QAbstractButton *remove = box->addButton(L("bookmark.group.delete"), QMessageBox::DestructiveRole);
     box->setDefaultButton(box->addButton(L("common.cancel"), QMessageBox::RejectRole));
     connect(box, &QMessageBox::buttonClicked, this, [this, remove, group](QAbstractButton *button) {

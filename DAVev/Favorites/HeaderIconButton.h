@@ -1,29 +1,18 @@
 #pragma once
 
-#include "DAVev/Panel/PaintedButton.h"
+#include "DAVev/Favorites/HoverSymbolButton.h"
 
-namespace tavrix {
-
-class HoverFade;
-
-namespace platform {
-class Scheduler;
-}
-
-namespace favorites {
+namespace tavrix::favorites {
 
 // The favourites header's symbol button: no ground, the symbol brightening under the pointer.
-class HeaderIconButton : public PaintedButton {
+class HeaderIconButton : public HoverSymbolButton {
     Q_OBJECT
 public:
     HeaderIconButton(const QString &symbol, const QString &help, std::function<void()> action, platform::Scheduler &scheduler,
-                    QWidget *parent = nullptr);
-
-    bool isHovering() const;
-
-private:
-    HoverFade *m_hover = nullptr;
+                     QWidget *parent = nullptr)
+        : HoverSymbolButton(symbol, help, {14, 0.5, 0.9, false}, std::move(action), scheduler, parent)
+    {
+    }
 };
 
-} // namespace favorites
-} // namespace tavrix
+} // namespace tavrix::favorites

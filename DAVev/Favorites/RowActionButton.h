@@ -1,30 +1,19 @@
 #pragma once
 
-#include "DAVev/Panel/PaintedButton.h"
+#include "DAVev/Favorites/HoverSymbolButton.h"
 
-namespace tavrix {
+namespace tavrix::favorites {
 
-class HoverFade;
-
-namespace platform {
-class Scheduler;
-}
-
-namespace favorites {
-
-// The small symbol button of a favourite's hover actions: a 24 point square on a faint ground
-// that brightens under the pointer.
-class RowActionButton : public PaintedButton {
+// The small symbol button of a favourite's hover actions: a faint ground that brightens under
+// the pointer.
+class RowActionButton : public HoverSymbolButton {
     Q_OBJECT
 public:
     RowActionButton(const QString &symbol, const QString &help, std::function<void()> action, platform::Scheduler &scheduler,
-                    QWidget *parent = nullptr);
-
-    bool isHovering() const;
-
-private:
-    HoverFade *m_hover = nullptr;
+                    QWidget *parent = nullptr)
+        : HoverSymbolButton(symbol, help, {12, 0.7, 0.7, true}, std::move(action), scheduler, parent)
+    {
+    }
 };
 
-} // namespace favorites
-} // namespace tavrix
+} // namespace tavrix::favorites

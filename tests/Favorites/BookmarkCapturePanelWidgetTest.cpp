@@ -372,7 +372,7 @@ TEST_F(BookmarkCapturePanelTest, SyncAndImportMenusCallOnceAndOneSidedSyncIsConf
         scheduler.runPending();
         QMessageBox *box = test::shownMessageBox();
         ASSERT_TRUE(box);
-        EXPECT_EQ(box->text(), L(c.message));
+        EXPECT_EQ(box->informativeText(), L(c.message));
         for (QAbstractButton *button : box->buttons())
             if ((box->buttonRole(button) == QMessageBox::AcceptRole) == c.ok)
                 button->click();

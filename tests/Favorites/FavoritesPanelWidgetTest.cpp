@@ -223,7 +223,7 @@ TEST_F(FavoritesPanelTest, TabsCountsAndSectionsFollowTheStore)
     view().askDelete(QStringLiteral("News"));
     QMessageBox *box = test::shownMessageBox();
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->text(), L("bookmark.group.delete.body", QStringLiteral("News")));
+    EXPECT_EQ(box->informativeText(), L("bookmark.group.delete.body", QStringLiteral("News")));
     for (QAbstractButton *button : box->buttons())
         if (box->buttonRole(button) == QMessageBox::DestructiveRole)
             button->click();
