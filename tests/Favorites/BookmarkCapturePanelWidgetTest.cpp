@@ -130,7 +130,11 @@ TEST_F(BookmarkCapturePanelTest, TheFormOpensEmptyCentredAndTheFrontBrowserFills
     EXPECT_EQ(form().titleField().text(), "Example Page");
     EXPECT_EQ(prefillEnds(log), QStringList{"lifecycle: bookmark.prefill ended: completed"});
     EXPECT_FALSE(livePhase("bookmark.prefill"));
-    Snapshot::onDark(*panel.window(), QStringLiteral("bookmark-capture-prefilled"));
+    const QImage shot = Snapshot::onDark(*panel.window(), QStringLiteral("bookmark-capture-prefilled"));
+    const QPoint content = panel.window()->mapFromGlobal(view().mapToGlobal(QPoint(0, 0)));
+    const QColor badge = shot.pixelColor((content + QPoint(20 + 4, 20 + 19)) * shot.devicePixelRatio());
+    EXPECT_GT(badge.red(), 200) << "the pink badge";
+    EXPECT_LT(badge.green(), 140);
 
     // A new panel scale resizes the window about its centre.
     const QPoint centre = panel.window()->geometry().center();

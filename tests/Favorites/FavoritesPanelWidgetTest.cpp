@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QEnterEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -357,6 +358,15 @@ TEST_F(FavoritesPanelTest, RowActionsCopyEditAndMenuGoThroughTheStore)
     scheduler.runPending();
     EXPECT_EQ(store.favorites().front().group, "Work");
 
+    QCoreApplication::processEvents();
+    store.togglePin(store.favorites().front().id);
+    QCoreApplication::processEvents();
+    row = rows().front();
+    EXPECT_FALSE(row->showsActions()) << "a pinned row shows its pin until the pointer comes";
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QCoreApplication::sendEvent(row, &enter);
+    EXPECT_TRUE(row->showsActions());
+    store.togglePin(store.favorites().front().id);
     QCoreApplication::processEvents();
     std::unique_ptr<QMenu> menu(rows().front()->makeContextMenu());
     QStringList texts;
