@@ -130,6 +130,8 @@ TEST_F(BookmarkCapturePanelTest, TheFormOpensEmptyCentredAndTheFrontBrowserFills
     EXPECT_EQ(form().titleField().text(), "Example Page");
     EXPECT_EQ(prefillEnds(log), QStringList{"lifecycle: bookmark.prefill ended: completed"});
     EXPECT_FALSE(livePhase("bookmark.prefill"));
+    scheduler.advance(1); // the pop-in comes to rest
+    QCoreApplication::processEvents();
     const QImage shot = Snapshot::onDark(*panel.window(), QStringLiteral("bookmark-capture-prefilled"));
     const QPoint content = panel.window()->mapFromGlobal(view().mapToGlobal(QPoint(0, 0)));
     const QColor badge = shot.pixelColor((content + QPoint(20 + 4, 20 + 19)) * shot.devicePixelRatio());

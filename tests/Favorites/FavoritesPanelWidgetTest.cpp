@@ -49,10 +49,11 @@ public:
         screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
         screens.main = screens.all.front();
     }
+    // Shown, with the pop-in come to rest.
     void showSettled()
     {
         panel.show();
-        scheduler.runPending();
+        scheduler.advance(1);
         QCoreApplication::processEvents();
     }
     void settle()
