@@ -12,7 +12,7 @@
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/PanelRule.h"
-#include "DAVev/Panel/PanelShape.h"
+#include "DAVev/Panel/PanelSurface.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/PanelTween.h"
 #include "DAVev/Panel/SymbolIcon.h"
@@ -46,20 +46,6 @@ QFont tabFont(bool selected)
 {
     return PanelText::font(12, selected ? QFont::Medium : QFont::Normal);
 }
-
-// The search bar's rounded ground.
-class FavoritesSearchGround : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(PanelShape::continuousRect(rect(), 8), PanelInk::white(0.06));
-    }
-};
 
 // A group tab. It takes the secondary press too, which leaves the card the focus its context
 // menu needs.
@@ -207,7 +193,7 @@ QWidget *FavoritesPanelView::makeSearchBar()
     auto *outer = new QWidget(this);
     auto *outerRow = new QHBoxLayout(outer);
     outerRow->setContentsMargins(14, 0, 14, 10);
-    auto *ground = new FavoritesSearchGround(outer);
+    auto *ground = new PanelSurface({PanelInk::white(0.06)}, 8, outer);
     auto *row = new QHBoxLayout(ground);
     row->setContentsMargins(10, 7, 10, 7);
     row->setSpacing(7);
