@@ -16,7 +16,6 @@
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -29,7 +28,7 @@ using favorites::PopoverMenuRow;
 
 BookmarkCaptureView::BookmarkCaptureView(BookmarkCaptureModel &model, FavoritesStore &store, platform::Scheduler &scheduler,
                                          Callbacks callbacks, QWidget *parent)
-    : QWidget(parent), m_model(model), m_scheduler(scheduler), m_callbacks(std::move(callbacks))
+    : QWidget(parent), m_scheduler(scheduler), m_callbacks(std::move(callbacks))
 {
     setFixedSize(contentSize);
     m_form = new BookmarkCaptureForm(model, store, scheduler, {m_callbacks.onSave, m_callbacks.onClose}, this);

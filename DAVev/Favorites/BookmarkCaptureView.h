@@ -67,7 +67,6 @@ private:
     void chooseOneSided(FavoritesSync::Mode mode);
     void raiseConfirm();
 
-    BookmarkCaptureModel &m_model;
     platform::Scheduler &m_scheduler;
     Callbacks m_callbacks;
     BookmarkCaptureForm *m_form;

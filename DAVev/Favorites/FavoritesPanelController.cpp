@@ -5,7 +5,6 @@
 #include "DAVev/Favorites/FavoritesPanelView.h"
 #include "DAVev/Routing/Launcher.h"
 
-#include <QLineEdit>
 #include <QPointer>
 
 namespace tavrix {
