@@ -31,7 +31,9 @@
 #include "DAVev/DevTools/DevToolsPanelController.h"
 #include "DAVev/DropShelf/DropShelfPanelController.h"
 #include "DAVev/DropShelf/DropShelfStore.h"
+#include "DAVev/Favorites/BookmarkCapturePanelController.h"
 #include "DAVev/Favorites/FavoritesHub.h"
+#include "DAVev/Favorites/FavoritesPanelController.h"
 #include "DAVev/GoToFolder/DetachedFolderWorker.h"
 #include "DAVev/GoToFolder/GoToFolderPanelController.h"
 #include "DAVev/GoToFolder/GoToFolderService.h"
@@ -109,6 +111,8 @@ const QString authenticatorName = QStringLiteral("authenticator");
 const QString shortcutsName = QStringLiteral("shortcuts");
 const QString nearbyShareName = QStringLiteral("nearbyShare");
 const QString airDropName = QStringLiteral("airdrop");
+const QString bookmarkName = QStringLiteral("bookmark");
+const QString favoritesName = QStringLiteral("favorites");
 constexpr int clipboardLimit = 20;
 
 // A save under way when the app quits is let finish, within one keyring call's time-out.
@@ -231,6 +235,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     buildWeather();
     buildAuthenticatorPanel();
     buildShortcuts();
+    buildFavorites();
     runRightLayerMigrations();
     subscribeLayers();
 }
@@ -1010,6 +1015,56 @@ void AppCoordinator::buildShortcuts()
         return PanelSwitchboard::of(*m_shortcutsPanel);
     });
     registerPanelToggle(FeatureID::shortcuts, shortcutsName);
+}
+
+// Both made at their first toggle, with the store if nothing made it yet. Closing the
+// favourites with Escape leads back to the capture panel.
+void AppCoordinator::buildFavorites()
+{
+    m_switchboard.addLazy(bookmarkName, [this] {
+        m_bookmarkPanel = traced("bookmarkPanel", std::make_unique<BookmarkCapturePanelController>(
+                                                      m_favorites->store(), *m_theme,
+                                                      BookmarkCapturePanelController::Services{
+                                                          .host = {m_services.scheduler, m_services.screens,
+                                                                   &PanelInteractionLifecycle::rememberFrontmost},
+                                                          .reader = m_favorites->pageReader(),
+                                                          .frontmost = [] { return FrontmostAppTracker::shared().lastApp(); },
+                                                      },
+                                                      BookmarkCapturePanelController::Callbacks{
+                                                          .onResult = [this](BookmarkAddResult result) { showBookmarkResult(result); },
+                                                          .onShowFavorites = [this] { m_switchboard.toggle(favoritesName, toolHideOrder); },
+                                                          .onImport = [this](BookmarkBrowser browser) { m_favorites->importBookmarks(browser); },
+                                                          .onSync = [this](FavoritesSync::Mode mode) { m_favorites->syncFavorites(mode); },
+                                                      }));
+        return PanelSwitchboard::of(*m_bookmarkPanel);
+    });
+    m_switchboard.addLazy(favoritesName, [this] {
+        m_favoritesPanel = traced("favoritesPanel", std::make_unique<FavoritesPanelController>(
+                                                        m_favorites->store(), *m_theme,
+                                                        FavoritesPanelController::Services{
+                                                            .scheduler = m_services.scheduler,
+                                                            .screens = m_services.screens,
+                                                            .pasteboard = m_services.pasteboard,
+                                                            .launcher = *m_launcher,
+                                                            .icons = FavoritesPanelController::iconsFrom(m_favorites->favicons()),
+                                                            .toast = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
+                                                        }));
+        m_favoritesPanel->onUserClose = [this] {
+            m_switchboard.build(bookmarkName);
+            m_bookmarkPanel->show();
+        };
+        return PanelSwitchboard::of(*m_favoritesPanel);
+    });
+    registerPanelToggle(FeatureID::bookmark, bookmarkName);
+}
+
+void AppCoordinator::showBookmarkResult(BookmarkAddResult result)
+{
+    switch (result) {
+    case BookmarkAddResult::added: m_toast->show(L("bookmark.added.hud"), QStringLiteral("checkmark.circle.fill")); break;
+    case BookmarkAddResult::duplicate: m_toast->show(L("bookmark.error.duplicate"), QStringLiteral("bookmark.fill")); break;
+    case BookmarkAddResult::empty: break;
+    }
 }
 
 void AppCoordinator::runRightLayerMigrations()

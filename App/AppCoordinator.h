@@ -3,6 +3,7 @@
 #include "App/PanelSwitchboard.h"
 #include "DAVev/Binding/Binding.h"
 #include "DAVev/Binding/LauncherModifier.h"
+#include "DAVev/Favorites/BookmarkAddResult.h"
 #include "DAVev/Net/CorvathV3Environment.h"
 #include "DAVev/QuickDock/QuickDockKind.h"
 #include "DAVev/Screenshot/Recording/TakeEditor.h"
@@ -32,7 +33,9 @@ class CalendarPanelController;
 class CalendarSettings;
 class ClipboardController;
 class ClipboardHistoryPanelController;
+class BookmarkCapturePanelController;
 class FavoritesHub;
+class FavoritesPanelController;
 class ColorPickerController;
 class SystemMonitorPanelController;
 class CaptureSession;
@@ -242,6 +245,10 @@ public:
     AuthenticatorPanelController *authenticatorPanel() const { return m_authenticatorPanel.get(); }
     // Nothing before the first toggle.
     ShortcutCheatSheetPanelController *shortcutsPanel() const { return m_shortcutsPanel.get(); }
+    // Nothing before the first "bookmark" toggle.
+    BookmarkCapturePanelController *bookmarkPanel() const { return m_bookmarkPanel.get(); }
+    // Nothing before the capture panel first asks for the favourites.
+    FavoritesPanelController *favoritesPanel() const { return m_favoritesPanel.get(); }
     CaptureSession *capture() const { return m_capture.get(); }
     LongCaptureSession *longCapture() const { return m_longCapture.get(); }
     RecordSession &record() const { return *m_record; }
@@ -269,6 +276,8 @@ private:
     void wireAuthenticator();
     void buildAuthenticatorPanel();
     void buildShortcuts();
+    void buildFavorites();
+    void showBookmarkResult(BookmarkAddResult result);
     void buildCapture();
     void buildTranslate();
     void registerFeatures();
@@ -325,6 +334,8 @@ private:
     std::unique_ptr<AuthenticatorStore> m_authenticator;
     std::unique_ptr<AuthenticatorPanelController> m_authenticatorPanel;
     std::unique_ptr<ShortcutCheatSheetPanelController> m_shortcutsPanel;
+    std::unique_ptr<BookmarkCapturePanelController> m_bookmarkPanel;
+    std::unique_ptr<FavoritesPanelController> m_favoritesPanel;
     std::unique_ptr<PermissionService> m_permissions;
     std::unique_ptr<PermissionGatePanelController> m_permissionGate;
     std::unique_ptr<PermissionUI> m_permissionUI;

@@ -1,8 +1,7 @@
 #include "DAVev/Authenticator/AuthAlert.h"
 
 #include "DAVev/Core/L10n.h"
-#include "DAVev/Panel/PanelCardView.h"
-#include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelAlert.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,12 +10,7 @@ namespace tavrix {
 
 QMessageBox *AuthAlert::make(QWidget &owner, const QString &title)
 {
-    auto *alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, PanelCardView::hostWindow(owner));
-    alert->setTextFormat(Qt::PlainText);
-    alert->setPalette(PanelInk::darkPalette());
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    return alert;
+    return PanelAlert::make(owner, title);
 }
 
 QWidget *AuthAlert::openDiscard(QWidget &sheet, std::function<void()> discard)

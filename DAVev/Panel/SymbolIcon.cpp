@@ -174,6 +174,11 @@ const QHash<QString, QString> &table()
         {QStringLiteral("minus"), QStringLiteral("list-remove-symbolic")},
         // The video editor's trim label.
         {QStringLiteral("scissors"), QStringLiteral("edit-cut-symbolic")},
+        // The favourites panels.
+        {QStringLiteral("bookmark"), QStringLiteral("user-bookmarks-symbolic")},
+        {QStringLiteral("tray"), QStringLiteral("mail-inbox-symbolic")},
+        {QStringLiteral("ellipsis"), QStringLiteral("view-more-horizontal-symbolic")},
+        {QStringLiteral("rectangle.portrait.and.arrow.forward"), QStringLiteral("document-import-symbolic")},
     };
     return names;
 }

@@ -105,7 +105,9 @@ bool ToolPanelHost::handleKey(QKeyEvent &event)
 {
     // A dialog in front of the panel (an open dialog it ran) answers its own keys.
     const QWidget *modal = QApplication::activeModalWidget();
-    if (!isVisible() || (modal && modal->window() != m_window.get()))
+    const bool ownDialog = modal && m_options.escapeOverOwnDialogs && event.key() == Qt::Key_Escape && modal->parentWidget()
+                           && modal->parentWidget()->window() == m_window.get();
+    if (!isVisible() || (modal && modal->window() != m_window.get() && !ownDialog))
         return false;
     if (event.key() != Qt::Key_Escape)
         return m_keyHandler && m_keyHandler(event);

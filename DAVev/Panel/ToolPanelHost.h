@@ -57,6 +57,8 @@ public:
         // With a size the card draws the content on glass; without one the content glasses itself.
         std::optional<QSize> glassSize;
         EscapeInTextField escapeInTextField = EscapeInTextField::closesPanel;
+        // Escape is the panel's also while a dialog the panel opened is up (it closes with it).
+        bool escapeOverOwnDialogs = false;
     };
 
     struct Services {

@@ -182,6 +182,18 @@ bool Launcher::openURL(const QString &text)
     return outcome.ok();
 }
 
+Launcher::WebOpen Launcher::openWebURL(const QString &text)
+{
+    const std::optional<QUrl> url = normalizedURL(text);
+    // "javascript:…" gets "https://" in front and no longer parses: its own scheme names it.
+    const QString scheme = (url ? url->scheme() : QUrl(text.trimmed()).scheme()).toLower();
+    if (!scheme.isEmpty() && scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        Log::error(kCategory, QStringLiteral("not a web address: ") + scheme);
+        return WebOpen::notWeb;
+    }
+    return openURL(text) ? WebOpen::opened : WebOpen::failed;
+}
+
 bool Launcher::open(const QString &path)
 {
     const QString expanded = expandTilde(path);

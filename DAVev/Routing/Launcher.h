@@ -25,6 +25,10 @@ public:
     void toggleFinder(const QString &path);
     // Opens a web address as typed (https:// is assumed without a scheme); true when accepted.
     bool openURL(const QString &text);
+    enum class WebOpen { opened, failed, notWeb };
+    // openURL limited to http and https: another scheme is logged and not opened, so that a
+    // stored address cannot start a local program or open a file.
+    WebOpen openWebURL(const QString &text);
     // Opens a file or folder with its default application; true when accepted.
     bool open(const QString &path);
 

@@ -1,5 +1,5 @@
 #include "App/AppCoordinator.h"
-#include "DAVev/ImageTools/ImageToolsPanelController.h"
+#include "DAVev/Authenticator/AuthenticatorPanelController.h"
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Calendar/CalendarInfoColumn.h"
 #include "DAVev/Calendar/CalendarPanelController.h"
@@ -7,7 +7,12 @@
 #include "DAVev/Clipboard/ClipboardHistoryPanelController.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/DevTools/DevToolsPanelController.h"
+#include "DAVev/Favorites/BookmarkCapturePanelController.h"
+#include "DAVev/Favorites/BookmarkCaptureView.h"
+#include "DAVev/Favorites/FavoritesHub.h"
+#include "DAVev/Favorites/FavoritesPanelController.h"
 #include "DAVev/Hotkey/HotkeyEngine.h"
+#include "DAVev/ImageTools/ImageToolsPanelController.h"
 #include "DAVev/Launcher/KeyCapView.h"
 #include "DAVev/Launcher/KeyboardPanelView.h"
 #include "DAVev/Launcher/PanelController.h"
@@ -18,7 +23,6 @@
 #include "DAVev/Screenshot/CaptureSession.h"
 #include "DAVev/Screenshot/CaptureToolState.h"
 #include "DAVev/Screenshot/InlineCaptureView.h"
-#include "DAVev/Authenticator/AuthenticatorPanelController.h"
 #include "DAVev/Screenshot/LongCaptureBar.h"
 #include "DAVev/Screenshot/LongCaptureSession.h"
 #include "DAVev/Screenshot/Recording/RecordSession.h"
@@ -89,6 +93,10 @@ protected:
             visible << "shortcuts";
         if (coordinator->imageToolsPanel() && coordinator->imageToolsPanel()->isVisible())
             visible << "imageTools";
+        if (coordinator->bookmarkPanel() && coordinator->bookmarkPanel()->isVisible())
+            visible << "bookmark";
+        if (coordinator->favoritesPanel() && coordinator->favoritesPanel()->isVisible())
+            visible << "favorites";
         return visible;
     }
     void doubleTap(platform::SessionKeyboard::KeyEvent::Kind alt, std::uint32_t at)
@@ -700,4 +708,46 @@ TEST_F(AppCoordinatorPanels, TheColourPickerSamplesOnceTheLauncherIsOrderedOut)
     settle();
     EXPECT_FALSE(launcher->isVisible());
     EXPECT_EQ(harness.colorSampler.requests, 2);
+}
+
+TEST_F(AppCoordinatorPanels, TheCaptureLeadsToTheFavouritesWhoseEscapeLeadsBackAndBothHideLikeTheOthers)
+{
+    runFeature(FeatureID::appDock);
+    EXPECT_EQ(coordinator->bookmarkPanel(), nullptr);
+    EXPECT_EQ(coordinator->favorites().storeIfMade(), nullptr) << "nothing of the favourites before the first toggle";
+    runFeature(FeatureID::bookmark);
+    ASSERT_NE(coordinator->bookmarkPanel(), nullptr);
+    EXPECT_NE(coordinator->favorites().storeIfMade(), nullptr);
+    EXPECT_EQ(visiblePanels(), QStringList{"bookmark"});
+    EXPECT_EQ(coordinator->bookmarkPanel()->interaction().id(), "panel.bookmarkCapture");
+    focusReturned();
+
+    coordinator->bookmarkPanel()->view()->favoritesButton().click();
+    settle();
+    ASSERT_NE(coordinator->favoritesPanel(), nullptr);
+    EXPECT_EQ(visiblePanels(), QStringList{"favorites"});
+    EXPECT_FALSE(focusReturned()) << "the capture panel went without giving focus back";
+
+    QTest::keyClick(coordinator->favoritesPanel()->window()->windowHandle(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(visiblePanels(), QStringList{"bookmark"}) << "Escape in the favourites leads back to the capture";
+    EXPECT_FALSE(focusReturned());
+
+    coordinator->bookmarkPanel()->view()->favoritesButton().click();
+    settle();
+    runFeature(FeatureID::folderDock);
+    EXPECT_EQ(visiblePanels(), QStringList{"folderDock"}) << "the tools' hide order takes the favourites";
+    runFeature(FeatureID::bookmark);
+    coordinator->toggleKeyboardPanel(LauncherModifier::leftOption);
+    settle();
+    EXPECT_EQ(visiblePanels(), QStringList{"launcher"}) << "the launcher's hide order takes the capture";
+    coordinator->togglePanel();
+    settle();
+    focusReturned();
+
+    runFeature(FeatureID::bookmark);
+    runFeature(FeatureID::bookmark);
+    EXPECT_EQ(visiblePanels(), QStringList{});
+    EXPECT_TRUE(focusReturned()) << "the second toggle gives focus back";
+    EXPECT_EQ(harness.scheduler.pendingCount(), 0u) << "nothing wakes while both panels are hidden";
 }

@@ -3,11 +3,20 @@
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Core/AppPaths.h"
+#include "DAVev/Favorites/BookmarkCaptureModel.h"
+#include "DAVev/Favorites/BookmarkCaptureView.h"
+#include "DAVev/Favorites/FavoriteRow.h"
+#include "DAVev/Favorites/FavoritesList.h"
+#include "DAVev/Favorites/FavoritesPanelModel.h"
+#include "DAVev/Favorites/FavoritesPanelView.h"
+#include "DAVev/Favorites/FavoritesStore.h"
+#include "DAVev/Favorites/PopoverMenuRow.h"
 #include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/ImageTools/ImageToolsPanelController.h"
 #include "DAVev/Launcher/PanelController.h"
 #include "DAVev/Panel/MenuButton.h"
 #include "DAVev/Panel/PanelImageCache.h"
+#include "DAVev/Panel/PanelPopover.h"
 #include "DAVev/Panel/ScaledPanelChrome.h"
 #include "DAVev/Settings/AccountSettingsView.h"
 #include "DAVev/Settings/SettingsSidebarRow.h"
@@ -29,8 +38,12 @@
 #include "tests/Support/AccessibilitySession.h"
 #include "tests/Support/AccountFixture.h"
 #include "tests/Support/AppProcess.h"
+#include "tests/Support/BrowserShapes.h"
 #include "tests/Support/ClipboardOwner.h"
+#include "tests/Support/FakeAccessibleTree.h"
+#include "tests/Support/FakeAtspiBus.h"
 #include "tests/Support/FakeFileManager.h"
+#include "tests/Favorites/FirefoxPlacesFixture.h"
 #include "tests/ImageTools/ImageFixtures.h"
 #include "tests/Support/FakeKdeConnect.h"
 #include "tests/Support/FakePasteboard.h"
@@ -64,6 +77,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLayout>
 #include <QMenu>
 #include <QFile>
 #include <QFileInfo>
@@ -74,6 +88,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -1648,7 +1663,8 @@ TEST_F(TavrixAppX11, TheSettingsOpenFromTheStatusMenuExportAReportAndKeepAPrivac
 // The application with a stand-in browser as the default for web addresses in the test's XDG
 // folders: it records what it is asked to open. The production origin is never contacted: no
 // callback given here passes the state check, so no code is ever exchanged.
-class TavrixAppSignInX11 : public TavrixAppX11 {
+// The test's browser is the desktop's default for web addresses and notes each one it is given.
+class TavrixAppBrowserX11 : public TavrixAppX11 {
 protected:
     void SetUp() override
     {
@@ -1678,7 +1694,10 @@ protected:
         QFile file(visitedFile());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
     }
+};
 
+class TavrixAppSignInX11 : public TavrixAppBrowserX11 {
+protected:
     // The GitHub button reached from the e-mail field by the keyboard (password, register, Apple,
     // Google, GitHub: the disabled login button takes no focus), then Space; the browser's new
     // address once it has been asked to open one.
@@ -1819,6 +1838,177 @@ TEST_F(TavrixAppSignInX11, ABrowserSignInFromTheSettingsEndsOnlyByItsOwnCallback
         EXPECT_FALSE(logged.contains(secret.toUtf8())) << "the log holds a sign-in state";
     EXPECT_FALSE(logged.contains("oauth2redirect")) << "the log holds a callback";
     EXPECT_EQ(visited().size(), 2) << "nothing else was opened in the browser";
+}
+
+// Where the capture and favourites panels put their controls, measured on the same views made
+// here. Without a compositor a panel's window is its card: window and view coordinates agree.
+struct FavoritesSpots {
+
+    FavoritesSpots()
+    {
+        store.add(QStringLiteral("https://one.example"), QStringLiteral("One"), {});
+        layOut(capture);
+        layOut(favorites);
+    }
+    // Hidden widgets lay out only what is asked, top down.
+    static void layOut(QWidget &widget)
+    {
+        widget.ensurePolished();
+        if (widget.layout())
+            widget.layout()->activate();
+        for (QWidget *child : widget.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            layOut(*child);
+    }
+    static QPoint centreOf(const QWidget &control, const QWidget &view)
+    {
+        return control.mapTo(&view, control.rect().center());
+    }
+    QPoint importButton() const { return centreOf(capture.importButton(), capture); }
+    QPoint favoritesButton() const { return centreOf(capture.favoritesButton(), capture); }
+    // The first row of the list, over its title.
+    QPoint firstRow() const
+    {
+        const QPoint list = favorites.list().mapTo(&favorites, QPoint(0, 0));
+        return list + QPoint(10 + 80, 8 + FavoriteRow::rowHeight / 2);
+    }
+    // The first entry of a popover menu, from the popover's top left.
+    static QPoint firstMenuEntry(int menuWidth)
+    {
+        const favorites::PopoverMenuRow row(QStringLiteral("F"), {}, [] {}, false, favorites::PopoverMenuRow::Chip{"F", Qt::red});
+        return {menuWidth / 2, PanelPopover::contentMargins(6).top() + row.sizeHint().height() / 2};
+    }
+
+    test::ManualScheduler scheduler;
+    test::FakePasteboard pasteboard;
+    FavoritesStore store{FavoritesStore::Storage::inMemory};
+    BookmarkCaptureModel model;
+    FavoritesPanelModel search;
+    BookmarkCaptureView capture{model, store, scheduler, {[] {}, [] {}, [] {}, [](BookmarkBrowser) {}, [](FavoritesSync::Mode) {}}};
+    FavoritesPanelView favorites{store, search, {store, scheduler, pasteboard, {}, [](const QString &) {}}, [] {}};
+};
+
+// Firefox in front, its page on a fake accessibility bus on the session bus, three bookmarks in
+// its profile, and the test's browser as the default one.
+class TavrixAppFavoritesX11 : public TavrixAppBrowserX11 {
+protected:
+    // No compositor: the windows have no shadow margin.
+    static inline const QSize captureSize = ScaledPanelChrome::windowSize(BookmarkCaptureView::contentSize, 1.0, false);
+    static inline const QSize favoritesSize = ScaledPanelChrome::windowSize(FavoritesPanelView::contentSize, 1.0, false);
+    static inline const QString pageAddress = QStringLiteral("https://example.org/Page?q=1");
+
+    void SetUp() override
+    {
+        const QString profile = QDir::homePath() + QStringLiteral("/.mozilla/firefox");
+        ASSERT_TRUE(QDir().mkpath(profile + QStringLiteral("/p")));
+        writeFile(profile + QStringLiteral("/profiles.ini"), "[Profile0]\nName=default\nIsRelative=1\nPath=p\nDefault=1\n");
+        {
+            test::FirefoxPlacesFixture places(profile + QStringLiteral("/p/places.sqlite"));
+            places.bookmark(test::FirefoxPlacesFixture::menu, 0, "Debian", QStringLiteral("https://www.debian.org/"));
+            places.bookmark(test::FirefoxPlacesFixture::menu, 1, "Qt", QStringLiteral("https://www.qt.io/"));
+            places.bookmark(test::FirefoxPlacesFixture::toolbar, 0, "Kernel", QStringLiteral("https://kernel.org/"));
+            places.checkpoint();
+        }
+        using Browser = test::BrowserShapes::Browser;
+        const qint64 ownPid = QCoreApplication::applicationPid();
+        test::BrowserShapes::addWindow(m_tree, test::BrowserShapes::addApplication(m_tree, ownPid, Browser::firefox), Browser::firefox,
+                                       test::BrowserShapes::frameName(Browser::firefox, QStringLiteral("Example Page")),
+                                       {{pageAddress, QStringLiteral("Example Page")}});
+        m_atspi.emplace(m_tree, m_bus.connect(), m_bus.connect(), std::vector<QDBusConnection>{m_bus.connect()}, m_bus.address());
+        TavrixAppBrowserX11::SetUp();
+    }
+
+    static QJsonArray storedFavorites()
+    {
+        QFile file(AppPaths::favoritesStoreFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("favorites")).toArray();
+    }
+
+    // Alt+C, pressed again until the engine has taken it, and the capture panel's window.
+    void openCapture(FocusedTestWindow &front, unsigned long &window)
+    {
+        ASSERT_TRUE(pressUntilTaken(front, "AB03")) << "the application never took Alt+C";
+        ASSERT_TRUE(waitUntil([&] { return shownWindow(captureSize).has_value(); })) << "Alt+C showed no capture panel";
+        window = *shownWindow(captureSize);
+    }
+    // A click at `spot` of `window` once its card has come to rest.
+    void clickIn(unsigned long window, QPoint spot)
+    {
+        QImage previous;
+        ASSERT_TRUE(waitUntil([&] {
+            QTest::qWait(150);
+            const QImage current = m_display.image(window);
+            const bool rested = !current.isNull() && !isOneColour(current) && current == previous;
+            previous = current;
+            return rested;
+        })) << "the card never came to rest";
+        m_display.clickAt(m_display.geometry(window).topLeft() + spot);
+    }
+    // The viewable window of the application `width` wide (a popover menu), when one is mapped.
+    std::optional<QRect> shownMenu(int width) const
+    {
+        for (const unsigned long window : m_display.windowsOfProcess(m_first.processId()))
+            if (m_display.isViewable(window) && m_display.size(window).width() == width)
+                return m_display.geometry(window);
+        return std::nullopt;
+    }
+
+    test::FakeAccessibleTree m_tree;
+    std::optional<test::FakeAtspiBus> m_atspi;
+};
+
+TEST_F(TavrixAppFavoritesX11, AltCKeepsTheFrontPageImportsFirefoxAndTheListOpensItInTheBrowser)
+{
+    FocusedTestWindow front({QStringLiteral("firefox"), test::BrowserShapes::frameName(test::BrowserShapes::Browser::firefox, "Example Page"),
+                             QCoreApplication::applicationPid()});
+    ASSERT_TRUE(waitForHotkeys());
+    std::optional<FavoritesSpots> spots(std::in_place);
+    unsigned long window = 0;
+
+    // The page in front fills the form; Return keeps it.
+    ASSERT_NO_FATAL_FAILURE(openCapture(front, window));
+    ASSERT_TRUE(AppProcess::waitForLogLine("[lifecycle] bookmark.prefill ended: completed")) << "the page was never read";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Return", "up:Return"}));
+    ASSERT_TRUE(waitUntil([&] { return storedFavorites().size() == 1; })) << "Return saved nothing";
+    const QJsonObject saved = storedFavorites().at(0).toObject();
+    EXPECT_EQ(saved.value("url").toString(), pageAddress);
+    EXPECT_EQ(saved.value("title").toString(), "Example Page");
+    EXPECT_EQ(saved.value("group").toString(), "");
+    const QString id = saved.value("id").toString();
+    EXPECT_EQ(id, id.toUpper());
+    EXPECT_FALSE(QUuid(id).isNull());
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(captureSize); })) << "saving left the panel up";
+
+    // Import from Firefox through the import menu.
+    ASSERT_NO_FATAL_FAILURE(openCapture(front, window));
+    ASSERT_NO_FATAL_FAILURE(clickIn(window, spots->importButton()));
+    ASSERT_TRUE(waitUntil([&] { return shownMenu(180).has_value(); })) << "the import button opened no menu";
+    m_display.clickAt(shownMenu(180)->topLeft() + FavoritesSpots::firstMenuEntry(180));
+    ASSERT_TRUE(waitUntil([&] { return storedFavorites().size() == 4; })) << "Firefox's bookmarks were not imported";
+
+    // The list button trades the capture panel for the favourites; a click opens the page.
+    ASSERT_NO_FATAL_FAILURE(clickIn(window, spots->favoritesButton()));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(captureSize) && shownWindow(favoritesSize); })) << "no favourites panel";
+    const unsigned long list = *shownWindow(favoritesSize);
+    QStringList typing;
+    for (const QChar letter : QStringLiteral("example"))
+        typing << QStringLiteral("down:") + letter << QStringLiteral("up:") + letter;
+    ASSERT_TRUE(XDisplay::postKeys(typing));
+    ASSERT_NO_FATAL_FAILURE(clickIn(list, spots->firstRow()));
+    ASSERT_TRUE(waitUntil([&] { return visited().contains(pageAddress); })) << visited().join(' ').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !shownWindow(favoritesSize); })) << "opening left the favourites up";
+
+    // Escape in the favourites leads back to the capture panel; Escape there gives the keyboard back.
+    ASSERT_NO_FATAL_FAILURE(openCapture(front, window));
+    ASSERT_NO_FATAL_FAILURE(clickIn(window, spots->favoritesButton()));
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(favoritesSize).has_value(); }));
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(favoritesSize) && shownWindow(captureSize); })) << "Escape did not lead back";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(captureSize); })) << "Escape left the capture panel up";
+    EXPECT_TRUE(front.keyboardIsBack());
+    spots.reset();
 }
 
 TEST_F(TavrixAppX11, RightAltTOpensTheToolboxWhoseJSONEditorFormatsAndKeepsEscape)

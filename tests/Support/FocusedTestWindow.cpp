@@ -2,6 +2,7 @@
 #include "tests/Support/XDisplay.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <poll.h>
@@ -17,6 +18,16 @@ FocusedTestWindow::FocusedTestWindow() : FocusedTestWindow(QRect(10, 10, 200, 10
 
 FocusedTestWindow::FocusedTestWindow(const QRect &area, unsigned long background) : m_display(XOpenDisplay(nullptr))
 {
+    create(area, background, nullptr);
+}
+
+FocusedTestWindow::FocusedTestWindow(const Identity &identity) : m_display(XOpenDisplay(nullptr))
+{
+    create(QRect(10, 10, 200, 100), 0, &identity);
+}
+
+void FocusedTestWindow::create(const QRect &area, unsigned long background, const Identity *identity)
+{
     if (!m_display)
         throw std::runtime_error("x11 tests need DISPLAY: run them through launchers/with-xvfb");
     m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), area.x(), area.y(), unsigned(area.width()),
@@ -29,6 +40,18 @@ FocusedTestWindow::FocusedTestWindow(const QRect &area, unsigned long background
     hints.width = area.width();
     hints.height = area.height();
     XSetWMNormalHints(m_display, m_window, &hints);
+    if (identity) {
+        QByteArray className = identity->wmClass.toUtf8();
+        XClassHint classHint{className.data(), className.data()};
+        XSetClassHint(m_display, m_window, &classHint);
+        const QByteArray title = identity->title.toUtf8();
+        const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(title.constData()), int(title.size()));
+        const long pid = long(identity->pid);
+        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(&pid), 1);
+    }
     XSelectInput(m_display, m_window, KeyPressMask | ButtonPressMask | StructureNotifyMask | FocusChangeMask);
     XMapRaised(m_display, m_window);
     XEvent event;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,13 @@ public:
     FocusedTestWindow();
     // Covering `area` in one colour (an X pixel value), as a light application would.
     FocusedTestWindow(const QRect &area, unsigned long background);
+    // Standing in for another application: its WM_CLASS class, its title and its process.
+    struct Identity {
+        QString wmClass;
+        QString title;
+        qint64 pid = 0;
+    };
+    explicit FocusedTestWindow(const Identity &identity);
     ~FocusedTestWindow();
     FocusedTestWindow(const FocusedTestWindow &) = delete;
     FocusedTestWindow &operator=(const FocusedTestWindow &) = delete;
@@ -41,6 +49,7 @@ public:
     QList<QPoint> waitForClicks(int count, int timeoutMs = 5000);
 
 private:
+    void create(const QRect &area, unsigned long background, const Identity *identity);
     QStringList takePresses(bool withModifiers);
     QStringList waitFor(int count, int timeoutMs, bool withModifiers);
 
