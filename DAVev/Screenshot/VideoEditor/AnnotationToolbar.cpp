@@ -24,7 +24,7 @@ constexpr double barRadius = 10;
 constexpr QSizeF tileSize{30, 26};
 constexpr double tileRadius = 7;
 constexpr double swatchSize = 18;
-constexpr double symbolSize = 15;
+constexpr double toolSymbolSize = 15;
 constexpr double capsuleWidth = 20;
 constexpr QSizeF dividerSize{1, 20};
 
@@ -149,9 +149,9 @@ void AnnotationToolbar::paintControl(QPainter &painter, const Control &control) 
     const QRectF &rect = control.rect;
     const double ratio = devicePixelRatioF();
     const auto symbol = [&](const QString &name, const QColor &colour) {
-        QRectF target(QPointF(), QSizeF(symbolSize, symbolSize));
+        QRectF target(QPointF(), QSizeF(toolSymbolSize, toolSymbolSize));
         target.moveCenter(rect.center());
-        painter.drawImage(target, SymbolIcon::render(name, symbolSize, colour, ratio));
+        painter.drawImage(target, SymbolIcon::render(name, toolSymbolSize, colour, ratio));
     };
     switch (control.item) {
     case Item::tool: {
