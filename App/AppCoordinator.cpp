@@ -45,6 +45,7 @@
 #include "DAVev/Launcher/PanelSession.h"
 #include "DAVev/Lifecycle/PanelInteractionLifecycle.h"
 #include "DAVev/Net/AccountStore.h"
+#include "DAVev/Notch/NotchActivityController.h"
 #include "DAVev/Panel/BrandIcon.h"
 #include "DAVev/Panel/FileIcon.h"
 #include "DAVev/Panel/PanelTransition.h"
@@ -226,6 +227,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     buildWeather();
     buildAuthenticatorPanel();
     buildShortcuts();
+    buildNotch();
     runRightLayerMigrations();
     subscribeLayers();
 }
@@ -439,6 +441,21 @@ void AppCoordinator::buildRecord()
             record->finishForQuit([answer = std::move(answer)] { answer(false); });
         },
     });
+}
+
+void AppCoordinator::buildNotch()
+{
+    m_notchActivity = traced("notchActivity", std::make_unique<NotchActivityController>(
+                                                  *m_record, NotchActivityController::Services{
+                                                                 .scheduler = m_services.scheduler,
+                                                                 .screens = m_services.screens,
+                                                                 .reduceMotion = &platform::DesktopSettings::reduceMotion,
+                                                             }));
+    const QPointer self(this);
+    m_record->notchOwnsControls = [self] { return self && self->m_notchPrefs->enabled(); };
+    m_record->notchWindowNumber = [self]() -> std::optional<std::uint32_t> {
+        return self && self->m_notchActivity ? self->m_notchActivity->activeWindowNumber() : std::nullopt;
+    };
 }
 
 void AppCoordinator::registerQuitParticipant(QuitParticipant participant, const QString &before)

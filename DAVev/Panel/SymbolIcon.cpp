@@ -164,6 +164,9 @@ const QHash<QString, QString> &table()
         {QStringLiteral("video.slash.fill"), QStringLiteral("camera-disabled-symbolic")},
         {QStringLiteral("pause.fill"), QStringLiteral("media-playback-pause-symbolic")},
         {QStringLiteral("play.fill"), QStringLiteral("media-playback-start-symbolic")},
+        // The notch view's stop button and countdown.
+        {QStringLiteral("stop.fill"), QStringLiteral("media-playback-stop-symbolic")},
+        {QStringLiteral("timer"), QStringLiteral("alarm-symbolic")},
     };
     return names;
 }
