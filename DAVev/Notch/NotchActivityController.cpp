@@ -10,6 +10,7 @@
 #include "DAVev/Screenshot/Recording/RecordSession.h"
 #include "Platform/Runtime/Scheduler.h"
 
+#include <cmath>
 #include <utility>
 
 namespace tavrix {
@@ -146,10 +147,12 @@ void NotchActivityController::followRegion()
 
 // The tab at the top centre of its screen, `height` high, unless that is over the recorded
 // region and another screen is clear of it.
-void NotchActivityController::place(double height)
+void NotchActivityController::place(double animatedHeight)
 {
     if (!m_window || !m_activeScreen)
         return;
+    // A whole height keeps the top edge on the screen's top.
+    const double height = std::round(animatedHeight);
     const std::optional<platform::Screens::Screen> main = m_services.screens.mainScreen();
     const CaptureSpace space(main ? main->frame : m_activeScreen->frame);
     const double width = m_collapsedSize.width();

@@ -62,7 +62,7 @@ private:
     void visibilityChanged();
     void show();
     void setExpanded(bool expanded);
-    void place(double height);
+    void place(double animatedHeight);
     void followRegion();
     void teardownWindow();
 

@@ -104,6 +104,7 @@ NotchRecordingView::NotchRecordingView(RecordSession &session, Layout layout, Ac
             painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, text);
         },
         [this] { m_actions.onCancel(); }, this);
+    m_timelineDate = now();
     connect(&m_session, &RecordSession::changed, this, &NotchRecordingView::sessionChanged);
     sessionChanged();
 }
@@ -216,7 +217,7 @@ QList<double> NotchRecordingView::meterHeights() const
 QList<double> NotchRecordingView::waveformHeights() const
 {
     QList<double> out;
-    const double t = now() - referenceDate;
+    const double t = m_timelineDate - referenceDate;
     for (int n = 0; n < waveformBars; ++n)
         out << waveformBarHeight(n, t, level(), m_session.isPaused());
     return out;
@@ -292,7 +293,15 @@ void NotchRecordingView::updateTicker()
     if (!moving)
         return;
     m_pulseStart = now();
-    m_ticker = m_services.scheduler.every(frameInterval, [this] { update(); });
+    m_ticker = m_services.scheduler.every(frameInterval, [this] { tick(); });
+}
+
+// The waveform's date stands still while it is closed, paused or motion is reduced.
+void NotchRecordingView::tick()
+{
+    if (progress() > 0 && !pausedOrStill())
+        m_timelineDate = now();
+    update();
 }
 
 void NotchRecordingView::resizeEvent(QResizeEvent *)

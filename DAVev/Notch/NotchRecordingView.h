@@ -105,6 +105,7 @@ private:
     void sessionChanged();
     void placeControls();
     void updateTicker();
+    void tick();
     bool pausedOrStill() const;
     double pulse() const;
     double now() const;
@@ -126,6 +127,7 @@ private:
     QString m_pauseSymbol;
     platform::TimerHandle m_ticker;
     double m_pulseStart = 0;
+    double m_timelineDate = 0;
 };
 
 } // namespace tavrix
