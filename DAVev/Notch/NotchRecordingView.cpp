@@ -23,7 +23,8 @@ namespace tavrix {
 
 namespace {
 
-constexpr double notchEarPadding = 14;
+// From the body's side, inside the outline's flare: the flare would cut the ears' contents.
+constexpr double notchEarPadding = NotchRecordingView::topRadius + 14;
 constexpr double notchEarSpacing = 7;
 constexpr double notchControlBottom = 16;
 constexpr double notchCircleSpacing = 24;
