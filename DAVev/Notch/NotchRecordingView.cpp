@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tavrix {
 
@@ -106,6 +107,10 @@ NotchRecordingView::NotchRecordingView(RecordSession &session, Layout layout, Ac
         },
         [this] { m_actions.onCancel(); }, this);
     m_timelineDate = now();
+    m_meterTween = new PanelTween(m_services.scheduler, this);
+    m_countTween = new PanelTween(m_services.scheduler, this);
+    connect(m_meterTween, &PanelTween::changed, this, qOverload<>(&QWidget::update));
+    connect(m_countTween, &PanelTween::changed, this, qOverload<>(&QWidget::update));
     connect(&m_session, &RecordSession::changed, this, &NotchRecordingView::sessionChanged);
     sessionChanged();
 }
@@ -211,7 +216,7 @@ QList<double> NotchRecordingView::meterHeights() const
 {
     QList<double> out;
     for (const double rest : meterRest)
-        out << meterBarHeight(rest, level());
+        out << meterBarHeight(rest, float(meterLevel()));
     return out;
 }
 
@@ -236,11 +241,45 @@ void NotchRecordingView::sessionChanged()
         m_earCancel->setLabel(cancel, QFontMetricsF(PanelText::font(10.5, QFont::Medium)).horizontalAdvance(cancel) + 2);
         m_earCancel->resize(m_earCancel->sizeHint());
     }
+    followLevel();
+    followCountdown();
     placeControls();
     updateTicker();
     update();
     for (PaintedButton *button : m_circles)
         button->update();
+}
+
+void NotchRecordingView::followLevel()
+{
+    if (level() == m_meterTo)
+        return;
+    m_meterFrom = meterLevel();
+    m_meterTo = level();
+    m_meterTween->start(PanelTween::Curve::easeOut(meterDuration));
+}
+
+double NotchRecordingView::meterLevel() const
+{
+    return m_meterFrom + (m_meterTo - m_meterFrom) * m_meterTween->progress();
+}
+
+// A new number rolls in as the old one leaves.
+void NotchRecordingView::followCountdown()
+{
+    const std::optional<int> countdown = m_session.countdown();
+    if (countdown == m_shownCount)
+        return;
+    m_leavingCount = std::exchange(m_shownCount, countdown);
+    if (m_leavingCount && countdown)
+        m_countTween->start(PanelTween::Curve::easeOut(countDuration));
+    else
+        m_countTween->finish();
+}
+
+bool NotchRecordingView::countdownRolling() const
+{
+    return m_countTween->isAnimating();
 }
 
 double NotchRecordingView::controlTop() const
@@ -357,7 +396,15 @@ void NotchRecordingView::paintLeftEar(QPainter &painter, double centreY) const
         x += drawn.width() + notchEarSpacing;
         painter.setFont(PanelText::monospace(15, QFont::Bold));
         painter.setPen(Qt::white);
-        painter.drawText(QRectF(x, centreY - 12, m_layout.earWidth, 24), Qt::AlignLeft | Qt::AlignVCenter, QString::number(*countdown));
+        const double p = m_countTween->progress();
+        const auto number = [&](int value, double offset, double opacity) {
+            painter.setOpacity(opacity);
+            painter.drawText(QRectF(x, centreY - 12 + offset, m_layout.earWidth, 24), Qt::AlignLeft | Qt::AlignVCenter, QString::number(value));
+        };
+        if (countdownRolling() && m_leavingCount)
+            number(*m_leavingCount, countRoll * p, 1 - p);
+        number(*countdown, -countRoll * (1 - p), countdownRolling() ? p : 1);
+        painter.setOpacity(1);
         return;
     }
     const double scale = 1 - 0.16 * pulse();

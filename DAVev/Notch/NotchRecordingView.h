@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 
@@ -17,6 +18,7 @@ class Scheduler;
 
 class HoverFade;
 class PaintedButton;
+class PanelTween;
 class RecordSession;
 
 // The notch panel's content: a black shape hugging the top of the screen whose two ears show
@@ -59,6 +61,10 @@ public:
     static constexpr double pulseDuration = 0.9;
     static constexpr double hoverDuration = 0.12;
     static constexpr double hoverScale = 1.06;
+    static constexpr double meterDuration = 0.09;
+    static constexpr double countDuration = 0.2;
+    // How far a countdown number rolls, points.
+    static constexpr double countRoll = 10;
     // Seconds from 1970 to 1 January 2001, the waveform's reference date.
     static constexpr double referenceDate = 978307200;
 
@@ -79,7 +85,9 @@ public:
     double dotOpacity() const;
     bool dotPulses() const;
     bool timelineRunning() const { return m_ticker.isValid() && !m_ticker.isCancelled() && progress() > 0 && !pausedOrStill(); }
+    // The meter's bars, following the level with a short ease-out.
     QList<double> meterHeights() const;
+    bool countdownRolling() const;
     QList<double> waveformHeights() const;
 
     QAbstractButton &cancelButton() const;
@@ -106,6 +114,9 @@ private:
     void placeControls();
     void updateTicker();
     void tick();
+    void followLevel();
+    void followCountdown();
+    double meterLevel() const;
     bool pausedOrStill() const;
     double pulse() const;
     double now() const;
@@ -128,6 +139,12 @@ private:
     platform::TimerHandle m_ticker;
     double m_pulseStart = 0;
     double m_timelineDate = 0;
+    PanelTween *m_meterTween = nullptr;
+    double m_meterFrom = 0;
+    double m_meterTo = 0;
+    PanelTween *m_countTween = nullptr;
+    std::optional<int> m_shownCount;
+    std::optional<int> m_leavingCount;
 };
 
 } // namespace tavrix

@@ -18,16 +18,26 @@ PanelTween::~PanelTween()
     m_ticker.cancel();
 }
 
+namespace {
+
+QEasingCurve tweenBezier(QPointF control1, QPointF control2)
+{
+    QEasingCurve bezier(QEasingCurve::BezierSpline);
+    bezier.addCubicBezierSegment(control1, control2, QPointF(1, 1));
+    return bezier;
+}
+
+} // namespace
+
 double PanelTween::easeInOut(double t)
 {
-    return cubicBezier(t, QPointF(0.42, 0), QPointF(0.58, 1));
+    static const QEasingCurve curve = tweenBezier(QPointF(0.42, 0), QPointF(0.58, 1));
+    return curve.valueForProgress(std::clamp(t, 0.0, 1.0));
 }
 
 double PanelTween::cubicBezier(double t, QPointF control1, QPointF control2)
 {
-    QEasingCurve bezier(QEasingCurve::BezierSpline);
-    bezier.addCubicBezierSegment(control1, control2, QPointF(1, 1));
-    return bezier.valueForProgress(std::clamp(t, 0.0, 1.0));
+    return tweenBezier(control1, control2).valueForProgress(std::clamp(t, 0.0, 1.0));
 }
 
 void PanelTween::start(Curve curve)

@@ -106,7 +106,7 @@ TEST(NotchShape, ANarrowOrShortOutlineNeverCrossesItself)
     }
 }
 
-TEST(NotchRecordingView, ProgressFollowsTheHeightAndNeverDividesByZero)
+TEST(NotchViewMeasures, ProgressFollowsTheHeightAndNeverDividesByZero)
 {
     const NotchRecordingView::Layout layout{.notchGap = 0, .earWidth = 112, .collapsedHeight = 36, .expandedHeight = 210, .topExtend = 0};
     EXPECT_EQ(NotchRecordingView::progress(36, layout), 0);
@@ -122,7 +122,7 @@ TEST(NotchRecordingView, ProgressFollowsTheHeightAndNeverDividesByZero)
     EXPECT_FALSE(std::isnan(NotchRecordingView::progress(36, flat)));
 }
 
-TEST(NotchRecordingView, MeterBarsRestAtTheirHeightsAndReachTheTopAtFullLevel)
+TEST(NotchViewMeasures, MeterBarsRestAtTheirHeightsAndReachTheTopAtFullLevel)
 {
     struct Case {
         double rest;
@@ -134,7 +134,7 @@ TEST(NotchRecordingView, MeterBarsRestAtTheirHeightsAndReachTheTopAtFullLevel)
         EXPECT_NEAR(NotchRecordingView::meterBarHeight(c.rest, c.level), c.height, 1e-9) << c.rest << " " << c.level;
 }
 
-TEST(NotchRecordingView, WaveformBarsFollowTheirFormula)
+TEST(NotchViewMeasures, WaveformBarsFollowTheirFormula)
 {
     struct Case {
         int n;

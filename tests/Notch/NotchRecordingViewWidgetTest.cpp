@@ -70,6 +70,7 @@ TEST(NotchRecordingView, PausedTheDotIsStillAndDimmedAndTheMiddleButtonResumes)
     EXPECT_FALSE(view.dotPulses());
     EXPECT_FALSE(view.timelineRunning());
     EXPECT_EQ(view.level(), 0.f);
+    rig.scheduler.advance(NotchRecordingView::meterDuration);
     EXPECT_EQ(view.meterHeights(), (QList<double>{7, 14 * 0.35, 14 * 0.6}));
     for (const double height : view.waveformHeights())
         EXPECT_EQ(height, 3);
@@ -86,6 +87,19 @@ TEST(NotchRecordingView, ThePauseButtonIsNamedInTheChosenLanguage)
     EXPECT_EQ(view.pauseButton().accessibleName(), QStringLiteral("Pause"));
     rig.session.togglePause();
     EXPECT_EQ(view.pauseButton().accessibleName(), QStringLiteral("Resume Recording"));
+}
+
+TEST(NotchRecordingView, EachCountdownNumberRollsInAsTheLastOneLeaves)
+{
+    NotchRig rig;
+    rig.countdown(3);
+    NotchRecordingView &view = *rig.notch.view();
+    EXPECT_FALSE(view.countdownRolling()) << "the first number is simply there";
+    rig.scheduler.advance(1);
+    ASSERT_EQ(rig.session.countdown(), 2);
+    EXPECT_TRUE(view.countdownRolling());
+    rig.scheduler.advance(NotchRecordingView::countDuration);
+    EXPECT_FALSE(view.countdownRolling());
 }
 
 TEST(NotchRecordingView, ReducedMotionStopsThePulseAndTheTimeline)
