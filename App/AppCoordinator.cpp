@@ -47,6 +47,7 @@
 #include "DAVev/Launcher/PanelSession.h"
 #include "DAVev/Lifecycle/PanelInteractionLifecycle.h"
 #include "DAVev/Net/AccountStore.h"
+#include "DAVev/Notch/NotchActivityController.h"
 #include "DAVev/Panel/BrandIcon.h"
 #include "DAVev/Panel/FileIcon.h"
 #include "DAVev/Panel/PanelTransition.h"
@@ -236,6 +237,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     buildAuthenticatorPanel();
     buildShortcuts();
     buildFavorites();
+    buildNotch();
     runRightLayerMigrations();
     subscribeLayers();
 }
@@ -488,6 +490,21 @@ TakeEditorFactory AppCoordinator::buildVideoEditor()
             VideoEditorRequest{.fileType = handOver.fileType, .destination = handOver.destination,
                                .separateAudioTracks = handOver.separateAudioTracks, .loggedIn = handOver.loggedIn},
             std::move(handOver.onSaved), std::move(handOver.onDiscard));
+    };
+}
+
+void AppCoordinator::buildNotch()
+{
+    m_notchActivity = traced("notchActivity", std::make_unique<NotchActivityController>(
+                                                  *m_record, NotchActivityController::Services{
+                                                                 .scheduler = m_services.scheduler,
+                                                                 .screens = m_services.screens,
+                                                                 .reduceMotion = &platform::DesktopSettings::reduceMotion,
+                                                             }));
+    const QPointer self(this);
+    m_record->notchOwnsControls = [self] { return self && self->m_notchPrefs->enabled(); };
+    m_record->notchWindowNumber = [self]() -> std::optional<std::uint32_t> {
+        return self && self->m_notchActivity ? self->m_notchActivity->activeWindowNumber() : std::nullopt;
     };
 }
 

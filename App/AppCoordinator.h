@@ -40,6 +40,7 @@ class ColorPickerController;
 class SystemMonitorPanelController;
 class CaptureSession;
 class LongCaptureSession;
+class NotchActivityController;
 class RecordSession;
 class ExportPipeline;
 struct VideoEditorServices;
@@ -252,6 +253,7 @@ public:
     CaptureSession *capture() const { return m_capture.get(); }
     LongCaptureSession *longCapture() const { return m_longCapture.get(); }
     RecordSession &record() const { return *m_record; }
+    NotchActivityController *notchActivity() const { return m_notchActivity.get(); }
     // Made on first use: by the capture's text recognition, which shows it.
     TranslatePanelController &translatePanel();
     // The picker that sends go through, made by the first send.
@@ -285,6 +287,7 @@ private:
     void beginRecordingIfAvailable();
     void buildRecord();
     TakeEditorFactory buildVideoEditor();
+    void buildNotch();
     void askQuitParticipant(std::size_t index, QuitReason reason);
     void pickColorOnceLauncherIsOut();
     bool longCaptureActive() const;
@@ -352,6 +355,7 @@ private:
     std::unique_ptr<ExportPipeline> m_movieExports;
     std::unique_ptr<VideoEditorServices> m_videoEditor;
     std::unique_ptr<RecordSession> m_record;
+    std::unique_ptr<NotchActivityController> m_notchActivity;
     std::unique_ptr<PanelController> m_panel;
     std::unique_ptr<ClipboardHistoryPanelController> m_clipboardPanel;
     std::unique_ptr<SystemMonitorPanelController> m_systemMonitorPanel;

@@ -18,14 +18,26 @@ PanelTween::~PanelTween()
     m_ticker.cancel();
 }
 
+namespace {
+
+QEasingCurve tweenBezier(QPointF control1, QPointF control2)
+{
+    QEasingCurve bezier(QEasingCurve::BezierSpline);
+    bezier.addCubicBezierSegment(control1, control2, QPointF(1, 1));
+    return bezier;
+}
+
+} // namespace
+
 double PanelTween::easeInOut(double t)
 {
-    static const QEasingCurve curve = [] {
-        QEasingCurve bezier(QEasingCurve::BezierSpline);
-        bezier.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
-        return bezier;
-    }();
+    static const QEasingCurve curve = tweenBezier(QPointF(0.42, 0), QPointF(0.58, 1));
     return curve.valueForProgress(std::clamp(t, 0.0, 1.0));
+}
+
+double PanelTween::cubicBezier(double t, QPointF control1, QPointF control2)
+{
+    return tweenBezier(control1, control2).valueForProgress(std::clamp(t, 0.0, 1.0));
 }
 
 void PanelTween::start(Curve curve)
@@ -62,6 +74,8 @@ void PanelTween::tick()
     }
     if (m_curve.spring)
         show(m_curve.spring->progress(elapsed));
+    else if (m_curve.bezier)
+        show(cubicBezier(elapsed / m_curve.duration, m_curve.bezier->first, m_curve.bezier->second));
     else
         show(m_curve.outOnly ? PanelPop::easeOutProgress(elapsed, m_curve.duration) : easeInOut(elapsed / m_curve.duration));
 }

@@ -4,8 +4,11 @@
 #include "Platform/Runtime/TimerHandle.h"
 
 #include <QObject>
+#include <QPointF>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace tavrix::platform {
 class Scheduler;
@@ -23,10 +26,16 @@ public:
         double duration = 0; // eased when there is no spring
         const Spring *spring = nullptr;
         bool outOnly = false; // ease-out instead of ease-in-out
+        // A cubic Bézier from (0, 0) to (1, 1) through these two control points, when set.
+        std::optional<std::pair<QPointF, QPointF>> bezier;
 
-        static Curve easeInOut(double duration) { return {duration, nullptr, false}; }
-        static Curve easeOut(double duration) { return {duration, nullptr, true}; }
-        static Curve springing(const Spring &spring) { return {spring.settleTime(), &spring, false}; }
+        static Curve easeInOut(double duration) { return {duration, nullptr, false, {}}; }
+        static Curve easeOut(double duration) { return {duration, nullptr, true, {}}; }
+        static Curve springing(const Spring &spring) { return {spring.settleTime(), &spring, false, {}}; }
+        static Curve cubic(double duration, QPointF control1, QPointF control2)
+        {
+            return {duration, nullptr, false, std::pair(control1, control2)};
+        }
     };
 
     explicit PanelTween(platform::Scheduler &scheduler, QObject *parent = nullptr);
@@ -44,6 +53,8 @@ public:
 
     // The standard ease-in-out cubic (0.42, 0, 0.58, 1) at `t` in 0...1.
     static double easeInOut(double t);
+    // The cubic Bézier through `control1` and `control2` at `t` in 0...1.
+    static double cubicBezier(double t, QPointF control1, QPointF control2);
 
 signals:
     void changed();

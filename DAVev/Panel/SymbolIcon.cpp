@@ -179,6 +179,9 @@ const QHash<QString, QString> &table()
         {QStringLiteral("tray"), QStringLiteral("mail-inbox-symbolic")},
         {QStringLiteral("ellipsis"), QStringLiteral("view-more-horizontal-symbolic")},
         {QStringLiteral("rectangle.portrait.and.arrow.forward"), QStringLiteral("document-import-symbolic")},
+        // The notch view's stop button and countdown.
+        {QStringLiteral("stop.fill"), QStringLiteral("media-playback-stop-symbolic")},
+        {QStringLiteral("timer"), QStringLiteral("alarm-symbolic")},
     };
     return names;
 }

@@ -54,6 +54,7 @@ TEST(AppCoordinator, BuildsEverythingOnceInItsFixedOrder)
                            "frontmostTracker", "observers", "capture", "longCapture", "record",
                            "features", "hotkeyWiring", "session", "panel", "clipboardPanel", "scratchpadPanel", "dropShelfPanel",
                            "goToFolderPanel", "appDockPanel", "folderDockPanel", "toolboxPanel", "systemMonitorPanel",
+                           "notchActivity",
                            "rightLayerMigrations", "layerSubscriptions"}));
     EXPECT_TRUE(log.lines(Log::Level::event).contains("app: launch 2.3.4 (77)"));
     EXPECT_EQ(FrontmostAppTracker::shared().lastApp()->pid, 4711);

@@ -17,6 +17,8 @@
 #include "DAVev/Launcher/KeyboardPanelView.h"
 #include "DAVev/Launcher/PanelController.h"
 #include "DAVev/Launcher/PanelSession.h"
+#include "DAVev/Help/NotchPrefs.h"
+#include "DAVev/Notch/NotchActivityController.h"
 #include "DAVev/Permissions/PermissionGatePanelController.h"
 #include "DAVev/QuickDock/QuickDockPanelController.h"
 #include "DAVev/Routing/ActionRouter.h"
@@ -488,6 +490,36 @@ TEST_F(AppCoordinatorPanels, ARecordingBeingSetUpOwnsTheScreenAndOneRunningDoesN
         harness.scheduler.runPending();
         return !record.isActive();
     }));
+}
+
+TEST_F(AppCoordinatorPanels, TheNotchPreferenceHandsATakesControlsToTheNotchTab)
+{
+    harness.permissions.screenCapture = true;
+    harness.grabber.answer = QImage(QSize(1920, 1080), QImage::Format_RGB32);
+    RecordSession &record = coordinator->record();
+    EXPECT_FALSE(record.notchOwnsControls());
+    coordinator->notchPrefs().setEnabled(true);
+    EXPECT_TRUE(record.notchOwnsControls());
+    EXPECT_EQ(record.notchWindowNumber(), std::nullopt);
+
+    runFeature(FeatureID::record);
+    record.view()->commitSelection(QRectF(300, 200, 400, 300));
+    record.setCountdownSeconds(3);
+    record.requestStart();
+    settle();
+    ASSERT_NE(coordinator->notchActivity()->panel(), nullptr);
+    EXPECT_TRUE(record.notchWindowNumber().has_value());
+    EXPECT_EQ(record.notchWindowNumber(), coordinator->notchActivity()->activeWindowNumber());
+    EXPECT_TRUE(coordinator->handleEscape());
+    settle();
+    EXPECT_EQ(record.notchWindowNumber(), std::nullopt);
+
+    // The providers hold the coordinator weakly.
+    const std::function<bool()> owns = record.notchOwnsControls;
+    const std::function<std::optional<std::uint32_t>()> number = record.notchWindowNumber;
+    coordinator.reset();
+    EXPECT_FALSE(owns());
+    EXPECT_EQ(number(), std::nullopt);
 }
 
 TEST_F(AppCoordinatorPanels, TheSelectionStepsAsideForThePermissionGateAndEscapeIsTheGatesMeanwhile)

@@ -100,8 +100,14 @@ protected:
         ASSERT_TRUE(m_display.waitForWindowManager(patienceMs));
         ASSERT_TRUE(m_runtime.isValid());
         ASSERT_TRUE(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        platform::Preferences(platform::Preferences::defaultPath()).set(QStringLiteral("recordCountdownSecs"), qint64(0));
+        platform::Preferences preferences(platform::Preferences::defaultPath());
+        storePreferences(preferences);
         AppProcess::start(m_app, test::tavrixExecutable(), environment());
+    }
+
+    virtual void storePreferences(platform::Preferences &preferences) const
+    {
+        preferences.set(QStringLiteral("recordCountdownSecs"), qint64(0));
     }
 
     void TearDown() override
@@ -228,10 +234,14 @@ protected:
     // Start, found by its accent fill at the end of the start bar; the take is running.
     void start(const QRect &startBar, const QByteArray &started)
     {
+        ASSERT_NO_FATAL_FAILURE(pressStart(startBar));
+        ASSERT_TRUE(AppProcess::waitForLogLine(started)) << "the take did not start";
+    }
+    void pressStart(const QRect &startBar)
+    {
         const std::optional<QRect> button = restingBox(QRect(startBar.right() - 160, startBar.y(), 160, startBar.height()), accent);
         ASSERT_TRUE(button) << "no Start button";
         m_display.clickAt(button->center());
-        ASSERT_TRUE(AppProcess::waitForLogLine(started)) << "the take did not start";
     }
 
     // Stop's box on the control bar, found by its red fill.
@@ -488,6 +498,66 @@ TEST_F(TavrixRecordingMedia, SigtermDuringATakeLeavesAMovieThatPlaysToItsEnd)
     EXPECT_GT(movie.tracks[0].endSeconds(), 1.0);
     EXPECT_GT(movie.tracks[1].endSeconds(), 1.0);
     EXPECT_TRUE(test::isRecordedAac(movie.tracks[1]));
+}
+
+// The same application with the notch view on and a countdown of 3.
+class TavrixRecordingNotchMedia : public TavrixRecordingMedia {
+protected:
+    void storePreferences(platform::Preferences &preferences) const override
+    {
+        preferences.set(QStringLiteral("recordCountdownSecs"), qint64(3));
+        preferences.set(QStringLiteral("notchEnabled"), true);
+    }
+
+    // The shown window of ours whose rectangle is `area`.
+    std::optional<unsigned long> windowAt(const QRect &area) const
+    {
+        std::optional<unsigned long> found;
+        waitUntil([&] { return (found = shownWindowWhere([&](unsigned long w) { return m_display.geometry(w) == area; })).has_value(); });
+        return found;
+    }
+};
+
+TEST_F(TavrixRecordingNotchMedia, TheTabCountsDownOpensUnderTheRestingPointerAndItsStopCircleEndsTheTake)
+{
+    FocusedTestWindow front(paintedArea, paintedColour & 0xffffff);
+    ASSERT_NO_FATAL_FAILURE(freeze(front));
+    QRect startBar;
+    ASSERT_NO_FATAL_FAILURE(select(QRect(320, 220, 301, 201), startBar));
+    ASSERT_NO_FATAL_FAILURE(pressStart(startBar));
+    // The tab at the top centre of the primary screen, while the countdown runs.
+    const QRect collapsed(wholeScreen.center().x() + 1 - 112, 0, 224, 36);
+    const std::optional<unsigned long> tab = windowAt(collapsed);
+    ASSERT_TRUE(tab) << "no tab at the top during the countdown";
+    EXPECT_FALSE(AppProcess::log().contains("[record] started region")) << "the tab came after the countdown";
+    ASSERT_TRUE(AppProcess::waitForLogLine("[record] started region 300x200")) << "the take did not start";
+    EXPECT_TRUE(m_display.isViewable(*tab));
+    const auto controlBar = [&](unsigned long w) {
+        const QRect area = m_display.geometry(w);
+        return w != *tab && area != wholeScreen && area.height() < 80 && area.width() > 100;
+    };
+    EXPECT_FALSE(shownWindowWhere(controlBar)) << "a control bar beside the notch";
+
+    m_display.movePointer(collapsed.center());
+    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return m_display.geometry(*tab) == QRect(collapsed.topLeft(), QSize(224, 210)); }))
+        << "the tab did not open: " << m_display.geometry(*tab).height();
+    // The red circle at the right of the button row, below the waveform.
+    const QRect row(collapsed.x() + 140, collapsed.y() + 118, 84, 80);
+    const std::optional<QRect> stop = restingBox(row, stopRed);
+    ASSERT_TRUE(stop) << "no stop circle";
+    EXPECT_NEAR(stop->width(), 54, 3);
+    m_display.clickAt(stop->center());
+
+    ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
+    EXPECT_TRUE(AppProcess::waitForLogLine("capture.record ended: completed"));
+    EXPECT_TRUE(waitUntil([&] { return !m_display.isViewable(*tab) || !m_display.windowsOfProcess(m_app.processId()).contains(*tab); }))
+        << "the tab stayed";
+    EXPECT_FALSE(shownWindowWhere(controlBar));
+    const test::Movie movie = test::readMovie(theMovie());
+    ASSERT_TRUE(movie.opened);
+    ASSERT_FALSE(movie.tracks.empty());
+    EXPECT_EQ(QSize(movie.tracks[0].width, movie.tracks[0].height), QSize(300, 200));
 }
 
 } // namespace

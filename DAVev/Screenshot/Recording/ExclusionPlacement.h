@@ -24,6 +24,9 @@ struct Placement {
     bool overRegion = false;
 };
 
+// The first screen, in the screens' order, that the region does not reach; nothing when every one is reached.
+const ScreenFrames *firstScreenOutside(const QRectF &region, const QList<ScreenFrames> &screens);
+
 Placement origin(const QSizeF &barSize, const QRectF &region, const QRectF &visibleFrame, const QList<ScreenFrames> &screens);
 
 } // namespace ExclusionPlacement

@@ -155,6 +155,9 @@ RecordSession::RecordSession(Services services, QObject *parent)
     m_countdownSeconds = stored >= 0 && stored <= sessionCountdownLongest ? int(stored) : sessionCountdownDefault;
 
     const QPointer self(this);
+    m_windows.notchWindowNumber = [self]() -> std::optional<std::uint32_t> {
+        return self ? self->notchWindowNumber() : std::nullopt;
+    };
     m_previewMeter.onSystem = [self](float level) {
         if (self)
             self->setLevel(false, level);

@@ -89,6 +89,7 @@ public:
     void finishCancel();
     void requestStart();
     void cancelSelection();
+    void cancelCountdown();
     void cycleCountdown();
 
     bool isActive() const { return m_lifecycle.isActive(); }
@@ -111,6 +112,9 @@ public:
     std::optional<int> countdown() const { return m_countdown; }
     int countdownSeconds() const { return m_countdownSeconds; }
     const std::optional<QString> &fileSizeText() const { return m_fileSizeText; }
+    // Decided at the start of each take from `notchOwnsControls`.
+    bool notchControlsThisRecording() const { return m_notchControlsThisRecording; }
+    bool isCancelling() const { return m_isCancelling; }
 
     void setSystemAudio(bool on);
     void setMicAudio(bool on);
@@ -169,7 +173,6 @@ private:
     RecordStartBar::State startBarState() const;
     RecordStartBar::Callbacks startBarCallbacks();
     RecordControlBar::State controlBarState() const;
-    void cancelCountdown();
     void countdownTick(std::uint64_t token);
     void setCanvasCountdown();
     void startRecording();
