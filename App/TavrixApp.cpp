@@ -149,8 +149,6 @@ int TavrixApp::run(int argc, char *argv[])
                    stderr);
         return 1;
     }
-    // The Markdown preview's web engine, loaded later, shares its GL contexts from the start.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrix"));
     QApplication::setOrganizationDomain(QStringLiteral("melnor.me"));

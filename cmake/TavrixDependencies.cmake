@@ -1,7 +1,7 @@
 # Every library the project links. scripts/bootstrap installs them.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Positioning Svg Concurrent DBus Test)
 # The Markdown preview's web view, linked into its own module only (Platform/Web).
-find_package(Qt6 6.4 REQUIRED COMPONENTS WebEngineWidgets WebChannel)
+find_package(Qt6 6.4 REQUIRED COMPONENTS WebEngineWidgets WebEngineQuick WebChannel)
 find_package(QCoro6 REQUIRED COMPONENTS Core Network)
 find_package(OpenSSL 3 REQUIRED)
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n)

@@ -2,7 +2,9 @@
 #include "Platform/Web/EngineWebView.h"
 #include "Platform/Web/WebEngine.h"
 
+#include <QCoreApplication>
 #include <QWebEngineUrlScheme>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <unistd.h>
 
@@ -15,6 +17,10 @@ extern "C" __attribute__((visibility("default"))) bool tavrix_prepare_web_engine
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme
                     | QWebEngineUrlScheme::LocalAccessAllowed | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);
+    // The engine's GL context is shared with the application's windows. Made here rather than at
+    // start, so that a process that never shows a web view loads no GL driver.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngineQuick::initialize();
     if (geteuid() != 0)
         return false;
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

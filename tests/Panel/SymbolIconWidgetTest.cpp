@@ -93,7 +93,7 @@ QMap<QString, QString> symbolNamesInUse()
     const QRegularExpression context(QStringLiteral("symbol|icon|glyph"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpression literal(QStringLiteral(R"re("([a-z][a-z0-9]*(?:\.[a-z0-9]+)*)")re"));
     // Literals on such lines that name something else.
-    const QSet<QString> notSymbols{QStringLiteral("symbol"), QStringLiteral("favicons")};
+    const QSet<QString> notSymbols{QStringLiteral("symbol"), QStringLiteral("favicons"), QStringLiteral("favorites.badge")};
     QMap<QString, QString> names; // name → where it was seen first
     for (const char *folder : {"/../DAVev", "/../App"}) {
         QDirIterator sources(test::testsDir() + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
