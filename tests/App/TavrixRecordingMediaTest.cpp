@@ -538,8 +538,8 @@ TEST_F(TavrixRecordingNotchMedia, TheTabCountsDownOpensUnderTheRestingPointerAnd
     };
     EXPECT_FALSE(shownWindowWhere(controlBar)) << "a control bar beside the notch";
 
+    // The pointer rests there until the tab opens.
     m_display.movePointer(collapsed.center());
-    QTest::qWait(300);
     ASSERT_TRUE(waitUntil([&] { return m_display.geometry(*tab) == QRect(collapsed.topLeft(), QSize(224, 210)); }))
         << "the tab did not open: " << m_display.geometry(*tab).height();
     // The red circle at the right of the button row, below the waveform.
@@ -548,6 +548,7 @@ TEST_F(TavrixRecordingNotchMedia, TheTabCountsDownOpensUnderTheRestingPointerAnd
     ASSERT_TRUE(stop) << "no stop circle";
     EXPECT_NEAR(stop->width(), 54, 3);
     m_display.clickAt(stop->center());
+    ASSERT_TRUE(test::saveTakeInEditor(m_display, m_app.processId()));
 
     ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
     EXPECT_TRUE(AppProcess::waitForLogLine("capture.record ended: completed"));
