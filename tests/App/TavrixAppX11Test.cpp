@@ -58,6 +58,7 @@
 #include "tests/Support/ScrollingWindow.h"
 #include "tests/Support/Snapshot.h"
 #include "tests/Support/StatusMenuSettings.h"
+#include "tests/Support/TestCompositor.h"
 #include "tests/Support/TestHome.h"
 #include "tests/Support/TestPaths.h"
 #include "tests/Support/TestWindow.h"
@@ -124,6 +125,7 @@ using tavrix::test::PaintedWindow;
 using tavrix::test::PrivateBus;
 using tavrix::test::ScrollingWindow;
 using tavrix::test::Snapshot;
+using tavrix::test::TestCompositor;
 using tavrix::test::TestHome;
 using tavrix::test::XDisplay;
 
@@ -2418,15 +2420,6 @@ protected:
     static constexpr QRgb white = 0xFFFFFFFF;
     static constexpr QSize systemMonitorCard{320, 300};
 
-    void TearDown() override
-    {
-        TavrixAppX11::TearDown();
-        if (m_compositor.state() != QProcess::NotRunning) {
-            m_compositor.terminate();
-            m_compositor.waitForFinished(patienceMs);
-        }
-    }
-
     // Alt+A over `front`, then a drag over `region`: the capture toolbar's window where it rests.
     void openCaptureToolbar(FocusedTestWindow &front, const QRect &region, unsigned long &toolbar, QRect &bar)
     {
@@ -2449,18 +2442,7 @@ protected:
     void startCompositor()
     {
         ASSERT_TRUE(m_display.waitForWindowManager(patienceMs));
-        m_compositor.start(QStringLiteral("xcompmgr"), {});
-        ASSERT_TRUE(m_compositor.waitForStarted(patienceMs)) << "xcompmgr is installed by scripts/bootstrap";
-        ASSERT_TRUE(waitUntil(compositorRuns)) << "xcompmgr never took the compositing selection";
-    }
-
-    // Whether a compositing manager holds the screen's selection.
-    static bool compositorRuns()
-    {
-        const xcb_atom_t selection = tavrix::platform::internAtom(xcb(), "_NET_WM_CM_S0");
-        const auto owner = tavrix::platform::adoptReply(
-            xcb_get_selection_owner_reply(xcb(), xcb_get_selection_owner(xcb(), selection), nullptr));
-        return owner && owner->owner != XCB_WINDOW_NONE;
+        ASSERT_TRUE(m_compositor.start()) << "xcompmgr did not take the display";
     }
 
     // The system monitor (Right Alt+I), shown in a window of `size`.
@@ -2515,12 +2497,12 @@ protected:
         closeWithEscape(withShadow);
     }
 
-    QProcess m_compositor;
+    TestCompositor m_compositor;
 };
 
 TEST_F(TavrixAppPanelLookX11, WithoutACompositingManagerTheLauncherAToolPanelAndTheToastAreTheirCardsAlone)
 {
-    ASSERT_FALSE(compositorRuns());
+    ASSERT_FALSE(TestCompositor::runs());
     FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
     ASSERT_TRUE(waitForHotkeys());
 
@@ -2574,10 +2556,8 @@ TEST_F(TavrixAppPanelLookX11, ACompositingManagerStartedLaterGivesTheNextShowIts
     closeWithEscape(PanelController::windowSize(1.0, false));
     // An Escape that reached the window below is not taken for a chord it let through.
     front.takeKeyPresses();
-    QProcess compositor;
-    compositor.start(QStringLiteral("xcompmgr"), {});
-    ASSERT_TRUE(compositor.waitForStarted(patienceMs)) << "xcompmgr is installed by scripts/bootstrap";
-    ASSERT_TRUE(waitUntil(compositorRuns)) << "xcompmgr never took the compositing selection";
+    TestCompositor compositor;
+    ASSERT_TRUE(compositor.start()) << "xcompmgr did not take the display";
 
     const QSize withShadow = ScaledPanelChrome::windowSize(systemMonitorCard, 1.0);
     const unsigned long monitor = showSystemMonitor(front, withShadow);
@@ -2598,9 +2578,7 @@ TEST_F(TavrixAppPanelLookX11, ACompositingManagerStartedLaterGivesTheNextShowIts
     expectLauncherMarginClear(QStringLiteral("app-launcher-with-compositor"));
     front.takeKeyPresses();
 
-    compositor.terminate();
-    ASSERT_TRUE(compositor.waitForFinished(patienceMs));
-    ASSERT_TRUE(waitUntil([] { return !compositorRuns(); }));
+    ASSERT_TRUE(compositor.stop());
     const unsigned long cut = showSystemMonitor(front, systemMonitorCard);
     ASSERT_NE(cut, 0u);
     ASSERT_FALSE(restingLauncherImage(cut).isNull()) << "the card was not drawn opaque";

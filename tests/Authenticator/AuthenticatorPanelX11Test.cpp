@@ -15,6 +15,7 @@
 #include "tests/Support/FocusedTestWindow.h"
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/Snapshot.h"
+#include "tests/Support/TestCompositor.h"
 #include "tests/Support/TestWindow.h"
 
 #include <QDateTime>
@@ -500,18 +501,14 @@ protected:
         AuthenticatorPanelX11::SetUp();
         if (!GetParam())
             return;
-        m_compositor.start(QStringLiteral("xcompmgr"), {});
-        ASSERT_TRUE(m_compositor.waitForStarted(patienceMs)) << "xcompmgr is installed by scripts/bootstrap";
+        ASSERT_TRUE(m_compositor.start()) << "xcompmgr did not take the display";
         ASSERT_TRUE(QTest::qWaitFor([] { return platform::CompositorWatch::shared().isPresent(); }, patienceMs));
     }
 
     void TearDown() override
     {
         AuthenticatorPanelX11::TearDown();
-        if (m_compositor.state() != QProcess::NotRunning) {
-            m_compositor.terminate();
-            m_compositor.waitForFinished(patienceMs);
-        }
+        m_compositor.stop();
     }
 
     // Three seeded accounts' codes, shown by Alt+Q over `front` with the pointer away from the panel.
@@ -644,7 +641,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*menu); }, patienceMs)) << "the menu stayed up";
     }
 
-    QProcess m_compositor;
+    test::TestCompositor m_compositor;
 };
 
 } // namespace

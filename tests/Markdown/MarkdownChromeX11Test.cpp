@@ -5,9 +5,9 @@
 #include "tests/Markdown/MarkdownEditorFixture.h"
 #include "tests/Support/Patience.h"
 #include "tests/Support/QtPrinters.h"
+#include "tests/Support/TestCompositor.h"
 #include "tests/Support/XDisplay.h"
 
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -26,8 +26,7 @@ protected:
     {
         ASSERT_TRUE(display.waitForWindowManager(patienceMs));
         if (GetParam()) {
-            m_compositor.start(QStringLiteral("xcompmgr"), {});
-            ASSERT_TRUE(m_compositor.waitForStarted(patienceMs)) << "xcompmgr is installed by scripts/bootstrap";
+            ASSERT_TRUE(m_compositor.start()) << "xcompmgr did not take the display";
         }
         ASSERT_TRUE(waitFor([] { return platform::CompositorWatch::shared().isPresent() == GetParam(); }));
         display.movePointer({5, 5});
@@ -36,8 +35,7 @@ protected:
     void TearDown() override
     {
         if (GetParam()) {
-            m_compositor.terminate();
-            m_compositor.waitForFinished(patienceMs);
+            m_compositor.stop();
         }
         waitFor([] { return !platform::CompositorWatch::shared().isPresent(); });
     }
@@ -65,7 +63,7 @@ protected:
     test::XDisplay display;
 
 private:
-    QProcess m_compositor;
+    test::TestCompositor m_compositor;
 };
 
 TEST_P(MarkdownChromeX11Test, TheTooltipFollowsThePointerAndLetsClicksThrough)

@@ -112,26 +112,4 @@ private:
     std::unique_ptr<PlayedTone> m_tone;
 };
 
-// Starts xcompmgr for the composited runs and stops it at the end.
-class Compositor {
-public:
-    explicit Compositor(bool on)
-    {
-        if (on) {
-            m_process.start("xcompmgr", {});
-            m_process.waitForStarted();
-        }
-    }
-    ~Compositor()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-private:
-    QProcess m_process;
-};
-
 } // namespace tavrix::test

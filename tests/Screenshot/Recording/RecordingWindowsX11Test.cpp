@@ -8,12 +8,12 @@
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/Patience.h"
 #include "tests/Support/Snapshot.h"
+#include "tests/Support/TestCompositor.h"
 #include "tests/Support/TestWindow.h"
 #include "tests/Support/XDisplay.h"
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -50,8 +50,7 @@ protected:
     {
         ASSERT_TRUE(display.waitForWindowManager(patienceMs));
         if (composited()) {
-            m_compositor.start(QStringLiteral("xcompmgr"), {});
-            ASSERT_TRUE(m_compositor.waitForStarted(patienceMs)) << "xcompmgr is installed by scripts/bootstrap";
+            ASSERT_TRUE(m_compositor.start()) << "xcompmgr did not take the display";
         }
         ASSERT_TRUE(waitFor([this] { return platform::CompositorWatch::shared().isPresent() == composited(); }));
     }
@@ -60,8 +59,7 @@ protected:
     {
         windows.teardownRecordingUI();
         if (composited()) {
-            m_compositor.terminate();
-            m_compositor.waitForFinished(patienceMs);
+            m_compositor.stop();
         }
         waitFor([] { return !platform::CompositorWatch::shared().isPresent(); });
     }
@@ -90,7 +88,7 @@ protected:
     RecordingWindows windows{{scheduler, platform::Screens::system()}};
 
 private:
-    QProcess m_compositor;
+    test::TestCompositor m_compositor;
 };
 
 } // namespace

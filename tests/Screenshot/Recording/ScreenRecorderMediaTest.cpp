@@ -6,6 +6,7 @@
 #include "tests/Screenshot/Recording/CountedCapture.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/PaintedWindow.h"
+#include "tests/Support/TestCompositor.h"
 #include "tests/Support/TestHome.h"
 
 #include <QFile>
@@ -84,8 +85,15 @@ protected:
         return file;
     }
 
-    // Every take runs once on the bare server and once under xcompmgr.
-    test::Compositor compositor{GetParam()};
+    void SetUp() override
+    {
+        // Every take runs once on the bare server and once under xcompmgr.
+        if (GetParam()) {
+            ASSERT_TRUE(compositor.start()) << "xcompmgr did not take the display";
+        }
+    }
+
+    test::TestCompositor compositor;
     test::LogCapture log;
     MainThread mainThread;
     Delivered delivered;
