@@ -23,6 +23,8 @@ public:
 
     void setTextBuffer(TextBuffer *buffer) { m_buffer = buffer; }
     void setModel(MarkdownModel *model) { m_model = model; }
+    // The source view, or none once it is gone.
+    TextBuffer *textBuffer() const { return m_buffer; }
 
     // Surrounds the selection (without the line breaks at its end) with the markers and keeps
     // it selected; with no selection, inserts the markers around the placeholder, selected.

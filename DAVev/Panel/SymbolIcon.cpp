@@ -164,6 +164,14 @@ const QHash<QString, QString> &table()
         {QStringLiteral("video.slash.fill"), QStringLiteral("camera-disabled-symbolic")},
         {QStringLiteral("pause.fill"), QStringLiteral("media-playback-pause-symbolic")},
         {QStringLiteral("play.fill"), QStringLiteral("media-playback-start-symbolic")},
+        // The Markdown editor's formatting strip; its other symbols are bundled only.
+        {QStringLiteral("bold"), QStringLiteral("format-text-bold-symbolic")},
+        {QStringLiteral("italic"), QStringLiteral("format-text-italic-symbolic")},
+        {QStringLiteral("underline"), QStringLiteral("format-text-underline-symbolic")},
+        {QStringLiteral("strikethrough"), QStringLiteral("format-text-strikethrough-symbolic")},
+        {QStringLiteral("list.bullet"), QStringLiteral("view-list-bullet-symbolic")},
+        {QStringLiteral("list.number"), QStringLiteral("view-list-ordered-symbolic")},
+        {QStringLiteral("minus"), QStringLiteral("list-remove-symbolic")},
     };
     return names;
 }

@@ -29,5 +29,17 @@ TEST(SymbolIcon, TheSystemMonitorsGaugeIsNeverAThemesGear)
     EXPECT_TRUE(SymbolIcon::freedesktopName(gauge).isEmpty()) << SymbolIcon::freedesktopName(gauge).toStdString();
 }
 
+TEST(SymbolIcon, TheMarkdownStripsSymbolsHaveTheirOwnFallbacks)
+{
+    const char *const symbols[] = {
+        "bold", "italic", "underline", "strikethrough", "highlighter", "number", "textformat.superscript",
+        "textformat.subscript", "text.quote", "chevron.left.forwardslash.chevron.right", "curlybraces", "link", "photo",
+        "tablecells", "list.bullet", "list.number", "checklist", "minus", "function", "x.squareroot", "a.square",
+        "point.3.connected.trianglepath.dotted", "list.bullet.rectangle", "list.bullet.indent", "magnifyingglass",
+    };
+    for (const char *symbol : symbols)
+        EXPECT_EQ(QFileInfo(SymbolIcon::fallbackPath(QString::fromLatin1(symbol))).completeBaseName(), QString::fromLatin1(symbol)) << symbol;
+}
+
 } // namespace
 } // namespace tavrix

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "DAVev/Markdown/MDHeadingRow.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+
+namespace tavrix {
+
+class MDLineChannel;
+
+// The headings of the outline and the sidebar: "md.outline.empty" without any, else a column of
+// rows marking the current one from the scroll channel's line. A click reports its heading.
+class MDHeadingList : public QWidget {
+    Q_OBJECT
+public:
+    MDHeadingList(MDHeadingRow::Place place, MDLineChannel &scroll, std::function<void(const MDHeading &)> onPick, QWidget *parent = nullptr);
+
+    // The last heading starting on or before the line rounded half away from zero; none above
+    // the first heading, in an empty list or for a line that is not a finite number.
+    static std::optional<qsizetype> currentIndex(const QList<MDHeading> &headings, double line);
+
+    void setHeadings(const QList<MDHeading> &headings);
+    const QList<MDHeading> &headings() const { return m_headings; }
+    QList<MDHeadingRow *> rows() const { return m_rows; }
+    bool showsEmptyText() const;
+
+private:
+    void markCurrent();
+
+    MDHeadingRow::Place m_place;
+    MDLineChannel &m_scroll;
+    std::function<void(const MDHeading &)> m_onPick;
+    QList<MDHeading> m_headings;
+    QList<MDHeadingRow *> m_rows;
+    QWidget *m_empty;
+    QScrollArea *m_scrollArea;
+};
+
+} // namespace tavrix

@@ -1,0 +1,85 @@
+#include "DAVev/Markdown/MDHeadingRow.h"
+
+#include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelShape.h"
+#include "DAVev/Panel/PanelText.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cmath>
+
+namespace tavrix {
+
+namespace {
+
+constexpr int rowPaddingY = 3;
+
+} // namespace
+
+MDHeadingRow::MDHeadingRow(const MDHeading &heading, Place place, QWidget *parent)
+    : QAbstractButton(parent), m_heading(heading), m_place(place)
+{
+    setText(heading.title);
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void MDHeadingRow::setCurrent(bool current)
+{
+    if (current == m_current)
+        return;
+    m_current = current;
+    update();
+}
+
+QFont MDHeadingRow::labelFont() const
+{
+    if (m_place == Place::sidebar)
+        return PanelText::font(12, m_current ? QFont::DemiBold : QFont::Normal);
+    const bool top = m_heading.level < 2;
+    return PanelText::font(top ? 13 : 12, m_current || top ? QFont::DemiBold : QFont::Normal);
+}
+
+QColor MDHeadingRow::labelColour() const
+{
+    if (m_current)
+        return PanelInk::accent();
+    return m_place == Place::sidebar ? PanelInk::white(0.85) : PanelInk::primary();
+}
+
+int MDHeadingRow::indent() const
+{
+    return int(m_heading.level - 1) * (m_place == Place::sidebar ? 12 : 14);
+}
+
+int MDHeadingRow::horizontalPadding() const
+{
+    return m_place == Place::sidebar ? 8 : 6;
+}
+
+QSize MDHeadingRow::sizeHint() const
+{
+    const QFontMetrics metrics(labelFont());
+    return {2 * horizontalPadding() + indent() + metrics.horizontalAdvance(text()), metrics.height() + 2 * rowPaddingY};
+}
+
+QSize MDHeadingRow::minimumSizeHint() const
+{
+    return {2 * horizontalPadding() + indent(), sizeHint().height()};
+}
+
+void MDHeadingRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_current)
+        painter.fillPath(PanelShape::continuousRect(QRectF(rect()), 5), PanelInk::withOpacity(PanelInk::accent(), 0.14));
+    const QFont font = labelFont();
+    painter.setFont(font);
+    painter.setPen(labelColour());
+    const QRect label = rect().adjusted(horizontalPadding() + indent(), rowPaddingY, -horizontalPadding(), -rowPaddingY);
+    painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(text(), Qt::ElideRight, label.width()));
+}
+
+} // namespace tavrix

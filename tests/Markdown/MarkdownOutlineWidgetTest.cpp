@@ -1,0 +1,188 @@
+#include "DAVev/Markdown/MDHeadingList.h"
+#include "DAVev/Markdown/MarkdownOutline.h"
+#include "DAVev/Markdown/MarkdownTOCSidebar.h"
+#include "DAVev/Panel/PanelInk.h"
+#include "tests/Markdown/MarkdownEditorFixture.h"
+#include "tests/Markdown/MarkdownFixture.h"
+#include "tests/Support/QtPrinters.h"
+#include "tests/Support/Snapshot.h"
+
+#include <QFontInfo>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace tavrix;
+
+namespace {
+
+MDHeading headingOn(qint64 line, qint64 level = 1)
+{
+    MDHeading heading;
+    heading.line = line;
+    heading.level = level;
+    heading.title = QStringLiteral("H") + QString::number(line);
+    return heading;
+}
+
+TEST(MDHeadingList, TheCurrentHeadingIsTheLastOnOrAboveTheRoundedLine)
+{
+    const QList<MDHeading> spaced{headingOn(0), headingOn(10), headingOn(20)};
+    const QList<MDHeading> neighbours{headingOn(3), headingOn(4)};
+    struct Case {
+        const QList<MDHeading> *headings;
+        double line;
+        std::optional<qsizetype> current;
+    };
+    const Case cases[] = {
+        {&spaced, 9.5, 1},
+        {&spaced, 9.4, 0},
+        {&spaced, 25, 2},
+        {&spaced, -1, std::nullopt},
+        {&spaced, -0.4, 0},
+        {&spaced, std::nan(""), std::nullopt},
+        {&spaced, std::numeric_limits<double>::infinity(), std::nullopt},
+        {&neighbours, 4, 1},
+        {&neighbours, 2.6, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MDHeadingList::currentIndex(*c.headings, c.line), c.current) << c.line;
+    EXPECT_EQ(MDHeadingList::currentIndex({}, 5), std::nullopt);
+}
+
+TEST(MDHeadingRow, OutlineAndSidebarRowsHaveTheirOwnFontsAndIndents)
+{
+    struct Case {
+        MDHeadingRow::Place place;
+        qint64 level;
+        bool current;
+        int pixelSize;
+        QFont::Weight weight;
+        int indent;
+    };
+    const Case cases[] = {
+        {MDHeadingRow::Place::outline, 1, false, 13, QFont::DemiBold, 0},
+        {MDHeadingRow::Place::outline, 3, false, 12, QFont::Normal, 28},
+        {MDHeadingRow::Place::outline, 3, true, 12, QFont::DemiBold, 28},
+        {MDHeadingRow::Place::sidebar, 1, false, 12, QFont::Normal, 0},
+        {MDHeadingRow::Place::sidebar, 3, false, 12, QFont::Normal, 24},
+        {MDHeadingRow::Place::sidebar, 1, true, 12, QFont::DemiBold, 0},
+    };
+    for (const Case &c : cases) {
+        MDHeadingRow row(headingOn(0, c.level), c.place);
+        row.setCurrent(c.current);
+        EXPECT_DOUBLE_EQ(row.labelFont().pointSizeF() * 96 / 72, c.pixelSize) << c.level;
+        EXPECT_EQ(row.labelFont().weight(), c.weight) << c.level;
+        EXPECT_EQ(row.indent(), c.indent) << c.level;
+        EXPECT_EQ(row.labelColour() == PanelInk::accent(), c.current);
+    }
+}
+
+class MarkdownOutlineTest : public ::testing::Test, public test::MarkdownEditorFixture {};
+
+TEST_F(MarkdownOutlineTest, ListsTheHeadingsWhenItOpensAndJumpsOnAClick)
+{
+    put(QStringLiteral("# One\ntext\n### Three\n«»"));
+    column->addWidget(edit);
+    window.show();
+    int closed = 0;
+    scroll.setLine(1.4);
+    MarkdownOutline outline(bridge, scroll, [&] { ++closed; });
+    EXPECT_EQ(outline.size(), QSize(280, 360));
+    const QList<MDHeadingRow *> rows = outline.list().rows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1]->text(), QStringLiteral("Three"));
+    EXPECT_TRUE(rows[0]->isCurrent());
+    scroll.setLine(1.5);
+    EXPECT_TRUE(rows[1]->isCurrent()) << "the mark follows the channel";
+    EXPECT_FALSE(rows[0]->isCurrent());
+    test::Snapshot::onDark(outline, QStringLiteral("md-outline"));
+
+    put(QStringLiteral("«»# Other"));
+    EXPECT_EQ(outline.list().rows().size(), 2) << "no refresh while open";
+    put(QStringLiteral("# One\ntext\n### Three\n«»"));
+    rows[1]->click();
+    EXPECT_EQ(marked(), QStringLiteral("# One\ntext\n«»### Three\n"));
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(MarkdownOutlineTest, WithoutHeadingsOrViewItShowsTheEmptyText)
+{
+    put(QStringLiteral("plain«»"));
+    MarkdownOutline outline(bridge, scroll, [] {});
+    EXPECT_TRUE(outline.list().showsEmptyText());
+    MDEditingBridge noView;
+    MarkdownOutline viewless(noView, scroll, [] {});
+    EXPECT_TRUE(viewless.list().showsEmptyText());
+}
+
+class MarkdownTOCSidebarTest : public test::MarkdownFixture {
+protected:
+    MarkdownTOCSidebarTest()
+    {
+        buffer = new QtTextBuffer(edit, scheduler);
+        bridge.setTextBuffer(buffer);
+        bridge.setModel(model.get());
+    }
+    QStringList titles() const
+    {
+        QStringList all;
+        for (MDHeadingRow *row : sidebar->list().rows())
+            all.append(row->text());
+        return all;
+    }
+
+    test::ChosenLanguage english{QStringLiteral("en")};
+    QPlainTextEdit edit;
+    QtTextBuffer *buffer;
+    MDEditingBridge bridge;
+    MDLineChannel scroll{0};
+    std::unique_ptr<MarkdownTOCSidebar> sidebar;
+};
+
+TEST_F(MarkdownTOCSidebarTest, FollowsTheRenderCopyAfterItsPause)
+{
+    sidebar = std::make_unique<MarkdownTOCSidebar>(*model, scroll, bridge);
+    EXPECT_TRUE(sidebar->list().showsEmptyText());
+    EXPECT_EQ(sidebar->sizeHint().width(), 200);
+    EXPECT_EQ(sidebar->minimumWidth(), 150);
+    EXPECT_EQ(sidebar->maximumWidth(), 300);
+    model->setText(QStringLiteral("intro\n# New\n"));
+    scheduler.advance(0.24);
+    EXPECT_EQ(titles(), QStringList());
+    scheduler.advance(0.02);
+    EXPECT_EQ(titles(), QStringList({"New"}));
+    EXPECT_FALSE(sidebar->list().showsEmptyText());
+
+    QList<MDHeadingRow *> before = sidebar->list().rows();
+    model->setText(QStringLiteral("intro\n# New\n"));
+    scheduler.advance(1);
+    EXPECT_EQ(sidebar->list().rows(), before) << "an equal text changes nothing";
+
+    model->setText(QStringLiteral("```\nintro\n# New\n"));
+    scheduler.advance(0.3);
+    EXPECT_EQ(titles(), QStringList()) << "an open fence hides what follows";
+    model->setText(QStringLiteral("```\nintro\n```\n# New\n"));
+    scheduler.advance(0.3);
+    EXPECT_EQ(titles(), QStringList({"New"}));
+}
+
+TEST_F(MarkdownTOCSidebarTest, AClickJumpsAndTheSidebarStays)
+{
+    model->setText(QStringLiteral("# A\nx\n## B\n"));
+    edit.setPlainText(model->text());
+    scheduler.advance(0.3);
+    sidebar = std::make_unique<MarkdownTOCSidebar>(*model, scroll, bridge);
+    sidebar->resize(200, 300);
+    sidebar->show();
+    ASSERT_EQ(titles(), QStringList({"A", "B"}));
+    sidebar->list().rows()[1]->click();
+    EXPECT_EQ(buffer->selection(), (TextBuffer::Range{6, 0}));
+    EXPECT_TRUE(sidebar->isVisible());
+    const QImage image = test::Snapshot::of(*sidebar, QStringLiteral("md-toc-sidebar"));
+    EXPECT_EQ(image.pixel(image.width() - 2, image.height() - 2), qRgb(26, 26, 26));
+}
+
+} // namespace
