@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
