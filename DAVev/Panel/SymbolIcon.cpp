@@ -172,6 +172,10 @@ const QHash<QString, QString> &table()
         {QStringLiteral("list.bullet"), QStringLiteral("view-list-bullet-symbolic")},
         {QStringLiteral("list.number"), QStringLiteral("view-list-ordered-symbolic")},
         {QStringLiteral("minus"), QStringLiteral("list-remove-symbolic")},
+        // The Markdown editor's top bar.
+        {QStringLiteral("sidebar.left"), QStringLiteral("sidebar-show-symbolic")},
+        {QStringLiteral("pencil"), QStringLiteral("document-edit-symbolic")},
+        {QStringLiteral("rectangle.split.2x1"), QStringLiteral("view-dual-symbolic")},
     };
     return names;
 }
