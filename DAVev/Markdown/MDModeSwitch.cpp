@@ -106,8 +106,8 @@ void MDModeSwitch::showSelection()
         font.setPixelSize(12);
         font.setWeight(selected ? QFont::DemiBold : QFont::Medium);
         segment->setFont(font);
-        segment->setStyleSheet(selected ? QStringLiteral("QToolButton{padding:5px 10px;border:none;}")
-                                        : QStringLiteral("QToolButton{padding:5px 8px;border:none;}"));
+        segment->setStyleSheet(selected ? QStringLiteral("QToolButton{padding:5px 10px;border:none;color:#ffffff;}")
+                                        : QStringLiteral("QToolButton{padding:5px 8px;border:none;color:rgba(255,255,255,128);}"));
     }
     update();
 }

@@ -17,6 +17,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <numeric>
+
 namespace tavrix {
 
 namespace {
@@ -154,6 +156,7 @@ void MarkdownEditorView::syncSidebar()
     m_sidebar->setMinimumWidth(MarkdownTOCSidebar::narrowest);
     m_sidebar->setMaximumWidth(MarkdownTOCSidebar::widest);
     m_panes->insertWidget(0, m_sidebar);
+    equalPanes();
 }
 
 void MarkdownEditorView::ensurePreview()
@@ -172,7 +175,24 @@ void MarkdownEditorView::ensurePreview()
             bridge.setTask(line, checked);
     });
     m_panes->addWidget(m_preview);
+    equalPanes();
     updatePreview();
+}
+
+// Source and preview share what the contents column leaves.
+void MarkdownEditorView::equalPanes()
+{
+    for (int index = 0; index < m_panes->count(); ++index)
+        m_panes->setStretchFactor(index, m_panes->widget(index) == m_sidebar ? 0 : 1);
+    QList<int> sizes = m_panes->sizes();
+    // Before its first layout the splitter takes the sizes as proportions.
+    const int total = std::max(std::accumulate(sizes.begin(), sizes.end(), 0), nominalWidth);
+    const int sidebar = m_sidebar ? MarkdownTOCSidebar::ideal : 0;
+    const int rest = std::max(0, total - sidebar);
+    const int panes = m_sidebar ? int(sizes.size()) - 1 : int(sizes.size());
+    for (int index = 0; index < sizes.size(); ++index)
+        sizes[index] = m_sidebar && index == 0 ? sidebar : rest / std::max(1, panes);
+    m_panes->setSizes(sizes);
 }
 
 void MarkdownEditorView::releasePreview()

@@ -61,6 +61,7 @@ public:
     static constexpr int sourceMinimumWidth = 320;
     static constexpr int previewMinimumWidth = 320;
     static constexpr double tocDuration = 0.2;
+    static constexpr int nominalWidth = 1120;
 
     explicit MarkdownEditorView(Inputs inputs, QWidget *parent = nullptr);
     ~MarkdownEditorView() override;
@@ -95,6 +96,7 @@ private:
     void showPanes();
     void syncSidebar();
     void ensurePreview();
+    void equalPanes();
     void updatePreview();
     void updateStatus();
 

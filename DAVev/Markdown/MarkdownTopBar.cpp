@@ -55,9 +55,7 @@ MarkdownTopBar::MarkdownTopBar(MarkdownModel &model, MarkdownSettings &settings,
     m_toc = addButton(QStringLiteral("sidebar.left"), QStringLiteral("md.toc"), {},
                       [this] { m_settings.setShowTOC(!m_settings.showTOC()); });
     row->addSpacing(10);
-    row->addStretch(1);
     addTitle();
-    row->addStretch(1);
     row->addSpacing(10);
     addAppearance();
     addDivider();
@@ -127,23 +125,27 @@ void MarkdownTopBar::addExportMenu()
 
 void MarkdownTopBar::addTitle()
 {
-    m_dot = new QWidget(this);
+    m_titleBox = new QWidget(this);
+    m_titleBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *box = new QHBoxLayout(m_titleBox);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(7);
+    m_dot = new QWidget(m_titleBox);
     m_dot->setFixedSize(5, 5);
     m_dot->setObjectName(QStringLiteral("md.dirtyDot"));
     m_dot->setStyleSheet(QStringLiteral("background: rgba(242, 204, 107, 230); border-radius: 2px;"));
-    m_title = new QLabel(this);
+    m_title = new QLabel(m_titleBox);
     QFont font = m_title->font();
     font.setPixelSize(12);
     font.setWeight(QFont::Medium);
     m_title->setFont(font);
     m_title->setForegroundRole(QPalette::PlaceholderText);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_title->setAlignment(Qt::AlignCenter);
-    auto *row = static_cast<QHBoxLayout *>(layout());
-    row->addWidget(m_dot);
-    row->addSpacing(2);
-    row->addWidget(m_title, 4);
-    m_title->installEventFilter(this);
+    box->addStretch(1);
+    box->addWidget(m_dot);
+    box->addWidget(m_title);
+    box->addStretch(1);
+    m_titleBox->installEventFilter(this);
+    layout()->addWidget(m_titleBox);
 }
 
 void MarkdownTopBar::addAppearance()
@@ -157,7 +159,7 @@ void MarkdownTopBar::addAppearance()
     font.setPixelSize(13);
     font.setWeight(QFont::DemiBold);
     m_appearance->setFont(font);
-    m_appearance->setStyleSheet(QStringLiteral("QToolButton{border:none;}"));
+    m_appearance->setStyleSheet(QStringLiteral("QToolButton{border:none;color:#ffffff;}"));
     new ToolHover(*m_appearance, 7, m_scheduler);
     new InstantTooltip(*m_appearance, text(QStringLiteral("md.appearance")));
     connect(m_appearance, &QToolButton::clicked, this, &MarkdownTopBar::toggleAppearance);
@@ -186,12 +188,13 @@ void MarkdownTopBar::refresh()
     m_save->setEnabled(m_model.currentFile().isEmpty() || m_model.isDirty());
     m_toc->setActive(m_settings.showTOC());
     m_dot->setVisible(m_model.isDirty());
-    m_title->setText(m_title->fontMetrics().elidedText(fullTitle(), Qt::ElideMiddle, std::max(0, m_title->width())));
+    const int room = m_titleBox->width() - (m_model.isDirty() ? m_dot->width() + 7 : 0);
+    m_title->setText(m_title->fontMetrics().elidedText(fullTitle(), Qt::ElideMiddle, std::max(0, room)));
 }
 
 bool MarkdownTopBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_title && event->type() == QEvent::Resize)
+    if (watched == m_titleBox && event->type() == QEvent::Resize)
         refresh();
     return QWidget::eventFilter(watched, event);
 }

@@ -75,6 +75,7 @@ private:
     MDToolButton *m_save = nullptr;
     QToolButton *m_export = nullptr;
     MDToolButton *m_toc = nullptr;
+    QWidget *m_titleBox = nullptr;
     QWidget *m_dot = nullptr;
     QLabel *m_title = nullptr;
     QToolButton *m_appearance = nullptr;
