@@ -5,7 +5,6 @@
 #include <QFontDatabase>
 
 #include <algorithm>
-#include <cmath>
 
 namespace tavrix {
 
@@ -201,14 +200,14 @@ void MarkdownSettings::setShowTOC(bool show)
 
 QFont MarkdownSettings::sourceFont() const
 {
-    const int pixels = std::max(1, int(std::lround(m_sourceFontSize)));
     QFont font;
     if (m_sourceMono != systemMono && QFontDatabase::hasFamily(m_sourceMono)) {
         font.setFamily(m_sourceMono);
     } else {
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     }
-    font.setPixelSize(pixels);
+    // Points at the 96 dpi that device-independent pixels are defined against keep a fractional size.
+    font.setPointSizeF(std::max(1.0, m_sourceFontSize) * 72.0 / 96.0);
     font.setWeight(QFont::Normal);
     return font;
 }

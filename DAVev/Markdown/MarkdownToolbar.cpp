@@ -105,6 +105,26 @@ MarkdownToolbar::~MarkdownToolbar()
         delete popover;
 }
 
+void MarkdownToolbar::setFindBar(MarkdownFindBar *findBar)
+{
+    m_findBar = findBar;
+}
+
+MDPopover *MarkdownToolbar::tablePopover() const
+{
+    return m_table;
+}
+
+MDPopover *MarkdownToolbar::palettePopover() const
+{
+    return m_palette;
+}
+
+MDPopover *MarkdownToolbar::outlinePopover() const
+{
+    return m_outline;
+}
+
 int MarkdownToolbar::heightForWidth(int width) const
 {
     return layout()->heightForWidth(width);

@@ -37,7 +37,7 @@ public:
     ~MarkdownToolbar() override;
 
     // The source pane's find bar; the find button does nothing without one.
-    void setFindBar(MarkdownFindBar *findBar) { m_findBar = findBar; }
+    void setFindBar(MarkdownFindBar *findBar);
 
     // The strip's items in order: buttons by their help key, the heading menu, separators.
     QList<QWidget *> items() const;
@@ -46,9 +46,10 @@ public:
     QToolButton &headingMenu() const { return *m_headingMenu; }
     QList<QAction *> shortcutActions() const { return m_shortcuts; }
 
-    MDPopover *tablePopover() const { return m_table; }
-    MDPopover *palettePopover() const { return m_palette; }
-    MDPopover *outlinePopover() const { return m_outline; }
+    // The open popovers, or none.
+    MDPopover *tablePopover() const;
+    MDPopover *palettePopover() const;
+    MDPopover *outlinePopover() const;
     int tableRows() const { return m_tableRows; }
     int tableCols() const { return m_tableCols; }
 

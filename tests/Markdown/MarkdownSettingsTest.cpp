@@ -177,7 +177,7 @@ TEST_F(MarkdownSettingsTest, AnAbsentSourceFontGivesTheFixedSystemFontAtTheSize)
         settings.setSourceMono(QString::fromLatin1(name));
         const QFont font = settings.sourceFont();
         EXPECT_EQ(font.family(), fixed.family()) << name;
-        EXPECT_EQ(font.pixelSize(), 17) << name;
+        EXPECT_DOUBLE_EQ(font.pointSizeF() * 96 / 72, 17) << name;
         EXPECT_EQ(settings.sourceMono(), QString::fromLatin1(name)) << "the name stays stored";
     }
     settings.setSourceMono(QStringLiteral("Inter"));
