@@ -76,8 +76,15 @@ MDToolButton *MarkdownTopBar::addButton(const QString &symbol, const QString &ke
     new InstantTooltip(*button, text(key));
     connect(button, &QAbstractButton::clicked, this, std::move(action));
     if (!shortcut.isEmpty()) {
-        // A disabled button ignores its shortcut: the shortcut is the button's own.
-        button->setShortcut(shortcut);
+        auto *key = new QAction(button);
+        key->setShortcut(shortcut);
+        key->setShortcutContext(Qt::WindowShortcut);
+        // The shortcut is the button's: a disabled button ignores it.
+        connect(key, &QAction::triggered, button, [button] {
+            if (button->isEnabled())
+                button->click();
+        });
+        button->addAction(key);
     }
     layout()->addWidget(button);
     return button;
