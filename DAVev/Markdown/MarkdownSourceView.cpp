@@ -3,6 +3,7 @@
 #include "DAVev/Markdown/MDEditingBridge.h"
 #include "DAVev/Markdown/MDLineChannel.h"
 #include "DAVev/Markdown/MarkdownFindBar.h"
+#include "DAVev/Markdown/MarkdownHighlighter.h"
 #include "DAVev/Markdown/MarkdownModel.h"
 #include "DAVev/Markdown/MarkdownSettings.h"
 #include "DAVev/Markdown/MarkdownTextView.h"
@@ -13,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -55,6 +57,9 @@ MarkdownSourceView::MarkdownSourceView(MarkdownModel &model, MarkdownSettings &s
     bridge.setTextBuffer(m_buffer);
     applyAppearance();
 
+    connect(m_text->document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        MarkdownHighlighter::shiftAfterEdit(*m_text->document(), position, removed, added, sourceText);
+    });
     connect(m_text, &QPlainTextEdit::textChanged, this, &MarkdownSourceView::forwardTextChange);
     connect(&model, &MarkdownModel::sourceSnapshotChanged, this, [this](const MarkdownSourceSnapshot &snapshot) {
         synchronize(snapshot);
@@ -69,6 +74,9 @@ MarkdownSourceView::MarkdownSourceView(MarkdownModel &model, MarkdownSettings &s
     });
     connect(&settings, &MarkdownSettings::sourceFontSizeChanged, this, &MarkdownSourceView::applyAppearance);
     connect(&settings, &MarkdownSettings::sourceMonoChanged, this, &MarkdownSourceView::applyAppearance);
+    connect(&settings, &MarkdownSettings::syntaxSchemeChanged, this, &MarkdownSourceView::scheduleHighlight);
+    connect(&settings, &MarkdownSettings::accentHexChanged, this, &MarkdownSourceView::scheduleHighlight);
+    scheduleHighlight();
 }
 
 MarkdownSourceView::~MarkdownSourceView() = default;
@@ -93,8 +101,42 @@ void MarkdownSourceView::forwardTextChange()
     if (m_applyingSnapshot)
         return;
     const QString text = m_buffer->text();
-    if (text != m_model.text())
-        m_model.setText(text);
+    if (text == m_model.text())
+        return;
+    m_model.setText(text);
+    scheduleHighlight();
+}
+
+void MarkdownSourceView::scheduleHighlight()
+{
+    m_highlightWork.cancel();
+    m_highlightWork = m_scheduler.after(highlightDelay, [self = QPointer(this)] {
+        if (self)
+            self->highlight();
+    });
+}
+
+void MarkdownSourceView::highlight()
+{
+    // An input method's composition is left alone; the next edit asks again.
+    const QTextLayout *layout = m_text->textCursor().block().layout();
+    if (layout && !layout->preeditAreaText().isEmpty())
+        return;
+    MarkdownHighlighter::apply(*m_text->document(), visibleHighlightRange(), MarkdownSettings::rawValue(m_settings.syntaxScheme()),
+                               sourceText, m_settings.accentColor());
+}
+
+std::optional<MarkdownSourceView::Range> MarkdownSourceView::visibleHighlightRange() const
+{
+    const qsizetype length = m_text->document()->characterCount() - 1;
+    if (length <= MarkdownHighlighter::wholeTextLimit)
+        return std::nullopt;
+    const QRect visible = m_text->viewport()->rect();
+    const qsizetype top = m_text->cursorForPosition(visible.topLeft()).position();
+    const qsizetype bottom = m_text->cursorForPosition(visible.bottomRight()).position();
+    const qsizetype height = std::max<qsizetype>(1, bottom - top);
+    const qsizetype from = std::max<qsizetype>(0, top - height);
+    return Range{from, std::min(length, bottom + height) - from};
 }
 
 bool MarkdownSourceView::synchronize(const MarkdownSourceSnapshot &snapshot)
@@ -112,6 +154,7 @@ bool MarkdownSourceView::synchronize(const MarkdownSourceSnapshot &snapshot)
     }
     m_applyingSnapshot = false;
     m_text->document()->clearUndoRedoStacks();
+    scheduleHighlight();
     QScrollBar *bar = m_text->verticalScrollBar();
     bar->setValue(std::clamp(scroll, bar->minimum(), bar->maximum()));
     return true;
@@ -154,7 +197,7 @@ double MarkdownSourceView::topLine() const
     const QTextBlock block = m_text->firstVisibleBlock();
     if (!block.isValid())
         return 0;
-    const int lines = std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    const int lines = std::max(1, block.lineCount());
     const int above = m_text->verticalScrollBar()->value() - block.firstLineNumber();
     return block.blockNumber() + std::clamp(double(above) / lines, 0.0, 1.0);
 }
@@ -163,6 +206,8 @@ void MarkdownSourceView::reportScroll()
 {
     if (m_scheduler.now() < m_suppressEchoUntil)
         return;
+    if (m_text->document()->characterCount() - 1 > scrollHighlightLimit)
+        scheduleHighlight();
     const double line = topLine();
     if (std::abs(line - m_lastLine) < reportThreshold)
         return;
@@ -188,7 +233,7 @@ void MarkdownSourceView::scrollSource(double line)
     const double whole = std::floor(line);
     const int index = whole > last ? last : int(whole);
     const QTextBlock block = document->findBlockByNumber(index);
-    const int lines = std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    const int lines = std::max(1, block.lineCount());
     // The part past the last line counts in that line's heights, as whole visual lines.
     const double visual = std::round((line - index) * lines);
     m_suppressEchoUntil = m_scheduler.now() + echoWindow;

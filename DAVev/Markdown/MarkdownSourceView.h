@@ -1,8 +1,11 @@
 #pragma once
 
 #include "DAVev/Markdown/TextBuffer.h"
+#include "Platform/Runtime/TimerHandle.h"
 
 #include <QWidget>
+
+#include <optional>
 
 namespace tavrix {
 
@@ -29,6 +32,9 @@ public:
 
     static constexpr double echoWindow = 0.25;
     static constexpr double reportThreshold = 0.03;
+    static constexpr double highlightDelay = 0.12;
+    // Longer texts are highlighted around the viewport, and again after each scroll.
+    static constexpr qsizetype scrollHighlightLimit = 40000;
 
     MarkdownSourceView(MarkdownModel &model, MarkdownSettings &settings, MDEditingBridge &bridge, MDLineChannel &s2p,
                        MDLineChannel &p2s, platform::Scheduler &scheduler, QWidget *parent = nullptr);
@@ -50,11 +56,17 @@ public:
     // a changed middle holds it, whole characters are never split.
     static Range rebasedSelection(Range old, const QString &oldText, const QString &newText);
 
+    // Three visible heights around the viewport, or none (the whole text) for a text of at most
+    // 100,000 units.
+    std::optional<Range> visibleHighlightRange() const;
+
 private:
     void forwardTextChange();
     void reportScroll();
     void followRequest();
     void applyAppearance();
+    void scheduleHighlight();
+    void highlight();
 
     MarkdownModel &m_model;
     MarkdownSettings &m_settings;
@@ -69,6 +81,7 @@ private:
     double m_lastLine = -1;
     qint64 m_lastAppliedGeneration = -1;
     double m_suppressEchoUntil = 0;
+    platform::TimerHandle m_highlightWork;
 };
 
 } // namespace tavrix

@@ -1,5 +1,6 @@
 #include "DAVev/Markdown/MDEditingBridge.h"
 #include "DAVev/Markdown/MDLineChannel.h"
+#include "DAVev/Markdown/MarkdownHighlighter.h"
 #include "DAVev/Markdown/MarkdownSettings.h"
 #include "DAVev/Markdown/MarkdownSourceView.h"
 #include "DAVev/Markdown/MarkdownTextView.h"
@@ -7,6 +8,8 @@
 #include "tests/Markdown/MarkdownFixture.h"
 
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 
 #include <cmath>
@@ -140,12 +143,36 @@ TEST_F(MarkdownSourceViewWidgetTest, AWrappedLineReportsTheShareOfItsVisualLines
     put(document(), (QString(2000, u'w') + QString(QStringLiteral("\nnext")).repeated(100)).toUtf8());
     ASSERT_TRUE(model->openFile(document()));
     scheduler.advance(2);
-    const int lines = text().document()->firstBlock().layout()->lineCount();
+    const int lines = text().document()->firstBlock().lineCount();
     ASSERT_GT(lines, 4);
     source->scrollSource(0.5);
     EXPECT_NEAR(source->topLine(), 0.5, 0.5 / lines + 1e-9);
     source->scrollSource(1);
     EXPECT_DOUBLE_EQ(source->topLine(), 1);
+}
+
+TEST_F(MarkdownSourceViewWidgetTest, TextsUpTo100000UnitsAreHighlightedWhole)
+{
+    text().setPlainText(QString(MarkdownHighlighter::wholeTextLimit, u'a'));
+    EXPECT_EQ(source->visibleHighlightRange(), std::nullopt);
+    text().setPlainText(QString(MarkdownHighlighter::wholeTextLimit + 1, u'a'));
+    const auto range = source->visibleHighlightRange();
+    ASSERT_TRUE(range.has_value());
+    EXPECT_EQ(range->location, 0);
+    EXPECT_LT(range->length, MarkdownHighlighter::wholeTextLimit);
+}
+
+TEST_F(MarkdownSourceViewWidgetTest, AHeadingIsColouredOnceTheTypingPauses)
+{
+    QTest::keyClicks(&text(), QStringLiteral("# Head"));
+    for (const QTextLayout::FormatRange &typed : text().document()->firstBlock().layout()->formats())
+        EXPECT_NE(typed.format.foreground().color(), settings.accentColor()) << "coloured before the typing paused";
+    scheduler.advance(MarkdownSourceView::highlightDelay);
+    const auto formats = text().document()->firstBlock().layout()->formats();
+    ASSERT_FALSE(formats.isEmpty());
+    EXPECT_EQ(formats.first().format.foreground().color(), settings.accentColor());
+    scheduler.advance(10);
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "something keeps ticking in a quiet pane";
 }
 
 } // namespace
