@@ -132,6 +132,10 @@ void MarkdownEditorView::setMode(MDDisplayMode mode)
     m_mode = mode;
     m_topBar->modeSwitch().setMode(mode);
     showPanes();
+    // The hidden source took the keyboard with it: it gets it back when it returns.
+    const QWidget *focused = window()->focusWidget();
+    if (!focused || !focused->isVisible())
+        focusSource();
 }
 
 void MarkdownEditorView::showPanes()
