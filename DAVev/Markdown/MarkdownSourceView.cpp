@@ -55,6 +55,7 @@ MarkdownSourceView::MarkdownSourceView(MarkdownModel &model, MarkdownSettings &s
     m_text->document()->setDocumentMargin(0);
     m_text->setPlainText(model.text());
     bridge.setTextBuffer(m_buffer);
+    m_text->setBuffer(m_buffer);
     applyAppearance();
 
     connect(m_text->document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "DAVev/Markdown/MarkdownTyping.h"
+
 #include <QPlainTextEdit>
+#include <QPointer>
 
 namespace tavrix {
 
-// The source pane's text edit: plain text that never gives Ctrl+U to its own line deletion, so
-// the formatting strip's underline gets it.
+// The source pane's text edit: Markdown-aware Return, Tab, Shift+Tab and paired marks, each one
+// undoable edit through the buffer. It never takes Ctrl+U for its own line deletion, so the
+// formatting strip's underline gets it.
 class MarkdownTextView : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -16,8 +20,18 @@ public:
 
     using QPlainTextEdit::firstVisibleBlock;
 
+    // The buffer its edits go through; without one the keys do what a plain editor does.
+    void setBuffer(TextBuffer *buffer) { m_buffer = buffer; }
+
 protected:
     bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    std::optional<MarkdownTyping::Edit> markdownEdit(const QKeyEvent &event) const;
+    void perform(const MarkdownTyping::Edit &edit);
+
+    QPointer<TextBuffer> m_buffer;
 };
 
 } // namespace tavrix
