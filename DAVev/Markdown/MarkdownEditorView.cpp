@@ -91,9 +91,7 @@ MarkdownEditorView::~MarkdownEditorView() = default;
 
 void MarkdownEditorView::buildTopBar()
 {
-    const Actions &actions = m_inputs.actions;
-    m_topBar = new MarkdownTopBar(m_inputs.model, m_inputs.settings, m_inputs.scheduler,
-                                  {actions.onNew, actions.onOpen, actions.onSave, actions.onExport}, m_mode, this);
+    m_topBar = new MarkdownTopBar(m_inputs.model, m_inputs.settings, m_inputs.scheduler, m_inputs.actions, m_mode, this);
     connect(m_topBar, &MarkdownTopBar::modeChosen, this, &MarkdownEditorView::setMode);
     m_column->insertWidget(0, m_topBar);
 }

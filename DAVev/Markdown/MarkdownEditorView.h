@@ -2,7 +2,7 @@
 
 #include "DAVev/Markdown/MDDisplayMode.h"
 #include "DAVev/Markdown/MDDocStats.h"
-#include "DAVev/Markdown/MarkdownExportFormat.h"
+#include "DAVev/Markdown/MarkdownEditorActions.h"
 #include "DAVev/Markdown/MarkdownPreviewView.h"
 #include "DAVev/Markdown/MarkdownTOCSidebar.h"
 
@@ -37,13 +37,7 @@ class MarkdownTopBar;
 class MarkdownEditorView : public QWidget {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> onNew;
-        std::function<void()> onOpen;
-        std::function<void()> onSave;
-        std::function<void(MarkdownExportFormat)> onExport;
-        std::function<void()> onInsertImage;
-    };
+    using Actions = MarkdownEditorActions;
     struct Inputs {
         MarkdownModel &model;
         MDLineChannel &s2p;

@@ -126,23 +126,17 @@ bool MarkdownEditorWindowController::canDiscardCurrent()
             return true;
         if (m_model.hasPendingExternalChange())
             return false;
-        switch (m_services.dialogs.alert(MarkdownDialogs::Alert::saveFailedClose)) {
-        case 0:
-            return saveAs();
-        case 1:
-            return true;
-        default:
-            return false;
-        }
+        return askSaveOrDiscard(MarkdownDialogs::Alert::saveFailedClose);
     }
     if (m_model.text().isEmpty())
         return true;
-    return runDiscardAlert();
+    return askSaveOrDiscard(MarkdownDialogs::Alert::close);
 }
 
-bool MarkdownEditorWindowController::runDiscardAlert()
+// Both alerts offer saving elsewhere, discarding and cancelling, in that order.
+bool MarkdownEditorWindowController::askSaveOrDiscard(MarkdownDialogs::Alert alert)
 {
-    switch (m_services.dialogs.alert(MarkdownDialogs::Alert::close)) {
+    switch (m_services.dialogs.alert(alert)) {
     case 0:
         return saveAs();
     case 1:

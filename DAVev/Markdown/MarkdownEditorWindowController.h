@@ -92,7 +92,7 @@ private:
     void updateTitle();
     void centreOnPrimaryScreen();
     void rememberFrame();
-    bool runDiscardAlert();
+    bool askSaveOrDiscard(MarkdownDialogs::Alert alert);
 
     Services m_services;
     MarkdownModel m_model;

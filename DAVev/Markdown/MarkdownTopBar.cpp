@@ -34,7 +34,7 @@ QString text(const QString &key)
 
 } // namespace
 
-MarkdownTopBar::MarkdownTopBar(MarkdownModel &model, MarkdownSettings &settings, platform::Scheduler &scheduler, Actions actions,
+MarkdownTopBar::MarkdownTopBar(MarkdownModel &model, MarkdownSettings &settings, platform::Scheduler &scheduler, MarkdownEditorActions actions,
                                MDDisplayMode mode, QWidget *parent)
     : QWidget(parent), m_model(model), m_settings(settings), m_scheduler(scheduler), m_actions(std::move(actions))
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DAVev/Markdown/MDDisplayMode.h"
-#include "DAVev/Markdown/MarkdownExportFormat.h"
+#include "DAVev/Markdown/MarkdownEditorActions.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -27,14 +27,7 @@ class MarkdownSettings;
 class MarkdownTopBar : public QWidget {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> onNew;
-        std::function<void()> onOpen;
-        std::function<void()> onSave;
-        std::function<void(MarkdownExportFormat)> onExport;
-    };
-
-    MarkdownTopBar(MarkdownModel &model, MarkdownSettings &settings, platform::Scheduler &scheduler, Actions actions,
+    MarkdownTopBar(MarkdownModel &model, MarkdownSettings &settings, platform::Scheduler &scheduler, MarkdownEditorActions actions,
                    MDDisplayMode mode, QWidget *parent = nullptr);
 
     MDToolButton &newButton() const { return *m_new; }
@@ -69,7 +62,7 @@ private:
     MarkdownModel &m_model;
     MarkdownSettings &m_settings;
     platform::Scheduler &m_scheduler;
-    Actions m_actions;
+    MarkdownEditorActions m_actions;
     MDToolButton *m_new = nullptr;
     MDToolButton *m_open = nullptr;
     MDToolButton *m_save = nullptr;
