@@ -56,6 +56,7 @@ MarkdownEditorView::MarkdownEditorView(Inputs inputs, QWidget *parent)
     m_panes->setChildrenCollapsible(false);
     m_panes->setHandleWidth(1);
     m_source->setMinimumWidth(sourceMinimumWidth);
+    m_source->textView().setPasteboard(&m_inputs.pasteboard);
     m_panes->addWidget(m_source);
     m_column->addWidget(m_panes, 1);
     m_column->addWidget(hairline(this, 26));

@@ -56,6 +56,8 @@ MarkdownSourceView::MarkdownSourceView(MarkdownModel &model, MarkdownSettings &s
     m_text->setPlainText(model.text());
     bridge.setTextBuffer(m_buffer);
     m_text->setBuffer(m_buffer);
+    m_text->setOnImageFile([&model](const QString &path) { return model.saveImage(path); });
+    m_text->setOnImageData([&model](const QByteArray &data, const QString &ext) { return model.saveImage(data, ext); });
     applyAppearance();
 
     connect(m_text->document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {

@@ -1,7 +1,11 @@
 #include "DAVev/Markdown/MarkdownTextView.h"
 #include "DAVev/Markdown/QtTextBuffer.h"
+#include "tests/Support/FakePasteboard.h"
 #include "tests/Support/ManualScheduler.h"
 
+#include <QMimeData>
+
+#include <QFileInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -13,7 +17,16 @@ namespace {
 // it ("«»" is the caret).
 class MarkdownTextViewWidgetTest : public ::testing::Test {
 protected:
-    MarkdownTextViewWidgetTest() { view.setBuffer(buffer); }
+    MarkdownTextViewWidgetTest()
+    {
+        view.setBuffer(buffer);
+        view.setPasteboard(&pasteboard);
+        view.setOnImageFile([](const QString &path) { return std::optional(QStringLiteral("![](attachments/") + QFileInfo(path).fileName() + u')'); });
+        view.setOnImageData([this](const QByteArray &data, const QString &ext) {
+            storedData.append(data);
+            return std::optional(QStringLiteral("![](attachments/pasted.") + ext + u')');
+        });
+    }
 
     void put(const QString &marked)
     {
@@ -30,6 +43,8 @@ protected:
         return buffer->text().insert(selection.end(), u'»').insert(selection.location, u'«');
     }
 
+    FakePasteboard pasteboard;
+    QList<QByteArray> storedData;
     ManualScheduler scheduler;
     MarkdownTextView view;
     QtTextBuffer *buffer = new QtTextBuffer(view, scheduler);
@@ -75,6 +90,49 @@ TEST_F(MarkdownTextViewWidgetTest, KeysEditMarkdownAsAWriterExpects)
             QTest::keyClicks(&view, QString(std::get<QChar>(each.key)));
         EXPECT_EQ(marked(), each.after);
     }
+}
+
+TEST_F(MarkdownTextViewWidgetTest, PastesMakeLinksAndImages)
+{
+    struct Case {
+        const char *name;
+        QString before;
+        FakePasteboard::Content clipboard;
+        QString after;
+    };
+    const QByteArray files = "file:///tmp/a.png\r\nfile:///tmp/notes.txt\r\n";
+    const std::vector<Case> cases{
+        {"an address over a selection is a link", "see «docs»", {{"text/plain", "  https://x.org/a  \n"}}, "see [docs](https://x.org/a)«»"},
+        {"a mail address too", "«me»", {{"text/plain", "mailto:a@b.c"}}, "[me](mailto:a@b.c)«»"},
+        {"a capital scheme is plain text", "«docs»", {{"text/plain", "HTTPS://x.org"}}, "HTTPS://x.org«»"},
+        {"an address with a space is plain text", "«docs»", {{"text/plain", "https://x.org/a b"}}, "https://x.org/a b«»"},
+        {"without a selection an address is plain text", "«»", {{"text/plain", "https://x.org"}}, "https://x.org«»"},
+        {"an image file is stored", "a «»", {{"text/uri-list", files}}, "a ![](attachments/a.png)«»"},
+        {"a picture's PNG bytes are stored", "«»", {{"image/png", "\x89PNG-bytes"}}, "![](attachments/pasted.png)«»"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        put(each.before);
+        pasteboard.copy(each.clipboard);
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(marked(), each.after);
+    }
+    EXPECT_EQ(storedData, QList<QByteArray>{"\x89PNG-bytes"}) << "the PNG bytes were changed";
+}
+
+TEST_F(MarkdownTextViewWidgetTest, DroppedImagesGoInAtTheSelectionOneALine)
+{
+    put("top «»\nbottom");
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"), "file:///tmp/one.png\r\nfile:///tmp/two.PNG\r\n");
+    view.resize(300, 200);
+    view.show();
+    QDragEnterEvent enter(QPoint(1, 60), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.viewport(), &enter);
+    QDropEvent drop(QPointF(1, 60), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(marked(), QStringLiteral("top ![](attachments/one.png)\n![](attachments/two.PNG)\n«»\nbottom"));
 }
 
 TEST_F(MarkdownTextViewWidgetTest, EachMarkdownEditIsOneUndoStep)
