@@ -35,11 +35,6 @@ QWidget *hairline(QWidget *parent, int alpha)
     return rule;
 }
 
-QString previewThemeName(PreviewTheme theme)
-{
-    return MarkdownSettings::rawValue(theme);
-}
-
 } // namespace
 
 MarkdownEditorView::MarkdownEditorView(Inputs inputs, QWidget *parent)
@@ -231,7 +226,7 @@ void MarkdownEditorView::updatePreview()
 MarkdownPageScripts::Appearance MarkdownEditorView::appearance(const MarkdownSettings &settings)
 {
     return {
-        .theme = previewThemeName(settings.previewTheme()),
+        .theme = MarkdownSettings::rawValue(settings.previewTheme()),
         .accent = settings.accentHex(),
         .fontPx = settings.previewFontSize(),
         .lineHeight = settings.lineSpacing(),
