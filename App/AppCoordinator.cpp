@@ -46,6 +46,10 @@
 #include "DAVev/Launcher/PanelController.h"
 #include "DAVev/Launcher/PanelSession.h"
 #include "DAVev/Lifecycle/PanelInteractionLifecycle.h"
+#include "DAVev/Markdown/MarkdownEditorWindow.h"
+#include "DAVev/Markdown/MarkdownEditorWindowController.h"
+#include "DAVev/Markdown/MarkdownSettings.h"
+#include "DAVev/Markdown/QtMarkdownDialogs.h"
 #include "DAVev/Net/AccountStore.h"
 #include "DAVev/Notch/NotchActivityController.h"
 #include "DAVev/Panel/BrandIcon.h"
@@ -75,6 +79,7 @@
 #include "Platform/Audio/PulsePlaybackStream.h"
 #include "Platform/Desktop/DesktopSettings.h"
 #include "Platform/Desktop/SystemWake.h"
+#include "Platform/Files/InotifyFolderWatcher.h"
 #include "Platform/Media/FFmpegFrameGrabber.h"
 #include "Platform/Media/FFmpegMovieAssets.h"
 #include "Platform/Media/FFmpegMoviePlayer.h"
@@ -82,6 +87,7 @@
 #include "Platform/Runtime/Preferences.h"
 #include "Platform/Runtime/SaveBatch.h"
 #include "Platform/Secrets/SecretServiceKeychain.h"
+#include "Platform/Web/WebEngine.h"
 #include "Platform/Workspace/Workspace.h"
 
 #include <QApplication>
@@ -641,7 +647,69 @@ void AppCoordinator::registerFeatures()
     registerPanelToggle(FeatureID::airdrop, airDropName);
     registerPanelToggle(FeatureID::appDock, appDockName);
     registerPanelToggle(FeatureID::folderDock, folderDockName);
+    router.registerFeature(FeatureID::markdown, [this] { openMarkdownEditor(); });
+    registerMarkdownQuit();
     trace(QStringLiteral("features"));
+}
+
+// The editor is no panel: it hides nothing, and nothing of it exists before its first run.
+void AppCoordinator::openMarkdownEditor()
+{
+    m_account->refreshIfStale();
+    if (!m_markdownEditor) {
+        m_markdownSettings = std::make_unique<MarkdownSettings>(m_services.defaults);
+        m_markdownDialogs = std::make_unique<QtMarkdownDialogs>();
+        m_markdownEditor = traced("markdownEditor",
+                                  std::make_unique<MarkdownEditorWindowController>(
+                                      MarkdownEditorWindowController::Services{
+                                          .scheduler = m_services.scheduler,
+                                          .defaults = m_services.defaults,
+                                          .settings = *m_markdownSettings,
+                                          .dialogs = *m_markdownDialogs,
+                                          .pasteboard = m_services.pasteboard,
+                                          .workspace = m_services.workspace,
+                                          .activation = m_services.activation,
+                                          .makeWebView = &platform::WebEngine::makeView,
+                                          .pageFolder = MarkdownPreviewView::webDir(),
+                                      },
+                                      std::make_unique<platform::InotifyFolderWatcher>()));
+    }
+    m_markdownEditor->setIsLoggedInProvider([account = m_account.get()] { return account->isLoggedIn(); });
+    m_markdownEditor->show();
+    m_markdownDialogs->setParentWindow(m_markdownEditor->window());
+}
+
+// Asked first: a user who keeps the editor open stops the quit before anything else winds down.
+void AppCoordinator::registerMarkdownQuit()
+{
+    registerQuitParticipant(
+        {
+            .name = QStringLiteral("markdown"),
+            // The user's answer to an alert has no time limit; a signal's quit never waits.
+            .bound = 24 * 60 * 60,
+            .ask = [this](QuitReason reason, std::function<void(bool)> answer) {
+                if (m_markdownEditor && reason == QuitReason::user) {
+                    answer(!m_markdownEditor->prepareUserQuit());
+                    return;
+                }
+                if (m_markdownEditor)
+                    m_markdownEditor->saveForUnattendedQuit();
+                answer(false);
+            },
+        },
+        QStringLiteral("vault"));
+}
+
+void AppCoordinator::commitSessionData(bool allowsInteraction, const std::function<void()> &cancelShutdown)
+{
+    if (!m_markdownEditor)
+        return;
+    if (!allowsInteraction) {
+        m_markdownEditor->saveForUnattendedQuit();
+        return;
+    }
+    if (!m_markdownEditor->prepareUserQuit())
+        cancelShutdown();
 }
 
 // The session refuses a second begin itself; an absent recording counts as inactive.

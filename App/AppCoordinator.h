@@ -52,6 +52,9 @@ class HotkeyEngine;
 class HotkeyPreferences;
 class Launcher;
 class LoginItemManager;
+class MarkdownEditorWindowController;
+class MarkdownSettings;
+class QtMarkdownDialogs;
 class MenuBarController;
 class NotchPrefs;
 class PanelController;
@@ -262,6 +265,10 @@ public:
     void quickSend();
     // Nothing before the first use.
     TranslatePanelController *translatePanelIfMade() const { return m_translatePanel.get(); }
+    // Nothing before the first "markdown".
+    MarkdownEditorWindowController *markdownEditor() const { return m_markdownEditor.get(); }
+    // A session end: asks about unsaved Markdown when the session allows it, else saves it.
+    void commitSessionData(bool allowsInteraction, const std::function<void()> &cancelShutdown);
 
 private:
     template <typename T>
@@ -283,6 +290,8 @@ private:
     void buildCapture();
     void buildTranslate();
     void registerFeatures();
+    void openMarkdownEditor();
+    void registerMarkdownQuit();
     void beginScreenshotIfAvailable();
     void beginRecordingIfAvailable();
     void buildRecord();
@@ -374,6 +383,9 @@ private:
     std::unique_ptr<WeatherPanelController> m_weatherPanel;
     std::unique_ptr<TranslatePanelController> m_translatePanel;
     std::unique_ptr<MenuBarController> m_menuBar;
+    std::unique_ptr<MarkdownSettings> m_markdownSettings;
+    std::unique_ptr<QtMarkdownDialogs> m_markdownDialogs;
+    std::unique_ptr<MarkdownEditorWindowController> m_markdownEditor;
     PanelSwitchboard m_switchboard;
     bool m_escapeArmed = false;
     std::vector<QuitParticipant> m_quitParticipants;

@@ -44,6 +44,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QIcon>
+#include <QSessionManager>
 
 #include <csignal>
 #include <cstdio>
@@ -254,6 +255,11 @@ int TavrixApp::run(int argc, char *argv[])
     platform::UnixSignalWatcher terminationSignals({SIGINT, SIGTERM, SIGHUP});
     QObject::connect(&terminationSignals, &platform::UnixSignalWatcher::received, delegate.coordinator(),
                      [coordinator = delegate.coordinator()] { coordinator->requestQuit(AppCoordinator::QuitReason::signal); });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, delegate.coordinator(),
+                     [coordinator = delegate.coordinator()](QSessionManager &manager) {
+                         coordinator->commitSessionData(manager.allowsInteraction(), [&manager] { manager.cancel(); });
+                         manager.release();
+                     });
     return QApplication::exec();
 }
 

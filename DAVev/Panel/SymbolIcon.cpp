@@ -182,6 +182,10 @@ const QHash<QString, QString> &table()
         // The notch view's stop button and countdown.
         {QStringLiteral("stop.fill"), QStringLiteral("media-playback-stop-symbolic")},
         {QStringLiteral("timer"), QStringLiteral("alarm-symbolic")},
+        // The Markdown editor's top bar.
+        {QStringLiteral("sidebar.left"), QStringLiteral("sidebar-show-symbolic")},
+        {QStringLiteral("pencil"), QStringLiteral("document-edit-symbolic")},
+        {QStringLiteral("rectangle.split.2x1"), QStringLiteral("view-dual-symbolic")},
     };
     return names;
 }

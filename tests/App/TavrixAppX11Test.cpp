@@ -97,6 +97,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <functional>
 #include <optional>
 #include <utility>
@@ -3151,4 +3153,190 @@ TEST_F(TavrixAppX11, ACopiedFileGoesToThePairedPhoneFromTheSendingPanel)
     EXPECT_EQ(shares[0].arguments, QVariantList{QString::fromLatin1(uri)});
     EXPECT_TRUE(AppProcess::waitForLogLine("[airdrop] handed off 1 items")) << "no hand-off was told";
     EXPECT_TRUE(waitUntil([&] { return !shownWindow(pickerSize); })) << "the picker stayed up";
+}
+
+namespace {
+
+// A window's _NET_WM_NAME, empty when it has none.
+QString windowName(unsigned long window)
+{
+    const xcb_atom_t name = tavrix::platform::internAtom(xcb(), "_NET_WM_NAME");
+    const xcb_atom_t utf8 = tavrix::platform::internAtom(xcb(), "UTF8_STRING");
+    const auto reply = tavrix::platform::adoptReply(
+        xcb_get_property_reply(xcb(), xcb_get_property(xcb(), 0, xcb_window_t(window), name, utf8, 0, 1024), nullptr));
+    if (!reply)
+        return {};
+    return QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
+}
+
+// Asks the window manager to close `window`, as its close button does.
+void closeThroughWindowManager(unsigned long window)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb())).data->root;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window);
+    message.type = tavrix::platform::internAtom(xcb(), "_NET_CLOSE_WINDOW");
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = 2; // from a pager: the user's own request
+    xcb_send_event(xcb(), 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(xcb());
+}
+
+// The web engine's renderer processes below `pid`, at any depth.
+QList<qint64> rendererProcesses(qint64 pid)
+{
+    QHash<qint64, qint64> parents;
+    for (const QFileInfo &entry : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 child = entry.fileName().toLongLong(&number);
+        QFile stat(entry.filePath() + QStringLiteral("/stat"));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[0] != "Z")
+            parents.insert(child, fields[1].toLongLong());
+    }
+    QList<qint64> renderers;
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        qint64 ancestor = it.value();
+        while (ancestor > 1 && ancestor != pid)
+            ancestor = parents.value(ancestor, 0);
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(it.key()));
+        if (ancestor == pid && command.open(QIODevice::ReadOnly) && command.readAll().contains("--type=renderer"))
+            renderers.append(it.key());
+    }
+    return renderers;
+}
+
+// Key events that type `text` on a US layout: lower-case letters, digits and a few signs.
+QStringList typing(const QString &text)
+{
+    static const QHash<QChar, QPair<QString, bool>> signs{
+        {u'#', {QStringLiteral("numbersign"), true}}, {u'!', {QStringLiteral("exclam"), true}},
+        {u' ', {QStringLiteral("space"), false}},     {u'.', {QStringLiteral("period"), false}},
+        {u'\n', {QStringLiteral("Return"), false}},
+    };
+    QStringList events;
+    for (const QChar c : text) {
+        const auto [key, shifted] = signs.value(c, {QString(c.toLower()), c.isUpper()});
+        if (shifted)
+            events << QStringLiteral("down:Shift_L");
+        events << QStringLiteral("down:") + key << QStringLiteral("up:") + key;
+        if (shifted)
+            events << QStringLiteral("up:Shift_L");
+    }
+    return events;
+}
+
+// How many pixels of `image` in `area` are near white: text of the dark preview.
+int brightPixels(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < image.width(); ++x)
+            count += qGray(image.pixel(x, y)) > 180 ? 1 : 0;
+    return count;
+}
+
+// The Markdown editor with its real preview: the web engine draws without a GPU under Xvfb.
+class TavrixAppMarkdownX11 : public TavrixAppX11 {
+protected:
+    void SetUp() override
+    {
+        m_extraEnvironment = {
+            {QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu")},
+            // The titles the test reads are the English ones.
+            {QStringLiteral("LANGUAGE"), QStringLiteral("en")},
+            // Chromium inside Qt WebEngine is not instrumented: its own sized deletes trip that one
+            // check, and the blocks it keeps until exit have stacks the sanitizer cannot unwind past
+            // their first frame, so no suppression can name them.
+            {QStringLiteral("ASAN_OPTIONS"),
+             qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":new_delete_type_mismatch=0:detect_leaks=0")},
+        };
+        TavrixAppX11::SetUp();
+    }
+
+    // The first instance's viewable window titled `title`.
+    std::optional<unsigned long> windowTitled(const QString &title) const
+    {
+        for (const unsigned long window : m_display.windowsOfProcess(m_first.processId()))
+            if (m_display.isViewable(window) && windowName(window) == title)
+                return window;
+        return std::nullopt;
+    }
+
+    static bool pressLeftAltM()
+    {
+        return XDisplay::postKeys({"down:Alt_L", "down:m", "up:m", "up:Alt_L"});
+    }
+
+    bool mapsWebEngine() const
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(m_first.processId()));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+    }
+};
+
+} // namespace
+
+TEST_F(TavrixAppMarkdownX11, LeftAltMOpensTheEditorWhoseEditsReachThePreviewTheFileAndSurviveASignal)
+{
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    EXPECT_FALSE(mapsWebEngine()) << "the web engine was loaded before the editor opened";
+
+    ASSERT_TRUE(pressUntilTaken(front, "AB07")) << "the application never took Left Alt+M";
+    std::optional<unsigned long> editor;
+    ASSERT_TRUE(waitUntil([&] { return (editor = windowTitled(QStringLiteral("Untitled"))).has_value(); }))
+        << "Left Alt+M mapped no window titled Untitled";
+    EXPECT_TRUE(waitUntil([&] { return m_display.activeWindow() == editor; })) << "the editor did not take the focus";
+    EXPECT_TRUE(mapsWebEngine());
+    ASSERT_TRUE(pressLeftAltM());
+
+    ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("# Hello\nworld"))));
+    ASSERT_TRUE(XDisplay::postKeys({"down:Shift_L", "down:Home", "up:Home", "up:Shift_L", "down:Control_L", "down:b", "up:b",
+                                    "up:Control_L"}));
+    EXPECT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("• Untitled")).has_value(); }))
+        << "the title shows no unsaved edits; the second Alt+M may have hidden the window";
+    const QSize size = m_display.size(*editor);
+    const QRect previewArea(size.width() / 2 + 10, 110, size.width() / 2 - 30, size.height() / 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return brightPixels(m_display.image(*editor), previewArea) > 60; }, 10000))
+        << "the preview never showed the heading";
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:s", "up:s", "up:Control_L"}));
+    ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("Save As…")).has_value(); })) << "Ctrl+S opened no save dialog";
+    ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("note.md\n"))));
+    const QString file = TestHome::path() + QStringLiteral("/note.md");
+    const auto contents = [&file] {
+        QFile saved(file);
+        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(waitUntil([&] { return contents() == "# Hello\n**world**"; })) << contents().constData();
+    EXPECT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("note.md")).has_value(); }));
+
+    const QList<qint64> renderers = rendererProcesses(m_first.processId());
+    EXPECT_FALSE(renderers.isEmpty()) << "the preview ran no renderer";
+    closeThroughWindowManager(*editor);
+    EXPECT_TRUE(waitUntil([&] { return !m_display.isViewable(*editor); })) << "closing left the editor on screen";
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<qint64> left = rendererProcesses(m_first.processId());
+        return std::none_of(renderers.begin(), renderers.end(), [&left](qint64 pid) { return left.contains(pid); });
+    })) << "the closed editor's renderers kept running";
+
+    ASSERT_TRUE(pressLeftAltM());
+    ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("note.md")).has_value(); }))
+        << "Left Alt+M did not bring the document back";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == windowTitled(QStringLiteral("note.md")); }));
+    ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:End", "up:End", "up:Control_L"}));
+    ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("!"))));
+    ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("• note.md")).has_value(); }));
+    ::kill(pid_t(m_first.processId()), SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return m_first.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(m_first.exitCode(), 0);
+    EXPECT_EQ(contents(), "# Hello\n**world**!") << "the edit younger than autosave was lost at SIGTERM";
 }

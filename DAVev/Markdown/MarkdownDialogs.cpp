@@ -1,0 +1,27 @@
+#include "DAVev/Markdown/MarkdownDialogs.h"
+
+namespace tavrix {
+
+MarkdownDialogs::AlertTexts MarkdownDialogs::texts(Alert alert)
+{
+    const QString saveFailedTitle = QStringLiteral("md.saveFailed.title");
+    const QString saveFailedBody = QStringLiteral("md.saveFailed.body");
+    const QString cancel = QStringLiteral("common.cancel");
+    const QString discard = QStringLiteral("md.close.discard");
+    switch (alert) {
+    case Alert::saveFailed:
+        return {saveFailedTitle, saveFailedBody, {}};
+    case Alert::externalChange:
+        return {QStringLiteral("md.external.title"), QStringLiteral("md.external.body"),
+                {QStringLiteral("md.external.reload"), QStringLiteral("md.external.keep"), cancel}};
+    case Alert::openFailed:
+        return {QStringLiteral("md.openFailed.title"), QStringLiteral("md.openFailed.body"), {}};
+    case Alert::close:
+        return {QStringLiteral("md.close.title"), QStringLiteral("md.close.body"), {QStringLiteral("common.save"), discard, cancel}};
+    case Alert::saveFailedClose:
+        return {saveFailedTitle, saveFailedBody, {QStringLiteral("md.saveAs"), discard, cancel}};
+    }
+    return {};
+}
+
+} // namespace tavrix

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "DAVev/Markdown/MarkdownExportFormat.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tavrix {
+
+// The editor's panels and alerts. Each waits for the user's answer; a cancelled panel answers
+// nothing. Main thread only.
+class MarkdownDialogs {
+public:
+    enum class Alert { saveFailed, externalChange, openFailed, close, saveFailedClose };
+    // The keys of an alert's texts and of its buttons in order; the first button is the default.
+    // No button keys: the platform's OK alone.
+    struct AlertTexts {
+        QString titleKey;
+        QString bodyKey;
+        QStringList buttonKeys;
+    };
+    static AlertTexts texts(Alert alert);
+    static constexpr const char *untitledName = "Untitled.md";
+
+    virtual ~MarkdownDialogs() = default;
+
+    // A Markdown or text file to open, starting in `folder` when there is one.
+    virtual std::optional<QString> openDocument(const std::optional<QString> &folder) = 0;
+    // Where to save, proposing "Untitled.md" in `folder` when there is one.
+    virtual std::optional<QString> saveDocument(const std::optional<QString> &folder) = 0;
+    virtual std::optional<QString> chooseImage() = 0;
+    virtual std::optional<QString> exportDestination(const QString &proposedPath, MarkdownExportFormat format) = 0;
+    // The index of the chosen button in `texts(alert).buttonKeys`; 0 for an alert with OK alone.
+    virtual int alert(Alert alert) = 0;
+    // A failure or notice that only needs reading (an empty title for a notice).
+    virtual void notify(const QString &title, const QString &text) = 0;
+};
+
+} // namespace tavrix

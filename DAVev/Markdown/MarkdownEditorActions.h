@@ -1,0 +1,18 @@
+#pragma once
+
+#include "DAVev/Markdown/MarkdownExportFormat.h"
+
+#include <functional>
+
+namespace tavrix {
+
+// The editor's document commands, answered by its window controller.
+struct MarkdownEditorActions {
+    std::function<void()> onNew;
+    std::function<void()> onOpen;
+    std::function<void()> onSave;
+    std::function<void(MarkdownExportFormat)> onExport;
+    std::function<void()> onInsertImage;
+};
+
+} // namespace tavrix

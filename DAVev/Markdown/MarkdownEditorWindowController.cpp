@@ -1,0 +1,270 @@
+#include "DAVev/Markdown/MarkdownEditorWindowController.h"
+
+#include "DAVev/Core/L10n.h"
+#include "DAVev/Core/Log.h"
+#include "DAVev/Markdown/MarkdownEditorView.h"
+#include "DAVev/Markdown/MarkdownEditorWindow.h"
+#include "DAVev/Markdown/MarkdownExporter.h"
+#include "Platform/Application/ApplicationActivation.h"
+#include "Platform/Files/FolderWatcher.h"
+#include "Platform/Runtime/Preferences.h"
+#include "Platform/Runtime/Scheduler.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace tavrix {
+
+const QString MarkdownEditorWindowController::frameKey = QStringLiteral("TavrixMarkdownEditor");
+
+namespace {
+
+std::optional<QString> folderOf(const QString &file)
+{
+    if (file.isEmpty())
+        return std::nullopt;
+    return QFileInfo(file).absolutePath();
+}
+
+} // namespace
+
+MarkdownEditorWindowController::MarkdownEditorWindowController(Services services,
+                                                               std::unique_ptr<platform::FolderWatcher> folderWatcher,
+                                                               QObject *parent)
+    : QObject(parent), m_services(std::move(services)),
+      m_model(m_services.scheduler, m_services.defaults, std::move(folderWatcher))
+{
+    m_bridge.setModel(&m_model);
+    m_model.setOnAutosaveFailed([this] { m_services.dialogs.alert(MarkdownDialogs::Alert::saveFailed); });
+    m_model.setOnExternalChangeConflict([this] { resolveExternalChangeConflict(); });
+}
+
+MarkdownEditorWindowController::~MarkdownEditorWindowController() = default;
+
+void MarkdownEditorWindowController::show()
+{
+    if (!m_window)
+        makeWindow();
+    if (!std::exchange(m_didRestore, true))
+        m_model.restoreLast();
+    m_window->present();
+    m_services.activation.activate();
+}
+
+bool MarkdownEditorWindowController::isVisible() const
+{
+    return m_window && m_window->isVisible();
+}
+
+void MarkdownEditorWindowController::makeWindow()
+{
+    MarkdownEditorView::Actions actions{
+        .onNew = [this] { newDocument(); },
+        .onOpen = [this] { open(); },
+        .onSave = [this] { saveOrSaveAs(); },
+        .onExport = [this](MarkdownExportFormat format) { exportDocument(format); },
+        .onInsertImage = [this] { insertImage(); },
+    };
+    m_window = std::make_unique<MarkdownEditorWindow>(MarkdownEditorView::Inputs{
+        .model = m_model,
+        .s2p = m_s2p,
+        .p2s = m_p2s,
+        .bridge = m_bridge,
+        .settings = m_services.settings,
+        .scheduler = m_services.scheduler,
+        .pasteboard = m_services.pasteboard,
+        .workspace = m_services.workspace,
+        .makeWebView = m_services.makeWebView,
+        .pageFolder = m_services.pageFolder,
+        .actions = std::move(actions),
+    });
+    m_window->setShouldClose([this] { return canDiscardCurrent(); });
+    m_window->setOnClosed([this] { rememberFrame(); });
+    m_window->resize(initialWidth, initialHeight);
+    if (const auto frame = m_services.defaults.dataValue(frameKey))
+        m_window->restoreGeometry(*frame);
+    centreOnPrimaryScreen();
+    updateTitle();
+    // The model announces before the view has seen the value; the title follows a turn later.
+    connect(&m_model, &MarkdownModel::changed, this, [this] {
+        m_services.scheduler.post([self = QPointer(this)] {
+            if (self)
+                self->updateTitle();
+        });
+    });
+}
+
+void MarkdownEditorWindowController::updateTitle()
+{
+    if (m_window)
+        m_window->setWindowTitle(m_model.windowTitle());
+}
+
+void MarkdownEditorWindowController::centreOnPrimaryScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame(QPoint(), m_window->size());
+    frame.moveCenter(screen->availableGeometry().center());
+    m_window->move(frame.topLeft());
+}
+
+void MarkdownEditorWindowController::rememberFrame()
+{
+    if (m_window)
+        m_services.defaults.set(frameKey, m_window->saveGeometry());
+}
+
+bool MarkdownEditorWindowController::canDiscardCurrent()
+{
+    if (!m_model.isDirty())
+        return true;
+    if (!m_model.currentFile().isEmpty()) {
+        if (m_model.save())
+            return true;
+        if (m_model.hasPendingExternalChange())
+            return false;
+        return askSaveOrDiscard(MarkdownDialogs::Alert::saveFailedClose);
+    }
+    if (m_model.text().isEmpty())
+        return true;
+    return askSaveOrDiscard(MarkdownDialogs::Alert::close);
+}
+
+// Both alerts offer saving elsewhere, discarding and cancelling, in that order.
+bool MarkdownEditorWindowController::askSaveOrDiscard(MarkdownDialogs::Alert alert)
+{
+    switch (m_services.dialogs.alert(alert)) {
+    case 0:
+        return saveAs();
+    case 1:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MarkdownEditorWindowController::newDocument()
+{
+    if (canDiscardCurrent())
+        m_model.newDocument();
+}
+
+void MarkdownEditorWindowController::open()
+{
+    if (!canDiscardCurrent())
+        return;
+    const auto chosen = m_services.dialogs.openDocument(folderOf(m_model.currentFile()));
+    if (chosen && !m_model.openFile(*chosen))
+        m_services.dialogs.alert(MarkdownDialogs::Alert::openFailed);
+}
+
+void MarkdownEditorWindowController::saveOrSaveAs()
+{
+    if (m_model.currentFile().isEmpty()) {
+        saveAs();
+        return;
+    }
+    if (m_model.save() || m_model.hasPendingExternalChange())
+        return;
+    saveAs();
+}
+
+bool MarkdownEditorWindowController::saveAs()
+{
+    const auto chosen = m_services.dialogs.saveDocument(folderOf(m_model.currentFile()));
+    if (!chosen)
+        return false;
+    if (m_model.saveAs(*chosen))
+        return true;
+    m_services.dialogs.alert(MarkdownDialogs::Alert::saveFailed);
+    return false;
+}
+
+void MarkdownEditorWindowController::exportDocument(MarkdownExportFormat format)
+{
+    const QString file = m_model.currentFile();
+    MarkdownExporter::Request request{
+        .text = m_model.text(),
+        .format = format,
+        .suggestedName = file.isEmpty() ? std::nullopt : std::optional(QFileInfo(file).completeBaseName()),
+        .directory = folderOf(file),
+        .baseDir = m_model.previewBaseDir(),
+    };
+    MarkdownDialogs &dialogs = m_services.dialogs;
+    MarkdownExporter::exportDocument(
+        {
+            .scheduler = m_services.scheduler,
+            .makeWebView = m_services.makeWebView,
+            .pageFolder = m_services.pageFolder,
+            .notify = [&dialogs](const QString &title, const QString &text) { dialogs.notify(title, text); },
+        },
+        request,
+        [&dialogs](const QString &proposed, MarkdownExportFormat chosenFormat) {
+            return dialogs.exportDestination(proposed, chosenFormat);
+        });
+}
+
+QString MarkdownEditorWindowController::imageReference(const QString &fileName)
+{
+    QString encoded;
+    for (const QChar c : fileName) {
+        if (c == u' ' || c == u'(' || c == u')' || c == u'<' || c == u'>' || c == u'%')
+            encoded += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            encoded += c;
+    }
+    return QStringLiteral("![](") + encoded + QStringLiteral(")");
+}
+
+void MarkdownEditorWindowController::insertImage()
+{
+    const auto chosen = m_services.dialogs.chooseImage();
+    if (!chosen)
+        return;
+    const auto stored = m_model.saveImage(*chosen);
+    m_bridge.insertInline(stored.value_or(imageReference(QFileInfo(*chosen).fileName())));
+}
+
+void MarkdownEditorWindowController::resolveExternalChangeConflict()
+{
+    switch (m_services.dialogs.alert(MarkdownDialogs::Alert::externalChange)) {
+    case 0:
+        m_model.reloadExternalVersion();
+        break;
+    case 1:
+        if (!m_model.keepLocalVersion())
+            m_services.dialogs.alert(MarkdownDialogs::Alert::saveFailed);
+        break;
+    default:
+        break;
+    }
+}
+
+bool MarkdownEditorWindowController::prepareUserQuit()
+{
+    rememberFrame();
+    return canDiscardCurrent();
+}
+
+void MarkdownEditorWindowController::saveForUnattendedQuit()
+{
+    rememberFrame();
+    if (!m_model.isDirty())
+        return;
+    if (m_model.currentFile().isEmpty()) {
+        if (!m_model.text().isEmpty())
+            Log::error(QStringLiteral("md"), QStringLiteral("quit without a user to ask: the untitled text could not be kept"));
+        return;
+    }
+    if (m_model.hasPendingExternalChange()) {
+        Log::error(QStringLiteral("md"), QStringLiteral("quit without a user to ask: the file changed on disk, the edits were not written over it"));
+        return;
+    }
+    if (!m_model.save())
+        Log::error(QStringLiteral("md"), QStringLiteral("quit without a user to ask: the document could not be saved"));
+}
+
+} // namespace tavrix

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "DAVev/Markdown/MDEditingBridge.h"
+#include "DAVev/Markdown/MDLineChannel.h"
+#include "DAVev/Markdown/MarkdownDialogs.h"
+#include "DAVev/Markdown/MarkdownModel.h"
+#include "DAVev/Markdown/MarkdownPreviewView.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace tavrix {
+
+namespace platform {
+class ApplicationActivation;
+class FolderWatcher;
+class Pasteboard;
+class Preferences;
+class Scheduler;
+class Workspace;
+} // namespace platform
+
+class MarkdownEditorWindow;
+class MarkdownSettings;
+
+// The Markdown editor's one window and what lives as long as it: the document, the two scroll
+// channels and the editing bridge. It answers the window's commands with the dialogs and never
+// lets an edit go: not when the window closes, not when the application quits. Made on the
+// first run of the feature and kept for the rest of the process. Main thread only.
+class MarkdownEditorWindowController : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        platform::Scheduler &scheduler;
+        platform::Preferences &defaults;
+        MarkdownSettings &settings;
+        MarkdownDialogs &dialogs;
+        platform::Pasteboard &pasteboard;
+        platform::Workspace &workspace;
+        platform::ApplicationActivation &activation;
+        MarkdownPreviewView::MakeWebView makeWebView;
+        std::optional<QString> pageFolder;
+    };
+
+    static const QString frameKey; // "TavrixMarkdownEditor"
+    static constexpr int initialWidth = 1120;
+    static constexpr int initialHeight = 720;
+
+    MarkdownEditorWindowController(Services services, std::unique_ptr<platform::FolderWatcher> folderWatcher,
+                                   QObject *parent = nullptr);
+    ~MarkdownEditorWindowController() override;
+
+    // Makes the window on the first call and reopens the last document then; always brings the
+    // window forward, restored and focused.
+    void show();
+    bool isVisible() const;
+
+    // Asked for by the feature's contract; the editor itself does not use it.
+    void setIsLoggedInProvider(std::function<bool()> provider) { m_isLoggedIn = std::move(provider); }
+
+    MarkdownModel &model() { return m_model; }
+    MDLineChannel &s2p() { return m_s2p; }
+    MDLineChannel &p2s() { return m_p2s; }
+    MDEditingBridge &bridge() { return m_bridge; }
+    // None before the first `show()`.
+    MarkdownEditorWindow *window() const { return m_window.get(); }
+
+    // Whether the current document may be replaced or left: saves a titled one silently and
+    // asks about an untitled one with text.
+    bool canDiscardCurrent();
+    void newDocument();
+    void open();
+    void saveOrSaveAs();
+    bool saveAs();
+    void exportDocument(MarkdownExportFormat format);
+    void insertImage();
+    void resolveExternalChangeConflict();
+
+    // The quit sequence. A user's quit runs the discard check: false means stay. Without a user
+    // to ask, a titled document is saved silently, unless a change on disk waits.
+    bool prepareUserQuit();
+    void saveForUnattendedQuit();
+
+    // The Markdown of an image with no copy beside the document: its name, with the characters
+    // that end or break a link target percent-encoded.
+    static QString imageReference(const QString &fileName);
+
+private:
+    void makeWindow();
+    void updateTitle();
+    void centreOnPrimaryScreen();
+    void rememberFrame();
+    bool askSaveOrDiscard(MarkdownDialogs::Alert alert);
+
+    Services m_services;
+    MarkdownModel m_model;
+    MDLineChannel m_s2p{0};
+    MDLineChannel m_p2s{-1};
+    MDEditingBridge m_bridge;
+    std::unique_ptr<MarkdownEditorWindow> m_window;
+    bool m_didRestore = false;
+    std::function<bool()> m_isLoggedIn;
+};
+
+} // namespace tavrix

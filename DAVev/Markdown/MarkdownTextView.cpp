@@ -1,0 +1,132 @@
+#include "DAVev/Markdown/MarkdownTextView.h"
+
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextLayout>
+
+namespace tavrix {
+
+MarkdownTextView::MarkdownTextView(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setFrameShape(QFrame::NoFrame);
+    setTabChangesFocus(false);
+    setViewportMargins(horizontalInset, verticalInset, horizontalInset, verticalInset);
+}
+
+bool MarkdownTextView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_U)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void MarkdownTextView::keyPressEvent(QKeyEvent *event)
+{
+    // Pastes read the application's clipboard service, which may offer what Qt's clipboard lacks.
+    if (event->matches(QKeySequence::Paste) && m_pasteboard && m_buffer && !isReadOnly()) {
+        const MarkdownTransfer transfer = MarkdownTransfer::fromPasteboard(*m_pasteboard);
+        if (!paste(transfer) && transfer.text)
+            replaceSelection(*transfer.text);
+        event->accept();
+        return;
+    }
+    if (const auto edit = markdownEdit(*event)) {
+        perform(*edit);
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+std::optional<MarkdownTyping::Edit> MarkdownTextView::markdownEdit(const QKeyEvent &event) const
+{
+    const QTextLayout *layout = textCursor().block().layout();
+    if (!m_buffer || (layout && !layout->preeditAreaText().isEmpty()))
+        return std::nullopt;
+    const QString text = m_buffer->text();
+    const TextBuffer::Range selection = m_buffer->selection();
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (event.key() == Qt::Key_Backtab)
+        return MarkdownTyping::backtab(text, selection);
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier)
+        return std::nullopt;
+    if (modifiers == Qt::NoModifier && (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter))
+        return MarkdownTyping::newline(text, selection);
+    if (modifiers == Qt::NoModifier && event.key() == Qt::Key_Tab)
+        return MarkdownTyping::tab(text, selection);
+    if (event.text().size() == 1 && event.text().at(0).isPrint())
+        return MarkdownTyping::typed(text, selection, event.text().at(0));
+    return std::nullopt;
+}
+
+void MarkdownTextView::perform(const MarkdownTyping::Edit &edit)
+{
+    if ((edit.range.length > 0 || !edit.text.isEmpty()) && !m_buffer->replace(edit.range, edit.text))
+        return;
+    m_buffer->select(edit.selection);
+}
+
+void MarkdownTextView::insertFromMimeData(const QMimeData *source)
+{
+    const MarkdownTransfer transfer = m_pasteboard ? MarkdownTransfer::fromPasteboard(*m_pasteboard) : MarkdownTransfer::fromMime(*source);
+    if (!paste(transfer))
+        QPlainTextEdit::insertFromMimeData(source);
+}
+
+bool MarkdownTextView::paste(const MarkdownTransfer &transfer)
+{
+    if (!m_buffer)
+        return false;
+    const TextBuffer::Range selection = m_buffer->selection();
+    if (const auto link = transfer.link(m_buffer->text().mid(selection.location, selection.length))) {
+        replaceSelection(*link);
+        return true;
+    }
+    const auto inserted = images(transfer);
+    if (inserted)
+        replaceSelection(*inserted);
+    return inserted.has_value();
+}
+
+std::optional<QString> MarkdownTextView::images(const MarkdownTransfer &transfer) const
+{
+    QStringList lines;
+    for (const QString &file : transfer.imageFiles)
+        if (const auto markdown = m_onImageFile ? m_onImageFile(file) : std::nullopt)
+            lines.append(*markdown);
+    if (lines.isEmpty() && transfer.png && m_onImageData)
+        if (const auto markdown = m_onImageData(*transfer.png, QStringLiteral("png")))
+            lines.append(*markdown);
+    if (lines.isEmpty())
+        return std::nullopt;
+    return lines.join(u'\n');
+}
+
+void MarkdownTextView::replaceSelection(const QString &text)
+{
+    const TextBuffer::Range selection = m_buffer->selection();
+    if (m_buffer->replace(selection, text))
+        m_buffer->select({selection.location + text.size(), 0});
+}
+
+// Images go in at the selection, not where they were dropped, each on a line of its own.
+void MarkdownTextView::dropEvent(QDropEvent *event)
+{
+    const auto inserted = m_buffer && event->mimeData() ? images(MarkdownTransfer::fromMime(*event->mimeData())) : std::nullopt;
+    if (!inserted) {
+        QPlainTextEdit::dropEvent(event);
+        return;
+    }
+    replaceSelection(*inserted + u'\n');
+    event->acceptProposedAction();
+}
+
+} // namespace tavrix

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "DAVev/Markdown/MarkdownTransfer.h"
+#include "DAVev/Markdown/MarkdownTyping.h"
+#include "Platform/Pasteboard/Pasteboard.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+
+#include <functional>
+
+namespace tavrix {
+
+// The source pane's text edit: Markdown-aware Return, Tab, Shift+Tab and paired marks, each one
+// undoable edit through the buffer. It never takes Ctrl+U for its own line deletion, so the
+// formatting strip's underline gets it.
+class MarkdownTextView : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    static constexpr int horizontalInset = 12;
+    static constexpr int verticalInset = 14;
+
+    explicit MarkdownTextView(QWidget *parent = nullptr);
+
+    using QPlainTextEdit::firstVisibleBlock;
+
+    // The buffer its edits go through; without one the keys do what a plain editor does.
+    void setBuffer(TextBuffer *buffer) { m_buffer = buffer; }
+    // Where pastes come from; without one, Qt's clipboard.
+    void setPasteboard(platform::Pasteboard *pasteboard) { m_pasteboard = pasteboard; }
+    // Store a pasted or dropped image and answer the Markdown that shows it, or nothing.
+    void setOnImageFile(std::function<std::optional<QString>(const QString &path)> store) { m_onImageFile = std::move(store); }
+    void setOnImageData(std::function<std::optional<QString>(const QByteArray &data, const QString &ext)> store)
+    {
+        m_onImageData = std::move(store);
+    }
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    std::optional<MarkdownTyping::Edit> markdownEdit(const QKeyEvent &event) const;
+    void perform(const MarkdownTyping::Edit &edit);
+    bool paste(const MarkdownTransfer &transfer);
+    // The Markdown of the transfer's images, one a line; none when there are none.
+    std::optional<QString> images(const MarkdownTransfer &transfer) const;
+    void replaceSelection(const QString &text);
+
+    QPointer<TextBuffer> m_buffer;
+    QPointer<platform::Pasteboard> m_pasteboard;
+    std::function<std::optional<QString>(const QString &)> m_onImageFile;
+    std::function<std::optional<QString>(const QByteArray &, const QString &)> m_onImageData;
+};
+
+} // namespace tavrix

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+class QMimeData;
+
+namespace tavrix {
+
+namespace platform {
+class Pasteboard;
+}
+
+// What a paste or a drop brings to the source, read by the same rules from the clipboard and
+// from a drop: its text, its image files, and its picture as PNG bytes.
+struct MarkdownTransfer {
+    std::optional<QString> text;
+    QList<QString> imageFiles;
+    std::optional<QByteArray> png;
+
+    static const QStringList imageExtensions;
+
+    static MarkdownTransfer fromPasteboard(const platform::Pasteboard &pasteboard);
+    static MarkdownTransfer fromMime(const QMimeData &mime);
+    // The link Markdown for `selected` when the text is one web or mail address.
+    std::optional<QString> link(const QString &selected) const;
+};
+
+} // namespace tavrix

@@ -1,0 +1,494 @@
+#include "DAVev/Core/LocalizationManager.h"
+#include "DAVev/Markdown/MDModeSwitch.h"
+#include "DAVev/Markdown/MDToolButton.h"
+#include "DAVev/Markdown/MarkdownEditorView.h"
+#include "DAVev/Markdown/MarkdownEditorWindow.h"
+#include "DAVev/Markdown/MarkdownEditorWindowController.h"
+#include "DAVev/Markdown/MarkdownSettings.h"
+#include "DAVev/Markdown/MarkdownSourceView.h"
+#include "DAVev/Markdown/MarkdownTextView.h"
+#include "DAVev/Markdown/MarkdownTopBar.h"
+#include "DAVev/Markdown/QtTextBuffer.h"
+#include "tests/Markdown/MarkdownFixture.h"
+#include "tests/Support/ChosenLanguage.h"
+#include "tests/Support/FakeApplicationActivation.h"
+#include "tests/Support/FakeMarkdownDialogs.h"
+#include "tests/Support/FakePasteboard.h"
+#include "tests/Support/FakeWebView.h"
+#include "tests/Support/FakeWorkspace.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+
+namespace tavrix::test {
+namespace {
+
+using Alert = MarkdownDialogs::Alert;
+
+// The real controller and window over fake dialogs, web views and folder watch, in English.
+class MarkdownEditorWindowWidgetTest : public MarkdownFixture {
+protected:
+    MarkdownEditorWindowWidgetTest()
+    {
+        auto watch = std::make_unique<FakeFolderWatcher>();
+        editorWatcher = watch.get();
+        controller = std::make_unique<MarkdownEditorWindowController>(
+            MarkdownEditorWindowController::Services{
+                .scheduler = scheduler,
+                .defaults = preferences,
+                .settings = settings,
+                .dialogs = dialogs,
+                .pasteboard = pasteboard,
+                .workspace = workspace,
+                .activation = activation,
+                .makeWebView = [this] { return makeView(); },
+                .pageFolder = pageFolder(),
+            },
+            std::move(watch));
+    }
+
+    static QString pageFolder()
+    {
+        const QString path = folder(QStringLiteral("MarkdownWeb"));
+        put(path + QStringLiteral("/index.html"), "<html></html>");
+        return path;
+    }
+
+    platform::WebEngine::Outcome makeView()
+    {
+        auto view = std::make_unique<FakeWebView>();
+        views.push_back(view.get());
+        return std::unique_ptr<platform::WebView>(std::move(view));
+    }
+
+    MarkdownModel &editorModel() { return controller->model(); }
+    MarkdownEditorView &view() { return controller->window()->view(); }
+    MarkdownTextView &text() { return view().sourceView().textView(); }
+    MarkdownTopBar &bar() { return view().topBar(); }
+
+    void type(const QString &keys)
+    {
+        QTest::keyClicks(&text(), keys);
+    }
+    void openDocument(const QString &path, const QByteArray &bytes)
+    {
+        put(path, bytes);
+        ASSERT_TRUE(editorModel().openFile(path));
+        scheduler.advance(2);
+    }
+
+    ChosenLanguage english{QStringLiteral("en")};
+    MarkdownSettings settings{preferences};
+    FakeMarkdownDialogs dialogs;
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    FakeApplicationActivation activation;
+    FakeFolderWatcher *editorWatcher = nullptr;
+    std::vector<FakeWebView *> views;
+    std::unique_ptr<MarkdownEditorWindowController> controller;
+};
+
+TEST_F(MarkdownEditorWindowWidgetTest, TheFirstShowOpensTheRememberedFileAndALaterShowKeepsTheEdits)
+{
+    put(document(), "# Kept");
+    preferences.set(MarkdownModel::lastFileKey, document());
+    EXPECT_FALSE(controller->isVisible());
+    controller->show();
+    scheduler.runPending();
+    EXPECT_TRUE(controller->isVisible());
+    EXPECT_EQ(activation.activations, 1);
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("# Kept"));
+    EXPECT_EQ(controller->window()->windowTitle(), QStringLiteral("notes.md"));
+    EXPECT_EQ(controller->window()->minimumSize(), QSize(640, 480));
+
+    controller->window()->close();
+    EXPECT_FALSE(controller->isVisible());
+    text().moveCursor(QTextCursor::End);
+    type(QStringLiteral(", and more"));
+    put(document(), "# Other");
+    controller->show();
+    EXPECT_EQ(editorModel().text(), QStringLiteral("# Kept, and more")) << "the second show read the file again";
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("# Kept, and more"));
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, TheDiscardCheckSavesTitledDocumentsAndAsksAboutUntitledText)
+{
+    enum class Start { titledDirty, titledDirtyChangedOnDisk, titledFailing, untitledEmpty, untitledSpaces };
+    struct Case {
+        const char *name;
+        Start start;
+        std::deque<int> answers;
+        std::deque<std::optional<QString>> savePanel;
+        bool passes;
+        std::vector<Alert> alerts;
+    };
+    const QString elsewhere = folder(QStringLiteral("other")) + QStringLiteral("/saved.md");
+    const std::vector<Case> cases{
+        {"titled dirty: saved without asking", Start::titledDirty, {}, {}, true, {}},
+        {"changed on disk, reload", Start::titledDirtyChangedOnDisk, {0}, {}, true, {Alert::externalChange}},
+        {"changed on disk, keep", Start::titledDirtyChangedOnDisk, {1}, {}, true, {Alert::externalChange}},
+        {"changed on disk, cancel", Start::titledDirtyChangedOnDisk, {2}, {}, false, {Alert::externalChange}},
+        {"failed save, cancel", Start::titledFailing, {2}, {}, false, {Alert::saveFailedClose}},
+        {"failed save, discard", Start::titledFailing, {1}, {}, true, {Alert::saveFailedClose}},
+        {"failed save, save as", Start::titledFailing, {0}, {elsewhere}, true, {Alert::saveFailedClose}},
+        {"untitled and empty", Start::untitledEmpty, {}, {}, true, {}},
+        {"untitled spaces, save", Start::untitledSpaces, {0}, {elsewhere}, true, {Alert::close}},
+        {"untitled spaces, save panel cancelled", Start::untitledSpaces, {0}, {std::nullopt}, false, {Alert::close}},
+        {"untitled spaces, discard", Start::untitledSpaces, {1}, {}, true, {Alert::close}},
+        {"untitled spaces, cancel", Start::untitledSpaces, {2}, {}, false, {Alert::close}},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        QFile::remove(elsewhere);
+        editorModel().newDocument();
+        if (QFileInfo(document()).isDir())
+            QDir(document()).removeRecursively();
+        switch (each.start) {
+        case Start::untitledEmpty:
+            editorModel().setText({});
+            break;
+        case Start::untitledSpaces:
+            editorModel().setText(QStringLiteral("   "));
+            break;
+        default:
+            openDocument(document(), "one");
+            editorModel().setText(QStringLiteral("two"));
+            break;
+        }
+        if (each.start == Start::titledDirtyChangedOnDisk)
+            saveElsewhere(document(), "theirs");
+        if (each.start == Start::titledFailing) {
+            ASSERT_TRUE(QFile::remove(document()));
+            ASSERT_TRUE(QDir().mkdir(document()));
+        }
+        dialogs.alerts.clear();
+        dialogs.alertAnswers = each.answers;
+        dialogs.saveAnswers = each.savePanel;
+        EXPECT_EQ(controller->canDiscardCurrent(), each.passes);
+        EXPECT_EQ(dialogs.alerts, each.alerts);
+        if (each.start == Start::titledDirty) {
+            EXPECT_EQ(contents(document()), "two");
+        }
+        if (!each.savePanel.empty() && each.savePanel.front()) {
+            EXPECT_EQ(contents(elsewhere), each.start == Start::untitledSpaces ? "   " : "two");
+        }
+        scheduler.advance(2);
+    }
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, NewOnADirtyTitledDocumentSavesItFirst)
+{
+    controller->show();
+    openDocument(document(), "one");
+    editorModel().setText(QStringLiteral("two"));
+    controller->newDocument();
+    EXPECT_EQ(contents(document()), "two");
+    EXPECT_TRUE(editorModel().currentFile().isEmpty());
+    EXPECT_TRUE(text().toPlainText().isEmpty());
+    EXPECT_TRUE(dialogs.alerts.empty());
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, SavePanelsProposeTheirNameInTheFilesFolder)
+{
+    controller->show();
+    type(QStringLiteral("x"));
+    controller->saveOrSaveAs();
+    ASSERT_EQ(dialogs.saveAsks.size(), 1u);
+    EXPECT_EQ(dialogs.saveAsks[0].folder, std::nullopt);
+    EXPECT_TRUE(dialogs.alerts.empty()) << "a cancelled panel says nothing";
+
+    openDocument(document(), "one");
+    editorModel().setText(QStringLiteral("two"));
+    ASSERT_TRUE(QFile::remove(document()));
+    ASSERT_TRUE(QDir().mkdir(document()));
+    controller->saveOrSaveAs();
+    ASSERT_EQ(dialogs.saveAsks.size(), 2u) << "a failed save falls back to the save panel";
+    EXPECT_EQ(dialogs.saveAsks[1].folder, folder());
+
+    dialogs.saveAnswers = {document()};
+    EXPECT_FALSE(controller->saveAs());
+    EXPECT_EQ(dialogs.alerts, std::vector{Alert::saveFailed});
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, ExportingAnUntitledDocumentProposesABareName)
+{
+    controller->show();
+    type(QStringLiteral("# A"));
+    controller->exportDocument(MarkdownExportFormat::pdf);
+    ASSERT_EQ(dialogs.exportAsks.size(), 1u);
+    EXPECT_FALSE(dialogs.exportAsks[0].proposedPath.contains(u'/')) << dialogs.exportAsks[0].proposedPath.toStdString();
+    EXPECT_EQ(dialogs.exportAsks[0].format, MarkdownExportFormat::pdf);
+
+    openDocument(document(QStringLiteral("Report.md")), "# B");
+    controller->exportDocument(MarkdownExportFormat::html);
+    EXPECT_EQ(dialogs.exportAsks[1].proposedPath, folder() + QStringLiteral("/Report.html"));
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, AlertsCarryTheirKeysAndButtonsInOrder)
+{
+    const auto keys = [](Alert alert) {
+        const auto texts = MarkdownDialogs::texts(alert);
+        return QStringList{texts.titleKey, texts.bodyKey} + texts.buttonKeys;
+    };
+    EXPECT_EQ(keys(Alert::saveFailed), (QStringList{"md.saveFailed.title", "md.saveFailed.body"}));
+    EXPECT_EQ(keys(Alert::externalChange),
+              (QStringList{"md.external.title", "md.external.body", "md.external.reload", "md.external.keep", "common.cancel"}));
+    EXPECT_EQ(keys(Alert::openFailed), (QStringList{"md.openFailed.title", "md.openFailed.body"}));
+    EXPECT_EQ(keys(Alert::close), (QStringList{"md.close.title", "md.close.body", "common.save", "md.close.discard", "common.cancel"}));
+    EXPECT_EQ(keys(Alert::saveFailedClose),
+              (QStringList{"md.saveFailed.title", "md.saveFailed.body", "md.saveAs", "md.close.discard", "common.cancel"}));
+    for (const Alert alert : {Alert::saveFailed, Alert::externalChange, Alert::openFailed, Alert::close, Alert::saveFailedClose})
+        for (const QString &key : keys(alert))
+            EXPECT_NE(L10n::string(key), key) << key.toStdString() << " has no English text";
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, AnOpenThatFailsSaysSoAndKeepsTheDocument)
+{
+    controller->show();
+    type(QStringLiteral("mine"));
+    dialogs.alertAnswers = {1};
+    dialogs.openAnswers = {folder() + QStringLiteral("/missing.md")};
+    controller->open();
+    EXPECT_EQ(dialogs.alerts, (std::vector{Alert::close, Alert::openFailed}));
+    EXPECT_EQ(editorModel().text(), QStringLiteral("mine"));
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, TheConflictsThirdButtonChangesNothingAndTheNextSaveAsksAgain)
+{
+    controller->show();
+    openDocument(document(), "one");
+    type(QStringLiteral("!"));
+    saveElsewhere(document(), "theirs");
+    dialogs.alertAnswers = {2};
+    controller->saveOrSaveAs();
+    EXPECT_EQ(contents(document()), "theirs");
+    EXPECT_EQ(editorModel().text(), QStringLiteral("!one"));
+    EXPECT_TRUE(dialogs.saveAsks.empty());
+    dialogs.alertAnswers = {1};
+    controller->saveOrSaveAs();
+    EXPECT_EQ(dialogs.alerts, (std::vector{Alert::externalChange, Alert::externalChange}));
+    EXPECT_EQ(contents(document()), "!one");
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, TheTitleFollowsTheModelOnTheNextTurn)
+{
+    controller->show();
+    openDocument(document(), "one");
+    EXPECT_EQ(controller->window()->windowTitle(), QStringLiteral("notes.md"));
+    type(QStringLiteral("x"));
+    EXPECT_EQ(controller->window()->windowTitle(), QStringLiteral("notes.md")) << "the title changed before the model's turn ended";
+    scheduler.runPending();
+    EXPECT_EQ(controller->window()->windowTitle(), QStringLiteral("• notes.md"));
+    EXPECT_TRUE(bar().dirtyDot().isVisibleTo(&bar()));
+    scheduler.advance(MarkdownModel::autosaveDelay + 0.1);
+    EXPECT_EQ(controller->window()->windowTitle(), QStringLiteral("notes.md"));
+    EXPECT_EQ(contents(document()), "xone");
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, AUserQuitAsksAndASignalQuitSavesSilently)
+{
+    controller->show();
+    type(QStringLiteral("draft"));
+    dialogs.alertAnswers = {2};
+    EXPECT_FALSE(controller->prepareUserQuit()) << "cancel keeps the application running";
+    LogCapture quitLog;
+    controller->saveForUnattendedQuit();
+    EXPECT_EQ(quitLog.errors().size(), 1u) << "an untitled text cannot be kept without a user";
+
+    openDocument(document(), "one");
+    type(QStringLiteral("+"));
+    controller->saveForUnattendedQuit();
+    EXPECT_EQ(contents(document()), "one+");
+
+    type(QStringLiteral("-"));
+    saveElsewhere(document(), "theirs");
+    scheduler.advance(MarkdownModel::externalChangeDelay + 0.01);
+    controller->saveForUnattendedQuit();
+    EXPECT_EQ(contents(document()), "theirs") << "a signal's quit wrote over a version it had not seen";
+    EXPECT_TRUE(preferences.dataValue(MarkdownEditorWindowController::frameKey).has_value());
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, AClosedWindowLetsItsWebViewGoAndNothingTicks)
+{
+    controller->show();
+    ASSERT_NE(view().previewView(), nullptr);
+    ASSERT_EQ(views.size(), 1u);
+    type(QStringLiteral("# A"));
+    dialogs.alertAnswers = {2};
+    controller->window()->close();
+    EXPECT_TRUE(controller->isVisible()) << "a cancelled close closed";
+    dialogs.alertAnswers = {1};
+    controller->window()->close();
+    EXPECT_FALSE(controller->isVisible());
+    EXPECT_EQ(view().previewView(), nullptr);
+    scheduler.advance(5);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    controller->show();
+    EXPECT_EQ(views.size(), 2u) << "the preview was not built anew";
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("# A"));
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, AnImageWithoutACopyIsReferencedByItsEncodedName)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("plain.png"), QStringLiteral("![](plain.png)")},
+        {QStringLiteral("my photo (1).png"), QStringLiteral("![](my%20photo%20%281%29.png)")},
+        {QStringLiteral("a<b>%.png"), QStringLiteral("![](a%3Cb%3E%25.png)")},
+    };
+    for (const auto &[name, reference] : cases)
+        EXPECT_EQ(MarkdownEditorWindowController::imageReference(name), reference);
+
+    controller->show();
+    put(folder() + QStringLiteral("/my photo (1).png"), "png");
+    dialogs.imageAnswers = {folder() + QStringLiteral("/my photo (1).png")};
+    controller->insertImage();
+    EXPECT_EQ(editorModel().text(), QStringLiteral("![](my%20photo%20%281%29.png)"));
+}
+
+// The editor view and its top bar.
+
+TEST_F(MarkdownEditorWindowWidgetTest, EachModeShowsItsRowsAndPanes)
+{
+    struct Case {
+        MDDisplayMode mode;
+        bool toc;
+        bool toolbar;
+        bool source;
+        bool preview;
+    };
+    const Case cases[] = {
+        {MDDisplayMode::edit, false, true, true, false},  {MDDisplayMode::split, false, true, true, true},
+        {MDDisplayMode::preview, false, false, false, true}, {MDDisplayMode::edit, true, true, true, false},
+        {MDDisplayMode::split, true, true, true, true},   {MDDisplayMode::preview, true, false, false, true},
+    };
+    controller->show();
+    for (const Case &each : cases) {
+        SCOPED_TRACE(int(each.mode) * 2 + each.toc);
+        settings.setShowTOC(each.toc);
+        view().setMode(each.mode);
+        EXPECT_EQ(view().toolbarRow().isVisible(), each.toolbar);
+        EXPECT_EQ(view().sourceView().isVisible(), each.source);
+        EXPECT_EQ(view().previewView() != nullptr, each.preview);
+        EXPECT_EQ(view().sidebar() != nullptr, each.toc);
+        EXPECT_EQ(bar().tocToggle().isActive(), each.toc);
+    }
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, TheStatusCountsWithoutGroupingAndReadsOnlyWhenThereAreWords)
+{
+    const std::pair<MDDocStats, QString> cases[] = {
+        {{0, 0, 0, 0}, QStringLiteral("0 characters    0 words    0 lines")},
+        {{12345, 2000, 1001, 10}, QStringLiteral("12345 characters    2000 words    1001 lines    ≈10 min read")},
+        {{3, 1, 1, 1}, QStringLiteral("3 characters    1 words    1 lines    ≈1 min read")},
+    };
+    for (const auto &[stats, expected] : cases)
+        EXPECT_EQ(MarkdownEditorView::statusText(stats), expected);
+    controller->show();
+    EXPECT_EQ(view().statusLabel().text(), QStringLiteral("0 characters    0 words    0 lines"));
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, SaveIsDisabledOnlyForACleanTitledDocumentAndCtrlSFollowsIt)
+{
+    controller->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    EXPECT_TRUE(bar().saveButton().isEnabled()) << "an untitled document can always be saved";
+    openDocument(document(), "one");
+    EXPECT_FALSE(bar().saveButton().isEnabled());
+    QTest::keyClick(&text(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs.saveAsks.empty());
+    type(QStringLiteral("x"));
+    EXPECT_TRUE(bar().saveButton().isEnabled());
+    QTest::keyClick(controller->window(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(contents(document()), "xone");
+    EXPECT_FALSE(bar().saveButton().isEnabled());
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, CtrlDigitsChooseModesAndOnlyTheChosenSegmentShowsItsTitle)
+{
+    controller->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    const std::pair<Qt::Key, MDDisplayMode> keys[] = {{Qt::Key_3, MDDisplayMode::preview}, {Qt::Key_3, MDDisplayMode::preview},
+                                                       {Qt::Key_1, MDDisplayMode::edit},    {Qt::Key_2, MDDisplayMode::split}};
+    for (const auto &[key, mode] : keys) {
+        QTest::keyClick(controller->window(), key, Qt::ControlModifier);
+        EXPECT_EQ(view().mode(), mode);
+        for (const MDDisplayMode each : allDisplayModes) {
+            const auto &segment = static_cast<const QToolButton &>(bar().modeSwitch().segment(each));
+            EXPECT_EQ(segment.toolButtonStyle() == Qt::ToolButtonTextBesideIcon, each == mode);
+        }
+    }
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, TheExportMenuHoldsHtmlPdfAndPng)
+{
+    std::vector<MarkdownExportFormat> asked;
+    controller->show();
+    const QList<QAction *> items = bar().exportButton().menu()->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), L10n::string(QStringLiteral("md.export.html")));
+    EXPECT_EQ(items[1]->text(), L10n::string(QStringLiteral("md.export.pdf")));
+    EXPECT_EQ(items[2]->text(), L10n::string(QStringLiteral("md.export.png")));
+    for (QAction *item : items)
+        item->trigger();
+    ASSERT_EQ(dialogs.exportAsks.size(), 3u);
+    EXPECT_EQ(dialogs.exportAsks[0].format, MarkdownExportFormat::html);
+    EXPECT_EQ(dialogs.exportAsks[1].format, MarkdownExportFormat::pdf);
+    EXPECT_EQ(dialogs.exportAsks[2].format, MarkdownExportFormat::png);
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, AStoredContentsChoiceLightsTheToggleFromTheStart)
+{
+    settings.setShowTOC(true);
+    controller->show();
+    EXPECT_TRUE(bar().tocToggle().isActive());
+    EXPECT_NE(view().sidebar(), nullptr);
+    bar().tocToggle().click();
+    EXPECT_FALSE(settings.showTOC());
+    EXPECT_EQ(view().sidebar(), nullptr);
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, ALanguageChangeKeepsTheModeTheSourceAndItsUndo)
+{
+    controller->show();
+    view().setMode(MDDisplayMode::split);
+    type(QStringLiteral("abc"));
+    view().setMode(MDDisplayMode::preview);
+    MarkdownTextView *source = &text();
+    {
+        ChosenLanguage chinese(QStringLiteral("zh-Hans"));
+        emit LocalizationManager::shared().languageChanged(AppLanguage::zhHans);
+        EXPECT_EQ(view().mode(), MDDisplayMode::preview);
+        EXPECT_EQ(&text(), source);
+        EXPECT_EQ(bar().titleLabel().text().isEmpty(), false);
+        EXPECT_EQ(bar().fullTitle(), L10n::string(QStringLiteral("md.untitled")));
+        EXPECT_NE(bar().fullTitle(), QStringLiteral("Untitled"));
+        EXPECT_EQ(static_cast<const QToolButton &>(bar().modeSwitch().segment(MDDisplayMode::preview)).text(),
+                  L10n::string(QStringLiteral("md.mode.preview")));
+    }
+    EXPECT_TRUE(text().document()->isUndoAvailable());
+    text().undo();
+    EXPECT_NE(editorModel().text(), QStringLiteral("abc"));
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, TheAccentOnlyReachesThePreviewAsStored)
+{
+    settings.setAccentHex(QStringLiteral("not a colour"));
+    EXPECT_EQ(MarkdownEditorView::appearance(settings).accent, QStringLiteral("not a colour"));
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, PreviewScrollsRaiseTheGenerationAndSourceScrollsLeaveIt)
+{
+    controller->show();
+    const qint64 before = controller->p2s().generation();
+    controller->p2s().emitLine(3);
+    controller->p2s().emitLine(3);
+    EXPECT_EQ(controller->p2s().generation(), before + 2);
+    controller->s2p().setLine(7);
+    EXPECT_EQ(controller->s2p().generation(), 0);
+}
+
+} // namespace
+} // namespace tavrix::test

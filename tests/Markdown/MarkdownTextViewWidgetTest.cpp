@@ -1,0 +1,162 @@
+#include "DAVev/Markdown/MarkdownTextView.h"
+#include "DAVev/Markdown/QtTextBuffer.h"
+#include "tests/Support/FakePasteboard.h"
+#include "tests/Support/ManualScheduler.h"
+
+#include <QMimeData>
+
+#include <QFileInfo>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tavrix::test {
+namespace {
+
+// The text view with its buffer; a text with its selection is written with "«" and "»" around
+// it ("«»" is the caret).
+class MarkdownTextViewWidgetTest : public ::testing::Test {
+protected:
+    MarkdownTextViewWidgetTest()
+    {
+        view.setBuffer(buffer);
+        view.setPasteboard(&pasteboard);
+        view.setOnImageFile([](const QString &path) { return std::optional(QStringLiteral("![](attachments/") + QFileInfo(path).fileName() + u')'); });
+        view.setOnImageData([this](const QByteArray &data, const QString &ext) {
+            storedData.append(data);
+            return std::optional(QStringLiteral("![](attachments/pasted.") + ext + u')');
+        });
+    }
+
+    void put(const QString &marked)
+    {
+        const qsizetype open = marked.indexOf(u'«');
+        const qsizetype close = marked.indexOf(u'»');
+        QString text = marked;
+        text.remove(close, 1).remove(open, 1);
+        view.setPlainText(text);
+        buffer->select({open, close - open - 1});
+    }
+    QString marked() const
+    {
+        const TextBuffer::Range selection = buffer->selection();
+        return buffer->text().insert(selection.end(), u'»').insert(selection.location, u'«');
+    }
+
+    FakePasteboard pasteboard;
+    QList<QByteArray> storedData;
+    ManualScheduler scheduler;
+    MarkdownTextView view;
+    QtTextBuffer *buffer = new QtTextBuffer(view, scheduler);
+};
+
+TEST_F(MarkdownTextViewWidgetTest, KeysEditMarkdownAsAWriterExpects)
+{
+    struct Case {
+        const char *name;
+        QString before;
+        std::variant<Qt::Key, QChar> key;
+        QString after;
+    };
+    const std::vector<Case> cases{
+        {"a task continues with an empty box", "- [x] done«»", Qt::Key_Return, "- [x] done\n- [ ] «»"},
+        {"a bullet keeps its indentation", "  * a«»", Qt::Key_Return, "  * a\n  * «»"},
+        {"an ordered item counts on with its delimiter", "3) c«»", Qt::Key_Return, "3) c\n4) «»"},
+        {"the largest number continues with itself", "9223372036854775807. z«»", Qt::Key_Return,
+         "9223372036854775807. z\n9223372036854775807. «»"},
+        {"an empty item ends the list", "- a\n- «»", Qt::Key_Return, "- a\n«»"},
+        {"a list line inside a fence is code", "```\n- a«»", Qt::Key_Return, "```\n- a\n«»"},
+        {"a caret inside the item breaks the line", "- a«»b", Qt::Key_Return, "- a\n«»b"},
+        {"Tab in plain text inserts two spaces", "ab«»", Qt::Key_Tab, "ab  «»"},
+        {"Tab on a list item indents its line", "- a«»", Qt::Key_Tab, "  - a«»"},
+        {"Tab indents every selected line", "«a\nb»", Qt::Key_Tab, "«  a\n  b»"},
+        {"Tab re-aligns a table and selects the next cell", "| a«» | b |\n|--|:-:|\n| 中文 | x |", Qt::Key_Tab,
+         "| a    | «b»   |\n| ---- | :-: |\n| 中文 | x   |"},
+        {"Tab at a row's last cell goes to the next row", "| a | b«» |\n| c | d |", Qt::Key_Tab, "| a   | b   |\n| «»c   | d   |"},
+        {"Shift+Tab at a row's first cell goes to its start", "| a | b |\n| c«» | d |", Qt::Key_Backtab, "| a   | b   |\n«»| c   | d   |"},
+        {"an empty cell takes a caret before its pipe", "| a«» |  |", Qt::Key_Tab, "| a   |     «»|"},
+        {"a row with an escaped pipe is no table", "| a\\|b«» | c |", Qt::Key_Tab, "| a\\|b  «» | c |"},
+        {"a row with a pipe in code is no table", "| `a|b`«» | c |", Qt::Key_Tab, "| `a|b`  «» | c |"},
+        {"Shift+Tab removes up to two spaces", "   a«»", Qt::Key_Backtab, " a«»"},
+        {"Shift+Tab leaves a leading tab", "\ta«»", Qt::Key_Backtab, "\ta«»"},
+        {"a star wraps the selection", "«word»", QChar(u'*'), "*«word»*"},
+        {"a bracket wraps the selection", "«word»", QChar(u'['), "[«word»]"},
+        {"a double quote wraps a selection", "«w»", QChar(u'"'), "\"«w»\""},
+        {"a bracket closes itself at a space", "«» x", QChar(u'('), "(«») x"},
+        {"a bracket before a letter does not", "«»x", QChar(u'('), "(«»x"},
+        {"a double quote is never paired", "«»", QChar(u'"'), "\"«»"},
+        {"a closer is typed over", "(a«»)", QChar(u')'), "(a)«»"},
+        {"a double quote is typed over", "\"a«»\"", QChar(u'"'), "\"a\"«»"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        put(each.before);
+        if (const auto *key = std::get_if<Qt::Key>(&each.key))
+            QTest::keyClick(&view, *key, *key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        else
+            QTest::keyClicks(&view, QString(std::get<QChar>(each.key)));
+        EXPECT_EQ(marked(), each.after);
+    }
+}
+
+TEST_F(MarkdownTextViewWidgetTest, PastesMakeLinksAndImages)
+{
+    struct Case {
+        const char *name;
+        QString before;
+        FakePasteboard::Content clipboard;
+        QString after;
+    };
+    const QByteArray files = "file:///tmp/a.png\r\nfile:///tmp/notes.txt\r\n";
+    const std::vector<Case> cases{
+        {"an address over a selection is a link", "see «docs»", {{"text/plain", "  https://x.org/a  \n"}}, "see [docs](https://x.org/a)«»"},
+        {"a mail address too", "«me»", {{"text/plain", "mailto:a@b.c"}}, "[me](mailto:a@b.c)«»"},
+        {"a capital scheme is plain text", "«docs»", {{"text/plain", "HTTPS://x.org"}}, "HTTPS://x.org«»"},
+        {"an address with a space is plain text", "«docs»", {{"text/plain", "https://x.org/a b"}}, "https://x.org/a b«»"},
+        {"without a selection an address is plain text", "«»", {{"text/plain", "https://x.org"}}, "https://x.org«»"},
+        {"an image file is stored", "a «»", {{"text/uri-list", files}}, "a ![](attachments/a.png)«»"},
+        {"a picture's PNG bytes are stored", "«»", {{"image/png", "\x89PNG-bytes"}}, "![](attachments/pasted.png)«»"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        put(each.before);
+        pasteboard.copy(each.clipboard);
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(marked(), each.after);
+    }
+    EXPECT_EQ(storedData, QList<QByteArray>{"\x89PNG-bytes"}) << "the PNG bytes were changed";
+}
+
+TEST_F(MarkdownTextViewWidgetTest, DroppedImagesGoInAtTheSelectionOneALine)
+{
+    put("top «»\nbottom");
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"), "file:///tmp/one.png\r\nfile:///tmp/two.PNG\r\n");
+    view.resize(300, 200);
+    view.show();
+    QDragEnterEvent enter(QPoint(1, 60), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.viewport(), &enter);
+    QDropEvent drop(QPointF(1, 60), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(marked(), QStringLiteral("top ![](attachments/one.png)\n![](attachments/two.PNG)\n«»\nbottom"));
+}
+
+TEST_F(MarkdownTextViewWidgetTest, EachMarkdownEditIsOneUndoStep)
+{
+    put("- a«»");
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(marked(), QStringLiteral("- a\n- «»"));
+    view.undo();
+    EXPECT_EQ(buffer->text(), QStringLiteral("- a"));
+}
+
+TEST_F(MarkdownTextViewWidgetTest, CtrlUIsLeftForTheUnderline)
+{
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_U, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&view, &override);
+    EXPECT_FALSE(override.isAccepted());
+}
+
+} // namespace
+} // namespace tavrix::test
