@@ -4,6 +4,8 @@
 #include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Markdown/MDEditingBridge.h"
 #include "DAVev/Markdown/MDLineChannel.h"
+#include "DAVev/Markdown/MDModeSwitch.h"
+#include "DAVev/Markdown/MDPopover.h"
 #include "DAVev/Markdown/MarkdownFindBar.h"
 #include "DAVev/Markdown/MarkdownModel.h"
 #include "DAVev/Markdown/MarkdownSettings.h"

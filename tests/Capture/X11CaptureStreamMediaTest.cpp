@@ -6,6 +6,7 @@
 #include "tests/Media/RecordingFixtures.h"
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/Patience.h"
+#include "tests/Support/TestCompositor.h"
 #include "tests/Support/TestHome.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@
 #include <unistd.h>
 
 using namespace tavrix::platform;
-using tavrix::test::Compositor;
+using tavrix::test::TestCompositor;
 using tavrix::test::microphoneTone;
 using tavrix::test::PaintedWindow;
 using tavrix::test::TestMicrophone;
@@ -132,14 +133,25 @@ void warpPointer(Display *display, int x, int y)
     XSync(display, False);
 }
 
-class X11CaptureStreamTest : public ::testing::TestWithParam<bool> {};
+// Every case runs once on the bare server and once under xcompmgr.
+class X11CaptureStreamTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam()) {
+            ASSERT_TRUE(m_compositor.start()) << "xcompmgr did not take the display";
+        }
+    }
+
+private:
+    TestCompositor m_compositor;
+};
 
 } // namespace
 
 // A region with both sound sources, written by the FFmpeg writer the way a take is.
 TEST_P(X11CaptureStreamTest, RecordsARegionWithBothSoundSourcesIntoAMovie)
 {
-    Compositor compositor(GetParam());
     SinkTone sinkTone;
     TestMicrophone microphone;
     ASSERT_TRUE(microphone.isInPlace());
@@ -210,7 +222,6 @@ TEST_P(X11CaptureStreamTest, RecordsARegionWithBothSoundSourcesIntoAMovie)
 // A still screen gives idle ticks, which carry no picture.
 TEST_P(X11CaptureStreamTest, AStillRegionGivesIdleTicks)
 {
-    Compositor compositor(GetParam());
     PaintedWindow window(QPoint(100, 100), solid({64, 64}, qRgb(10, 120, 200)));
     // Under a compositing manager the window reaches the screen a moment after it is painted.
     std::unique_ptr<Display, int (*)(Display *)> display(XOpenDisplay(nullptr), XCloseDisplay);
@@ -239,7 +250,6 @@ TEST_P(X11CaptureStreamTest, AStillRegionGivesIdleTicks)
 // Drawing elsewhere on the screen is no change of the region: its ticks stay idle.
 TEST_P(X11CaptureStreamTest, AChangeOutsideTheRegionLeavesItsTicksIdle)
 {
-    Compositor compositor(GetParam());
     PaintedWindow inside(QPoint(100, 100), solid({64, 64}, qRgb(10, 120, 200)));
     PaintedWindow outside(QPoint(400, 300), solid({64, 64}, qRgb(200, 40, 40)));
     SerialQueue queue("me.melnor.tavrix.recorder");
@@ -293,7 +303,6 @@ TEST(X11CaptureStreamCursor, APointerMovingIntoTheRegionGivesAFrameWithTheCursor
 // One window, through its composite pixmap; closing it stops the stream with an error.
 TEST_P(X11CaptureStreamTest, RecordsOneWindowUntilItCloses)
 {
-    Compositor compositor(GetParam());
     auto window = std::make_unique<PaintedWindow>(QPoint(300, 200), solid({200, 100}, qRgb(0, 160, 90)));
     SerialQueue queue("me.melnor.tavrix.recorder");
     Delivered delivered;
