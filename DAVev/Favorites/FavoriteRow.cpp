@@ -283,7 +283,7 @@ QMenu *FavoriteRow::makeContextMenu()
     for (const QString &group : store.groups())
         move->addAction(group, [&store, id, group] { store.move(id, group); });
     menu->addSeparator();
-    menu->addAction(L("bookmark.action.remove"), [&store, id] { store.remove(id); });
+    menu->addDestructiveAction(L("bookmark.action.remove"), [&store, id] { store.remove(id); });
     return menu;
 }
 

@@ -267,7 +267,7 @@ void FavoritesPanelView::showTabMenu(const QString &group, const QPoint &at)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     connect(this, &QObject::destroyed, menu, &QWidget::close);
     menu->addAction(L("bookmark.group.rename"), this, [this, group] { askRename(group); });
-    menu->addAction(L("bookmark.group.delete"), this, [this, group] { askDelete(group); });
+    menu->addDestructiveAction(L("bookmark.group.delete"), [this, group] { askDelete(group); });
     menu->popup(at);
 }
 

@@ -45,7 +45,7 @@ QSize PopoverMenuRow::sizeHint() const
 
 QColor PopoverMenuRow::ink() const
 {
-    return m_destructive ? PanelInk::rgb(1.0, 0.27, 0.23) : PanelInk::primary();
+    return m_destructive ? PanelInk::destructive() : PanelInk::primary();
 }
 
 void PopoverMenuRow::paintEvent(QPaintEvent *)
@@ -55,7 +55,7 @@ void PopoverMenuRow::paintEvent(QPaintEvent *)
     const QRectF area = rect();
     if (m_hovering)
         painter.fillPath(PanelShape::continuousRect(area, 6),
-                         m_destructive ? PanelInk::rgb(1.0, 0.27, 0.23, 0.15) : PanelInk::white(0.12));
+                         m_destructive ? PanelInk::withOpacity(PanelInk::destructive(), 0.15) : PanelInk::white(0.12));
     const double dpr = devicePixelRatioF();
     double x = rowPaddingX;
     if (m_chip) {

@@ -30,6 +30,8 @@ public:
     static QColor success() { return rgb(0.38, 0.83, 0.63); }
     static QColor warning() { return rgb(0.95, 0.68, 0.32); }
     static QColor danger() { return rgb(1.00, 0.42, 0.42); }
+    // The text of an entry that destroys something.
+    static QColor destructive() { return rgb(1.0, 0.27, 0.23); }
 
     // Two even stops from the top-leading to the bottom-trailing corner of `rect`.
     static QLinearGradient accentGradient(const QRectF &rect);

@@ -5,7 +5,15 @@
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolIcon.h"
 
+#include <QStyleOptionMenuItem>
+
 namespace tavrix {
+
+namespace {
+
+constexpr const char *destructiveProperty = "tavrixDestructive";
+
+} // namespace
 
 PanelMenu::PanelMenu(QWidget *parent) : QMenu(parent)
 {
@@ -19,6 +27,23 @@ PanelMenu::PanelMenu(QWidget *parent) : QMenu(parent)
         ink.setColor(QPalette::Disabled, role, PanelInk::tertiary());
     ink.setColor(QPalette::Highlight, PanelInk::mix(PanelPopover::ground(), PanelInk::accent(), 0.45));
     setPalette(ink);
+}
+
+QAction *PanelMenu::addDestructiveAction(const QString &text, std::function<void()> triggered)
+{
+    QAction *action = addAction(text, this, std::move(triggered));
+    action->setProperty(destructiveProperty, true);
+    return action;
+}
+
+void PanelMenu::initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const
+{
+    QMenu::initStyleOption(option, action);
+    if (!action || !action->property(destructiveProperty).toBool())
+        return;
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
+        option->palette.setColor(role, PanelInk::destructive());
+    option->palette.setColor(QPalette::Highlight, PanelInk::mix(PanelPopover::ground(), PanelInk::destructive(), 0.15));
 }
 
 QIcon PanelMenu::symbol(const QString &name)

@@ -2,6 +2,8 @@
 
 #include <QMenu>
 
+#include <functional>
+
 namespace tavrix {
 
 // A pop-up menu in the panels' look rather than the light desktop one: the popovers' opaque
@@ -14,6 +16,11 @@ public:
 
     // A row's symbol in the menu's ink.
     static QIcon symbol(const QString &name);
+    // An entry that destroys something: red text, and a red tint under the pointer.
+    QAction *addDestructiveAction(const QString &text, std::function<void()> triggered);
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override;
 };
 
 } // namespace tavrix

@@ -224,3 +224,24 @@ TEST(PanelMenu, APullDownsMenuIsDarkWithLightText)
     EXPECT_GT(dark, image.width() * image.height() / 2) << "the ground";
     EXPECT_GT(light, 20) << "the items' text";
 }
+
+// An entry that destroys something is written in red; the others keep the light ink.
+TEST(PanelMenu, ADestructiveEntryIsRedAndTheOthersAreNot)
+{
+    PanelMenu menu;
+    QAction *keep = menu.addAction(QStringLiteral("Rename"));
+    QAction *remove = menu.addDestructiveAction(QStringLiteral("Delete"), [] {});
+    menu.adjustSize();
+    const QImage image = Snapshot::of(menu, QStringLiteral("panel-menu-destructive")).convertToFormat(QImage::Format_RGB32);
+    const auto redPixels = [&](const QRect &row) {
+        int red = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                red += pixel.red() > 150 && pixel.green() < 110 && pixel.blue() < 110;
+            }
+        return red;
+    };
+    EXPECT_GT(redPixels(menu.actionGeometry(remove)), 20);
+    EXPECT_EQ(redPixels(menu.actionGeometry(keep)), 0);
+}
