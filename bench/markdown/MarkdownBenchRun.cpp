@@ -1,0 +1,310 @@
+// One run of the Markdown editor bench in a process of its own: the real controller, web module
+// and preview page on the display it is given.
+//   tavrix-markdown-bench-run <first.md> <second.md> <idle seconds>
+// Prints one "name value" line per figure (seconds, milliseconds, megabytes, counts) and a
+// "residue <thread> <cpu ms> <switches>" line per thread that woke while the window was closed.
+#include "DAVev/Markdown/MarkdownEditorView.h"
+#include "DAVev/Markdown/MarkdownEditorWindow.h"
+#include "DAVev/Markdown/MarkdownEditorWindowController.h"
+#include "DAVev/Markdown/MarkdownSettings.h"
+#include "DAVev/Markdown/MarkdownSourceView.h"
+#include "DAVev/Markdown/MarkdownTextView.h"
+#include "DAVev/Markdown/QtMarkdownDialogs.h"
+#include "Platform/Application/QtApplicationActivation.h"
+#include "Platform/Files/InotifyFolderWatcher.h"
+#include "Platform/Pasteboard/QtPasteboard.h"
+#include "Platform/Runtime/Preferences.h"
+#include "Platform/Workspace/LinuxWorkspace.h"
+#include "bench/markdown/TimingScheduler.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <unistd.h>
+
+using namespace tavrix;
+
+namespace {
+
+constexpr int middleLine = 5000;
+const QString middleWord = QStringLiteral("Middle ");
+
+QByteArray readProc(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The value of a "Name:   value" line of a /proc status-like file.
+qint64 procField(const QByteArray &text, const QByteArray &name)
+{
+    for (const QByteArray &line : text.split('\n'))
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+struct ThreadUse {
+    QString name;
+    double cpuSeconds = 0;
+    qint64 switches = 0;
+};
+
+// Every thread of this process by id: its name, CPU time and voluntary context switches.
+std::map<QString, ThreadUse> threadUse()
+{
+    std::map<QString, ThreadUse> threads;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    for (const QString &tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString dir = QStringLiteral("/proc/self/task/") + tid;
+        const QByteArray stat = readProc(dir + QStringLiteral("/stat"));
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        threads[tid] = {QString::fromUtf8(readProc(dir + QStringLiteral("/comm")).trimmed()),
+                        (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks,
+                        procField(readProc(dir + QStringLiteral("/status")), "voluntary_ctxt_switches")};
+    }
+    return threads;
+}
+
+// The processes started from `pid`, at any depth (the web engine's zygote and renderers).
+QList<qint64> descendants(qint64 pid)
+{
+    std::multimap<qint64, qint64> children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 child = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const QByteArray stat = readProc(QStringLiteral("/proc/%1/stat").arg(child));
+        children.insert({stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toLongLong(), child});
+    }
+    QList<qint64> found;
+    QList<qint64> queue{pid};
+    while (!queue.isEmpty()) {
+        const auto [first, last] = children.equal_range(queue.takeFirst());
+        for (auto it = first; it != last; ++it) {
+            found.append(it->second);
+            queue.append(it->second);
+        }
+    }
+    return found;
+}
+
+// RSS and PSS in megabytes of this process and its descendants.
+std::pair<double, double> memory()
+{
+    double rss = 0;
+    double pss = 0;
+    QList<qint64> pids = descendants(getpid());
+    pids.prepend(getpid());
+    for (qint64 pid : pids) {
+        const QByteArray rollup = readProc(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        rss += double(procField(rollup, "Rss")) / 1024;
+        pss += double(procField(rollup, "Pss")) / 1024;
+    }
+    return {rss, pss};
+}
+
+void spin(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void print(const QByteArray &name, double value)
+{
+    std::printf("%s %.3f\n", name.constData(), value);
+    std::fflush(stdout);
+}
+
+// The process's CPU and voluntary switches over `seconds` of idling; threads that woke are
+// printed as residue when `label` is given.
+void idle(double seconds, const char *label)
+{
+    const auto before = threadUse();
+    spin(seconds);
+    double cpu = 0;
+    qint64 switches = 0;
+    for (const auto &[tid, after] : threadUse()) {
+        const auto was = before.find(tid);
+        const ThreadUse start = was == before.end() ? ThreadUse{} : was->second;
+        cpu += after.cpuSeconds - start.cpuSeconds;
+        switches += after.switches - start.switches;
+        if (label && after.switches > start.switches)
+            std::printf("residue %s %.1f %lld\n", qPrintable(after.name), (after.cpuSeconds - start.cpuSeconds) * 1000,
+                        static_cast<long long>(after.switches - start.switches));
+    }
+    const QByteArray prefix = label ? QByteArray(label) : QByteArray("before");
+    print(prefix + "_cpu_ms", cpu * 1000);
+    print(prefix + "_switches", double(switches));
+}
+
+class Run {
+public:
+    explicit Run(const QString &home)
+        : m_preferences(home + QStringLiteral("/preferences.json")), m_settings(m_preferences),
+          m_workspace(QDBusConnection::sessionBus()),
+          m_controller(
+              MarkdownEditorWindowController::Services{
+                  .scheduler = m_scheduler,
+                  .defaults = m_preferences,
+                  .settings = m_settings,
+                  .dialogs = m_dialogs,
+                  .pasteboard = m_pasteboard,
+                  .workspace = m_workspace,
+                  .activation = m_activation,
+                  .makeWebView = [this] { return makeView(); },
+                  .pageFolder = MarkdownPreviewView::webDir(),
+              },
+              std::make_unique<platform::InotifyFolderWatcher>())
+    {
+    }
+
+    MarkdownEditorWindowController &controller() { return m_controller; }
+    bench::TimingScheduler &scheduler() { return m_scheduler; }
+
+    static constexpr qint64 patienceMs = 60000;
+
+    // Seconds on `clock` until the page, ready for export, shows `word`; -1 when it never did
+    // within the patience.
+    double untilPreviewShows(const QElapsedTimer &clock, const QString &word)
+    {
+        QEventLoop loop;
+        double settled = -1;
+        std::function<void()> ask = [&] {
+            if (!m_web && clock.elapsed() > patienceMs) {
+                loop.quit();
+                return;
+            }
+            if (!m_web) {
+                QTimer::singleShot(2, &loop, ask);
+                return;
+            }
+            // The words asked for are plain ASCII, with no quote.
+            const QString script =
+                QStringLiteral("await tExportReady(); return document.body.textContent.includes('%1');").arg(word);
+            m_web->runAsyncScript(script, [&](bool ok, const QJsonValue &value) {
+                if (ok && value.toBool()) {
+                    settled = double(clock.nsecsElapsed()) / 1e9;
+                    loop.quit();
+                } else if (clock.elapsed() > patienceMs) {
+                    loop.quit();
+                } else {
+                    QTimer::singleShot(2, &loop, ask);
+                }
+            });
+        };
+        ask();
+        loop.exec();
+        return settled;
+    }
+
+private:
+    platform::WebEngine::Outcome makeView()
+    {
+        auto outcome = platform::WebEngine::makeView();
+        if (auto *view = std::get_if<std::unique_ptr<platform::WebView>>(&outcome))
+            m_web = view->get();
+        return outcome;
+    }
+
+    bench::TimingScheduler m_scheduler;
+    platform::Preferences m_preferences;
+    MarkdownSettings m_settings;
+    QtMarkdownDialogs m_dialogs;
+    platform::QtPasteboard m_pasteboard;
+    platform::LinuxWorkspace m_workspace;
+    platform::QtApplicationActivation m_activation;
+    platform::WebView *m_web = nullptr;
+    MarkdownEditorWindowController m_controller;
+};
+
+// A key typed after "Middle " at the document's middle line: its handling and the highlight
+// pass's main-thread time, in milliseconds, and the seconds until the preview shows it.
+void keystroke(Run &run)
+{
+    MarkdownTextView &text = run.controller().window()->view().sourceView().textView();
+    QTextCursor cursor(text.document()->findBlockByNumber(middleLine - 1));
+    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, int(middleWord.size()));
+    text.setTextCursor(cursor);
+    text.centerCursor();
+    spin(1.0);
+    run.scheduler().takeRuns();
+    QElapsedTimer clock;
+    clock.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::ShiftModifier, QStringLiteral("X"));
+    QApplication::sendEvent(&text, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::ShiftModifier, QStringLiteral("X"));
+    QApplication::sendEvent(&text, &release);
+    print("key_ms", double(clock.nsecsElapsed()) / 1e6);
+    const double preview = run.untilPreviewShows(clock, middleWord + QStringLiteral("Xparagraph"));
+    double highlight = 0;
+    for (const auto &callback : run.scheduler().takeRuns())
+        if (callback.delay == MarkdownSourceView::highlightDelay)
+            highlight += callback.seconds;
+    print("highlight_ms", highlight * 1000);
+    print("preview_s", preview);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: tavrix-markdown-bench-run <first.md> <second.md> <idle seconds>\n");
+        return 2;
+    }
+    const double idleSeconds = QByteArray(argv[3]).toDouble();
+    // Copies, since closing the window saves the edited document.
+    QTemporaryDir home;
+    const QString first = home.filePath(QStringLiteral("first.md"));
+    const QString second = home.filePath(QStringLiteral("second.md"));
+    if (!QFile::copy(QString::fromLocal8Bit(argv[1]), first) || !QFile::copy(QString::fromLocal8Bit(argv[2]), second))
+        return 1;
+    Run run(home.path());
+
+    spin(1.0);
+    const auto [rssBefore, pssBefore] = memory();
+    print("rss_before_mb", rssBefore);
+    print("pss_before_mb", pssBefore);
+    idle(idleSeconds, nullptr);
+
+    QElapsedTimer clock;
+    clock.start();
+    run.controller().show();
+    if (!run.controller().model().openFile(first)) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(first));
+        return 1;
+    }
+    const double cold = run.untilPreviewShows(clock, QStringLiteral("first-document-end"));
+    clock.restart();
+    if (cold < 0 || !run.controller().model().openFile(second)) {
+        std::fprintf(stderr, "the first document did not reach the preview\n");
+        return 1;
+    }
+    print("cold_s", cold);
+    print("warm_s", run.untilPreviewShows(clock, QStringLiteral("second-document-end")));
+
+    keystroke(run);
+    const auto [rssOpen, pssOpen] = memory();
+    print("rss_open_mb", rssOpen);
+    print("pss_open_mb", pssOpen);
+
+    run.controller().window()->close();
+    spin(3.0);
+    idle(idleSeconds, "closed");
+    return 0;
+}
