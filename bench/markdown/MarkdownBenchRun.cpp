@@ -6,6 +6,7 @@
 #include "DAVev/Markdown/MarkdownEditorView.h"
 #include "DAVev/Markdown/MarkdownEditorWindow.h"
 #include "DAVev/Markdown/MarkdownEditorWindowController.h"
+#include "DAVev/Markdown/MarkdownModel.h"
 #include "DAVev/Markdown/MarkdownSettings.h"
 #include "DAVev/Markdown/MarkdownSourceView.h"
 #include "DAVev/Markdown/MarkdownTextView.h"
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <unistd.h>
 
 using namespace tavrix;
@@ -182,36 +184,69 @@ public:
     double untilPreviewShows(const QElapsedTimer &clock, const QString &word)
     {
         QEventLoop loop;
-        double settled = -1;
-        std::function<void()> ask = [&] {
-            if (!m_web && clock.elapsed() > patienceMs) {
-                loop.quit();
-                return;
-            }
-            if (!m_web) {
-                QTimer::singleShot(2, &loop, ask);
-                return;
-            }
-            // The words asked for are plain ASCII, with no quote.
-            const QString script =
-                QStringLiteral("await tExportReady(); return document.body.textContent.includes('%1');").arg(word);
-            m_web->runAsyncScript(script, [&](bool ok, const QJsonValue &value) {
-                if (ok && value.toBool()) {
-                    settled = double(clock.nsecsElapsed()) / 1e9;
-                    loop.quit();
-                } else if (clock.elapsed() > patienceMs) {
-                    loop.quit();
-                } else {
-                    QTimer::singleShot(2, &loop, ask);
-                }
-            });
-        };
-        ask();
+        auto probe = std::make_shared<Probe>();
+        probe->loop = &loop;
+        probe->clock = &clock;
+        probe->script = QStringLiteral("await tExportReady(); return document.body.textContent.includes('%1');").arg(word);
+        ask(probe);
         loop.exec();
-        return settled;
+        probe->loop = nullptr;
+        return probe->settled;
     }
 
 private:
+    // One wait for the page; answers that come after it ended find no loop and are dropped.
+    struct Probe {
+        QEventLoop *loop = nullptr;
+        const QElapsedTimer *clock = nullptr;
+        QString script;
+        int generation = 0;
+        double settled = -1;
+    };
+
+    // A script sent before the page has loaded is lost with the blank page, so the page is first
+    // asked whether its bridge is there; a question that gets no answer is asked again.
+    void ask(const std::shared_ptr<Probe> &probe)
+    {
+        if (!probe->loop)
+            return;
+        if (probe->clock->elapsed() > patienceMs) {
+            probe->loop->quit();
+            return;
+        }
+        const int mine = ++probe->generation;
+        QTimer::singleShot(500, probe->loop, [this, probe, mine] {
+            if (mine == probe->generation)
+                ask(probe);
+        });
+        if (!m_web)
+            return;
+        m_web->runScript(QStringLiteral("typeof window.tavrixSettle === 'function' && typeof window.tExportReady === 'function'"),
+                         [this, probe, mine](const QVariant &ready) {
+                             if (!probe->loop || mine != probe->generation)
+                                 return;
+                             ++probe->generation;
+                             if (ready.toBool())
+                                 settle(probe);
+                             else
+                                 QTimer::singleShot(2, probe->loop, [this, probe] { ask(probe); });
+                         });
+    }
+
+    void settle(const std::shared_ptr<Probe> &probe)
+    {
+        m_web->runAsyncScript(probe->script, [this, probe](bool ok, const QJsonValue &value) {
+            if (!probe->loop)
+                return;
+            if (ok && value.toBool()) {
+                probe->settled = double(probe->clock->nsecsElapsed()) / 1e9;
+                probe->loop->quit();
+            } else {
+                QTimer::singleShot(2, probe->loop, [this, probe] { ask(probe); });
+            }
+        });
+    }
+
     platform::WebEngine::Outcome makeView()
     {
         auto outcome = platform::WebEngine::makeView();
@@ -231,8 +266,9 @@ private:
     MarkdownEditorWindowController m_controller;
 };
 
-// A key typed after "Middle " at the document's middle line: its handling and the highlight
-// pass's main-thread time, in milliseconds, and the seconds until the preview shows it.
+// A key typed after "Middle " at the document's middle line: its handling, the highlight pass's
+// and the debounced render's main-thread time, in milliseconds; the seconds until the render
+// went to the page and until the page shows the key.
 void keystroke(Run &run)
 {
     MarkdownTextView &text = run.controller().window()->view().sourceView().textView();
@@ -249,12 +285,23 @@ void keystroke(Run &run)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::ShiftModifier, QStringLiteral("X"));
     QApplication::sendEvent(&text, &release);
     print("key_ms", double(clock.nsecsElapsed()) / 1e6);
+    // The page is asked only once the debounced render went to it, so the questions do not
+    // load the page while it waits.
+    QEventLoop sent;
+    QObject::connect(&run.controller().model(), &MarkdownModel::renderTextChanged, &sent, &QEventLoop::quit);
+    sent.exec();
+    print("render_sent_s", double(clock.nsecsElapsed()) / 1e9);
     const double preview = run.untilPreviewShows(clock, middleWord + QStringLiteral("Xparagraph"));
     double highlight = 0;
-    for (const auto &callback : run.scheduler().takeRuns())
+    double render = 0;
+    for (const auto &callback : run.scheduler().takeRuns()) {
         if (callback.delay == MarkdownSourceView::highlightDelay)
             highlight += callback.seconds;
+        if (callback.delay == MarkdownModel::renderDelay)
+            render += callback.seconds;
+    }
     print("highlight_ms", highlight * 1000);
+    print("render_ms", render * 1000);
     print("preview_s", preview);
 }
 
