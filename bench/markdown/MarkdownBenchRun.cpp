@@ -16,11 +16,11 @@
 #include "Platform/Pasteboard/QtPasteboard.h"
 #include "Platform/Runtime/Preferences.h"
 #include "Platform/Workspace/LinuxWorkspace.h"
+#include "bench/launcher/ProcessProbe.h"
 #include "bench/markdown/TimingScheduler.h"
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -31,7 +31,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -42,78 +41,16 @@ namespace {
 constexpr int middleLine = 5000;
 const QString middleWord = QStringLiteral("Middle ");
 
-QByteArray readProc(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The value of a "Name:   value" line of a /proc status-like file.
-qint64 procField(const QByteArray &text, const QByteArray &name)
-{
-    for (const QByteArray &line : text.split('\n'))
-        if (line.startsWith(name + ':'))
-            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
-struct ThreadUse {
-    QString name;
-    double cpuSeconds = 0;
-    qint64 switches = 0;
-};
-
-// Every thread of this process by id: its name, CPU time and voluntary context switches.
-std::map<QString, ThreadUse> threadUse()
-{
-    std::map<QString, ThreadUse> threads;
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    for (const QString &tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString dir = QStringLiteral("/proc/self/task/") + tid;
-        const QByteArray stat = readProc(dir + QStringLiteral("/stat"));
-        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        threads[tid] = {QString::fromUtf8(readProc(dir + QStringLiteral("/comm")).trimmed()),
-                        (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks,
-                        procField(readProc(dir + QStringLiteral("/status")), "voluntary_ctxt_switches")};
-    }
-    return threads;
-}
-
-// The processes started from `pid`, at any depth (the web engine's zygote and renderers).
-QList<qint64> descendants(qint64 pid)
-{
-    std::multimap<qint64, qint64> children;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 child = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        const QByteArray stat = readProc(QStringLiteral("/proc/%1/stat").arg(child));
-        children.insert({stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toLongLong(), child});
-    }
-    QList<qint64> found;
-    QList<qint64> queue{pid};
-    while (!queue.isEmpty()) {
-        const auto [first, last] = children.equal_range(queue.takeFirst());
-        for (auto it = first; it != last; ++it) {
-            found.append(it->second);
-            queue.append(it->second);
-        }
-    }
-    return found;
-}
-
-// RSS and PSS in megabytes of this process and its descendants.
+// RSS and PSS in megabytes of this process and its descendants (the web engine's processes).
 std::pair<double, double> memory()
 {
-    double rss = 0;
-    double pss = 0;
-    QList<qint64> pids = descendants(getpid());
-    pids.prepend(getpid());
-    for (qint64 pid : pids) {
-        const QByteArray rollup = readProc(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        rss += double(procField(rollup, "Rss")) / 1024;
-        pss += double(procField(rollup, "Pss")) / 1024;
+    const ProcessProbe self(getpid());
+    double rss = self.rssMb();
+    double pss = self.pssMb();
+    for (qint64 pid : self.descendants()) {
+        const ProcessProbe child(pid);
+        rss += child.rssMb();
+        pss += child.pssMb();
     }
     return {rss, pss};
 }
@@ -135,21 +72,22 @@ void print(const QByteArray &name, double value)
 // printed as residue when `label` is given.
 void idle(double seconds, const char *label)
 {
-    const auto before = threadUse();
+    const ProcessProbe self(getpid());
+    const auto before = self.threadsByID();
     spin(seconds);
     double cpu = 0;
-    qint64 switches = 0;
-    for (const auto &[tid, after] : threadUse()) {
-        const auto was = before.find(tid);
-        const ThreadUse start = was == before.end() ? ThreadUse{} : was->second;
-        cpu += after.cpuSeconds - start.cpuSeconds;
-        switches += after.switches - start.switches;
-        if (label && after.switches > start.switches)
-            std::printf("residue %s %.1f %lld\n", qPrintable(after.name), (after.cpuSeconds - start.cpuSeconds) * 1000,
-                        static_cast<long long>(after.switches - start.switches));
+    long long switches = 0;
+    for (const auto &[id, after] : self.threadsByID()) {
+        const auto was = before.find(id);
+        const ProcessProbe::Thread start = was == before.end() ? ProcessProbe::Thread{} : was->second;
+        cpu += after.cpuMs - start.cpuMs;
+        switches += after.voluntarySwitches - start.voluntarySwitches;
+        if (label && after.voluntarySwitches > start.voluntarySwitches)
+            std::printf("residue %s %.2f %lld\n", qPrintable(after.name), after.cpuMs - start.cpuMs,
+                        after.voluntarySwitches - start.voluntarySwitches);
     }
     const QByteArray prefix = label ? QByteArray(label) : QByteArray("before");
-    print(prefix + "_cpu_ms", cpu * 1000);
+    print(prefix + "_cpu_ms", cpu);
     print(prefix + "_switches", double(switches));
 }
 
