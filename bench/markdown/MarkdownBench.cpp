@@ -2,6 +2,7 @@
 // highlighted source, keystroke → updated preview, memory, and the closed window's idling.
 //   tavrix-markdown-bench [runs=7] [idle seconds=10]
 // Each run is a process of its own (tavrix-markdown-bench-run), so every cold figure is cold.
+#include "bench/Median.h"
 #include "bench/SpawnAndWait.h"
 
 #include <QCoreApplication>
@@ -87,17 +88,11 @@ bool write(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 void summary(const QString &name, const std::vector<double> &values)
 {
     if (values.empty())
         return;
-    std::printf("%-22s median %10.3f  min %10.3f  max %10.3f\n", qPrintable(name), median(values),
+    std::printf("%-22s median %10.3f  min %10.3f  max %10.3f\n", qPrintable(name), bench::median(values),
                 *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
 }
 
@@ -178,7 +173,7 @@ int main(int argc, char **argv)
         summary(name, values);
     std::vector<double> ratio;
     for (double warm : all[QStringLiteral("warm_s")])
-        ratio.push_back(warm / median(anchor));
+        ratio.push_back(warm / bench::median(anchor));
     summary(QStringLiteral("warm/cmark-gfm"), ratio);
     return 0;
 }
