@@ -5,6 +5,7 @@
 // then seven rounds of each contender, every one a child process measured with wait4 (wall
 // time, peak RSS); every import's document is checked.
 //   tavrix-bookmark-import-bench
+#include "bench/Median.h"
 #include "bench/SpawnAndWait.h"
 #include "tests/Support/FirefoxPlacesSchema.h"
 
@@ -260,12 +261,6 @@ Run runAnchor(const QString &sqlite3Program, const QString &places)
     return run;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // Median, min–max of one figure of the runs.
 QString spread(const std::vector<Run> &runs, double Run::*figure, double scale, const char *unit)
 {
@@ -273,7 +268,7 @@ QString spread(const std::vector<Run> &runs, double Run::*figure, double scale, 
     for (const Run &run : runs)
         values.push_back(run.*figure * scale);
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    return QStringLiteral("%1 %4 (%2–%3)").arg(median(values), 0, 'f', 1).arg(*low, 0, 'f', 1).arg(*high, 0, 'f', 1).arg(QLatin1String(unit));
+    return QStringLiteral("%1 %4 (%2–%3)").arg(bench::median(values), 0, 'f', 1).arg(*low, 0, 'f', 1).arg(*high, 0, 'f', 1).arg(QLatin1String(unit));
 }
 
 void report(const QString &browser, const std::vector<Run> &ours, const std::vector<Run> &anchor)
@@ -289,13 +284,13 @@ void report(const QString &browser, const std::vector<Run> &ours, const std::vec
     }
     for (const Run &run : anchor)
         anchors.push_back(run.wall);
-    const double anchorWall = median(anchors);
+    const double anchorWall = bench::median(anchors);
     std::printf("%-8s read %s, read+import+save %s, process %s, peak RSS %s, growth %s\n", qPrintable(browser),
                 qPrintable(spread(ours, &Run::read, 1000, "ms")), qPrintable(spread(ours, &Run::total, 1000, "ms")),
                 qPrintable(spread(ours, &Run::wall, 1000, "ms")), qPrintable(spread(ours, &Run::peakMegabytes, 1, "MB")),
                 qPrintable(spread(ours, &Run::growth, 1, "MB")));
     std::printf("         read %.2f× the anchor (goal ≤ 2), read+import+save %.2f× (goal ≤ 5), growth %.1f MB (goal ≤ 64)\n",
-                median(reads) / anchorWall, median(totals) / anchorWall, median(growths));
+                bench::median(reads) / anchorWall, bench::median(totals) / anchorWall, bench::median(growths));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <vips/vips8>
 
 #include "DAVev/ImageTools/ImageToolsLogic.h"
+#include "bench/Median.h"
 #include "bench/SpawnAndWait.h"
 
 #include <QCoreApplication>
@@ -140,12 +141,6 @@ Run runAnchor(const QString &vipsthumbnail, const QString &photos, const QString
     return run;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 void report(const char *name, const std::vector<Run> &runs)
 {
     std::vector<double> speeds;
@@ -155,8 +150,8 @@ void report(const char *name, const std::vector<Run> &runs)
         peaks.push_back(run.peakMegabytes);
     }
     const auto [low, high] = std::minmax_element(speeds.begin(), speeds.end());
-    std::printf("%-14s %6.2f images/s (%.2f–%.2f), peak RSS %.0f MB, mean file %.0f KB\n", name, median(speeds), *low, *high,
-                median(peaks), runs.front().meanKilobytes);
+    std::printf("%-14s %6.2f images/s (%.2f–%.2f), peak RSS %.0f MB, mean file %.0f KB\n", name, bench::median(speeds), *low, *high,
+                bench::median(peaks), runs.front().meanKilobytes);
 }
 
 } // namespace
@@ -197,6 +192,6 @@ int main(int argc, char **argv)
         ourSpeeds.push_back(ours[size_t(i)].imagesPerSecond);
         anchorSpeeds.push_back(anchor[size_t(i)].imagesPerSecond);
     }
-    std::printf("ratio %.2f (goal ≥ 1.5), our load %.2f s\n", median(ourSpeeds) / median(anchorSpeeds), median(loads));
+    std::printf("ratio %.2f (goal ≥ 1.5), our load %.2f s\n", bench::median(ourSpeeds) / bench::median(anchorSpeeds), bench::median(loads));
     return 0;
 }

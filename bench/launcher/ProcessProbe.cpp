@@ -61,6 +61,14 @@ double ProcessProbe::sharedRssMb() const
     return statusMb("RssShmem:");
 }
 
+double ProcessProbe::pssMb() const
+{
+    for (const QByteArray &line : readAll(QStringLiteral("/proc/%1/smaps_rollup").arg(m_pid)).split('\n'))
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
 std::map<QString, double> ProcessProbe::residentByMapping() const
 {
     std::map<QString, double> resident;
@@ -91,4 +99,42 @@ long long ProcessProbe::contextSwitches() const
             if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
                 total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
     return total;
+}
+
+std::map<qint64, ProcessProbe::Thread> ProcessProbe::threadsByID() const
+{
+    std::map<qint64, Thread> threads;
+    const QString tasks = QStringLiteral("/proc/%1/task/").arg(m_pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        Thread &thread = threads[task.toLongLong()];
+        thread.name = QString::fromUtf8(readAll(tasks + task + QStringLiteral("/comm")).trimmed());
+        thread.cpuMs = readAll(tasks + task + QStringLiteral("/schedstat")).split(' ').value(0).toDouble() / 1e6;
+        for (const QByteArray &line : readAll(tasks + task + QStringLiteral("/status")).split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                thread.voluntarySwitches = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return threads;
+}
+
+QList<qint64> ProcessProbe::descendants() const
+{
+    std::multimap<qint64, qint64> children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isProcess = false;
+        const qint64 pid = entry.toLongLong(&isProcess);
+        if (!isProcess)
+            continue;
+        const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
+        children.insert({stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toLongLong(), pid});
+    }
+    QList<qint64> found;
+    QList<qint64> parents{m_pid};
+    while (!parents.isEmpty()) {
+        const auto [first, last] = children.equal_range(parents.takeFirst());
+        for (auto it = first; it != last; ++it) {
+            found.append(it->second);
+            parents.append(it->second);
+        }
+    }
+    return found;
 }

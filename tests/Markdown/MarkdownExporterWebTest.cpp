@@ -143,7 +143,15 @@ TEST_F(MarkdownExporterWebTest, TheHtmlExportStandsWithoutScripts)
     EXPECT_FALSE(html.contains(QStringLiteral("class=\"tcopy\"")));
     EXPECT_TRUE(notices.isEmpty());
 
-    // Opened on its own, without the preview page's scripts, it still shows its math and diagram.
+    // Opened on its own under a policy that lets no script of the document run, it still shows
+    // its math and diagram. The canaries prove the policy holds.
+    QByteArray locked = html.toUtf8();
+    locked.replace("<meta charset=\"utf-8\">",
+                   "<meta charset=\"utf-8\"><meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'\">");
+    locked.replace("</body>", "<script>document.title = 'ran';</script><img src=\"data:,\" onerror=\"document.title = 'ran'\"></body>");
+    QFile lockedFile(notes + QStringLiteral("/locked.html"));
+    ASSERT_TRUE(lockedFile.open(QIODevice::WriteOnly) && lockedFile.write(locked) == locked.size());
+    lockedFile.close();
     platform::WebEngine::Outcome made = platform::WebEngine::makeView();
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<platform::WebView>>(made));
     const std::unique_ptr<platform::WebView> view = std::move(std::get<std::unique_ptr<platform::WebView>>(made));
@@ -151,19 +159,21 @@ TEST_F(MarkdownExporterWebTest, TheHtmlExportStandsWithoutScripts)
     view->widget()->show();
     bool loaded = false;
     view->onLoadFinished([&](bool ok) { loaded = ok; });
-    view->loadPage(notes, QStringLiteral("doc.html"));
+    view->loadPage(notes, QStringLiteral("locked.html"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, exportWaitMs));
     std::optional<QVariant> shown;
-    view->runScript(QStringLiteral("[typeof tRender, document.querySelector('.katex-display .katex-html').getBoundingClientRect().height, "
-                                   "document.querySelectorAll('.mermaid svg').length, document.querySelector('img').naturalWidth]"),
+    view->runScript(QStringLiteral("[document.title, document.querySelector('.katex-display .katex-html').getBoundingClientRect().height, "
+                                   "document.querySelectorAll('.mermaid svg').length, document.querySelector('img').naturalWidth, "
+                                   "document.querySelector('.mermaid svg').getBoundingClientRect().width]"),
                     [&](const QVariant &value) { shown = value; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, exportWaitMs));
     const QVariantList facts = shown->toList();
-    ASSERT_EQ(facts.size(), 4);
-    EXPECT_EQ(facts[0].toString(), QStringLiteral("undefined"));
+    ASSERT_EQ(facts.size(), 5);
+    EXPECT_NE(facts[0].toString().toStdString(), "ran") << "a script of the document ran";
     EXPECT_GT(facts[1].toDouble(), 10.0);
     EXPECT_EQ(facts[2].toInt(), 1);
     EXPECT_EQ(facts[3].toInt(), 4);
+    EXPECT_GT(facts[4].toDouble(), 10.0);
     EXPECT_TRUE(view->requestLog().blocked.isEmpty());
 }
 

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
+#include <QDirIterator>
 #include <QImage>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 
@@ -29,8 +31,14 @@ protected:
     {
         notes = QFileInfo(TestHome::path()).canonicalFilePath() + QStringLiteral("/Notes");
         QDir().mkpath(notes);
-        preview = std::make_unique<MarkdownPreviewView>(pasteboard, workspace, &platform::WebEngine::makeView,
-                                                        MarkdownPreviewView::webDir());
+        open(MarkdownPreviewView::webDir());
+    }
+
+    // A fresh preview on the page in `folder`.
+    void open(const std::optional<QString> &folder)
+    {
+        preview.reset();
+        preview = std::make_unique<MarkdownPreviewView>(pasteboard, workspace, &platform::WebEngine::makeView, folder);
         preview->resize(800, 600);
         preview->show();
         preview->setOnPreviewScroll([this](double line) { scrolled.push_back(line); });
@@ -260,6 +268,38 @@ TEST_F(MarkdownPreviewWebTest, ABenignDocumentLoadsOnlyThePageFolderAndItsAssets
     EXPECT_TRUE(web->requestLog().blocked.isEmpty());
 }
 
+// A large image still arrives in pieces after the render has returned: the export's readiness
+// waits for its last byte, and the image has its size when it settles.
+TEST_F(MarkdownPreviewWebTest, ExportReadinessWaitsForASlowImage)
+{
+    QImage picture(640, 640, QImage::Format_RGB888);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(notes + QStringLiteral("/large.png"), "PNG", 100)) << "stored without compression";
+    ASSERT_GT(QFileInfo(notes + QStringLiteral("/large.png")).size(), 1'000'000);
+    show(QStringLiteral("Before"));
+    std::optional<bool> settled;
+    QJsonObject facts;
+    web->runAsyncScript(
+        QStringLiteral("tRender(%1, {dark:false, baseDir:%2}); const image = document.querySelector('#content img'); "
+                       "const pending = !image.complete, order = [], start = performance.now(); "
+                       "image.addEventListener('load', () => order.push('load')); "
+                       "image.addEventListener('error', () => order.push('error')); "
+                       "await tExportReady(); order.push('ready'); "
+                       "return {pending, order: order.join(' '), width: image.naturalWidth, ms: performance.now() - start};")
+            .arg(MarkdownPageScripts::jsonString(QStringLiteral("# Photo\n\n![large](large.png)\n")),
+                 MarkdownPageScripts::jsonString(notes)),
+        [&](bool ok, const QJsonValue &value) {
+            settled = ok;
+            facts = value.toObject();
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled.has_value(); }, pageWaitMs));
+    ASSERT_EQ(settled, true);
+    EXPECT_TRUE(facts[QStringLiteral("pending")].toBool()) << "the image had not arrived when the wait began";
+    EXPECT_EQ(facts[QStringLiteral("order")].toString().toStdString(), "load ready");
+    EXPECT_EQ(facts[QStringLiteral("width")].toInt(), 640);
+    RecordProperty("imageMs", std::to_string(facts[QStringLiteral("ms")].toDouble()));
+}
+
 TEST_F(MarkdownPreviewWebTest, AnEndedRendererRendersAgainOnTheNextUpdate)
 {
     show(QStringLiteral("before"));
@@ -288,6 +328,76 @@ TEST_F(MarkdownPreviewWebTest, DestroyingThePreviewEndsItsRenderer)
         return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
     };
     EXPECT_TRUE(QTest::qWaitFor(ended, pageWaitMs));
+}
+
+// A copy of the bundle's page whose index.html runs `probe.js` before the page's own scripts.
+QString probedPage(const QString &into, const QString &probe)
+{
+    const QString bundle = *MarkdownPreviewView::webDir();
+    QDirIterator files(bundle, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString from = files.next();
+        const QString to = into + from.mid(bundle.size());
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        EXPECT_TRUE(QFile::copy(from, to)) << to.toStdString();
+    }
+    QFile index(into + QStringLiteral("/index.html"));
+    EXPECT_TRUE(index.open(QIODevice::ReadOnly));
+    QByteArray html = index.readAll();
+    index.close();
+    EXPECT_TRUE(html.contains("<script src=\"preview.js\">"));
+    html.replace("<script src=\"preview.js\">", "<script src=\"probe.js\"></script><script src=\"preview.js\">");
+    QFile probeFile(into + QStringLiteral("/probe.js"));
+    EXPECT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate) && index.write(html) == html.size());
+    EXPECT_TRUE(probeFile.open(QIODevice::WriteOnly) && probeFile.write(probe.toUtf8()) > 0);
+    return into;
+}
+
+// Counts the page's interval timers, pending timeouts, animation frames and ended animations,
+// keeping the engine's own frame request for the test's waits.
+constexpr const char *timerProbe = R"js((() => {
+  const setI = window.setInterval, clearI = window.clearInterval, setT = window.setTimeout, clearT = window.clearTimeout;
+  const raf = window.requestAnimationFrame.bind(window), caf = window.cancelAnimationFrame.bind(window);
+  const intervals = new Set(), timeouts = new Set(), frames = new Set();
+  let framesRun = 0, animationsEnded = 0;
+  document.addEventListener('animationend', () => ++animationsEnded, true);
+  const clear = (id) => { intervals.delete(id); timeouts.delete(id); };
+  window.setInterval = (...a) => { const id = setI(...a); intervals.add(id); return id; };
+  window.setTimeout = (f, ...a) => { const id = setT((...b) => { timeouts.delete(id); typeof f === 'function' && f(...b); }, ...a); timeouts.add(id); return id; };
+  window.clearInterval = (id) => { clear(id); clearI(id); };
+  window.clearTimeout = (id) => { clear(id); clearT(id); };
+  window.requestAnimationFrame = (f) => { const id = raf((t) => { frames.delete(id); ++framesRun; f(t); }); frames.add(id); return id; };
+  window.cancelAnimationFrame = (id) => { frames.delete(id); caf(id); };
+  window.tProbe = { raf, state: () => [intervals.size, timeouts.size, frames.size, framesRun].join(' '), framesRun: () => framesRun,
+                   animationsEnded: () => animationsEnded };
+})();
+)js";
+
+// After a render with math, code and a diagram, a sync, the user's scroll and a pulse, the
+// page stands still: no interval, no timeout waiting and no animation frame asking for more.
+TEST_F(MarkdownPreviewWebTest, TheIdlePageRunsNoTimerAndNoFrameLoop)
+{
+    open(probedPage(QFileInfo(TestHome::path()).canonicalFilePath() + QStringLiteral("/ProbedPage"), QString::fromLatin1(timerProbe)));
+    QString text = QStringLiteral("Math $e^{i\\pi}$\n\n```cpp\nint x;\n```\n\n```mermaid\nflowchart LR\n  A --> B\n```\n\n");
+    for (int line = 0; line < 100; ++line)
+        text += QStringLiteral("Paragraph %1\n\n").arg(line);
+    show(text);
+    ASSERT_EQ(evaluate(QStringLiteral("typeof window.tProbe")).toString(), QStringLiteral("object")) << "the probe ran first";
+    ASSERT_TRUE(waitFor(QStringLiteral("document.querySelector('#content .mermaid svg') !== null")));
+    preview->update(input(text, 40.5));
+    ASSERT_TRUE(waitFor(QStringLiteral("window.scrollY > 0")));
+    web->runScript(QStringLiteral("window.scrollBy(0, 2);"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scrolled.empty(); }, pageWaitMs));
+    preview->update(input(text + QStringLiteral("More.\n"), 40.5));
+    ASSERT_TRUE(waitFor(QStringLiteral("window.tProbe.animationsEnded() > 0 && document.querySelector('#content .tpulse') === null")))
+        << "the pulse ends by itself";
+    EXPECT_GT(evaluate(QStringLiteral("window.tProbe.framesRun()")).toInt(), 0) << "the user's scroll asked for a frame";
+    const std::string before = evaluate(QStringLiteral("window.tProbe.state()")).toString().toStdString();
+    evaluate(QStringLiteral("window.tFramesSeen = 0; (function next() { if (++window.tFramesSeen < 5) window.tProbe.raf(next); })()"));
+    ASSERT_TRUE(waitFor(QStringLiteral("window.tFramesSeen >= 5")));
+    const std::string after = evaluate(QStringLiteral("window.tProbe.state()")).toString().toStdString();
+    EXPECT_EQ(after, before) << "intervals, timeouts, frames pending, frames run";
+    EXPECT_EQ(after.rfind("0 0 0 ", 0), 0u) << after;
 }
 
 // The page's packages are fetched once per lock file: a second bootstrap leaves them alone.

@@ -1,0 +1,295 @@
+// One run of the Markdown editor bench in a process of its own: the real controller, web module
+// and preview page on the display it is given.
+//   tavrix-markdown-bench-run <first.md> <second.md> <idle seconds>
+// Prints one "name value" line per figure (seconds, milliseconds, megabytes, counts) and a
+// "residue <thread> <cpu ms> <switches>" line per thread that woke while the window was closed.
+#include "DAVev/Markdown/MarkdownEditorView.h"
+#include "DAVev/Markdown/MarkdownEditorWindow.h"
+#include "DAVev/Markdown/MarkdownEditorWindowController.h"
+#include "DAVev/Markdown/MarkdownModel.h"
+#include "DAVev/Markdown/MarkdownSettings.h"
+#include "DAVev/Markdown/MarkdownSourceView.h"
+#include "DAVev/Markdown/MarkdownTextView.h"
+#include "DAVev/Markdown/QtMarkdownDialogs.h"
+#include "Platform/Application/QtApplicationActivation.h"
+#include "Platform/Files/InotifyFolderWatcher.h"
+#include "Platform/Pasteboard/QtPasteboard.h"
+#include "Platform/Runtime/Preferences.h"
+#include "Platform/Workspace/LinuxWorkspace.h"
+#include "bench/launcher/ProcessProbe.h"
+#include "bench/markdown/TimingScheduler.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+using namespace tavrix;
+
+namespace {
+
+constexpr int middleLine = 5000;
+const QString middleWord = QStringLiteral("Middle ");
+
+// RSS and PSS in megabytes of this process and its descendants (the web engine's processes).
+std::pair<double, double> memory()
+{
+    const ProcessProbe self(getpid());
+    double rss = self.rssMb();
+    double pss = self.pssMb();
+    for (qint64 pid : self.descendants()) {
+        const ProcessProbe child(pid);
+        rss += child.rssMb();
+        pss += child.pssMb();
+    }
+    return {rss, pss};
+}
+
+void spin(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void print(const QByteArray &name, double value)
+{
+    std::printf("%s %.3f\n", name.constData(), value);
+    std::fflush(stdout);
+}
+
+// The process's CPU and voluntary switches over `seconds` of idling; threads that woke are
+// printed as residue when `label` is given.
+void idle(double seconds, const char *label)
+{
+    const ProcessProbe self(getpid());
+    const auto before = self.threadsByID();
+    spin(seconds);
+    double cpu = 0;
+    long long switches = 0;
+    for (const auto &[id, after] : self.threadsByID()) {
+        const auto was = before.find(id);
+        const ProcessProbe::Thread start = was == before.end() ? ProcessProbe::Thread{} : was->second;
+        cpu += after.cpuMs - start.cpuMs;
+        switches += after.voluntarySwitches - start.voluntarySwitches;
+        if (label && after.voluntarySwitches > start.voluntarySwitches)
+            std::printf("residue %s %.2f %lld\n", qPrintable(after.name), after.cpuMs - start.cpuMs,
+                        after.voluntarySwitches - start.voluntarySwitches);
+    }
+    const QByteArray prefix = label ? QByteArray(label) : QByteArray("before");
+    print(prefix + "_cpu_ms", cpu);
+    print(prefix + "_switches", double(switches));
+}
+
+class Run {
+public:
+    explicit Run(const QString &home)
+        : m_preferences(home + QStringLiteral("/preferences.json")), m_settings(m_preferences),
+          m_workspace(QDBusConnection::sessionBus()),
+          m_controller(
+              MarkdownEditorWindowController::Services{
+                  .scheduler = m_scheduler,
+                  .defaults = m_preferences,
+                  .settings = m_settings,
+                  .dialogs = m_dialogs,
+                  .pasteboard = m_pasteboard,
+                  .workspace = m_workspace,
+                  .activation = m_activation,
+                  .makeWebView = [this] { return makeView(); },
+                  .pageFolder = MarkdownPreviewView::webDir(),
+              },
+              std::make_unique<platform::InotifyFolderWatcher>())
+    {
+    }
+
+    MarkdownEditorWindowController &controller() { return m_controller; }
+    bench::TimingScheduler &scheduler() { return m_scheduler; }
+
+    static constexpr qint64 patienceMs = 60000;
+
+    // Seconds on `clock` until the page, ready for export, shows `word`; -1 when it never did
+    // within the patience.
+    double untilPreviewShows(const QElapsedTimer &clock, const QString &word)
+    {
+        QEventLoop loop;
+        auto probe = std::make_shared<Probe>();
+        probe->loop = &loop;
+        probe->clock = &clock;
+        probe->script = QStringLiteral("await tExportReady(); return document.body.textContent.includes('%1');").arg(word);
+        ask(probe);
+        loop.exec();
+        probe->loop = nullptr;
+        return probe->settled;
+    }
+
+private:
+    // One wait for the page; answers that come after it ended find no loop and are dropped.
+    struct Probe {
+        QEventLoop *loop = nullptr;
+        const QElapsedTimer *clock = nullptr;
+        QString script;
+        int generation = 0;
+        double settled = -1;
+    };
+
+    // A script sent before the page has loaded is lost with the blank page, so the page is first
+    // asked whether its bridge is there; a question that gets no answer is asked again.
+    void ask(const std::shared_ptr<Probe> &probe)
+    {
+        if (!probe->loop)
+            return;
+        if (probe->clock->elapsed() > patienceMs) {
+            probe->loop->quit();
+            return;
+        }
+        const int mine = ++probe->generation;
+        QTimer::singleShot(500, probe->loop, [this, probe, mine] {
+            if (mine == probe->generation)
+                ask(probe);
+        });
+        if (!m_web)
+            return;
+        m_web->runScript(QStringLiteral("typeof window.tavrixSettle === 'function' && typeof window.tExportReady === 'function'"),
+                         [this, probe, mine](const QVariant &ready) {
+                             if (!probe->loop || mine != probe->generation)
+                                 return;
+                             ++probe->generation;
+                             if (ready.toBool())
+                                 settle(probe);
+                             else
+                                 QTimer::singleShot(2, probe->loop, [this, probe] { ask(probe); });
+                         });
+    }
+
+    void settle(const std::shared_ptr<Probe> &probe)
+    {
+        m_web->runAsyncScript(probe->script, [this, probe](bool ok, const QJsonValue &value) {
+            if (!probe->loop)
+                return;
+            if (ok && value.toBool()) {
+                probe->settled = double(probe->clock->nsecsElapsed()) / 1e9;
+                probe->loop->quit();
+            } else {
+                QTimer::singleShot(2, probe->loop, [this, probe] { ask(probe); });
+            }
+        });
+    }
+
+    platform::WebEngine::Outcome makeView()
+    {
+        auto outcome = platform::WebEngine::makeView();
+        if (auto *view = std::get_if<std::unique_ptr<platform::WebView>>(&outcome))
+            m_web = view->get();
+        return outcome;
+    }
+
+    bench::TimingScheduler m_scheduler;
+    platform::Preferences m_preferences;
+    MarkdownSettings m_settings;
+    QtMarkdownDialogs m_dialogs;
+    platform::QtPasteboard m_pasteboard;
+    platform::LinuxWorkspace m_workspace;
+    platform::QtApplicationActivation m_activation;
+    platform::WebView *m_web = nullptr;
+    MarkdownEditorWindowController m_controller;
+};
+
+// A key typed after "Middle " at the document's middle line: its handling, the highlight pass's
+// and the debounced render's main-thread time, in milliseconds; the seconds until the render
+// went to the page and until the page shows the key.
+void keystroke(Run &run)
+{
+    MarkdownTextView &text = run.controller().window()->view().sourceView().textView();
+    QTextCursor cursor(text.document()->findBlockByNumber(middleLine - 1));
+    cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, int(middleWord.size()));
+    text.setTextCursor(cursor);
+    text.centerCursor();
+    spin(1.0);
+    run.scheduler().takeRuns();
+    QElapsedTimer clock;
+    clock.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::ShiftModifier, QStringLiteral("X"));
+    QApplication::sendEvent(&text, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::ShiftModifier, QStringLiteral("X"));
+    QApplication::sendEvent(&text, &release);
+    print("key_ms", double(clock.nsecsElapsed()) / 1e6);
+    // The page is asked only once the debounced render went to it, so the questions do not
+    // load the page while it waits.
+    QEventLoop sent;
+    QObject::connect(&run.controller().model(), &MarkdownModel::renderTextChanged, &sent, &QEventLoop::quit);
+    sent.exec();
+    print("render_sent_s", double(clock.nsecsElapsed()) / 1e9);
+    const double preview = run.untilPreviewShows(clock, middleWord + QStringLiteral("Xparagraph"));
+    double highlight = 0;
+    double render = 0;
+    for (const auto &callback : run.scheduler().takeRuns()) {
+        if (callback.delay == MarkdownSourceView::highlightDelay)
+            highlight += callback.seconds;
+        if (callback.delay == MarkdownModel::renderDelay)
+            render += callback.seconds;
+    }
+    print("highlight_ms", highlight * 1000);
+    print("render_ms", render * 1000);
+    print("preview_s", preview);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: tavrix-markdown-bench-run <first.md> <second.md> <idle seconds>\n");
+        return 2;
+    }
+    const double idleSeconds = QByteArray(argv[3]).toDouble();
+    // Copies, since closing the window saves the edited document.
+    QTemporaryDir home;
+    const QString first = home.filePath(QStringLiteral("first.md"));
+    const QString second = home.filePath(QStringLiteral("second.md"));
+    if (!QFile::copy(QString::fromLocal8Bit(argv[1]), first) || !QFile::copy(QString::fromLocal8Bit(argv[2]), second))
+        return 1;
+    Run run(home.path());
+
+    spin(1.0);
+    const auto [rssBefore, pssBefore] = memory();
+    print("rss_before_mb", rssBefore);
+    print("pss_before_mb", pssBefore);
+    idle(idleSeconds, nullptr);
+
+    QElapsedTimer clock;
+    clock.start();
+    run.controller().show();
+    if (!run.controller().model().openFile(first)) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(first));
+        return 1;
+    }
+    const double cold = run.untilPreviewShows(clock, QStringLiteral("first-document-end"));
+    clock.restart();
+    if (cold < 0 || !run.controller().model().openFile(second)) {
+        std::fprintf(stderr, "the first document did not reach the preview\n");
+        return 1;
+    }
+    print("cold_s", cold);
+    print("warm_s", run.untilPreviewShows(clock, QStringLiteral("second-document-end")));
+
+    keystroke(run);
+    const auto [rssOpen, pssOpen] = memory();
+    print("rss_open_mb", rssOpen);
+    print("pss_open_mb", pssOpen);
+
+    run.controller().window()->close();
+    spin(3.0);
+    idle(idleSeconds, "closed");
+    return 0;
+}
