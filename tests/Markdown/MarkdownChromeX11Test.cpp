@@ -5,6 +5,7 @@
 #include "tests/Markdown/MarkdownEditorFixture.h"
 #include "tests/Support/Patience.h"
 #include "tests/Support/QtPrinters.h"
+#include "tests/Support/SchedulerWait.h"
 #include "tests/Support/TestCompositor.h"
 #include "tests/Support/XDisplay.h"
 
@@ -40,15 +41,7 @@ protected:
         waitFor([] { return !platform::CompositorWatch::shared().isPresent(); });
     }
 
-    bool waitFor(const std::function<bool()> &done)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                scheduler.runPending();
-                return done();
-            },
-            patienceMs);
-    }
+    bool waitFor(const std::function<bool()> &done) { return test::waitRunning(scheduler, done); }
 
     void showWindow()
     {

@@ -7,6 +7,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/PaintedWindow.h"
+#include "tests/Support/SchedulerWait.h"
 #include "tests/Support/ScrollingWindow.h"
 #include "tests/Support/XDisplay.h"
 
@@ -43,15 +44,7 @@ private:
 class LongCaptureSessionX11Test : public ::testing::Test {
 protected:
     // Waits, handling the display's events and the results posted to the scheduler.
-    bool waitFor(const std::function<bool()> &done)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                scheduler.runPending();
-                return done();
-            },
-            patienceMs);
-    }
+    bool waitFor(const std::function<bool()> &done) { return test::waitRunning(scheduler, done); }
 
     bool screenShowsPageFrom(int offset)
     {

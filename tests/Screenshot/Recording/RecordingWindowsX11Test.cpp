@@ -7,6 +7,7 @@
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/Patience.h"
+#include "tests/Support/SchedulerWait.h"
 #include "tests/Support/Snapshot.h"
 #include "tests/Support/TestCompositor.h"
 #include "tests/Support/TestWindow.h"
@@ -66,15 +67,7 @@ protected:
 
     bool composited() const { return GetParam(); }
 
-    bool waitFor(const std::function<bool()> &done)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                scheduler.runPending();
-                return done();
-            },
-            patienceMs);
-    }
+    bool waitFor(const std::function<bool()> &done) { return test::waitRunning(scheduler, done); }
 
     bool shown(const QWidget *window) { return window && waitFor([&] { return display.isViewable(window->winId()); }); }
 
