@@ -61,7 +61,9 @@ std::optional<QString> QtMarkdownDialogs::chooseImage()
 std::optional<QString> QtMarkdownDialogs::exportDestination(const QString &proposedPath, MarkdownExportFormat format)
 {
     const QString suffix = markdownExportSuffix(format);
-    QFileDialog dialog(m_window, L10n::string(QStringLiteral("md.export")), proposedPath);
+    // An untitled document proposes a bare name: it goes in the home folder, as Save's does, not
+    // in whatever folder the process was started from.
+    QFileDialog dialog(m_window, L10n::string(QStringLiteral("md.export")), QDir::home().filePath(proposedPath));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(suffix.toUpper() + QStringLiteral(" (*.") + suffix + QStringLiteral(")"));
     dialog.setDefaultSuffix(suffix);
