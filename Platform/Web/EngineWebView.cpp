@@ -19,6 +19,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <cmath>
+
 namespace tavrix::platform {
 
 namespace {
@@ -192,9 +194,12 @@ void EngineWebView::deliver(const QString &name, const QJsonValue &body)
         m_handler(name, body);
 }
 
+// QPageSize keeps points as whole numbers, rounded to the nearest: rounding down would cut the
+// page short of its content, and the last pixel line would spill onto a second page.
 void EngineWebView::printToPdf(const QSizeF &pointSize, PdfResult done)
 {
-    const QPageLayout layout(QPageSize(pointSize, QPageSize::Point, QString(), QPageSize::ExactMatch),
+    const QSizeF whole(std::ceil(pointSize.width()), std::ceil(pointSize.height()));
+    const QPageLayout layout(QPageSize(whole, QPageSize::Point, QString(), QPageSize::ExactMatch),
                              QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
     m_page->printToPdf(std::move(done), layout);
 }

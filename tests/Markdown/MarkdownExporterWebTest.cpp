@@ -90,6 +90,20 @@ TEST_F(MarkdownExporterWebTest, AShortPdfIsOnePageOfTheRenderedSize)
     EXPECT_TRUE(notices.isEmpty());
 }
 
+TEST_F(MarkdownExporterWebTest, AnyShortDocumentIsExactlyOnePage)
+{
+    const QStringList documents{QStringLiteral("# Hello"), QStringLiteral("Hello"), QStringLiteral("# Hello\n**world**"),
+                                QStringLiteral("## Two\n\n- a\n- b"), QStringLiteral("> quoted"),
+                                QStringLiteral("```\ncode\n```"), QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |"),
+                                QStringLiteral("$$x^2$$")};
+    int index = 0;
+    for (const QString &text : documents) {
+        const QString pdf = exportTo(QStringLiteral("one-%1.pdf").arg(index++), MarkdownExportFormat::pdf, text);
+        const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << text.toStdString() << "\n" << info.toStdString();
+    }
+}
+
 TEST_F(MarkdownExporterWebTest, ATallPdfContinuesOnPagesNoneOver14400Points)
 {
     const QString pdf = exportTo(QStringLiteral("tall.pdf"), MarkdownExportFormat::pdf, tall(250000));
