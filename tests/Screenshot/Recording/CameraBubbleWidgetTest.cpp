@@ -1,11 +1,13 @@
 #include "DAVev/Screenshot/CaptureSpace.h"
 #include "DAVev/Screenshot/Recording/CameraBubble.h"
 #include "DAVev/Screenshot/Recording/CameraBubbleView.h"
+#include "Platform/Camera/FFmpegCameraSource.h"
 #include "Platform/Desktop/OverrideRedirectWindow.h"
 #include "tests/Support/FakeCameraSource.h"
 #include "tests/Support/FakeScreens.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ManualScheduler.h"
+#include "tests/Support/SchedulerWait.h"
 #include "tests/Support/Snapshot.h"
 
 #include <QApplication>
@@ -203,4 +205,24 @@ TEST_F(CameraBubbleTest, AfterTheTakeNothingIsLeft)
     EXPECT_EQ(scheduler.pendingCount(), 0u);
     bubble.hide();
     EXPECT_EQ(camera.closes, 1) << "a second hide closed again";
+}
+
+TEST(CameraBubbleLive, FFmpegsTestPictureFillsTheBubble)
+{
+    test::ManualScheduler scheduler;
+    test::FakeScreens screens;
+    screens.all = {bubbleScreen};
+    screens.main = bubbleScreen;
+    platform::FFmpegCameraSource camera(scheduler, platform::FFmpegCameraSource::lavfi("testsrc2=size=640x480:rate=30,realtime"));
+    CameraBubble bubble({screens, camera});
+    bubble.show(bubbleRegion);
+    ASSERT_TRUE(test::waitRunning(scheduler, [&] { return !bubble.view()->frame().isNull(); }));
+    EXPECT_EQ(bubble.view()->frame().size(), QSize(160, 120));
+    const QImage live = test::Snapshot::of(*bubble.view(), QStringLiteral("camera-bubble-lavfi"));
+    EXPECT_NE(live.pixelColor(80, 60), QColor(Qt::black));
+    EXPECT_GT(live.pixelColor(0, 60).lightness(), 200) << "the border went under the picture";
+    bool closed = false;
+    bubble.hide();
+    camera.stop([&] { closed = true; });
+    EXPECT_TRUE(test::waitRunning(scheduler, [&] { return closed; }));
 }
