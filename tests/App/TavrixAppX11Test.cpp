@@ -18,6 +18,8 @@
 #include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelPopover.h"
 #include "DAVev/Panel/ScaledPanelChrome.h"
+#include "DAVev/Screenshot/Recording/AudioToggle.h"
+#include "DAVev/Screenshot/Recording/RecordStartBar.h"
 #include "DAVev/Settings/AccountSettingsView.h"
 #include "DAVev/Settings/SettingsSidebarRow.h"
 #include "DAVev/Shortcuts/ShortcutCheatSheetModel.h"
@@ -625,6 +627,48 @@ protected:
         }
     }
 
+    // The selection of a take whose chips call the permission gate: Alt+S and a region dragged
+    // out, with the start bar beside it.
+    static constexpr QRect gateRegion{QPoint(320, 220), QSize(301, 201)};
+    void selectRegionForGate(FocusedTestWindow &front, std::optional<unsigned long> &overlay, std::optional<unsigned long> &startBar)
+    {
+        const QRect screen(0, 0, 1440, 900);
+        ASSERT_TRUE(waitForHotkeys());
+        m_display.movePointer(QPoint(1000, 700));
+        ASSERT_TRUE(pressUntilTaken(front, "AC02")) << "the application never took Alt+S";
+        ASSERT_TRUE(waitUntil([&] { return (overlay = windowCovering(screen)).has_value(); })) << "no overlay over the screen";
+        m_display.movePointer(gateRegion.topLeft());
+        m_display.press();
+        m_display.movePointer(gateRegion.center());
+        m_display.movePointer(gateRegion.bottomRight() + QPoint(1, 1));
+        m_display.release();
+        ASSERT_NO_FATAL_FAILURE(waitForStartBar(startBar));
+    }
+
+    // The permission gate comes above the selection, which steps aside; its Escape closes the
+    // gate alone, and then the selection is on top again and holds the keyboard.
+    void expectGateAboveTheSelectionUntilItsEscape(FocusedTestWindow &front, unsigned long overlay, unsigned long startBar,
+                                                   const QString &snapshot)
+    {
+        std::optional<unsigned long> gate;
+        ASSERT_TRUE(waitUntil([&] {
+            return (gate = shownWindowWhere([](unsigned long window) { return !isOverrideRedirect(window); })).has_value();
+        })) << "no permission gate";
+        ASSERT_TRUE(AppProcess::waitForLogLine("[record] selection stepped aside for a permission window"));
+        EXPECT_TRUE(waitUntil([&] { return stackPlace(*gate) > stackPlace(overlay) && stackPlace(*gate) > stackPlace(startBar); }))
+            << "the gate is under the overlay or the start bar";
+        EXPECT_TRUE(m_display.isViewable(overlay)) << "the selection ended";
+        ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == gate; })) << "the gate never took the focus";
+        Snapshot::keep(PaintedWindow::rootPixels(m_display.get(), m_display.geometry(*gate)), snapshot);
+        ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+        ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*gate); })) << "Escape left the gate up";
+        ASSERT_TRUE(AppProcess::waitForLogLine("[record] selection back on top"));
+        EXPECT_TRUE(m_display.isViewable(overlay));
+        EXPECT_GT(stackPlace(overlay), stackPlace(front.window())) << "the overlay stayed under the window in front";
+        EXPECT_GT(stackPlace(startBar), stackPlace(overlay));
+        EXPECT_TRUE(front.takeKeyPresses().isEmpty()) << "the Escape went past the gate";
+    }
+
     // The start bar beside a selection: the application's window that is not the overlay.
     void waitForStartBar(std::optional<unsigned long> &startBar)
     {
@@ -1097,20 +1141,10 @@ TEST_F(TavrixAppX11, AClickedWindowIsRecordedAsThatWindow)
 TEST_F(TavrixAppX11, TheGateForARefusedMicrophoneComesAboveTheSelectionWhichThenComesBackWithItsEscape)
 {
     const QRect screen(0, 0, 1440, 900);
-    const QRect region(320, 220, 301, 201);
     FocusedTestWindow front;
-    ASSERT_TRUE(waitForHotkeys());
-    m_display.movePointer(QPoint(1000, 700));
-    ASSERT_TRUE(pressUntilTaken(front, "AC02")) << "the application never took Alt+S";
     std::optional<unsigned long> overlay;
-    ASSERT_TRUE(waitUntil([&] { return (overlay = windowCovering(screen)).has_value(); })) << "no overlay over the screen";
-    m_display.movePointer(region.topLeft());
-    m_display.press();
-    m_display.movePointer(region.center());
-    m_display.movePointer(region.bottomRight() + QPoint(1, 1));
-    m_display.release();
     std::optional<unsigned long> startBar;
-    ASSERT_NO_FATAL_FAILURE(waitForStartBar(startBar));
+    ASSERT_NO_FATAL_FAILURE(selectRegionForGate(front, overlay, startBar));
     const std::optional<QRect> bar = placedGeometry(*startBar);
     ASSERT_TRUE(bar);
 
@@ -1120,30 +1154,44 @@ TEST_F(TavrixAppX11, TheGateForARefusedMicrophoneComesAboveTheSelectionWhichThen
     ASSERT_TRUE(systemChip) << "no system audio chip";
     const int systemChipEnd = 2 * systemChip->x() - (bar->x() + 14);
     m_display.clickAt(QPoint(systemChipEnd + 12 + 30, bar->center().y()));
-    std::optional<unsigned long> gate;
-    ASSERT_TRUE(waitUntil([&] {
-        return (gate = shownWindowWhere([](unsigned long window) { return !isOverrideRedirect(window); })).has_value();
-    })) << "no permission gate";
-    ASSERT_TRUE(AppProcess::waitForLogLine("[record] selection stepped aside for a permission window"));
-    EXPECT_TRUE(waitUntil([&] { return stackPlace(*gate) > stackPlace(*overlay) && stackPlace(*gate) > stackPlace(*startBar); }))
-        << "the gate is under the overlay or the start bar";
-    EXPECT_TRUE(m_display.isViewable(*overlay)) << "the selection ended";
-
-    // Its Escape closes the gate alone; then the selection is on top again and holds the keyboard.
-    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == gate; })) << "the gate never took the focus";
-    Snapshot::keep(PaintedWindow::rootPixels(m_display.get(), m_display.geometry(*gate)), QStringLiteral("app-permission-gate"));
-    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
-    ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*gate); })) << "Escape left the gate up";
-    ASSERT_TRUE(AppProcess::waitForLogLine("[record] selection back on top"));
-    EXPECT_TRUE(m_display.isViewable(*overlay));
-    EXPECT_GT(stackPlace(*overlay), stackPlace(front.window())) << "the overlay stayed under the window in front";
-    EXPECT_GT(stackPlace(*startBar), stackPlace(*overlay));
-    EXPECT_TRUE(front.takeKeyPresses().isEmpty()) << "the Escape went past the gate";
+    ASSERT_NO_FATAL_FAILURE(expectGateAboveTheSelectionUntilItsEscape(front, *overlay, *startBar, "app-permission-gate"));
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !windowCovering(screen) && !m_display.isViewable(*startBar); }))
         << "Escape did not end the selection";
     EXPECT_TRUE(AppProcess::waitForLogLine("capture.record ended: "));
     EXPECT_TRUE(desktopMovies().isEmpty());
+}
+
+TEST_F(TavrixAppX11, WithoutACameraItsChipGoesBackOffAndTheGateComesInsteadOfTheBubble)
+{
+    const QRect screen(0, 0, 1440, 900);
+    FocusedTestWindow front;
+    std::optional<unsigned long> overlay;
+    std::optional<unsigned long> startBar;
+    ASSERT_NO_FATAL_FAILURE(selectRegionForGate(front, overlay, startBar));
+    const std::optional<QRect> bar = placedGeometry(*startBar);
+    ASSERT_TRUE(bar);
+
+    // The chip's place on the bar, laid out here with the application's fonts.
+    test::ManualScheduler scheduler;
+    RecordStartBar layout({.systemAudio = true}, {}, scheduler);
+    ASSERT_EQ(layout.items().at(3), static_cast<QWidget *>(&layout.cameraToggle()));
+    const QRect chip = layout.places().at(3).translated(bar->topLeft());
+    m_display.clickAt(chip.center());
+    ASSERT_NO_FATAL_FAILURE(expectGateAboveTheSelectionUntilItsEscape(front, *overlay, *startBar, "app-camera-gate"));
+    const QImage chipPixels = PaintedWindow::rootPixels(m_display.get(), chip);
+    int accent = 0;
+    for (int y = 0; y < chipPixels.height(); ++y)
+        for (int x = 0; x < chipPixels.width(); ++x)
+            accent += qBlue(chipPixels.pixel(x, y)) > 200 && qBlue(chipPixels.pixel(x, y)) - qRed(chipPixels.pixel(x, y)) > 80;
+    EXPECT_EQ(accent, 0) << "the camera chip stayed on";
+    EXPECT_FALSE(shownWindowWhere([&](unsigned long window) {
+        return window != *overlay && window != *startBar && m_display.geometry(window).intersects(gateRegion);
+    })) << "a bubble came up without a camera";
+    EXPECT_FALSE(AppProcess::log().contains("camera unavailable")) << "a camera was opened though none is there";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return !windowCovering(screen) && !m_display.isViewable(*startBar); }))
+        << "Escape did not end the selection";
 }
 
 TEST_F(TavrixAppX11, SigtermDuringATakeSavesItOnTheDesktopBeforeTheApplicationEnds)
