@@ -1162,7 +1162,7 @@ TEST_F(TavrixAppX11, TheGateForARefusedMicrophoneComesAboveTheSelectionWhichThen
     EXPECT_TRUE(desktopMovies().isEmpty());
 }
 
-TEST_F(TavrixAppX11, WithoutACameraItsChipGoesBackOffAndTheGateComesInsteadOfTheBubble)
+TEST_F(TavrixAppX11, WithoutACameraItsChipGoesBackOffAndTheGateWithItsHowToComesInsteadOfTheBubble)
 {
     const QRect screen(0, 0, 1440, 900);
     FocusedTestWindow front;
@@ -1189,6 +1189,28 @@ TEST_F(TavrixAppX11, WithoutACameraItsChipGoesBackOffAndTheGateComesInsteadOfThe
         return window != *overlay && window != *startBar && m_display.geometry(window).intersects(gateRegion);
     })) << "a bubble came up without a camera";
     EXPECT_FALSE(AppProcess::log().contains("camera unavailable")) << "a camera was opened though none is there";
+
+    // Its button leads to the how-to text, which stays above the selection until it is closed.
+    m_display.clickAt(chip.center());
+    std::optional<unsigned long> gate;
+    ASSERT_TRUE(waitUntil([&] {
+        return (gate = shownWindowWhere([](unsigned long window) { return !isOverrideRedirect(window); })).has_value();
+    })) << "no permission gate the second time";
+    const QRect card = m_display.geometry(*gate);
+    const std::optional<QPoint> allow = restingAccentButton(QRect(card.x(), card.center().y(), card.width(), card.height() / 2));
+    ASSERT_TRUE(allow) << "no button on the gate";
+    m_display.clickAt(*allow);
+    ASSERT_TRUE(AppProcess::waitForLogLine("[perm] camera: denied → settings"));
+    std::optional<unsigned long> howTo;
+    ASSERT_TRUE(waitUntil([&] {
+        return (howTo = shownWindowWhere([&](unsigned long window) { return window != *gate && !isOverrideRedirect(window); }))
+            .has_value();
+    })) << "no how-to text";
+    EXPECT_TRUE(waitUntil([&] { return stackPlace(*howTo) > stackPlace(*overlay); })) << "the how-to text is under the selection";
+    EXPECT_EQ(logCount("[record] selection back on top"), 1) << "the selection came back over the how-to text";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == howTo; })) << "the how-to text never took the focus";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Return", "up:Return"}));
+    EXPECT_TRUE(waitUntil([&] { return logCount("[record] selection back on top") == 2; })) << "the selection stayed aside";
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !windowCovering(screen) && !m_display.isViewable(*startBar); }))
         << "Escape did not end the selection";
