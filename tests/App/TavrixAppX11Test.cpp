@@ -578,6 +578,16 @@ protected:
     }
 
 
+    // Alt+S with the pointer away from where the region goes: the selection's overlay.
+    void openRecordSelection(FocusedTestWindow &front, std::optional<unsigned long> &overlay)
+    {
+        ASSERT_TRUE(waitForHotkeys());
+        m_display.movePointer(QPoint(1000, 700));
+        ASSERT_TRUE(pressUntilTaken(front, "AC02")) << "the application never took Alt+S";
+        ASSERT_TRUE(waitUntil([&] { return (overlay = windowCovering(QRect(0, 0, 1440, 900))).has_value(); }))
+            << "no overlay over the screen";
+    }
+
     // Alt+S, `region` dragged out (or, when it is a point, the window under it clicked), system
     // audio switched off on the start bar (no sound server here) and Start: the take runs. The
     // control bar's window.
@@ -585,11 +595,8 @@ protected:
                             const QByteArray &started = "[record] started region")
     {
         const QRect screen(0, 0, 1440, 900);
-        ASSERT_TRUE(waitForHotkeys());
-        m_display.movePointer(QPoint(1000, 700));
-        ASSERT_TRUE(pressUntilTaken(front, "AC02")) << "the application never took Alt+S";
         std::optional<unsigned long> overlay;
-        ASSERT_TRUE(waitUntil([&] { return (overlay = windowCovering(screen)).has_value(); })) << "no overlay over the screen";
+        ASSERT_NO_FATAL_FAILURE(openRecordSelection(front, overlay));
         if (region.size() == QSize(1, 1)) {
             m_display.movePointer(region.topLeft() + QPoint(5, 5));
             m_display.movePointer(region.topLeft());
@@ -641,12 +648,8 @@ protected:
     };
     void selectRegionForGate(FocusedTestWindow &front, GateSelection &selection)
     {
-        const QRect screen(0, 0, 1440, 900);
-        ASSERT_TRUE(waitForHotkeys());
-        m_display.movePointer(QPoint(1000, 700));
-        ASSERT_TRUE(pressUntilTaken(front, "AC02")) << "the application never took Alt+S";
         std::optional<unsigned long> overlay;
-        ASSERT_TRUE(waitUntil([&] { return (overlay = windowCovering(screen)).has_value(); })) << "no overlay over the screen";
+        ASSERT_NO_FATAL_FAILURE(openRecordSelection(front, overlay));
         m_display.movePointer(gateRegion.topLeft());
         m_display.press();
         m_display.movePointer(gateRegion.center());
