@@ -4,7 +4,6 @@
 
 extern "C" {
 #include <libavdevice/avdevice.h>
-#include <libavutil/pixdesc.h>
 }
 
 #include <cmath>
