@@ -42,6 +42,7 @@ class CaptureSession;
 class LongCaptureSession;
 class NotchActivityController;
 class RecordSession;
+class CameraBubble;
 class ExportPipeline;
 struct VideoEditorServices;
 class DropShelfPanelController;
@@ -80,6 +81,7 @@ class WindowManager;
 
 namespace platform {
 class AccessibleTree;
+class CameraSource;
 class FrameGrabber;
 class MovieAssets;
 class NearbyDevices;
@@ -160,6 +162,8 @@ public:
         std::function<void(const QString &step)> trace = {};
         // The machine's wake-ups; none without a system bus.
         platform::SystemWake *wake = nullptr;
+        // The camera of the recording's bubble; no bubble without one.
+        platform::CameraSource *camera = nullptr;
     };
 
     // The shell's panels in the order a tool panel hides them, and in the order the launcher
@@ -363,6 +367,7 @@ private:
     std::unique_ptr<platform::FrameGrabber> m_frameGrabber;
     std::unique_ptr<ExportPipeline> m_movieExports;
     std::unique_ptr<VideoEditorServices> m_videoEditor;
+    std::unique_ptr<CameraBubble> m_cameraBubble;
     std::unique_ptr<RecordSession> m_record;
     std::unique_ptr<NotchActivityController> m_notchActivity;
     std::unique_ptr<PanelController> m_panel;

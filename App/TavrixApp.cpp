@@ -14,6 +14,7 @@
 #include "Platform/Application/QtApplicationActivation.h"
 #include "Platform/Application/X11ActiveApplicationWatcher.h"
 #include "Platform/Application/XdgAutostartLoginItem.h"
+#include "Platform/Camera/FFmpegCameraSource.h"
 #include "Platform/Capture/X11CaptureStream.h"
 #include "Platform/Capture/X11ScreenGrabber.h"
 #include "Platform/Media/FFmpegMediaWriterFactory.h"
@@ -209,6 +210,7 @@ int TavrixApp::run(int argc, char *argv[])
     platform::X11CaptureStreamFactory captureStreams(recordNotice);
     platform::FFmpegMediaWriterFactory mediaWriters(recordNotice);
     platform::X11GlobalEventSource outsideClicks;
+    platform::FFmpegCameraSource camera(scheduler, platform::FFmpegCameraSource::videoDevices());
     listenForOutsideClicks(outsideClicks);
     AppDelegate delegate(scheduler);
     delegate.didFinishLaunching({
@@ -243,6 +245,7 @@ int TavrixApp::run(int argc, char *argv[])
         .makeUpdater = [&] { return makeUpdater(bundle, scheduler, http); },
         .quit = [] { QApplication::quit(); },
         .wake = &wake,
+        .camera = &camera,
     });
     scheduler.post([&] { prepareCapture(screenGrabber, windowSystem); });
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, delegate.coordinator(),

@@ -28,8 +28,9 @@ pkg_check_modules(X11HINTS REQUIRED IMPORTED_TARGET xcb xcb-icccm)
 pkg_check_modules(X11CAPTURE REQUIRED IMPORTED_TARGET xcb xcb-shm)
 # What the permission checks probe: XInput2, XTest and MIT-SHM on the display, PulseAudio sources.
 pkg_check_modules(PERMISSION_PROBES REQUIRED IMPORTED_TARGET x11 xi xtst xext xcb libpulse)
-# Movies: H.264/AAC encoding and the mov/mp4 muxer (the tests read the files back with them too).
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+# Movies: H.264/AAC encoding and the mov/mp4 muxer (the tests read the files back with them too);
+# the camera through libavdevice's V4L2 input (its lavfi input stands in for one in tests).
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample libavdevice)
 # Recording frames: damage, the cursor image, window pixmaps, and requests sent through XCB on
 # Xlib's connection so that several share one round trip.
 pkg_check_modules(X11RECORDING REQUIRED IMPORTED_TARGET x11 x11-xcb xext xfixes xdamage xcomposite)

@@ -35,12 +35,13 @@ void runIfSet(const std::function<void()> &action)
 }
 
 // Where Linux has no settings page to open, the user reads what to do instead.
-void showInstructionsBox(const QString &text)
+QWidget *showInstructionsBox(const QString &text)
 {
     auto *box = new QMessageBox(QMessageBox::Information, AppInfo::name(), text, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();
+    return box;
 }
 
 } // namespace
@@ -160,18 +161,30 @@ void PermissionGatePanelController::show()
         self->m_model.dismiss();
         return true;
     });
-    if (!std::exchange(m_shown, true))
-        emit shownChanged(true);
+    m_cardShown = true;
+    settleShown();
 }
 
 void PermissionGatePanelController::hide()
+{
+    hideCard();
+    settleShown();
+}
+
+void PermissionGatePanelController::hideCard()
 {
     // The gate never moves focus: the returned focus hand-back is dropped.
     static_cast<void>(m_interaction.end(false, QStringLiteral("dismissed")));
     if (m_panel)
         m_transition.hide(m_panel.get(), {});
-    if (std::exchange(m_shown, false))
-        emit shownChanged(false);
+    m_cardShown = false;
+}
+
+void PermissionGatePanelController::settleShown()
+{
+    const bool shown = m_cardShown || m_instructionsPending || m_instructions;
+    if (std::exchange(m_shown, shown) != shown)
+        emit shownChanged(shown);
 }
 
 void PermissionGatePanelController::ensurePanel()
@@ -210,7 +223,9 @@ void PermissionGatePanelController::resolvePendingSettingsGrant()
 
 void PermissionGatePanelController::dismissThenRun(std::function<std::optional<QString>()> action)
 {
-    hide();
+    // The instructions that may follow keep the windows above managed ones aside.
+    m_instructionsPending = true;
+    hideCard();
     m_scheduler.after(actionDelay, [self = QPointer(this), action = std::move(action)] {
         if (self)
             self->present(action());
@@ -219,8 +234,17 @@ void PermissionGatePanelController::dismissThenRun(std::function<std::optional<Q
 
 void PermissionGatePanelController::present(const std::optional<QString> &instructions)
 {
-    if (instructions)
-        m_presentInstructions(*instructions);
+    m_instructionsPending = false;
+    if (QWidget *box = instructions ? m_presentInstructions(*instructions) : nullptr) {
+        m_instructions = box;
+        connect(box, &QObject::destroyed, this, [this, box] {
+            if (m_instructions && m_instructions.data() != box)
+                return;
+            m_instructions = nullptr;
+            settleShown();
+        });
+    }
+    settleShown();
 }
 
 } // namespace tavrix

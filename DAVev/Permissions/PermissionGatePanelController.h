@@ -7,6 +7,7 @@
 #include "DAVev/Permissions/PermissionGateModel.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -34,8 +35,9 @@ public:
     using Action = std::function<void()>;
     using Completion = std::function<void(bool granted)>;
     using InlineRequest = std::function<void(Completion)>;
-    // Shows what the user must do where this system has no page to open.
-    using InstructionsPresenter = std::function<void(const QString &)>;
+    // Shows what the user must do where this system has no page to open; the window that shows
+    // it, while it lives, or nothing.
+    using InstructionsPresenter = std::function<QWidget *(const QString &)>;
 
     static constexpr double actionDelay = 0.3;
     static constexpr double proceedHideDelay = 0.45;
@@ -50,7 +52,8 @@ public:
     void require(AppPermission permission, InlineRequest requestInline, Action onGranted);
     void preprompt(AppPermission permission, Action onProceed, Action onCancel);
     bool isVisible() const;
-    // From the call that brings the card until the one that sends it away.
+    // From the call that brings the card until the one that sends it away, or until the
+    // instructions it leads to are closed.
     bool isShown() const { return m_shown; }
     void hide();
 
@@ -62,8 +65,8 @@ public:
     bool hasPendingSettingsGrant() const { return m_pendingSettingsGrant.has_value(); }
 
 signals:
-    // The card comes up (true) or starts to go (false); once per change. Windows that stand
-    // above managed ones step aside for it.
+    // The card comes up (true) or starts to go (false), the instructions it leads to counting
+    // as the card; once per change. Windows that stand above managed ones step aside for it.
     void shownChanged(bool shown);
 
 private:
@@ -75,6 +78,8 @@ private:
     // The application came to the front: a pending settings grant is checked on the next turn.
     void applicationBecameActive();
     void show();
+    void hideCard();
+    void settleShown();
     void ensurePanel();
     void resolvePendingSettingsGrant();
     void dismissThenRun(std::function<std::optional<QString>()> action);
@@ -92,6 +97,9 @@ private:
     PanelInteractionLifecycle m_interaction{QStringLiteral("panel.permissionGate")};
     std::optional<PendingGrant> m_pendingSettingsGrant;
     bool m_shown = false;
+    bool m_cardShown = false;
+    bool m_instructionsPending = false;
+    QPointer<QWidget> m_instructions;
 };
 
 } // namespace tavrix

@@ -25,6 +25,13 @@ void upright(QPainter &painter, const QRectF &target, Paint paint)
 
 CaptureSpace::CaptureSpace(const QRect &primaryFrame) : m_primaryBottom(primaryFrame.y() + primaryFrame.height()) {}
 
+CaptureSpace CaptureSpace::of(const platform::Screens &screens)
+{
+    const auto main = screens.mainScreen();
+    const QList<platform::Screens::Screen> all = screens.screens();
+    return CaptureSpace(main ? main->frame : all.isEmpty() ? QRect() : all.front().frame);
+}
+
 QPointF CaptureSpace::globalFromQt(const QPointF &qt) const
 {
     return {qt.x(), m_primaryBottom - qt.y()};

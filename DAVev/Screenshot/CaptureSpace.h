@@ -23,6 +23,8 @@ class CaptureSpace {
 public:
     // The primary screen's frame in Qt's global points.
     explicit CaptureSpace(const QRect &primaryFrame);
+    // The space of the main screen, else of the first screen.
+    static CaptureSpace of(const platform::Screens &screens);
 
     QPointF globalFromQt(const QPointF &qt) const;
     QRectF globalFromQt(const QRectF &qt) const;

@@ -70,9 +70,7 @@ LongCaptureBar *LongCaptureSession::controlBar() const
 
 CaptureSpace LongCaptureSession::space() const
 {
-    const auto main = m_services.screens.mainScreen();
-    const QList<platform::Screens::Screen> all = m_services.screens.screens();
-    return CaptureSpace(main ? main->frame : all.isEmpty() ? QRect() : all.front().frame);
+    return CaptureSpace::of(m_services.screens);
 }
 
 void LongCaptureSession::start(const QRectF &region)

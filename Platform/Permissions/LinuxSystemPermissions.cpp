@@ -1,26 +1,21 @@
 #include "Platform/Permissions/LinuxSystemPermissions.h"
 
+#include "Platform/Camera/VideoCaptureNodes.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
-#include <QDir>
-#include <QFile>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
-#include <linux/videodev2.h>
 #include <pulse/context.h>
 #include <pulse/introspect.h>
 #include <pulse/mainloop.h>
 
-#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace tavrix::platform {
 
@@ -102,27 +97,6 @@ bool pulseHasInput(std::chrono::milliseconds timeout)
     return query.found;
 }
 
-// "authorized" for a capture device we can open, "denied" when one exists but we may not.
-AuthorizationStatus videoCaptureStatus(const QString &folder)
-{
-    bool refused = false;
-    const QStringList nodes = QDir(folder).entryList({QStringLiteral("video*")}, QDir::System | QDir::Files, QDir::Name);
-    for (const QString &node : nodes) {
-        const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + node).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            refused = refused || errno == EACCES || errno == EPERM;
-            continue;
-        }
-        v4l2_capability capability{};
-        const bool queried = ::ioctl(fd, VIDIOC_QUERYCAP, &capability) == 0;
-        ::close(fd);
-        const quint32 caps = (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps : capability.capabilities;
-        if (queried && (caps & (V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_VIDEO_CAPTURE_MPLANE)))
-            return AuthorizationStatus::authorized;
-    }
-    return refused ? AuthorizationStatus::denied : AuthorizationStatus::restricted;
-}
-
 } // namespace
 
 LinuxSystemPermissions::LinuxSystemPermissions(QString deviceFolder) : m_deviceFolder(std::move(deviceFolder)) {}
@@ -158,7 +132,11 @@ void LinuxSystemPermissions::requestMicrophoneAccess(std::function<void(bool gra
 
 AuthorizationStatus LinuxSystemPermissions::cameraStatus()
 {
-    return videoCaptureStatus(m_deviceFolder);
+    // "authorized" for a capture device we can open, "denied" when one exists but we may not.
+    const VideoCaptureNodes nodes = VideoCaptureNodes::scan(m_deviceFolder);
+    if (nodes.first)
+        return AuthorizationStatus::authorized;
+    return nodes.refused ? AuthorizationStatus::denied : AuthorizationStatus::restricted;
 }
 
 bool LinuxSystemPermissions::isAccessibilityTrusted()

@@ -18,6 +18,8 @@
 #include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelPopover.h"
 #include "DAVev/Panel/ScaledPanelChrome.h"
+#include "DAVev/Screenshot/Recording/AudioToggle.h"
+#include "DAVev/Screenshot/Recording/RecordStartBar.h"
 #include "DAVev/Settings/AccountSettingsView.h"
 #include "DAVev/Settings/SettingsSidebarRow.h"
 #include "DAVev/Shortcuts/ShortcutCheatSheetModel.h"
@@ -463,21 +465,25 @@ protected:
         return {"down:Alt_R", "down:" + t, "up:" + t, "up:Alt_R"};
     }
 
+    // The bounds of the accent-coloured pixels in `area` of the screen; empty without any.
+    QRect accentPixels(const QRect &area) const
+    {
+        const QImage pixels = PaintedWindow::rootPixels(m_display.get(), area);
+        QRect found;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x) {
+                const QRgb pixel = pixels.pixel(x, y);
+                if (qBlue(pixel) > 200 && qBlue(pixel) - qRed(pixel) > 80)
+                    found |= QRect(x, y, 1, 1);
+            }
+        return found.translated(area.topLeft());
+    }
+
     // The centre of the accent-filled button drawn in `area` of the screen, once it has come
     // to rest (two looks a quarter second apart agree).
     std::optional<QPoint> restingAccentButton(const QRect &area) const
     {
-        const auto box = [&] {
-            const QImage pixels = PaintedWindow::rootPixels(m_display.get(), area);
-            QRect found;
-            for (int y = 0; y < pixels.height(); ++y)
-                for (int x = 0; x < pixels.width(); ++x) {
-                    const QRgb pixel = pixels.pixel(x, y);
-                    if (qBlue(pixel) > 200 && qBlue(pixel) - qRed(pixel) > 80)
-                        found |= QRect(x, y, 1, 1);
-                }
-            return found.translated(area.topLeft());
-        };
+        const auto box = [&] { return accentPixels(area); };
         QRect previous;
         QRect current;
         QElapsedTimer sincePrevious;
@@ -572,6 +578,16 @@ protected:
     }
 
 
+    // Alt+S with the pointer away from where the region goes: the selection's overlay.
+    void openRecordSelection(FocusedTestWindow &front, std::optional<unsigned long> &overlay)
+    {
+        ASSERT_TRUE(waitForHotkeys());
+        m_display.movePointer(QPoint(1000, 700));
+        ASSERT_TRUE(pressUntilTaken(front, "AC02")) << "the application never took Alt+S";
+        ASSERT_TRUE(waitUntil([&] { return (overlay = windowCovering(QRect(0, 0, 1440, 900))).has_value(); }))
+            << "no overlay over the screen";
+    }
+
     // Alt+S, `region` dragged out (or, when it is a point, the window under it clicked), system
     // audio switched off on the start bar (no sound server here) and Start: the take runs. The
     // control bar's window.
@@ -579,11 +595,8 @@ protected:
                             const QByteArray &started = "[record] started region")
     {
         const QRect screen(0, 0, 1440, 900);
-        ASSERT_TRUE(waitForHotkeys());
-        m_display.movePointer(QPoint(1000, 700));
-        ASSERT_TRUE(pressUntilTaken(front, "AC02")) << "the application never took Alt+S";
         std::optional<unsigned long> overlay;
-        ASSERT_TRUE(waitUntil([&] { return (overlay = windowCovering(screen)).has_value(); })) << "no overlay over the screen";
+        ASSERT_NO_FATAL_FAILURE(openRecordSelection(front, overlay));
         if (region.size() == QSize(1, 1)) {
             m_display.movePointer(region.topLeft() + QPoint(5, 5));
             m_display.movePointer(region.topLeft());
@@ -623,6 +636,68 @@ protected:
         if (region.size() != QSize(1, 1)) {
             EXPECT_FALSE(m_display.geometry(controlBar).intersects(region)) << "the control bar is over the recorded region";
         }
+    }
+
+    // The selection of a take whose chips call the permission gate: Alt+S and a region dragged
+    // out, with the start bar beside it.
+    static constexpr QRect gateRegion{QPoint(320, 220), QSize(301, 201)};
+    struct GateSelection {
+        unsigned long overlay = 0;
+        unsigned long startBar = 0;
+        QRect bar;
+    };
+    void selectRegionForGate(FocusedTestWindow &front, GateSelection &selection)
+    {
+        std::optional<unsigned long> overlay;
+        ASSERT_NO_FATAL_FAILURE(openRecordSelection(front, overlay));
+        m_display.movePointer(gateRegion.topLeft());
+        m_display.press();
+        m_display.movePointer(gateRegion.center());
+        m_display.movePointer(gateRegion.bottomRight() + QPoint(1, 1));
+        m_display.release();
+        std::optional<unsigned long> startBar;
+        ASSERT_NO_FATAL_FAILURE(waitForStartBar(startBar));
+        const std::optional<QRect> bar = placedGeometry(*startBar);
+        ASSERT_TRUE(bar);
+        selection = {*overlay, *startBar, *bar};
+    }
+
+    // The permission gate: the application's managed window.
+    std::optional<unsigned long> waitForGate()
+    {
+        std::optional<unsigned long> gate;
+        waitUntil([&] { return (gate = shownWindowWhere([](unsigned long window) { return !isOverrideRedirect(window); })).has_value(); });
+        return gate;
+    }
+
+    // The permission gate comes above the selection, which steps aside; its Escape closes the
+    // gate alone, and then the selection is on top again and holds the keyboard.
+    void expectGateAboveTheSelectionUntilItsEscape(FocusedTestWindow &front, const GateSelection &selection, const QString &snapshot)
+    {
+        const std::optional<unsigned long> gate = waitForGate();
+        ASSERT_TRUE(gate) << "no permission gate";
+        ASSERT_TRUE(AppProcess::waitForLogLine("[record] selection stepped aside for a permission window"));
+        EXPECT_TRUE(waitUntil([&] {
+            return stackPlace(*gate) > stackPlace(selection.overlay) && stackPlace(*gate) > stackPlace(selection.startBar);
+        })) << "the gate is under the overlay or the start bar";
+        EXPECT_TRUE(m_display.isViewable(selection.overlay)) << "the selection ended";
+        ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == gate; })) << "the gate never took the focus";
+        Snapshot::keep(PaintedWindow::rootPixels(m_display.get(), m_display.geometry(*gate)), snapshot);
+        ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+        ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*gate); })) << "Escape left the gate up";
+        ASSERT_TRUE(AppProcess::waitForLogLine("[record] selection back on top"));
+        EXPECT_TRUE(m_display.isViewable(selection.overlay));
+        EXPECT_GT(stackPlace(selection.overlay), stackPlace(front.window())) << "the overlay stayed under the window in front";
+        EXPECT_GT(stackPlace(selection.startBar), stackPlace(selection.overlay));
+        EXPECT_TRUE(front.takeKeyPresses().isEmpty()) << "the Escape went past the gate";
+    }
+
+    // A further Escape ends the selection.
+    void expectEscapeEndsTheSelection(const GateSelection &selection)
+    {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+        EXPECT_TRUE(waitUntil([&] { return !windowCovering(QRect(0, 0, 1440, 900)) && !m_display.isViewable(selection.startBar); }))
+            << "Escape did not end the selection";
     }
 
     // The start bar beside a selection: the application's window that is not the overlay.
@@ -1096,54 +1171,63 @@ TEST_F(TavrixAppX11, AClickedWindowIsRecordedAsThatWindow)
 
 TEST_F(TavrixAppX11, TheGateForARefusedMicrophoneComesAboveTheSelectionWhichThenComesBackWithItsEscape)
 {
-    const QRect screen(0, 0, 1440, 900);
-    const QRect region(320, 220, 301, 201);
     FocusedTestWindow front;
-    ASSERT_TRUE(waitForHotkeys());
-    m_display.movePointer(QPoint(1000, 700));
-    ASSERT_TRUE(pressUntilTaken(front, "AC02")) << "the application never took Alt+S";
-    std::optional<unsigned long> overlay;
-    ASSERT_TRUE(waitUntil([&] { return (overlay = windowCovering(screen)).has_value(); })) << "no overlay over the screen";
-    m_display.movePointer(region.topLeft());
-    m_display.press();
-    m_display.movePointer(region.center());
-    m_display.movePointer(region.bottomRight() + QPoint(1, 1));
-    m_display.release();
-    std::optional<unsigned long> startBar;
-    ASSERT_NO_FATAL_FAILURE(waitForStartBar(startBar));
-    const std::optional<QRect> bar = placedGeometry(*startBar);
-    ASSERT_TRUE(bar);
+    GateSelection selection;
+    ASSERT_NO_FATAL_FAILURE(selectRegionForGate(front, selection));
+    const QRect &bar = selection.bar;
 
     // No sound server here: the microphone is refused and the gate explains it. Its chip follows
     // the system audio's, which is on and so drawn in the accent, 12 to the right.
-    const std::optional<QPoint> systemChip = restingAccentButton(QRect(bar->x(), bar->y(), 200, bar->height()));
+    const std::optional<QPoint> systemChip = restingAccentButton(QRect(bar.x(), bar.y(), 200, bar.height()));
     ASSERT_TRUE(systemChip) << "no system audio chip";
-    const int systemChipEnd = 2 * systemChip->x() - (bar->x() + 14);
-    m_display.clickAt(QPoint(systemChipEnd + 12 + 30, bar->center().y()));
-    std::optional<unsigned long> gate;
-    ASSERT_TRUE(waitUntil([&] {
-        return (gate = shownWindowWhere([](unsigned long window) { return !isOverrideRedirect(window); })).has_value();
-    })) << "no permission gate";
-    ASSERT_TRUE(AppProcess::waitForLogLine("[record] selection stepped aside for a permission window"));
-    EXPECT_TRUE(waitUntil([&] { return stackPlace(*gate) > stackPlace(*overlay) && stackPlace(*gate) > stackPlace(*startBar); }))
-        << "the gate is under the overlay or the start bar";
-    EXPECT_TRUE(m_display.isViewable(*overlay)) << "the selection ended";
-
-    // Its Escape closes the gate alone; then the selection is on top again and holds the keyboard.
-    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == gate; })) << "the gate never took the focus";
-    Snapshot::keep(PaintedWindow::rootPixels(m_display.get(), m_display.geometry(*gate)), QStringLiteral("app-permission-gate"));
-    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
-    ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*gate); })) << "Escape left the gate up";
-    ASSERT_TRUE(AppProcess::waitForLogLine("[record] selection back on top"));
-    EXPECT_TRUE(m_display.isViewable(*overlay));
-    EXPECT_GT(stackPlace(*overlay), stackPlace(front.window())) << "the overlay stayed under the window in front";
-    EXPECT_GT(stackPlace(*startBar), stackPlace(*overlay));
-    EXPECT_TRUE(front.takeKeyPresses().isEmpty()) << "the Escape went past the gate";
-    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
-    EXPECT_TRUE(waitUntil([&] { return !windowCovering(screen) && !m_display.isViewable(*startBar); }))
-        << "Escape did not end the selection";
+    const int systemChipEnd = 2 * systemChip->x() - (bar.x() + 14);
+    m_display.clickAt(QPoint(systemChipEnd + 12 + 30, bar.center().y()));
+    ASSERT_NO_FATAL_FAILURE(expectGateAboveTheSelectionUntilItsEscape(front, selection, "app-permission-gate"));
+    expectEscapeEndsTheSelection(selection);
     EXPECT_TRUE(AppProcess::waitForLogLine("capture.record ended: "));
     EXPECT_TRUE(desktopMovies().isEmpty());
+}
+
+TEST_F(TavrixAppX11, WithoutACameraItsChipGoesBackOffAndTheGateWithItsHowToComesInsteadOfTheBubble)
+{
+    FocusedTestWindow front;
+    GateSelection selection;
+    ASSERT_NO_FATAL_FAILURE(selectRegionForGate(front, selection));
+
+    // The chip's place on the bar, laid out here with the application's fonts.
+    test::ManualScheduler scheduler;
+    RecordStartBar layout({.systemAudio = true}, {}, scheduler);
+    ASSERT_EQ(layout.items().at(3), static_cast<QWidget *>(&layout.cameraToggle()));
+    const QRect chip = layout.places().at(3).translated(selection.bar.topLeft());
+    m_display.clickAt(chip.center());
+    ASSERT_NO_FATAL_FAILURE(expectGateAboveTheSelectionUntilItsEscape(front, selection, "app-camera-gate"));
+    EXPECT_TRUE(accentPixels(chip).isEmpty()) << "the camera chip stayed on";
+    EXPECT_FALSE(shownWindowWhere([&](unsigned long window) {
+        return window != selection.overlay && window != selection.startBar && m_display.geometry(window).intersects(gateRegion);
+    })) << "a bubble came up without a camera";
+    EXPECT_FALSE(AppProcess::log().contains("camera unavailable")) << "a camera was opened though none is there";
+
+    // Its button leads to the how-to text, which stays above the selection until it is closed.
+    m_display.clickAt(chip.center());
+    const std::optional<unsigned long> gate = waitForGate();
+    ASSERT_TRUE(gate) << "no permission gate the second time";
+    const QRect card = m_display.geometry(*gate);
+    const std::optional<QPoint> allow = restingAccentButton(QRect(card.x(), card.center().y(), card.width(), card.height() / 2));
+    ASSERT_TRUE(allow) << "no button on the gate";
+    m_display.clickAt(*allow);
+    ASSERT_TRUE(AppProcess::waitForLogLine("[perm] camera: denied → settings"));
+    std::optional<unsigned long> howTo;
+    ASSERT_TRUE(waitUntil([&] {
+        return (howTo = shownWindowWhere([&](unsigned long window) { return window != *gate && !isOverrideRedirect(window); }))
+            .has_value();
+    })) << "no how-to text";
+    EXPECT_TRUE(waitUntil([&] { return stackPlace(*howTo) > stackPlace(selection.overlay); }))
+        << "the how-to text is under the selection";
+    EXPECT_EQ(logCount("[record] selection back on top"), 1) << "the selection came back over the how-to text";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == howTo; })) << "the how-to text never took the focus";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Return", "up:Return"}));
+    EXPECT_TRUE(waitUntil([&] { return logCount("[record] selection back on top") == 2; })) << "the selection stayed aside";
+    expectEscapeEndsTheSelection(selection);
 }
 
 TEST_F(TavrixAppX11, SigtermDuringATakeSavesItOnTheDesktopBeforeTheApplicationEnds)

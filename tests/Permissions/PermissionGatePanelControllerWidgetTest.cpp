@@ -39,7 +39,12 @@ struct Gate {
     PermissionService permissions{system, preferences};
     FakeScreens screens;
     QStringList instructions;
-    PermissionGatePanelController gate{themeStore, permissions, scheduler, screens, [this](const QString &text) { instructions << text; }};
+    // The window the instructions show in, when the test gives one.
+    QPointer<QWidget> instructionsWindow;
+    PermissionGatePanelController gate{themeStore, permissions, scheduler, screens, [this](const QString &text) -> QWidget * {
+                                           instructions << text;
+                                           return instructionsWindow;
+                                       }};
 
     Gate()
     {
@@ -235,6 +240,29 @@ TEST(PermissionGate, SaysOnceWhenItsCardComesAndGoes)
     g.settle();
     EXPECT_EQ(said, (QList<bool>{true, false, true, false}));
     EXPECT_FALSE(g.gate.isVisible());
+}
+
+TEST(PermissionGate, ItsInstructionsCountAsTheCardUntilTheyAreClosed)
+{
+    for (const bool window : {true, false}) {
+        Gate g;
+        QList<bool> said;
+        QObject::connect(&g.gate, &PermissionGatePanelController::shownChanged, [&](bool shown) { said << shown; });
+        auto *box = new QWidget;
+        if (window)
+            g.instructionsWindow = box;
+        g.system.camera = Status::denied;
+        g.gate.require(AppPermission::camera, nullptr, [] {});
+        g.settle();
+        g.pressPrimary();
+        EXPECT_EQ(said, QList<bool>{true}) << "the card went before its instructions came; window=" << window;
+        g.scheduler.advance(PermissionGatePanelController::actionDelay);
+        ASSERT_EQ(g.instructions.size(), 1);
+        EXPECT_EQ(g.gate.isShown(), window);
+        delete box;
+        EXPECT_EQ(said, (QList<bool>{true, false})) << "window=" << window;
+        EXPECT_FALSE(g.gate.isShown());
+    }
 }
 
 TEST(PermissionGate, CardsOfTheSettingsOnlyPermissionsShowTheirSteps)

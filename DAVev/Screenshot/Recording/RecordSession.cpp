@@ -45,9 +45,7 @@ constexpr int sessionCountdownLongest = 10;
 
 CaptureSpace sessionSpace(const platform::Screens &screens)
 {
-    const auto main = screens.mainScreen();
-    const QList<platform::Screens::Screen> all = screens.screens();
-    return CaptureSpace(main ? main->frame : all.isEmpty() ? QRect() : all.front().frame);
+    return CaptureSpace::of(screens);
 }
 
 // Our own top-levels, which no one picks as a window to record.

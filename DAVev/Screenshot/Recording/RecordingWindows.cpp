@@ -41,9 +41,7 @@ QString RecordingWindows::startBarLine(const QSizeF &size, const QPointF &origin
 
 CaptureSpace RecordingWindows::space() const
 {
-    const auto main = m_services.screens.mainScreen();
-    const QList<platform::Screens::Screen> all = m_services.screens.screens();
-    return CaptureSpace(main ? main->frame : all.isEmpty() ? QRect() : all.front().frame);
+    return CaptureSpace::of(m_services.screens);
 }
 
 platform::OverrideRedirectWindow *RecordingWindows::barWindow()

@@ -3,6 +3,7 @@
 #include "DAVev/Screenshot/Recording/RecordingWindows.h"
 #include "Platform/Desktop/CompositorWatch.h"
 #include "Platform/Desktop/OverrideRedirectWindow.h"
+#include "tests/Screenshot/Recording/RegionBackdrop.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/PaintedWindow.h"
@@ -24,26 +25,9 @@
 using namespace tavrix;
 using tavrix::test::patienceMs;
 using test::PaintedWindow;
+using test::RegionBackdrop;
 
 namespace {
-
-// Another application's window under the recorded region: shows a picture and counts clicks.
-class RegionBackdrop : public QWidget {
-public:
-    RegionBackdrop(const QRect &geometry, QImage picture)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint), m_picture(std::move(picture))
-    {
-        setGeometry(geometry);
-    }
-    int presses = 0;
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).drawImage(0, 0, m_picture); }
-    void mousePressEvent(QMouseEvent *) override { ++presses; }
-
-private:
-    QImage m_picture;
-};
 
 class RecordingWindowsX11Test : public ::testing::TestWithParam<bool> {
 protected:
