@@ -67,6 +67,7 @@
 #include "DAVev/Screenshot/CaptureSession.h"
 #include "DAVev/Screenshot/ColorPickerController.h"
 #include "DAVev/Screenshot/LongCaptureSession.h"
+#include "DAVev/Screenshot/Recording/ClickEffectsController.h"
 #include "DAVev/Screenshot/Recording/RecordSession.h"
 #include "DAVev/Screenshot/VideoEditor/ReaderWriterExport.h"
 #include "DAVev/Screenshot/VideoEditor/VideoEditorController.h"
@@ -422,6 +423,11 @@ void AppCoordinator::buildRecord()
 {
     platform::Scheduler &scheduler = m_services.scheduler;
     const auto toast = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); };
+    m_clickEffects = std::make_unique<ClickEffectsController>(ClickEffectsController::Services{
+        .scheduler = scheduler,
+        .screens = m_services.screens,
+        .firstGroupKeysym = [this](std::uint32_t keycode) { return m_hotkeys->firstGroupKeysym(keycode); },
+    });
     m_record = traced("record", std::make_unique<RecordSession>(RecordSession::Services{
                                     .scheduler = scheduler,
                                     .screens = m_services.screens,
@@ -439,6 +445,7 @@ void AppCoordinator::buildRecord()
                                             m_permissionGate->require(permission, {}, [] {});
                                         },
                                     .makeEditor = buildVideoEditor(),
+                                    .clickEffects = m_clickEffects.get(),
                                 }));
     m_record->isLoggedInProvider = [self = QPointer(this)] { return self && self->m_account->isLoggedIn(); };
     connect(m_permissionGate.get(), &PermissionGatePanelController::shownChanged, m_record.get(),

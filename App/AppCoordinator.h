@@ -42,6 +42,7 @@ class CaptureSession;
 class LongCaptureSession;
 class NotchActivityController;
 class RecordSession;
+class ClickEffectsController;
 class ExportPipeline;
 struct VideoEditorServices;
 class DropShelfPanelController;
@@ -363,6 +364,8 @@ private:
     std::unique_ptr<platform::FrameGrabber> m_frameGrabber;
     std::unique_ptr<ExportPipeline> m_movieExports;
     std::unique_ptr<VideoEditorServices> m_videoEditor;
+    // Before the session, which stops it as it goes.
+    std::unique_ptr<ClickEffectsController> m_clickEffects;
     std::unique_ptr<RecordSession> m_record;
     std::unique_ptr<NotchActivityController> m_notchActivity;
     std::unique_ptr<PanelController> m_panel;
