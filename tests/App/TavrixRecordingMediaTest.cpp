@@ -561,4 +561,99 @@ TEST_F(TavrixRecordingNotchMedia, TheTabCountsDownOpensUnderTheRestingPointerAnd
     EXPECT_EQ(QSize(movie.tracks[0].width, movie.tracks[0].height), QSize(300, 200));
 }
 
+// The same application with click and keystroke effects on.
+class TavrixRecordingClickFxMedia : public TavrixRecordingMedia {
+protected:
+    void storePreferences(platform::Preferences &preferences) const override
+    {
+        TavrixRecordingMedia::storePreferences(preferences);
+        preferences.set(QStringLiteral("recordClickFx"), true);
+    }
+
+    // Amber as the ring draws it, through the movie's compression.
+    static bool amber(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) > 150 && qGreen(pixel) < 240 && qBlue(pixel) < 120; }
+    static bool dark(QRgb pixel) { return qRed(pixel) < 40 && qGreen(pixel) < 40 && qBlue(pixel) < 40; }
+
+    // The pill's box, once the chord has put it up: the dark pixels about the bottom centre.
+    std::optional<QRect> pillAfterChord(FocusedTestWindow &front)
+    {
+        const QRect bottomCentre(wholeScreen.center().x() - 300, wholeScreen.bottom() - 200, 600, 200);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (!XDisplay::postKeys({"down:Control_L", "down:Shift_L", "down:Tab", "up:Tab", "up:Shift_L", "up:Control_L"}))
+                return std::nullopt;
+            front.waitForKeyPresses(3, 2000);
+            std::optional<QRect> box;
+            // The pill stays 1.3 s after the chord; on a loaded machine the chord is typed again.
+            const bool seen = QTest::qWaitFor([&] {
+                const QImage pixels = PaintedWindow::rootPixels(m_display.get(), bottomCentre);
+                QRect found;
+                for (int y = 0; y < pixels.height(); ++y)
+                    for (int x = 0; x < pixels.width(); ++x)
+                        if (dark(pixels.pixel(x, y)))
+                            found |= QRect(x, y, 1, 1);
+                if (found.width() < 40)
+                    return false;
+                box = found.translated(bottomCentre.topLeft());
+                return true;
+            }, 1200);
+            if (seen)
+                return box;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(TavrixRecordingClickFxMedia, ALeftClickRingsAmberInTheMovieAndAChordShowsThePillButNeverReachesTheLog)
+{
+    test::SinkTone tone;
+    // Over the whole screen, so that the pill stands out against the window's colour.
+    FocusedTestWindow front(QRect(0, 0, 1440, 900), paintedColour & 0xffffff);
+    const QRect region(320, 220, 301, 201);
+    ASSERT_NO_FATAL_FAILURE(startRegionTake(front));
+    const double startedAt = loggedAt("[record] started region");
+
+    const std::optional<QRect> pill = pillAfterChord(front);
+    ASSERT_TRUE(pill) << "no pill at the bottom centre";
+    EXPECT_NEAR(pill->center().x(), wholeScreen.center().x(), 2);
+    EXPECT_NEAR(pill->bottom() + 1, wholeScreen.height() - 96, 2);
+    EXPECT_GT(pill->height(), 28);
+    EXPECT_LT(pill->height(), 48);
+
+    const QPoint click(470, 320);
+    m_display.movePointer(click);
+    const double clickedAt = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
+    m_display.clickAt(click);
+    QTest::qWait(1000);
+    // The pointer leaves the region before the end, as a user's does for Stop.
+    const std::optional<QRect> stop = stopButton();
+    ASSERT_TRUE(stop) << "no Stop button";
+    m_display.clickAt(stop->center());
+    ASSERT_TRUE(test::saveTakeInEditor(m_display, m_app.processId()));
+    ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
+    ASSERT_TRUE(AppProcess::waitForLogLine("capture.record ended: completed"));
+
+    // The ring in the pictures of the click's moment, about the click's point in the region.
+    const QPoint inRegion = click - region.topLeft();
+    std::vector<double> ringed;
+    const test::Movie movie = test::readMovie(theMovie(), [&](double seconds, const QImage &picture) {
+        int found = 0;
+        for (int y = inRegion.y() - 30; y <= inRegion.y() + 30; ++y)
+            for (int x = inRegion.x() - 30; x <= inRegion.x() + 30; ++x)
+                found += picture.rect().contains(x, y) && amber(picture.pixel(x, y));
+        if (found >= 8)
+            ringed.push_back(seconds);
+    });
+    ASSERT_TRUE(movie.opened);
+    ASSERT_FALSE(ringed.empty()) << "no amber ring in the movie";
+    // The movie starts with its first picture, which a loaded machine brings a little after
+    // the logged start.
+    const double expected = clickedAt - startedAt;
+    EXPECT_GT(ringed.front(), expected - 0.8) << "amber before the click";
+    EXPECT_LT(ringed.back(), expected + 0.45 + 0.5) << "amber long after the ring's 0.45 s";
+
+    const QByteArray log = AppProcess::log();
+    for (const char *key : {"⌃⇧⇥", "⇥", "Tab"})
+        EXPECT_FALSE(log.contains(key)) << "the log holds a key: " << key;
+}
+
 } // namespace
