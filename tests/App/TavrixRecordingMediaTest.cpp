@@ -1,5 +1,6 @@
 #include "Platform/Runtime/Preferences.h"
 #include "tests/App/EditorWindow.h"
+#include "tests/App/KeystrokePillOnScreen.h"
 #include "tests/Media/MovieProbe.h"
 #include "tests/Media/RecordingFixtures.h"
 #include "tests/Support/AppProcess.h"
@@ -572,35 +573,6 @@ protected:
 
     // Amber as the ring draws it, through the movie's compression.
     static bool amber(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) > 150 && qGreen(pixel) < 240 && qBlue(pixel) < 120; }
-    static bool dark(QRgb pixel) { return qRed(pixel) < 40 && qGreen(pixel) < 40 && qBlue(pixel) < 40; }
-
-    // The pill's box, once the chord has put it up: the dark pixels about the bottom centre.
-    std::optional<QRect> pillAfterChord(FocusedTestWindow &front)
-    {
-        const QRect bottomCentre(wholeScreen.center().x() - 300, wholeScreen.bottom() - 200, 600, 200);
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            if (!XDisplay::postKeys({"down:Control_L", "down:Shift_L", "down:Tab", "up:Tab", "up:Shift_L", "up:Control_L"}))
-                return std::nullopt;
-            front.waitForKeyPresses(3, 2000);
-            std::optional<QRect> box;
-            // The pill stays 1.3 s after the chord; on a loaded machine the chord is typed again.
-            const bool seen = QTest::qWaitFor([&] {
-                const QImage pixels = PaintedWindow::rootPixels(m_display.get(), bottomCentre);
-                QRect found;
-                for (int y = 0; y < pixels.height(); ++y)
-                    for (int x = 0; x < pixels.width(); ++x)
-                        if (dark(pixels.pixel(x, y)))
-                            found |= QRect(x, y, 1, 1);
-                if (found.width() < 40)
-                    return false;
-                box = found.translated(bottomCentre.topLeft());
-                return true;
-            }, 1200);
-            if (seen)
-                return box;
-        }
-        return std::nullopt;
-    }
 };
 
 TEST_F(TavrixRecordingClickFxMedia, ALeftClickRingsAmberInTheMovieAndAChordShowsThePillButNeverReachesTheLog)
@@ -612,7 +584,7 @@ TEST_F(TavrixRecordingClickFxMedia, ALeftClickRingsAmberInTheMovieAndAChordShows
     ASSERT_NO_FATAL_FAILURE(startRegionTake(front));
     const double startedAt = loggedAt("[record] started region");
 
-    const std::optional<QRect> pill = pillAfterChord(front);
+    const std::optional<QRect> pill = test::pillAfterChord(m_display, front, wholeScreen);
     ASSERT_TRUE(pill) << "no pill at the bottom centre";
     EXPECT_NEAR(pill->center().x(), wholeScreen.center().x(), 2);
     EXPECT_NEAR(pill->bottom() + 1, wholeScreen.height() - 96, 2);
