@@ -267,6 +267,17 @@ protected:
 
     QString theMovie() const { return desktop() + "/" + desktopMovies().value(0); }
 
+    // Stop on the control bar, and Return in the editor: the take is on the Desktop.
+    void stopAndSave()
+    {
+        const std::optional<QRect> stop = stopButton();
+        ASSERT_TRUE(stop) << "no Stop button";
+        m_display.clickAt(stop->center());
+        ASSERT_TRUE(test::saveTakeInEditor(m_display, m_app.processId()));
+        ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
+        ASSERT_TRUE(AppProcess::waitForLogLine("capture.record ended: completed"));
+    }
+
     // The trim bar in the editor's picture, spanned by its two handles: the only accent columns
     // as tall as the bar.
     std::optional<QRect> trimBar(unsigned long editor) const
@@ -400,12 +411,7 @@ TEST_F(TavrixRecordingMedia, AClickedWindowIsRecordedAtItsEvenSizeAndNothingStay
     ASSERT_NO_FATAL_FAILURE(select(QRect(QPoint(960, 420), QSize(1, 1)), startBar));
     ASSERT_NO_FATAL_FAILURE(start(startBar, "[record] started window"));
     QTest::qWait(1000);
-    const std::optional<QRect> stop = stopButton();
-    ASSERT_TRUE(stop) << "no Stop button";
-    m_display.clickAt(stop->center());
-    ASSERT_TRUE(test::saveTakeInEditor(m_display, m_app.processId()));
-    ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
-    ASSERT_TRUE(AppProcess::waitForLogLine("capture.record ended: completed"));
+    ASSERT_NO_FATAL_FAILURE(stopAndSave());
 
     const test::Movie movie = test::readMovie(theMovie());
     ASSERT_TRUE(movie.opened);
@@ -596,13 +602,7 @@ TEST_F(TavrixRecordingClickFxMedia, ALeftClickRingsAmberInTheMovieAndAChordShows
     const double clickedAt = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
     m_display.clickAt(click);
     QTest::qWait(1000);
-    // The pointer leaves the region before the end, as a user's does for Stop.
-    const std::optional<QRect> stop = stopButton();
-    ASSERT_TRUE(stop) << "no Stop button";
-    m_display.clickAt(stop->center());
-    ASSERT_TRUE(test::saveTakeInEditor(m_display, m_app.processId()));
-    ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
-    ASSERT_TRUE(AppProcess::waitForLogLine("capture.record ended: completed"));
+    ASSERT_NO_FATAL_FAILURE(stopAndSave());
 
     // The ring in the pictures of the click's moment, about the click's point in the region.
     const QPoint inRegion = click - region.topLeft();

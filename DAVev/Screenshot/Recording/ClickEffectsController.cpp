@@ -39,12 +39,8 @@ void ClickEffectsController::start(const platform::Screens::Screen &screen)
     if (m_window)
         return;
     const std::uint64_t token = m_lifecycle.begin(QStringLiteral("visible"));
-    auto *window = new platform::OverrideRedirectWindow(platform::OverrideRedirectWindow::overlayLevel);
-    window->setWindowFlag(Qt::WindowTransparentForInput);
-    window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-    window->setAttribute(Qt::WA_ShowWithoutActivating);
-    window->setAttribute(Qt::WA_TranslucentBackground);
-    window->setGeometry(screen.frame);
+    auto *window =
+        platform::OverrideRedirectWindow::clickThrough(platform::OverrideRedirectWindow::overlayLevel, screen.frame);
     m_origin = screen.frame.topLeft();
     auto *view = new ClickEffectsView(m_services.scheduler, screen.frame.size(), window);
     m_window = window;

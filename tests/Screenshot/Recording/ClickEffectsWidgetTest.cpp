@@ -1,6 +1,7 @@
 #include "DAVev/Screenshot/Recording/ClickEffectsController.h"
 #include "DAVev/Screenshot/Recording/KeystrokePill.h"
 #include "Platform/Desktop/CompositorWatch.h"
+#include "tests/Support/FakeGlobalEventSource.h"
 #include "tests/Support/FakeScreens.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
@@ -37,60 +38,6 @@ void flushEffectsDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Input of other applications, which notes every monitor installed and removed, and whether the
-// effects window was still up at each removal.
-class NotingEventSource final : public platform::GlobalEventSource {
-public:
-    NotingEventSource() { setRegistered(this); }
-    ~NotingEventSource() override { setRegistered(nullptr); }
-
-    std::unique_ptr<platform::EventMonitor> install(const platform::EventTypes &types, platform::GlobalEventHandler handler) override
-    {
-        const QString kind = types.contains(QEvent::KeyPress) ? QStringLiteral("key") : QStringLiteral("press");
-        notes << "install " + kind;
-        auto entry = std::make_shared<Entry>(Entry{types, std::move(handler)});
-        entries.push_back(entry);
-        return std::make_unique<Monitor>(*this, entry, kind);
-    }
-
-    void deliver(const QEvent &event)
-    {
-        const auto live = entries;
-        for (const auto &entry : live)
-            if (entry->live && entry->types.contains(event.type()))
-                entry->handler(event);
-    }
-    int installed() const
-    {
-        return int(std::count_if(entries.begin(), entries.end(), [](const auto &e) { return e->live; }));
-    }
-
-    QStringList notes;
-    std::function<bool()> windowShown = [] { return false; };
-
-private:
-    struct Entry {
-        platform::EventTypes types;
-        platform::GlobalEventHandler handler;
-        bool live = true;
-    };
-    struct Monitor final : platform::EventMonitor {
-        Monitor(NotingEventSource &source, std::shared_ptr<Entry> entry, QString kind)
-            : source(source), entry(std::move(entry)), kind(std::move(kind))
-        {
-        }
-        ~Monitor() override
-        {
-            entry->live = false;
-            source.notes << "remove " + kind + (source.windowShown() ? " (window up)" : " (window gone)");
-        }
-        NotingEventSource &source;
-        std::shared_ptr<Entry> entry;
-        QString kind;
-    };
-    std::vector<std::shared_ptr<Entry>> entries;
-};
-
 // A window of the application that counts the presses and keys it gets.
 class CountingWidget : public QWidget {
 public:
@@ -121,7 +68,12 @@ protected:
         screens.all = {recorded};
         screens.main = recorded;
         screens.pointerAt = QPoint(1840, 300);
-        source.windowShown = [this] { return effectsWindow() && effectsWindow()->isVisible(); };
+        // Each monitor noted as it comes and goes, with whether the effects window was still up then.
+        source.observe([this](const platform::EventTypes &types, bool installed) {
+            const QString kind = types.contains(QEvent::KeyPress) ? QStringLiteral("key") : QStringLiteral("press");
+            const bool windowUp = effectsWindow() && effectsWindow()->isVisible();
+            notes << (installed ? "install " + kind : "remove " + kind + (windowUp ? " (window up)" : " (window gone)"));
+        });
     }
     void TearDown() override
     {
@@ -158,7 +110,8 @@ protected:
 
     test::ManualScheduler scheduler;
     test::FakeScreens screens;
-    NotingEventSource source;
+    test::FakeGlobalEventSource source;
+    QStringList notes;
     std::map<std::uint32_t, std::uint32_t> keymap{{39, XKB_KEY_s}, {23, XKB_KEY_Tab}, {38, XKB_KEY_a}};
     ClickEffectsController controller{{scheduler, screens, [this](std::uint32_t keycode) -> std::optional<std::uint32_t> {
                                            const auto found = keymap.find(keycode);
@@ -170,7 +123,7 @@ protected:
 
 TEST_F(ClickEffectsTest, NothingListensOrWaitsUntilATakeStarts)
 {
-    EXPECT_EQ(source.installed(), 0);
+    EXPECT_EQ(source.installedCount(), 0);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
     EXPECT_FALSE(controller.window());
     EXPECT_FALSE(controller.lifecycle().isActive());
@@ -185,7 +138,7 @@ TEST_F(ClickEffectsTest, StartTwiceShowsOneClickThroughWindowOverTheScreenWithOn
     controller.start(recorded);
     EXPECT_EQ(effectsWindow(), window);
     EXPECT_EQ(effectsWindows(), QList<OverrideRedirectWindow *>{window});
-    EXPECT_EQ(source.notes, (QStringList{"install press", "install key"}));
+    EXPECT_EQ(notes, (QStringList{"install press", "install key"}));
     EXPECT_EQ(window->level(), OverrideRedirectWindow::overlayLevel);
     EXPECT_EQ(window->geometry(), recorded.frame);
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowTransparentForInput));
@@ -202,18 +155,18 @@ TEST_F(ClickEffectsTest, StoppedReleasesTheMonitorsLastFirstThenTheWindow)
     controller.start(recorded);
     QPointer<OverrideRedirectWindow> window = effectsWindow();
     controller.stop();
-    EXPECT_EQ(source.notes, (QStringList{"install press", "install key", "remove key (window up)", "remove press (window up)"}));
+    EXPECT_EQ(notes, (QStringList{"install press", "install key", "remove key (window up)", "remove press (window up)"}));
     EXPECT_FALSE(controller.lifecycle().isActive());
     EXPECT_FALSE(controller.window());
     flushEffectsDeletes();
     EXPECT_FALSE(window);
-    EXPECT_EQ(source.installed(), 0);
+    EXPECT_EQ(source.installedCount(), 0);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 
     // A new take starts afresh.
     controller.start(recorded);
     EXPECT_TRUE(effectsWindow());
-    EXPECT_EQ(source.installed(), 2);
+    EXPECT_EQ(source.installedCount(), 2);
 }
 
 TEST_F(ClickEffectsTest, APressOrKeyQueuedBeforeTheEndDrawsNothing)

@@ -42,6 +42,7 @@ TEST(KeystrokeText, NamesTheTwentySevenKeysOfTheTableAndNoOther)
         EXPECT_EQ(KeystrokeText::named(other), QString()) << other;
 }
 
+// The pill's own table is in the effects' widget test; these are the edges around it.
 TEST(KeystrokeText, ShowsChordsAndNamedKeysButNeverPlainOrShiftedTyping)
 {
     const struct {
@@ -50,27 +51,17 @@ TEST(KeystrokeText, ShowsChordsAndNamedKeysButNeverPlainOrShiftedTyping)
         std::uint32_t state;
         const char *shown;
     } cases[] = {
-        {"Super+S", XKB_KEY_s, x11Mod4, "⌘S"},
-        {"Control+Shift+Tab", XKB_KEY_Tab, x11Control | x11Shift, "⌃⇧⇥"},
         {"Control+Shift+ISO_Left_Tab", XKB_KEY_ISO_Left_Tab, x11Control | x11Shift, "⌃⇧⇥"},
-        {"Return", XKB_KEY_Return, 0, "↩"},
-        {"Alt+E", XKB_KEY_e, x11Mod1, "⌥E"},
-        {"F5", XKB_KEY_F5, 0, "F5"},
-        {"space", XKB_KEY_space, 0, "␣"},
         {"Shift+Return", XKB_KEY_Return, x11Shift, "⇧↩"},
         {"all four in order", XKB_KEY_k, x11Mod4 | x11Shift | x11Mod1 | x11Control, "⌃⌥⇧⌘K"},
         {"Control+1", XKB_KEY_1, x11Control, "⌃1"},
         {"Control+é upper-cased", XKB_KEY_eacute, x11Control, "⌃É"},
         {"locks are no modifiers", XKB_KEY_c, x11Control | x11Lock | x11Mod2, "⌃C"},
         {"a chord of a key that types nothing", XKB_KEY_F13, x11Control, "⌃"},
-        {"a", XKB_KEY_a, 0, ""},
-        {"Shift+A", XKB_KEY_a, x11Shift, ""},
         {"Caps Lock a", XKB_KEY_a, x11Lock, ""},
-        {"Control_L alone", XKB_KEY_Control_L, 0, ""},
         {"Shift_L while Control is held", XKB_KEY_Shift_L, x11Control, ""},
         {"Super_L while Alt is held", XKB_KEY_Super_L, x11Mod1, ""},
         {"AltGr alone", XKB_KEY_ISO_Level3_Shift, 0, ""},
-        {"AltGr+Q", XKB_KEY_q, x11Mod5, ""},
         {"AltGr+Shift+Q", XKB_KEY_q, x11Mod5 | x11Shift, ""},
         {"F13 alone", XKB_KEY_F13, 0, ""},
     };
