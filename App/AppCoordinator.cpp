@@ -68,6 +68,7 @@
 #include "DAVev/Screenshot/ColorPickerController.h"
 #include "DAVev/Screenshot/LongCaptureSession.h"
 #include "DAVev/Screenshot/Recording/CameraBubble.h"
+#include "DAVev/Screenshot/Recording/ClickEffectsController.h"
 #include "DAVev/Screenshot/Recording/RecordSession.h"
 #include "DAVev/Screenshot/VideoEditor/ReaderWriterExport.h"
 #include "DAVev/Screenshot/VideoEditor/VideoEditorController.h"
@@ -425,6 +426,11 @@ void AppCoordinator::buildRecord()
     const auto toast = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); };
     if (m_services.camera)
         m_cameraBubble = std::make_unique<CameraBubble>(CameraBubble::Services{m_services.screens, *m_services.camera});
+    m_clickEffects = std::make_unique<ClickEffectsController>(ClickEffectsController::Services{
+        .scheduler = scheduler,
+        .screens = m_services.screens,
+        .firstGroupKeysym = [this](std::uint32_t keycode) { return m_hotkeys->firstGroupKeysym(keycode); },
+    });
     m_record = traced("record", std::make_unique<RecordSession>(RecordSession::Services{
                                     .scheduler = scheduler,
                                     .screens = m_services.screens,
@@ -443,6 +449,7 @@ void AppCoordinator::buildRecord()
                                         },
                                     .makeEditor = buildVideoEditor(),
                                     .cameraBubble = m_cameraBubble.get(),
+                                    .clickEffects = m_clickEffects.get(),
                                 }));
     m_record->isLoggedInProvider = [self = QPointer(this)] { return self && self->m_account->isLoggedIn(); };
     connect(m_permissionGate.get(), &PermissionGatePanelController::shownChanged, m_record.get(),

@@ -43,6 +43,7 @@ class LongCaptureSession;
 class NotchActivityController;
 class RecordSession;
 class CameraBubble;
+class ClickEffectsController;
 class ExportPipeline;
 struct VideoEditorServices;
 class DropShelfPanelController;
@@ -368,6 +369,8 @@ private:
     std::unique_ptr<ExportPipeline> m_movieExports;
     std::unique_ptr<VideoEditorServices> m_videoEditor;
     std::unique_ptr<CameraBubble> m_cameraBubble;
+    // Before the session, which stops it as it goes.
+    std::unique_ptr<ClickEffectsController> m_clickEffects;
     std::unique_ptr<RecordSession> m_record;
     std::unique_ptr<NotchActivityController> m_notchActivity;
     std::unique_ptr<PanelController> m_panel;

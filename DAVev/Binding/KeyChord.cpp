@@ -27,6 +27,11 @@ quint32 KeyChord::carbonModifiers() const
 
 QString KeyChord::displayString() const
 {
+    return modifierGlyphs(control, option, shift, command) + KeyCode::display(token);
+}
+
+QString KeyChord::modifierGlyphs(bool control, bool option, bool shift, bool command)
+{
     QString text;
     if (control)
         text += QStringLiteral("⌃");
@@ -36,7 +41,7 @@ QString KeyChord::displayString() const
         text += QStringLiteral("⇧");
     if (command)
         text += QStringLiteral("⌘");
-    return text + KeyCode::display(token);
+    return text;
 }
 
 nlohmann::json KeyChord::toJson() const

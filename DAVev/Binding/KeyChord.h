@@ -29,6 +29,8 @@ struct KeyChord {
     quint32 carbonModifiers() const;
     // The glyphs of the set flags in the order ⌃⌥⇧⌘, then the token's display text.
     QString displayString() const;
+    // The glyphs of the flags that are set, in the order ⌃⌥⇧⌘.
+    static QString modifierGlyphs(bool control, bool option, bool shift, bool command);
 
     nlohmann::json toJson() const;
     // All five members are required with their types. Throws `JsonReader::Error`.

@@ -229,6 +229,13 @@ std::optional<QString> HotkeyEngine::tokenOfKey(std::uint32_t keycode) const
     return TokenKeyNames::token(m_keymap->keyName(keycode));
 }
 
+std::optional<std::uint32_t> HotkeyEngine::firstGroupKeysym(std::uint32_t keycode) const
+{
+    if (!m_keymap)
+        return std::nullopt;
+    return m_keymap->firstGroupKeysym(keycode);
+}
+
 std::vector<SessionKeyboard::ChordGrab> HotkeyEngine::chordGrabs() const
 {
     const auto takes = [this](AltKey side, const QString &token) {

@@ -54,6 +54,9 @@ public:
     // The token of the key with this X keycode in the session's current keymap (empty text for
     // a key that carries none); nothing until the session's keymap is known.
     std::optional<QString> tokenOfKey(std::uint32_t keycode) const;
+    // What the key with this X keycode types unshifted in the first group (0 for nothing);
+    // nothing until the session's keymap is known.
+    std::optional<std::uint32_t> firstGroupKeysym(std::uint32_t keycode) const;
     // Escape is taken from the session only while armed: the application arms it while one
     // of its Escape handlers is live, so Escape pressed elsewhere is never held up.
     void setEscapeArmed(bool armed);

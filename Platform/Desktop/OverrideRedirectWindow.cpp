@@ -28,6 +28,17 @@ OverrideRedirectWindow::~OverrideRedirectWindow()
     liveWindows().removeAll(this);
 }
 
+OverrideRedirectWindow *OverrideRedirectWindow::clickThrough(int level, const QRect &geometry)
+{
+    auto *window = new OverrideRedirectWindow(level);
+    window->setWindowFlag(Qt::WindowTransparentForInput);
+    window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->setAttribute(Qt::WA_TranslucentBackground);
+    window->setGeometry(geometry);
+    return window;
+}
+
 void OverrideRedirectWindow::showEvent(QShowEvent *event)
 {
     m_outline.decide();

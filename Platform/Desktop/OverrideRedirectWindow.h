@@ -20,6 +20,10 @@ public:
     explicit OverrideRedirectWindow(int level, QWidget *parent = nullptr);
     ~OverrideRedirectWindow() override;
 
+    // A window over `geometry` that clicks pass through and that never takes the focus,
+    // transparent wherever it draws nothing.
+    static OverrideRedirectWindow *clickThrough(int level, const QRect &geometry);
+
     int level() const { return m_level; }
 
     // What the window draws, for where nothing translucent can show (see OpaqueOutline).

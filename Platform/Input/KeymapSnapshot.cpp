@@ -1,5 +1,7 @@
 #include "Platform/Input/KeymapSnapshot.h"
 
+#include "Platform/Input/KeysymKeys.h"
+
 #include <xkbcommon/xkbcommon.h>
 #include <xkbcommon/xkbregistry.h>
 
@@ -11,12 +13,6 @@
 namespace tavrix::platform {
 
 namespace {
-
-bool isModifierKeysym(std::uint32_t keysym)
-{
-    return (keysym >= XKB_KEY_Shift_L && keysym <= XKB_KEY_Hyper_R) || keysym == XKB_KEY_Mode_switch
-        || keysym == XKB_KEY_Num_Lock || (keysym >= XKB_KEY_ISO_Lock && keysym <= XKB_KEY_ISO_Level5_Lock);
-}
 
 // Dead keys type nothing by themselves; the accent they stand for is what the layout offers.
 QString spacingAccent(std::uint32_t keysym)
@@ -110,7 +106,7 @@ KeymapSnapshot::KeymapSnapshot(xkb_keymap *keymap, std::uint32_t layoutIndex)
     for (xkb_keycode_t code = m_minKeycode; code <= xkb_keymap_max_keycode(keymap); ++code) {
         const std::uint32_t plain = keysymAt(code, m_layoutIndex, 0);
         m_keysyms.push_back(plain ? plain : keysymAt(code, 0, 0));
-        m_modifierKeys.push_back(isModifierKeysym(m_keysyms.back()));
+        m_modifierKeys.push_back(KeysymKeys::isModifier(m_keysyms.back()));
         const char *name = xkb_keymap_key_get_name(keymap, code);
         m_keyNames.push_back(name ? QByteArray(name) : QByteArray());
     }
@@ -148,6 +144,11 @@ std::uint32_t KeymapSnapshot::keysym(std::uint32_t keycode) const
     if (keycode < m_minKeycode || keycode - m_minKeycode >= m_keysyms.size())
         return 0;
     return m_keysyms[keycode - m_minKeycode];
+}
+
+std::uint32_t KeymapSnapshot::firstGroupKeysym(std::uint32_t keycode) const
+{
+    return keysymAt(keycode, 0, 0);
 }
 
 std::vector<std::uint32_t> KeymapSnapshot::keycodesWithKeysym(std::uint32_t keysym) const

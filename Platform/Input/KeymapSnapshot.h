@@ -43,6 +43,8 @@ public:
     // What the key types unshifted in the active group (Escape, Alt_L, a, Cyrillic_ef...);
     // 0 for unknown keycodes.
     std::uint32_t keysym(std::uint32_t keycode) const;
+    // What the key types unshifted in the first group, whichever group is active; 0 for none.
+    std::uint32_t firstGroupKeysym(std::uint32_t keycode) const;
     std::vector<std::uint32_t> keycodesWithKeysym(std::uint32_t keysym) const;
 
     const std::vector<std::uint32_t> &altKeycodes(AltKey side) const;

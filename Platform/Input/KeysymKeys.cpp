@@ -43,4 +43,18 @@ std::optional<std::uint32_t> KeysymKeys::named(const QString &name)
     return keysym;
 }
 
+bool KeysymKeys::isModifier(std::uint32_t keysym)
+{
+    return (keysym >= XKB_KEY_Shift_L && keysym <= XKB_KEY_Hyper_R) || keysym == XKB_KEY_Mode_switch
+        || keysym == XKB_KEY_Num_Lock || (keysym >= XKB_KEY_ISO_Lock && keysym <= XKB_KEY_ISO_Level5_Lock);
+}
+
+QString KeysymKeys::text(std::uint32_t keysym)
+{
+    const char32_t character = xkb_keysym_to_utf32(keysym);
+    if (character < 0x20 || character == 0x7f)
+        return {};
+    return QString::fromUcs4(&character, 1);
+}
+
 } // namespace tavrix::platform

@@ -32,6 +32,7 @@
 #include "Platform/Desktop/XcbReply.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/App/EditorWindow.h"
+#include "tests/App/KeystrokePillOnScreen.h"
 #include "tests/Media/MovieProbe.h"
 #include "tests/Panel/PixelDistance.h"
 #include "tests/Screenshot/ScrollingPage.h"
@@ -1687,54 +1688,76 @@ struct SettingsSpots : test::SeparateSettingsFolders {
     test::SettingsFixture fixture;
 };
 
+// The application whose diagnostics report a test exports through the settings window.
+class TavrixAppReportX11 : public TavrixAppX11 {
+protected:
+    // Opens the settings from the status menu and saves the report to `target` through Export's
+    // dialog: the report's text, and the settings window's top left in `origin`.
+    void exportReport(const QString &target, QPoint &origin, QByteArray &text)
+    {
+        ASSERT_NO_FATAL_FAILURE(openSettingsFromTheStatusMenu(origin));
+        SettingsSpots spots;
+        m_display.clickAt(origin + spots.sidebarRow(SettingsSection::diagnostics));
+        m_display.clickAt(origin + spots.control(SettingsSection::diagnostics, QStringLiteral("diagnostics.export")));
+        std::optional<unsigned long> dialog;
+        ASSERT_TRUE(waitUntil([&] {
+            for (const unsigned long window : m_display.windowsOfProcess(m_first.processId())) {
+                if (m_display.isViewable(window) && m_display.size(window) != settingsSize && m_display.activeWindow() == window)
+                    dialog = window;
+            }
+            return dialog.has_value();
+        })) << "Export opened no save dialog";
+        QStringList keys{"down:Control_L", "down:a", "up:a", "up:Control_L"};
+        for (const QChar c : target) {
+            static const QHash<QChar, QString> named{{'/', "slash"}, {'.', "period"}, {'-', "minus"}};
+            const QString name = named.value(c, c.isDigit() || c.isLower() ? QString(c) : QString(c.toLower()));
+            if (c.isUpper() || c == '_')
+                keys << "down:Shift_L" << "down:" + (c == '_' ? QStringLiteral("minus") : name) << "up:" + (c == '_' ? QStringLiteral("minus") : name)
+                     << "up:Shift_L";
+            else
+                keys << "down:" + name << "up:" + name;
+        }
+        keys << "down:Return" << "up:Return";
+        // The dialog may be named active a moment before its name field has the keyboard: the path
+        // is typed again while the dialog stays open and nothing was written.
+        bool written = false;
+        for (int attempt = 0; attempt < 3 && !written; ++attempt) {
+            ASSERT_TRUE(XDisplay::postKeys(keys));
+            written = QTest::qWaitFor([&] { return QFile::exists(target); }, 5000);
+            if (!written && !m_display.isViewable(*dialog))
+                break;
+        }
+        ASSERT_TRUE(written) << "the report was not written";
+        ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*dialog); }));
+        QFile report(target);
+        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+        text = report.readAll();
+    }
+};
+
+// The same with click and keystroke effects on for every take.
+class TavrixAppClickFxX11 : public TavrixAppReportX11 {
+protected:
+    void SetUp() override
+    {
+        platform::Preferences(platform::Preferences::defaultPath()).set(QStringLiteral("recordClickFx"), true);
+        TavrixAppReportX11::SetUp();
+    }
+};
+
 } // namespace
 
-TEST_F(TavrixAppX11, TheSettingsOpenFromTheStatusMenuExportAReportAndKeepAPrivacyChoice)
+TEST_F(TavrixAppReportX11, TheSettingsOpenFromTheStatusMenuExportAReportAndKeepAPrivacyChoice)
 {
     const QString exports = TestHome::path() + QStringLiteral("/exports");
     ASSERT_TRUE(QDir().mkpath(exports));
+    const QString target = exports + QStringLiteral("/report.txt");
     QPoint origin;
-    ASSERT_NO_FATAL_FAILURE(openSettingsFromTheStatusMenu(origin));
+    QByteArray text;
+    ASSERT_NO_FATAL_FAILURE(exportReport(target, origin, text));
     const QString appPreferences = platform::Preferences::defaultPath();
     SettingsSpots spots;
-
-    m_display.clickAt(origin + spots.sidebarRow(SettingsSection::diagnostics));
-    m_display.clickAt(origin + spots.control(SettingsSection::diagnostics, QStringLiteral("diagnostics.export")));
-    std::optional<unsigned long> dialog;
-    ASSERT_TRUE(waitUntil([&] {
-        for (const unsigned long window : m_display.windowsOfProcess(m_first.processId())) {
-            if (m_display.isViewable(window) && m_display.size(window) != settingsSize && m_display.activeWindow() == window)
-                dialog = window;
-        }
-        return dialog.has_value();
-    })) << "Export opened no save dialog";
-    const QString target = exports + QStringLiteral("/report.txt");
-    QStringList keys{"down:Control_L", "down:a", "up:a", "up:Control_L"};
-    for (const QChar c : target) {
-        static const QHash<QChar, QString> named{{'/', "slash"}, {'.', "period"}, {'-', "minus"}};
-        const QString name = named.value(c, c.isDigit() || c.isLower() ? QString(c) : QString(c.toLower()));
-        if (c.isUpper() || c == '_')
-            keys << "down:Shift_L" << "down:" + (c == '_' ? QStringLiteral("minus") : name) << "up:" + (c == '_' ? QStringLiteral("minus") : name)
-                 << "up:Shift_L";
-        else
-            keys << "down:" + name << "up:" + name;
-    }
-    keys << "down:Return" << "up:Return";
-    // The dialog may be named active a moment before its name field has the keyboard: the path
-    // is typed again while the dialog stays open and nothing was written.
-    bool written = false;
-    for (int attempt = 0; attempt < 3 && !written; ++attempt) {
-        ASSERT_TRUE(XDisplay::postKeys(keys));
-        written = QTest::qWaitFor([&] { return QFile::exists(target); }, 5000);
-        if (!written && !m_display.isViewable(*dialog))
-            break;
-    }
-    ASSERT_TRUE(written) << "the report was not written";
-    ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*dialog); }));
     EXPECT_EQ(tavrix::test::modeOf(target), 0600u);
-    QFile report(target);
-    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-    const QByteArray text = report.readAll();
     EXPECT_TRUE(text.startsWith("Tavrix Diagnostics\nGenerated: ")) << text.left(80).constData();
     EXPECT_TRUE(text.contains("[app] launch")) << "the report carries the recent log";
     EXPECT_FALSE(text.contains(TestHome::path().toUtf8())) << "the report shows the home folder";
@@ -1746,6 +1769,37 @@ TEST_F(TavrixAppX11, TheSettingsOpenFromTheStatusMenuExportAReportAndKeepAPrivac
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !shownWindow(settingsSize); })) << "Escape left the settings window open";
+}
+
+TEST_F(TavrixAppClickFxX11, KeysTypedDuringATakeWithEffectsReachNeitherTheLogNorTheDiagnosticsReport)
+{
+    const QRect screen(0, 0, 1440, 900);
+    FocusedTestWindow front(screen, 0x3060a0);
+    unsigned long controlBar = 0;
+    ASSERT_NO_FATAL_FAILURE(startRecordingTake(front, QRect(320, 220, 301, 201), controlBar));
+    // The effects see the keys: the chord's pill comes up.
+    ASSERT_TRUE(test::pillAfterChord(m_display, front, screen)) << "no keystroke pill";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Super_L", "down:k", "up:k", "up:Super_L", "down:Control_L", "down:e", "up:e", "up:Control_L",
+                                    "down:z", "up:z", "down:q", "up:q", "down:x", "up:x", "down:j", "up:j", "down:v", "up:v",
+                                    "down:Shift_L", "down:w", "up:w", "up:Shift_L", "down:Return", "up:Return"}));
+    EXPECT_TRUE(front.waitForKeyPresses(12).contains(QStringLiteral("Return"))) << "the keys did not reach the window in front";
+    const std::optional<QPoint> stop = redButton(controlBar);
+    ASSERT_TRUE(stop) << "no Stop button";
+    m_display.clickAt(*stop);
+    ASSERT_TRUE(test::saveTakeInEditor(m_display, m_first.processId()));
+    ASSERT_TRUE(AppProcess::waitForLogLine("capture.record ended: completed"));
+
+    const QString exports = TestHome::path() + QStringLiteral("/exports");
+    ASSERT_TRUE(QDir().mkpath(exports));
+    QPoint origin;
+    QByteArray report;
+    ASSERT_NO_FATAL_FAILURE(exportReport(exports + QStringLiteral("/report.txt"), origin, report));
+    EXPECT_TRUE(report.contains("[app] launch")) << "the report carries the recent log";
+    const QByteArray log = AppProcess::log();
+    for (const char *typed : {"⌃⇧⇥", "⇥", "⌘K", "⌃E", "zqxjv", "ZQXJV", "zqxjvW", "↩"}) {
+        EXPECT_FALSE(log.contains(typed)) << "the log holds " << typed;
+        EXPECT_FALSE(report.contains(typed)) << "the report holds " << typed;
+    }
 }
 
 // The application with a stand-in browser as the default for web addresses in the test's XDG

@@ -1,5 +1,6 @@
 #include "Platform/Runtime/Preferences.h"
 #include "tests/App/EditorWindow.h"
+#include "tests/App/KeystrokePillOnScreen.h"
 #include "tests/Media/MovieProbe.h"
 #include "tests/Media/RecordingFixtures.h"
 #include "tests/Support/AppProcess.h"
@@ -266,6 +267,17 @@ protected:
 
     QString theMovie() const { return desktop() + "/" + desktopMovies().value(0); }
 
+    // Stop on the control bar, and Return in the editor: the take is on the Desktop.
+    void stopAndSave()
+    {
+        const std::optional<QRect> stop = stopButton();
+        ASSERT_TRUE(stop) << "no Stop button";
+        m_display.clickAt(stop->center());
+        ASSERT_TRUE(test::saveTakeInEditor(m_display, m_app.processId()));
+        ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
+        ASSERT_TRUE(AppProcess::waitForLogLine("capture.record ended: completed"));
+    }
+
     // The trim bar in the editor's picture, spanned by its two handles: the only accent columns
     // as tall as the bar.
     std::optional<QRect> trimBar(unsigned long editor) const
@@ -399,12 +411,7 @@ TEST_F(TavrixRecordingMedia, AClickedWindowIsRecordedAtItsEvenSizeAndNothingStay
     ASSERT_NO_FATAL_FAILURE(select(QRect(QPoint(960, 420), QSize(1, 1)), startBar));
     ASSERT_NO_FATAL_FAILURE(start(startBar, "[record] started window"));
     QTest::qWait(1000);
-    const std::optional<QRect> stop = stopButton();
-    ASSERT_TRUE(stop) << "no Stop button";
-    m_display.clickAt(stop->center());
-    ASSERT_TRUE(test::saveTakeInEditor(m_display, m_app.processId()));
-    ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
-    ASSERT_TRUE(AppProcess::waitForLogLine("capture.record ended: completed"));
+    ASSERT_NO_FATAL_FAILURE(stopAndSave());
 
     const test::Movie movie = test::readMovie(theMovie());
     ASSERT_TRUE(movie.opened);
@@ -559,6 +566,66 @@ TEST_F(TavrixRecordingNotchMedia, TheTabCountsDownOpensUnderTheRestingPointerAnd
     ASSERT_TRUE(movie.opened);
     ASSERT_FALSE(movie.tracks.empty());
     EXPECT_EQ(QSize(movie.tracks[0].width, movie.tracks[0].height), QSize(300, 200));
+}
+
+// The same application with click and keystroke effects on.
+class TavrixRecordingClickFxMedia : public TavrixRecordingMedia {
+protected:
+    void storePreferences(platform::Preferences &preferences) const override
+    {
+        TavrixRecordingMedia::storePreferences(preferences);
+        preferences.set(QStringLiteral("recordClickFx"), true);
+    }
+
+    // Amber as the ring draws it, through the movie's compression.
+    static bool amber(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) > 150 && qGreen(pixel) < 240 && qBlue(pixel) < 120; }
+};
+
+TEST_F(TavrixRecordingClickFxMedia, ALeftClickRingsAmberInTheMovieAndAChordShowsThePillButNeverReachesTheLog)
+{
+    test::SinkTone tone;
+    // Over the whole screen, so that the pill stands out against the window's colour.
+    FocusedTestWindow front(QRect(0, 0, 1440, 900), paintedColour & 0xffffff);
+    const QRect region(320, 220, 301, 201);
+    ASSERT_NO_FATAL_FAILURE(startRegionTake(front));
+    const double startedAt = loggedAt("[record] started region");
+
+    const std::optional<QRect> pill = test::pillAfterChord(m_display, front, wholeScreen);
+    ASSERT_TRUE(pill) << "no pill at the bottom centre";
+    EXPECT_NEAR(pill->center().x(), wholeScreen.center().x(), 2);
+    EXPECT_NEAR(pill->bottom() + 1, wholeScreen.height() - 96, 2);
+    EXPECT_GT(pill->height(), 28);
+    EXPECT_LT(pill->height(), 48);
+
+    const QPoint click(470, 320);
+    m_display.movePointer(click);
+    const double clickedAt = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
+    m_display.clickAt(click);
+    QTest::qWait(1000);
+    ASSERT_NO_FATAL_FAILURE(stopAndSave());
+
+    // The ring in the pictures of the click's moment, about the click's point in the region.
+    const QPoint inRegion = click - region.topLeft();
+    std::vector<double> ringed;
+    const test::Movie movie = test::readMovie(theMovie(), [&](double seconds, const QImage &picture) {
+        int found = 0;
+        for (int y = inRegion.y() - 30; y <= inRegion.y() + 30; ++y)
+            for (int x = inRegion.x() - 30; x <= inRegion.x() + 30; ++x)
+                found += picture.rect().contains(x, y) && amber(picture.pixel(x, y));
+        if (found >= 8)
+            ringed.push_back(seconds);
+    });
+    ASSERT_TRUE(movie.opened);
+    ASSERT_FALSE(ringed.empty()) << "no amber ring in the movie";
+    // The movie starts with its first picture, which a loaded machine brings a little after
+    // the logged start.
+    const double expected = clickedAt - startedAt;
+    EXPECT_GT(ringed.front(), expected - 0.8) << "amber before the click";
+    EXPECT_LT(ringed.back(), expected + 0.45 + 0.5) << "amber long after the ring's 0.45 s";
+
+    const QByteArray log = AppProcess::log();
+    for (const char *key : {"⌃⇧⇥", "⇥", "Tab"})
+        EXPECT_FALSE(log.contains(key)) << "the log holds a key: " << key;
 }
 
 } // namespace

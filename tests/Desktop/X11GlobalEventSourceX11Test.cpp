@@ -155,6 +155,31 @@ TEST_F(X11GlobalEventSourceX11, KeyPressesAreReportedOnlyWhereTheFocusIsAnotherC
     EXPECT_TRUE(presses.isEmpty());
 }
 
+TEST_F(X11GlobalEventSourceX11, AKeyCarriesTheModifiersHeldAtItsPressThoughTheyAreUpBeforeItIsRead)
+{
+    FocusedTestWindow other;
+    // Held before the monitor came: the source starts from the keys that are down.
+    ASSERT_TRUE(XDisplay::postKeys({"down:Control_L"}));
+    QList<QPair<quint32, quint32>> keys; // keysym, X state bits
+    const auto monitor = source.install({QEvent::KeyPress}, [&](const QEvent &event) {
+        const auto &key = static_cast<const QKeyEvent &>(event);
+        keys << qMakePair(key.nativeVirtualKey(), key.nativeModifiers());
+    });
+    // Each burst is over long before the source reads its first press.
+    ASSERT_TRUE(XDisplay::postKeys({"down:c", "up:c", "up:Control_L"}));
+    ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:Shift_L", "down:Tab", "up:Tab", "up:Shift_L", "up:Control_L",
+                                    "down:s", "up:s", "down:Super_L", "down:s", "up:s", "up:Super_L"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keys.size() >= 7; }, 10000)) << keys.size();
+    const quint32 shift = 1, control = 4, mod4 = 64;
+    EXPECT_EQ(keys, (QList<QPair<quint32, quint32>>{{0x63, control},
+                                                    {0xffe3, 0},
+                                                    {0xffe1, control},
+                                                    {0xff09, control | shift},
+                                                    {0x73, 0},
+                                                    {0xffeb, 0},
+                                                    {0x73, mod4}}));
+}
+
 TEST(X11GlobalEventSource, WithoutADisplayMonitorsInstallButNeverFire)
 {
     const QByteArray display = qgetenv("DISPLAY");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 extern "C" {
@@ -46,6 +47,9 @@ struct Movie {
     std::vector<MovieTrack> tracks;
 };
 
+// Sees each decoded picture of a video track with its time on the movie's timeline, in seconds.
+using PictureVisitor = std::function<void(double seconds, const QImage &picture)>;
+
 namespace probe {
 
 inline QImage pictureOf(const AVFrame *frame)
@@ -62,7 +66,7 @@ inline QImage pictureOf(const AVFrame *frame)
     return image;
 }
 
-inline void decodeInto(AVCodecContext *decoder, AVPacket *packet, MovieTrack &track)
+inline void decodeInto(AVCodecContext *decoder, AVPacket *packet, MovieTrack &track, const PictureVisitor &visit)
 {
     if (avcodec_send_packet(decoder, packet) < 0)
         return;
@@ -73,6 +77,8 @@ inline void decodeInto(AVCodecContext *decoder, AVPacket *packet, MovieTrack &tr
             track.lastPicture = pictureOf(frame);
             if (track.firstPicture.isNull())
                 track.firstPicture = track.lastPicture;
+            if (visit)
+                visit(double(frame->best_effort_timestamp) * track.timeBase, track.lastPicture);
         } else if (track.type == AVMEDIA_TYPE_AUDIO && frame->format == AV_SAMPLE_FMT_FLTP) {
             const auto *samples = reinterpret_cast<const float *>(frame->data[0]);
             track.left.insert(track.left.end(), samples, samples + frame->nb_samples);
@@ -84,7 +90,7 @@ inline void decodeInto(AVCodecContext *decoder, AVPacket *packet, MovieTrack &tr
 
 } // namespace probe
 
-inline Movie readMovie(const QString &path)
+inline Movie readMovie(const QString &path, const PictureVisitor &visit = {})
 {
     Movie movie;
     AVFormatContext *format = nullptr;
@@ -122,11 +128,11 @@ inline Movie readMovie(const QString &path)
         track.decodeTimes.push_back(packet->dts);
         track.durations.push_back(packet->duration);
         track.seconds += double(packet->duration) * av_q2d(format->streams[packet->stream_index]->time_base);
-        probe::decodeInto(decoders[size_t(packet->stream_index)], packet, track);
+        probe::decodeInto(decoders[size_t(packet->stream_index)], packet, track, visit);
         av_packet_unref(packet);
     }
     for (size_t i = 0; i < decoders.size(); ++i) {
-        probe::decodeInto(decoders[i], nullptr, movie.tracks[i]);
+        probe::decodeInto(decoders[i], nullptr, movie.tracks[i], visit);
         avcodec_free_context(&decoders[i]);
     }
     av_packet_free(&packet);

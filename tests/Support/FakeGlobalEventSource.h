@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace tavrix::test {
@@ -11,6 +13,9 @@ namespace tavrix::test {
 // Input of other applications, delivered by the test. Registers itself while it lives.
 class FakeGlobalEventSource final : public platform::GlobalEventSource {
 public:
+    // Told of each monitor as it is installed (true) and removed (false), with its types.
+    using Observer = std::function<void(const platform::EventTypes &types, bool installed)>;
+
     FakeGlobalEventSource() { setRegistered(this); }
     ~FakeGlobalEventSource() override { setRegistered(nullptr); }
 
@@ -18,7 +23,9 @@ public:
     {
         auto entry = std::make_shared<Entry>(Entry{types, std::move(handler)});
         m_entries.append(entry);
-        return std::make_unique<Monitor>(entry);
+        if (*m_observer)
+            (*m_observer)(types, true);
+        return std::make_unique<Monitor>(entry, m_observer);
     }
 
     // Delivers the event to every installed monitor of its type; the number that saw it.
@@ -35,6 +42,12 @@ public:
         return seen;
     }
 
+    void observe(Observer observer) { *m_observer = std::move(observer); }
+    int installedCount() const
+    {
+        return int(std::count_if(m_entries.begin(), m_entries.end(), [](const auto &entry) { return entry->live; }));
+    }
+
 private:
     struct Entry {
         platform::EventTypes types;
@@ -42,12 +55,23 @@ private:
         bool live = true;
     };
     struct Monitor final : platform::EventMonitor {
-        explicit Monitor(std::shared_ptr<Entry> entry) : entry(std::move(entry)) {}
-        ~Monitor() override { entry->live = false; }
+        Monitor(std::shared_ptr<Entry> entry, std::weak_ptr<Observer> observer)
+            : entry(std::move(entry)), observer(std::move(observer))
+        {
+        }
+        ~Monitor() override
+        {
+            entry->live = false;
+            if (const auto told = observer.lock(); told && *told)
+                (*told)(entry->types, false);
+        }
         std::shared_ptr<Entry> entry;
+        // Monitors may outlive the source.
+        std::weak_ptr<Observer> observer;
     };
 
     QList<std::shared_ptr<Entry>> m_entries;
+    std::shared_ptr<Observer> m_observer = std::make_shared<Observer>();
 };
 
 } // namespace tavrix::test

@@ -152,13 +152,9 @@ void RecordingWindows::showOutline(const QRectF &region, const platform::Screens
     if (m_outlineWindow)
         return;
     const QRectF frame = space().globalFromQt(QRectF(screen.frame));
-    auto *window = new platform::OverrideRedirectWindow(platform::OverrideRedirectWindow::overlayLevel);
     // Clicks go to the applications being recorded.
-    window->setWindowFlag(Qt::WindowTransparentForInput);
-    window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-    window->setAttribute(Qt::WA_ShowWithoutActivating);
-    window->setAttribute(Qt::WA_TranslucentBackground);
-    window->setGeometry(screen.frame);
+    auto *window =
+        platform::OverrideRedirectWindow::clickThrough(platform::OverrideRedirectWindow::overlayLevel, screen.frame);
     auto *view = new RecordOutlineView(region.translated(-frame.topLeft()), screen.frame.size());
     view->setParent(window);
     view->move(0, 0);
