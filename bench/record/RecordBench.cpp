@@ -6,10 +6,13 @@
 // outline sit outside the picture. The recorder (tavrix-record-bench-take), the session
 // (tavrix-record-bench-session) and the anchor (ffmpeg x11grab with two pulse inputs, the same
 // x264 preset) run in turn, each pinned to two cores; everything else runs on the remaining cores.
+// The session takes twice per round, without and with the camera bubble and the click and
+// keystroke effects, both under the same XTest clicks and chords once a second.
 //   tavrix-record-bench [seconds=60] [rounds=5] [display]
 // Needs 4 cores and ffmpeg (scripts/bootstrap --bench-anchors). Prints the medians of the rounds.
 #include "../HelperProcess.h"
 #include "../launcher/ProcessProbe.h"
+#include "InputDriver.h"
 #include "MovieCheck.h"
 #include "ScreenScene.h"
 
@@ -254,18 +257,27 @@ void checkFile(const QString &path, int seconds, Take &take)
     QFile::remove(path);
 }
 
+enum class Input { none, clicksAndChords };
+
 // A take of `program`: the recorder's or the session's, which speak alike.
-Take programTake(const Cores &cores, const QString &program, const QString &path, int seconds)
+Take programTake(const Cores &cores, const QString &program, const QStringList &arguments, int seconds, Input input = Input::none)
 {
+    const QString path = arguments.first();
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    startPinned(process, cores, program, {path});
+    startPinned(process, cores, program, arguments);
     QByteArray seen;
     awaitText(process, "started\n", seen);
     const double cpuBefore = ProcessProbe(process.processId()).cpuMs();
     double cpuAfter = 0;
-    if (!runFor(process, seconds, seen, cpuAfter))
-        fail(QStringLiteral("%1 ended during the take: %2").arg(program, QString::fromUtf8(seen)));
+    {
+        std::unique_ptr<tavrix::bench::InputDriver> user;
+        if (input == Input::clicksAndChords)
+            user = std::make_unique<tavrix::bench::InputDriver>(
+                QRect(tavrix::bench::recordedX, tavrix::bench::recordedY, tavrix::bench::sceneWidth, tavrix::bench::sceneHeight));
+        if (!runFor(process, seconds, seen, cpuAfter))
+            fail(QStringLiteral("%1 ended during the take: %2").arg(program, QString::fromUtf8(seen)));
+    }
     Take take;
     take.cpuSeconds = (cpuAfter - cpuBefore) / 1000;
     process.write("stop\n");
@@ -436,6 +448,27 @@ void report(const std::vector<Take> &ours, const std::vector<Take> &session, con
     printCounts("ffmpeg's own count", anchor);
 }
 
+void reportEffects(const std::vector<Take> &without, const std::vector<Take> &with)
+{
+    auto column = [](const std::vector<Take> &takes, double Take::*field) {
+        std::vector<double> values;
+        for (const Take &take : takes)
+            values.push_back(take.*field);
+        return median(values);
+    };
+    const double cpuWithout = column(without, &Take::cpuSeconds), cpuWith = column(with, &Take::cpuSeconds);
+    std::printf("\nThe session with the camera bubble and the click and keystroke effects, against the same take "
+                "without them, both under a click and a chord every second (medians, runs in brackets)\n"
+                "| measure | without | with | with/without | goal |\n|---|---|---|---|---|\n");
+    std::printf("| CPU over the take, user+system (s) | %.2f (%s) | %.2f (%s) | %.2f | <= 1.3 |\n", cpuWithout,
+                qPrintable(runs(without, &Take::cpuSeconds)), cpuWith, qPrintable(runs(with, &Take::cpuSeconds)),
+                cpuWithout != 0 ? cpuWith / cpuWithout : NAN);
+    std::printf("| dropped frames | %.2f (%s) | %.2f (%s) | - | 0 in both |\n", column(without, &Take::droppedFrames),
+                qPrintable(runs(without, &Take::droppedFrames)), column(with, &Take::droppedFrames),
+                qPrintable(runs(with, &Take::droppedFrames)));
+    printCounts("the session's own counts with the effects", with);
+}
+
 int bench(int seconds, int rounds, QString display)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
@@ -473,19 +506,27 @@ int bench(int seconds, int rounds, QString display)
     QThread::sleep(1);
 
     const QString start = loadAverage();
-    std::vector<Take> ours, session, anchor;
+    std::vector<Take> ours, session, inputWithout, inputWith, anchor;
+    const QString sessionProgram = QStringLiteral(TAVRIX_RECORD_SESSION);
     for (int round = 1; round <= rounds; ++round) {
         std::fprintf(stderr, "round %d of %d: recorder\n", round, rounds);
-        ours.push_back(programTake(cores, QStringLiteral(TAVRIX_RECORD_TAKE), home + QStringLiteral("/recorder-%1.mov").arg(round),
+        ours.push_back(programTake(cores, QStringLiteral(TAVRIX_RECORD_TAKE), {home + QStringLiteral("/recorder-%1.mov").arg(round)},
                                    seconds));
         std::fprintf(stderr, "round %d of %d: session\n", round, rounds);
-        session.push_back(programTake(cores, QStringLiteral(TAVRIX_RECORD_SESSION),
-                                      home + QStringLiteral("/session-%1.mov").arg(round), seconds));
+        session.push_back(programTake(cores, sessionProgram, {home + QStringLiteral("/session-%1.mov").arg(round)}, seconds));
+        std::fprintf(stderr, "round %d of %d: session under input, without effects\n", round, rounds);
+        inputWithout.push_back(programTake(cores, sessionProgram, {home + QStringLiteral("/plain-%1.mov").arg(round)}, seconds,
+                                           Input::clicksAndChords));
+        std::fprintf(stderr, "round %d of %d: session under input, with the camera and effects\n", round, rounds);
+        inputWith.push_back(programTake(cores, sessionProgram,
+                                        {home + QStringLiteral("/effects-%1.mov").arg(round), QStringLiteral("--effects")},
+                                        seconds, Input::clicksAndChords));
         std::fprintf(stderr, "round %d of %d: ffmpeg\n", round, rounds);
         anchor.push_back(ffmpegTake(cores, display, home + QStringLiteral("/ffmpeg-%1.mov").arg(round), seconds));
         anchor.back().stopMs = ffmpegStopMs(cores, display, home + QStringLiteral("/ffmpeg-q-%1.mov").arg(round));
     }
     report(ours, session, anchor, seconds);
+    reportEffects(inputWithout, inputWith);
     std::printf("load average at the start: %s; at the end: %s\n", qPrintable(start), qPrintable(loadAverage()));
     return 0;
 }
