@@ -21,7 +21,6 @@ class Scheduler;
 class Screens;
 } // namespace platform
 
-
 // Shows each left and right press as a ring at the pointer and each Control, Alt or Super
 // chord and named key as a pill near the bottom centre, in a click-through window over the
 // recorded screen that the recording picks up. Keystrokes are never logged or stored: the

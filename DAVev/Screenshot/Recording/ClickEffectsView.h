@@ -3,7 +3,6 @@
 #include "DAVev/Panel/PanelTween.h"
 
 #include <QColor>
-#include <QList>
 #include <QPointF>
 #include <QRegion>
 #include <QWidget>
