@@ -296,7 +296,8 @@ Take programTake(const Cores &cores, const QString &program, const QStringList &
     // A tick on which the animation had not repainted has nothing new to write: the previous
     // frame lasts longer. Only the other missing frames were lost.
     take.counters[QStringLiteral("ticks_not_written")] = take.droppedFrames;
-    take.droppedFrames -= take.counters[QStringLiteral("idle")];
+    // An extra frame at the end is no loss: nothing dropped is zero, not less.
+    take.droppedFrames = std::max(0.0, take.droppedFrames - take.counters[QStringLiteral("idle")]);
     return take;
 }
 
