@@ -91,6 +91,13 @@ void MarkdownTextView::pasteFromPasteboard()
 std::unique_ptr<QMenu> MarkdownTextView::contextMenu()
 {
     std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    // A menu is a window of its own: it takes the editor's dark palette only when given it, with
+    // unavailable items greyed rather than etched in white.
+    QPalette ink = palette();
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        ink.setColor(QPalette::Disabled, role, ink.color(QPalette::PlaceholderText));
+    ink.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
+    menu->setPalette(ink);
     QAction *pasteAction = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
     if (!pasteAction || !m_pasteboard || !m_buffer)
         return menu;

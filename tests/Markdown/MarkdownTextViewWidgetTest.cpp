@@ -40,6 +40,17 @@ protected:
         view.setPlainText(text);
         buffer->select({open, close - open - 1});
     }
+    // Drags `mime` into the shown view and drops it at `at`; whether the drop was taken.
+    bool drop(const QMimeData &mime, QPoint at)
+    {
+        view.resize(300, 200);
+        view.show();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &dropped);
+        return dropped.isAccepted();
+    }
     QString marked() const
     {
         const TextBuffer::Range selection = buffer->selection();
@@ -167,12 +178,7 @@ TEST_F(MarkdownTextViewWidgetTest, ADroppedTextIsInsertedAsDropped)
     pasteboard.copyText(QStringLiteral("clipboard"));
     QMimeData mime;
     mime.setText(QStringLiteral("dropped"));
-    view.resize(300, 200);
-    view.show();
-    QDragEnterEvent enter(QPoint(1, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view.viewport(), &enter);
-    QDropEvent drop(QPointF(1, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view.viewport(), &drop);
+    drop(mime, QPoint(1, 10));
     EXPECT_EQ(buffer->text(), QStringLiteral("dropped"));
 }
 
@@ -181,13 +187,7 @@ TEST_F(MarkdownTextViewWidgetTest, DroppedImagesGoInAtTheSelectionOneALine)
     put("top «»\nbottom");
     QMimeData mime;
     mime.setData(QStringLiteral("text/uri-list"), "file:///tmp/one.png\r\nfile:///tmp/two.PNG\r\n");
-    view.resize(300, 200);
-    view.show();
-    QDragEnterEvent enter(QPoint(1, 60), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view.viewport(), &enter);
-    QDropEvent drop(QPointF(1, 60), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view.viewport(), &drop);
-    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(drop(mime, QPoint(1, 60)));
     EXPECT_EQ(marked(), QStringLiteral("top ![](attachments/one.png)\n![](attachments/two.PNG)\n«»\nbottom"));
 }
 
