@@ -197,6 +197,20 @@ TEST_F(MarkdownPreviewWebTest, AnEditShowsWhatTheWholeTextWould)
     }
 }
 
+// The same text in another folder points its links there: what a block showed before is not kept.
+TEST_F(MarkdownPreviewWebTest, AnotherFolderReaddressesTheSameText)
+{
+    const QString text = QStringLiteral("[a](x.md)\n\nmore\n");
+    show(text);
+    const auto address = [&](const QString &folder) {
+        return evaluate(QStringLiteral("tRender(%1, {dark:false, baseDir:%2}); document.querySelector('#content a').getAttribute('href')")
+                            .arg(MarkdownPageScripts::jsonString(text), MarkdownPageScripts::jsonString(folder)))
+            .toString();
+    };
+    EXPECT_EQ(address(notes), QStringLiteral("file://%1/x.md").arg(notes));
+    EXPECT_EQ(address(notes + QStringLiteral("/sub")), QStringLiteral("file://%1/sub/x.md").arg(notes));
+}
+
 // The pulse marks the last element that starts at or before its line, also once lines moved.
 TEST_F(MarkdownPreviewWebTest, APulseMarksTheElementAtItsLine)
 {

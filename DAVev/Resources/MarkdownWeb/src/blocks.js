@@ -49,7 +49,8 @@ export class BlockRenderer {
     if (optionsKey !== this.options) this.parser.reset();
     this.options = optionsKey;
     const { groups, env } = this.parser.parse(text);
-    const context = JSON.stringify(env.references || {});
+    // A block's HTML depends on the options too (local addresses, the export's marks).
+    const context = optionsKey + JSON.stringify(env.references || {});
     if (context !== this.context) {
       this.cache.clear();
       this.nodes.clear();
