@@ -3318,7 +3318,8 @@ TEST_F(TavrixAppMarkdownX11, LeftAltMOpensTheEditorWhoseEditsReachThePreviewTheF
     const auto before = viewableWindows();
     const QRect frame = m_display.geometry(*editor);
     ASSERT_TRUE(m_display.clickAt(frame.topLeft() + QPoint(frame.width() / 4, frame.height() / 2), 3));
-    ASSERT_TRUE(waitUntil([&] { return viewableWindows() > before; })) << "a right click opened no menu";
+    ASSERT_TRUE(waitUntil([&] { return viewableWindows() > before && m_display.keyboardGrabbed(); }))
+        << "a right click opened no menu";
     ASSERT_TRUE(XDisplay::postKeys({"down:p", "up:p"}));
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:s", "up:s", "up:Control_L"}));
