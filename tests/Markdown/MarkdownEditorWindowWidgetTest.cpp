@@ -18,6 +18,7 @@
 #include "tests/Support/FakeWebView.h"
 #include "tests/Support/FakeWorkspace.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
@@ -310,6 +311,23 @@ TEST_F(MarkdownEditorWindowWidgetTest, AUserQuitAsksAndASignalQuitSavesSilently)
     controller->saveForUnattendedQuit();
     EXPECT_EQ(contents(document()), "theirs") << "a signal's quit wrote over a version it had not seen";
     EXPECT_TRUE(preferences.dataValue(MarkdownEditorWindowController::frameKey).has_value());
+}
+
+// After the quit sequence let the editor go, the application's own quit closes its shown
+// windows: the editor asks nothing a second time (a signal's quit has no user to answer).
+TEST_F(MarkdownEditorWindowWidgetTest, AQuitThatLetTheEditorGoAsksNothingMore)
+{
+    controller->show();
+    type(QStringLiteral("draft"));
+    controller->saveForUnattendedQuit();
+    QApplication::closeAllWindows();
+    EXPECT_TRUE(dialogs.alerts.empty()) << "the signal's quit showed an alert";
+
+    controller->show();
+    dialogs.alertAnswers = {1};
+    ASSERT_TRUE(controller->prepareUserQuit()) << "discard lets the quit go on";
+    QApplication::closeAllWindows();
+    EXPECT_EQ(dialogs.alerts.size(), 1u) << "the user was asked twice";
 }
 
 TEST_F(MarkdownEditorWindowWidgetTest, AClosedWindowLetsItsWebViewGoAndNothingTicks)
