@@ -3,7 +3,6 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Markdown/InstantTooltip.h"
 #include "DAVev/Panel/PanelTween.h"
-#include "DAVev/Panel/Spring.h"
 #include "DAVev/Panel/SymbolIcon.h"
 
 #include <QAction>
@@ -16,7 +15,6 @@ namespace tavrix {
 
 namespace {
 
-constexpr Spring modeSpring{0.32, 0.82};
 
 QString modeSymbol(MDDisplayMode mode)
 {
@@ -86,7 +84,7 @@ void MDModeSwitch::choose(MDDisplayMode mode)
         m_thumbFrom = thumb();
         m_mode = mode;
         showSelection();
-        m_glide->start(PanelTween::Curve::springing(modeSpring));
+        m_glide->start(PanelTween::Curve::springing(spring));
     }
     emit chosen(mode);
 }

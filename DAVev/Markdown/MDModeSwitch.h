@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DAVev/Markdown/MDDisplayMode.h"
+#include "DAVev/Panel/Spring.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -21,6 +22,9 @@ class PanelTween;
 class MDModeSwitch : public QWidget {
     Q_OBJECT
 public:
+    // The thumb's move, and the fade of the panes a mode brings in.
+    static constexpr Spring spring{0.32, 0.82};
+
     MDModeSwitch(platform::Scheduler &scheduler, MDDisplayMode mode, QWidget *parent = nullptr);
 
     MDDisplayMode mode() const { return m_mode; }

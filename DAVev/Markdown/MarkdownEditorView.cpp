@@ -5,6 +5,7 @@
 #include "DAVev/Markdown/MDEditingBridge.h"
 #include "DAVev/Markdown/MDLineChannel.h"
 #include "DAVev/Markdown/MDModeSwitch.h"
+#include "DAVev/Markdown/MDPaneFade.h"
 #include "DAVev/Markdown/MDPopover.h"
 #include "DAVev/Markdown/MarkdownFindBar.h"
 #include "DAVev/Markdown/MarkdownModel.h"
@@ -78,7 +79,7 @@ MarkdownEditorView::MarkdownEditorView(Inputs inputs, QWidget *parent)
     connect(&settings, &MarkdownSettings::previewFontSizeChanged, this, &MarkdownEditorView::updatePreview);
     connect(&settings, &MarkdownSettings::lineSpacingChanged, this, &MarkdownEditorView::updatePreview);
     connect(&settings, &MarkdownSettings::previewSerifChanged, this, &MarkdownEditorView::updatePreview);
-    connect(&settings, &MarkdownSettings::showTOCChanged, this, &MarkdownEditorView::syncSidebar);
+    connect(&settings, &MarkdownSettings::showTOCChanged, this, &MarkdownEditorView::toggleSidebar);
     connect(&LocalizationManager::shared(), &LocalizationManager::languageChanged, this, &MarkdownEditorView::rebuildChrome);
     syncSidebar();
     showPanes();
@@ -125,9 +126,16 @@ void MarkdownEditorView::rebuildChrome()
 
 void MarkdownEditorView::setMode(MDDisplayMode mode)
 {
+    const bool sourceReturns = m_source->isHidden() && mode != MDDisplayMode::preview;
+    const bool previewReturns = !m_preview && mode != MDDisplayMode::edit;
     m_mode = mode;
     m_topBar->modeSwitch().setMode(mode);
     showPanes();
+    const PanelTween::Curve spring = PanelTween::Curve::springing(MDModeSwitch::spring);
+    if (sourceReturns)
+        MDPaneFade::of(*m_source, m_inputs.scheduler).run(spring);
+    if (previewReturns && m_preview)
+        MDPaneFade::of(*m_preview, m_inputs.scheduler).run(spring);
     // The hidden source took the keyboard with it: it gets it back when it returns.
     const QWidget *focused = window()->focusWidget();
     if (!focused || !focused->isVisible())
@@ -157,6 +165,13 @@ void MarkdownEditorView::syncSidebar()
     m_sidebar->setMaximumWidth(MarkdownTOCSidebar::widest);
     m_panes->insertWidget(0, m_sidebar);
     equalPanes();
+}
+
+void MarkdownEditorView::toggleSidebar()
+{
+    syncSidebar();
+    if (m_sidebar)
+        MDPaneFade::of(*m_sidebar, m_inputs.scheduler).run(PanelTween::Curve::easeInOut(tocDuration));
 }
 
 void MarkdownEditorView::ensurePreview()

@@ -89,6 +89,7 @@ private:
     void rebuildChrome();
     void showPanes();
     void syncSidebar();
+    void toggleSidebar();
     void ensurePreview();
     void equalPanes();
     void updatePreview();

@@ -243,15 +243,27 @@ void MarkdownEditorWindowController::resolveExternalChangeConflict()
     }
 }
 
+// The application's own quit then closes its shown windows: a shown editor would run the discard
+// check a second time, and without a user to answer its alert the quit would never end.
+void MarkdownEditorWindowController::leaveForQuit()
+{
+    if (m_window)
+        m_window->hide();
+}
+
 bool MarkdownEditorWindowController::prepareUserQuit()
 {
     rememberFrame();
-    return canDiscardCurrent();
+    if (!canDiscardCurrent())
+        return false;
+    leaveForQuit();
+    return true;
 }
 
 void MarkdownEditorWindowController::saveForUnattendedQuit()
 {
     rememberFrame();
+    leaveForQuit();
     if (!m_model.isDirty())
         return;
     if (m_model.currentFile().isEmpty()) {

@@ -80,6 +80,7 @@ public:
 
     // The quit sequence. A user's quit runs the discard check: false means stay. Without a user
     // to ask, a titled document is saved silently, unless a change on disk waits.
+    // Either hides a window it lets go, without asking again.
     bool prepareUserQuit();
     void saveForUnattendedQuit();
 
@@ -92,6 +93,7 @@ private:
     void updateTitle();
     void centreOnPrimaryScreen();
     void rememberFrame();
+    void leaveForQuit();
     bool askSaveOrDiscard(MarkdownDialogs::Alert alert);
 
     Services m_services;

@@ -134,12 +134,20 @@ std::optional<MarkdownSourceView::Range> MarkdownSourceView::visibleHighlightRan
     const qsizetype length = m_text->document()->characterCount() - 1;
     if (length <= MarkdownHighlighter::wholeTextLimit)
         return std::nullopt;
-    const QRect visible = m_text->viewport()->rect();
-    const qsizetype top = m_text->cursorForPosition(visible.topLeft()).position();
-    const qsizetype bottom = m_text->cursorForPosition(visible.bottomRight()).position();
-    const qsizetype height = std::max<qsizetype>(1, bottom - top);
-    const qsizetype from = std::max<qsizetype>(0, top - height);
-    return Range{from, std::min(length, bottom + height) - from};
+    // The visible lines and one visible height of lines above and below them.
+    const int height = m_text->viewport()->height();
+    QTextBlock first = m_text->firstVisibleBlock();
+    QTextBlock last = m_text->cursorForPosition(m_text->viewport()->rect().bottomLeft()).block();
+    for (qreal above = 0; above < height && first.previous().isValid();) {
+        first = first.previous();
+        above += m_text->blockBoundingRect(first).height();
+    }
+    for (qreal below = 0; below < height && last.next().isValid();) {
+        last = last.next();
+        below += m_text->blockBoundingRect(last).height();
+    }
+    const qsizetype from = first.position();
+    return Range{from, std::min<qsizetype>(length, last.position() + last.length()) - from};
 }
 
 bool MarkdownSourceView::synchronize(const MarkdownSourceSnapshot &snapshot)

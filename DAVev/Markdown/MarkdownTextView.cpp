@@ -1,7 +1,9 @@
 #include "DAVev/Markdown/MarkdownTextView.h"
 
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -32,9 +34,7 @@ void MarkdownTextView::keyPressEvent(QKeyEvent *event)
 {
     // Pastes read the application's clipboard service, which may offer what Qt's clipboard lacks.
     if (event->matches(QKeySequence::Paste) && m_pasteboard && m_buffer && !isReadOnly()) {
-        const MarkdownTransfer transfer = MarkdownTransfer::fromPasteboard(*m_pasteboard);
-        if (!paste(transfer) && transfer.text)
-            replaceSelection(*transfer.text);
+        pasteFromPasteboard();
         event->accept();
         return;
     }
@@ -74,11 +74,43 @@ void MarkdownTextView::perform(const MarkdownTyping::Edit &edit)
     m_buffer->select(edit.selection);
 }
 
+// What Qt inserts itself (a dropped text, the selection on a middle click) is what it was given.
 void MarkdownTextView::insertFromMimeData(const QMimeData *source)
 {
-    const MarkdownTransfer transfer = m_pasteboard ? MarkdownTransfer::fromPasteboard(*m_pasteboard) : MarkdownTransfer::fromMime(*source);
-    if (!paste(transfer))
+    if (!paste(MarkdownTransfer::fromMime(*source)))
         QPlainTextEdit::insertFromMimeData(source);
+}
+
+void MarkdownTextView::pasteFromPasteboard()
+{
+    const MarkdownTransfer transfer = MarkdownTransfer::fromPasteboard(*m_pasteboard);
+    if (!paste(transfer) && transfer.text)
+        replaceSelection(*transfer.text);
+}
+
+std::unique_ptr<QMenu> MarkdownTextView::contextMenu()
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    // A menu is a window of its own: it takes the editor's dark palette only when given it, with
+    // unavailable items greyed rather than etched in white.
+    QPalette ink = palette();
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        ink.setColor(QPalette::Disabled, role, ink.color(QPalette::PlaceholderText));
+    ink.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
+    menu->setPalette(ink);
+    QAction *pasteAction = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+    if (!pasteAction || !m_pasteboard || !m_buffer)
+        return menu;
+    // Qt's item would read and ask Qt's clipboard, which may lack what the clipboard service offers.
+    pasteAction->disconnect();
+    pasteAction->setEnabled(!isReadOnly() && !m_pasteboard->formats().isEmpty());
+    connect(pasteAction, &QAction::triggered, this, &MarkdownTextView::pasteFromPasteboard);
+    return menu;
+}
+
+void MarkdownTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    contextMenu()->exec(event->globalPos());
 }
 
 bool MarkdownTextView::paste(const MarkdownTransfer &transfer)

@@ -8,6 +8,9 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+
+class QMenu;
 
 namespace tavrix {
 
@@ -22,6 +25,7 @@ public:
 
     explicit MarkdownTextView(QWidget *parent = nullptr);
 
+    using QPlainTextEdit::blockBoundingRect;
     using QPlainTextEdit::firstVisibleBlock;
 
     // The buffer its edits go through; without one the keys do what a plain editor does.
@@ -35,8 +39,12 @@ public:
         m_onImageData = std::move(store);
     }
 
+    // The standard menu whose Paste reads the clipboard service, as Ctrl+V and Shift+Insert do.
+    std::unique_ptr<QMenu> contextMenu();
+
 protected:
     bool event(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
     void dropEvent(QDropEvent *event) override;
@@ -44,6 +52,7 @@ protected:
 private:
     std::optional<MarkdownTyping::Edit> markdownEdit(const QKeyEvent &event) const;
     void perform(const MarkdownTyping::Edit &edit);
+    void pasteFromPasteboard();
     bool paste(const MarkdownTransfer &transfer);
     // The Markdown of the transfer's images, one a line; none when there are none.
     std::optional<QString> images(const MarkdownTransfer &transfer) const;

@@ -159,12 +159,19 @@ private:
         });
         if (!m_web)
             return;
+        // The page stays loaded once it has answered: later waits do not carry this question's
+        // round trip.
+        if (m_pageReady) {
+            settle(probe);
+            return;
+        }
         m_web->runScript(QStringLiteral("typeof window.tavrixSettle === 'function' && typeof window.tExportReady === 'function'"),
                          [this, probe, mine](const QVariant &ready) {
                              if (!probe->loop || mine != probe->generation)
                                  return;
                              ++probe->generation;
-                             if (ready.toBool())
+                             m_pageReady = ready.toBool();
+                             if (m_pageReady)
                                  settle(probe);
                              else
                                  QTimer::singleShot(2, probe->loop, [this, probe] { ask(probe); });
@@ -201,6 +208,7 @@ private:
     platform::LinuxWorkspace m_workspace;
     platform::QtApplicationActivation m_activation;
     platform::WebView *m_web = nullptr;
+    bool m_pageReady = false;
     MarkdownEditorWindowController m_controller;
 };
 

@@ -3445,6 +3445,21 @@ TEST_F(TavrixAppMarkdownX11, LeftAltMOpensTheEditorWhoseEditsReachThePreviewTheF
     EXPECT_TRUE(QTest::qWaitFor([&] { return brightPixels(m_display.image(*editor), previewArea) > 60; }, 10000))
         << "the preview never showed the heading";
 
+    // Another application's copy goes in through the source's context menu.
+    ClipboardOwner copied({QStringLiteral("UTF8_STRING=pasted")});
+    ASSERT_TRUE(copied.owns());
+    ASSERT_TRUE(XDisplay::postKeys({"down:End", "up:End", "down:Return", "up:Return"}));
+    const auto viewableWindows = [&] {
+        const QList<unsigned long> windows = m_display.windowsOfProcess(m_first.processId());
+        return std::count_if(windows.begin(), windows.end(), [&](unsigned long window) { return m_display.isViewable(window); });
+    };
+    const auto before = viewableWindows();
+    const QRect frame = m_display.geometry(*editor);
+    ASSERT_TRUE(m_display.clickAt(frame.topLeft() + QPoint(frame.width() / 4, frame.height() / 2), 3));
+    ASSERT_TRUE(waitUntil([&] { return viewableWindows() > before && m_display.keyboardGrabbed(); }))
+        << "a right click opened no menu";
+    ASSERT_TRUE(XDisplay::postKeys({"down:p", "up:p"}));
+
     ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:s", "up:s", "up:Control_L"}));
     ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("Save As…")).has_value(); })) << "Ctrl+S opened no save dialog";
     ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("note.md\n"))));
@@ -3453,7 +3468,7 @@ TEST_F(TavrixAppMarkdownX11, LeftAltMOpensTheEditorWhoseEditsReachThePreviewTheF
         QFile saved(file);
         return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
     };
-    EXPECT_TRUE(waitUntil([&] { return contents() == "# Hello\n**world**"; })) << contents().constData();
+    EXPECT_TRUE(waitUntil([&] { return contents() == "# Hello\n**world**\npasted"; })) << contents().constData();
     EXPECT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("note.md")).has_value(); }));
 
     const QList<qint64> renderers = rendererProcesses(m_first.processId());
@@ -3476,5 +3491,5 @@ TEST_F(TavrixAppMarkdownX11, LeftAltMOpensTheEditorWhoseEditsReachThePreviewTheF
     ::kill(pid_t(m_first.processId()), SIGTERM);
     ASSERT_TRUE(waitUntil([&] { return m_first.state() == QProcess::NotRunning; }));
     EXPECT_EQ(m_first.exitCode(), 0);
-    EXPECT_EQ(contents(), "# Hello\n**world**!") << "the edit younger than autosave was lost at SIGTERM";
+    EXPECT_EQ(contents(), "# Hello\n**world**\npasted!") << "the edit younger than autosave was lost at SIGTERM";
 }

@@ -1,5 +1,6 @@
 #include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Markdown/MDModeSwitch.h"
+#include "DAVev/Markdown/MDPaneFade.h"
 #include "DAVev/Markdown/MDToolButton.h"
 #include "DAVev/Markdown/MarkdownEditorView.h"
 #include "DAVev/Markdown/MarkdownEditorWindow.h"
@@ -17,6 +18,7 @@
 #include "tests/Support/FakeWebView.h"
 #include "tests/Support/FakeWorkspace.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
@@ -311,6 +313,23 @@ TEST_F(MarkdownEditorWindowWidgetTest, AUserQuitAsksAndASignalQuitSavesSilently)
     EXPECT_TRUE(preferences.dataValue(MarkdownEditorWindowController::frameKey).has_value());
 }
 
+// After the quit sequence let the editor go, the application's own quit closes its shown
+// windows: the editor asks nothing a second time (a signal's quit has no user to answer).
+TEST_F(MarkdownEditorWindowWidgetTest, AQuitThatLetTheEditorGoAsksNothingMore)
+{
+    controller->show();
+    type(QStringLiteral("draft"));
+    controller->saveForUnattendedQuit();
+    QApplication::closeAllWindows();
+    EXPECT_TRUE(dialogs.alerts.empty()) << "the signal's quit showed an alert";
+
+    controller->show();
+    dialogs.alertAnswers = {1};
+    ASSERT_TRUE(controller->prepareUserQuit()) << "discard lets the quit go on";
+    QApplication::closeAllWindows();
+    EXPECT_EQ(dialogs.alerts.size(), 1u) << "the user was asked twice";
+}
+
 TEST_F(MarkdownEditorWindowWidgetTest, AClosedWindowLetsItsWebViewGoAndNothingTicks)
 {
     controller->show();
@@ -375,6 +394,39 @@ TEST_F(MarkdownEditorWindowWidgetTest, EachModeShowsItsRowsAndPanes)
         EXPECT_EQ(view().sidebar() != nullptr, each.toc);
         EXPECT_EQ(bar().tocToggle().isActive(), each.toc);
     }
+}
+
+// Panes that a mode brings in fade in on its spring, the contents column on the toggle's 0.2 s
+// ease; at rest nothing covers them and nothing ticks for them.
+TEST_F(MarkdownEditorWindowWidgetTest, PanesThatComeInFadeIn)
+{
+    controller->show();
+    const auto cover = [this](QWidget &pane) { return MDPaneFade::of(pane, scheduler).cover(); };
+    view().setMode(MDDisplayMode::preview);
+    view().setMode(MDDisplayMode::split);
+    EXPECT_EQ(cover(view().sourceView()), 1.0);
+    scheduler.advance(0.1);
+    EXPECT_GT(cover(view().sourceView()), 0.0);
+    EXPECT_LT(cover(view().sourceView()), 0.8);
+    scheduler.advance(MDModeSwitch::spring.settleTime());
+    EXPECT_EQ(cover(view().sourceView()), 0.0);
+    view().setMode(MDDisplayMode::edit);
+    EXPECT_EQ(cover(view().sourceView()), 0.0) << "a source that stays does not fade";
+    view().setMode(MDDisplayMode::split);
+    ASSERT_NE(view().previewView(), nullptr);
+    EXPECT_EQ(cover(*view().previewView()), 1.0) << "the preview comes back";
+    scheduler.advance(MDModeSwitch::spring.settleTime());
+
+    settings.setShowTOC(true);
+    ASSERT_NE(view().sidebar(), nullptr);
+    EXPECT_EQ(cover(*view().sidebar()), 1.0);
+    scheduler.advance(MarkdownEditorView::tocDuration / 2);
+    EXPECT_NEAR(cover(*view().sidebar()), 0.5, 0.1);
+    scheduler.advance(MarkdownEditorView::tocDuration);
+    EXPECT_EQ(cover(*view().sidebar()), 0.0);
+    EXPECT_EQ(cover(*view().previewView()), 0.0);
+    settings.setShowTOC(false);
+    EXPECT_EQ(view().sidebar(), nullptr);
 }
 
 TEST_F(MarkdownEditorWindowWidgetTest, TheStatusCountsWithoutGroupingAndReadsOnlyWhenThereAreWords)

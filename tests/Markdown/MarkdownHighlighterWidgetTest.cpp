@@ -99,6 +99,7 @@ TEST(MarkdownHighlighterSpans, EachSyntaxTakesItsColourInEveryScheme)
         {"  ```cpp\ncode\n~~~\n# h", "# h", Ink::accent},
         {"```a```\nin\n```", "in\n", Ink::code},
         {"```\nx\n**y**\n```", "**y**", Ink::strong, Range{6, 3}},
+        {"```\nx\n# y\n```", "# y", Ink::accent, Range{6, 3}},
     };
     for (const QString &scheme : schemes) {
         for (const Case &each : cases) {

@@ -162,6 +162,81 @@ TEST_F(MarkdownPreviewWebTest, AnEditRebuildsOnlyTheBlocksThatChanged)
     EXPECT_LT(took.toDouble(), 1000.0) << "a keystroke's render took " << took.toDouble() << " ms";
 }
 
+// An edit is parsed again only around itself; the page must show what a render of the whole
+// new text shows, also where the edit changes blocks beyond its own lines or the ids of others.
+TEST_F(MarkdownPreviewWebTest, AnEditShowsWhatTheWholeTextWould)
+{
+    show(QStringLiteral("x"));
+    const QString tail = QStringLiteral("\n\n## Later\n\nText after.\n\n```\ncode\n```\n\n- a\n- b\n\n$$\nx^2\n$$\n");
+    const std::pair<const char *, std::pair<QString, QString>> cases[] = {
+        {"a fence opened", {QStringLiteral("Intro\n\nPara"), QStringLiteral("Intro\n\n```\nPara")}},
+        {"a fence closed", {QStringLiteral("Intro\n\n```\nPara"), QStringLiteral("Intro\n\n```\nPara\n```")}},
+        {"a setext underline", {QStringLiteral("Title\n\nbody"), QStringLiteral("Title\n===\nbody")}},
+        {"a blank line removed", {QStringLiteral("one\n\ntwo"), QStringLiteral("one\ntwo")}},
+        {"a heading that repeats a later one", {QStringLiteral("# Top\n\nx"), QStringLiteral("## Later\n\nx")}},
+        {"a list item joined", {QStringLiteral("- a\n\nPara"), QStringLiteral("- a\n- c")}},
+        {"a reference defined", {QStringLiteral("[x][r]\n\nPara"), QStringLiteral("[x][r]\n\n[r]: https://e.org/")}},
+        {"a footnote defined", {QStringLiteral("Note[^1]\n\nPara"), QStringLiteral("Note[^1]\n\n[^1]: here")}},
+        {"display math opened", {QStringLiteral("Para\n\nmore"), QStringLiteral("$$\nPara\n\nmore")}},
+        {"a comment opened", {QStringLiteral("Para"), QStringLiteral("<!--\nPara")}},
+        {"a line typed in the middle", {QStringLiteral("a\n\nb\n\nc"), QStringLiteral("a\n\nb!\n\nc")}},
+    };
+    // Other options make the page start over: a render of the whole text.
+    const auto render = [&](const QString &text, bool dark) {
+        return evaluate(QStringLiteral("tRender(%1, {dark:%2, baseDir:%3}); document.getElementById('content').innerHTML")
+                            .arg(MarkdownPageScripts::jsonString(text), dark ? QStringLiteral("true") : QStringLiteral("false"),
+                                 MarkdownPageScripts::jsonString(notes)))
+            .toString();
+    };
+    for (const auto &[name, texts] : cases) {
+        SCOPED_TRACE(name);
+        render(texts.first + tail, false);
+        const QString edited = render(texts.second + tail, false);
+        EXPECT_EQ(edited, render(texts.second + tail, true));
+        EXPECT_EQ(edited, render(texts.second + tail, false)) << "the same text again";
+    }
+}
+
+// The same text in another folder points its links there: what a block showed before is not kept.
+TEST_F(MarkdownPreviewWebTest, AnotherFolderReaddressesTheSameText)
+{
+    const QString text = QStringLiteral("[a](x.md)\n\nmore\n");
+    show(text);
+    const auto address = [&](const QString &folder) {
+        return evaluate(QStringLiteral("tRender(%1, {dark:false, baseDir:%2}); document.querySelector('#content a').getAttribute('href')")
+                            .arg(MarkdownPageScripts::jsonString(text), MarkdownPageScripts::jsonString(folder)))
+            .toString();
+    };
+    EXPECT_EQ(address(notes), QStringLiteral("file://%1/x.md").arg(notes));
+    EXPECT_EQ(address(notes + QStringLiteral("/sub")), QStringLiteral("file://%1/sub/x.md").arg(notes));
+}
+
+// The pulse marks the last element that starts at or before its line, also once lines moved.
+TEST_F(MarkdownPreviewWebTest, APulseMarksTheElementAtItsLine)
+{
+    QString text;
+    for (int paragraph = 0; paragraph < 50; ++paragraph)
+        text += QStringLiteral("Paragraph %1\n\n").arg(paragraph);
+    text += QStringLiteral("- one\n- two\n");
+    show(text);
+    const auto pulsed = [&](double line) {
+        return evaluate(QStringLiteral("document.querySelectorAll('#content .tpulse').forEach(e => e.classList.remove('tpulse')); "
+                                       "tPulse(%1); [...document.querySelectorAll('#content .tpulse')]"
+                                       ".map(e => e.tagName + e.getAttribute('data-line')).join(' ')")
+                                .arg(line))
+            .toString();
+    };
+    EXPECT_EQ(pulsed(0), QStringLiteral("P0"));
+    EXPECT_EQ(pulsed(41), QStringLiteral("P40"));
+    EXPECT_EQ(pulsed(100), QStringLiteral("LI100"));
+    EXPECT_EQ(pulsed(101.5), QStringLiteral("LI101"));
+    EXPECT_EQ(pulsed(5000), QStringLiteral("LI101"));
+    preview->update(input(QStringLiteral("intro\n\n") + text));
+    ASSERT_TRUE(waitFor(QStringLiteral("document.querySelectorAll('#content p')[1].getAttribute('data-line') === '2'")));
+    EXPECT_EQ(pulsed(43), QStringLiteral("P42"));
+    EXPECT_EQ(pulsed(1), QStringLiteral("P0"));
+}
+
 TEST_F(MarkdownPreviewWebTest, OnlyTheUsersScrollIsReported)
 {
     QString text;

@@ -153,13 +153,53 @@ TEST_F(MarkdownSourceViewWidgetTest, AWrappedLineReportsTheShareOfItsVisualLines
 
 TEST_F(MarkdownSourceViewWidgetTest, TextsUpTo100000UnitsAreHighlightedWhole)
 {
-    text().setPlainText(QString(MarkdownHighlighter::wholeTextLimit, u'a'));
+    // Lines of 100 units; a pass covers whole lines.
+    const QString lines = (QString(99, u'a') + u'\n').repeated(MarkdownHighlighter::wholeTextLimit / 100);
+    text().setPlainText(lines);
     EXPECT_EQ(source->visibleHighlightRange(), std::nullopt);
-    text().setPlainText(QString(MarkdownHighlighter::wholeTextLimit + 1, u'a'));
+    text().setPlainText(lines + u'a');
     const auto range = source->visibleHighlightRange();
     ASSERT_TRUE(range.has_value());
     EXPECT_EQ(range->location, 0);
     EXPECT_LT(range->length, MarkdownHighlighter::wholeTextLimit);
+}
+
+// Above 100,000 units a pass covers the visible lines and one visible height above and below.
+TEST_F(MarkdownSourceViewWidgetTest, ALongTextIsHighlightedThreeVisibleHeightsAroundTheView)
+{
+    load(20000);
+    source->scrollSource(10000);
+    const int top = text().firstVisibleBlock().blockNumber();
+    const int bottom = text().cursorForPosition(text().viewport()->rect().bottomLeft()).blockNumber();
+    const int visible = bottom - top;
+    ASSERT_GT(visible, 5);
+    const auto range = source->visibleHighlightRange();
+    ASSERT_TRUE(range.has_value());
+    const QTextDocument &document = *text().document();
+    const int first = document.findBlock(int(range->location)).blockNumber();
+    const int last = document.findBlock(int(range->end() - 1)).blockNumber();
+    EXPECT_NEAR(first, top - visible, 1);
+    EXPECT_NEAR(last, bottom + visible, 1);
+}
+
+TEST_F(MarkdownSourceViewWidgetTest, AnAccentOrSchemeChangeColoursTheTextAgain)
+{
+    put(document(), "# Head\n**bold**");
+    ASSERT_TRUE(model->openFile(document()));
+    scheduler.advance(2);
+    const auto firstColour = [this](int block) {
+        const auto formats = text().document()->findBlockByNumber(block).layout()->formats();
+        return formats.isEmpty() ? QColor() : formats.first().format.foreground().color();
+    };
+    settings.setAccentHex(QStringLiteral("#FF0000"));
+    scheduler.advance(MarkdownSourceView::highlightDelay);
+    EXPECT_EQ(firstColour(0), QColor(0xFF, 0, 0));
+    const QColor monokaiStrong = MarkdownHighlighter::colour(QStringLiteral("monokai"), MarkdownHighlighter::Role::strong);
+    ASSERT_NE(firstColour(1), monokaiStrong);
+    settings.setSyntaxScheme(SyntaxScheme::monokai);
+    scheduler.advance(MarkdownSourceView::highlightDelay);
+    EXPECT_EQ(firstColour(1), monokaiStrong);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
 TEST_F(MarkdownSourceViewWidgetTest, AHeadingIsColouredOnceTheTypingPauses)

@@ -3,6 +3,9 @@
 #include "tests/Support/FakePasteboard.h"
 #include "tests/Support/ManualScheduler.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QMimeData>
 
 #include <QFileInfo>
@@ -36,6 +39,17 @@ protected:
         text.remove(close, 1).remove(open, 1);
         view.setPlainText(text);
         buffer->select({open, close - open - 1});
+    }
+    // Drags `mime` into the shown view and drops it at `at`; whether the drop was taken.
+    bool drop(const QMimeData &mime, QPoint at)
+    {
+        view.resize(300, 200);
+        view.show();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &dropped);
+        return dropped.isAccepted();
     }
     QString marked() const
     {
@@ -127,18 +141,53 @@ TEST_F(MarkdownTextViewWidgetTest, PastesMakeLinksAndImages)
     EXPECT_EQ(storedData, QList<QByteArray>{"\x89PNG-bytes"}) << "the PNG bytes were changed";
 }
 
+// Qt's clipboard holds something else: the menu's Paste reads the clipboard service, as Ctrl+V does.
+TEST_F(MarkdownTextViewWidgetTest, TheContextMenusPasteReadsTheClipboardService)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("from Qt"));
+    const auto pasteItem = [this] {
+        std::unique_ptr<QMenu> menu = view.contextMenu();
+        QAction *item = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+        EXPECT_NE(item, nullptr);
+        return std::pair(std::move(menu), item);
+    };
+    put("see «docs»");
+    pasteboard.copyText(QStringLiteral("https://x.org/a"));
+    auto [menu, item] = pasteItem();
+    ASSERT_TRUE(item && item->isEnabled());
+    item->trigger();
+    EXPECT_EQ(marked(), QStringLiteral("see [docs](https://x.org/a)«»"));
+
+    put("a «»b");
+    pasteboard.copyText(QStringLiteral("plain"));
+    auto [textMenu, textItem] = pasteItem();
+    ASSERT_TRUE(textItem);
+    textItem->trigger();
+    EXPECT_EQ(marked(), QStringLiteral("a plain«»b"));
+
+    pasteboard.clear();
+    auto [emptyMenu, emptyItem] = pasteItem();
+    ASSERT_TRUE(emptyItem);
+    EXPECT_FALSE(emptyItem->isEnabled()) << "nothing on the clipboard service";
+}
+
+// A dropped text is the drop's, not what the clipboard holds.
+TEST_F(MarkdownTextViewWidgetTest, ADroppedTextIsInsertedAsDropped)
+{
+    put("«»");
+    pasteboard.copyText(QStringLiteral("clipboard"));
+    QMimeData mime;
+    mime.setText(QStringLiteral("dropped"));
+    drop(mime, QPoint(1, 10));
+    EXPECT_EQ(buffer->text(), QStringLiteral("dropped"));
+}
+
 TEST_F(MarkdownTextViewWidgetTest, DroppedImagesGoInAtTheSelectionOneALine)
 {
     put("top «»\nbottom");
     QMimeData mime;
     mime.setData(QStringLiteral("text/uri-list"), "file:///tmp/one.png\r\nfile:///tmp/two.PNG\r\n");
-    view.resize(300, 200);
-    view.show();
-    QDragEnterEvent enter(QPoint(1, 60), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view.viewport(), &enter);
-    QDropEvent drop(QPointF(1, 60), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(view.viewport(), &drop);
-    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(drop(mime, QPoint(1, 60)));
     EXPECT_EQ(marked(), QStringLiteral("top ![](attachments/one.png)\n![](attachments/two.PNG)\n«»\nbottom"));
 }
 

@@ -193,6 +193,15 @@ bool XDisplay::postKeys(const QStringList &events)
     return false;
 }
 
+bool XDisplay::keyboardGrabbed() const
+{
+    const int result = XGrabKeyboard(m_display, DefaultRootWindow(m_display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (result == GrabSuccess)
+        XUngrabKeyboard(m_display, CurrentTime);
+    XSync(m_display, False);
+    return result == AlreadyGrabbed;
+}
+
 bool XDisplay::isKeyDown(const char *keysymName) const
 {
     char keys[32];

@@ -44,6 +44,8 @@ public:
     // Posts key events with tools/tavrix-xtest-keys, e.g. {"down:Alt_L", "down:a", "up:a", "up:Alt_L"}.
     static bool postKeys(const QStringList &events);
     bool isKeyDown(const char *keysymName) const;
+    // Whether another client holds the keyboard, as an open popup menu does.
+    bool keyboardGrabbed() const;
     // The keycode of the key at an XKB position such as "AC01" or "TLDE"; 0 when the server's
     // keymap has none there. For postKeys as "down:#<keycode>".
     unsigned int keycodeAt(const char *keyName) const;

@@ -6,21 +6,8 @@ import { sanitizeBlock } from './sanitize.js';
 // Blocks whose HTML depends on other blocks: rendered every time.
 const dependentTypes = new Set(['toc_open', 'footnote_block_open']);
 
-function topLevelGroups(tokens) {
-  const groups = [];
-  for (let i = 0; i < tokens.length; i++) {
-    let end = i;
-    if (tokens[i].nesting === 1) {
-      for (let depth = 0; end < tokens.length; end++) {
-        depth += tokens[end].nesting;
-        if (depth === 0) break;
-      }
-    }
-    groups.push(tokens.slice(i, end + 1));
-    i = end;
-  }
-  return groups;
-}
+// Kept on the group, which later parses hand back while the block stays.
+const isDependent = (group) => (group.dependent ??= group.source === null || group.tokens.some((token) => dependentTypes.has(token.type)));
 
 function relativeLines(group, first) {
   for (const token of group) if (token.map && token.nesting !== -1) token.attrSet('data-line', String(token.map[0] - first));
@@ -28,11 +15,9 @@ function relativeLines(group, first) {
 
 // What a block's HTML takes from the rest of the document: heading ids and footnote numbers.
 function borrowed(group) {
-  const parts = [];
-  for (const token of group) {
-    if (token.type === 'heading_open') parts.push(token.attrGet('id'));
-    for (const child of token.children || []) if (child.type === 'footnote_ref') parts.push(JSON.stringify(child.meta));
-  }
+  if (!group.headings.length && !group.notes.length) return '';
+  const parts = group.headings.map((heading) => heading.attrGet('id'));
+  for (const note of group.notes) parts.push(JSON.stringify(note.meta));
   return parts.join('\u0001');
 }
 
@@ -47,25 +32,31 @@ function placeLines(node, first) {
 }
 
 export class BlockRenderer {
-  constructor(container, onNewNodes) {
+  constructor(container, parser, onNewNodes) {
     this.container = container;
+    this.parser = parser;
     this.onNewNodes = onNewNodes;
     this.cache = new Map();
     this.nodes = new Map();
+    this.options = null;
     this.context = null;
+    this.lined = [];
   }
 
   render(md, text, options) {
-    const env = {};
-    const tokens = md.parse(text, env);
-    env.tokens = tokens;
-    const context = JSON.stringify([options, env.references || {}]);
+    const optionsKey = JSON.stringify(options);
+    // The task boxes' and code blocks' tokens depend on the options.
+    if (optionsKey !== this.options) this.parser.reset();
+    this.options = optionsKey;
+    const { groups, env } = this.parser.parse(text);
+    // A block's HTML depends on the options too (local addresses, the export's marks).
+    const context = optionsKey + JSON.stringify(env.references || {});
     if (context !== this.context) {
       this.cache.clear();
       this.nodes.clear();
       this.context = context;
     }
-    const blocks = this.keyed(md, text, tokens, env);
+    const blocks = this.keyed(md, groups, env);
     const fresh = this.sanitized(blocks.filter((block) => block.html === undefined), options.baseDir);
     const nextCache = new Map();
     const nextNodes = new Map();
@@ -86,25 +77,29 @@ export class BlockRenderer {
       return node;
     });
     this.arrange(placed);
+    this.lined = blocks.flatMap((block, index) => (block.lined ? [{ first: block.first, node: placed[index] }] : []));
     this.cache = nextCache;
     this.nodes = nextNodes;
     if (created.length) this.onNewNodes(created);
   }
 
   // Each top-level block with its key, its first line, and its sanitised HTML when cached.
-  keyed(md, text, tokens, env) {
-    const sourceLines = text.split('\n');
-    return topLevelGroups(tokens).map((group) => {
-      const first = group[0].map ? group[0].map[0] : 0;
-      const last = group[0].map ? group[0].map[1] : 0;
-      relativeLines(group, first);
-      const raw = () => md.renderer.render(group, md.options, env);
-      if (group.some((token) => dependentTypes.has(token.type)) || !group[0].map) {
+  keyed(md, groups, env) {
+    if (groups.some(isDependent)) env.tokens = groups.flatMap((group) => group.tokens);
+    return groups.map((group) => {
+      const first = Math.max(0, group.first);
+      const raw = () => {
+        relativeLines(group.tokens, group.tokens[0].map ? group.tokens[0].map[0] : 0);
+        return md.renderer.render(group.tokens, md.options, env);
+      };
+      const lined = group.first >= 0;
+      if (isDependent(group)) {
         const html = raw();
-        return { key: '\u0002' + html, first, raw: html };
+        return { key: '\u0002' + html, first, lined, raw: html };
       }
-      const key = sourceLines.slice(first, last).join('\n') + '\u0000' + borrowed(group);
-      return { key, first, html: this.cache.get(key), raw: this.cache.has(key) ? null : raw() };
+      const key = group.source + '\u0000' + borrowed(group);
+      const html = this.cache.get(key);
+      return { key, first, lined, html, raw: html === undefined ? raw() : null };
     });
   }
 
@@ -126,6 +121,25 @@ export class BlockRenderer {
       }
     });
     return nodes;
+  }
+
+  // The last element, in document order, whose source line is at most `line`. The blocks' first
+  // lines only grow, so the block is found by halving and only its elements are read.
+  elementAt(line) {
+    const lined = this.lined;
+    let low = 0;
+    let high = lined.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (lined[middle].first <= line) low = middle + 1;
+      else high = middle;
+    }
+    for (let index = low - 1; index >= 0; index--) {
+      const elements = [...lined[index].node.querySelectorAll('[data-line]')];
+      const found = elements.filter((element) => Number(element.getAttribute('data-line')) <= line).pop();
+      if (found) return found;
+    }
+    return null;
   }
 
   // Nodes that left go first, so that the ones staying are found in place and not moved.

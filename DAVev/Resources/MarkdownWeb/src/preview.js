@@ -13,6 +13,7 @@ import { mathPlugin } from './math.js';
 import { taskPlugin } from './tasks.js';
 import { codePlugin } from './code.js';
 import { BlockRenderer } from './blocks.js';
+import { IncrementalParser } from './parse.js';
 import { Diagrams } from './diagrams.js';
 import { lineAtOffset, offsetOfLine } from './lines.js';
 
@@ -22,7 +23,8 @@ const slugify = (text) => encodeURIComponent(String(text).trim().toLowerCase().r
 function makeMarkdown() {
   const md = new MarkdownIt({ html: true, linkify: false, typographer: false });
   md.use(footnote).use(mark).use(ins).use(sub).use(sup);
-  md.use(anchor, { slugify, tabIndex: false });
+  // The title stays on the heading, for the ids of a document parsed in stretches.
+  md.use(anchor, { slugify, tabIndex: false, callback: (token, { title }) => { token.tTitle = title; } });
   md.use(toc, { slugify, includeLevel: [1, 2, 3, 4, 5, 6] });
   // The table of contents reads every heading of the document, not only its own block's.
   const tocBody = md.renderer.rules.toc_body;
@@ -36,7 +38,8 @@ function makeMarkdown() {
 const md = makeMarkdown();
 const content = document.getElementById('content');
 const diagrams = new Diagrams();
-const blocks = new BlockRenderer(content, (nodes) => diagrams.draw(nodes));
+const parser = new IncrementalParser(md, (heading) => heading.tTitle, slugify);
+const blocks = new BlockRenderer(content, parser, (nodes) => diagrams.draw(nodes));
 let currentDark = false;
 
 function post(name, body) {
@@ -97,7 +100,7 @@ window.addEventListener('scroll', () => {
 }, { passive: true });
 
 window.tPulse = (line) => {
-  const element = [...content.querySelectorAll('[data-line]')].filter((e) => Number(e.getAttribute('data-line')) <= line).pop();
+  const element = blocks.elementAt(Number(line));
   if (!element) return;
   element.classList.remove('tpulse');
   void element.offsetWidth;

@@ -1,0 +1,126 @@
+// The document's top-level blocks, parsed again only around an edit. At the top level the
+// block parser reads forward only: from any line where a block began, the rest parses alike
+// whatever came before. So an edit is parsed from the start of the block before it to the first
+// old block start after it; when a block still starts there, every later block is the old one,
+// moved by the lines the edit added or removed. Reference definitions and footnotes reach across
+// the document: with them each text is parsed whole.
+
+// A block of the token stream with its source lines [first, end) and what its HTML takes from
+// elsewhere: the heading ids and the footnote numbers.
+function makeGroup(tokens, offset, lines) {
+  const first = tokens[0].map ? tokens[0].map[0] + offset : -1;
+  const end = tokens[0].map ? tokens[0].map[1] + offset : -1;
+  const headings = tokens.filter((token) => token.type === 'heading_open');
+  const notes = [];
+  for (const token of tokens) for (const child of token.children || []) if (child.type === 'footnote_ref') notes.push(child);
+  return { tokens, first, end, source: first < 0 ? null : lines.slice(first, end).join('\n'), headings, notes };
+}
+
+function topLevelGroups(tokens, offset, lines) {
+  const groups = [];
+  for (let i = 0; i < tokens.length; i++) {
+    let end = i;
+    if (tokens[i].nesting === 1) {
+      for (let depth = 0; end < tokens.length; end++) {
+        depth += tokens[end].nesting;
+        if (depth === 0) break;
+      }
+    }
+    groups.push(makeGroup(tokens.slice(i, end + 1), offset, lines));
+    i = end;
+  }
+  return groups;
+}
+
+function commonPrefix(a, b) {
+  const most = Math.min(a.length, b.length);
+  let count = 0;
+  while (count < most && a[count] === b[count]) count++;
+  return count;
+}
+
+function commonSuffix(a, b, most) {
+  let count = 0;
+  while (count < most && a[a.length - 1 - count] === b[b.length - 1 - count]) count++;
+  return count;
+}
+
+export class IncrementalParser {
+  // `titleOf(headingOpen)` is the heading's text as the anchor plugin saw it; `slugify` makes
+  // its id, "-1", "-2"… telling equal ones apart in document order.
+  constructor(md, titleOf, slugify) {
+    this.md = md;
+    this.titleOf = titleOf;
+    this.slugify = slugify;
+    this.reset();
+  }
+
+  // The next text is parsed whole.
+  reset() {
+    this.lines = null;
+    this.groups = null;
+    this.whole = true;
+  }
+
+  // { groups, env }: unchanged blocks are the earlier parse's own group objects (or copies
+  // moved to their new lines), so what was worked out for them can be kept on them.
+  parse(text) {
+    // The parser's own line breaks, so that its line numbers are indices into `lines`.
+    if (text.includes('\r')) text = text.replace(/\r\n?/g, '\n');
+    const lines = text.split('\n');
+    const around = this.whole ? null : this.aroundEdit(lines);
+    const parsed = around || this.parseWhole(text, lines);
+    this.lines = lines;
+    this.groups = parsed.groups;
+    this.assignIds(parsed.groups);
+    return parsed;
+  }
+
+  parseWhole(text, lines) {
+    const env = {};
+    const groups = topLevelGroups(this.md.parse(text, env), 0, lines);
+    this.whole = Boolean(env.references || env.footnotes);
+    return { groups, env };
+  }
+
+  // The new groups when the edit could be parsed on its own, else null.
+  aroundEdit(lines) {
+    const old = this.lines;
+    const groups = this.groups;
+    const prefix = commonPrefix(old, lines);
+    if (prefix === old.length && prefix === lines.length) return { groups, env: {} };
+    const suffix = commonSuffix(old, lines, Math.min(old.length, lines.length) - prefix);
+    const shift = lines.length - old.length;
+    // The block before the first changed line: its end was decided by lines before the edit.
+    let before = -1;
+    while (before + 1 < groups.length && groups[before + 1].first < prefix) before++;
+    const start = before < 0 ? 0 : groups[before].first;
+    let after = before + 1;
+    while (after < groups.length && groups[after].first < old.length - suffix) after++;
+    const resync = after < groups.length ? groups[after].first + shift : lines.length;
+    // One line past the resync point, so that what ends before it is decided as in the whole text.
+    const end = Math.min(lines.length, resync + 1);
+    const env = {};
+    const stretch = lines.slice(start, end).join('\n') + (end < lines.length ? '\n' : '');
+    const parsed = topLevelGroups(this.md.parse(stretch, env), start, lines);
+    if (env.references || env.footnotes) return null;
+    const kept = parsed.filter((group) => group.first < resync);
+    if (after < groups.length && !parsed.some((group) => group.first === resync)) return null;
+    const moved = groups.slice(after).map((group) => (shift ? { ...group, first: group.first + shift, end: group.end + shift } : group));
+    return { groups: [...groups.slice(0, Math.max(0, before)), ...kept, ...moved], env };
+  }
+
+  // Heading ids are unique over the whole document, which a parse of one stretch cannot know.
+  assignIds(groups) {
+    const used = new Set();
+    for (const group of groups) {
+      for (const heading of group.headings) {
+        const base = this.slugify(this.titleOf(heading));
+        let id = base;
+        for (let index = 1; used.has(id); index++) id = `${base}-${index}`;
+        used.add(id);
+        if (heading.attrGet('id') !== id) heading.attrSet('id', id);
+      }
+    }
+  }
+}
