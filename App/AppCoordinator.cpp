@@ -669,25 +669,32 @@ void AppCoordinator::openMarkdownEditor()
     m_account->refreshIfStale();
     if (!m_markdownEditor) {
         m_markdownSettings = std::make_unique<MarkdownSettings>(m_services.defaults);
-        m_markdownDialogs = std::make_unique<QtMarkdownDialogs>();
+        MarkdownDialogs *dialogs = m_services.markdownDialogs;
+        if (!dialogs) {
+            m_markdownDialogs = std::make_unique<QtMarkdownDialogs>();
+            dialogs = m_markdownDialogs.get();
+        }
         m_markdownEditor = traced("markdownEditor",
                                   std::make_unique<MarkdownEditorWindowController>(
                                       MarkdownEditorWindowController::Services{
                                           .scheduler = m_services.scheduler,
                                           .defaults = m_services.defaults,
                                           .settings = *m_markdownSettings,
-                                          .dialogs = *m_markdownDialogs,
+                                          .dialogs = *dialogs,
                                           .pasteboard = m_services.pasteboard,
                                           .workspace = m_services.workspace,
                                           .activation = m_services.activation,
-                                          .makeWebView = &platform::WebEngine::makeView,
+                                          .makeWebView = m_services.makeMarkdownWebView
+                                                             ? m_services.makeMarkdownWebView
+                                                             : &platform::WebEngine::makeView,
                                           .pageFolder = MarkdownPreviewView::webDir(),
                                       },
                                       std::make_unique<platform::InotifyFolderWatcher>()));
     }
     m_markdownEditor->setIsLoggedInProvider([account = m_account.get()] { return account->isLoggedIn(); });
     m_markdownEditor->show();
-    m_markdownDialogs->setParentWindow(m_markdownEditor->window());
+    if (m_markdownDialogs)
+        m_markdownDialogs->setParentWindow(m_markdownEditor->window());
 }
 
 // Asked first: a user who keeps the editor open stops the quit before anything else winds down.

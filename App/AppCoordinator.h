@@ -7,6 +7,7 @@
 #include "DAVev/Net/CorvathV3Environment.h"
 #include "DAVev/QuickDock/QuickDockKind.h"
 #include "DAVev/Screenshot/Recording/TakeEditor.h"
+#include "Platform/Web/WebEngine.h"
 
 #include <QObject>
 #include <QString>
@@ -54,6 +55,7 @@ class HotkeyEngine;
 class HotkeyPreferences;
 class Launcher;
 class LoginItemManager;
+class MarkdownDialogs;
 class MarkdownEditorWindowController;
 class MarkdownSettings;
 class QtMarkdownDialogs;
@@ -165,6 +167,9 @@ public:
         platform::SystemWake *wake = nullptr;
         // The camera of the recording's bubble; no bubble without one.
         platform::CameraSource *camera = nullptr;
+        // The Markdown editor's web views and dialogs; none means the real ones.
+        std::function<platform::WebEngine::Outcome()> makeMarkdownWebView = {};
+        MarkdownDialogs *markdownDialogs = nullptr;
     };
 
     // The shell's panels in the order a tool panel hides them, and in the order the launcher

@@ -17,6 +17,7 @@
 #include "DAVev/Launcher/KeyboardPanelView.h"
 #include "DAVev/Launcher/PanelController.h"
 #include "DAVev/Launcher/PanelSession.h"
+#include "DAVev/Markdown/MarkdownEditorWindowController.h"
 #include "DAVev/Help/NotchPrefs.h"
 #include "DAVev/Notch/NotchActivityController.h"
 #include "DAVev/Permissions/PermissionGatePanelController.h"
@@ -36,6 +37,8 @@
 #include "DAVev/UI/ToastView.h"
 #include "DAVev/Weather/WeatherPanelController.h"
 #include "tests/App/CoordinatorHarness.h"
+#include "tests/Support/FakeMarkdownDialogs.h"
+#include "tests/Support/FakeWebView.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/MenuShapes.h"
 #include "tests/Support/QtPrinters.h"
@@ -782,4 +785,96 @@ TEST_F(AppCoordinatorPanels, TheCaptureLeadsToTheFavouritesWhoseEscapeLeadsBackA
     EXPECT_EQ(visiblePanels(), QStringList{});
     EXPECT_TRUE(focusReturned()) << "the second toggle gives focus back";
     EXPECT_EQ(harness.scheduler.pendingCount(), 0u) << "nothing wakes while both panels are hidden";
+}
+
+namespace {
+
+// The Markdown editor over scripted dialogs and web views in memory; nothing of it before the
+// first "markdown".
+class AppCoordinatorSessionEnd : public ::testing::Test {
+protected:
+    AppCoordinatorSessionEnd()
+    {
+        AppCoordinator::Services services = harness.services();
+        services.makeMarkdownWebView = [] {
+            return platform::WebEngine::Outcome(std::make_unique<test::FakeWebView>());
+        };
+        services.markdownDialogs = &dialogs;
+        coordinator.emplace(std::move(services));
+        harness.scheduler.runPending();
+    }
+
+    // Whether the session end asked to cancel the shutdown.
+    bool commit(bool allowsInteraction)
+    {
+        bool cancelled = false;
+        coordinator->commitSessionData(allowsInteraction, [&cancelled] { cancelled = true; });
+        return cancelled;
+    }
+
+    CoordinatorHarness harness;
+    test::FakeMarkdownDialogs dialogs;
+    std::optional<AppCoordinator> coordinator;
+};
+
+} // namespace
+
+TEST_F(AppCoordinatorSessionEnd, NothingIsAskedOrCancelledBeforeTheEditorIsMade)
+{
+    EXPECT_FALSE(commit(true));
+    EXPECT_FALSE(commit(false));
+    EXPECT_EQ(coordinator->markdownEditor(), nullptr);
+    EXPECT_TRUE(dialogs.alerts.empty());
+}
+
+TEST_F(AppCoordinatorSessionEnd, AnEndThatMayAskRunsTheDiscardCheckAndOneThatMayNotSavesSilently)
+{
+    using Alert = MarkdownDialogs::Alert;
+    struct Case {
+        const char *name;
+        bool titled;
+        bool allowsInteraction;
+        std::deque<int> answers;
+        std::vector<Alert> alerts;
+        bool cancelled;
+    };
+    const std::vector<Case> cases{
+        {"untitled spaces, cancel", false, true, {2}, {Alert::close}, true},
+        {"untitled spaces, discard", false, true, {1}, {Alert::close}, false},
+        {"untitled spaces, no one to ask", false, false, {}, {}, false},
+        {"titled dirty, no one to ask", true, false, {}, {}, false},
+        {"titled dirty, may ask", true, true, {}, {}, false},
+    };
+    const QString file = test::TestHome::path() + QStringLiteral("/notes.md");
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.name);
+        coordinator->router().run(ActionRef::feature(FeatureID::markdown));
+        MarkdownEditorWindowController *editor = coordinator->markdownEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->model().newDocument();
+        if (each.titled) {
+            QFile written(file);
+            ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            written.write("one");
+            written.close();
+            ASSERT_TRUE(editor->model().openFile(file));
+            editor->model().setText(QStringLiteral("two"));
+            ASSERT_TRUE(editor->model().isDirty());
+        } else {
+            editor->model().setText(QStringLiteral("   "));
+        }
+        dialogs.alerts.clear();
+        dialogs.alertAnswers = each.answers;
+
+        EXPECT_EQ(commit(each.allowsInteraction), each.cancelled);
+        EXPECT_EQ(dialogs.alerts, each.alerts);
+        EXPECT_EQ(editor->isVisible(), each.cancelled) << "only a cancel keeps the editor up";
+        EXPECT_EQ(harness.quits, 0);
+        if (each.titled) {
+            QFile read(file);
+            ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+            EXPECT_EQ(read.readAll(), "two");
+            EXPECT_FALSE(editor->model().isDirty());
+        }
+    }
 }
