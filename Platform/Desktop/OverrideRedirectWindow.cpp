@@ -39,11 +39,21 @@ OverrideRedirectWindow *OverrideRedirectWindow::clickThrough(int level, const QR
     return window;
 }
 
+void OverrideRedirectWindow::setVisible(bool visible)
+{
+    const bool mapping = visible && !isVisible();
+    QWidget::setVisible(visible);
+    // Only once the map is asked for: xcompmgr -c takes a window restacked before its first map
+    // for opaque and keeps a shadow of its whole rectangle under it, a dark sheet under a
+    // full-screen overlay.
+    if (mapping && isVisible())
+        restack();
+}
+
 void OverrideRedirectWindow::showEvent(QShowEvent *event)
 {
     m_outline.decide();
     QWidget::showEvent(event);
-    restack();
 }
 
 void OverrideRedirectWindow::paintEvent(QPaintEvent *event)

@@ -33,6 +33,8 @@ public:
     // Raises every shown one, in level order; also what each mapping does.
     static void restack();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -8,9 +8,9 @@
 
 namespace tavrix::test {
 
-bool TestCompositor::start()
+bool TestCompositor::start(Shadows shadows)
 {
-    m_process.start(QStringLiteral("xcompmgr"), {});
+    m_process.start(QStringLiteral("xcompmgr"), shadows == Shadows::client ? QStringList{QStringLiteral("-c")} : QStringList{});
     return m_process.waitForStarted(patienceMs) && QTest::qWaitFor(runs, patienceMs);
 }
 

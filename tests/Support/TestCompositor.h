@@ -13,7 +13,11 @@ public:
     TestCompositor &operator=(const TestCompositor &) = delete;
     ~TestCompositor() { stop(); }
 
-    [[nodiscard]] bool start();
+    // How xcompmgr draws shadows: none, or its own blurred ones ("-c") under every window it
+    // takes for opaque.
+    enum class Shadows { none, client };
+
+    [[nodiscard]] bool start(Shadows shadows = Shadows::none);
     bool stop();
     // Whether any compositing manager holds the display's selection.
     static bool runs();
