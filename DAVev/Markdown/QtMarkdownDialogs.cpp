@@ -60,13 +60,13 @@ std::optional<QString> QtMarkdownDialogs::chooseImage()
 
 std::optional<QString> QtMarkdownDialogs::exportDestination(const QString &proposedPath, MarkdownExportFormat format)
 {
-    const QString suffix = markdownExportSuffix(format);
+    const QString extension = markdownExportSuffix(format).mid(1); // without its dot
     // An untitled document proposes a bare name: it goes in the home folder, as Save's does, not
     // in whatever folder the process was started from.
     QFileDialog dialog(m_window, L10n::string(QStringLiteral("md.export")), QDir::home().filePath(proposedPath));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(suffix.toUpper() + QStringLiteral(" (*.") + suffix + QStringLiteral(")"));
-    dialog.setDefaultSuffix(suffix);
+    dialog.setNameFilter(extension.toUpper() + QStringLiteral(" (*.") + extension + QStringLiteral(")"));
+    dialog.setDefaultSuffix(extension);
     return runFileDialog(dialog);
 }
 
