@@ -1,10 +1,15 @@
 #include "DAVev/Core/FrontmostAppTracker.h"
 #include "Platform/Application/X11ActiveApplicationWatcher.h"
+#include "tests/Support/Patience.h"
 #include "tests/Support/TestWindow.h"
 #include "tests/Support/XDisplay.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -89,12 +94,22 @@ TEST(FrontmostAppTracker, FollowsTheActiveWindowOfTheDesktop)
     tracker.start(watcher);
     EXPECT_EQ(tracker.lastApp(), (ActiveApplication{31000, "org.example.Editor", "Editor"}));
 
+    // The watcher's own connection hears each change after the test's does: wait for its report.
+    std::vector<qint64> reported;
+    QObject::connect(&watcher, &X11ActiveApplicationWatcher::activated,
+                     [&](const ActiveApplication &application) { reported.push_back(application.pid); });
+    const auto reportedOnce = [&](qint64 pid) {
+        return QTest::qWaitFor([&] {
+            watcher.processPendingEvents();
+            return std::find(reported.begin(), reported.end(), pid) != reported.end();
+        }, tavrix::test::patienceMs);
+    };
     ASSERT_TRUE(activate(display, *terminal));
-    watcher.processPendingEvents();
+    ASSERT_TRUE(reportedOnce(32000));
     EXPECT_EQ(tracker.lastApp(), (ActiveApplication{32000, "", "XTerm"}));
 
     ASSERT_TRUE(activate(display, *ours));
-    watcher.processPendingEvents();
+    ASSERT_TRUE(reportedOnce(ownPid));
     EXPECT_EQ(tracker.lastApp()->pid, 32000) << "activating this application changes nothing";
     EXPECT_EQ(watcher.frontmost()->pid, ownPid);
 }
