@@ -109,7 +109,14 @@ TEST_F(LauncherHotkeyX11, ADoubleTapShowsTheLeftLayerAClickRunsABoundTileAndEsca
         ASSERT_NO_FATAL_FAILURE(doubleTapLeftAlt());
         const auto before = runs.size();
         ASSERT_TRUE(XDisplay::postKeys({"down:d", "up:d"}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return runs.size() == before + 1; }, 10000)) << afterDeactivation;
+        // The key may come through the session keyboard's thread, which posts to the scheduler.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                settle();
+                return runs.size() == before + 1;
+            },
+            10000))
+            << afterDeactivation;
         ASSERT_TRUE(waitUntilHidden());
     }
 
