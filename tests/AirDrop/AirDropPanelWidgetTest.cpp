@@ -42,8 +42,6 @@ class AirDropPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
-        screens.main = screens.all.front();
         for (const QString &name : {QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")}) {
             QFile out(home + '/' + name);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -63,7 +61,7 @@ protected:
     test::ManualScheduler scheduler;
     platform::Preferences defaults{platform::Preferences::defaultPath()};
     ThemeStore themeStore{defaults};
-    test::FakeScreens screens;
+    test::FakeScreens screens{QRect(0, 0, 1440, 900)};
     test::FakePasteboard pasteboard;
     test::FakeAirDrop airDrop;
     QStringList toasts;

@@ -34,8 +34,6 @@ class NearbyDevicePickerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
-        screens.main = screens.all.front();
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write("x");
@@ -58,7 +56,7 @@ protected:
     test::ManualScheduler scheduler;
     platform::Preferences defaults{platform::Preferences::defaultPath()};
     ThemeStore themeStore{defaults};
-    test::FakeScreens screens;
+    test::FakeScreens screens{QRect(0, 0, 1440, 900)};
     FakeNearbyDevices devices;
     NearbyImageFiles images{scheduler, platform::SerialQueue::Mode::synchronous};
     QStringList toasts;

@@ -41,8 +41,6 @@ struct AuthPanelFixture {
         store.emplace(AuthenticatorStore::Services{QStringLiteral("production"), keychain, preferences, scheduler, owner});
         store->setIsLoggedInProvider([this] { return user.has_value(); });
         store->setUserIdProvider([this] { return user; });
-        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
-        screens.main = screens.all.front();
     }
 
     void add(QList<OTPAccount> accounts) { tavrix::test::waitFor(store->add(std::move(accounts))); }
@@ -80,7 +78,7 @@ struct AuthPanelFixture {
     std::optional<QString> user = QStringLiteral("u-1");
     std::optional<AuthenticatorStore> store;
     ThemeStore themeStore{preferences};
-    FakeScreens screens;
+    FakeScreens screens{QRect(0, 0, 1440, 900)};
     FakeScreenGrabber grabber{scheduler};
     QStringList copies;
     QList<std::pair<QString, double>> sensitiveCopies;

@@ -21,8 +21,6 @@ class CalendarPanelControllerTest : public test::CalendarPanelFixture {
 protected:
     void SetUp() override
     {
-        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
-        screens.main = screens.all.front();
         startOn(2025, 3, 15);
         panel = std::make_unique<CalendarPanelController>(
             settings, weather, theme,
@@ -38,7 +36,7 @@ protected:
     void pressEscape() { QTest::keyClick(panel->window()->windowHandle(), Qt::Key_Escape); }
 
     ThemeStore theme{preferences};
-    FakeScreens screens;
+    FakeScreens screens{QRect(0, 0, 1440, 900)};
     int focusReturns = 0;
     std::unique_ptr<CalendarPanelController> panel;
 };

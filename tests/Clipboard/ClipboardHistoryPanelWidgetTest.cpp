@@ -45,8 +45,6 @@ class ClipboardHistoryPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
-        screens.main = screens.all.front();
         clipboard.start();
     }
 
@@ -100,7 +98,7 @@ protected:
     FakeActiveApplicationWatcher applications;
     ClipboardController clipboard{20, {pasteboard, defaults, scheduler, keystrokes, applications, {}, platform::SerialQueue::Mode::synchronous}};
     ThemeStore themeStore{defaults};
-    FakeScreens screens;
+    FakeScreens screens{QRect(0, 0, 1440, 900)};
     LogCapture log;
     int focusReturns = 0;
     QStringList toasts;

@@ -57,8 +57,6 @@ class DropShelfPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
-        screens.main = screens.all.front();
         ASSERT_TRUE(QDir().mkpath(documents));
         QFile report(documents + "/report.pdf");
         ASSERT_TRUE(report.open(QIODevice::WriteOnly));
@@ -99,7 +97,7 @@ protected:
     FakePasteboard pasteboard;
     Preferences defaults{Preferences::defaultPath()};
     ThemeStore themeStore{defaults};
-    FakeScreens screens;
+    FakeScreens screens{QRect(0, 0, 1440, 900)};
     DropShelfPanelController panel{themeStore, {scheduler, screens, pasteboard, {}, platform::SerialQueue::Mode::synchronous}};
 };
 

@@ -62,8 +62,6 @@ class BookmarkCapturePanelTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
-        screens.main = screens.all.front();
         screens.pointerAt = {200, 200};
     }
     void showSettled()
@@ -86,7 +84,7 @@ public:
     test::ManualScheduler scheduler;
     Preferences defaults{Preferences::defaultPath()};
     ThemeStore themeStore{defaults};
-    test::FakeScreens screens;
+    test::FakeScreens screens{QRect(0, 0, 1440, 900)};
     test::FakeBrowserPages pages;
     BrowserURLReader reader{pages, scheduler};
     FavoritesStore store{FavoritesStore::Storage::inMemory};

@@ -44,11 +44,6 @@ Favorite favorite(const QString &url, const QString &title = {}, const QString &
 
 class FavoritesPanelTest : public ::testing::Test {
 public:
-    void SetUp() override
-    {
-        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
-        screens.main = screens.all.front();
-    }
     // Shown, with the pop-in come to rest.
     void showSettled()
     {
@@ -75,7 +70,7 @@ public:
     test::ManualScheduler scheduler;
     Preferences defaults{Preferences::defaultPath()};
     ThemeStore themeStore{defaults};
-    test::FakeScreens screens;
+    test::FakeScreens screens{QRect(0, 0, 1440, 900)};
     test::FakeWorkspace workspace;
     test::FakePasteboard pasteboard;
     Launcher launcher{workspace};

@@ -38,8 +38,6 @@ class GoToFolderPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
-        screens.main = screens.all.front();
         for (const char *name : {"alpha/inner", "beta"})
             ASSERT_TRUE(QDir().mkpath(work + '/' + name));
         QFile notes(work + "/notes.txt");
@@ -66,7 +64,7 @@ protected:
     ManualScheduler scheduler;
     Preferences defaults{Preferences::defaultPath()};
     ThemeStore themeStore{defaults};
-    FakeScreens screens;
+    FakeScreens screens{QRect(0, 0, 1440, 900)};
     FakeWorkspace workspace;
     ManualFolderWorker worker{true};
     GoToFolderService service{{defaults, workspace, worker, {}}};

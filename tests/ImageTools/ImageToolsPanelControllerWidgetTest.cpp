@@ -26,11 +26,6 @@ namespace {
 
 class ImageToolsPanelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
-        screens.main = screens.all.front();
-    }
     void showSettled()
     {
         panel.show();
@@ -50,7 +45,7 @@ protected:
     platform::Preferences preferences{platform::Preferences::defaultPath()};
     ThemeStore themeStore{preferences};
     test::ManualScheduler scheduler;
-    test::FakeScreens screens;
+    test::FakeScreens screens{QRect(0, 0, 1440, 900)};
     test::FakePasteboard pasteboard;
     test::FakeWorkspace workspace;
     test::FakeImageToolsFileChooser chooser;

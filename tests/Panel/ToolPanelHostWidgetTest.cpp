@@ -42,11 +42,6 @@ protected:
 
 class ToolPanelHostTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
-        screens.main = screens.all.front();
-    }
 
     ToolPanelHost &host(ToolPanelHost::EscapeInTextField rule = ToolPanelHost::EscapeInTextField::closesPanel)
     {
@@ -79,7 +74,7 @@ protected:
     ManualScheduler scheduler;
     Preferences preferences{Preferences::defaultPath()};
     ThemeStore themeStore{preferences};
-    FakeScreens screens;
+    FakeScreens screens{QRect(0, 0, 1440, 900)};
     int focusReturns = 0;
     Field *field = nullptr;
 

@@ -37,7 +37,7 @@ struct Gate {
     ThemeStore themeStore{preferences};
     FakeSystemPermissions system;
     PermissionService permissions{system, preferences};
-    FakeScreens screens;
+    FakeScreens screens{QRect(0, 0, 1440, 900)};
     QStringList instructions;
     // The window the instructions show in, when the test gives one.
     QPointer<QWidget> instructionsWindow;
@@ -45,12 +45,6 @@ struct Gate {
                                            instructions << text;
                                            return instructionsWindow;
                                        }};
-
-    Gate()
-    {
-        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
-        screens.main = screens.all.front();
-    }
 
     PermissionGateView *view() const { return gate.view(); }
     void press(QAbstractButton *button) { button->click(); }

@@ -38,11 +38,6 @@ int cardAlpha(QWidget &button)
 
 class ScratchpadPanelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
-        screens.main = screens.all.front();
-    }
     void showSettled()
     {
         panel.show();
@@ -62,7 +57,7 @@ protected:
     FakePasteboard pasteboard;
     Preferences defaults{Preferences::defaultPath()};
     ThemeStore themeStore{defaults};
-    FakeScreens screens;
+    FakeScreens screens{QRect(0, 0, 1440, 900)};
     LogCapture log;
     int focusReturns = 0;
     ScratchpadPanelController panel{

@@ -73,11 +73,6 @@ public:
 
 class CheatSheetPanelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
-        screens.main = screens.all.front();
-    }
     void showSettled()
     {
         panel.show();
@@ -89,7 +84,7 @@ protected:
     ManualScheduler scheduler;
     Preferences defaults{Preferences::defaultPath()};
     ThemeStore themeStore{defaults};
-    FakeScreens screens;
+    FakeScreens screens{QRect(0, 0, 1440, 900)};
     FakeAccessibleTree tree;
     std::optional<ActiveApplication> front = ActiveApplication{4242, {}, QStringLiteral("Editor")};
     QList<ShortcutScan> answers;

@@ -7,6 +7,13 @@ namespace tavrix::test {
 // Screens and a pointer the test sets.
 class FakeScreens final : public platform::Screens {
 public:
+    FakeScreens() = default;
+    // One screen of `frame`, the main one, all of it usable.
+    explicit FakeScreens(const QRect &frame)
+        : all{{frame, frame}}, main(all.front())
+    {
+    }
+
     QPoint pointerAt;
     QList<Screen> all;
     std::optional<Screen> main;

@@ -35,8 +35,6 @@ class SystemMonitorPanelTest : public ::testing::Test {
 protected:
     SystemMonitorPanelTest()
     {
-        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
-        screens.main = screens.all.front();
         tree.write("proc/stat", "cpu 0 0 0 0 0 0 0 0\ncpu0 0 0 0 0 0 0 0 0\ncpu1 0 0 0 0 0 0 0 0\n");
         tree.write("proc/meminfo", "MemTotal: 16777216 kB\nMemFree: 4194304 kB\nAnonPages: 6291456 kB\nCached: 2097152 kB\n"
                                    "Unevictable: 1048576 kB\nSwapTotal: 2097152 kB\nSwapFree: 1048576 kB\n");
@@ -75,7 +73,7 @@ protected:
 
     SystemTree tree;
     test::ManualScheduler scheduler;
-    test::FakeScreens screens;
+    test::FakeScreens screens{QRect(0, 0, 1440, 900)};
     test::FakeWorkspace workspace;
     test::LogCapture log;
     test::ChosenLanguage english{QStringLiteral("en")};

@@ -47,11 +47,6 @@ QImage capture(QColor colour)
 
 class TranslatePanelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
-        screens.main = screens.all.front();
-    }
     QStringList lifecycleLines() const { return log.events().filter(QStringLiteral("lifecycle: ")); }
     QString shownText() const { return panel.view()->source().toPlainText(); }
 
@@ -63,7 +58,7 @@ protected:
     FakePasteboard pasteboard;
     Preferences defaults{Preferences::defaultPath()};
     ThemeStore themeStore{defaults};
-    FakeScreens screens;
+    FakeScreens screens{QRect(0, 0, 1440, 900)};
     LogCapture log;
     int focusReturns = 0;
     TranslatePanelController panel{

@@ -85,8 +85,6 @@ class WeatherPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        screens.all = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
-        screens.main = screens.all.front();
         http.setHandler([this](const HttpRequest &request) -> platform::HttpResult {
             if (request.url.path() == "/v1/search") {
                 searches << QUrlQuery(request.url).queryItemValue("name", QUrl::FullyDecoded);
@@ -155,7 +153,7 @@ protected:
     QString measurementLocale = QStringLiteral("en_GB.UTF-8");
     WeatherSettings settings{preferences, [this] { return measurementLocale; }};
     ThemeStore themeStore{preferences};
-    test::FakeScreens screens;
+    test::FakeScreens screens{QRect(0, 0, 1440, 900)};
     QByteArray forecastBody = testForecast();
     std::optional<HttpError> forecastError;
     std::vector<SavedPlace> found;
