@@ -171,7 +171,8 @@ void RecordingWindows::removeStartNotice()
     dispose(m_noticeWindow);
 }
 
-// Centred on the bar, a gap above it, or below it where the screen ends above.
+// Centred on the bar, a gap away from it on the side away from the selection, unless the screen
+// ends there.
 void RecordingWindows::placeStartNotice()
 {
     if (!m_noticeWindow || !m_startWindow)
@@ -179,10 +180,15 @@ void RecordingWindows::placeStartNotice()
     constexpr int gap = 8;
     const QRect bar = m_startWindow->geometry();
     const QSize size = m_noticeWindow->size();
-    QPoint origin(bar.center().x() - size.width() / 2, bar.top() - gap - size.height());
     const QRect screen = m_startScreen ? m_startScreen->frame : bar;
+    const int above = bar.top() - gap - size.height();
+    const int below = bar.bottom() + 1 + gap;
+    const bool barBelowSelection = bar.center().y() >= space().qtFromGlobal(m_pendingRegion).center().y();
+    QPoint origin(bar.center().x() - size.width() / 2, barBelowSelection ? below : above);
+    if (origin.y() + size.height() > screen.bottom() + 1)
+        origin.setY(above);
     if (origin.y() < screen.top())
-        origin.setY(bar.bottom() + 1 + gap);
+        origin.setY(below);
     origin.setX(std::clamp(origin.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())));
     m_noticeWindow->move(origin);
 }

@@ -52,8 +52,8 @@ public:
     void resizeStartBarToFit();
     // When the countdown begins: the start bar alone goes, and its notice with it.
     void removeStartBar();
-    // A line that stays beside the shown start bar, above it where there is room, until it is
-    // removed or the bar goes; a second one replaces the first.
+    // A line that stays beside the shown start bar, on its side away from the selection where
+    // there is room, until it is removed or the bar goes; a second one replaces the first.
     void showStartNotice(const QString &text, const QString &systemImage);
     void removeStartNotice();
 

@@ -395,7 +395,7 @@ TEST(RecordSession, WithoutASoundServerStartKeepsTheBarAndTheSelectionAndSaysWha
     SessionRig rig;
     rig.streams.soundServerError = platform::MediaError{QStringLiteral("Connection refused")};
     rig.s().setMicAudio(true);
-    rig.startBar();
+    rig.startBarOver(QRectF(100, 400, 300, 200));
     rig.s().requestStart();
     EXPECT_EQ(rig.s().countdown(), std::nullopt) << "no countdown into a take that cannot start";
     EXPECT_EQ(rig.state(), "startBar");
@@ -404,6 +404,11 @@ TEST(RecordSession, WithoutASoundServerStartKeepsTheBarAndTheSelectionAndSaysWha
     ASSERT_TRUE(rig.s().windows().startNoticeWindow());
     EXPECT_TRUE(rig.s().windows().startNoticeWindow()->isVisible());
     EXPECT_EQ(rig.s().windows().startNotice()->text(), L10n::string(QStringLiteral("record.start.noSoundServer")));
+    // Beside the bar, on its side away from the selection (y-up 100, 400, 300 x 200).
+    const QRect notice = rig.s().windows().startNoticeWindow()->geometry();
+    const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    EXPECT_FALSE(notice.intersects(rig.s().windows().startBarWindow()->geometry()));
+    EXPECT_FALSE(notice.intersects(QRect(100, screenHeight - 600, 300, 200)));
     EXPECT_TRUE(rig.toasts.isEmpty());
     // Sound off: the notice goes and the picture alone is recorded.
     rig.s().setSystemAudio(false);
