@@ -136,6 +136,9 @@ void LongCaptureSession::showFrame(const QRectF &regionInScreen)
     auto *window = new OverlayWindow(view, m_screen->frame);
     // Only the ring is part of the window, and no input lands on it: the wheel reaches the
     // application under the region, and a grab of the region's pixels never sees the ring.
+    // With alpha, compositors (whose picture the grab reads) draw no shadow of the whole screen
+    // under it: `xcompmgr -c` darkens every still under an opaque one.
+    window->setAttribute(Qt::WA_TranslucentBackground);
     window->setMask(view->ring());
     window->setWindowFlag(Qt::WindowTransparentForInput);
     window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);

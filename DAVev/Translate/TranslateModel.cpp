@@ -44,6 +44,13 @@ void TranslateModel::requestTranslation(const QString &text)
     raiseToken();
 }
 
+void TranslateModel::showRecognizing(const QString &status)
+{
+    setSourceText({});
+    setTranslatedText({});
+    setStatus(status);
+}
+
 void TranslateModel::rerun()
 {
     setTranslatedText({});
@@ -56,9 +63,10 @@ void TranslateModel::raiseToken()
     emit requestTokenChanged();
 }
 
-QString TranslateModel::detectLanguage(const platform::LanguageDetector &detector, const QString &text)
+QString TranslateModel::detectLanguage(const platform::LanguageDetector &detector, const QString &text,
+                                       const QStringList &candidates)
 {
-    return detector.detect(text);
+    return detector.detect(text, candidates);
 }
 
 } // namespace tavrix

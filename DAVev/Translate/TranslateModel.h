@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -34,9 +35,13 @@ public:
     // Translates the current text again: clears the result (a failure text stays until the
     // next start replaces it), then raises the token.
     void rerun();
+    // The text is still being read: no source, no result, `status` says so.
+    void showRecognizing(const QString &status);
 
-    // The text's dominant language; "en" when none is found.
-    static QString detectLanguage(const platform::LanguageDetector &detector, const QString &text);
+    // The text's dominant language; "en" when none is found. A short text is weighed against
+    // the languages `candidates` names first.
+    static QString detectLanguage(const platform::LanguageDetector &detector, const QString &text,
+                                  const QStringList &candidates);
 
 signals:
     void sourceTextChanged();

@@ -1,5 +1,6 @@
 #include "DAVev/Translate/TranslatePanelController.h"
 
+#include "DAVev/Core/L10n.h"
 #include "DAVev/Translate/TranslatePanelView.h"
 #include "Platform/Recognition/TextRecognizer.h"
 
@@ -37,6 +38,10 @@ void TranslatePanelController::recognizeAndShow(const QImage &image)
     const std::uint64_t token = m_recognition.begin(QStringLiteral("recognizing"));
     auto cancelled = std::make_shared<bool>(false);
     m_recognition.track(InteractionLifecycle::ResourceKind::task, [cancelled] { *cancelled = true; });
+    // Reading takes seconds: the panel says so at once and takes the text when it comes.
+    m_runner.stop();
+    m_host.show();
+    m_model.showRecognizing(L(QStringLiteral("translate.status.recognizing")));
     recognize(QPointer(this), image, token, std::move(cancelled));
 }
 
@@ -55,13 +60,7 @@ QCoro::Task<void> TranslatePanelController::recognize(QPointer<TranslatePanelCon
     if (*cancelled || !self || !self->m_recognition.isCurrent(token))
         co_return;
     self->m_recognition.end(QStringLiteral("completed"));
-    self->show(text);
-}
-
-void TranslatePanelController::show(const QString &text)
-{
-    m_host.show();
-    m_model.requestTranslation(text);
+    self->m_model.requestTranslation(text);
 }
 
 void TranslatePanelController::hide(bool restoreFocus)

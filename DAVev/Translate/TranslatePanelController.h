@@ -48,8 +48,9 @@ public:
     TranslatePanelController(ThemeStore &themeStore, Services services, QObject *parent = nullptr);
     ~TranslatePanelController() override;
 
-    // Reads the image's text in the default languages, then shows the panel with it; a failed
-    // recognition shows an empty text. A recognition still running gives way to this one.
+    // Shows the panel reading the image's text in the default languages, then fills it with the
+    // text; a failed recognition shows an empty text. A recognition still running gives way to
+    // this one.
     void recognizeAndShow(const QImage &image);
     void hide(bool restoreFocus);
     bool isVisible() const { return m_host.isVisible(); }
@@ -65,7 +66,6 @@ public:
 private:
     static QCoro::Task<void> recognize(QPointer<TranslatePanelController> self, QImage image, std::uint64_t token,
                                        std::shared_ptr<bool> cancelled);
-    void show(const QString &text);
 
     Services m_services;
     InteractionLifecycle m_recognition{QStringLiteral("translate.ocr")};

@@ -50,6 +50,21 @@ QString describeFailure(const platform::EngineFailed &failure)
     return L("translate.err.engine", failure.message);
 }
 
+// The languages of the pairs that work now, sources first.
+QStringList installedLanguages(const QList<platform::KnownPair> &known)
+{
+    QStringList sources, targets;
+    for (const platform::KnownPair &each : known) {
+        if (each.installed) {
+            sources << each.pair.source;
+            targets << each.pair.target;
+        }
+    }
+    sources << targets;
+    sources.removeDuplicates();
+    return sources;
+}
+
 } // namespace
 
 TranslateRunner::TranslateRunner(TranslateModel &model, const platform::LanguageDetector &detector,
@@ -70,8 +85,9 @@ void TranslateRunner::start()
     if (text.isEmpty())
         return;
     m_model.setStatus(L("translate.status.translating"));
-    const QString sourceId = TranslateModel::detectLanguage(m_detector, text);
-    const QString targetId = resolveTarget(m_model.targetSelection(), sourceId);
+    const QList<platform::KnownPair> known = m_translator.knownPairs();
+    const QString sourceId = TranslateModel::detectLanguage(m_detector, text, installedLanguages(known));
+    const QString targetId = resolveTarget(m_model.targetSelection(), sourceId, known);
     m_cancel = std::make_shared<platform::CancellationToken>();
     run(this, m_model.sourceText(), sourceId, targetId, m_model.requestToken(), m_cancel);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Language/Translator.h"
+
 #include <QList>
 #include <QString>
 
@@ -20,7 +22,10 @@ struct TranslateTarget {
 };
 
 // The language `selection` translates `sourceId` into: the selection unchanged, or with "auto"
-// Chinese (any script) into English and every other language into Simplified Chinese.
-QString resolveTarget(const QString &selection, const QString &sourceId);
+// Chinese (any script) into English and every other language into Simplified Chinese. Where
+// `known` has no installed pair from the source into that language, "auto" takes English when
+// the engine knows a pair from the source into English (installed, or to be named by its
+// package).
+QString resolveTarget(const QString &selection, const QString &sourceId, const QList<platform::KnownPair> &known);
 
 } // namespace tavrix

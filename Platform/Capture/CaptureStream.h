@@ -78,6 +78,9 @@ public:
     // Opens nothing yet: connections and threads come with `startCapture`.
     virtual std::shared_ptr<CaptureStream> create(const CaptureFilter &filter, const CaptureConfiguration &configuration,
                                                   StopHandler onStoppedWithError) = 0;
+    // Why no sound can be recorded (no sound server answers); none when it can. Waits for the
+    // server's answer: off the main thread.
+    virtual std::optional<MediaError> checkSoundServer() = 0;
 };
 
 } // namespace tavrix::platform

@@ -1,5 +1,6 @@
 #include "Platform/Capture/X11CaptureStream.h"
 
+#include "Platform/Audio/PulseContext.h"
 #include "Platform/Audio/PulseRecordStream.h"
 #include "Platform/Capture/X11FrameSource.h"
 #include "Platform/Runtime/SerialQueue.h"
@@ -288,6 +289,14 @@ long X11CaptureStream::skippedTicks() const
 long X11CaptureStream::roundTrips() const
 {
     return m_core->roundTrips;
+}
+
+std::optional<MediaError> X11CaptureStreamFactory::checkSoundServer()
+{
+    PulseContext::Acquired pulse = PulseContext::acquire();
+    if (const auto *error = std::get_if<MediaError>(&pulse))
+        return *error;
+    return std::nullopt;
 }
 
 std::shared_ptr<CaptureStream> X11CaptureStreamFactory::create(const CaptureFilter &filter, const CaptureConfiguration &configuration,

@@ -46,6 +46,7 @@ public:
     explicit X11CaptureStreamFactory(X11CaptureStream::Notice notice = {}) : m_notice(std::move(notice)) {}
     std::shared_ptr<CaptureStream> create(const CaptureFilter &filter, const CaptureConfiguration &configuration,
                                           StopHandler onStoppedWithError) override;
+    std::optional<MediaError> checkSoundServer() override;
 
 private:
     X11CaptureStream::Notice m_notice;

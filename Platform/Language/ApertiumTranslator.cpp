@@ -192,6 +192,15 @@ ApertiumTranslator::Locations ApertiumTranslator::Locations::fromEnvironment()
             dataDir.isEmpty() ? QStringLiteral("/usr/share/apertium") : dataDir};
 }
 
+QList<KnownPair> ApertiumTranslator::knownPairs() const
+{
+    const Locations where = m_locate();
+    QList<KnownPair> known;
+    for (const Pair &pair : pairs())
+        known.append({{pair.source, pair.target}, pair.package, !where.program.isEmpty() && modeInstalled(where, pair)});
+    return known;
+}
+
 ApertiumTranslator::ApertiumTranslator(Scheduler &scheduler, std::function<Locations()> locate)
     : m_scheduler(scheduler), m_locate(std::move(locate))
 {

@@ -40,6 +40,7 @@ public:
 
     QCoro::Task<std::optional<TranslationOutcome>> translate(QString text, QString sourceId, QString targetId,
                                                              CancellationToken &cancel) override;
+    QList<KnownPair> knownPairs() const override;
 
 private:
     Scheduler &m_scheduler;

@@ -1,14 +1,17 @@
 #include "Platform/Language/Cld2LanguageDetector.h"
 
+#include <QByteArray>
 #include <QList>
 
 #include <cld2/public/compact_lang_det.h>
+#include <cld2/public/encodings.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace tavrix::platform {
 
@@ -60,9 +63,41 @@ QString fromCld2(const char *code)
     return name;
 }
 
+// CLD2 told to expect `language`: its answer and score where it is then sure.
+std::optional<std::pair<QString, double>> hintedGuess(const QByteArray &bytes, const QString &language)
+{
+    CLD2::CLDHints hints{nullptr, nullptr, CLD2::UNKNOWN_ENCODING, CLD2::GetLanguageFromName(language.toLatin1().constData())};
+    if (hints.language_hint == CLD2::UNKNOWN_LANGUAGE)
+        return std::nullopt;
+    CLD2::Language top[3];
+    int percents[3];
+    double scores[3];
+    int textBytes = 0;
+    bool reliable = false;
+    int validPrefix = 0;
+    const CLD2::Language found = CLD2::ExtDetectLanguageSummaryCheckUTF8(
+        bytes.constData(), int(bytes.size()), true, &hints, 0, top, percents, scores, nullptr, &textBytes, &reliable, &validPrefix);
+    if (!reliable || found == CLD2::UNKNOWN_LANGUAGE)
+        return std::nullopt;
+    return std::pair(QString::fromLatin1(CLD2::LanguageCode(found)), scores[0]);
+}
+
+// A hint tips a short text towards the hinted language: of the candidates that win when
+// hinted, the one that wins with the highest score.
+std::optional<QString> likeliestCandidate(const QByteArray &bytes, const QStringList &candidates)
+{
+    std::optional<std::pair<QString, double>> best;
+    for (const QString &candidate : candidates) {
+        const auto guess = hintedGuess(bytes, candidate);
+        if (guess && guess->first == candidate && (!best || guess->second > best->second))
+            best = guess;
+    }
+    return best ? std::optional(best->first) : std::nullopt;
+}
+
 } // namespace
 
-QString Cld2LanguageDetector::detect(const QString &text) const
+QString Cld2LanguageDetector::detect(const QString &text, const QStringList &candidates) const
 {
     const QByteArray bytes = text.toUtf8();
     bool reliable = false;
@@ -72,6 +107,8 @@ QString Cld2LanguageDetector::detect(const QString &text) const
     if (!reliable) {
         if (std::optional<QString> byScript = dominantScriptLanguage(text))
             return *byScript;
+        if (std::optional<QString> candidate = likeliestCandidate(bytes, candidates))
+            return fromCld2(candidate->toLatin1().constData());
     }
     return fromCld2(CLD2::LanguageCode(language));
 }

@@ -5,10 +5,11 @@
 namespace tavrix::platform {
 
 // CLD2's answer; where CLD2 is unsure (a short CJK phrase), the text's dominant script decides
-// when it names a language. Any thread.
+// when it names a language, and otherwise the candidate that CLD2 scores highest when told to
+// expect it. Any thread.
 class Cld2LanguageDetector : public LanguageDetector {
 public:
-    QString detect(const QString &text) const override;
+    QString detect(const QString &text, const QStringList &candidates) const override;
 };
 
 } // namespace tavrix::platform

@@ -40,6 +40,13 @@ struct EngineFailed {
 
 using TranslationOutcome = std::variant<Translated, PairUnavailable, EngineFailed>;
 
+// A pair the engine knows: the package that brings it, and whether it works now.
+struct KnownPair {
+    LanguagePair pair;
+    QString package;
+    bool installed = false;
+};
+
 // Translates text on this machine; the text never leaves it. Main thread only.
 class Translator {
 public:
@@ -49,6 +56,9 @@ public:
     // fires first: the work stops and no outcome is delivered.
     virtual QCoro::Task<std::optional<TranslationOutcome>> translate(QString text, QString sourceId, QString targetId,
                                                                      CancellationToken &cancel) = 0;
+
+    // Every pair the engine could translate, as installed at this moment.
+    virtual QList<KnownPair> knownPairs() const = 0;
 };
 
 } // namespace tavrix::platform

@@ -70,7 +70,9 @@ MovieInfoResult FFmpegMovieAssets::read(const QString &path)
         const AVStream *stream = format->streams[i];
         const AVCodecParameters *codec = stream->codecpar;
         if (codec->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-            info.videoTracks.push_back({codec->width, codec->height, quarterTurns(stream), nominalRate(stream)});
+            const std::optional<double> seconds =
+                stream->duration > 0 ? std::optional(double(stream->duration) * av_q2d(stream->time_base)) : std::nullopt;
+            info.videoTracks.push_back({codec->width, codec->height, quarterTurns(stream), nominalRate(stream), seconds});
         } else if (codec->codec_type == AVMEDIA_TYPE_AUDIO) {
             info.audioTracks.push_back(
                 {codec->sample_rate > 0 ? std::optional(codec->sample_rate) : std::nullopt, codec->ch_layout.nb_channels});

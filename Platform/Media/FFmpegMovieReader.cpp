@@ -262,7 +262,12 @@ public:
 
 private:
     bool spanDone() const override { return m_done; }
-    std::optional<QString> take(AVPacket *packet) override { return m_done ? std::nullopt : decode(packet); }
+    // Packets of every stream come first, from what opening the file read ahead to probe it: a
+    // sound packet must never reach the picture's decoder (it loses the key frame to it).
+    std::optional<QString> take(AVPacket *packet) override
+    {
+        return m_done || packet->stream_index != m_stream ? std::nullopt : decode(packet);
+    }
     std::optional<QString> drain() override { return decode(nullptr); }
 
     std::optional<QString> decode(const AVPacket *packet)

@@ -6,12 +6,14 @@
 namespace tavrix::platform {
 
 // A video track as stored: its coded size, the quarter turns its display matrix asks for
-// (0 to 3, counter-clockwise) and its nominal rate, none when the file gives none.
+// (0 to 3, counter-clockwise), its nominal rate and its own length in seconds, each none when
+// the file gives none.
 struct VideoTrackInfo {
     int width = 0;
     int height = 0;
     int quarterTurns = 0;
     std::optional<double> nominalFrameRate;
+    std::optional<double> seconds;
 };
 
 // An audio track as stored; no rate when the stream does not say.

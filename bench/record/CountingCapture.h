@@ -196,6 +196,7 @@ public:
         *outer = counted;
         return counted;
     }
+    std::optional<platform::MediaError> checkSoundServer() override { return m_streams.checkSoundServer(); }
 
 private:
     Counters &m_counters;

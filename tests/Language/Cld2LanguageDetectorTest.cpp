@@ -9,13 +9,15 @@ namespace {
 struct DetectionCase {
     QString text;
     QString expected;
+    QStringList candidates = {};
 };
 
 class Detection : public ::testing::TestWithParam<DetectionCase> {};
 
-TEST_P(Detection, NamesTheDominantLanguageWithTheScriptDecidingWhereCld2IsUnsure)
+TEST_P(Detection, NamesTheDominantLanguageWithTheScriptAndThenTheCandidatesDecidingWhereCld2IsUnsure)
 {
-    EXPECT_EQ(platform::Cld2LanguageDetector().detect(GetParam().text), GetParam().expected) << GetParam().text.toStdString();
+    EXPECT_EQ(platform::Cld2LanguageDetector().detect(GetParam().text, GetParam().candidates), GetParam().expected)
+        << GetParam().text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -28,6 +30,15 @@ INSTANTIATE_TEST_SUITE_P(
                       DetectionCase{QStringLiteral("El gato duerme en la casa grande y el perro come"),
                                     QStringLiteral("es")},
                       DetectionCase{QStringLiteral("Hola"), QStringLiteral("en")},
+                      // Too short for CLD2 alone; the installed pairs' languages settle it.
+                      DetectionCase{QStringLiteral("El gato come pescado en la casa grande."), QStringLiteral("en")},
+                      DetectionCase{QStringLiteral("El gato come pescado en la casa grande."), QStringLiteral("es"),
+                                    {QStringLiteral("en"), QStringLiteral("es")}},
+                      DetectionCase{QStringLiteral("The cat sleeps."), QStringLiteral("en"),
+                                    {QStringLiteral("es"), QStringLiteral("en")}},
+                      DetectionCase{QStringLiteral("今天天气很好"), QStringLiteral("zh-Hans"), {QStringLiteral("es")}},
+                      DetectionCase{QStringLiteral("La casa es grande."), QStringLiteral("en"),
+                                    {QStringLiteral("en"), QStringLiteral("es")}},
                       DetectionCase{QStringLiteral("12345"), QStringLiteral("en")},
                       DetectionCase{QString(), QStringLiteral("en")}));
 

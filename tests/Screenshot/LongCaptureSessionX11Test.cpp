@@ -9,6 +9,7 @@
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/SchedulerWait.h"
 #include "tests/Support/ScrollingWindow.h"
+#include "tests/Support/TestCompositor.h"
 #include "tests/Support/XDisplay.h"
 
 #include <QAbstractButton>
@@ -41,8 +42,18 @@ private:
     platform::ScreenGrabber &m_inner;
 };
 
-class LongCaptureSessionX11Test : public ::testing::Test {
+// Bare, and under `xcompmgr -c`, which paints every window into the root's picture and a shadow
+// under each one it takes for opaque.
+class LongCaptureSessionX11Test : public ::testing::TestWithParam<bool> {
 protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(display.waitForWindowManager(patienceMs));
+        if (GetParam()) {
+            ASSERT_TRUE(m_compositor.start(test::TestCompositor::Shadows::client)) << "xcompmgr did not take the display";
+        }
+    }
+
     // Waits, handling the display's events and the results posted to the scheduler.
     bool waitFor(const std::function<bool()> &done) { return test::waitRunning(scheduler, done); }
 
@@ -69,11 +80,14 @@ protected:
     CountingGrabber grabber{x11Grabber};
     LongCaptureSession session{{scheduler, platform::Screens::system(), windowSystem, grabber}};
     test::ScrollingWindow window{area, page};
+
+private:
+    test::TestCompositor m_compositor;
 };
 
 } // namespace
 
-TEST_F(LongCaptureSessionX11Test, StitchesWhatTheWheelScrollsUnderTheOutline)
+TEST_P(LongCaptureSessionX11Test, StitchesWhatTheWheelScrollsUnderTheOutline)
 {
     std::optional<QImage> result;
     session.onFinish = [&result](QImage image) { result = std::move(image); };
@@ -104,7 +118,7 @@ TEST_F(LongCaptureSessionX11Test, StitchesWhatTheWheelScrollsUnderTheOutline)
                            QStringLiteral("long: stitched offset=120 total=780")}));
 }
 
-TEST_F(LongCaptureSessionX11Test, CancelEndsWithoutAResult)
+TEST_P(LongCaptureSessionX11Test, CancelEndsWithoutAResult)
 {
     bool called = false;
     session.onFinish = [&called](QImage) { called = true; };
@@ -119,3 +133,6 @@ TEST_F(LongCaptureSessionX11Test, CancelEndsWithoutAResult)
     EXPECT_FALSE(called);
     EXPECT_TRUE(log.events().contains(QStringLiteral("long: cancel")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Compositing, LongCaptureSessionX11Test, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "WithCompositor" : "Bare"; });

@@ -74,10 +74,18 @@ public:
     std::vector<std::shared_ptr<FakeCaptureStream>> created;
     // Set up each new stream before its subject sees it.
     std::function<void(FakeCaptureStream &)> prepare = [](FakeCaptureStream &) {};
+    // What `checkSoundServer` answers, and how often it was asked.
+    std::optional<platform::MediaError> soundServerError;
+    int soundServerChecks = 0;
 
     std::shared_ptr<platform::CaptureStream> create(const platform::CaptureFilter &filter,
                                                     const platform::CaptureConfiguration &configuration,
                                                     StopHandler onStoppedWithError) override;
+    std::optional<platform::MediaError> checkSoundServer() override
+    {
+        ++soundServerChecks;
+        return soundServerError;
+    }
 
     FakeCaptureStream &last() { return *created.back(); }
 };

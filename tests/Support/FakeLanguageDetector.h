@@ -7,15 +7,18 @@
 
 namespace tavrix::test {
 
-// Answers from `languages` by exact text, "en" for any other text; records what it was asked.
+// Answers from `languages` by exact text, "en" for any other text; records what it was asked
+// and the candidates it was given.
 class FakeLanguageDetector final : public platform::LanguageDetector {
 public:
     QHash<QString, QString> languages;
     mutable QStringList asked;
+    mutable QStringList candidatesGiven;
 
-    QString detect(const QString &text) const override
+    QString detect(const QString &text, const QStringList &candidates) const override
     {
         asked << text;
+        candidatesGiven = candidates;
         return languages.value(text, QStringLiteral("en"));
     }
 };

@@ -23,12 +23,14 @@ public:
 
     platform::TranslationOutcome answer = platform::Translated{QStringLiteral("translated")};
     bool hold = false;
+    QList<platform::KnownPair> known;
     QList<Call> calls;
 
     ~FakeTranslator() override;
 
     QCoro::Task<std::optional<platform::TranslationOutcome>> translate(QString text, QString sourceId, QString targetId,
                                                                        platform::CancellationToken &cancel) override;
+    QList<platform::KnownPair> knownPairs() const override { return known; }
 
     int heldCount() const;
     // Resumes the held run of `calls[index]` with `outcome`.

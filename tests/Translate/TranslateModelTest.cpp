@@ -70,8 +70,8 @@ TEST(TranslateModel, DetectionAsksTheInjectedDetector)
 {
     FakeLanguageDetector detector;
     detector.languages.insert(QStringLiteral("Hola"), QStringLiteral("es"));
-    EXPECT_EQ(TranslateModel::detectLanguage(detector, QStringLiteral("Hola")), QStringLiteral("es"));
-    EXPECT_EQ(TranslateModel::detectLanguage(detector, QStringLiteral("???")), QStringLiteral("en"));
+    EXPECT_EQ(TranslateModel::detectLanguage(detector, QStringLiteral("Hola"), {}), QStringLiteral("es"));
+    EXPECT_EQ(TranslateModel::detectLanguage(detector, QStringLiteral("???"), {}), QStringLiteral("en"));
 }
 
 TEST(TranslateTarget, FiveChoicesInOrderWithTheTwoLocalisedLabelsFollowingTheLanguage)
@@ -108,7 +108,7 @@ class Resolution : public ::testing::TestWithParam<ResolutionCase> {};
 
 TEST_P(Resolution, AutomaticSendsChineseToEnglishAndAllElseToSimplifiedChinese)
 {
-    EXPECT_EQ(resolveTarget(GetParam().selection, GetParam().source), GetParam().expected);
+    EXPECT_EQ(resolveTarget(GetParam().selection, GetParam().source, {}), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,6 +118,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ResolutionCase{"auto", "", "zh-Hans"}, ResolutionCase{"auto", "es", "zh-Hans"},
                       ResolutionCase{"zh-Hans", "zh-Hans", "zh-Hans"}, ResolutionCase{"en", "es", "en"},
                       ResolutionCase{"Auto", "zh-Hans", "Auto"}));
+
+struct PairsCase {
+    QString source;
+    QList<platform::KnownPair> known;
+    QString expected;
+};
+
+class ResolutionWithPairs : public ::testing::TestWithParam<PairsCase> {};
+
+TEST_P(ResolutionWithPairs, AutomaticTakesEnglishWhereOnlyAPairIntoEnglishIsKnown)
+{
+    EXPECT_EQ(resolveTarget(TranslateTarget::autoId, GetParam().source, GetParam().known), GetParam().expected);
+}
+
+const platform::KnownPair spanishIn{{"es", "en"}, "apertium-eng-spa", true};
+const platform::KnownPair spanishOut{{"es", "en"}, "apertium-eng-spa", false};
+const platform::KnownPair spanishChinese{{"es", "zh"}, "apertium-spa-zho", true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, ResolutionWithPairs,
+    ::testing::Values(PairsCase{"es", {spanishIn}, "en"}, PairsCase{"es", {spanishOut}, "en"},
+                      PairsCase{"es", {spanishIn, spanishChinese}, "zh-Hans"},
+                      PairsCase{"es", {spanishOut, spanishChinese}, "zh-Hans"}, PairsCase{"ja", {spanishIn}, "zh-Hans"},
+                      PairsCase{"en", {spanishIn}, "zh-Hans"}, PairsCase{"zh-Hant", {spanishIn}, "en"}));
 
 } // namespace
 } // namespace tavrix::test

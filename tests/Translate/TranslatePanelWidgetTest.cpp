@@ -72,7 +72,10 @@ TEST_F(TranslatePanelTest, RecognisesInTheDefaultLanguagesThenShowsTheTextEditab
     recognizer.text = QStringLiteral("你好\nHello");
     panel.recognizeAndShow(capture(Qt::red));
     EXPECT_EQ(phaseOf(QStringLiteral("translate.ocr")), QStringLiteral("recognizing"));
-    EXPECT_FALSE(panel.window()) << "no window while the text is being read";
+    ASSERT_TRUE(panel.isVisible()) << "the panel shows at once while the text is being read";
+    EXPECT_EQ(panel.model().status(), QStringLiteral("Reading the text…"));
+    EXPECT_EQ(shownText(), QString());
+    EXPECT_TRUE(translator.calls.isEmpty());
     ASSERT_EQ(recognizer.requests.size(), 1);
     EXPECT_EQ(recognizer.requests[0].languages, (QStringList{"zh-Hans", "zh-Hant", "en-US"}));
     EXPECT_EQ(recognizer.requests[0].image.pixel(0, 0), QColor(Qt::red).rgb());
@@ -110,11 +113,14 @@ TEST_F(TranslatePanelTest, AHideWhileReadingCancelsTheRecognitionAndItsTextIsDro
     recognizer.text = QStringLiteral("late");
     panel.recognizeAndShow(capture(Qt::white));
     panel.hide(false);
-    EXPECT_EQ(lifecycleLines(), QStringList{QStringLiteral("lifecycle: translate.ocr ended: cancelled")});
+    const QStringList hidden{QStringLiteral("lifecycle: translate.ocr ended: cancelled"),
+                             QStringLiteral("lifecycle: panel.translate ended: dismissed")};
+    EXPECT_EQ(lifecycleLines(), hidden);
     recognizer.release();
     scheduler.advance(1);
-    EXPECT_FALSE(panel.window()) << "a cancelled recognition shows nothing";
-    EXPECT_EQ(lifecycleLines().size(), 1);
+    EXPECT_FALSE(panel.isVisible()) << "a cancelled recognition shows nothing";
+    EXPECT_TRUE(translator.calls.isEmpty());
+    EXPECT_EQ(lifecycleLines(), hidden);
 }
 
 TEST_F(TranslatePanelTest, ANewRecognitionRestartsTheRunningOneAndOnlyTheLatestIsShown)
@@ -122,12 +128,15 @@ TEST_F(TranslatePanelTest, ANewRecognitionRestartsTheRunningOneAndOnlyTheLatestI
     recognizer.hold = true;
     panel.recognizeAndShow(capture(Qt::white));
     panel.recognizeAndShow(capture(Qt::black));
-    EXPECT_EQ(lifecycleLines(), QStringList{QStringLiteral("lifecycle: translate.ocr ended: restarted")});
+    // The panel, shown at once for each, starts over too.
+    EXPECT_EQ(lifecycleLines(), (QStringList{QStringLiteral("lifecycle: translate.ocr ended: restarted"),
+                                             QStringLiteral("lifecycle: panel.translate ended: restarted")}));
     EXPECT_EQ(phaseOf(QStringLiteral("translate.ocr")), QStringLiteral("recognizing"));
     recognizer.text = QStringLiteral("second");
     recognizer.release();
     scheduler.advance(1);
     EXPECT_EQ(lifecycleLines(), (QStringList{QStringLiteral("lifecycle: translate.ocr ended: restarted"),
+                                             QStringLiteral("lifecycle: panel.translate ended: restarted"),
                                              QStringLiteral("lifecycle: translate.ocr ended: completed")}));
     EXPECT_EQ(shownText(), QStringLiteral("second"));
 }
@@ -312,7 +321,9 @@ TEST_F(TranslatePanelTest, EscapeWhileANewRecognitionRunsClosesAndItNeverReopens
     scheduler.advance(1);
     EXPECT_FALSE(panel.isVisible());
     EXPECT_EQ(focusReturns, 1);
-    EXPECT_EQ(shownText(), QStringLiteral("first"));
+    // The second reading had made room for its text, which never lands.
+    EXPECT_EQ(shownText(), QString());
+    EXPECT_EQ(translator.calls.size(), 1);
 }
 
 TEST_F(TranslatePanelTest, HidingAPanelNeverShownDoesNothing)

@@ -65,6 +65,20 @@ TEST_F(TranslateRunnerTest, AutomaticAsksEnglishForChineseAndSimplifiedChineseFo
     EXPECT_EQ(translator.calls[1].target, QStringLiteral("zh-Hans"));
 }
 
+TEST_F(TranslateRunnerTest, AutomaticTakesEnglishWhereTheInstalledPairsGoThereAndDetectionWeighsTheirLanguages)
+{
+    translator.known = {{{QStringLiteral("es"), QStringLiteral("en")}, QStringLiteral("apertium-eng-spa"), true},
+                        {{QStringLiteral("ca"), QStringLiteral("en")}, QStringLiteral("apertium-eng-cat"), false}};
+    request(QStringLiteral("Hola"));
+    EXPECT_EQ(detector.candidatesGiven, (QStringList{QStringLiteral("es"), QStringLiteral("en")}));
+    ASSERT_EQ(translator.calls.size(), 1);
+    EXPECT_EQ(translator.calls[0].target, QStringLiteral("en"));
+    EXPECT_EQ(model.translatedText(), QStringLiteral("translated"));
+    // Without a pair from its language into English, a text keeps the usual target.
+    request(QStringLiteral("Hello"));
+    EXPECT_EQ(translator.calls[1].target, QStringLiteral("zh-Hans"));
+}
+
 TEST_F(TranslateRunnerTest, WhiteSpaceOnlyStartsNothingAndChangesNothing)
 {
     model.setStatus(QStringLiteral("earlier"));

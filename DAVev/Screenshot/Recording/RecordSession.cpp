@@ -143,7 +143,8 @@ RecordSession::RecordSession(Services services, QObject *parent)
       m_recorder(m_services.captureStreams, m_services.mediaWriters, m_services.scheduler, m_services.queueMode),
       m_previewMeter(m_services.captureStreams, m_services.systemPermissions, m_services.permissionUI,
                      m_services.scheduler, m_services.queueMode),
-      m_permissionQueue(QStringLiteral("me.melnor.tavrix.recordpermissions"), m_services.scheduler, m_services.queueMode)
+      m_permissionQueue(QStringLiteral("me.melnor.tavrix.recordpermissions"), m_services.scheduler, m_services.queueMode),
+      m_soundQueue(QStringLiteral("me.melnor.tavrix.recordsound"), m_services.scheduler, m_services.queueMode)
 {
     const platform::Preferences &prefs = m_services.preferences;
     m_clickEffects = prefs.boolValue(sessionClickFxKey).value_or(false);
@@ -295,6 +296,7 @@ void RecordSession::showStartBar()
     if (startBarShown())
         return;
     m_windows.showStartBar(startBarState(), startBarCallbacks(), m_pendingRegion, m_screen);
+    checkSoundServer();
     if (m_systemAudio)
         startSystemMeter();
     if (m_micAudio)
@@ -368,9 +370,37 @@ RecordControlBar::State RecordSession::controlBarState() const
 
 // ---- Countdown and start ----
 
+// A hung sound server answers late: asked off the main thread while the user sets the take up.
+void RecordSession::checkSoundServer()
+{
+    if (!m_systemAudio && !m_micAudio)
+        return;
+    const std::uint64_t check = ++m_soundCheck;
+    platform::CaptureStreamFactory &streams = m_services.captureStreams;
+    m_soundQueue.async<std::optional<platform::MediaError>>(
+        [&streams] { return streams.checkSoundServer(); },
+        [self = QPointer(this), check](std::optional<platform::MediaError> missing) {
+            if (self && self->m_soundCheck == check)
+                self->m_soundServerMissing = std::move(missing);
+        });
+}
+
+// Without a sound server the take could not start: the bar and the selection stay, and the
+// notice says what to do.
+bool RecordSession::refusesStartWithoutSound()
+{
+    if ((!m_systemAudio && !m_micAudio) || !m_soundServerMissing)
+        return false;
+    Log::error(sessionCategory, QStringLiteral("start refused: ") + m_soundServerMissing->message);
+    m_windows.showStartNotice(L(QStringLiteral("record.start.noSoundServer")), QStringLiteral("exclamationmark.triangle.fill"));
+    return true;
+}
+
 void RecordSession::requestStart()
 {
     if (m_countdown || !isActive())
+        return;
+    if (refusesStartWithoutSound())
         return;
     const std::uint64_t token = m_token;
     m_notchControlsThisRecording = notchOwnsControls();
@@ -886,6 +916,7 @@ void RecordSession::stopPreviews()
 void RecordSession::setSystemAudio(bool on)
 {
     m_systemAudio = on;
+    soundSourcesChanged(on);
     publish();
     previewSourceChanged();
 }
@@ -893,8 +924,18 @@ void RecordSession::setSystemAudio(bool on)
 void RecordSession::setMicAudio(bool on)
 {
     const bool before = std::exchange(m_micAudio, on);
+    soundSourcesChanged(on);
     publish();
     micToggled(before);
+}
+
+// A source switched on asks the server again; with both off the picture alone is recorded.
+void RecordSession::soundSourcesChanged(bool switchedOn)
+{
+    if (switchedOn && startBarShown())
+        checkSoundServer();
+    if (!m_systemAudio && !m_micAudio)
+        m_windows.removeStartNotice();
 }
 
 void RecordSession::setCamera(bool on)

@@ -170,6 +170,9 @@ private:
     InlineCaptureView *makeCanvas(const ScreenCapture::Capture &capture);
     void selectionChanged(const QRectF &rect);
     void showStartBar();
+    void checkSoundServer();
+    bool refusesStartWithoutSound();
+    void soundSourcesChanged(bool switchedOn);
     RecordStartBar::State startBarState() const;
     RecordStartBar::Callbacks startBarCallbacks();
     RecordControlBar::State controlBarState() const;
@@ -267,8 +270,13 @@ private:
     QString m_endReason = QStringLiteral("completed");
     // Set while the quit waits for the take's file.
     std::function<void()> m_quitDone;
+    // Why no sound can be recorded, as last asked when the start bar showed or a sound source
+    // was switched on; a later answer replaces an earlier one.
+    std::optional<platform::MediaError> m_soundServerMissing;
+    std::uint64_t m_soundCheck = 0;
     // Asks the sound server whether a microphone is there: a hung server answers late.
     platform::SerialQueue m_permissionQueue;
+    platform::SerialQueue m_soundQueue;
     // How many permission windows (the gate, a system prompt) the selection has stepped aside for.
     int m_asideDepth = 0;
 };

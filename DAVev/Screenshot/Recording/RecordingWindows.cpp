@@ -9,6 +9,8 @@
 #include "Platform/Desktop/OverrideRedirectWindow.h"
 #include "Platform/Runtime/Scheduler.h"
 
+#include <algorithm>
+
 namespace tavrix {
 
 namespace {
@@ -127,6 +129,7 @@ void RecordingWindows::placeStartBar()
     const QPointF origin =
         CaptureBarLayout::origin(QSizeF(size), m_pendingRegion, global.globalFromQt(QRectF(m_startScreen->visibleFrame)));
     putBarAt(*m_startWindow, global, origin, size);
+    placeStartNotice();
 }
 
 void RecordingWindows::resizeStartBarToFit()
@@ -142,9 +145,52 @@ void RecordingWindows::resizeStartBarToFit()
 
 void RecordingWindows::removeStartBar()
 {
+    removeStartNotice();
     m_startBarFit.cancel();
     m_startBar = nullptr;
     dispose(m_startWindow);
+}
+
+void RecordingWindows::showStartNotice(const QString &text, const QString &systemImage)
+{
+    if (!m_startWindow)
+        return;
+    removeStartNotice();
+    platform::OverrideRedirectWindow *window = barWindow();
+    auto *notice = new ToastView(text, systemImage, window);
+    m_noticeWindow = window;
+    m_notice = notice;
+    follow(*window, *notice);
+    placeStartNotice();
+    window->show();
+}
+
+void RecordingWindows::removeStartNotice()
+{
+    m_notice = nullptr;
+    dispose(m_noticeWindow);
+}
+
+// Centred on the bar, a gap away from it on the side away from the selection, unless the screen
+// ends there.
+void RecordingWindows::placeStartNotice()
+{
+    if (!m_noticeWindow || !m_startWindow)
+        return;
+    constexpr int gap = 8;
+    const QRect bar = m_startWindow->geometry();
+    const QSize size = m_noticeWindow->size();
+    const QRect screen = m_startScreen ? m_startScreen->frame : bar;
+    const int above = bar.top() - gap - size.height();
+    const int below = bar.bottom() + 1 + gap;
+    const bool barBelowSelection = bar.center().y() >= space().qtFromGlobal(m_pendingRegion).center().y();
+    QPoint origin(bar.center().x() - size.width() / 2, barBelowSelection ? below : above);
+    if (origin.y() + size.height() > screen.bottom() + 1)
+        origin.setY(above);
+    if (origin.y() < screen.top())
+        origin.setY(below);
+    origin.setX(std::clamp(origin.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())));
+    m_noticeWindow->move(origin);
 }
 
 void RecordingWindows::showOutline(const QRectF &region, const platform::Screens::Screen &screen)

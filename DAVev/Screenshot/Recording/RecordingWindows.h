@@ -4,6 +4,7 @@
 #include "DAVev/Screenshot/Recording/RecordControlBar.h"
 #include "DAVev/Screenshot/Recording/RecordOutlineView.h"
 #include "DAVev/Screenshot/Recording/RecordStartBar.h"
+#include "DAVev/UI/ToastView.h"
 #include "Platform/Desktop/OverrideRedirectWindow.h"
 #include "Platform/Desktop/Screens.h"
 #include "Platform/Runtime/TimerHandle.h"
@@ -49,8 +50,12 @@ public:
     // The selection changed: follows it unless it is the zero rectangle.
     void moveStartBar(const QRectF &region);
     void resizeStartBarToFit();
-    // When the countdown begins: the start bar alone goes.
+    // When the countdown begins: the start bar alone goes, and its notice with it.
     void removeStartBar();
+    // A line that stays beside the shown start bar, on its side away from the selection where
+    // there is room, until it is removed or the bar goes; a second one replaces the first.
+    void showStartNotice(const QString &text, const QString &systemImage);
+    void removeStartNotice();
 
     void showOutline(const QRectF &region, const platform::Screens::Screen &screen);
     // Nothing while the notch hosts this take's controls.
@@ -71,6 +76,8 @@ public:
 
     platform::OverrideRedirectWindow *startBarWindow() const { return m_startWindow; }
     RecordStartBar *startBar() const { return m_startBar; }
+    platform::OverrideRedirectWindow *startNoticeWindow() const { return m_noticeWindow; }
+    ToastView *startNotice() const { return m_notice; }
     platform::OverrideRedirectWindow *outlineWindow() const { return m_outlineWindow; }
     RecordOutlineView *outlineView() const { return m_outlineView; }
     platform::OverrideRedirectWindow *controlBarWindow() const { return m_controlWindow; }
@@ -83,6 +90,7 @@ private:
     CaptureSpace space() const;
     static platform::OverrideRedirectWindow *barWindow();
     void placeStartBar();
+    void placeStartNotice();
     void fitControlBar();
     void scheduleStartBarFit();
     void follow(platform::OverrideRedirectWindow &window, QWidget &view);
@@ -94,6 +102,8 @@ private:
     QRectF m_pendingRegion;
     std::optional<platform::Screens::Screen> m_startScreen;
     platform::TimerHandle m_startBarFit;
+    QPointer<platform::OverrideRedirectWindow> m_noticeWindow;
+    QPointer<ToastView> m_notice;
 
     QPointer<platform::OverrideRedirectWindow> m_outlineWindow;
     QPointer<RecordOutlineView> m_outlineView;

@@ -15,6 +15,7 @@
 #include "DAVev/Screenshot/VideoEditor/VideoEditing.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -31,6 +32,20 @@ constexpr double contentPlayIcon = 18;
 PanelPlainButton::Fill contentButtonFill()
 {
     return {.colour = PanelInk::white(0.10), .radius = 7};
+}
+
+// The panel's buttons draw alike enabled or not: one that takes no clicks is dimmed, unless it
+// shows its own progress.
+void showUsable(QWidget *button, bool usable, bool busy)
+{
+    button->setEnabled(usable);
+    auto *dim = qobject_cast<QGraphicsOpacityEffect *>(button->graphicsEffect());
+    if (!dim) {
+        dim = new QGraphicsOpacityEffect(button);
+        dim->setOpacity(0.4);
+        button->setGraphicsEffect(dim);
+    }
+    dim->setEnabled(!usable && !busy);
 }
 
 QWidget *contentRow(std::initializer_list<QWidget *> widgets, int spacing = 6)
@@ -95,7 +110,9 @@ QWidget *EditorContentView::makeControls()
                                                    .onUndo = editing(&VideoEditing::undo),
                                                    .onClear = editing(&VideoEditing::clear),
                                                });
-    column->addWidget(m_toolbar, 0, Qt::AlignHCenter);
+    // Leading, not centred: the tool buttons stay put while the colour, thickness and delete
+    // groups come and go to their right.
+    column->addWidget(m_toolbar, 0, Qt::AlignLeft);
     m_trimBar = new TrimBar(m_state, [this] { return VideoEditing::minGap(m_state.duration); });
     m_trimBar->onScrub = [this](double fraction) { scrub(fraction); };
     column->addWidget(m_trimBar);
@@ -200,11 +217,12 @@ void EditorContentView::refresh()
     m_playSymbol->setVisible(!m_state.isPlaying);
     m_pauseSymbol->setVisible(m_state.isPlaying);
     const bool exporting = m_state.exporting;
-    for (QWidget *button : {static_cast<QWidget *>(m_discard), static_cast<QWidget *>(m_airDrop), static_cast<QWidget *>(m_save)})
-        button->setEnabled(!exporting);
+    const bool saving = exporting && !m_state.sharing;
+    showUsable(m_discard, !exporting, false);
+    showUsable(m_airDrop, !exporting, m_state.sharing);
+    showUsable(m_save, !exporting, saving);
     m_airDropLabel->setVisible(!m_state.sharing);
     m_airDropSpinner->setVisible(m_state.sharing);
-    const bool saving = exporting && !m_state.sharing;
     // The spinner takes the title's place in a button of the same width.
     if (saving) {
         m_save->setText({});

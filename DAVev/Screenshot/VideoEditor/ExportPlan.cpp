@@ -13,6 +13,9 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <algorithm>
+#include <cmath>
+
 #include <unistd.h>
 
 namespace tavrix {
@@ -102,15 +105,48 @@ QCoro::Task<ExportPlan::Result> ExportPlan::write(Request request, QString parti
         }
     }
 
+    const std::optional<double> pictureSeconds = expectedPictureSeconds(job.range, info);
     QCoro::Task<std::optional<QString>> exporting = m_pipeline.run(std::move(job));
     const std::optional<QString> failure = co_await std::move(exporting);
     if (failure)
         co_return fail(*failure, partial);
+    // Only a movie that plays whole counts as saved: the owner deletes the take after it.
+    QCoro::Task<std::optional<QString>> checking = faultOfWritten(partial, pictureSeconds);
+    if (const std::optional<QString> fault = co_await std::move(checking))
+        co_return fail(*fault, partial);
     const CaptureFile::Result placed =
         CaptureFile::placeNew(partial, QFileInfo(request.destination).absolutePath(), QFileInfo(request.destination).fileName());
     if (const auto *notPlaced = std::get_if<CaptureFile::Failed>(&placed))
         co_return fail(notPlaced->reason, partial);
     co_return Saved{std::get<CaptureFile::Written>(placed).path};
+}
+
+std::optional<double> ExportPlan::expectedPictureSeconds(const ExportRange &range, const platform::MovieInfo &take)
+{
+    const std::optional<double> taken = take.videoTracks.empty() ? std::nullopt : take.videoTracks.front().seconds;
+    if (!taken)
+        return std::nullopt;
+    const double start = double(range.start) / ExportRange::timescale;
+    const double end = range.end ? std::min(double(*range.end) / ExportRange::timescale, *taken) : *taken;
+    return std::max(end - start, 0.0);
+}
+
+QCoro::Task<std::optional<QString>> ExportPlan::faultOfWritten(QString path, std::optional<double> pictureSeconds)
+{
+    // A frame or two of slack: the last picture shows until the span's end.
+    constexpr double slack = 0.25;
+    QCoro::Task<platform::MovieInfoResult> reading = m_assets.load(path);
+    const platform::MovieInfoResult read = co_await std::move(reading);
+    if (const auto *error = std::get_if<platform::MediaError>(&read))
+        co_return QStringLiteral("The saved movie cannot be read back: %1").arg(error->message);
+    const platform::MovieInfo &written = std::get<platform::MovieInfo>(read);
+    if (written.videoTracks.empty())
+        co_return QStringLiteral("The saved movie holds no picture.");
+    const std::optional<double> seconds = written.videoTracks.front().seconds;
+    if (pictureSeconds && (!seconds || std::abs(*seconds - *pictureSeconds) > slack))
+        co_return QStringLiteral("The saved movie's picture lasts %1 s instead of %2 s.")
+            .arg(QString::number(seconds.value_or(0), 'f', 2), QString::number(*pictureSeconds, 'f', 2));
+    co_return std::nullopt;
 }
 
 ExportPlan::Failed ExportPlan::fail(const QString &reason, const QString &partial)

@@ -51,6 +51,11 @@ public:
 private:
     QCoro::Task<Result> write(Request request, QString partial);
     static Failed fail(const QString &reason, const QString &partial);
+    // What is wrong with the movie just written, read back as a player would: no picture, or a
+    // picture of another length than `pictureSeconds` (when that is known); none when it is sound.
+    QCoro::Task<std::optional<QString>> faultOfWritten(QString path, std::optional<double> pictureSeconds);
+    // How long the written picture must last: the span of the take's own picture.
+    static std::optional<double> expectedPictureSeconds(const ExportRange &range, const platform::MovieInfo &take);
 
     platform::MovieAssets &m_assets;
     ExportPipeline &m_pipeline;

@@ -160,6 +160,7 @@ public:
                                           });
         return counted;
     }
+    std::optional<platform::MediaError> checkSoundServer() override { return m_streams.checkSoundServer(); }
 
 private:
     Delivered &m_delivered;

@@ -1,8 +1,10 @@
 #include "DAVev/Core/DiagnosticsCenter.h"
+#include "DAVev/Core/L10n.h"
 #include "DAVev/Core/PermissionUI.h"
 #include "DAVev/Screenshot/InlineCaptureView.h"
 #include "DAVev/Screenshot/OverlayWindow.h"
 #include "DAVev/Screenshot/Recording/RecordSession.h"
+#include "DAVev/UI/ToastView.h"
 #include "Platform/Desktop/OverrideRedirectWindow.h"
 #include "Platform/Files/Places.h"
 #include "Platform/Runtime/Preferences.h"
@@ -386,6 +388,41 @@ TEST(RecordSession, StopWithoutAFileMarksTheEditorFailedAndALateCompletionDoesNo
     late.scheduler.runPending();
     EXPECT_TRUE(late.editor->attached.isEmpty());
     EXPECT_EQ(late.editor->failures, 0);
+}
+
+TEST(RecordSession, WithoutASoundServerStartKeepsTheBarAndTheSelectionAndSaysWhatToDo)
+{
+    SessionRig rig;
+    rig.streams.soundServerError = platform::MediaError{QStringLiteral("Connection refused")};
+    rig.s().setMicAudio(true);
+    rig.startBarOver(QRectF(100, 400, 300, 200));
+    rig.s().requestStart();
+    EXPECT_EQ(rig.s().countdown(), std::nullopt) << "no countdown into a take that cannot start";
+    EXPECT_EQ(rig.state(), "startBar");
+    EXPECT_NE(rig.s().overlay(), nullptr);
+    EXPECT_TRUE(rig.s().windows().startBarWindow());
+    ASSERT_TRUE(rig.s().windows().startNoticeWindow());
+    EXPECT_TRUE(rig.s().windows().startNoticeWindow()->isVisible());
+    EXPECT_EQ(rig.s().windows().startNotice()->text(), L10n::string(QStringLiteral("record.start.noSoundServer")));
+    // Beside the bar, on its side away from the selection (y-up 100, 400, 300 x 200).
+    const QRect notice = rig.s().windows().startNoticeWindow()->geometry();
+    const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    EXPECT_FALSE(notice.intersects(rig.s().windows().startBarWindow()->geometry()));
+    EXPECT_FALSE(notice.intersects(QRect(100, screenHeight - 600, 300, 200)));
+    EXPECT_TRUE(rig.toasts.isEmpty());
+    // Sound off: the notice goes and the picture alone is recorded.
+    rig.s().setSystemAudio(false);
+    EXPECT_TRUE(rig.s().windows().startNoticeWindow()) << "the microphone is still on";
+    rig.s().setMicAudio(false);
+    EXPECT_FALSE(rig.s().windows().startNoticeWindow());
+    rig.s().requestStart();
+    EXPECT_EQ(rig.s().countdown(), 3);
+
+    SessionRig served;
+    served.startBar();
+    served.s().requestStart();
+    EXPECT_EQ(served.s().countdown(), 3);
+    EXPECT_EQ(served.streams.soundServerChecks, 1);
 }
 
 TEST(RecordSession, CountdownShowsEachSecondThenRecords)

@@ -1,7 +1,9 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/PanelSpinner.h"
+#include "DAVev/Screenshot/VideoEditor/AnnotationToolbar.h"
 #include "DAVev/Screenshot/VideoEditor/PlayerView.h"
 #include "DAVev/Screenshot/VideoEditor/TrimBar.h"
+#include "DAVev/Screenshot/VideoEditor/VideoEditing.h"
 #include "tests/Screenshot/VideoEditor/EditorFixture.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/QtPrinters.h"
@@ -123,6 +125,44 @@ TEST_F(EditorContentViewTest, SaveDropsTheEmptyBoxAndSpinsOnItsOwnButton)
     EXPECT_EQ(state().annotations.size(), 1u);
     QTest::keyClick(controller->view(), Qt::Key_Escape);
     EXPECT_FALSE(test::shownMessageBox()) << "no discard while exporting";
+}
+
+TEST_F(EditorContentViewTest, ButtonsThatTakeNoClicksWhileExportingLookDisabled)
+{
+    presentAndAttach();
+    QWidget *row = content().discardButton()->parentWidget();
+    const auto drawn = [&](QAbstractButton *button) {
+        QCoreApplication::processEvents();
+        return row->grab().toImage().copy(button->geometry());
+    };
+    const QImage discardIdle = drawn(content().discardButton());
+    const QImage airDropIdle = drawn(content().airDropButton());
+    content().saveButton()->click();
+    ASSERT_TRUE(controller->isExporting());
+    EXPECT_NE(drawn(content().discardButton()), discardIdle);
+    EXPECT_NE(drawn(content().airDropButton()), airDropIdle);
+    finishExport();
+}
+
+TEST_F(EditorContentViewTest, ToolButtonsKeepTheirPlaceWhenTheToolsGroupsComeAndGo)
+{
+    presentAndAttach();
+    AnnotationToolbar *toolbar = content().toolbar();
+    const auto toolPlaces = [&] {
+        QCoreApplication::processEvents();
+        QList<QPoint> places;
+        for (const AnnotationToolbar::Control &control : toolbar->controls())
+            if (control.item == AnnotationToolbar::Item::tool)
+                places << toolbar->mapTo(&content(), control.rect.topLeft().toPoint());
+        return places;
+    };
+    const QList<QPoint> alone = toolPlaces();
+    const int toolbarWidth = toolbar->width();
+    VideoEditing::setTool(state(), VideoTool::rectangle);
+    content().refresh();
+    QCoreApplication::processEvents();
+    ASSERT_NE(toolbar->width(), toolbarWidth) << "the colour and thickness groups came";
+    EXPECT_EQ(toolPlaces(), alone);
 }
 
 TEST_F(EditorContentViewTest, AirDropSpinsOnItsOwnButton)

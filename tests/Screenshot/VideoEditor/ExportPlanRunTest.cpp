@@ -135,7 +135,8 @@ TEST_F(ExportPlanRun, TheSpanIsClampedToTheTake)
 {
     ASSERT_TRUE(std::holds_alternative<ExportPlan::Saved>(run({}, false, {-30, 9000})));
     EXPECT_EQ(pipeline.jobs[0].range, (ExportRange{0, std::nullopt}));
-    ASSERT_TRUE(std::holds_alternative<ExportPlan::Saved>(run({}, false, {600, std::nullopt})));
+    const ExportPlan::Result openEnd = run({}, false, {600, std::nullopt});
+    ASSERT_TRUE(std::holds_alternative<ExportPlan::Saved>(openEnd)) << std::get<ExportPlan::Failed>(openEnd).reason.toStdString();
     EXPECT_EQ(pipeline.jobs[1].range, (ExportRange{600, std::nullopt}));
 }
 
@@ -161,6 +162,46 @@ TEST_F(ExportPlanRun, AFileAlreadyAtTheDestinationKeepsItsBytes)
     EXPECT_EQ(contentOf(destination), "the user's own movie");
     // Only the partial file went.
     EXPECT_EQ(folderEntries(), (QStringList{"tavrix_2026-12-14_10.00.00 (2).mov", "tavrix_2026-12-14_10.00.00.mov"}));
+}
+
+// A written movie counts as saved only once it reads back with its whole picture; otherwise
+// nothing is left at the destination and the editor falls back to the unedited take.
+TEST_F(ExportPlanRun, AWrittenMovieWithoutItsWholePictureIsNotSaved)
+{
+    MovieInfo take = takeWithSound(2);
+    take.videoTracks[0].seconds = 3.9;
+    assets.script(source, take);
+    struct Case {
+        platform::MovieInfoResult written;
+        ExportRange range;
+        QString fault; // empty: saved
+    };
+    const MovieInfo soundOnly{2.0, {}, {{48'000, 2}, {48'000, 2}}};
+    const MovieInfo twoSeconds{2.0, {{1920, 1080, 0, 30.0, 2.0}}, {}};
+    const MovieInfo oneSecond{2.0, {{1920, 1080, 0, 30.0, 1.0}}, {}};
+    const MovieInfo unmeasured{2.0, {{1920, 1080, 0, 30.0, std::nullopt}}, {}};
+    for (const Case &c : {Case{soundOnly, {600, 1800}, "The saved movie holds no picture."},
+                          Case{platform::MediaError{"Could not read it"}, {600, 1800}, "The saved movie cannot be read back: Could not read it"},
+                          Case{oneSecond, {600, 1800}, "The saved movie's picture lasts 1.00 s instead of 2.00 s."},
+                          Case{unmeasured, {600, 1800}, "The saved movie's picture lasts 0.00 s instead of 2.00 s."},
+                          Case{twoSeconds, {600, 1800}, ""},
+                          // An open end runs to the take's last picture.
+                          Case{MovieInfo{2.9, {{1920, 1080, 0, 30.0, 2.9}}, {}}, {600, std::nullopt}, ""},
+                          Case{twoSeconds, {600, std::nullopt}, "The saved movie's picture lasts 2.00 s instead of 2.90 s."}}) {
+        SCOPED_TRACE(c.fault.toStdString());
+        QDir(folder).removeRecursively();
+        test::LogCapture log;
+        assets.written = c.written;
+        const ExportPlan::Result result = run({}, true, c.range);
+        if (c.fault.isEmpty()) {
+            EXPECT_TRUE(std::holds_alternative<ExportPlan::Saved>(result));
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<ExportPlan::Failed>(result));
+        EXPECT_EQ(std::get<ExportPlan::Failed>(result).reason, c.fault);
+        EXPECT_EQ(log.errors(), QStringList{"record: export failed: " + c.fault});
+        EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(' ').toStdString();
+    }
 }
 
 TEST_F(ExportPlanRun, FailuresBeforeWritingAreReportedAndLogged)

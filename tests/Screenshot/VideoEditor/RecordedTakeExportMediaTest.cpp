@@ -2,6 +2,8 @@
 #include "DAVev/Screenshot/VideoEditor/ExportPlan.h"
 #include "DAVev/Screenshot/VideoEditor/ReaderWriterExport.h"
 #include "DAVev/Screenshot/VideoEditor/VideoAnnotationRenderer.h"
+#include "DAVev/Screenshot/VideoEditor/VideoEditorController.h"
+#include "DAVev/Screenshot/VideoEditor/VideoEditorView.h"
 #include "Platform/Media/FFmpegFrameGrabber.h"
 #include "Platform/Media/FFmpegMediaWriterFactory.h"
 #include "Platform/Media/FFmpegMovieAssets.h"
@@ -10,14 +12,21 @@
 #include "tests/Media/MovieProbe.h"
 #include "tests/Media/RecordingFixtures.h"
 #include "tests/Screenshot/Recording/CountedCapture.h"
+#include "tests/Support/FakeAirDrop.h"
 #include "tests/Support/FakeSoundOutput.h"
+#include "tests/Support/FakeWindowSystem.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/ThreadNames.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <mutex>
 #include <thread>
 
 namespace tavrix {
@@ -272,6 +281,91 @@ TEST_F(RecordedTakeExportMediaTest, ARecordedTakeExportsItsSpanWithEveryAnnotati
     EXPECT_FALSE(player.isDecoding());
     clock.advance(1);
     EXPECT_NEAR(player.currentTime(), 0.1, 1e-6);
+    EXPECT_TRUE(log.errors().isEmpty()) << log.errors().join('\n').toStdString();
+}
+
+// What FFmpeg's decoders complain of, while the test listens.
+QStringList &decoderErrors()
+{
+    static QStringList errors;
+    return errors;
+}
+
+class DecoderErrorLog {
+public:
+    DecoderErrorLog() { av_log_set_callback(&DecoderErrorLog::heard); }
+    ~DecoderErrorLog() { av_log_set_callback(av_log_default_callback); }
+
+private:
+    static void heard(void *from, int level, const char *format, va_list arguments)
+    {
+        if (level <= AV_LOG_ERROR) {
+            char line[1024];
+            int prefix = 1;
+            va_list copy;
+            va_copy(copy, arguments);
+            av_log_format_line(from, level, format, copy, line, sizeof line, &prefix);
+            va_end(copy);
+            static std::mutex mutex;
+            std::lock_guard lock(mutex);
+            decoderErrors() << QString::fromUtf8(line).trimmed();
+        }
+        av_log_default_callback(from, level, format, arguments);
+    }
+};
+
+// What the user keeps: the take saved untouched through the editor's Save, with both sound
+// sources kept apart and mixed.
+TEST_F(RecordedTakeExportMediaTest, ATwoSourceTakeSavedThroughTheEditorKeepsItsWholePicture)
+{
+    const DecoderErrorLog listening;
+    test::SinkTone sinkTone;
+    test::TestMicrophone microphone;
+    ASSERT_TRUE(microphone.isInPlace());
+    const QString take = record();
+    const test::Movie recorded = test::readMovie(take);
+    ASSERT_EQ(tracksOfType(recorded, AVMEDIA_TYPE_AUDIO).size(), 2u);
+    const auto takeVideo = tracksOfType(recorded, AVMEDIA_TYPE_VIDEO);
+    ASSERT_EQ(takeVideo.size(), 1u);
+    EXPECT_EQ(takeVideo[0]->pictures, int(takeVideo[0]->decodeTimes.size()));
+
+    test::FakeWindowSystem windowSystem;
+    test::FakeAirDrop airDrop;
+    platform::FFmpegFrameGrabber grabber(mainThread);
+    VideoEditorServices services{mainThread, windowSystem, {}, airDrop, assets, grabber,
+                                 [this](const QString &path) -> std::unique_ptr<platform::MoviePlayer> {
+                                     return std::make_unique<platform::FFmpegMoviePlayer>(
+                                         path, mainThread, std::make_unique<test::FakeSoundOutput>(mainThread));
+                                 },
+                                 pipeline};
+    for (const bool separate : {false, true}) {
+        SCOPED_TRACE(separate ? "separate tracks" : "mixed");
+        const QString destination = test::TestHome::path() + (separate ? QStringLiteral("/Saved separate.mov") : QStringLiteral("/Saved mixed.mov"));
+        std::optional<QString> saved;
+        VideoEditorController editor(services, VideoEditorRequest{.fileType = platform::MediaFileType::mov, .destination = destination, .separateAudioTracks = separate},
+                                     [&saved](const QString &path) { saved = path; }, [] {});
+        editor.present();
+        editor.attach(take);
+        // Loaded as the user sees it: the length and the filmstrip.
+        mainThread.runUntil([&] { return editor.view() && editor.view()->content() && !editor.view()->content()->state().thumbnails.empty(); });
+        decoderErrors().clear();
+        editor.view()->content()->saveButton()->click();
+        mainThread.runUntil([&] { return saved.has_value(); });
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(decoderErrors().isEmpty()) << "no packet of another track reaches the picture's decoder:\n"
+                                               << decoderErrors().join('\n').toStdString();
+
+        const test::Movie movie = test::readMovie(*saved);
+        ASSERT_TRUE(movie.opened);
+        const auto video = tracksOfType(movie, AVMEDIA_TYPE_VIDEO);
+        ASSERT_EQ(video.size(), 1u) << "the saved movie keeps its picture";
+        EXPECT_EQ(QSize(video[0]->width, video[0]->height), takeSize);
+        EXPECT_NEAR(video[0]->streamSeconds, takeVideo[0]->streamSeconds, 0.05);
+        EXPECT_EQ(video[0]->pictures, int(video[0]->decodeTimes.size())) << "every picture decodes";
+        ASSERT_EQ(video[0]->lastPicture.size(), takeSize);
+        EXPECT_LT(test::meanDifference(video[0]->lastPicture, takeVideo[0]->lastPicture), 8.0);
+        EXPECT_EQ(tracksOfType(movie, AVMEDIA_TYPE_AUDIO).size(), separate ? 2u : 1u);
+    }
     EXPECT_TRUE(log.errors().isEmpty()) << log.errors().join('\n').toStdString();
 }
 

@@ -4,6 +4,7 @@
 #include "tests/Support/QtPrinters.h"
 
 #include <QFileInfo>
+#include <QTest>
 #include <QUrl>
 
 using namespace tavrix;
@@ -178,6 +179,18 @@ TEST_F(VideoEditorControllerTest, DiscardWhilePreparingAsksThenIgnoresTheLateTak
     controller->attach(source);
     EXPECT_TRUE(players.empty());
     EXPECT_TRUE(log.events().contains(QStringLiteral("record: editor discarded")));
+}
+
+TEST_F(VideoEditorControllerTest, ReturnInTheDiscardQuestionDiscards)
+{
+    presentAndAttach();
+    controller->requestDiscard();
+    QMessageBox *box = test::shownMessageBox();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(box->defaultButton());
+    EXPECT_EQ(box->defaultButton()->text(), text("video.discard"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(discarded, 1);
 }
 
 TEST_F(VideoEditorControllerTest, TheCloseButtonInReadyAsksAndNeverLogsADiscard)
