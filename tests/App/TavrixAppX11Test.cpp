@@ -2325,9 +2325,7 @@ TEST_F(TavrixAppX11, AltPConvertsAPastedPhotoIntoDownloadsAndRevealsIt)
     m_display.clickAt(card + imageToolsExportPill);
     const QString written = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QStringLiteral("/photo.jpg");
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(written); })) << "no photo.jpg in Downloads";
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    EXPECT_EQ(tavrix::test::modeOf(written), 0666u & ~unsigned(mask));
+    EXPECT_EQ(tavrix::test::modeOf(written), 0600u);
     ImageTools::start();
     const vips::VImage exported = ImageFixtures::decode(fileContents(written));
     EXPECT_EQ(exported.width(), 800);
