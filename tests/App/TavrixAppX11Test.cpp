@@ -2345,6 +2345,45 @@ TEST_F(TavrixAppX11, AltPConvertsAPastedPhotoIntoDownloadsAndRevealsIt)
     EXPECT_TRUE(front.keyboardIsBack());
 }
 
+// A quick click on the card's header leaves the panel where it is; a drag there moves it.
+TEST_F(TavrixAppX11, AShortClickOnAPanelsBackgroundLeavesItInPlace)
+{
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    const QSize panelSize = ScaledPanelChrome::windowSize(ImageToolsPanelController::baseSize, 1.0, false);
+    ASSERT_TRUE(pressUntilTaken(front, "AD10")) << "the application never took Alt+P";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Alt+P showed no image tools";
+    const unsigned long window = *shownWindow(panelSize);
+    const std::optional<QRect> placed = placedGeometry(window);
+    ASSERT_TRUE(placed) << "the panel kept moving";
+    const QPoint header = placed->topLeft() + QPoint(220, 20);
+
+    // The window manager takes the pointer in its own time: the pointer goes on moving for a
+    // while, and the panel must not follow it.
+    ASSERT_TRUE(m_display.clickAt(header));
+    bool stuck = false;
+    for (int step = 1; step <= 15 && !stuck; ++step) {
+        m_display.movePointer(header + QPoint(10 * step, 6 * step));
+        stuck = QTest::qWaitFor([&] { return m_display.geometry(window) != *placed; }, 100);
+    }
+    EXPECT_FALSE(stuck) << "the panel followed the pointer after a click";
+    if (stuck)
+        m_display.click(); // ends the move
+    ASSERT_TRUE(waitUntil([&] { return placedGeometry(window).has_value(); }));
+    const QRect resting = *placedGeometry(window);
+
+    const QPoint grip = resting.topLeft() + QPoint(220, 20);
+    m_display.movePointer(grip);
+    m_display.press();
+    bool followed = false;
+    for (int step = 1; step <= 40 && !followed; ++step) {
+        m_display.movePointer(grip + QPoint(4 * step, 2 * step));
+        followed = QTest::qWaitFor([&] { return m_display.geometry(window).x() > resting.x() + 20; }, 100);
+    }
+    m_display.release();
+    EXPECT_TRUE(followed) << "a drag of the header did not move the panel";
+}
+
 TEST_F(TavrixAppX11, TheScratchpadTheDropShelfAndGoToFolderOpenByTheirChords)
 {
     FocusedTestWindow front;

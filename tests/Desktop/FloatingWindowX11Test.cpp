@@ -5,7 +5,8 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QMouseEvent>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -69,16 +70,6 @@ private:
     int &m_count;
 };
 
-// Content that leaves presses to the window but takes the moves, as a graphics view does.
-class MoveTakingContent : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override { event->ignore(); }
-    void mouseMoveEvent(QMouseEvent *event) override { event->accept(); }
-};
-
 } // namespace
 
 TEST(FloatingWindow, AsksTheWindowManagerForEveryWorkspaceAndNoTaskBarEntry)
@@ -116,7 +107,10 @@ TEST(FloatingWindow, AShortClickOnTheBackgroundLeavesTheWindowWhereItIsAndADragM
     ASSERT_TRUE(display.waitForWindowManager());
     FloatingWindow window({FloatingWindow::Level::floating, true, false, true});
     window.setGeometry(300, 300, 200, 100);
-    auto *content = new MoveTakingContent(&window);
+    // Content drawn through a scene, as the panels' cards are: it leaves an empty spot's
+    // press to the window and takes the moves that follow.
+    QGraphicsScene scene;
+    auto *content = new QGraphicsView(&scene, &window);
     content->setGeometry(0, 0, 200, 100);
     int releases = 0;
     ReleaseCounter counter(releases);
