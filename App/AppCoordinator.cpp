@@ -967,6 +967,9 @@ void AppCoordinator::buildImageTools()
                                                                         .pasteboard = m_services.pasteboard,
                                                                         .workspace = m_services.workspace,
                                                                         .chooser = *m_imageToolsChooser,
+                                                                        .notify = [this](const QString &text, const QString &symbol) {
+                                                                            m_toast->show(text, symbol);
+                                                                        },
                                                                     }));
         return PanelSwitchboard::of(*m_imageToolsPanel);
     });

@@ -25,11 +25,16 @@ namespace {
 // What the card leaves the detail line beside its thumbnail and its button.
 constexpr int detailWidth = 200;
 
+// Drawn for a 2x screen and kept at that ratio, so it shows `size` points large and sharp.
+QPixmap symbolPixmap(const QString &name, double size, const QColor &colour)
+{
+    return QPixmap::fromImage(SymbolIcon::render(name, size, colour, 2));
+}
+
 PanelLabel *airDropSymbolLabel(const QString &name, double size, const QColor &colour)
 {
     auto *label = new PanelLabel({}, PanelText::caption(), colour);
-    label->setPixmap(QPixmap::fromImage(SymbolIcon::render(name, size, colour, 2)).scaled(int(size), int(size), Qt::KeepAspectRatio,
-                                                                                            Qt::SmoothTransformation));
+    label->setPixmap(symbolPixmap(name, size, colour));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -135,8 +140,7 @@ void AirDropPanelView::refreshPreview()
         return;
     }
     const QString symbol = preview.kind == Kind::files ? QStringLiteral("doc.fill") : QStringLiteral("text.alignleft");
-    m_thumbnail->setPixmap(QPixmap::fromImage(SymbolIcon::render(symbol, 13, PanelInk::white(0.6), 2))
-                               .scaled(13, 13, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_thumbnail->setPixmap(symbolPixmap(symbol, 13, PanelInk::white(0.6)));
 }
 
 void AirDropPanelView::showHint(const QString &text)

@@ -57,10 +57,16 @@ NearbyDevicePicker::~NearbyDevicePicker() = default;
 
 QWidget *NearbyDevicePicker::makeView()
 {
-    m_view = new NearbyDevicePickerView(m_services.scheduler, [self = QPointer(this)](int row) {
-        if (self)
-            self->choose(row);
-    });
+    m_view = new NearbyDevicePickerView(
+        m_services.scheduler,
+        [self = QPointer(this)](int row) {
+            if (self)
+                self->choose(row);
+        },
+        [self = QPointer(this)] {
+            if (self)
+                self->hide(true);
+        });
     return m_view;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DAVev/AirDrop/NearbyDeviceRow.h"
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Panel/PanelFooterButton.h"
 #include "DAVev/Panel/PanelHeader.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
@@ -13,7 +14,7 @@
 namespace tavrix {
 
 NearbyDevicePickerView::NearbyDevicePickerView(platform::Scheduler &scheduler, std::function<void(int row)> onChoose,
-                                               QWidget *parent)
+                                               std::function<void()> onCancel, QWidget *parent)
     : QWidget(parent), m_onChoose(std::move(onChoose))
 {
     setFixedSize(contentSize);
@@ -53,6 +54,13 @@ NearbyDevicePickerView::NearbyDevicePickerView(platform::Scheduler &scheduler, s
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->hide();
     body->addWidget(m_hint);
+
+    m_cancel = new PanelFooterButton(L(QStringLiteral("common.cancel")), {.primary = false, .bordered = true});
+    connect(m_cancel, &PanelFooterButton::clicked, this, [onCancel = std::move(onCancel)] {
+        if (onCancel)
+            onCancel();
+    });
+    body->addWidget(m_cancel, 0, Qt::AlignRight);
     showLooking();
 }
 

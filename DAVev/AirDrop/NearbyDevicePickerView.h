@@ -15,17 +15,19 @@ class Scheduler;
 namespace tavrix {
 
 class NearbyDeviceRow;
+class PanelFooterButton;
 class PanelLabel;
 class PanelSpinner;
 
 // The picker's content: header, what is being sent, then a spinner while devices are asked
-// for, the device rows, or a message saying why there are none; a hint under them.
+// for, the device rows, or a message saying why there are none; a hint under them, and the
+// Cancel button that closes the picker as Escape does.
 class NearbyDevicePickerView : public QWidget {
     Q_OBJECT
 public:
     static constexpr QSize contentSize{340, 360};
 
-    NearbyDevicePickerView(platform::Scheduler &scheduler, std::function<void(int row)> onChoose,
+    NearbyDevicePickerView(platform::Scheduler &scheduler, std::function<void(int row)> onChoose, std::function<void()> onCancel,
                            QWidget *parent = nullptr);
 
     void setSummary(const QString &kind, const QString &detail);
@@ -43,6 +45,7 @@ public:
     QString message() const;
     QString hint() const;
     QString summary() const;
+    PanelFooterButton &cancelButton() const { return *m_cancel; }
 
 private:
     void clearRows();
@@ -54,6 +57,7 @@ private:
     QVBoxLayout *m_rowsLayout = nullptr;
     PanelLabel *m_message = nullptr;
     PanelLabel *m_hint = nullptr;
+    PanelFooterButton *m_cancel = nullptr;
     QList<NearbyDeviceRow *> m_rows;
 };
 

@@ -190,13 +190,18 @@ void Segmented::paintEvent(QPaintEvent *)
     }
 }
 
+// One segment per click, found before anything is called: a selection may resize the row at
+// once (a number field appears beside it), and the segments then lie elsewhere.
 void Segmented::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
     for (int index = 0; index < m_items.size(); ++index) {
-        if (segmentRect(index).contains(event->position().toPoint()) && m_enabled[index] && m_onSelect)
+        if (!segmentRect(index).contains(event->position().toPoint()))
+            continue;
+        if (m_enabled[index] && m_onSelect)
             m_onSelect(index);
+        return;
     }
 }
 

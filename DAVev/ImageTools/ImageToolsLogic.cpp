@@ -289,19 +289,6 @@ QByteArray encode(const vips::VImage &image, ImgFormat format, double quality)
     return {};
 }
 
-int umaskOfProcess()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 022;
-    // Read whole: a file of /proc reports no size, so Qt would see it end at once.
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("Umask:"))
-            return line.mid(6).trimmed().toInt(nullptr, 8);
-    }
-    return 022;
-}
-
 } // namespace
 
 QString ext(ImgFormat format)
@@ -541,7 +528,7 @@ QString ImageTools::batchFolderName(const QString &base, double secondsSince1970
 std::optional<QString> ImageTools::makeBatchDir(const QString &base)
 {
     const QString path = QDir(downloadsDir()).filePath(batchFolderName(base, double(QDateTime::currentMSecsSinceEpoch()) / 1000.0));
-    auto error = platform::AtomicFile::ensureFolder(path, exportFolderMode());
+    auto error = platform::AtomicFile::ensureFolder(path);
     if (!error && !QFileInfo(path).isDir())
         error = QStringLiteral("%1 is a file, not a folder").arg(path);
     if (error) {
@@ -559,7 +546,7 @@ std::optional<QString> ImageTools::exportImage(const QByteArray &bytes, const QS
     for (qint64 counter = 0;; ++counter) {
         const QString name = counter == 0 ? start + dot : start + QLatin1Char('-') + QString::number(counter) + dot;
         const QString path = QDir(folder).filePath(name);
-        const auto failure = platform::AtomicFile::writeNew(path, bytes, exportFileMode(), platform::AtomicFile::Folders::mustExist);
+        const auto failure = platform::AtomicFile::writeNew(path, bytes, 0600, platform::AtomicFile::Folders::mustExist);
         if (!failure)
             return path;
         if (!failure->nameTaken) {
@@ -581,16 +568,6 @@ QString ImageTools::stem(const QString &baseName)
     if (dot <= 0)
         return baseName;
     return baseName.left(dot);
-}
-
-int ImageTools::exportFileMode()
-{
-    return 0666 & ~umaskOfProcess();
-}
-
-int ImageTools::exportFolderMode()
-{
-    return 0777 & ~umaskOfProcess();
 }
 
 } // namespace tavrix

@@ -103,6 +103,7 @@ public:
     // Writing.
     static QString downloadsDir();
     static QString batchFolderName(const QString &base, double secondsSince1970);
+    // Exports are owner-only as every file written for the user is: files 0600, new folders 0700.
     static std::optional<QString> makeBatchDir(const QString &base);
     // `stem[-suffix].ext`, else `stem[-suffix]-n.ext` with n = 1, 2 …: the first name free,
     // written whole and never over anything already there.
@@ -112,9 +113,6 @@ public:
                                                     const std::optional<QString> &sizeSuffix);
     // The name without its last extension; a dot-name such as ".jpg" stays whole.
     static QString stem(const QString &baseName);
-    // Exports are the user's documents, made as any program makes them: 0666 and 0777 less the umask.
-    static int exportFileMode();
-    static int exportFolderMode();
 };
 
 } // namespace tavrix

@@ -42,7 +42,7 @@ QWidget *ImageToolsPanelController::makeView()
                                           if (self && self->window())
                                               self->window()->raise();
                                       },
-                                      m_services.scheduler, &platform::DesktopSettings::reduceMotion});
+                                      m_services.scheduler, &platform::DesktopSettings::reduceMotion, m_services.notify});
     m_view->setHeicAvailable(ImageTools::heicAvailable());
     return m_view;
 }

@@ -33,6 +33,7 @@ public:
         platform::Pasteboard &pasteboard;
         platform::Workspace &workspace;
         ImageToolsFileChooser &chooser;
+        std::function<void(const QString &text, const QString &symbol)> notify;
     };
 
     ImageToolsPanelController(ThemeStore &themeStore, Services services, QObject *parent = nullptr);

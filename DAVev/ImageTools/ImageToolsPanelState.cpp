@@ -371,7 +371,7 @@ QString ImageToolsPanelState::destinationFor(int sourceCount, const std::optiona
     if (!isFolder) {
         // A home without a Downloads folder gets one, as a batch folder would make it.
         const QString downloads = ImageTools::downloadsDir();
-        platform::AtomicFile::ensureFolder(downloads, ImageTools::exportFolderMode());
+        platform::AtomicFile::ensureFolder(downloads);
         return downloads;
     }
     const QString base = sourceFolder ? QFileInfo(*sourceFolder).fileName() : L10n::string(QStringLiteral("imgtools.batch.name"));

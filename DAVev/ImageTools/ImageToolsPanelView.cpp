@@ -465,9 +465,12 @@ QWidget *ImageToolsPanelView::makeEstimateAndExport()
     new PointingCursor(*reveal);
     connect(reveal, &QPushButton::clicked, this, [this] {
         if (const auto &url = m_services.state.exportedURL())
-            m_services.workspace.revealItems({*url}, [](const std::optional<QString> &error) {
-                if (error)
-                    Log::error(QStringLiteral("imgtools"), QStringLiteral("reveal: ") + *error);
+            m_services.workspace.revealItems({*url}, [notify = m_services.notify](const std::optional<QString> &error) {
+                if (!error)
+                    return;
+                Log::error(QStringLiteral("imgtools"), QStringLiteral("reveal: ") + *error);
+                if (notify)
+                    notify(L10n::string(QStringLiteral("imgtools.revealFailed")), QStringLiteral("exclamationmark.triangle.fill"));
             });
     });
     m_reveal = reveal;

@@ -46,6 +46,8 @@ public:
         std::function<void()> onRaise;
         platform::Scheduler &scheduler;
         std::function<bool()> reduceMotion;
+        // Shows a toast: what went wrong where the user asked for something visible.
+        std::function<void(const QString &text, const QString &symbol)> notify;
     };
 
     explicit ImageToolsPanelView(Services services, QWidget *parent = nullptr);

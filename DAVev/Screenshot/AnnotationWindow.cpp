@@ -42,4 +42,9 @@ void AnnotationWindow::closeEvent(QCloseEvent *event)
     onClose();
 }
 
+void AnnotationWindow::moveEvent(QMoveEvent *)
+{
+    onMoved();
+}
+
 } // namespace tavrix

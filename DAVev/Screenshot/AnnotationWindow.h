@@ -18,6 +18,9 @@ public:
     AnnotationWindow(QWidget *canvas, const QSizeF &display);
 
     std::function<void()> onClose = [] {};
+    // The window manager places the window, frame and title bar included, only after it is
+    // shown: where the canvas is on screen is known from then on.
+    std::function<void()> onMoved = [] {};
 
     // Where a display of `display` points sits in a window of `container` points.
     static QPointF canvasOrigin(const QSizeF &container, const QSizeF &display);
@@ -26,6 +29,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 };
 
 } // namespace tavrix

@@ -279,6 +279,10 @@ void CaptureSession::reopen(const QImage &image)
         if (self)
             self->close();
     };
+    window->onMoved = [self = QPointer(this)] {
+        if (self && self->m_view)
+            self->m_view->reportSelectionAgain();
+    };
     window->move(visible.center() - QPoint(window->width() / 2, window->height() / 2));
     m_annotationWindow = window;
     window->show();

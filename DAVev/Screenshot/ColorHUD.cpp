@@ -2,6 +2,7 @@
 
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/StringFormat.h"
+#include "DAVev/Panel/GlassContrast.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavrix {
@@ -27,6 +29,7 @@ constexpr double hudRowSpacing = 6;
 constexpr double rowHorizontalInset = 11;
 constexpr double rowVerticalInset = 8;
 constexpr double rowRadius = 9;
+constexpr double rowFill = 0.05;
 constexpr double rowItemSpacing = 10;
 constexpr double labelWidth = 30;
 constexpr double valueSymbolSize = 12;
@@ -81,6 +84,14 @@ ColorHUD::ColorHUD(ColorInfo info, std::function<void(const QString &)> onCopy, 
     : QWidget(parent), m_info(std::move(info)), m_onCopy(std::move(onCopy)), m_accent(std::move(accent))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+}
+
+double ColorHUD::fillOpacity()
+{
+    // The rows are the lightest ground of the HUD: their white lies over the layer as a tint
+    // of the panels' glass would.
+    const QColor rowTint = PanelInk::white(rowFill / GlassContrast::tintOpacity);
+    return std::max(designedFill, GlassContrast::fillOpacity(rowTint));
 }
 
 QString ColorHUD::confirmation() const
@@ -145,8 +156,9 @@ void ColorHUD::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = rect();
-    // No backdrop blur on X11: the dark layer alone carries the contrast.
-    painter.fillPath(PanelShape::continuousRect(shape, cornerRadius), QColor::fromRgbF(0, 0, 0, 0.5f));
+    // No backdrop blur on X11: the dark layer alone carries the contrast, raised as the panels'
+    // glass is until the labels read over a white window too.
+    painter.fillPath(PanelShape::continuousRect(shape, cornerRadius), QColor::fromRgbF(0, 0, 0, float(fillOpacity())));
     paintHeader(painter);
     paintRow(painter, rowRect(0), QStringLiteral("RGB"), m_info.rgb);
     paintRow(painter, rowRect(1), QStringLiteral("HSB"), m_info.hsb);
@@ -178,7 +190,7 @@ void ColorHUD::paintHeader(QPainter &painter) const
 
 void ColorHUD::paintRow(QPainter &painter, const QRectF &area, const QString &label, const QString &value) const
 {
-    painter.fillPath(PanelShape::continuousRect(area, rowRadius), PanelInk::white(0.05));
+    painter.fillPath(PanelShape::continuousRect(area, rowRadius), PanelInk::white(rowFill));
     const QRectF content = area.adjusted(rowHorizontalInset, rowVerticalInset, -rowHorizontalInset, -rowVerticalInset);
     painter.setFont(labelFont());
     painter.setPen(PanelInk::white(0.4));

@@ -17,6 +17,11 @@ class ColorHUD : public QWidget {
     Q_OBJECT
 public:
     static constexpr double width = 268;
+    // The dark layer behind the content where a blurred backdrop would be.
+    static constexpr double designedFill = 0.5;
+    // What the dark layer is drawn at: the designed value, or more where the panel ink would
+    // not read over a white window behind a translucent HUD.
+    static double fillOpacity();
 
     ColorHUD(ColorInfo info, std::function<void(const QString &)> onCopy, QColor accent, QWidget *parent = nullptr);
 

@@ -155,6 +155,12 @@ void InlineCaptureView::enterImageMode()
     });
 }
 
+void InlineCaptureView::reportSelectionAgain()
+{
+    if (hasSelection())
+        reportSelection(selection());
+}
+
 bool InlineCaptureView::handleEscape()
 {
     return m_annotations.handleEscape();

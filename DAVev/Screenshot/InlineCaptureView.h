@@ -76,6 +76,8 @@ public:
 
     void commitSelection(const QRectF &rect);
     void enterImageMode();
+    // Reports the region again, as where it is on screen changes with the window it is in.
+    void reportSelectionAgain();
     // Escape: leaves a drawing tool for the move tool, else cancels. Always handled.
     bool handleEscape();
 

@@ -60,15 +60,27 @@ protected:
         if (!m_pointer)
             return;
         const QPointF at = *m_pointer;
-        painter.setPen(QPen(QColor(255, 255, 255, 200), 1));
-        painter.drawLine(QPointF(at.x(), at.y() - 12), QPointF(at.x(), at.y() - 3));
-        painter.drawLine(QPointF(at.x(), at.y() + 3), QPointF(at.x(), at.y() + 12));
-        painter.drawLine(QPointF(at.x() - 12, at.y()), QPointF(at.x() - 3, at.y()));
-        painter.drawLine(QPointF(at.x() + 3, at.y()), QPointF(at.x() + 12, at.y()));
+        const QLineF arms[] = {{at.x(), at.y() - 12, at.x(), at.y() - 3},
+                               {at.x(), at.y() + 3, at.x(), at.y() + 12},
+                               {at.x() - 12, at.y(), at.x() - 3, at.y()},
+                               {at.x() + 3, at.y(), at.x() + 12, at.y()}};
+        for (const QPen &pen : {edgePen(3), QPen(QColor(255, 255, 255, 230), 1)}) {
+            painter.setPen(pen);
+            for (const QLineF &arm : arms)
+                painter.drawLine(arm);
+        }
         paintLoupe(painter, at);
     }
 
 private:
+    // A dark line under the white marks, so they stay visible over white as over black.
+    static QPen edgePen(double width)
+    {
+        QPen pen(QColor(0, 0, 0, 170), width);
+        pen.setCapStyle(Qt::SquareCap);
+        return pen;
+    }
+
     void paintLoupe(QPainter &painter, QPointF at)
     {
         const QPoint centre = pixelAt(at);
@@ -81,6 +93,8 @@ private:
         const QRectF target(origin, QSizeF(loupeSide, loupeSide));
         painter.fillRect(target, Qt::black);
         painter.drawImage(target, m_still.copy(source));
+        painter.setPen(edgePen(1));
+        painter.drawRect(target.adjusted(-1, -1, 1, 1));
         painter.setPen(QPen(Qt::white, 1));
         painter.drawRect(target);
         const QRectF middle(origin + QPointF(loupeCells / 2 * loupeZoom, loupeCells / 2 * loupeZoom), QSizeF(loupeZoom, loupeZoom));

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QThread>
 #include <QWindow>
 
@@ -241,14 +242,45 @@ void FloatingWindow::writeAspectHint()
     xcb_flush(connection);
 }
 
+// The window manager's move starts only once the pointer has travelled with the button down: a
+// move asked for at the press of a short click reaches the manager after the release, and it
+// would then carry the window with the pointer until the next click.
 void FloatingWindow::mousePressEvent(QMouseEvent *event)
 {
     if (m_behaviour.movableByBackground && event->button() == Qt::LeftButton && windowHandle()) {
-        windowHandle()->startSystemMove();
+        if (!m_watchingWindow) {
+            windowHandle()->installEventFilter(this);
+            m_watchingWindow = true;
+        }
+        m_pressedAt = event->globalPosition();
         event->accept();
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+// The press comes here only when nothing inside took it; the moves and the release go to
+// whichever child did get the press, so they are read from the window as a whole.
+bool FloatingWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_pressedAt || watched != windowHandle())
+        return false;
+    if (event->type() == QEvent::MouseButtonRelease) {
+        m_pressedAt.reset();
+        return false;
+    }
+    if (event->type() != QEvent::MouseMove)
+        return false;
+    const auto *move = static_cast<const QMouseEvent *>(event);
+    if (!(move->buttons() & Qt::LeftButton)) {
+        m_pressedAt.reset();
+        return false;
+    }
+    if ((move->globalPosition() - *m_pressedAt).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance()) {
+        m_pressedAt.reset();
+        windowHandle()->startSystemMove();
+    }
+    return false;
 }
 
 } // namespace tavrix::platform

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct xcb_connection_t;
@@ -48,6 +49,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -60,6 +62,9 @@ private:
     Behaviour m_behaviour;
     QSize m_aspect;
     std::vector<uint32_t> m_showAtoms;
+    // Where the left button went down on the background, until it is released or a move begins.
+    std::optional<QPointF> m_pressedAt;
+    bool m_watchingWindow = false;
     // The server time taken before the mapping, for the activation of the show under way.
     uint32_t m_activationTime = 0;
     OpaqueOutline m_outline{*this};

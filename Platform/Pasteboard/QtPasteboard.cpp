@@ -89,7 +89,15 @@ std::optional<QByteArray> QtPasteboard::data(const QString &format) const
 std::optional<QImage> QtPasteboard::image() const
 {
     const QMimeData *mime = offered(m_clipboard);
-    if (!mime || !mime->hasImage())
+    if (!mime)
+        return std::nullopt;
+    // While the offer is our own, Qt hands back the data we wrote, which holds the PNG bytes
+    // but not Qt's own image form that another owner's offer is converted to.
+    if (!mime->hasImage() && mime->hasFormat(png)) {
+        QImage decoded = QImage::fromData(mime->data(png), "PNG");
+        return decoded.isNull() ? std::nullopt : std::optional<QImage>(std::move(decoded));
+    }
+    if (!mime->hasImage())
         return std::nullopt;
     QImage picture = qvariant_cast<QImage>(mime->imageData());
     if (picture.isNull())

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QMimeData>
 #include <QTest>
 
@@ -214,4 +215,29 @@ TEST_F(AirDropPanelTest, AShowWithinTheFadeKeepsThePanel)
     scheduler.advance(1);
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(focusReturns, 0);
+}
+
+TEST_F(AirDropPanelTest, TheFilesRowsIconsShowAtTheirSize)
+{
+    showSettled();
+    QList<QSizeF> icons;
+    for (const QLabel *label : view().filesRow().findChildren<QLabel *>()) {
+        if (!label->pixmap().isNull())
+            icons << label->pixmap().deviceIndependentSize();
+    }
+    EXPECT_EQ(icons, (QList<QSizeF>{QSizeF(14, 14), QSizeF(11, 11)})) << "the document icon, then the chevron";
+
+    // Drawn, the document icon covers most of its 14 points, not a sliver of them.
+    const QImage row = view().filesRow().grab().toImage();
+    const QRect iconArea(9, 0, 20, int(row.height() / row.devicePixelRatio()));
+    int inkedColumns = 0;
+    for (int x = iconArea.left(); x <= iconArea.right(); ++x) {
+        bool inked = false;
+        for (int y = 0; y < iconArea.height() && !inked; ++y) {
+            const QRgb pixel = row.pixel(int(x * row.devicePixelRatio()), int(y * row.devicePixelRatio()));
+            inked = qGray(pixel) * qAlpha(pixel) / 255 > 80;
+        }
+        inkedColumns += inked ? 1 : 0;
+    }
+    EXPECT_GE(inkedColumns, 9) << "the icon is " << inkedColumns << " points wide";
 }

@@ -4,6 +4,7 @@
 #include "DAVev/AirDrop/NearbyDeviceRow.h"
 #include "DAVev/AirDrop/NearbyImageFiles.h"
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Panel/PanelFooterButton.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Support/FakeNearbyDevices.h"
@@ -169,6 +170,23 @@ TEST_F(NearbyDevicePickerTest, AFailedHandOffKeepsThePickerAndSaysHowManyWent)
     EXPECT_EQ(focusReturns, 1);
     EXPECT_EQ(devices.subscriptions(), 0u);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST_F(NearbyDevicePickerTest, CancelClosesThePickerAsEscapeDoes)
+{
+    devices.list = QList<NearbyDevice>{phone};
+    ASSERT_TRUE(send({QUrl::fromLocalFile(file)}));
+    ASSERT_TRUE(picker.isVisible());
+    PanelFooterButton &cancel = view().cancelButton();
+    EXPECT_TRUE(cancel.isVisibleTo(&view()));
+    EXPECT_EQ(cancel.text(), L(QStringLiteral("common.cancel")));
+    EXPECT_GE(cancel.width(), cancel.sizeHint().width());
+    QTest::mouseClick(&cancel, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(dones, QList<bool>{false});
+    EXPECT_FALSE(picker.isVisible());
+    EXPECT_EQ(focusReturns, 1);
+    EXPECT_EQ(devices.subscriptions(), 0u);
 }
 
 TEST_F(NearbyDevicePickerTest, AnImageBecomesAPrivateFileOnlyAtTheHandOff)

@@ -119,6 +119,7 @@ namespace {
 // Where the image tools' controls sit on their card at scale 1.0.
 const QPoint imageToolsPastePill(313, 303);
 const QPoint imageToolsExportPill(183, 402);
+const QPoint imageToolsCopyPill(391, 402);
 const QPoint imageToolsRevealButton(388, 434);
 // The middle of the preview row's thumbnail, once an image is loaded.
 const QPoint imageToolsThumbnail(52, 95);
@@ -2325,9 +2326,7 @@ TEST_F(TavrixAppX11, AltPConvertsAPastedPhotoIntoDownloadsAndRevealsIt)
     m_display.clickAt(card + imageToolsExportPill);
     const QString written = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QStringLiteral("/photo.jpg");
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(written); })) << "no photo.jpg in Downloads";
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    EXPECT_EQ(tavrix::test::modeOf(written), 0666u & ~unsigned(mask));
+    EXPECT_EQ(tavrix::test::modeOf(written), 0600u);
     ImageTools::start();
     const vips::VImage exported = ImageFixtures::decode(fileContents(written));
     EXPECT_EQ(exported.width(), 800);
@@ -2344,6 +2343,45 @@ TEST_F(TavrixAppX11, AltPConvertsAPastedPhotoIntoDownloadsAndRevealsIt)
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "Escape left the image tools on screen";
     EXPECT_TRUE(front.keyboardIsBack());
+}
+
+// A quick click on the card's header leaves the panel where it is; a drag there moves it.
+TEST_F(TavrixAppX11, AShortClickOnAPanelsBackgroundLeavesItInPlace)
+{
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    const QSize panelSize = ScaledPanelChrome::windowSize(ImageToolsPanelController::baseSize, 1.0, false);
+    ASSERT_TRUE(pressUntilTaken(front, "AD10")) << "the application never took Alt+P";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Alt+P showed no image tools";
+    const unsigned long window = *shownWindow(panelSize);
+    const std::optional<QRect> placed = placedGeometry(window);
+    ASSERT_TRUE(placed) << "the panel kept moving";
+    const QPoint header = placed->topLeft() + QPoint(220, 20);
+
+    // The window manager takes the pointer in its own time: the pointer goes on moving for a
+    // while, and the panel must not follow it.
+    ASSERT_TRUE(m_display.clickAt(header));
+    bool stuck = false;
+    for (int step = 1; step <= 15 && !stuck; ++step) {
+        m_display.movePointer(header + QPoint(10 * step, 6 * step));
+        stuck = QTest::qWaitFor([&] { return m_display.geometry(window) != *placed; }, 100);
+    }
+    EXPECT_FALSE(stuck) << "the panel followed the pointer after a click";
+    if (stuck)
+        m_display.click(); // ends the move
+    ASSERT_TRUE(waitUntil([&] { return placedGeometry(window).has_value(); }));
+    const QRect resting = *placedGeometry(window);
+
+    const QPoint grip = resting.topLeft() + QPoint(220, 20);
+    m_display.movePointer(grip);
+    m_display.press();
+    bool followed = false;
+    for (int step = 1; step <= 40 && !followed; ++step) {
+        m_display.movePointer(grip + QPoint(4 * step, 2 * step));
+        followed = QTest::qWaitFor([&] { return m_display.geometry(window).x() > resting.x() + 20; }, 100);
+    }
+    m_display.release();
+    EXPECT_TRUE(followed) << "a drag of the header did not move the panel";
 }
 
 TEST_F(TavrixAppX11, TheScratchpadTheDropShelfAndGoToFolderOpenByTheirChords)
@@ -3291,6 +3329,44 @@ TEST_F(TavrixAppX11, ACopiedFileGoesToThePairedPhoneFromTheSendingPanel)
     EXPECT_EQ(shares[0].arguments, QVariantList{QString::fromLatin1(uri)});
     EXPECT_TRUE(AppProcess::waitForLogLine("[airdrop] handed off 1 items")) << "no hand-off was told";
     EXPECT_TRUE(waitUntil([&] { return !shownWindow(pickerSize); })) << "the picker stayed up";
+}
+
+// An image the image tools copied is Tavrix's own offer on the clipboard: Left Alt+F still
+// offers it as the clipboard card, as it does an image another program copied.
+TEST_F(TavrixAppX11, AnImageTavrixCopiedIsOfferedByTheSendingPanel)
+{
+    FocusedTestWindow front;
+    const QString photo = TestHome::path() + QStringLiteral("/photo.jpg");
+    ASSERT_TRUE(ImageFixtures::write(photo, ImageFixtures::jpeg(ImageFixtures::cornerPhoto(600, 400, 1))));
+    ASSERT_TRUE(waitForHotkeys());
+    const QSize toolsSize = ScaledPanelChrome::windowSize(ImageToolsPanelController::baseSize, 1.0, false);
+    ASSERT_TRUE(pressUntilTaken(front, "AD10")) << "the application never took Alt+P";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(toolsSize).has_value(); })) << "Alt+P showed no image tools";
+    const QPoint card = m_display.geometry(*shownWindow(toolsSize)).topLeft();
+    {
+        ClipboardOwner copied({QStringLiteral("text/uri-list=") + QString::fromUtf8(QUrl::fromLocalFile(photo).toEncoded())});
+        ASSERT_TRUE(copied.owns());
+        m_display.clickAt(card + imageToolsPastePill);
+        ASSERT_TRUE(waitUntil([&] {
+            const QColor thumbnail = m_display.image(*shownWindow(toolsSize)).pixelColor(imageToolsThumbnail);
+            return thumbnail.red() > 100 && thumbnail.green() > 100;
+        })) << "the pasted photo did not load";
+    }
+    m_display.clickAt(card + imageToolsCopyPill);
+    ASSERT_TRUE(waitUntil([&] { return ClipboardOwner::read(QStringLiteral("image/png")).has_value(); })) << "Copy put no PNG on the clipboard";
+
+    const QSize panelSize = AirDropPanelController::baseSize.toSize();
+    const QString f = QStringLiteral("#%1").arg(m_display.keycodeAt("AC04"));
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:" + f, "up:" + f, "up:Alt_L"}));
+        shown = QTest::qWaitFor([&] { return shownWindow(panelSize).has_value(); }, 3000);
+    }
+    ASSERT_TRUE(shown) << "Left Alt+F showed no sending panel";
+    const QRect panel = m_display.geometry(*shownWindow(panelSize));
+    const QRect cardRight(panel.x() + panel.width() * 6 / 10, panel.y() + panel.height() * 45 / 100,
+                          panel.width() * 35 / 100, panel.height() / 4);
+    EXPECT_TRUE(waitUntil([&] { return restingAccentButton(cardRight).has_value(); })) << "our own copied image has no clipboard card";
 }
 
 namespace {

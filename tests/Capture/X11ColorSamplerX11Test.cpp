@@ -132,6 +132,47 @@ TEST_F(X11ColorSamplerTest, AClickAnswersTheStillsPixelAndEscapeCancels)
         << "an overlay stayed mapped";
 }
 
+TEST_F(X11ColorSamplerTest, TheCrosshairAndTheLoupeFrameShowOverWhite)
+{
+    const QRect area(200, 150, 400, 300);
+    PaintedWindow window(area.topLeft(), filled(area.size(), qRgb(255, 255, 255)));
+    ASSERT_EQ(PaintedWindow::rootPixels(display.get(), area).pixel(40, 30), qRgb(255, 255, 255)) << "the window is on screen";
+    display.movePointer(area.center());
+    ASSERT_NO_FATAL_FAILURE(startSampling());
+    QWidget *overlay = nullptr;
+    for (QWidget *candidate : sampler.overlays())
+        if (candidate->geometry().contains(area.center()))
+            overlay = candidate;
+    ASSERT_NE(overlay, nullptr);
+    const QPoint at = overlay->mapFromGlobal(area.center());
+    QImage drawn;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            display.movePointer(area.center() + QPoint(1, 0));
+            display.movePointer(area.center());
+            drawn = overlay->grab().toImage().scaled(overlay->size());
+            // The loupe's middle cell has its dark ring: the pointer's marks are drawn.
+            return qGray(drawn.pixel(at + QPoint(67, 67))) < 128;
+        },
+        patienceMs))
+        << "no crosshair or loupe was drawn at the pointer";
+    // Beside each arm of the crosshair and round the loupe, something dark edges the white.
+    const auto darkNear = [&](QPoint point, int reach) {
+        for (int dx = -reach; dx <= reach; ++dx)
+            for (int dy = -reach; dy <= reach; ++dy)
+                if (qGray(drawn.pixel(point + QPoint(dx, dy))) < 128)
+                    return true;
+        return false;
+    };
+    for (const QPoint arm : {QPoint(0, -8), QPoint(0, 8), QPoint(-8, 0), QPoint(8, 0)})
+        EXPECT_TRUE(darkNear(at + arm, 1)) << "the arm at " << arm.x() << "," << arm.y() << " is white on white";
+    // The loupe sits 18 below and right of the pointer, 110 square.
+    for (const QPoint edge : {QPoint(18 + 55, 18), QPoint(18, 18 + 55), QPoint(18 + 110, 18 + 55), QPoint(18 + 55, 18 + 110)})
+        EXPECT_TRUE(darkNear(at + edge, 1)) << "the loupe's edge at " << edge.x() << "," << edge.y() << " is white on white";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    waitForAnswer();
+}
+
 TEST_F(X11ColorSamplerTest, BothMonitorsOfASplitScreenCanBeSampled)
 {
     ASSERT_TRUE(test::splitScreenIntoTwoMonitors());

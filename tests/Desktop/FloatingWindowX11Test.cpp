@@ -1,8 +1,14 @@
 #include "Platform/Desktop/FloatingWindow.h"
 #include "Platform/Desktop/XcbAtom.h"
+#include "tests/Support/Patience.h"
+#include "tests/Support/XDisplay.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -10,6 +16,8 @@
 #include <vector>
 
 using tavrix::platform::FloatingWindow;
+using tavrix::test::patienceMs;
+using tavrix::test::XDisplay;
 
 namespace {
 
@@ -45,6 +53,23 @@ bool contains(const std::vector<uint32_t> &values, uint32_t value)
     return std::find(values.begin(), values.end(), value) != values.end();
 }
 
+// Counts the left-button releases that reach a window, whoever handles them.
+class ReleaseCounter : public QObject {
+public:
+    explicit ReleaseCounter(int &count) : m_count(count) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int &m_count;
+};
+
 } // namespace
 
 TEST(FloatingWindow, AsksTheWindowManagerForEveryWorkspaceAndNoTaskBarEntry)
@@ -74,4 +99,46 @@ TEST(FloatingWindow, AsksTheWindowManagerForEveryWorkspaceAndNoTaskBarEntry)
                 && property(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL) == std::vector<uint32_t>{0xFFFFFFFF};
         },
         10000));
+}
+
+TEST(FloatingWindow, AShortClickOnTheBackgroundLeavesTheWindowWhereItIsAndADragMovesIt)
+{
+    XDisplay display;
+    ASSERT_TRUE(display.waitForWindowManager());
+    FloatingWindow window({FloatingWindow::Level::floating, true, false, true});
+    window.setGeometry(300, 300, 200, 100);
+    // Content drawn through a scene, as the panels' cards are: it leaves an empty spot's
+    // press to the window and takes the moves that follow.
+    QGraphicsScene scene;
+    auto *content = new QGraphicsView(&scene, &window);
+    content->setGeometry(0, 0, 200, 100);
+    int releases = 0;
+    ReleaseCounter counter(releases);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
+    window.windowHandle()->installEventFilter(&counter);
+    const QRect placed = display.geometry(window.winId());
+    ASSERT_FALSE(placed.isEmpty());
+
+    // Pressed and released at once, as a quick click is: the window manager must not take the
+    // window along when the pointer moves on.
+    ASSERT_TRUE(display.clickAt(placed.center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return releases == 1; }, patienceMs)) << "the click never reached the window";
+    display.movePointer(placed.center() + QPoint(150, 90));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return display.geometry(window.winId()) != placed; }, 1500))
+        << "the window followed the pointer after a click";
+    EXPECT_EQ(display.geometry(window.winId()), placed);
+
+    // A drag with the button held still moves the window. The manager takes the pointer in
+    // its own time: the pointer goes on moving until the window follows it.
+    ASSERT_TRUE(display.clickAt(placed.center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return releases == 2; }, patienceMs));
+    display.press();
+    bool followed = false;
+    for (int step = 1; step <= 40 && !followed; ++step) {
+        display.movePointer(placed.center() + QPoint(4 * step, 2 * step));
+        followed = QTest::qWaitFor([&] { return display.geometry(window.winId()).x() > placed.x() + 20; }, 100);
+    }
+    display.release();
+    EXPECT_TRUE(followed) << "a drag of the background did not move the window";
 }

@@ -92,16 +92,19 @@ TEST(ImageExport, NothingAtTheNameIsReplacedOrFollowed)
     EXPECT_EQ(QDir(folder).entryList(QDir::Hidden | QDir::Files | QDir::System).size(), 4); // no temporary left
 }
 
-TEST(ImageExport, ModesFollowTheUmask)
+TEST(ImageExport, FilesAndNewFoldersAreOwnerOnlyWhateverTheUmask)
 {
-    for (const auto &[mask, fileMode, folderMode] : std::vector<std::tuple<mode_t, unsigned, unsigned>>{{022, 0644, 0755}, {077, 0600, 0700}}) {
+    for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
         ScopedUmask umask(mask);
         const auto path = ImageTools::exportToDownloads("bytes", QStringLiteral("photo.png"), ImgFormat::png, std::nullopt);
         ASSERT_TRUE(path);
-        EXPECT_EQ(test::modeOf(*path), fileMode);
+        EXPECT_EQ(test::modeOf(*path), 0600u) << "umask " << mask;
         const auto batch = ImageTools::makeBatchDir(QStringLiteral("Holiday %1").arg(mask));
         ASSERT_TRUE(batch);
-        EXPECT_EQ(test::modeOf(*batch), folderMode);
+        EXPECT_EQ(test::modeOf(*batch), 0700u) << "umask " << mask;
+        const auto inBatch = ImageTools::exportImage("bytes", QStringLiteral("photo.png"), ImgFormat::png, std::nullopt, *batch);
+        ASSERT_TRUE(inBatch);
+        EXPECT_EQ(test::modeOf(*inBatch), 0600u) << "umask " << mask;
     }
 }
 

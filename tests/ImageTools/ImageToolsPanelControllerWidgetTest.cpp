@@ -53,7 +53,7 @@ protected:
     int focusReturns = 0;
     ImageToolsPanelController panel{themeStore,
                                     {scheduler, screens, [this] { return std::function<void()>([this] { ++focusReturns; }); },
-                                     pasteboard, workspace, chooser}};
+                                     pasteboard, workspace, chooser, {}}};
 };
 
 } // namespace

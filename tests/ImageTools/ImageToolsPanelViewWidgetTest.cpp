@@ -32,7 +32,8 @@ protected:
         : state({scheduler, worker, pasteboard, [encodedSize](const SourceImage &, const ImageSettings &) {
                      return std::optional<QByteArray>(QByteArray(encodedSize, 'x'));
                  }})
-        , view({state, chooser, workspace, [this] { ++raises; }, scheduler, [] { return false; }})
+        , view({state, chooser, workspace, [this] { ++raises; }, scheduler, [] { return false; },
+                [this](const QString &text, const QString &symbol) { toasts << text + QLatin1Char('|') + symbol; }})
     {
     }
 
@@ -53,6 +54,7 @@ protected:
     ImageToolsPanelState state;
     ImageToolsPanelView view;
     int raises = 0;
+    QStringList toasts;
 };
 
 } // namespace
@@ -112,6 +114,18 @@ TEST_F(ImageToolsPanelViewTest, TheFormatDecidesTheQualityRowAndTheExportCountsU
     EXPECT_EQ(view.confirmation().text(), QStringLiteral("5 exported"));
     QTest::mouseClick(&view.revealButton(), Qt::LeftButton);
     EXPECT_EQ(workspace.journal.value(0), QStringLiteral("reveal ") + *state.exportedURL());
+    EXPECT_TRUE(toasts.isEmpty());
+}
+
+TEST_F(ImageToolsPanelViewTest, ShowInFolderWithoutAFileManagerSaysSoInAToast)
+{
+    state.commit({test::ImageFixtures::memorySource(QStringLiteral("p.png"), 100, 10, 10)}, std::nullopt);
+    state.exportAll();
+    scheduler.runPending();
+    ASSERT_TRUE(view.revealButton().isVisibleTo(&view));
+    workspace.fileManagerError = QStringLiteral("org.freedesktop.FileManager1 was not provided by any .service files");
+    QTest::mouseClick(&view.revealButton(), Qt::LeftButton);
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("The file manager could not be opened. Check that one is installed.|exclamationmark.triangle.fill")});
 }
 
 TEST_F(ImageToolsPanelViewTest, TheStripMakesOnlyTheCellsItShowsAndRemovesByIndex)
@@ -167,6 +181,31 @@ TEST_F(ImageToolsPanelViewTest, DropsComeAsMimeData)
     ASSERT_EQ(state.sources().size(), 2);
     EXPECT_EQ(state.sources()[0].displayName, QStringLiteral("loose.jpg"));
     EXPECT_EQ(state.sources()[1].displayName, QStringLiteral("inside.jpg"));
+}
+
+TEST(ImageToolsControls, AClickSelectsTheSegmentItLandedOnEvenWhenTheRowShrinksAtOnce)
+{
+    // As in the Size row: choosing a mode shows its number field, which narrows the row
+    // before the click has been handled to its end.
+    struct Case {
+        int width;
+        int narrowed;
+        int clickedIndex;
+        double along; // where in the clicked segment, 0 to 1
+    };
+    for (const Case &c : {Case{412, 330, 2, 0.75}, Case{412, 344, 1, 0.9}, Case{282, 330, 2, 0.5}, Case{282, 412, 0, 0.9}}) {
+        QList<int> selected;
+        Segmented *row = nullptr;
+        Segmented segments({"Original", "Percent", "Longest", "Box"}, true, [&](int index) {
+            selected << index;
+            row->resize(c.narrowed, row->height());
+        });
+        row = &segments;
+        segments.resize(c.width, 30);
+        const QRect clicked = segments.segmentRect(c.clickedIndex);
+        QTest::mouseClick(&segments, Qt::LeftButton, {}, QPoint(clicked.left() + int(clicked.width() * c.along), clicked.center().y()));
+        EXPECT_EQ(selected, QList<int>{c.clickedIndex}) << "from " << c.width << " to " << c.narrowed << " wide";
+    }
 }
 
 TEST(ImageToolsControls, SegmentsPillsAndSwitch)

@@ -3,6 +3,7 @@
 #include "tests/Support/ClipboardOwner.h"
 #include "tests/Support/QtPrinters.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -109,4 +110,25 @@ TEST(QtPasteboardX11, APrimarySelectionChangeDoesNotMoveTheCount)
     ASSERT_TRUE(countMoves(pasteboard, settled));
     EXPECT_EQ(pasteboard.changeCount(), settled + 1) << "only the CLIPBOARD copy after the selection counted";
     EXPECT_EQ(pasteboard.text(), QStringLiteral("after"));
+}
+
+TEST(QtPasteboardX11, AnImageWeCopiedReadsBackAsTheImage)
+{
+    QtPasteboard pasteboard;
+    QImage picture(24, 16, QImage::Format_ARGB32);
+    picture.fill(QColor(200, 30, 40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    pasteboard.write({std::nullopt, {}, png});
+
+    const std::optional<QImage> read = pasteboard.image();
+    ASSERT_TRUE(read) << "our own copy of an image reads as no image";
+    EXPECT_EQ(read->size(), QSize(24, 16));
+    EXPECT_EQ(read->pixelColor(5, 5), QColor(200, 30, 40));
+    EXPECT_EQ(ClipboardOwner::read(Pasteboard::png), png) << "other clients read the same PNG";
+
+    pasteboard.write({QStringLiteral("just text"), {}, std::nullopt});
+    EXPECT_FALSE(pasteboard.image());
 }

@@ -655,6 +655,29 @@ TEST(CaptureReopenSize, ShownOnePointPerPixelWithinEightyPercent)
     EXPECT_EQ(AnnotationWindow::canvasOrigin({220, 160}, {100, 50}), QPointF(60, 55));
 }
 
+TEST_F(CaptureActionsTest, ReopenPlacesTheToolbarByWhereTheWindowManagerPutTheWindow)
+{
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(qRgb(1, 2, 3));
+    session->reopen(image);
+    scheduler.runPending();
+    AnnotationWindow *window = session->annotationWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(session->toolbar(), nullptr);
+    // 10 points below the picture, or 10 above it where there is no room below.
+    const auto besideCanvas = [&] {
+        const QRect canvas(session->view()->mapToGlobal(QPoint(0, 0)), session->view()->size());
+        const QRect toolbar = session->toolbar()->geometry();
+        return toolbar.top() - canvas.bottom() - 1 == 10 || canvas.top() - toolbar.bottom() - 1 == 10;
+    };
+    EXPECT_TRUE(besideCanvas());
+
+    // The manager's title bar pushes the client down once the window is shown.
+    window->move(window->pos() + QPoint(0, 27));
+    EXPECT_TRUE(besideCanvas()) << "the toolbar stayed where the window was asked to be, over the picture";
+    window->close();
+}
+
 TEST_F(CaptureActionsTest, ReopenEditsInATitledWindowThatClosesOnce)
 {
     QImage image(100, 50, QImage::Format_RGB32);

@@ -1,4 +1,6 @@
 #include "DAVev/Core/DiagnosticsCenter.h"
+#include "DAVev/Panel/GlassContrast.h"
+#include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Screenshot/ColorHUD.h"
 #include "DAVev/Screenshot/ColorPickerController.h"
 #include "DAVev/UI/ToastController.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -297,4 +300,23 @@ TEST(ColorPickerController, ADisplayShownDuringTheFadeOutStays)
     EXPECT_TRUE(p.hudShown());
     EXPECT_EQ(p.picker.window()->windowOpacity(), 1);
     EXPECT_TRUE(p.picker.hudLifecycle().isActive());
+}
+
+TEST(ColorHUD, ItsLabelsReadOverAWhiteWindowBehindIt)
+{
+    ColorHUD hud(ColorInfo::from(QColor(Qt::white)), {}, QColor(Qt::cyan));
+    hud.resize(hud.sizeHint());
+    const QImage face = hud.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage overWhite(face.size(), QImage::Format_ARGB32_Premultiplied);
+    overWhite.fill(Qt::white);
+    QPainter(&overWhite).drawImage(0, 0, face);
+    const double ratio = face.devicePixelRatio();
+    const auto at = [&](QPointF point) { return overWhite.pixelColor(int(point.x() * ratio), int(point.y() * ratio)); };
+
+    // Between the header and the first row nothing is drawn but the dark layer.
+    const QColor ground = at(QPointF(ColorHUD::width / 2, hud.rowRect(0).top() - 4));
+    EXPECT_TRUE(GlassContrast::readable(ground)) << "ground " << ground.name().toStdString();
+    // The dimmest label, white at 40 %, still stands 3:1 off its row.
+    const QColor row = at(hud.rowRect(0).topLeft() + QPointF(4, 4));
+    EXPECT_GE(GlassContrast::contrast(GlassContrast::over(PanelInk::white(0.4), row), row), GlassContrast::secondaryMinimum);
 }
