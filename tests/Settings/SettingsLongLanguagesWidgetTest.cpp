@@ -12,8 +12,9 @@ using namespace tavrix;
 
 namespace {
 
-// Every page of the settings window, in a language whose texts run long, shows its texts whole:
-// wrapped where the page wraps, never wider than their frames.
+// Every page of the settings window shows its texts whole in every language, the long ones
+// (German, Russian, Spanish …) above all: wrapped where the page wraps, never wider than their
+// frames, and elided only with the whole text in the tooltip.
 class SettingsLongLanguagesWidgetTest : public ::testing::TestWithParam<const char *> {};
 
 } // namespace
@@ -42,4 +43,4 @@ TEST_P(SettingsLongLanguagesWidgetTest, NoTextOfAnyPageIsCut)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, SettingsLongLanguagesWidgetTest, ::testing::Values("de", "ru"));
+INSTANTIATE_TEST_SUITE_P(Languages, SettingsLongLanguagesWidgetTest, ::testing::Values("de", "ru", "es", "pt-BR", "fr", "it", "tr", "vi", "id", "hi", "ja", "ko", "zh-Hant"));
