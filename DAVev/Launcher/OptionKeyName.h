@@ -23,7 +23,15 @@ inline QFont font(const QString &name, double keyWidth)
     const double wide = QFontMetricsF(usual).horizontalAdvance(name);
     if (wide <= room)
         return usual;
-    return PanelText::font(std::max(smallestPixelSize, std::floor(pixelSize * room / wide * 2) / 2), QFont::Normal);
+    // Text does not narrow exactly in proportion to its size: from the proportional guess, half
+    // a pixel smaller until it fits.
+    double size = std::max(smallestPixelSize, std::floor(pixelSize * room / wide * 2) / 2);
+    QFont smaller = PanelText::font(size, QFont::Normal);
+    while (size > smallestPixelSize && QFontMetricsF(smaller).horizontalAdvance(name) > room) {
+        size -= 0.5;
+        smaller = PanelText::font(size, QFont::Normal);
+    }
+    return smaller;
 }
 
 } // namespace tavrix::option_key_name
