@@ -5,6 +5,7 @@
 #include "tests/Support/TextFit.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -44,3 +45,29 @@ TEST_P(SettingsLongLanguagesWidgetTest, NoTextOfAnyPageIsCut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SettingsLongLanguagesWidgetTest, ::testing::Values("de", "ru", "es", "pt-BR", "fr", "it", "tr", "vi", "id", "hi", "ja", "ko", "zh-Hant"));
+
+TEST(TextFit, ReportsTextsThatDoNotFitTheirFrames)
+{
+    QWidget root;
+    root.setAttribute(Qt::WA_DontShowOnScreen);
+    root.resize(300, 100);
+    auto *fits = new QLabel(QStringLiteral("Short"), &root);
+    fits->setGeometry(0, 0, 200, 20);
+    auto *wide = new QLabel(QStringLiteral("Tastaturkürzel und Kombinationen"), &root);
+    wide->setObjectName(QStringLiteral("wide"));
+    wide->setGeometry(0, 20, 40, 20);
+    auto *wrapped = new QLabel(QStringLiteral("Ein langer Satz, der in diesem schmalen Rahmen mehrere Zeilen braucht."), &root);
+    wrapped->setObjectName(QStringLiteral("wrapped"));
+    wrapped->setWordWrap(true);
+    wrapped->setGeometry(0, 40, 80, 16);
+    auto *outside = new QLabel(QStringLiteral("Rand"), &root);
+    outside->setObjectName(QStringLiteral("outside"));
+    outside->setGeometry(280, 80, 60, 20);
+    root.show();
+    QCoreApplication::processEvents();
+    const QStringList cut = test::cutTexts(root);
+    ASSERT_EQ(cut.size(), 3) << cut.join('\n').toStdString();
+    EXPECT_TRUE(cut[0].startsWith("wide ") || cut[1].startsWith("wide ") || cut[2].startsWith("wide "));
+    EXPECT_TRUE(cut.join('\n').contains("wrapped \"Ein langer Satz")) << cut.join('\n').toStdString();
+    EXPECT_TRUE(cut.join('\n').contains("outside \"Rand\": reaches out of its parent")) << cut.join('\n').toStdString();
+}
