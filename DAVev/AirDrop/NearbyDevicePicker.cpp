@@ -227,7 +227,7 @@ QCoro::Task<void> NearbyDevicePicker::handOff(std::shared_ptr<Request> request, 
         co_return;
     if (sent < total) {
         Log::error(QStringLiteral("airdrop"), QStringLiteral("hand-off failed after %1 of %2 items").arg(sent).arg(total));
-        m_view->setHint(L(QStringLiteral("airdrop.picker.failed"), int(sent), int(total), pickerFailureReason(outcome)));
+        m_view->setHint(Lp(QStringLiteral("airdrop.picker.failed"), total, int(sent), int(total), pickerFailureReason(outcome)));
         co_return;
     }
     Log::event(QStringLiteral("airdrop"), QStringLiteral("handed off %1 items").arg(total));

@@ -140,8 +140,7 @@ void AuthSyncSection::check(bool push)
 
 void AuthSyncSection::askToDrop(bool push, int count)
 {
-    const QString title = StringFormat::format(L10n::string(QString::fromLatin1(push ? "auth.sync.push.confirm" : "auth.sync.pull.confirm")),
-                                               {std::int64_t(count)}, QLocale(L10n::currentCode()));
+    const QString title = Lp(QString::fromLatin1(push ? "auth.sync.push.confirm" : "auth.sync.pull.confirm"), count);
     QMessageBox *alert = AuthAlert::make(*this, title);
     QPushButton *go = alert->addButton(L(QString::fromLatin1(push ? "auth.sync.push.button" : "auth.sync.pull.button")),
                                        QMessageBox::DestructiveRole);

@@ -2,6 +2,7 @@
 
 #include "DAVev/Core/AppLanguage.h"
 #include "DAVev/Core/ModuleBundle.h"
+#include "DAVev/Core/PluralForms.h"
 #include "DAVev/Core/StringTable.h"
 
 #include <mutex>
@@ -88,6 +89,27 @@ QString L10n::string(const QString &key)
     if (auto text = table(currentCode())->value(key))
         return *text;
     return englishTable()->value(key).value_or(key);
+}
+
+QString L10n::countedString(const QString &key, std::int64_t count)
+{
+    const QString code = currentCode();
+    const auto current = table(code);
+    const auto english = englishTable();
+    // A language without a folder reads the English table, so English rules pick its form.
+    if (current != english) {
+        if (auto text = countedValue(*current, code, key, count))
+            return *text;
+    }
+    return countedValue(*english, QStringLiteral("en"), key, count).value_or(key);
+}
+
+std::optional<QString> L10n::countedValue(const StringTable &table, const QString &code, const QString &key,
+                                          std::int64_t count)
+{
+    if (auto text = table.value(key + QLatin1Char('#') + PluralForms::category(code, count)))
+        return text;
+    return table.value(key);
 }
 
 QString L10n::currentCode()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -18,6 +19,10 @@ class StringTable;
 class L10n {
 public:
     static QString string(const QString &key);
+    // The text of counted `key` for `count`: the variant "key#<category>" of the current
+    // language's plural category for `count`, else `key` itself (the "other" form), else the
+    // same in English, else the key.
+    static QString countedString(const QString &key, std::int64_t count);
     // The code in effect: one of the fifteen language codes, never "system".
     static QString currentCode();
     // The code the environment's languages select (LANGUAGE, then LC_ALL, LC_MESSAGES, LANG), or "en".
@@ -36,6 +41,8 @@ private:
     static std::shared_ptr<const StringTable> table(const QString &code);
     static std::shared_ptr<const StringTable> englishTable();
     static std::shared_ptr<const StringTable> loadTable(const QString &code);
+    static std::optional<QString> countedValue(const StringTable &table, const QString &code, const QString &key,
+                                               std::int64_t count);
 };
 
 // The text of `key`, formatted printf-style with `arguments` when there are any (numbers in
@@ -47,6 +54,17 @@ QString L(const QString &key, const Arguments &...arguments)
         return L10n::string(key);
     else
         return StringFormat::format(L10n::string(key), {StringFormat::argument(arguments)...});
+}
+
+// The text of counted `key` in the plural form `count` asks for, formatted with `arguments`, or
+// with `count` alone when there are none (so Lp("imgtools.count", n) reads "1 image", "5 images").
+template <typename... Arguments>
+QString Lp(const QString &key, std::int64_t count, const Arguments &...arguments)
+{
+    if constexpr (sizeof...(Arguments) == 0)
+        return StringFormat::format(L10n::countedString(key, count), {StringFormat::argument(count)});
+    else
+        return StringFormat::format(L10n::countedString(key, count), {StringFormat::argument(arguments)...});
 }
 
 } // namespace tavrix

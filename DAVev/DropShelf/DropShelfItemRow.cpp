@@ -160,7 +160,7 @@ QString DropShelfItemRow::subtitle(const ShelfItem &item, const DropShelfStore::
 {
     switch (item.kind) {
     case ShelfItem::Kind::file: return state.present ? parentName(item.value) : L("dropshelf.missing");
-    case ShelfItem::Kind::text: return L("dropshelf.textCount", Graphemes::split(item.value).size());
+    case ShelfItem::Kind::text: return Lp("dropshelf.textCount", Graphemes::split(item.value).size());
     case ShelfItem::Kind::image: return QStringLiteral("PNG");
     }
     return {};

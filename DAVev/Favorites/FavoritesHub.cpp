@@ -65,7 +65,7 @@ void FavoritesHub::finishImport(BookmarkBrowser browser, const ReadResult &resul
         return;
     }
     const FavoritesStore::ImportCounts counts = store().importing(std::get<QList<ImportedBookmark>>(result));
-    m_services.toast(L(QStringLiteral("bookmark.import.done"), counts.added), QStringLiteral("square.and.arrow.down"));
+    m_services.toast(Lp(QStringLiteral("bookmark.import.done"), counts.added), QStringLiteral("square.and.arrow.down"));
 }
 
 QString FavoritesHub::importFailureText(BookmarkImportError error, BookmarkBrowser browser)

@@ -161,7 +161,7 @@ QString FavoritesPanelView::subtitleText() const
     const qsizetype groups = keys.size() - (keys.contains(QString()) ? 1 : 0);
     if (groups > 0)
         return L("bookmark.panel.countGroups", int(total), int(groups));
-    return L("bookmark.panel.count", int(total));
+    return Lp("bookmark.panel.count", std::int64_t(total));
 }
 
 QStringList FavoritesPanelView::tabTitles() const

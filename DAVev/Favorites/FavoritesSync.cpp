@@ -110,7 +110,7 @@ QString FavoritesSync::Outcome::message() const
 {
     switch (m_kind) {
     case Kind::ok:
-        return L(QStringLiteral("bookmark.sync.done"), m_total);
+        return Lp(QStringLiteral("bookmark.sync.done"), m_total);
     case Kind::notLoggedIn:
         return L10n::string(QStringLiteral("bookmark.sync.notLoggedIn"));
     case Kind::failed:

@@ -413,7 +413,7 @@ void ImageToolsPanelState::finishExport(const ExportOutcome &outcome)
     m_exportedURL = outcome.written > 0 || outcome.total > 1 ? outcome.revealable : std::nullopt;
     emit changed();
     if (!outcome.cancelled && outcome.written < outcome.total)
-        showFailure(L(QStringLiteral("imgtools.exportFailed"), outcome.total - outcome.written));
+        showFailure(Lp(QStringLiteral("imgtools.exportFailed"), outcome.total - outcome.written));
 }
 
 void ImageToolsPanelState::cancelExport()

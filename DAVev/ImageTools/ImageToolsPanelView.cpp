@@ -561,7 +561,7 @@ void ImageToolsPanelView::refreshTop()
     }
     const bool folder = state.sourceFolder().has_value();
     m_barIcon->setPixmap(QPixmap::fromImage(SymbolIcon::render(folder ? QStringLiteral("folder.fill") : QStringLiteral("photo.stack"), 14, accentBrightInk())));
-    const QString title = folder ? QFileInfo(*state.sourceFolder()).fileName() : L(QStringLiteral("imgtools.count"), state.sources().size());
+    const QString title = folder ? QFileInfo(*state.sourceFolder()).fileName() : Lp(QStringLiteral("imgtools.count"), state.sources().size());
     m_barTitle->setText(title.toHtmlEscaped() + QStringLiteral(" <span style=\"color:%1\">· %2</span>")
                                                      .arg(PanelInk::white(0.42).name(QColor::HexArgb), ImageTools::humanSize(state.totalBytes())));
     refreshStrip();
@@ -638,7 +638,7 @@ void ImageToolsPanelView::refreshEstimate()
     }
     if (state.sources().size() >= 2)
         line += QStringLiteral(" <span style=\"color:%1\">· %2</span>")
-                    .arg(PanelInk::white(0.35).name(QColor::HexArgb), L(QStringLiteral("imgtools.count"), state.sources().size()));
+                    .arg(PanelInk::white(0.35).name(QColor::HexArgb), Lp(QStringLiteral("imgtools.count"), state.sources().size()));
     m_estimateLine->setText(line);
 }
 
@@ -651,13 +651,13 @@ void ImageToolsPanelView::refreshExport()
     m_progress->setRange(0, std::max(state.exportTotal(), 1));
     m_progress->setValue(state.exportProgress());
     const bool several = state.sources().size() >= 2;
-    m_export->setTitle(several ? L(QStringLiteral("imgtools.exportN"), state.sources().size()) : L10n::string(QStringLiteral("imgtools.export")));
+    m_export->setTitle(several ? Lp(QStringLiteral("imgtools.exportN"), state.sources().size()) : L10n::string(QStringLiteral("imgtools.export")));
     m_copy->setVisible(!several);
     m_copy->setEnabled(!state.copyBusy());
     m_copy->setTitle(L10n::string(state.copied() ? QStringLiteral("imgtools.copied") : QStringLiteral("imgtools.copy")));
     const bool confirmed = state.exportedCount() >= 1 && state.exportedURL();
     m_confirmationRow->setVisible(confirmed);
-    m_confirmation->setText(L(QStringLiteral("imgtools.exported"), state.exportedCount()));
+    m_confirmation->setText(Lp(QStringLiteral("imgtools.exported"), state.exportedCount()));
 }
 
 void ImageToolsPanelView::setDropTargeted(bool targeted)

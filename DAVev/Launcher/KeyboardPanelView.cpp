@@ -5,6 +5,7 @@
 #include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Launcher/AccountMenuRow.h"
 #include "DAVev/Launcher/KeyboardLayout.h"
+#include "DAVev/Launcher/OptionKeyName.h"
 #include "DAVev/Launcher/PanelSession.h"
 #include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PanelMenu.h"
@@ -115,14 +116,16 @@ protected:
                 PanelShape::strokeInside(painter, frame, radius, palette.keyBorder, 1);
         });
 
-        const QFont glyphFont = PanelText::font(19, QFont::Normal);
+        const QString keyName = m_modifier.keyName();
+        const QFont glyphFont = option_key_name::font(keyName, frame.width());
         const QFont nameFont = PanelText::font(12, QFont::Normal);
-        const double glyphHeight = QFontMetricsF(glyphFont).height();
+        // A name made smaller to fit keeps the usual line, so the layer's name stays in place.
+        const double glyphHeight = QFontMetricsF(PanelText::font(option_key_name::pixelSize, QFont::Normal)).height();
         const double nameHeight = QFontMetricsF(nameFont).height();
         const double top = (frame.height() - glyphHeight - 1 - nameHeight) / 2;
         painter.setPen(palette.keyText);
         painter.setFont(glyphFont);
-        painter.drawText(QRectF(0, top, frame.width(), glyphHeight), Qt::AlignCenter, m_modifier.keyName());
+        painter.drawText(QRectF(0, top, frame.width(), glyphHeight), Qt::AlignCenter, keyName);
         painter.setFont(nameFont);
         const QString name = QFontMetricsF(nameFont).elidedText(m_view.m_session.name(m_modifier), Qt::ElideRight, frame.width() - 8);
         painter.drawText(QRectF(0, top + glyphHeight + 1, frame.width(), nameHeight), Qt::AlignCenter, name);

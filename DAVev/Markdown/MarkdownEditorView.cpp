@@ -254,7 +254,7 @@ MarkdownPageScripts::Appearance MarkdownEditorView::appearance(const MarkdownSet
 QString MarkdownEditorView::statusText(const MDDocStats &stats)
 {
     const auto count = [](qint64 value, const char *key) {
-        return QString::asprintf("%lld", static_cast<long long>(value)) + u' ' + L10n::string(QString::fromLatin1(key));
+        return QString::asprintf("%lld", static_cast<long long>(value)) + u' ' + Lp(QString::fromLatin1(key), value);
     };
     QStringList parts{count(stats.chars, "md.stats.chars"), count(stats.words, "md.stats.words"),
                       count(stats.lines, "md.stats.lines")};

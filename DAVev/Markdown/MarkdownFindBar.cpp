@@ -162,7 +162,7 @@ void MarkdownFindBar::mark()
     else if (m_matches.isEmpty())
         m_count->setText(L(QStringLiteral("md.find.none")));
     else
-        m_count->setText(L(QStringLiteral("md.find.count"), qint64(m_matches.size())));
+        m_count->setText(Lp(QStringLiteral("md.find.count"), qint64(m_matches.size())));
     if (!m_edit)
         return;
     QList<QTextEdit::ExtraSelection> marks;

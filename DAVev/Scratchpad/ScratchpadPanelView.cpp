@@ -85,7 +85,7 @@ void ScratchpadPanelView::showText(const QString &text)
     if (m_editor->toPlainText() != text)
         m_editor->setPlainText(text);
     m_placeholder->setVisible(text.isEmpty());
-    m_count->setText(L("scratchpad.count", Graphemes::split(text).size()));
+    m_count->setText(Lp("scratchpad.count", Graphemes::split(text).size()));
     m_copy->setEnabled(!text.isEmpty());
     m_clear->setEnabled(!text.isEmpty());
 }

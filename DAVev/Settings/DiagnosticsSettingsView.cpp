@@ -330,7 +330,7 @@ void DiagnosticsSettingsView::addInteractions(QVBoxLayout &section, const Diagno
         line->addLayout(names);
         line->addSpacing(8);
         line->addStretch();
-        auto *resources = new PanelLabel(L(QStringLiteral("settings.diagnostics.resources"), interaction.resourceCount), PanelText::monospace(10, QFont::Normal),
+        auto *resources = new PanelLabel(Lp(QStringLiteral("settings.diagnostics.resources"), interaction.resourceCount), PanelText::monospace(10, QFont::Normal),
                                          PanelInk::tertiary());
         resources->setObjectName(QStringLiteral("diagnostics.resources"));
         line->addWidget(resources, 0, Qt::AlignTop);

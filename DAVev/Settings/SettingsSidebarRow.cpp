@@ -16,6 +16,11 @@ constexpr double hoverDuration = 0.12;
 constexpr double iconWidth = 20;
 constexpr double rowTextSize = 13;
 
+QFont titleFont(bool selected)
+{
+    return PanelText::font(rowTextSize, selected ? QFont::Medium : QFont::Normal);
+}
+
 } // namespace
 
 SettingsSidebarRow::SettingsSidebarRow(SettingsSection section, const QString &title, bool selected, std::function<void()> action,
@@ -35,7 +40,29 @@ void SettingsSidebarRow::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
+    showWholeTitleWhereElided();
     update();
+}
+
+QRectF SettingsSidebarRow::titleBox() const
+{
+    return QRectF(rect()).adjusted(10 + iconWidth + 10, 8, -10, -8);
+}
+
+QString SettingsSidebarRow::shownTitle() const
+{
+    return QFontMetrics(titleFont(m_selected)).elidedText(text(), Qt::ElideRight, int(titleBox().width()));
+}
+
+void SettingsSidebarRow::showWholeTitleWhereElided()
+{
+    setToolTip(shownTitle() == text() ? QString() : text());
+}
+
+void SettingsSidebarRow::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    showWholeTitleWhereElided();
 }
 
 bool SettingsSidebarRow::isHovering() const
@@ -63,10 +90,9 @@ void SettingsSidebarRow::paintEvent(QPaintEvent *)
     const QRectF glyph(iconBox.center().x() - rowTextSize / 2, iconBox.center().y() - rowTextSize / 2, rowTextSize, rowTextSize);
     painter.drawImage(glyph, SymbolIcon::render(settings_section::icon(m_section), rowTextSize, iconColour, ratio));
 
-    painter.setFont(PanelText::font(rowTextSize, m_selected ? QFont::Medium : QFont::Normal));
+    painter.setFont(titleFont(m_selected));
     painter.setPen(PanelInk::primary());
-    const QRectF textBox = content.adjusted(iconWidth + 10, 0, 0, 0);
-    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(textBox.width())));
+    painter.drawText(titleBox(), Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
 }
 
 } // namespace tavrix

@@ -27,11 +27,17 @@ public:
     void setSelected(bool selected);
     bool isHovering() const;
     QSize sizeHint() const override;
+    // The title as drawn: elided to the row's width, the whole title then in the tooltip.
+    QString shownTitle() const;
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QRectF titleBox() const;
+    void showWholeTitleWhereElided();
+
     SettingsSection m_section;
     bool m_selected;
     HoverFade *m_hover;

@@ -248,7 +248,7 @@ QRectF SystemMonitorDetailPages::paint(QPainter &painter, QSizeF page, Metric me
     switch (metric) {
     case Metric::cpu:
         title = QStringLiteral("CPU");
-        trailing = L(QStringLiteral("sysmon.cores"), stats.cpuCores);
+        trailing = Lp(QStringLiteral("sysmon.cores"), stats.cpuCores);
         break;
     case Metric::mem: title = L(QStringLiteral("sysmon.mem")); break;
     case Metric::net:

@@ -119,7 +119,7 @@ QString SystemMonitorPanelView::batterySub(const BatteryInfo &battery)
         return battery.isCharging ? L(QStringLiteral("sysmon.battery.charging")) : QString();
     if (!battery.cycles)
         return L(QStringLiteral("sysmon.health"), *battery.health);
-    return L(QStringLiteral("sysmon.battery.sub"), *battery.health, *battery.cycles);
+    return Lp(QStringLiteral("sysmon.battery.sub"), *battery.cycles, *battery.health, *battery.cycles);
 }
 
 void SystemMonitorPanelView::paintEvent(QPaintEvent *)
@@ -152,7 +152,7 @@ QStringList SystemMonitorPanelView::cardTexts(const SystemStats &stats, int inde
     switch (index) {
     case 0:
         return {L(QStringLiteral("sysmon.cpu")), QString::asprintf("%lld", std::llround(stats.cpuPercent)), QStringLiteral("%"),
-                L(QStringLiteral("sysmon.cores"), stats.cpuCores)};
+                Lp(QStringLiteral("sysmon.cores"), stats.cpuCores)};
     case 1:
         return {L(QStringLiteral("sysmon.mem")), SystemStatsFormat::gb(stats.memUsed, 1),
                 QStringLiteral(" / ") + SystemStatsFormat::gb(stats.memTotal, 0) + QStringLiteral(" GB")};

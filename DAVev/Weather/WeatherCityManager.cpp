@@ -184,7 +184,7 @@ void WeatherCityManager::fillResults()
 {
     const std::vector<SavedPlace> &places = m_settings.places();
     if (int(places.size()) >= WeatherSettings::maxPlaces) {
-        m_fullNote = new PanelLabel(L("weather.full", WeatherSettings::maxPlaces), PanelText::font(11, QFont::Normal), PanelInk::term());
+        m_fullNote = new PanelLabel(Lp("weather.full", WeatherSettings::maxPlaces), PanelText::font(11, QFont::Normal), PanelInk::term());
         m_list->addWidget(m_fullNote);
     }
     const bool full = int(places.size()) > WeatherSettings::maxPlaces - 1;

@@ -54,8 +54,8 @@ std::optional<QString> WeatherPageText::updatedText(std::optional<double> update
         return L("weather.updatedNow");
     const auto whole = std::int64_t(std::min(minutes, 1e15));
     if (whole <= 59)
-        return L("weather.updatedMin", whole);
-    return L("weather.updatedHr", whole / 60);
+        return Lp("weather.updatedMin", whole);
+    return Lp("weather.updatedHr", whole / 60);
 }
 
 QString WeatherPageText::hourText(const QDateTime &date, const QTimeZone &zone)

@@ -161,7 +161,7 @@ TEST_F(NearbyDevicePickerTest, AFailedHandOffKeepsThePickerAndSaysHowManyWent)
     EXPECT_TRUE(picker.hasRequest());
     EXPECT_TRUE(dones.isEmpty()) << "nothing was handed off yet";
     EXPECT_TRUE(toasts.isEmpty());
-    EXPECT_EQ(view().hint(), L(QStringLiteral("airdrop.picker.failed"), 0, 1, L(QStringLiteral("airdrop.picker.unreachable"))));
+    EXPECT_EQ(view().hint(), Lp(QStringLiteral("airdrop.picker.failed"), 1, 0, 1, L(QStringLiteral("airdrop.picker.unreachable"))));
 
     press(Qt::Key_Escape);
     settle();

@@ -511,7 +511,7 @@ TEST(AppCoordinator, FavouritesAreMadeByTheirFirstUserAndImportAndSyncReportByTo
                R"({"type":"url","url":"https://a.example/","name":"A again"}]}}})");
     file.close();
     coordinator.favorites().importBookmarks(BookmarkBrowser::chrome);
-    EXPECT_EQ(toastAfter(coordinator, harness, L("bookmark.import.done", 1)), std::pair(L("bookmark.import.done", 1), QString("square.and.arrow.down")));
+    EXPECT_EQ(toastAfter(coordinator, harness, Lp("bookmark.import.done", 1)), std::pair(Lp("bookmark.import.done", 1), QString("square.and.arrow.down")));
     ASSERT_NE(coordinator.favorites().storeIfMade(), nullptr);
     EXPECT_EQ(coordinator.favorites().store().favorites().size(), 1);
     EXPECT_TRUE(QFileInfo::exists(test::TestHome::dataFolder() + "/favorites.json"));

@@ -21,6 +21,9 @@
 #include "DAVev/Screenshot/Recording/AudioToggle.h"
 #include "DAVev/Screenshot/Recording/RecordStartBar.h"
 #include "DAVev/Settings/AccountSettingsView.h"
+#include "DAVev/Settings/PickRow.h"
+#include "DAVev/Launcher/KeyboardPanelView.h"
+#include "DAVev/Core/AppLanguage.h"
 #include "DAVev/Settings/SettingsSidebarRow.h"
 #include "DAVev/Shortcuts/ShortcutCheatSheetModel.h"
 #include "DAVev/Shortcuts/ShortcutCheatSheetView.h"
@@ -1770,6 +1773,121 @@ TEST_F(TavrixAppReportX11, TheSettingsOpenFromTheStatusMenuExportAReportAndKeepA
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !shownWindow(settingsSize); })) << "Escape left the settings window open";
+}
+
+namespace {
+
+// The share of pixels of `region` in which two pictures differ by more than a rounding.
+double differingShare(const QImage &a, const QImage &b, const QRect &region)
+{
+    int differing = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            differing += test::channelDistance(a.pixel(x, y) | 0xFF000000, b.pixel(x, y) | 0xFF000000) > 24 ? 1 : 0;
+    return double(differing) / double(region.width() * region.height());
+}
+
+// The settings window on its language page and the launcher as this process draws them in one
+// language, over settings of its own.
+struct LanguageViews {
+    QImage settingsImage;
+    QImage launcherImage;
+    QList<QRect> sidebarRows;
+    QList<QRect> languageRows;
+
+    // The sidebar's titles; its symbols come from whichever icon theme each process finds.
+    QRect sidebarTitles() const
+    {
+        QRect all;
+        for (const QRect &row : sidebarRows)
+            all |= row;
+        return all.adjusted(40, 0, 0, 0);
+    }
+
+    static LanguageViews drawnIn(const QString &code)
+    {
+        const test::SeparateSettingsFolders folders;
+        platform::Preferences(platform::Preferences::defaultPath()).set(QStringLiteral("tv.lang"), code);
+        LanguageViews views;
+        test::SettingsFixture settings(SettingsSection::language);
+        settings.view->setAttribute(Qt::WA_DontShowOnScreen);
+        settings.view->show();
+        QCoreApplication::processEvents();
+        views.settingsImage = settings.view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (const SettingsSidebarRow *row : settings.view->sidebarRows())
+            views.sidebarRows << QRect(row->mapTo(settings.view.get(), QPoint(0, 0)), row->size());
+        for (const PickRow *row : settings.view->page()->findChildren<PickRow *>())
+            views.languageRows << QRect(row->mapTo(settings.view.get(), QPoint(0, 0)), row->size());
+        KeyboardPanelView launcher(settings.session, settings.themeStore, settings.scheduler, {});
+        launcher.setAttribute(Qt::WA_DontShowOnScreen);
+        launcher.show();
+        QCoreApplication::processEvents();
+        views.launcherImage = launcher.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        return views;
+    }
+
+    // The launcher's header beside its logo: the product's name and its tagline.
+    static QRect launcherHeader()
+    {
+        const int left = int(KeyboardLayout::padding) + 60;
+        const QSize size = KeyboardLayout::contentSize().toSize();
+        return QRect(left, int(KeyboardLayout::padding), size.width() - left - 120, 60);
+    }
+};
+
+} // namespace
+
+// Chosen on the settings window's language page, a language takes over the window at once and
+// the launcher shown next: their texts are drawn as this process draws them in that language.
+TEST_F(TavrixAppX11, ALanguageChosenInTheSettingsTakesOverTheSettingsAndTheLauncher)
+{
+    ASSERT_TRUE(waitForHotkeys());
+    const LanguageViews english = LanguageViews::drawnIn(QStringLiteral("en"));
+    for (const char *code : {"de", "ru", "ja", "zh-Hant"}) {
+        SCOPED_TRACE(code);
+        const auto language = AppLanguages::fromRawValue(QString::fromLatin1(code));
+        ASSERT_TRUE(language);
+        QPoint origin;
+        ASSERT_NO_FATAL_FAILURE(openSettingsFromTheStatusMenu(origin));
+        const unsigned long window = *shownWindow(test::StatusMenuSettings::windowSize);
+        m_display.clickAt(origin + english.sidebarRows.value(int(settings_section::allCases().indexOf(SettingsSection::language))).center());
+        const auto &languages = AppLanguages::allCases();
+        const QRect row = english.languageRows.value(int(std::find(languages.begin(), languages.end(), *language) - languages.begin()));
+        ASSERT_TRUE(QRect(QPoint(0, 0), test::StatusMenuSettings::windowSize).contains(row)) << "the row lies outside the window";
+        m_display.clickAt(origin + row.center());
+
+        const LanguageViews expected = LanguageViews::drawnIn(QString::fromLatin1(code));
+        QImage shown;
+        const bool followed = waitUntil([&] {
+            shown = m_display.image(window).convertToFormat(QImage::Format_ARGB32);
+            return shown.size() == expected.settingsImage.size() && differingShare(shown, expected.settingsImage, expected.sidebarTitles()) < 0.01;
+        });
+        EXPECT_TRUE(followed) << "the settings sidebar is not the one of " << code;
+        if (followed) {
+            EXPECT_GT(differingShare(shown, english.settingsImage, expected.sidebarTitles()), 0.02) << "the sidebar still reads English";
+        }
+        Snapshot::keep(shown, QStringLiteral("app-settings-language-") + QString::fromLatin1(code));
+
+        ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+        ASSERT_TRUE(waitUntil([&] { return !shownWindow(test::StatusMenuSettings::windowSize); }));
+        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+        ASSERT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
+        const unsigned long launcherWindow = *shownLauncher();
+        const QRect header = LanguageViews::launcherHeader();
+        QImage launcher;
+        // The first paint may come well after the window is mapped on a loaded machine.
+        const bool drawn = waitUntil([&] {
+            launcher = m_display.image(launcherWindow).convertToFormat(QImage::Format_ARGB32);
+            return launcher.size() == expected.launcherImage.size() && differingShare(launcher, expected.launcherImage, header) < 0.01;
+        });
+        EXPECT_TRUE(drawn) << "the launcher's tagline is not the one of " << code;
+        if (drawn) {
+            EXPECT_GT(differingShare(launcher, english.launcherImage, header), 0.02) << "the launcher's tagline still reads English";
+        }
+        Snapshot::keepOnDark(launcher, QStringLiteral("app-launcher-language-") + QString::fromLatin1(code));
+        ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+        ASSERT_TRUE(waitUntil([&] { return !shownLauncher(); }));
+    }
 }
 
 TEST_F(TavrixAppClickFxX11, KeysTypedDuringATakeWithEffectsReachNeitherTheLogNorTheDiagnosticsReport)

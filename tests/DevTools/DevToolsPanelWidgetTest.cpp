@@ -12,9 +12,11 @@
 #include "DAVev/Panel/ToolField.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/DevTools/DevToolsFixtures.h"
+#include "tests/Support/ChosenLanguage.h"
 #include "tests/Support/FakeScreens.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/Snapshot.h"
+#include "tests/Support/TextFit.h"
 
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
@@ -73,6 +75,13 @@ protected:
                                   {scheduler, screens, [this] { return std::function<void()>([this] { ++focusReturns; }); }, pasteboard,
                                    sampler, chooser}};
 };
+
+// The language is chosen before the panel makes its texts.
+struct GermanFirst {
+    test::ChosenLanguage language{QStringLiteral("de")};
+};
+
+class DevToolsPanelGermanTest : private GermanFirst, public DevToolsPanelTest {};
 
 } // namespace
 
@@ -313,5 +322,19 @@ TEST_F(DevToolsPanelTest, TheQRCodeStaysSharpAtAPanelScaleOtherThanOne)
         EXPECT_EQ(other, 0) << "smoothed module edges at scale " << scale;
         panel.hide(false);
         scheduler.advance(0.24);
+    }
+}
+
+// The toolbox is the densest panel: in German, a language whose texts run long, every tool
+// shows its texts whole.
+TEST_F(DevToolsPanelGermanTest, EveryToolShowsItsGermanTextsWhole)
+{
+    showSettled();
+    for (const Tab tab : {Tab::json, Tab::time, Tab::qr, Tab::crypto, Tab::color}) {
+        view().selectTab(tab);
+        scheduler.advance(1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(test::cutTexts(view()), QStringList()) << "tab " << int(tab);
+        Snapshot::of(view(), QStringLiteral("devtools-de-tab%1").arg(int(tab)));
     }
 }

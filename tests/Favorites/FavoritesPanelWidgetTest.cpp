@@ -180,7 +180,7 @@ TEST_F(FavoritesPanelTest, TabsCountsAndSectionsFollowTheStore)
     fill({favorite("https://a.example", "A", "", false, 5), favorite("https://b.example", "B", "", false, 4)}, {"Unused"});
     QCoreApplication::processEvents();
     EXPECT_EQ(view().tabTitles(), (QStringList{L("bookmark.tab.all"), L("bookmark.group.default")}));
-    EXPECT_EQ(view().subtitleText(), L("bookmark.panel.count", 2));
+    EXPECT_EQ(view().subtitleText(), Lp("bookmark.panel.count", 2));
     EXPECT_EQ(shownTitles(), (QStringList{"A", "B"})) << "no pin: no caption";
 
     fill({favorite("https://o1.example", "Old", "Work", false, 1), favorite("https://p1.example", "Pin1", "", true, 2),

@@ -101,7 +101,7 @@ TEST_F(FavoritesSyncTest, AnEmptyUploadReportsZeroInTheDoneText)
     const Outcome outcome = run(Mode::localWins);
     EXPECT_EQ(outcome, Outcome::ok(0));
     EXPECT_TRUE(outcome.isSuccess());
-    EXPECT_EQ(outcome.message(), L("bookmark.sync.done", 0));
+    EXPECT_EQ(outcome.message(), Lp("bookmark.sync.done", 0));
     EXPECT_TRUE(outcome.message().contains('0')) << outcome.message().toStdString();
 }
 

@@ -1,9 +1,11 @@
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/LocalizationManager.h"
+#include "DAVev/Core/ModuleBundle.h"
 #include "DAVev/Launcher/AccountMenuRow.h"
 #include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/Launcher/KeyboardPanelView.h"
+#include "DAVev/Launcher/OptionKeyName.h"
 #include "DAVev/Launcher/PanelSession.h"
 #include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/ResourceImage.h"
@@ -12,6 +14,7 @@
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/Snapshot.h"
+#include "tests/Support/ShippedTables.h"
 
 #include <QAction>
 #include <QDialog>
@@ -292,4 +295,22 @@ TEST(KeyboardPanelView, RendersBothLayersInEveryThemeWithHoverAndDrop)
     const QImage image = Snapshot::of(*f.view, "launcher-hover-and-drop");
     const QPointF aboveBound = QPointF(bound->geometry().center().x(), bound->y() - 24);
     EXPECT_GT(pixelAt(image, aboveBound).lightnessF(), 0.8); // the white name bubble
+}
+
+// The layer keys' names of every language ("Alt izquierdo", "Правый Alt") are drawn inside their key.
+TEST(KeyboardPanelView, EveryLanguagesLayerKeyNamesFitTheirKey)
+{
+    const double room = KeyboardPanelView::optionKeyWidth - 2 * option_key_name::sideInset;
+    for (const test::TableFile &file : test::readTableFiles(ModuleBundle::get().path())) {
+        for (const char *key : {"key.alt.left", "key.alt.right"}) {
+            const auto name = file.table.value(QString::fromLatin1(key));
+            if (!name)
+                continue;
+            const QFont font = option_key_name::font(*name, KeyboardPanelView::optionKeyWidth);
+            EXPECT_LE(QFontMetricsF(font).horizontalAdvance(*name), room) << file.path().toStdString() << " " << key;
+            EXPECT_GE(font.pointSizeF() * 96 / 72, option_key_name::smallestPixelSize);
+        }
+    }
+    const QFont english = option_key_name::font(QStringLiteral("Left Alt"), KeyboardPanelView::optionKeyWidth);
+    EXPECT_DOUBLE_EQ(english.pointSizeF() * 96 / 72, option_key_name::pixelSize) << "a name that fits keeps the usual size";
 }

@@ -434,7 +434,8 @@ TEST_F(MarkdownEditorWindowWidgetTest, TheStatusCountsWithoutGroupingAndReadsOnl
     const std::pair<MDDocStats, QString> cases[] = {
         {{0, 0, 0, 0}, QStringLiteral("0 characters    0 words    0 lines")},
         {{12345, 2000, 1001, 10}, QStringLiteral("12345 characters    2000 words    1001 lines    ≈10 min read")},
-        {{3, 1, 1, 1}, QStringLiteral("3 characters    1 words    1 lines    ≈1 min read")},
+        {{3, 1, 1, 1}, QStringLiteral("3 characters    1 word    1 line    ≈1 min read")},
+        {{1, 1, 2, 1}, QStringLiteral("1 character    1 word    2 lines    ≈1 min read")},
     };
     for (const auto &[stats, expected] : cases)
         EXPECT_EQ(MarkdownEditorView::statusText(stats), expected);

@@ -211,7 +211,7 @@ TEST(DiagnosticsSettingsView, InteractionsComeAndGoWithoutRefreshInOneRedrawPerT
     f.scheduler.runPending();
     QWidget *row = f.find("diagnostics.interaction.panel.weather");
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->findChild<QLabel *>("diagnostics.resources")->text(), L("settings.diagnostics.resources", 3));
+    EXPECT_EQ(row->findChild<QLabel *>("diagnostics.resources")->text(), Lp("settings.diagnostics.resources", 3));
     f.center.endInteraction("panel.weather", "dismissed");
     f.scheduler.runPending();
     EXPECT_EQ(f.find("diagnostics.interaction.panel.weather"), nullptr);

@@ -6,7 +6,7 @@ namespace tavrix {
 
 QString DevMessage::text() const
 {
-    return number ? L(key, *number) : L(key);
+    return number ? Lp(key, *number) : L(key);
 }
 
 } // namespace tavrix
