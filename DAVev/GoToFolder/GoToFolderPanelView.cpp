@@ -1,4 +1,5 @@
 #include "DAVev/GoToFolder/GoToFolderPanelView.h"
+#include "DAVev/Panel/LayoutReset.h"
 
 #include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/L10n.h"
@@ -86,9 +87,11 @@ QWidget *GoToFolderPanelView::makeList()
     return m_list;
 }
 
+// The text kept from the last showing is selected, so that typing replaces it.
 void GoToFolderPanelView::appear()
 {
     m_field->setFocus();
+    m_field->selectAll();
     refresh();
 }
 
@@ -105,8 +108,8 @@ void GoToFolderPanelView::refresh()
 
 void GoToFolderPanelView::showEntries(const QList<GoToFolderEntry> &entries, bool recents)
 {
-    qDeleteAll(m_rows);
-    m_rows.clear();
+    for (GoToFolderRow *row : std::exchange(m_rows, {}))
+        LayoutReset::discardLater(*row);
     m_entries = entries;
     m_showingRecents = recents;
     m_selected = -1;

@@ -111,6 +111,19 @@ TEST_F(GoToFolderPanelTest, ArrowsChooseRowsAndEachEditDropsTheChoiceAndTheHint)
     EXPECT_TRUE(workspace.journal.isEmpty());
 }
 
+TEST_F(GoToFolderPanelTest, TheTextKeptFromTheLastShowingIsSelectedSoTypingReplacesIt)
+{
+    showSettled();
+    type(work + "/al");
+    panel.hide(false);
+    scheduler.advance(1);
+    showSettled();
+    EXPECT_EQ(view().field().text(), work + "/al") << "the text stays between showings";
+    EXPECT_EQ(view().field().selectedText(), work + "/al");
+    QTest::keyClicks(&view().field(), QStringLiteral("/tmp"));
+    EXPECT_EQ(view().field().text(), QStringLiteral("/tmp"));
+}
+
 TEST_F(GoToFolderPanelTest, TabTakesTheFirstRowAndAFolderGetsASlash)
 {
     showSettled();
