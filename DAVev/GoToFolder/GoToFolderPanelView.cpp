@@ -1,5 +1,4 @@
 #include "DAVev/GoToFolder/GoToFolderPanelView.h"
-#include "DAVev/Panel/LayoutReset.h"
 
 #include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/L10n.h"
@@ -87,11 +86,12 @@ QWidget *GoToFolderPanelView::makeList()
     return m_list;
 }
 
-// The text kept from the last showing is selected, so that typing replaces it.
+// Each showing starts with an empty field and the recents: the text of the last showing, kept
+// unselected, had the next typing appended to it.
 void GoToFolderPanelView::appear()
 {
     m_field->setFocus();
-    m_field->selectAll();
+    m_field->clear();
     refresh();
 }
 
@@ -108,8 +108,8 @@ void GoToFolderPanelView::refresh()
 
 void GoToFolderPanelView::showEntries(const QList<GoToFolderEntry> &entries, bool recents)
 {
-    for (GoToFolderRow *row : std::exchange(m_rows, {}))
-        LayoutReset::discardLater(*row);
+    qDeleteAll(m_rows);
+    m_rows.clear();
     m_entries = entries;
     m_showingRecents = recents;
     m_selected = -1;

@@ -111,15 +111,15 @@ TEST_F(GoToFolderPanelTest, ArrowsChooseRowsAndEachEditDropsTheChoiceAndTheHint)
     EXPECT_TRUE(workspace.journal.isEmpty());
 }
 
-TEST_F(GoToFolderPanelTest, TheTextKeptFromTheLastShowingIsSelectedSoTypingReplacesIt)
+TEST_F(GoToFolderPanelTest, EachShowingStartsEmptySoTypingIsNotAppendedToTheLastPath)
 {
     showSettled();
     type(work + "/al");
     panel.hide(false);
     scheduler.advance(1);
     showSettled();
-    EXPECT_EQ(view().field().text(), work + "/al") << "the text stays between showings";
-    EXPECT_EQ(view().field().selectedText(), work + "/al");
+    EXPECT_TRUE(view().field().text().isEmpty());
+    EXPECT_TRUE(view().isShowingRecents());
     QTest::keyClicks(&view().field(), QStringLiteral("/tmp"));
     EXPECT_EQ(view().field().text(), QStringLiteral("/tmp"));
 }
