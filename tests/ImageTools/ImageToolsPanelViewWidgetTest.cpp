@@ -258,9 +258,10 @@ TEST_F(ImageToolsPanelViewTest, TheQualityLabelShowsTheSlidersValue)
     state.commit({test::ImageFixtures::memorySource(QStringLiteral("photo.jpg"), 250000, 400, 300)}, std::nullopt);
     auto *slider = view.findChild<QSlider *>();
     ASSERT_TRUE(slider);
+    slider->setValue(50);
     QLabel *shown = nullptr;
     for (QLabel *label : view.findChildren<QLabel *>())
-        if (label->text().endsWith(QLatin1Char('%')))
+        if (label->text() == QStringLiteral("50%"))
             shown = label;
     ASSERT_TRUE(shown);
     for (const int value : {29, 57, 58, 100, 10}) {
