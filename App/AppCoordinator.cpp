@@ -1059,6 +1059,7 @@ std::unique_ptr<QuickDockPanelController> AppCoordinator::makeDock(QuickDockKind
             .faces = &dockFace,
             .rememberFocus = &PanelInteractionLifecycle::rememberFrontmost,
             .chooser = {},
+            .toast = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
         });
 }
 

@@ -4,11 +4,14 @@
 #include "DAVev/AirDrop/AirDropService.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/Log.h"
+#include "DAVev/Panel/PanelFileDialog.h"
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QPointer>
+
+#include <memory>
 
 namespace tavrix {
 
@@ -29,11 +32,11 @@ AirDropPanelController::~AirDropPanelController() = default;
 
 QList<QUrl> AirDropPanelController::chooseFilesInDialog()
 {
-    QFileDialog dialog;
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    if (dialog.exec() != QDialog::Accepted)
+    const std::unique_ptr<QFileDialog> dialog(PanelFileDialog::create(nullptr));
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    if (dialog->exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedUrls();
+    return dialog->selectedUrls();
 }
 
 QWidget *AirDropPanelController::makeView()

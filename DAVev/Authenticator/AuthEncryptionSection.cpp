@@ -1,4 +1,5 @@
 #include "DAVev/Authenticator/AuthEncryptionSection.h"
+#include "DAVev/Panel/LayoutReset.h"
 
 #include "DAVev/Authenticator/AuthCard.h"
 #include "DAVev/Authenticator/AuthField.h"
@@ -107,7 +108,8 @@ void AuthEncryptionSection::rebuild()
     }
     m_built = true;
     m_shown = state;
-    delete m_card;
+    if (m_card)
+        LayoutReset::discardLater(*m_card);
     m_spinner = nullptr;
     m_message = nullptr;
     m_codeLine = nullptr;

@@ -1,4 +1,5 @@
 #include "DAVev/Authenticator/AuthSettingsView.h"
+#include "DAVev/Panel/LayoutReset.h"
 
 #include "DAVev/Authenticator/AuthAlert.h"
 #include "DAVev/Authenticator/AuthCard.h"
@@ -169,10 +170,7 @@ QWidget *AuthSettingsView::makeFoldersSection()
 
 void AuthSettingsView::rebuildFolders()
 {
-    while (QLayoutItem *item = m_folderRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    LayoutReset::clear(*m_folderRows);
     const QList<Folder> folders = m_store.folders();
     m_noFolders->setVisible(folders.isEmpty());
     QPointer<AuthenticatorStore> store(&m_store);

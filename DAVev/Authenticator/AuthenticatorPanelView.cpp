@@ -1,4 +1,5 @@
 #include "DAVev/Authenticator/AuthenticatorPanelView.h"
+#include "DAVev/Panel/LayoutReset.h"
 
 #include "DAVev/Authenticator/AddAccountView.h"
 #include "DAVev/Authenticator/AuthAccountList.h"
@@ -390,10 +391,7 @@ void AuthenticatorPanelView::rebuildTabs()
     if (key == m_tabsKey)
         return;
     m_tabsKey = key;
-    while (QLayoutItem *item = m_tabsSlot->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    LayoutReset::clear(*m_tabsSlot);
     auto *row = new QWidget;
     row->setAttribute(Qt::WA_TranslucentBackground);
     auto *line = new QHBoxLayout(row);

@@ -1,4 +1,5 @@
 #include "DAVev/Authenticator/GroupPickerView.h"
+#include "DAVev/Panel/LayoutReset.h"
 
 #include "DAVev/Authenticator/AuthAlert.h"
 #include "DAVev/Authenticator/AuthField.h"
@@ -135,10 +136,7 @@ std::optional<QUuid> GroupPickerView::currentFolder() const
 
 void GroupPickerView::rebuildRows()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    LayoutReset::clear(*m_rows);
     const std::optional<QUuid> folder = currentFolder();
     const QUuid id = m_accountID;
     QPointer<AuthenticatorStore> store(&m_store);

@@ -1,4 +1,5 @@
 #include "DAVev/Calendar/CalendarPanelView.h"
+#include "DAVev/Panel/LayoutReset.h"
 
 #include "DAVev/Calendar/CalendarInfoColumn.h"
 #include "DAVev/Calendar/CalendarPanelModel.h"
@@ -273,11 +274,7 @@ QWidget *CalendarPanelView::makeLegend()
 void CalendarPanelView::refreshLegend()
 {
     auto *row = static_cast<QHBoxLayout *>(m_legend->layout());
-    while (QLayoutItem *item = row->takeAt(0)) {
-        delete item->widget();
-        delete item->layout();
-        delete item;
-    }
+    LayoutReset::clear(*row);
     const auto addItem = [row](const QColor &ink, const char *key) {
         auto *item = new QWidget;
         item->setObjectName(QString::fromLatin1(key));

@@ -1,8 +1,8 @@
 #include "DAVev/Core/DiagnosticsCenter.h"
 
 #include "DAVev/Core/AppInfo.h"
+#include "DAVev/Core/CNumber.h"
 #include "DAVev/Core/Log.h"
-#include "DAVev/Core/StringFormat.h"
 #include "Platform/Runtime/ProcessInfo.h"
 
 #include <QGuiApplication>
@@ -151,6 +151,11 @@ DiagnosticSnapshot DiagnosticsCenter::snapshot(bool refreshPermissions)
     return snapshot;
 }
 
+QString DiagnosticsCenter::displayScale(double scale)
+{
+    return CNumber::fixed(scale, 1);
+}
+
 QString DiagnosticsCenter::report(const DiagnosticSnapshot &s)
 {
     QStringList lines{
@@ -176,7 +181,7 @@ QString DiagnosticsCenter::report(const DiagnosticSnapshot &s)
                      .arg(display.id)
                      .arg(display.width)
                      .arg(display.height)
-                     .arg(StringFormat::format(QStringLiteral("%.1f"), {display.scale}, QLocale::c()));
+                     .arg(displayScale(display.scale));
     if (s.displays.empty())
         lines << QStringLiteral("- none");
     lines << QString() << QStringLiteral("Active interactions");

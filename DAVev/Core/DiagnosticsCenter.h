@@ -99,6 +99,8 @@ public:
 
     DiagnosticSnapshot snapshot(bool refreshPermissions);
     static QString report(const DiagnosticSnapshot &snapshot);
+    // A display's scale as the page and the report both show it ("1.5").
+    static QString displayScale(double scale);
     QString report(bool refreshPermissions) { return report(snapshot(refreshPermissions)); }
 
 signals:

@@ -1,5 +1,6 @@
 #include "DAVev/Core/SystemStatsFormat.h"
 
+#include "DAVev/Core/CNumber.h"
 #include "DAVev/Core/L10n.h"
 
 #include <cmath>
@@ -24,30 +25,29 @@ QString hoursText(long long hours)
 
 } // namespace
 
-// QString::asprintf writes "." in every locale, unlike the C library's printf.
 QString SystemStatsFormat::bytesTotal(std::uint64_t bytes)
 {
     const double b = double(bytes);
     if (b >= gib)
-        return QString::asprintf("%.2f GB", b / gib);
+        return CNumber::fixed(b / gib, 2) + QStringLiteral(" GB");
     if (b < mib)
-        return QString::asprintf("%.0f KB", b / kib);
-    return QString::asprintf("%.0f MB", b / mib);
+        return CNumber::fixed(b / kib, 0) + QStringLiteral(" KB");
+    return CNumber::fixed(b / mib, 0) + QStringLiteral(" MB");
 }
 
 std::pair<QString, QString> SystemStatsFormat::rate(double bytesPerSecond)
 {
     const double x = std::isnan(bytesPerSecond) || bytesPerSecond < 0 ? 0 : bytesPerSecond;
     if (x >= 1'000'000)
-        return {QString::asprintf("%.1f", x / 1'000'000), QStringLiteral("MB/s")};
+        return {CNumber::fixed(x / 1'000'000, 1), QStringLiteral("MB/s")};
     if (x >= 1'000)
-        return {QString::asprintf("%.0f", x / 1'000), QStringLiteral("KB/s")};
-    return {QString::asprintf("%.0f", x), QStringLiteral("B/s")};
+        return {CNumber::fixed(x / 1'000, 0), QStringLiteral("KB/s")};
+    return {CNumber::fixed(x, 0), QStringLiteral("B/s")};
 }
 
 QString SystemStatsFormat::gb(std::uint64_t bytes, int decimals)
 {
-    return QString::asprintf("%.*f", std::max(decimals, 0), double(bytes) / gib);
+    return CNumber::fixed(double(bytes) / gib, std::max(decimals, 0));
 }
 
 QString SystemStatsFormat::uptime(double seconds)

@@ -30,6 +30,8 @@ namespace tavrix {
 namespace {
 
 constexpr double boxRadius = 10;
+constexpr int inputMinimumHeight = 44;
+constexpr int outputMinimumHeight = 64;
 
 // The upper-case and url-safe switch: accent text on an accent tint while on.
 class ToggleChip : public QAbstractButton {
@@ -137,7 +139,14 @@ CryptoToolView::CryptoToolView(DevToolsServices services, QWidget *parent)
     m_input = new devtools::ToolEditor(L("devtools.crypto.placeholder"), this);
     connect(m_input, &devtools::ToolEditor::textChanged, this, &CryptoToolView::refresh);
     column->addWidget(m_input, 1);
-    column->addWidget(outputBlock(), 1);
+    QWidget *output = outputBlock();
+    column->addWidget(output, 1);
+    // The controls keep their own height; the input and the output share what is left, down to
+    // a few lines each, which is all the AES section leaves them.
+    for (QWidget *controls : {static_cast<QWidget *>(m_category), m_controls, m_secondary, static_cast<QWidget *>(m_aes)})
+        controls->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_input->setMinimumHeight(inputMinimumHeight);
+    output->setMinimumHeight(outputMinimumHeight);
 
     connect(m_copied, &devtools::CopyFlash::changed, this,
             [this] { m_copy->setTitle(L(m_copied->isShowing() ? "devtools.copied" : "devtools.copy")); });

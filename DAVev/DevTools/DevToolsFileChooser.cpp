@@ -11,7 +11,6 @@ QtDevToolsFileChooser::~QtDevToolsFileChooser() = default;
 
 void QtDevToolsFileChooser::configureOpen(QFileDialog &dialog)
 {
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     QStringList patterns;
@@ -22,7 +21,6 @@ void QtDevToolsFileChooser::configureOpen(QFileDialog &dialog)
 
 void QtDevToolsFileChooser::configureSave(QFileDialog &dialog, const QString &name)
 {
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("PNG (*.png)"));
@@ -32,14 +30,14 @@ void QtDevToolsFileChooser::configureSave(QFileDialog &dialog, const QString &na
 
 void QtDevToolsFileChooser::openImage(QWidget *window, Done done)
 {
-    auto *dialog = new QFileDialog(window);
+    auto *dialog = PanelFileDialog::create(window);
     configureOpen(*dialog);
     run(dialog, std::move(done));
 }
 
 void QtDevToolsFileChooser::savePNG(QWidget *window, const QString &name, Done done)
 {
-    auto *dialog = new QFileDialog(window);
+    auto *dialog = PanelFileDialog::create(window);
     configureSave(*dialog, name);
     run(dialog, std::move(done));
 }

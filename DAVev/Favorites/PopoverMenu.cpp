@@ -8,6 +8,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tavrix::favorites {
 
 PopoverMenu::PopoverMenu(int width, QObject &owner) : m_column(new QVBoxLayout(this))
@@ -47,6 +49,8 @@ void PopoverMenu::addWidget(QWidget *widget)
 
 void PopoverMenu::openUnder(const QWidget &anchor)
 {
+    // A title longer in this language than the menu was made for widens it rather than being cut.
+    setFixedWidth(std::max(minimumWidth(), m_column->sizeHint().width()));
     fitToContent();
     popUp(anchor.mapToGlobal(QPoint(anchor.width() / 2, anchor.height())));
 }

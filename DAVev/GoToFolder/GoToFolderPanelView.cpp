@@ -86,9 +86,12 @@ QWidget *GoToFolderPanelView::makeList()
     return m_list;
 }
 
+// Each showing starts with an empty field and the recents: the text of the last showing, kept
+// unselected, had the next typing appended to it.
 void GoToFolderPanelView::appear()
 {
     m_field->setFocus();
+    m_field->clear();
     refresh();
 }
 

@@ -3,6 +3,7 @@
 #include "DAVev/Core/DiagnosticsCenter.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/Log.h"
+#include "DAVev/Panel/PanelFileDialog.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/Places.h"
 
@@ -11,12 +12,15 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <memory>
+
 namespace tavrix {
 
 DiagnosticsExport::Chooser DiagnosticsExport::saveDialog()
 {
     return [](const QString &fileName, const QString &folder, QWidget *parent) -> std::optional<Choice> {
-        QFileDialog dialog(parent);
+        const std::unique_ptr<QFileDialog> owned(PanelFileDialog::create(parent));
+        QFileDialog &dialog = *owned;
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilter(L10n::string(QStringLiteral("settings.diagnostics.export.filter")) + QStringLiteral(" (*.txt)"));

@@ -38,8 +38,7 @@ QtImageToolsFileChooser::~QtImageToolsFileChooser() = default;
 
 void QtImageToolsFileChooser::chooseImages(QWidget *window, Done done)
 {
-    auto *dialog = new QFileDialog(window);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    auto *dialog = PanelFileDialog::create(window);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilter(imagesFilter());
@@ -49,8 +48,7 @@ void QtImageToolsFileChooser::chooseImages(QWidget *window, Done done)
 
 void QtImageToolsFileChooser::chooseFolder(QWidget *window, Done done)
 {
-    auto *dialog = new QFileDialog(window);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    auto *dialog = PanelFileDialog::create(window);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);

@@ -2,6 +2,7 @@
 
 #include "DAVev/ImageTools/ImageToolsLogic.h"
 
+#include "DAVev/Core/CNumber.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/PosixDateText.h"
 #include "Platform/Files/AtomicFile.h"
@@ -509,8 +510,8 @@ QString ImageTools::humanSize(qint64 bytes)
     if (bytes < 1000)
         return QString::number(bytes) + QStringLiteral(" B");
     if (bytes < 1000000)
-        return QString::asprintf("%.0f KB", double(bytes) / 1024.0);
-    return QString::asprintf("%.1f MB", double(bytes) / 1048576.0);
+        return CNumber::fixed(double(bytes) / 1024.0, 0) + QStringLiteral(" KB");
+    return CNumber::fixed(double(bytes) / 1048576.0, 1) + QStringLiteral(" MB");
 }
 
 QString ImageTools::downloadsDir()

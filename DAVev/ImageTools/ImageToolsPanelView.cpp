@@ -610,7 +610,7 @@ void ImageToolsPanelView::refreshSettings()
         const QSignalBlocker blocker(m_quality);
         m_quality->setValue(int(std::lround(settings.quality * 100)));
     }
-    m_qualityValue->setText(QString::number(int(settings.quality * 100)) + QLatin1Char('%'));
+    m_qualityValue->setText(QString::number(m_quality->value()) + QLatin1Char('%'));
     const auto modes = allCases<ResizeMode>();
     m_modes->setSelected(int(std::find(modes.begin(), modes.end(), settings.mode) - modes.begin()));
     m_percentBox->setVisible(settings.mode == ResizeMode::percent);

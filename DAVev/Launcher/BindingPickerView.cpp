@@ -1,11 +1,12 @@
 #include "DAVev/Launcher/BindingPickerView.h"
 
-#include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Binding/KeyCode.h"
+#include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/DesktopEntry.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Launcher/FeatureCatalog.h"
 #include "DAVev/Panel/FileIcon.h"
+#include "DAVev/Panel/PanelFileDialog.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolIcon.h"
@@ -24,6 +25,8 @@
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace tavrix {
 
@@ -149,8 +152,8 @@ QString BindingPickerView::applicationLabel(const QString &desktopFile)
 BindingPickerView::Choose BindingPickerView::defaultChooser()
 {
     return [](Chooser kind, const QString &message) -> std::optional<QString> {
-        QFileDialog dialog;
-        dialog.setWindowTitle(message);
+        const std::unique_ptr<QFileDialog> owned(PanelFileDialog::create(nullptr, message));
+        QFileDialog &dialog = *owned;
         dialog.setLabelText(QFileDialog::Accept, text("binding.panel.prompt"));
         dialog.setFileMode(kind == Chooser::folder ? QFileDialog::Directory : QFileDialog::ExistingFile);
         if (kind == Chooser::folder)

@@ -132,7 +132,8 @@ PanelController::~PanelController()
 
 QSize PanelController::windowSize() const
 {
-    return windowSize(m_themeStore.isAdjustingScale() ? ThemeStore::maxScale : m_themeStore.panelScale(), ScaledPanelChrome::withShadow(m_panel));
+    return windowSize(m_themeStore.isAdjustingScale() ? m_themeStore.adjustingScale() : m_themeStore.panelScale(),
+                      ScaledPanelChrome::withShadow(m_panel));
 }
 
 QSize PanelController::windowSize(double scale, bool withShadow)
@@ -149,7 +150,7 @@ QWidget &PanelController::ensurePanel()
 {
     if (m_panel)
         return *m_panel;
-    auto *window = new platform::FloatingWindow({platform::FloatingWindow::Level::floating, true, false, false});
+    auto *window = new platform::FloatingWindow({platform::FloatingWindow::Level::floating, true, false, false, true});
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->resize(windowSize());
 
@@ -206,6 +207,7 @@ void PanelController::show(std::optional<LauncherModifier> layer)
     m_interaction.begin(QStringLiteral("visible"));
     m_focusRestore = m_environment.rememberFocus ? m_environment.rememberFocus() : FocusRestore();
     QWidget &panel = ensurePanel();
+    m_chrome->fitScreen();
     if (!panel.isVisible())
         panel.resize(windowSize());
     m_chrome->center(panel);

@@ -74,6 +74,10 @@ bool MDToolButton::event(QEvent *event)
     case QEvent::FocusOut:
         m_press.setTarget(isDown() ? 1 : 0);
         break;
+    case QEvent::WindowDeactivate:
+        // A dialog the button opened takes the pointer's events: no Leave would come.
+        m_hover.setTarget(0);
+        break;
     default:
         break;
     }

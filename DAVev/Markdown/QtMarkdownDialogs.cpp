@@ -1,11 +1,14 @@
 #include "DAVev/Markdown/QtMarkdownDialogs.h"
 
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Panel/PanelFileDialog.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <memory>
 
 namespace tavrix {
 
@@ -20,6 +23,8 @@ std::optional<QString> runFileDialog(QFileDialog &dialog)
     return dialog.selectedFiles().constFirst();
 }
 
+using Dialog = std::unique_ptr<QFileDialog>;
+
 QString folderOrHome(const std::optional<QString> &folder)
 {
     return folder.value_or(QDir::homePath());
@@ -29,7 +34,8 @@ QString folderOrHome(const std::optional<QString> &folder)
 
 std::optional<QString> QtMarkdownDialogs::openDocument(const std::optional<QString> &folder)
 {
-    QFileDialog dialog(m_window, L10n::string(QStringLiteral("md.open")), folderOrHome(folder));
+    const Dialog owned(PanelFileDialog::create(m_window, L10n::string(QStringLiteral("md.open")), folderOrHome(folder)));
+    QFileDialog &dialog = *owned;
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setMimeTypeFilters({QStringLiteral("text/markdown"), QStringLiteral("text/plain")});
     QStringList filters = dialog.nameFilters();
@@ -41,8 +47,9 @@ std::optional<QString> QtMarkdownDialogs::openDocument(const std::optional<QStri
 
 std::optional<QString> QtMarkdownDialogs::saveDocument(const std::optional<QString> &folder)
 {
-    QFileDialog dialog(m_window, L10n::string(QStringLiteral("md.saveAs")),
-                       QDir(folderOrHome(folder)).filePath(QString::fromLatin1(untitledName)));
+    const Dialog owned(PanelFileDialog::create(m_window, L10n::string(QStringLiteral("md.saveAs")),
+                       QDir(folderOrHome(folder)).filePath(QString::fromLatin1(untitledName))));
+    QFileDialog &dialog = *owned;
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("Markdown (*.md)"));
     dialog.setDefaultSuffix(QStringLiteral("md"));
@@ -51,7 +58,8 @@ std::optional<QString> QtMarkdownDialogs::saveDocument(const std::optional<QStri
 
 std::optional<QString> QtMarkdownDialogs::chooseImage()
 {
-    QFileDialog dialog(m_window, L10n::string(QStringLiteral("md.fmt.image")), QDir::homePath());
+    const Dialog owned(PanelFileDialog::create(m_window, L10n::string(QStringLiteral("md.fmt.image")), QDir::homePath()));
+    QFileDialog &dialog = *owned;
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.tiff *.tif *.heic *.svg)"));
     dialog.setLabelText(QFileDialog::Accept, L10n::string(QStringLiteral("md.fmt.image")));
@@ -63,7 +71,8 @@ std::optional<QString> QtMarkdownDialogs::exportDestination(const QString &propo
     const QString extension = markdownExportSuffix(format).mid(1); // without its dot
     // An untitled document proposes a bare name: it goes in the home folder, as Save's does, not
     // in whatever folder the process was started from.
-    QFileDialog dialog(m_window, L10n::string(QStringLiteral("md.export")), QDir::home().filePath(proposedPath));
+    const Dialog owned(PanelFileDialog::create(m_window, L10n::string(QStringLiteral("md.export")), QDir::home().filePath(proposedPath)));
+    QFileDialog &dialog = *owned;
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(extension.toUpper() + QStringLiteral(" (*.") + extension + QStringLiteral(")"));
     dialog.setDefaultSuffix(extension);

@@ -34,6 +34,30 @@ std::optional<QString> signInFailureText(std::exception_ptr error)
     return L("account.error.loginFail");
 }
 
+// What the log keeps of a failed sign-in: its cause, never what the user typed.
+void logSignInFailure(std::exception_ptr error)
+{
+    QString cause;
+    try {
+        std::rethrow_exception(error);
+    } catch (const CorvathNativeAuthV3Error &authError) {
+        cause = authError.message().isEmpty() ? QString::fromUtf8(authError.what()) : authError.message();
+    } catch (const CorvathNativeLoginFailure &webFailure) {
+        if (webFailure.isCancelled()) {
+            Log::event(accountLogCategory, QStringLiteral("sign-in cancelled"));
+            return;
+        }
+        cause = webFailure.text();
+    } catch (const CorvathV3SecureStoreError &storeError) {
+        cause = QStringLiteral("the keyring: ") + storeError.errorDescription();
+    } catch (const std::exception &other) {
+        cause = QString::fromUtf8(other.what());
+    } catch (...) {
+        cause = QStringLiteral("an unknown error");
+    }
+    Log::error(accountLogCategory, QStringLiteral("sign-in failed: ") + cause);
+}
+
 AuthUser shownUser(const CorvathNativeUserV3 &user)
 {
     return {user.userId, user.email, user.displayName};
@@ -114,6 +138,7 @@ QCoro::Task<void> AccountStore::performLogin(SignIn signIn)
         failure = std::current_exception();
     }
     if (failure) {
+        logSignInFailure(failure);
         setErrorText(signInFailureText(failure));
     } else if (!installed) {
         co_await endUnwantedSession(*session);

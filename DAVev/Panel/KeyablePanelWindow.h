@@ -8,7 +8,7 @@ namespace tavrix {
 class KeyablePanelWindow : public platform::FloatingWindow {
     Q_OBJECT
 public:
-    KeyablePanelWindow() : FloatingWindow({Level::normal, true, false, true}) {}
+    KeyablePanelWindow() : FloatingWindow({Level::normal, true, false, true, true}) {}
 };
 
 } // namespace tavrix

@@ -1,5 +1,7 @@
 #include "DAVev/Panel/PanelFileDialog.h"
 
+#include "DAVev/Panel/PanelCardView.h"
+
 #include <QFileDialog>
 
 namespace tavrix {
@@ -7,6 +9,13 @@ namespace tavrix {
 PanelFileDialog::~PanelFileDialog()
 {
     cancel();
+}
+
+QFileDialog *PanelFileDialog::create(QWidget *asker, const QString &title, const QString &place)
+{
+    auto *dialog = new QFileDialog(asker ? PanelCardView::hostWindow(*asker) : nullptr, title, place);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    return dialog;
 }
 
 void PanelFileDialog::open(QFileDialog *dialog, Finished finished)

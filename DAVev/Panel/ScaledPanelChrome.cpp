@@ -18,7 +18,7 @@ ScaledPanelChrome::ScaledPanelChrome(ThemeStore &themeStore, QSizeF baseSize, pl
 
 QSize ScaledPanelChrome::windowSize() const
 {
-    const double scale = m_themeStore.isAdjustingScale() ? ThemeStore::maxScale : m_themeStore.panelScale();
+    const double scale = m_themeStore.isAdjustingScale() ? m_themeStore.adjustingScale() : m_themeStore.panelScale();
     return windowSize(m_baseSize, scale, withShadow(m_window));
 }
 
@@ -40,6 +40,12 @@ void ScaledPanelChrome::center(QWidget &window) const
 {
     if (const auto area = m_screens.visibleFrameUnderPointer())
         window.move(platform::Screens::centredOrigin(*area, window.size()));
+}
+
+void ScaledPanelChrome::fitScreen() const
+{
+    if (const auto area = m_screens.visibleFrameUnderPointer())
+        m_themeStore.setFitLimit(ThemeStore::fitting(m_baseSize, area->size(), withShadow(m_window) ? shadowMargin : 0));
 }
 
 void ScaledPanelChrome::setBaseSize(QSizeF baseSize)

@@ -42,6 +42,9 @@ public:
     // Moves the window, keeping its size, to the centre of the visible area of the screen
     // under the pointer (the main screen when the pointer is on none).
     void center(QWidget &window) const;
+    // Before a show: the panel is drawn no larger than the visible area of the screen under the
+    // pointer holds, card and shadow margin (the scale chosen in the settings may not fit).
+    void fitScreen() const;
 
     QWidget *window() const { return m_window; }
     void setWindow(QWidget *window) { m_window = window; }

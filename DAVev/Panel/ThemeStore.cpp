@@ -40,6 +40,21 @@ void ThemeStore::setPanelScale(double scale)
     m_preferences.set(scaleKey, scale);
 }
 
+void ThemeStore::setFitLimit(double limit)
+{
+    const double before = panelScale();
+    m_fitLimit = std::clamp(limit, minScale, maxScale);
+    if (panelScale() != before)
+        emit panelScaleChanged(panelScale());
+}
+
+double ThemeStore::fitting(QSizeF baseSize, QSize area, int margin)
+{
+    if (baseSize.isEmpty())
+        return maxScale;
+    return std::min((area.width() - margin) / baseSize.width(), (area.height() - margin) / baseSize.height());
+}
+
 void ThemeStore::setAdjustingScale(bool adjusting)
 {
     m_isAdjustingScale = adjusting;

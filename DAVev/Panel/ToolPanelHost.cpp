@@ -1,6 +1,8 @@
 #include "DAVev/Panel/ToolPanelHost.h"
 
+#include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Panel/KeyablePanelWindow.h"
+#include "DAVev/Panel/LayoutReset.h"
 #include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PanelTransition.h"
 #include "DAVev/Panel/ScaledPanelChrome.h"
@@ -10,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tavrix {
 
@@ -24,6 +27,8 @@ ToolPanelHost::ToolPanelHost(ThemeStore &themeStore, Options options, Services s
     , m_transition(std::make_unique<PanelTransition>(m_chrome->presentation(), m_services.scheduler))
     , m_interaction(m_options.interactionId)
 {
+    connect(&LocalizationManager::shared(), &LocalizationManager::languageChanged, this, &ToolPanelHost::followLanguage);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &ToolPanelHost::followFocus);
 }
 
 ToolPanelHost::~ToolPanelHost()
@@ -55,7 +60,10 @@ void ToolPanelHost::show()
     m_focusRestore = m_services.rememberFocus ? m_services.rememberFocus() : std::function<void()>{};
     if (!m_window)
         buildWindow();
+    else
+        renewStaleContent();
     m_transition->show(*m_window, [this](QWidget &window) {
+        m_chrome->fitScreen();
         if (!window.isVisible())
             window.resize(m_chrome->windowSize());
         m_chrome->center(window);
@@ -127,12 +135,53 @@ bool ToolPanelHost::textFieldFocused(const QWidget *window)
     return focus && window && focus->window() == window && focus->testAttribute(Qt::WA_InputMethodEnabled);
 }
 
+// A window of ours in front of the shown panel (a dialog it opened, the eyedropper's cover) that
+// goes away leaves the keyboard with no window of the application: it comes back to the panel.
+// A window still up that lost the keyboard to another application keeps it there.
+void ToolPanelHost::followFocus(QWindow *now)
+{
+    const QPointer<QWindow> before = std::exchange(m_focusWindow, now);
+    const bool beforeWasAnother = std::exchange(m_focusElsewhereInApp, now && m_window && now != m_window->windowHandle());
+    if (now || !beforeWasAnother || !isVisible() || (before && before->isVisible()))
+        return;
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+// Views look their texts up as they are made, so a new language makes the content anew: at once
+// for a panel out of sight, at its next show for one in front, whose user is in the middle of
+// something there.
+void ToolPanelHost::followLanguage()
+{
+    if (!m_window)
+        return;
+    m_contentStale = true;
+    if (!isVisible())
+        renewStaleContent();
+}
+
+void ToolPanelHost::renewStaleContent()
+{
+    if (!m_contentStale)
+        return;
+    m_contentStale = false;
+    PanelCardView *old = m_card;
+    m_card = makeCard();
+    delete m_window->layout()->replaceWidget(old, m_card);
+    LayoutReset::discardLater(*old);
+}
+
+PanelCardView *ToolPanelHost::makeCard()
+{
+    PanelCardView::Options card{m_options.glassSize, m_options.cornerRadius, &platform::DesktopSettings::reduceMotion};
+    return new PanelCardView(m_themeStore, m_chrome->presentation(), m_services.scheduler, m_makeContent(), card);
+}
+
 void ToolPanelHost::buildWindow()
 {
     m_window = std::make_unique<KeyablePanelWindow>();
     m_window->resize(m_chrome->windowSize());
-    PanelCardView::Options card{m_options.glassSize, m_options.cornerRadius, &platform::DesktopSettings::reduceMotion};
-    m_card = new PanelCardView(m_themeStore, m_chrome->presentation(), m_services.scheduler, m_makeContent(), card);
+    m_card = makeCard();
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_card);

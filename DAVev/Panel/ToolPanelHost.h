@@ -3,6 +3,8 @@
 #include "DAVev/Lifecycle/InteractionLifecycle.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QWindow>
 #include <QSize>
 #include <QSizeF>
 
@@ -31,7 +33,8 @@ class ThemeStore;
 // screen under the pointer and pops the card in; a hide ends the interaction, fades the card
 // and orders the window out 0.24 s later, then gives focus back when asked to. A show within
 // the fade keeps the window up and gives no focus back; of two hides only the later acts.
-// While the panel is shown a key monitor hands keys to the panel and closes it on Escape.
+// While the panel is shown a key monitor hands keys to the panel and closes it on Escape. A
+// change of language makes the content anew.
 // Main thread only.
 class ToolPanelHost : public QObject {
     Q_OBJECT
@@ -97,6 +100,10 @@ public:
 
 private:
     void buildWindow();
+    PanelCardView *makeCard();
+    void followLanguage();
+    void followFocus(QWindow *now);
+    void renewStaleContent();
     void watchKeys();
     bool handleKey(QKeyEvent &event);
 
@@ -108,6 +115,11 @@ private:
     std::unique_ptr<PanelTransition> m_transition;
     std::unique_ptr<KeyablePanelWindow> m_window;
     PanelCardView *m_card = nullptr; // owned by the window
+    QPointer<QWindow> m_focusWindow;
+    // The keyboard was last with a window of the application other than the panel.
+    bool m_focusElsewhereInApp = false;
+    // The language changed since the content was made.
+    bool m_contentStale = false;
     InteractionLifecycle m_interaction;
     KeyHandler m_keyHandler;
     EscapeHandler m_escapeHandler;

@@ -192,7 +192,7 @@ void PermissionGatePanelController::ensurePanel()
     if (m_panel)
         return;
     m_panel = std::make_unique<platform::FloatingWindow>(
-        platform::FloatingWindow::Behaviour{platform::FloatingWindow::Level::floating, true, false, false});
+        platform::FloatingWindow::Behaviour{platform::FloatingWindow::Level::floating, true, false, false, true});
     m_panel->resize(m_chrome.windowSize());
     auto *layout = new QVBoxLayout(m_panel.get());
     layout->setContentsMargins(0, 0, 0, 0);

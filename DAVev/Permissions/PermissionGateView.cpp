@@ -1,4 +1,5 @@
 #include "DAVev/Permissions/PermissionGateView.h"
+#include "DAVev/Panel/LayoutReset.h"
 
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/LocalizationManager.h"
@@ -187,7 +188,8 @@ QString PermissionGateView::secondaryKey(AppPermission permission)
 void PermissionGateView::rebuild()
 {
     delete layout();
-    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        LayoutReset::discardLater(*child);
     const AppPermission permission = m_model.permission();
 
     auto *column = new QVBoxLayout(this);

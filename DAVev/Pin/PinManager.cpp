@@ -1,5 +1,6 @@
 #include "DAVev/Pin/PinManager.h"
 
+#include "DAVev/Panel/PanelFileDialog.h"
 #include "DAVev/Pin/PinnedImageWindow.h"
 #include "Platform/Pasteboard/Pasteboard.h"
 
@@ -8,6 +9,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <memory>
 
 namespace tavrix {
 
@@ -81,9 +83,12 @@ std::optional<QString> PinManager::openImageDialog()
     QStringList patterns;
     for (const QByteArray &format : QImageReader::supportedImageFormats())
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
-    const QString path = QFileDialog::getOpenFileName(nullptr, QString(), QString(),
-                                                      QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
-    return path.isEmpty() ? std::nullopt : std::optional(path);
+    const std::unique_ptr<QFileDialog> dialog(PanelFileDialog::create(nullptr));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog->selectedFiles().constFirst();
 }
 
 } // namespace tavrix

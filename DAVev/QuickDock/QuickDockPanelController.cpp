@@ -1,8 +1,11 @@
 #include "DAVev/QuickDock/QuickDockPanelController.h"
 
+#include "DAVev/Core/L10n.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/QuickDock/QuickDockChooser.h"
 #include "DAVev/QuickDock/QuickDockPanelView.h"
+
+#include <QPointer>
 
 namespace tavrix {
 
@@ -48,7 +51,10 @@ QWidget *QuickDockPanelController::makeView()
 
     QuickDockGrid &grid = m_view->grid();
     connect(&grid, &QuickDockGrid::openRequested, this, [this](const QuickDockItem &item) {
-        m_store.open(item);
+        m_store.open(item, [self = QPointer(this)] {
+            if (self && self->m_services.toast)
+                self->m_services.toast(L("gotofolder.revealFailed"), QStringLiteral("exclamationmark.triangle.fill"));
+        });
         hide(false); // the opened item keeps the focus it takes
     });
     connect(&grid, &QuickDockGrid::removeRequested, &m_store, &QuickDockStore::remove);

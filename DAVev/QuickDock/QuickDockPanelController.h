@@ -38,6 +38,8 @@ public:
         QuickDockGrid::FaceProvider faces;
         RememberFocus rememberFocus;
         Chooser chooser;
+        // Says what went wrong: a text and a symbol.
+        std::function<void(const QString &text, const QString &symbol)> toast = {};
     };
 
     static constexpr QSizeF baseSize{512, 476};

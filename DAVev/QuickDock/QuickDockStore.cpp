@@ -52,10 +52,10 @@ void QuickDockStore::move(const QString &dragged, const QString &target)
     save();
 }
 
-void QuickDockStore::open(const QuickDockItem &item)
+void QuickDockStore::open(const QuickDockItem &item, std::function<void()> failed)
 {
     if (m_kind == QuickDockKind::folders)
-        m_launcher.showFolder(item.path);
+        m_launcher.showFolder(item.path, std::move(failed));
     else
         m_launcher.openApplication(item.path);
 }

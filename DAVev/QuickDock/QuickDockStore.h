@@ -6,6 +6,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 namespace tavrix {
 
 class Launcher;
@@ -34,7 +36,8 @@ public:
     // Puts `dragged` just before `target`, or last when `target` is not in the dock.
     void move(const QString &dragged, const QString &target);
     // Starts or brings forward the application, or shows the folder; failures stay silent.
-    void open(const QuickDockItem &item);
+    // `failed` runs when a folder could be shown neither by a file manager nor otherwise.
+    void open(const QuickDockItem &item, std::function<void()> failed = {});
 
     static QString dataFile(QuickDockKind kind);
 

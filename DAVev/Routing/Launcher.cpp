@@ -215,11 +215,17 @@ void Launcher::openApplication(const QString &desktopFile)
         m_workspace.launchApplication(desktopFile);
 }
 
-void Launcher::showFolder(const QString &path)
+void Launcher::showFolder(const QString &path, std::function<void()> failed)
 {
-    m_workspace.showFolder(path, [this, path](std::optional<QString> error) {
-        if (error)
-            m_workspace.openFile(path);
+    m_workspace.showFolder(path, [this, path, failed = std::move(failed)](std::optional<QString> error) {
+        if (!error)
+            return;
+        const platform::LaunchOutcome opened = m_workspace.openFile(path);
+        if (opened.ok())
+            return;
+        Log::error(kCategory, QStringLiteral("could not show %1: %2; %3").arg(path, *error, opened.error));
+        if (failed)
+            failed();
     });
 }
 

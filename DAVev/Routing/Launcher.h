@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace tavrix {
@@ -36,7 +37,8 @@ public:
     // brought forward, else started; a folder gets a file-manager window, or opens with its
     // default application where no file manager answers.
     void openApplication(const QString &desktopFile);
-    void showFolder(const QString &path);
+    // `failed` runs, after the failure is logged, when neither could show the folder.
+    void showFolder(const QString &path, std::function<void()> failed = {});
 
     // Trimmed, with "https://" in front when the text names no scheme; nothing when the
     // result is not a valid address.

@@ -45,15 +45,12 @@ bool SystemActions::boolFromPref(const std::optional<QVariant> &value)
 
 void SystemActions::lockScreen()
 {
-    // The log lines name the lock interface of the original platform; they stay as they are
-    // so that logs read the same everywhere. The failure's own text says what was tried.
+    // The failure's own text says what was tried and what each answered.
     m_session.lockScreen([](std::optional<std::pair<platform::DesktopSession::LockFailure, QString>> failure) {
         if (!failure)
             Log::event(systemCategory, QStringLiteral("lockScreen"));
-        else if (failure->first == platform::DesktopSession::LockFailure::noSessionBus)
-            Log::error(systemCategory, QStringLiteral("lockScreen: dlopen login.framework failed"));
         else
-            Log::error(systemCategory, QStringLiteral("lockScreen: SACLockScreenImmediate not found"));
+            Log::error(systemCategory, QStringLiteral("lockScreen: ") + failure->second);
     });
 }
 
@@ -62,7 +59,8 @@ void SystemActions::showDesktop()
     if (m_windows.toggleShowingDesktop())
         Log::event(systemCategory, QStringLiteral("showDesktop"));
     else
-        Log::error(systemCategory, QStringLiteral("showDesktop: CoreDockSendNotification not found"));
+        Log::error(systemCategory,
+                   QStringLiteral("showDesktop: the window manager does not offer _NET_SHOWING_DESKTOP, or there is no X11 display"));
 }
 
 void SystemActions::toggleHiddenFiles(HiddenFilesCompletion completion)
@@ -70,14 +68,15 @@ void SystemActions::toggleHiddenFiles(HiddenFilesCompletion completion)
     const auto setting = m_session.hiddenFilesSetting();
     const bool before = boolFromPref(setting);
     if (!setting || !m_session.setHiddenFilesShown(!before)) {
-        Log::error(systemCategory, QStringLiteral("toggleHiddenFiles: Finder event unavailable"));
+        Log::error(systemCategory, QStringLiteral("toggleHiddenFiles: no GSettings schema with a show-hidden key is installed (GTK file "
+                                                  "chooser, Nemo or Caja); nothing to change"));
         completion(std::nullopt);
         return;
     }
     m_pendingCheck = m_scheduler.after(kHiddenFilesCheckDelay, [this, before, completion = std::move(completion)] {
         const bool after = boolFromPref(m_session.hiddenFilesSetting());
         if (after == before) {
-            Log::error(systemCategory, QStringLiteral("toggleHiddenFiles: state unchanged"));
+            Log::error(systemCategory, QStringLiteral("toggleHiddenFiles: the show-hidden setting was written but reads unchanged"));
             completion(std::nullopt);
             return;
         }

@@ -221,7 +221,7 @@ QString DiagnosticsSettingsView::displaysText(const std::vector<DiagnosticDispla
         return text(QStringLiteral("settings.diagnostics.displays.none"));
     QStringList items;
     for (const DiagnosticDisplaySnapshot &display : displays)
-        items << QStringLiteral("%1×%2 @ %3×").arg(display.width).arg(display.height).arg(display.scale, 0, 'f', 1);
+        items << QStringLiteral("%1×%2 @ %3×").arg(display.width).arg(display.height).arg(DiagnosticsCenter::displayScale(display.scale));
     return items.join(QStringLiteral(" · "));
 }
 

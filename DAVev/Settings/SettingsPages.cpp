@@ -167,7 +167,7 @@ void SettingsPages::size(QVBoxLayout &page, const SettingsView::Inputs &inputs)
     auto *top = new QHBoxLayout;
     top->addWidget(new PanelLabel(pageText("settings.size.scale"), PanelText::font(13, QFont::Normal), PanelInk::secondary()));
     top->addStretch();
-    auto *value = new PanelLabel(percent(store.panelScale()), PanelText::font(13, QFont::Medium), PanelInk::primary());
+    auto *value = new PanelLabel(percent(store.chosenScale()), PanelText::font(13, QFont::Medium), PanelInk::primary());
     value->setObjectName(QStringLiteral("settings.size.value"));
     top->addWidget(value);
     card->content()->addLayout(top);
@@ -176,14 +176,15 @@ void SettingsPages::size(QVBoxLayout &page, const SettingsView::Inputs &inputs)
     auto *slider = new QSlider(Qt::Horizontal);
     slider->setObjectName(QStringLiteral("settings.size.slider"));
     slider->setRange(int(ThemeStore::minScale * 1000), int(ThemeStore::maxScale * 1000));
-    slider->setValue(int(std::lround(store.panelScale() * 1000)));
+    slider->setValue(int(std::lround(store.chosenScale() * 1000)));
     QObject::connect(slider, &QSlider::sliderPressed, &store, [&store] { store.setAdjustingScale(true); });
     QObject::connect(slider, &QSlider::sliderReleased, &store, [&store] { store.setAdjustingScale(false); });
     QObject::connect(slider, &QSlider::valueChanged, &store, [&store](int thousandths) { store.setPanelScale(thousandths / 1000.0); });
-    QObject::connect(&store, &ThemeStore::panelScaleChanged, slider, [slider, value](double scale) {
-        value->setText(percent(scale));
+    // The choice, not the scale a panel that would not fit its screen is drawn at.
+    QObject::connect(&store, &ThemeStore::panelScaleChanged, slider, [slider, value, &store] {
+        value->setText(percent(store.chosenScale()));
         const QSignalBlocker quiet(slider);
-        slider->setValue(int(std::lround(scale * 1000)));
+        slider->setValue(int(std::lround(store.chosenScale() * 1000)));
     });
     card->content()->addWidget(slider);
 

@@ -122,7 +122,8 @@ private:
         return ask([&] { return m_tree.name(node, ShortcutScanner::callTimeoutMs); }).value_or(QString());
     }
 
-    std::optional<AccessibleNode> findApplication(qint64 pid);
+    // `anyPublished`: whether any application at all is on the bus.
+    std::optional<AccessibleNode> findApplication(qint64 pid, bool &anyPublished);
     std::optional<AccessibleNode> findMenuBar(const AccessibleNode &application);
     QList<AccessibleNode> itemsOf(const AccessibleNode &item, const QList<AccessibleNode> &below);
     void collect(const QList<AccessibleNode> &items, const QString &prefix, QList<ShortcutEntry> &entries, int depth);
@@ -142,9 +143,12 @@ ShortcutScan ShortcutWalk::run(qint64 pid, const QString &appName)
         ask([&] { return m_tree.status(ShortcutScanner::callTimeoutMs); });
     if (!status)
         return m_stop == Stop::none ? ShortcutScan::needsPermission(true) : finish(appName, {});
-    const std::optional<AccessibleNode> application = findApplication(pid);
+    bool anyPublished = false;
+    const std::optional<AccessibleNode> application = findApplication(pid, anyPublished);
     if (!application) {
-        if (m_stop == Stop::none && !status->isEnabled && !status->screenReaderEnabled)
+        // Switched off, no toolkit publishes anything; while others publish, this application
+        // simply offers no menus there (an X toolkit's, say).
+        if (m_stop == Stop::none && !anyPublished && !status->isEnabled && !status->screenReaderEnabled)
             return ShortcutScan::needsPermission(false);
         return finish(appName, {});
     }
@@ -166,10 +170,12 @@ ShortcutScan ShortcutWalk::run(qint64 pid, const QString &appName)
     return finish(appName, std::move(groups));
 }
 
-std::optional<AccessibleNode> ShortcutWalk::findApplication(qint64 pid)
+std::optional<AccessibleNode> ShortcutWalk::findApplication(qint64 pid, bool &anyPublished)
 {
-    for (const AccessibleNode &application : ask([&] { return m_tree.applications(ShortcutScanner::callTimeoutMs); })
-                                                 .value_or(QList<AccessibleNode>()))
+    const QList<AccessibleNode> applications =
+        ask([&] { return m_tree.applications(ShortcutScanner::callTimeoutMs); }).value_or(QList<AccessibleNode>());
+    anyPublished = !applications.isEmpty();
+    for (const AccessibleNode &application : applications)
         if (ask([&] { return m_tree.processId(application, ShortcutScanner::callTimeoutMs); }) == pid)
             return application;
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "DAVev/System/SystemMonitorDetailPages.h"
 
+#include "DAVev/Core/CNumber.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/SystemStatsFormat.h"
 #include "DAVev/Panel/PanelInk.h"
@@ -23,9 +24,14 @@ using Pages = SystemMonitorDetailPages;
 constexpr double padding = 14;
 const QString dash = QStringLiteral("—");
 
-QString optionalText(const auto &value, const char *format)
+QString optionalText(const std::optional<int> &value)
 {
-    return value ? QString::asprintf(format, *value) : dash;
+    return value ? QString::number(*value) : dash;
+}
+
+QString optionalText(const std::optional<double> &value, int decimals, const QString &unit)
+{
+    return value ? CNumber::fixed(*value, decimals) + unit : dash;
 }
 
 void fill(QPainter &painter, const QRectF &rect, double radius, const QColor &colour)
@@ -221,9 +227,9 @@ void batteryPage(Column &column, const BatteryInfo &battery)
     const Pages::Look power = Pages::power(battery.watts);
     const std::tuple<const char *, QString, QColor> cards[] = {
         {"sysmon.bat.health", battery.health ? QString::asprintf("%d%%", *battery.health) : dash, P::good()},
-        {"sysmon.bat.cycles", optionalText(battery.cycles, "%d"), PanelInk::primary()},
-        {"sysmon.bat.temp", optionalText(battery.temperature, "%.1f °C"), PanelInk::primary()},
-        {"sysmon.bat.voltage", optionalText(battery.voltage, "%.2f V"), PanelInk::primary()},
+        {"sysmon.bat.cycles", optionalText(battery.cycles), PanelInk::primary()},
+        {"sysmon.bat.temp", optionalText(battery.temperature, 1, QStringLiteral(" °C")), PanelInk::primary()},
+        {"sysmon.bat.voltage", optionalText(battery.voltage, 2, QStringLiteral(" V")), PanelInk::primary()},
         {"sysmon.bat.power", power.text, power.colour},
         {"sysmon.bat.remaining", battery.minutesRemaining ? SystemStatsFormat::duration(*battery.minutesRemaining) : dash, PanelInk::primary()},
     };
@@ -300,14 +306,14 @@ SystemMonitorDetailPages::Look SystemMonitorDetailPages::temperature(std::option
     if (!celsius)
         return {dash, PanelInk::tertiary()};
     const QColor colour = *celsius >= 90 ? P::bad() : *celsius >= 75 ? P::warn() : P::good();
-    return {QString::asprintf("%.1f °C", *celsius), colour};
+    return {CNumber::fixed(*celsius, 1) + QStringLiteral(" °C"), colour};
 }
 
 SystemMonitorDetailPages::Look SystemMonitorDetailPages::power(std::optional<double> watts)
 {
     if (!watts || std::abs(*watts) < 0.3)
         return {QStringLiteral("0 W"), PanelInk::primary()};
-    return {QString::asprintf("%+.1f W", *watts), *watts > 0 ? P::good() : PanelInk::primary()};
+    return {(*watts >= 0 ? QStringLiteral("+") : QString()) + CNumber::fixed(*watts, 1) + QStringLiteral(" W"), *watts > 0 ? P::good() : PanelInk::primary()};
 }
 
 QString SystemMonitorDetailPages::capacityText(int percent, int maxCap)
@@ -333,7 +339,7 @@ SystemMonitorDetailPages::RowMetric SystemMonitorDetailPages::rowMetric(const Ap
     switch (kind) {
     case Metric::cpu: {
         const double divisor = top.empty() ? 1 : std::max(top.front().cpu, 0.1);
-        return {QString::asprintf("%.1f%%", app.cpu), app.cpu / divisor, P::accent()};
+        return {CNumber::fixed(app.cpu, 1) + QLatin1Char('%'), app.cpu / divisor, P::accent()};
     }
     case Metric::mem: {
         const double divisor = top.empty() ? 1 : std::max(double(top.front().mem), 1.0);

@@ -1,6 +1,7 @@
 #include "DAVev/System/SystemMonitorPanelView.h"
 
 #include "DAVev/Binding/LauncherModifier.h"
+#include "DAVev/Core/CNumber.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/SystemStatsFormat.h"
 #include "DAVev/Panel/PanelGlass.h"
@@ -165,7 +166,7 @@ QStringList SystemMonitorPanelView::cardTexts(const SystemStats &stats, int inde
         if (const auto &battery = stats.battery)
             return {L(QStringLiteral("sysmon.battery")), QString::asprintf("%lld", (long long)battery->percent), QStringLiteral("%"),
                     batterySub(*battery)};
-        return {L(QStringLiteral("sysmon.load")), QString::asprintf("%.2f", stats.load1), L(QStringLiteral("sysmon.load.window"))};
+        return {L(QStringLiteral("sysmon.load")), CNumber::fixed(stats.load1, 2), L(QStringLiteral("sysmon.load.window"))};
     }
 }
 

@@ -112,27 +112,37 @@ QString CitySearch::label(const OMPlace &place)
     return taken.join(QStringLiteral(" · "));
 }
 
-QCoro::Task<std::vector<GeoResult>> CitySearch::geocode(platform::HttpTransport &http, WeatherEndpoints endpoints,
-                                                        QString query, QString language)
+QCoro::Task<CitySearchAnswer> CitySearch::geocode(platform::HttpTransport &http, WeatherEndpoints endpoints, QString query,
+                                                  QString language)
 {
     const QString name = trimmed(query);
     if (name.isEmpty())
-        co_return std::vector<GeoResult>{};
+        co_return CitySearchAnswer{};
     std::vector<OMPlace> combined;
+    std::optional<platform::HttpError> failure;
+    bool answered = false;
     // One after the other: the second variant is asked even when the first failed.
     for (const QString &variant : variants(name)) {
-        const std::vector<OMPlace> places = co_await fetchGeo(http, endpoints.geocoding, variant, language);
+        auto fetched = co_await fetchGeo(http, endpoints.geocoding, variant, language);
+        if (auto *error = std::get_if<platform::HttpError>(&fetched)) {
+            failure = *error;
+            continue;
+        }
+        answered = true;
+        const auto &places = std::get<std::vector<OMPlace>>(fetched);
         combined.insert(combined.end(), places.begin(), places.end());
     }
     const std::vector<OMPlace> ranked = rank(combined);
-    std::vector<GeoResult> out;
+    CitySearchAnswer out;
     for (std::size_t i = 0; i < ranked.size() && i < std::size_t(maxResults); ++i)
-        out.push_back(resultOf(ranked[i]));
+        out.places.push_back(resultOf(ranked[i]));
+    if (!answered)
+        out.failure = failure;
     co_return out;
 }
 
-QCoro::Task<std::vector<OMPlace>> CitySearch::fetchGeo(platform::HttpTransport &http, QUrl origin, QString name,
-                                                       QString language)
+QCoro::Task<std::variant<std::vector<OMPlace>, platform::HttpError>> CitySearch::fetchGeo(platform::HttpTransport &http, QUrl origin,
+                                                                                          QString name, QString language)
 {
     platform::HttpRequest request;
     request.url = WeatherEndpoints::address(origin, "/v1/search",
@@ -140,10 +150,9 @@ QCoro::Task<std::vector<OMPlace>> CitySearch::fetchGeo(platform::HttpTransport &
                                                 + QUrl::toPercentEncoding(language));
     request.timeoutSeconds = timeoutSeconds;
     const platform::HttpResult result = co_await http.send(request);
-    const auto *response = std::get_if<platform::HttpResponse>(&result);
-    if (!response)
-        co_return std::vector<OMPlace>{};
-    co_return decodedPlaces(response->body);
+    if (const auto *error = std::get_if<platform::HttpError>(&result))
+        co_return *error;
+    co_return decodedPlaces(std::get<platform::HttpResponse>(result).body);
 }
 
 } // namespace tavrix

@@ -3,11 +3,14 @@
 #include "DAVev/Weather/OMGeo.h"
 #include "DAVev/Weather/SavedPlace.h"
 #include "DAVev/Weather/WeatherEndpoints.h"
+#include "Platform/Net/HttpTypes.h"
 
 #include <QCoro/QCoroTask>
 #include <QStringList>
 #include <QUuid>
 
+#include <optional>
+#include <variant>
 #include <vector>
 
 namespace tavrix {
@@ -23,6 +26,12 @@ struct GeoResult {
     SavedPlace place; // the bare name, not the label
 };
 
+// What a city search found; `failure` says why it found nothing when no request was answered.
+struct CitySearchAnswer {
+    std::vector<GeoResult> places;
+    std::optional<platform::HttpError> failure;
+};
+
 // Turns a typed city name into at most twelve ranked, labelled places through the geocoding
 // service. Stateless; a failing request only contributes no places.
 class CitySearch {
@@ -30,8 +39,8 @@ public:
     static constexpr int maxResults = 12;
     static constexpr double timeoutSeconds = 10;
 
-    static QCoro::Task<std::vector<GeoResult>> geocode(platform::HttpTransport &http, WeatherEndpoints endpoints,
-                                                       QString query, QString language);
+    static QCoro::Task<CitySearchAnswer> geocode(platform::HttpTransport &http, WeatherEndpoints endpoints, QString query,
+                                                 QString language);
     // "zh" when the messages locale (LC_ALL, LC_MESSAGES, LANG) is Chinese, else "en".
     static QString language();
 
@@ -43,8 +52,9 @@ public:
     static QString label(const OMPlace &place);
 
 private:
-    static QCoro::Task<std::vector<OMPlace>> fetchGeo(platform::HttpTransport &http, QUrl origin, QString name,
-                                                      QString language);
+    // The places of one request, or why there was no answer.
+    static QCoro::Task<std::variant<std::vector<OMPlace>, platform::HttpError>> fetchGeo(platform::HttpTransport &http, QUrl origin,
+                                                                                         QString name, QString language);
 };
 
 } // namespace tavrix

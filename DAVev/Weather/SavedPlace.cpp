@@ -1,5 +1,6 @@
 #include "DAVev/Weather/SavedPlace.h"
 
+#include "DAVev/Core/CNumber.h"
 #include "Platform/Files/Utf8.h"
 
 #include <nlohmann/json.hpp>
@@ -8,8 +9,7 @@ namespace tavrix {
 
 QString SavedPlace::key() const
 {
-    // QString::asprintf ignores the locale, so the decimal separator is always a point.
-    return QString::asprintf("%.3f,%.3f", latitude, longitude);
+    return CNumber::fixed(latitude, 3) + QLatin1Char(',') + CNumber::fixed(longitude, 3);
 }
 
 nlohmann::json SavedPlace::toJson() const

@@ -1,6 +1,7 @@
 #include "DAVev/Weather/WeatherCityManager.h"
 
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Panel/LayoutReset.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelPlainButton.h"
@@ -126,6 +127,7 @@ void WeatherCityManager::cancelSearch()
 void WeatherCityManager::queryChanged(const QString &text)
 {
     cancelSearch();
+    m_failure.clear();
     m_debounce = m_scheduler.after(debounceSeconds, [this, text] { search(text); });
     refresh();
 }
@@ -139,24 +141,19 @@ void WeatherCityManager::search(const QString &text)
 QCoro::Task<void> WeatherCityManager::runSearch(QPointer<WeatherCityManager> self, WeatherService &service, QString text,
                                                 std::shared_ptr<platform::CancellationToken> token)
 {
-    std::vector<GeoResult> results = co_await service.search(std::move(text));
+    CitySearchAnswer answer = co_await service.search(std::move(text));
     if (!self || token->isCancelled())
         co_return;
     self->m_pending.reset();
-    self->m_results = std::move(results);
+    self->m_results = std::move(answer.places);
+    self->m_failure = answer.failure ? WeatherService::reason(WeatherService::Failure(*answer.failure)) : QString();
     self->refresh();
 }
 
 void WeatherCityManager::refresh()
 {
     m_count->setText(QStringLiteral("%1/%2").arg(m_settings.places().size()).arg(WeatherSettings::maxPlaces));
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    LayoutReset::clear(*m_list);
     m_fullNote = nullptr;
     m_showsResults = !trimmedQuery(m_field->text()).isEmpty();
     if (m_showsResults)
@@ -186,6 +183,12 @@ void WeatherCityManager::fillResults()
     if (int(places.size()) >= WeatherSettings::maxPlaces) {
         m_fullNote = new PanelLabel(Lp("weather.full", WeatherSettings::maxPlaces), PanelText::font(11, QFont::Normal), PanelInk::term());
         m_list->addWidget(m_fullNote);
+    }
+    if (!m_failure.isEmpty()) {
+        auto *failure = new PanelLabel(m_failure, PanelText::font(11, QFont::Normal), PanelInk::warning());
+        failure->setObjectName(QStringLiteral("searchFailure"));
+        failure->setWordWrap(true);
+        m_list->addWidget(failure);
     }
     const bool full = int(places.size()) > WeatherSettings::maxPlaces - 1;
     for (const GeoResult &result : m_results) {

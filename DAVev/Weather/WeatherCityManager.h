@@ -71,6 +71,8 @@ private:
     QLabel *m_fullNote = nullptr;
     bool m_showsResults = false;
     std::vector<GeoResult> m_results;
+    // Why the last search found nothing, when no request was answered.
+    QString m_failure;
     platform::TimerHandle m_debounce;
     std::shared_ptr<platform::CancellationToken> m_pending;
 };

@@ -105,9 +105,12 @@ void WeatherService::invalidateAll(const WeatherDestination &reloading)
     load(reloading, false);
 }
 
-QCoro::Task<std::vector<GeoResult>> WeatherService::search(QString query) const
+QCoro::Task<CitySearchAnswer> WeatherService::search(QString query) const
 {
-    return CitySearch::geocode(m_services.http, m_services.endpoints, std::move(query), CitySearch::language());
+    CitySearchAnswer answer = co_await CitySearch::geocode(m_services.http, m_services.endpoints, std::move(query), CitySearch::language());
+    if (answer.failure)
+        Log::error(logCategory, QStringLiteral("city search failed: ") + answer.failure->message);
+    co_return answer;
 }
 
 void WeatherService::setSearchOpen(bool open)

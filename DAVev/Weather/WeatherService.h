@@ -68,8 +68,8 @@ public:
     void forceRefresh(const WeatherDestination &destination);
     // Drops every entry and load (the unit changed) and loads `reloading` for all to see.
     void invalidateAll(const WeatherDestination &reloading);
-    // The city search's places; empty on any failure.
-    QCoro::Task<std::vector<GeoResult>> search(QString query) const;
+    // The city search's places; a search that no request answered is logged with its reason.
+    QCoro::Task<CitySearchAnswer> search(QString query) const;
 
     // Panel state the service never reads itself.
     bool searchOpen() const { return m_searchOpen; }

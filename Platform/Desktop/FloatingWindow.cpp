@@ -29,7 +29,7 @@ xcb_connection_t *x11Connection()
 }
 
 // The atoms a show uses, in the order FloatingWindow::showAtoms interns them.
-enum ShowAtom { netWmState, netWmStateSticky, netWmStateSkipTaskbar, netWmStateSkipPager, netWmDesktop, netActiveWindow, wmState };
+enum ShowAtom { netWmState, netWmStateSticky, netWmStateSkipTaskbar, netWmStateSkipPager, netWmDesktop, netActiveWindow, wmState, comptonShadow };
 
 // On an unmapped window the client sets these properties itself; the window manager reads
 // them when the window is mapped. Qt keeps atoms it does not manage when it adds its own.
@@ -180,6 +180,10 @@ void FloatingWindow::showEvent(QShowEvent *event)
         const std::vector<xcb_atom_t> &atom = showAtoms(connection);
         waitUntilWithdrawn(connection, window, atom[wmState]);
         setWorkspaceHints(connection, window, atom);
+        if (m_behaviour.drawsOwnShadow) {
+            const uint32_t none = 0;
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom[comptonShadow], XCB_ATOM_CARDINAL, 32, 1, &none);
+        }
         if (m_behaviour.acceptsFocus)
             m_activationTime = freshServerTime(window);
     }
@@ -212,7 +216,7 @@ const std::vector<uint32_t> &FloatingWindow::showAtoms(xcb_connection_t *connect
 {
     if (m_showAtoms.empty())
         m_showAtoms = internAtoms(connection, {"_NET_WM_STATE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
-                                               "_NET_WM_DESKTOP", "_NET_ACTIVE_WINDOW", "WM_STATE"});
+                                               "_NET_WM_DESKTOP", "_NET_ACTIVE_WINDOW", "WM_STATE", "_COMPTON_SHADOW"});
     return m_showAtoms;
 }
 

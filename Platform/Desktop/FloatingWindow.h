@@ -30,6 +30,9 @@ public:
         bool acceptsFocus = true;
         bool ignoresMouse = false;
         bool movableByBackground = true;
+        // The window draws its content's shadow itself: compositors that read
+        // _COMPTON_SHADOW (picom) cast none of their own under it.
+        bool drawsOwnShadow = false;
     };
 
     explicit FloatingWindow(Behaviour behaviour);

@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QProcess>
 
 #pragma push_macro("signals")
 #undef signals
@@ -60,8 +61,8 @@ GSettings *settingsFor(const HiddenFilesKey &entry)
 
 } // namespace
 
-LinuxDesktopSession::LinuxDesktopSession(QDBusConnection sessionBus, QDBusConnection systemBus)
-    : m_sessionBus(std::move(sessionBus)), m_systemBus(std::move(systemBus))
+LinuxDesktopSession::LinuxDesktopSession(QDBusConnection sessionBus, QDBusConnection systemBus, QString lockProgram)
+    : m_sessionBus(std::move(sessionBus)), m_systemBus(std::move(systemBus)), m_lockProgram(std::move(lockProgram))
 {
 }
 
@@ -78,8 +79,7 @@ void LinuxDesktopSession::lockScreen(LockCompletion completion)
 void LinuxDesktopSession::tryLocker(size_t index, QStringList failures, LockCompletion completion)
 {
     if (index == kLockers.size()) {
-        completion(std::pair(LockFailure::noLocker,
-                             QStringLiteral("no screen locker answered: %1").arg(failures.join(QStringLiteral("; ")))));
+        runLockProgram(std::move(failures), std::move(completion));
         return;
     }
     const Locker &locker = kLockers[index];
@@ -104,6 +104,34 @@ void LinuxDesktopSession::tryLocker(size_t index, QStringList failures, LockComp
                                                                  reply.error().message());
                          tryLocker(index + 1, std::move(failures), std::move(completion));
                      });
+}
+
+// The desktop's own way, as xdg-utils knows it for each desktop, where nobody on the buses locks.
+void LinuxDesktopSession::runLockProgram(QStringList failures, LockCompletion completion)
+{
+    auto *process = new QProcess(&m_pendingCalls);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    const QString tried = m_lockProgram + QStringLiteral(" lock");
+    const auto fail = [failures, completion, tried](const QString &why) {
+        const QStringList all = failures + QStringList{tried + QStringLiteral(": ") + why};
+        completion(std::pair(LockFailure::noLocker, QStringLiteral("no screen locker answered: %1").arg(all.join(QStringLiteral("; ")))));
+    };
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, fail](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        fail(process->errorString());
+    });
+    QObject::connect(process, &QProcess::finished, process, [process, fail, completion](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if (status == QProcess::NormalExit && code == 0) {
+            completion(std::nullopt);
+            return;
+        }
+        const QString output = QString::fromLocal8Bit(process->readAll()).trimmed();
+        fail(QStringLiteral("exit status %1%2").arg(code).arg(output.isEmpty() ? QString() : QStringLiteral(", ") + output));
+    });
+    process->start(m_lockProgram, {QStringLiteral("lock")});
 }
 
 std::optional<QVariant> LinuxDesktopSession::hiddenFilesSetting()

@@ -6,6 +6,7 @@
 #include "DAVev/Calendar/CalendarPanelView.h"
 #include "DAVev/Clipboard/ClipboardHistoryPanelController.h"
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/DevTools/DevToolsPanelController.h"
 #include "DAVev/Favorites/BookmarkCapturePanelController.h"
 #include "DAVev/Favorites/BookmarkCaptureView.h"
@@ -20,8 +21,12 @@
 #include "DAVev/Markdown/MarkdownEditorWindowController.h"
 #include "DAVev/Help/NotchPrefs.h"
 #include "DAVev/Notch/NotchActivityController.h"
+#include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Permissions/PermissionGatePanelController.h"
 #include "DAVev/QuickDock/QuickDockPanelController.h"
+#include "DAVev/DropShelf/DropShelfPanelController.h"
+#include "DAVev/GoToFolder/GoToFolderPanelController.h"
+#include "DAVev/Scratchpad/ScratchpadPanelController.h"
 #include "DAVev/Routing/ActionRouter.h"
 #include "DAVev/Screenshot/CaptureSession.h"
 #include "DAVev/Screenshot/CaptureToolState.h"
@@ -43,7 +48,11 @@
 #include "tests/Support/MenuShapes.h"
 #include "tests/Support/QtPrinters.h"
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -877,4 +886,56 @@ TEST_F(AppCoordinatorSessionEnd, AnEndThatMayAskRunsTheDiscardCheckAndOneThatMay
             EXPECT_FALSE(editor->model().isDirty());
         }
     }
+}
+
+namespace {
+
+// Whether the card in `window` shows a Chinese text: a label, a button or a field's placeholder.
+bool showsChinese(const QWidget *window)
+{
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    const auto *card = window ? window->findChild<PanelCardView *>() : nullptr;
+    if (!card)
+        return false;
+    const QWidget *content = card->card()->widget();
+    for (const QLabel *label : content->findChildren<QLabel *>())
+        if (han.match(label->text()).hasMatch())
+            return true;
+    for (const QAbstractButton *button : content->findChildren<QAbstractButton *>())
+        if (han.match(button->text()).hasMatch())
+            return true;
+    for (const QLineEdit *field : content->findChildren<QLineEdit *>())
+        if (han.match(field->placeholderText()).hasMatch())
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Every panel already made follows a language chosen in the settings, without a restart.
+TEST_F(AppCoordinatorPanels, APanelMadeBeforeALanguageChangeShowsTheNewLanguage)
+{
+    const std::pair<QString, std::function<QWidget *()>> panels[] = {
+        {FeatureID::clipboard, [this] { return coordinator->clipboardPanel().window(); }},
+        {FeatureID::toolbox, [this] { return coordinator->toolboxPanel().window(); }},
+        {FeatureID::scratchpad, [this] { return coordinator->scratchpadPanel().window(); }},
+        {FeatureID::dropShelf, [this] { return coordinator->dropShelfPanel().window(); }},
+        {FeatureID::goToFolder, [this] { return coordinator->goToFolderPanel().window(); }},
+        {FeatureID::appDock, [this] { return coordinator->appDockPanel().window(); }},
+        {FeatureID::folderDock, [this] { return coordinator->folderDockPanel().window(); }},
+    };
+    LocalizationManager::shared().set(AppLanguage::en);
+    for (const auto &[feature, window] : panels) {
+        runFeature(feature);
+        ASSERT_TRUE(window()) << feature.toStdString();
+        EXPECT_FALSE(showsChinese(window())) << feature.toStdString();
+        runFeature(feature);
+    }
+    LocalizationManager::shared().set(AppLanguage::zhHans);
+    for (const auto &[feature, window] : panels) {
+        runFeature(feature);
+        EXPECT_TRUE(showsChinese(window())) << feature.toStdString() << " kept its English texts";
+        runFeature(feature);
+    }
+    LocalizationManager::shared().set(AppLanguage::system);
 }

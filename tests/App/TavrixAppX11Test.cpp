@@ -3,6 +3,9 @@
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Core/AppPaths.h"
+#include "DAVev/DevTools/DevToolsPanelView.h"
+#include "DAVev/DevTools/Pill.h"
+#include "DAVev/DevTools/QRToolView.h"
 #include "DAVev/Favorites/BookmarkCaptureModel.h"
 #include "DAVev/Favorites/BookmarkCaptureView.h"
 #include "DAVev/Favorites/FavoriteRow.h"
@@ -17,6 +20,10 @@
 #include "DAVev/Panel/MenuButton.h"
 #include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelPopover.h"
+#include "DAVev/Panel/PanelPresentation.h"
+#include "DAVev/Panel/ToolField.h"
+#include "DAVev/Panel/SegmentChip.h"
+#include "DAVev/Panel/SegmentedBar.h"
 #include "DAVev/Panel/ScaledPanelChrome.h"
 #include "DAVev/Screenshot/Recording/AudioToggle.h"
 #include "DAVev/Screenshot/Recording/RecordStartBar.h"
@@ -45,6 +52,7 @@
 #include "tests/Support/AccountFixture.h"
 #include "tests/Support/AppProcess.h"
 #include "tests/Support/BrowserShapes.h"
+#include "tests/DevTools/DevToolsFixtures.h"
 #include "tests/Support/ClipboardOwner.h"
 #include "tests/Support/FakeAccessibleTree.h"
 #include "tests/Support/FakeAtspiBus.h"
@@ -88,6 +96,7 @@
 #include <QMenu>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
@@ -2306,6 +2315,114 @@ TEST_F(TavrixAppX11, RightAltTOpensTheToolboxWhoseJSONEditorFormatsAndKeepsEscap
     EXPECT_TRUE(front.keyboardIsBack());
 }
 
+namespace {
+
+// Key events that type `text` on a US layout: lower-case letters, digits and a few signs.
+QStringList typing(const QString &text)
+{
+    static const QHash<QChar, QPair<QString, bool>> signs{
+        {u'#', {QStringLiteral("numbersign"), true}}, {u'!', {QStringLiteral("exclam"), true}},
+        {u' ', {QStringLiteral("space"), false}},     {u'.', {QStringLiteral("period"), false}},
+        {u'\n', {QStringLiteral("Return"), false}},   {u'/', {QStringLiteral("slash"), false}},
+        {u'-', {QStringLiteral("minus"), false}},     {u'_', {QStringLiteral("minus"), true}},
+    };
+    QStringList events;
+    for (const QChar c : text) {
+        const auto [key, shifted] = signs.value(c, {QString(c.toLower()), c.isUpper()});
+        if (shifted)
+            events << QStringLiteral("down:Shift_L");
+        events << QStringLiteral("down:") + key << QStringLiteral("up:") + key;
+        if (shifted)
+            events << QStringLiteral("up:Shift_L");
+    }
+    return events;
+}
+
+// Where the QR tool's controls lie in the toolbox's card: the same view laid out here.
+struct QRSpots {
+    QPoint tab, text, save, readMode, choose, copyText;
+
+    QRSpots()
+    {
+        test::devtools::ToolHarness harness;
+        PanelPresentation presentation;
+        DevToolsPanelView view(harness.services, presentation);
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.resize(440, 468);
+        view.show();
+        QCoreApplication::processEvents();
+        const auto at = [&view](QWidget &widget) { return widget.mapTo(&view, widget.rect().center()); };
+        tab = at(view.tabButton(DevToolsPanelView::Tab::qr));
+        view.tabButton(DevToolsPanelView::Tab::qr).click();
+        harness.scheduler.advance(1);
+        QCoreApplication::processEvents();
+        auto *qr = qobject_cast<QRToolView *>(view.toolView());
+        qr->textField().setText(QStringLiteral("x"));
+        QCoreApplication::processEvents();
+        text = at(qr->textField());
+        save = at(qr->savePill());
+        readMode = at(qr->modeBar().chip(1));
+        const std::optional<QImage> code = qr->code();
+        qr->setDecodeMode(true);
+        QCoreApplication::processEvents();
+        choose = at(qr->choosePill());
+        // Copy text stands where it stands once a code has been read.
+        if (code) {
+            QMimeData read;
+            read.setImageData(*code);
+            qr->drop(read);
+            QCoreApplication::processEvents();
+        }
+        copyText = at(qr->copyTextPill());
+    }
+};
+
+} // namespace
+
+// The QR tool's Save PNG… and Choose image… open real, working dialogs: a typed path saves the
+// code there, and the same path read back gives the text.
+TEST_F(TavrixAppX11, TheQRToolSavesAndReadsThroughDialogsThatTakeATypedPath)
+{
+    FocusedTestWindow front;
+    unsigned long window = 0;
+    ASSERT_NO_FATAL_FAILURE(openToolbox(front, window));
+    const QRSpots spots;
+    const QPoint card = m_display.geometry(window).topLeft();
+    m_display.clickAt(card + spots.tab);
+    QTest::qWait(300);
+    m_display.clickAt(card + spots.text);
+    ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("hello-qr"))));
+    QTest::qWait(300);
+    const QString path = TestHome::path() + QStringLiteral("/qr-saved.png");
+    const auto dialogShown = [&] {
+        for (const unsigned long shown : m_display.windowsOfProcess(m_first.processId()))
+            if (shown != window && m_display.isViewable(shown) && m_display.size(shown).width() > 300)
+                return true;
+        return false;
+    };
+    const auto typePathIntoDialog = [&] {
+        ASSERT_TRUE(waitUntil(dialogShown)) << "no dialog came up";
+        QTest::qWait(500);
+        ASSERT_TRUE(XDisplay::postKeys(QStringList{"down:Control_L", "down:a", "up:a", "up:Control_L"} + typing(path)
+                                       + QStringList{"down:Return", "up:Return"}));
+        ASSERT_TRUE(waitUntil([&] { return !dialogShown(); })) << "the dialog stayed up";
+    };
+
+    m_display.clickAt(card + spots.save);
+    ASSERT_NO_FATAL_FAILURE(typePathIntoDialog());
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(path).size() > 0; })) << "nothing was saved at the typed path";
+    EXPECT_FALSE(QImage(path).isNull());
+
+    m_display.clickAt(card + spots.readMode);
+    QTest::qWait(300);
+    m_display.clickAt(card + spots.choose);
+    ASSERT_NO_FATAL_FAILURE(typePathIntoDialog());
+    QTest::qWait(500);
+    m_display.clickAt(card + spots.copyText);
+    EXPECT_TRUE(waitUntil([&] { return ClipboardOwner::read() == QByteArray("hello-qr"); }))
+        << "the code read back is " << ClipboardOwner::read().value_or("nothing").toStdString();
+}
+
 TEST_F(TavrixAppX11, TheToolboxEyedropperCoversTheScreenAndEscapeLeavesTheToolboxOpen)
 {
     FocusedTestWindow front;
@@ -3542,26 +3659,6 @@ QList<qint64> rendererProcesses(qint64 pid)
             renderers.append(it.key());
     }
     return renderers;
-}
-
-// Key events that type `text` on a US layout: lower-case letters, digits and a few signs.
-QStringList typing(const QString &text)
-{
-    static const QHash<QChar, QPair<QString, bool>> signs{
-        {u'#', {QStringLiteral("numbersign"), true}}, {u'!', {QStringLiteral("exclam"), true}},
-        {u' ', {QStringLiteral("space"), false}},     {u'.', {QStringLiteral("period"), false}},
-        {u'\n', {QStringLiteral("Return"), false}},
-    };
-    QStringList events;
-    for (const QChar c : text) {
-        const auto [key, shifted] = signs.value(c, {QString(c.toLower()), c.isUpper()});
-        if (shifted)
-            events << QStringLiteral("down:Shift_L");
-        events << QStringLiteral("down:") + key << QStringLiteral("up:") + key;
-        if (shifted)
-            events << QStringLiteral("up:Shift_L");
-    }
-    return events;
 }
 
 // How many pixels of `image` in `area` are near white: text of the dark preview.

@@ -2,6 +2,7 @@
 #include "DAVev/Authenticator/AuthRow.h"
 #include "DAVev/Authenticator/Engine/OTPGenerator.h"
 #include "DAVev/Lifecycle/EscapeActionRouter.h"
+#include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelMenu.h"
 #include "tests/Authenticator/PanelTestSupport.h"
@@ -37,6 +38,18 @@ QString totpAt(const OTPAccount &otp, double tick)
 void clickLine(AuthAccountList &list, int line)
 {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.rowRect(line).center());
+}
+
+// A click as the user makes it: through the card's scene, where the panel draws the widget.
+void clickThroughCard(QWidget &window, QWidget &target)
+{
+    auto *card = window.findChild<PanelCardView *>();
+    ASSERT_TRUE(card);
+    const QPointF inCard = target.mapTo(card->card()->widget(), QPointF(target.rect().center()));
+    const QPoint at = card->viewport()->mapTo(&window, card->mapFromScene(card->card()->mapToScene(inCard)));
+    // Through the window, as the display server's events come, the pointer over the target first.
+    QTest::mouseMove(window.windowHandle(), at);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
 }
 
 std::optional<VaultAccount> storedAccount(AuthenticatorStore &store, const QUuid &id)
@@ -155,6 +168,27 @@ TEST(AuthenticatorPanel, TheContentAreaShowsTheFirstStateThatApplies)
     EXPECT_FALSE(view.searchField()->isVisibleTo(&view));
     EXPECT_EQ(view.findChild<QWidget *>("add"), nullptr) << "no header buttons signed out";
     (void)folder;
+}
+
+TEST(AuthenticatorPanel, ClickingTheFolderTabsInTurnRebuildsThemAfterTheClickedTabsOwnEvent)
+{
+    AuthPanelFixture f;
+    f.add({panelOtp("a", "GitHub"), panelOtp("b", "Bank")});
+    test::waitFor(f.store->loadCache());
+    const auto folder = test::waitFor(f.store->createFolder("Work"));
+    ASSERT_TRUE(folder.has_value());
+    test::waitFor(f.store->setFolder(f.store->snapshot().accounts.front().id(), *folder));
+    AuthenticatorPanelView &view = f.show();
+    ASSERT_EQ(view.tabTitles(), (QStringList{"All", "Work"}));
+
+    for (const int index : {1, 0, 1, 0}) {
+        QWidget *tab = view.tab(index);
+        ASSERT_TRUE(tab);
+        clickThroughCard(*f.panel->window(), *tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.store->selectedFilter().kind, index == 0 ? AuthenticatorStore::AuthFilter::Kind::all : AuthenticatorStore::AuthFilter::Kind::folder);
+        EXPECT_EQ(view.tabTitles(), (QStringList{"All", "Work"})) << "the tabs of the last filter, once each";
+    }
 }
 
 TEST(AuthenticatorPanel, AnEmptyLoadedVaultOffersToAddAndAKeyringThatDoesNotAnswerIsSaid)

@@ -220,6 +220,53 @@ TEST_F(AuthenticatorPanelX11, AltQShowsTheCodesAndAClickCopiesOneConcealed)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs)) << "Alt+Q again hides it";
 }
 
+// Work, then All: each click on a folder tab makes the tabs anew, the clicked one among them.
+TEST_F(AuthenticatorPanelX11, TheFolderTabsTakeClicksInTurnAndAfterACopy)
+{
+    QJsonObject seeded = threeAccounts(false);
+    QJsonArray accounts = seeded.value("accounts").toArray();
+    QJsonObject first = accounts.at(0).toObject();
+    first.insert("folder", "Work");
+    accounts.replace(0, first);
+    seeded.insert("accounts", accounts);
+    ASSERT_NO_FATAL_FAILURE(seed(seeded));
+    ASSERT_NO_FATAL_FAILURE(start());
+    FocusedTestWindow front;
+    std::optional<unsigned long> window;
+    ASSERT_NO_FATAL_FAILURE(showThreeAccounts(front, QPoint(700, 450), window));
+    const QRect placed = m_display.geometry(*window);
+    // The tabs as the same view lays them out here, with the first account in "Work".
+    QPoint all;
+    QPoint work;
+    {
+        test::AuthPanelFixture probe;
+        probe.add({test::panelOtp("a", "Alpha"), test::panelOtp("b", "Beta"), test::panelOtp("c", "Gamma", OTPType::hotp)});
+        const std::optional<QUuid> folder = test::waitFor(probe.store->createFolder("Work"));
+        ASSERT_TRUE(folder);
+        test::waitFor(probe.store->setFolder(probe.store->snapshot().accounts.front().id(), *folder));
+        EscapeActionRouter router;
+        AuthenticatorPanelView view(*probe.store, router, {probe.scheduler, {}}, {});
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view.tabTitles(), (QStringList{"All", "Work"}));
+        all = view.tab(0)->mapTo(&view, view.tab(0)->rect().center());
+        work = view.tab(1)->mapTo(&view, view.tab(1)->rect().center());
+    }
+    for (const QPoint tab : {work, all, work, all}) {
+        m_display.clickAt(placed.topLeft() + tab);
+        QTest::qWait(300);
+        ASSERT_EQ(m_app.state(), QProcess::Running) << "the application ended on a tab's click";
+    }
+    m_display.clickAt(placed.topLeft() + rowCentre(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ClipboardOwner::read("x-kde-passwordManagerHint") == QByteArray("secret"); }, patienceMs));
+    m_display.clickAt(placed.topLeft() + work);
+    QTest::qWait(300);
+    EXPECT_EQ(m_app.state(), QProcess::Running) << "the application ended on a tab's click after a copy";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs));
+}
+
 TEST_F(AuthenticatorPanelX11, TheLockAsksPolkitOnceKeepsItsGraceAndANoAgentAnswerLeavesTheNotice)
 {
     FakePolkitAuthority polkit(m_systemBus.connect());

@@ -142,3 +142,16 @@ TEST(FloatingWindow, AShortClickOnTheBackgroundLeavesTheWindowWhereItIsAndADragM
     display.release();
     EXPECT_TRUE(followed) << "a drag of the background did not move the window";
 }
+
+TEST(FloatingWindow, AWindowThatDrawsItsOwnShadowAsksCompositorsForNone)
+{
+    FloatingWindow plain({FloatingWindow::Level::normal, false, true, false});
+    FloatingWindow shadowed({FloatingWindow::Level::normal, false, true, false, true});
+    for (FloatingWindow *window : {&plain, &shadowed}) {
+        window->resize(200, 80);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 30000));
+    }
+    EXPECT_TRUE(property(xcb_window_t(plain.winId()), "_COMPTON_SHADOW", XCB_ATOM_CARDINAL).empty());
+    EXPECT_EQ(property(xcb_window_t(shadowed.winId()), "_COMPTON_SHADOW", XCB_ATOM_CARDINAL), std::vector<uint32_t>{0});
+}

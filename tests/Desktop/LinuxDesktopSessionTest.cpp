@@ -42,6 +42,18 @@ LockResult lock(LinuxDesktopSession &session)
     return result;
 }
 
+// A stand-in for xdg-screensaver: a script that exits with `status`, saying so.
+QString lockScript(int status)
+{
+    const QString path = TestHome::path() + QStringLiteral("/lock-%1").arg(status);
+    QFile script(path);
+    script.open(QIODevice::WriteOnly);
+    script.write(QStringLiteral("#!/bin/sh\necho \"asked to $1\" >> \"%1.calls\"\necho no locker here\nexit %2\n").arg(path).arg(status).toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
 QDBusConnection deadBus(const QString &name)
 {
     return QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), name);
@@ -57,26 +69,45 @@ TEST(LinuxDesktopSession, LockReachesTheScreenSaverOnTheSessionBus)
     ASSERT_TRUE(service.registerObject(QStringLiteral("/org/gnome/ScreenSaver"), &screenSaver,
                                        QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(service.registerService(QStringLiteral("org.gnome.ScreenSaver")));
-    LinuxDesktopSession session(bus.connect(), deadBus(QStringLiteral("no-system-bus")));
+    LinuxDesktopSession session(bus.connect(), deadBus(QStringLiteral("no-system-bus")), lockScript(1));
 
     EXPECT_EQ(lock(session), std::nullopt);
     EXPECT_EQ(screenSaver.locks, 1);
 }
 
-TEST(LinuxDesktopSession, LockWithoutALockerSaysWhoWasAsked)
+TEST(LinuxDesktopSession, LockWithoutALockerOnTheBusesRunsTheDesktopsLockProgram)
 {
     PrivateBus bus;
-    LinuxDesktopSession session(bus.connect(), bus.connect());
-    const LockResult result = lock(session);
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->first, DesktopSession::LockFailure::noLocker);
-    for (const char *service : {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver", "org.freedesktop.login1"})
-        EXPECT_TRUE(result->second.contains(QLatin1String(service))) << result->second.toStdString();
+    const QString locks = lockScript(0);
+    LinuxDesktopSession session(bus.connect(), bus.connect(), locks);
+    EXPECT_EQ(lock(session), std::nullopt);
+    QFile calls(locks + QStringLiteral(".calls"));
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    EXPECT_EQ(calls.readAll(), QByteArray("asked to lock\n"));
+}
+
+TEST(LinuxDesktopSession, LockWithoutALockerSaysWhoWasAskedAndWhatEachAnswered)
+{
+    PrivateBus bus;
+    const QString missing = TestHome::path() + QStringLiteral("/no-such-program");
+    const std::pair<QString, QString> cases[] = {
+        {lockScript(1), QStringLiteral(" lock: exit status 1, no locker here")},
+        {missing, missing + QStringLiteral(" lock: ")},
+    };
+    for (const auto &[program, answer] : cases) {
+        LinuxDesktopSession session(bus.connect(), bus.connect(), program);
+        const LockResult result = lock(session);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->first, DesktopSession::LockFailure::noLocker);
+        for (const char *service : {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver", "org.freedesktop.login1"})
+            EXPECT_TRUE(result->second.contains(QLatin1String(service))) << result->second.toStdString();
+        EXPECT_TRUE(result->second.contains(answer)) << result->second.toStdString();
+    }
 }
 
 TEST(LinuxDesktopSession, LockWithoutAnyBusFailsAtOnce)
 {
-    LinuxDesktopSession session(deadBus(QStringLiteral("dead-1")), deadBus(QStringLiteral("dead-2")));
+    LinuxDesktopSession session(deadBus(QStringLiteral("dead-1")), deadBus(QStringLiteral("dead-2")), lockScript(0));
     const LockResult result = lock(session);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->first, DesktopSession::LockFailure::noSessionBus);

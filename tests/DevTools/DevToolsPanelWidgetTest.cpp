@@ -18,6 +18,7 @@
 #include "tests/Support/Snapshot.h"
 #include "tests/Support/TextFit.h"
 
+#include <QFileDialog>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <QKeySequence>
@@ -287,6 +288,57 @@ TEST_F(DevToolsPanelTest, TheQRTabShowsItsSaveAndCopyImageButtonsWithinTheCard)
             for (int x = area.left(); x <= area.right(); ++x)
                 standingOut += std::abs(qGray(shot.pixel(x, y)) - qGray(beside)) > 40;
         EXPECT_GT(standingOut, 20) << pill->text().toStdString() << " is not drawn";
+    }
+}
+
+// In the panel's own height every AES control gets the height it asks for, whole inside the tool.
+TEST_F(DevToolsPanelTest, TheAESControlsKeepTheirHeightInThePanel)
+{
+    showSettled();
+    click(view().tabButton(Tab::crypto));
+    scheduler.advance(DevToolsPanelView::tabChangeDuration);
+    auto *crypto = qobject_cast<CryptoToolView *>(view().toolView());
+    ASSERT_TRUE(crypto);
+    click(crypto->categoryBar().chip(2));
+    QCoreApplication::processEvents();
+    AESSection &aes = crypto->aes();
+    const QRect tool = crypto->rect();
+    QWidget *const controls[] = {&aes.directionBar(), &aes.modeMenu(), &aes.keyField(), &aes.keyDice(), &aes.ivField(), &aes.ivDice()};
+    for (QWidget *control : controls) {
+        EXPECT_GE(control->height(), control->sizeHint().height()) << control->metaObject()->className();
+        EXPECT_TRUE(tool.contains(QRect(control->mapTo(crypto, QPoint()), control->size()))) << control->metaObject()->className();
+    }
+    EXPECT_GE(crypto->input().height(), 44) << "the input yields, down to a few lines";
+    EXPECT_GE(aes.keyField().height(), 30) << "a field of 12 pt text inset 8 above and below";
+}
+
+// The toolbox's own dialogs, asked for from inside the card as the QR tool asks: each is a window of
+// its own over the panel's window, Qt's own dialog, where the image tools' chooser puts its dialog.
+TEST_F(DevToolsPanelTest, TheQRToolsDialogsAreWindowsOverThePanelNotPartsOfTheCard)
+{
+    showSettled();
+    click(view().tabButton(Tab::qr));
+    scheduler.advance(DevToolsPanelView::tabChangeDuration);
+    auto *qr = qobject_cast<QRToolView *>(view().toolView());
+    ASSERT_TRUE(qr);
+    QtDevToolsFileChooser chooser;
+    const std::function<void(DevToolsFileChooser::Done)> asks[] = {
+        [&](DevToolsFileChooser::Done done) { chooser.savePNG(qr->window(), QStringLiteral("QR.png"), std::move(done)); },
+        [&](DevToolsFileChooser::Done done) { chooser.openImage(qr->window(), std::move(done)); },
+    };
+    for (const auto &ask : asks) {
+        int answers = 0;
+        ask([&](std::optional<QString>) { ++answers; });
+        QCoreApplication::processEvents();
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog) << "no dialog came up";
+        EXPECT_EQ(dialog->parentWidget(), panel.window()) << "the dialog belongs to the card, not the panel's window";
+        EXPECT_TRUE(dialog->isWindow());
+        EXPECT_EQ(dialog->graphicsProxyWidget(), nullptr) << "the dialog is drawn inside the card";
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_GT(dialog->width(), 400) << "a dialog too small to use";
+        dialog->reject();
+        EXPECT_EQ(answers, 1);
     }
 }
 

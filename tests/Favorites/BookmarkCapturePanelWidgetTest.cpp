@@ -391,6 +391,9 @@ TEST_F(BookmarkCapturePanelTest, SyncAndImportMenusCallOnceAndOneSidedSyncIsConf
         rows = rowsOf(view().importMenu());
         ASSERT_EQ(rows.size(), 2);
         EXPECT_TRUE(rows.at(0)->showsChip());
+        QCoreApplication::processEvents();
+        for (const auto *row : rows)
+            EXPECT_GE(row->width(), row->sizeHint().width()) << row->text().toStdString() << " is cut";
         QTest::mouseClick(rows.at(browser == BookmarkBrowser::firefox ? 0 : 1), Qt::LeftButton);
         EXPECT_EQ(imports, std::vector{browser});
         EXPECT_FALSE(isOpen(view().importMenu()));

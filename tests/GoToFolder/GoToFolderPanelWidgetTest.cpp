@@ -111,6 +111,19 @@ TEST_F(GoToFolderPanelTest, ArrowsChooseRowsAndEachEditDropsTheChoiceAndTheHint)
     EXPECT_TRUE(workspace.journal.isEmpty());
 }
 
+TEST_F(GoToFolderPanelTest, EachShowingStartsEmptySoTypingIsNotAppendedToTheLastPath)
+{
+    showSettled();
+    type(work + "/al");
+    panel.hide(false);
+    scheduler.advance(1);
+    showSettled();
+    EXPECT_TRUE(view().field().text().isEmpty());
+    EXPECT_TRUE(view().isShowingRecents());
+    QTest::keyClicks(&view().field(), QStringLiteral("/tmp"));
+    EXPECT_EQ(view().field().text(), QStringLiteral("/tmp"));
+}
+
 TEST_F(GoToFolderPanelTest, TabTakesTheFirstRowAndAFolderGetsASlash)
 {
     showSettled();

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QSlider>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -288,4 +289,22 @@ TEST(ImageToolsControls, TheirLookOnDecisivePixels)
     const QColor fill = pill.grab().toImage().pixelColor(4, 17);
     EXPECT_GT(fill.red(), 8) << "a plain pill's faint fill";
     EXPECT_LT(fill.red(), 30);
+}
+
+// The label shows the slider's own integer: 29 reads 29 %, not the 28 of 0.29 × 100 cut short.
+TEST_F(ImageToolsPanelViewTest, TheQualityLabelShowsTheSlidersValue)
+{
+    state.commit({test::ImageFixtures::memorySource(QStringLiteral("photo.jpg"), 250000, 400, 300)}, std::nullopt);
+    auto *slider = view.findChild<QSlider *>();
+    ASSERT_TRUE(slider);
+    slider->setValue(50);
+    QLabel *shown = nullptr;
+    for (QLabel *label : view.findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("50%"))
+            shown = label;
+    ASSERT_TRUE(shown);
+    for (const int value : {29, 57, 58, 100, 10}) {
+        slider->setValue(value);
+        EXPECT_EQ(shown->text(), QString::number(value) + QLatin1Char('%'));
+    }
 }

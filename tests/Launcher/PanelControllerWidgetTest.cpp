@@ -105,6 +105,28 @@ TEST(PanelController, WindowSizeFollowsTheScale)
     EXPECT_EQ(PanelController::windowSize(1.2), QSize(1559, 780));
 }
 
+TEST(PanelController, AtEveryScaleTheLauncherStaysInsideTheVisibleAreaOfItsScreen)
+{
+    PanelControllerFixture f;
+    const QRect visible(0, 32, 1440, 868);
+    f.screens.all = {{QRect(0, 0, 1440, 900), visible}};
+    f.screens.main = f.screens.all.front();
+    f.screens.pointerAt = QPoint(700, 400);
+    for (const double scale : {0.5, 0.85, 1.0, 1.1, 1.19, 1.2}) {
+        f.themeStore.setPanelScale(scale);
+        f.controller->show();
+        const QRect frame = f.controller->panel()->geometry();
+        EXPECT_TRUE(visible.contains(frame)) << scale << ": " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        EXPECT_EQ(f.themeStore.chosenScale(), scale) << "the choice stays as it was made";
+        if (PanelController::windowSize(scale).width() <= visible.width())
+            EXPECT_EQ(frame.size(), PanelController::windowSize(scale)) << scale << " fits and is drawn as chosen";
+        else
+            EXPECT_EQ(frame.width(), visible.width()) << scale << " is drawn as large as the screen allows";
+        f.controller->hide(false);
+        f.scheduler.advance(1);
+    }
+}
+
 TEST(PanelController, ToggleShowsOnTheScreenUnderThePointerAndHidesWithFocusReturn)
 {
     PanelControllerFixture f;
@@ -131,7 +153,8 @@ TEST(PanelController, ToggleShowsOnTheScreenUnderThePointerAndHidesWithFocusRetu
     f.screens.pointerAt = QPoint(2500, 500);
     f.controller->show();
     EXPECT_EQ(f.session.current(), rightOption);
-    EXPECT_EQ(f.controller->panel()->geometry(), QRect(1905, 182, 1310, 661));
+    // At full scale the launcher is wider than this 1280-px screen: it is drawn as wide as the screen.
+    EXPECT_EQ(f.controller->panel()->geometry(), QRect(1920, 189, 1280, 647));
 }
 
 TEST(PanelController, AShowWithinTheFadeKeepsThePanelAndTheFocus)

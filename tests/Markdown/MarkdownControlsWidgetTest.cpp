@@ -126,6 +126,18 @@ TEST(MDToolButton, ADisabledButtonIgnoresTheHover)
     EXPECT_NEAR(bench.body(QStringLiteral("md-button-hover")).alpha(), 0.07 * 255, 2);
 }
 
+TEST(MDToolButton, ADialogTakingTheWindowsPointerEndsTheHover)
+{
+    ButtonBench bench;
+    enter(*bench.button);
+    ASSERT_TRUE(bench.button->isHovering());
+    // What the button's window hears when a dialog it opened comes up: no Leave follows.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(bench.button, &deactivate);
+    EXPECT_FALSE(bench.button->isHovering());
+    EXPECT_EQ(bench.body(QStringLiteral("md-button-after-dialog")).alpha(), 0);
+}
+
 TEST(MDToolButton, APressedButtonShrinksOnTheBrighterBody)
 {
     ButtonBench bench;

@@ -1,4 +1,9 @@
+#include "DAVev/Core/ModuleBundle.h"
 #include "DAVev/Markdown/MarkdownPageScripts.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +47,42 @@ TEST(MarkdownPageScripts, ANumberThatIsNotFiniteLeavesThePageDefault)
     const MarkdownPageScripts::Appearance appearance{QStringLiteral("paper"), QStringLiteral("#fff"), std::nan(""), 1.5,
                                                      QStringLiteral("serif")};
     EXPECT_EQ(MarkdownPageScripts::setTheme(appearance), QStringLiteral(R"(tSetTheme("paper", "#fff", null, 1.5, "serif");)"));
+}
+
+} // namespace
+
+} // namespace tavrix::test
+
+namespace tavrix::test {
+
+namespace {
+
+QString pageFile(const QString &name)
+{
+    QFile file(ModuleBundle::get().resourcePath(QStringLiteral("MarkdownWeb/") + name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The dark theme recolours the light highlighting sheet: a class the light sheet inks in its dark
+// text colours and the dark theme leaves alone would be dark on dark (`{name}` in a code block).
+TEST(MarkdownPageStyles, TheDarkThemeInksEveryClassTheLightHighlightingSheetColours)
+{
+    const QString light = pageFile(QStringLiteral("hljs-light.css"));
+    const QString page = pageFile(QStringLiteral("editor.css"));
+    ASSERT_FALSE(light.isEmpty());
+    ASSERT_FALSE(page.isEmpty());
+    QSet<QString> coloured;
+    const QRegularExpression rule(QStringLiteral(R"(([^{}]+)\{([^}]*)\})"));
+    for (auto match = rule.globalMatch(light); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        if (!QRegularExpression(QStringLiteral(R"((^|;)\s*color\s*:)")).match(found.captured(2)).hasMatch())
+            continue;
+        for (auto name = QRegularExpression(QStringLiteral(R"(\.(hljs-[a-z_-]+))")).globalMatch(found.captured(1)); name.hasNext();)
+            coloured << name.next().captured(1);
+    }
+    ASSERT_GT(coloured.size(), 20) << "the light sheet was not read";
+    for (const QString &name : std::as_const(coloured))
+        EXPECT_TRUE(page.contains(QStringLiteral("body[data-theme=\"dark\"] .") + name)) << name.toStdString() << " keeps its light ink";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "tests/Support/FakeCorvathService.h"
 #include "tests/Support/FakeKeychain.h"
 #include "tests/Support/FakeWorkspace.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/LoopbackHttpsServer.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
@@ -114,11 +115,14 @@ TEST(AccountStore, APasswordSignInTrimsTheEmailButNotThePasswordAndIgnoresASecon
     EXPECT_TRUE(f.storedItem());
 
     // A good sign-in asked for while a wrong one runs is ignored too: the first one's error stays.
+    test::LogCapture log;
     AccountFixture wrong;
     QCoro::Task<void> failing = wrong.account().login(wrong.service.email, " " + wrong.service.password);
     test::waitFor(wrong.account().login(wrong.service.email, wrong.service.password));
     test::waitFor(std::move(failing));
     EXPECT_EQ(wrong.account().errorText(), "The e-mail address or the password is wrong.");
+    EXPECT_TRUE(log.errors().contains("account: sign-in failed: The e-mail address or the password is wrong.")) << log.errors().join('\n').toStdString();
+    EXPECT_FALSE(log.errors().join(' ').contains(wrong.service.password)) << "the log keeps no password";
     EXPECT_FALSE(wrong.account().isLoggedIn());
     EXPECT_EQ(wrong.requestsTo("/api/v3/auth/login"), 1);
 }

@@ -124,3 +124,26 @@ TEST(PanelTheme, NamesAndDescriptionsAreLocalised)
         EXPECT_EQ(subtitle(c.theme), QString::fromUtf8(c.subtitle)) << c.language;
     }
 }
+
+TEST(ThemeStore, APanelThatWouldNotFitItsScreenIsDrawnSmallerWhileTheChoiceStays)
+{
+    Preferences preferences(Preferences::defaultPath());
+    ThemeStore store(preferences);
+    store.setPanelScale(1.19);
+    QSignalSpy announced(&store, &ThemeStore::panelScaleChanged);
+    const double limit = ThemeStore::fitting(QSizeF(1246, 597), QSize(1440, 868), 64);
+    EXPECT_DOUBLE_EQ(limit, 1376.0 / 1246);
+    store.setFitLimit(limit);
+    EXPECT_DOUBLE_EQ(store.panelScale(), limit);
+    EXPECT_DOUBLE_EQ(store.chosenScale(), 1.19);
+    EXPECT_DOUBLE_EQ(store.adjustingScale(), limit) << "the slider's largest size fits too";
+    EXPECT_EQ(announced.count(), 1);
+    EXPECT_EQ(preferences.doubleValue(QStringLiteral("panelScale")), 1.19) << "never stored";
+
+    store.setFitLimit(ThemeStore::fitting(QSizeF(440, 468), QSize(1440, 868), 64));
+    EXPECT_DOUBLE_EQ(store.panelScale(), 1.19) << "a panel that fits is drawn as chosen";
+    EXPECT_EQ(announced.count(), 2);
+    store.setFitLimit(ThemeStore::maxScale);
+    EXPECT_EQ(announced.count(), 2) << "no change, no announcement";
+    EXPECT_DOUBLE_EQ(store.adjustingScale(), ThemeStore::maxScale);
+}

@@ -1,3 +1,5 @@
+#include "DAVev/Core/L10n.h"
+#include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/ScaledPanelChrome.h"
 #include "DAVev/Panel/ThemeStore.h"
@@ -83,6 +85,76 @@ private:
 };
 
 } // namespace
+
+TEST_F(ToolPanelHostTest, ANewLanguageMakesTheContentAnewAtOnceOutOfSightAndAtTheNextShowInFront)
+{
+    int made = 0;
+    ToolPanelHost panel(themeStore, {QStringLiteral("panel.test"), QSizeF(300, 200), 18, QSize(300, 200)}, {scheduler, screens, {}}, [&made] {
+        ++made;
+        return new QLabel(L10n::string(QStringLiteral("menu.quit")));
+    });
+    const auto shownText = [&panel] {
+        const auto *label = panel.card()->card()->widget()->findChild<QLabel *>();
+        return label ? label->text() : QString();
+    };
+    LocalizationManager::shared().set(AppLanguage::en);
+    EXPECT_EQ(made, 0) << "nothing is made before the first show";
+    showSettled(panel);
+    panel.hide(false);
+    scheduler.advance(1);
+    EXPECT_EQ(shownText(), QStringLiteral("Quit Tavrix"));
+
+    LocalizationManager::shared().set(AppLanguage::zhHans);
+    EXPECT_EQ(shownText(), QStringLiteral("退出 Tavrix")) << "a hidden panel keeps the old language";
+    EXPECT_EQ(made, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    showSettled(panel);
+    LocalizationManager::shared().set(AppLanguage::en);
+    EXPECT_EQ(shownText(), QStringLiteral("退出 Tavrix")) << "what the user is using stays while it is in front";
+    panel.hide(false);
+    scheduler.advance(1);
+    showSettled(panel);
+    EXPECT_EQ(shownText(), QStringLiteral("Quit Tavrix")) << "the next show has the new language";
+    EXPECT_EQ(made, 3);
+    LocalizationManager::shared().set(AppLanguage::system);
+}
+
+// A dialog the panel opened, or the eyedropper's cover, takes the keyboard; when it goes, the
+// keyboard comes back to the panel, not to nowhere.
+TEST_F(ToolPanelHostTest, TheKeyboardComesBackToThePanelWhenAWindowOfOursInFrontOfItGoes)
+{
+    showSettled(host());
+    QWindow *panel = host().window()->windowHandle();
+    ASSERT_EQ(QGuiApplication::focusWindow(), panel);
+    for (const bool deleted : {false, true}) {
+        auto cover = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        cover->resize(100, 100);
+        cover->show();
+        cover->activateWindow();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QGuiApplication::focusWindow(), cover->windowHandle());
+        cover->hide();
+        if (deleted)
+            cover.reset();
+        // On X11 the window manager then leaves the keyboard with no window of the application;
+        // the offscreen platform says nothing, so the test says it.
+        emit qGuiApp->focusWindowChanged(nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QGuiApplication::focusWindow(), panel) << (deleted ? "deleted" : "hidden");
+    }
+
+    // Once the panel is gone, nothing is brought back.
+    host().hide(false);
+    scheduler.advance(1);
+    QWidget other(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    other.show();
+    other.activateWindow();
+    QCoreApplication::processEvents();
+    other.hide();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(host().window()->isVisible());
+}
 
 TEST_F(ToolPanelHostTest, OfTwoQuickHidesTheLaterActsWithItsOwnFocusRule)
 {

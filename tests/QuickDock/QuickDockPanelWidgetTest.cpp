@@ -1,3 +1,4 @@
+#include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "DAVev/QuickDock/QuickDockDocument.h"
 #include "DAVev/QuickDock/QuickDockChooser.h"
@@ -191,6 +192,28 @@ TEST_F(QuickDockPanelTest, ClickingATileOpensItAndClosesWithoutFocusReturn)
     scheduler.advance(0.24);
     EXPECT_FALSE(dock().isVisible());
     EXPECT_EQ(focusReturns, 0);
+}
+
+TEST_F(QuickDockPanelTest, AFolderThatNothingCanShowSaysSoInAToast)
+{
+    QList<QString> toasts;
+    QuickDockPanelController folders(themeStore, QuickDockKind::folders,
+                                     {launcher, scheduler, screens, face, {}, {}, [&toasts](const QString &text, const QString &) { toasts << text; }});
+    workspace.fileManagerError = QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown");
+    workspace.openSucceeds = false;
+    folders.store().add(TestHome::path());
+    folders.show();
+    scheduler.advance(1);
+    QCoreApplication::processEvents();
+    QuickDockGrid &tiles = folders.view()->grid();
+    const QPoint at = tiles.tileRect(0).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), QPointF(tiles.mapToGlobal(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&tiles, &event);
+    }
+    EXPECT_EQ(toasts, QList<QString>{L("gotofolder.revealFailed")});
+    EXPECT_TRUE(log.errors().join('\n').contains(QStringLiteral("could not show ") + TestHome::path())) << log.errors().join('\n').toStdString();
 }
 
 TEST_F(QuickDockPanelTest, OnlyALongStillPressEntersEditMode)

@@ -81,7 +81,7 @@ TEST_F(SystemActionsTest, HiddenFilesThatDoNotChangeAreReportedUnchanged)
     toggle();
     scheduler.advance(0.35);
     EXPECT_EQ(outcomes, (std::vector<std::optional<bool>>{std::nullopt}));
-    EXPECT_EQ(log.errors(), QStringList{QStringLiteral("system: toggleHiddenFiles: state unchanged")});
+    EXPECT_EQ(log.errors(), QStringList{QStringLiteral("system: toggleHiddenFiles: the show-hidden setting was written but reads unchanged")});
 }
 
 TEST_F(SystemActionsTest, WithoutAHiddenFilesSettingTheToggleFailsAtOnce)
@@ -89,7 +89,8 @@ TEST_F(SystemActionsTest, WithoutAHiddenFilesSettingTheToggleFailsAtOnce)
     session.hiddenFiles = std::nullopt;
     toggle();
     EXPECT_EQ(outcomes, (std::vector<std::optional<bool>>{std::nullopt}));
-    EXPECT_EQ(log.errors(), QStringList{QStringLiteral("system: toggleHiddenFiles: Finder event unavailable")});
+    EXPECT_EQ(log.errors(), QStringList{QStringLiteral("system: toggleHiddenFiles: no GSettings schema with a show-hidden key is installed (GTK file "
+                                                        "chooser, Nemo or Caja); nothing to change")});
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
@@ -101,10 +102,10 @@ TEST_F(SystemActionsTest, LockScreenLogsEachOutcome)
     };
     const Case cases[] = {
         {std::nullopt, QStringLiteral("system: lockScreen")},
-        {std::pair(DesktopSession::LockFailure::noSessionBus, QStringLiteral("x")),
-         QStringLiteral("system: lockScreen: dlopen login.framework failed")},
-        {std::pair(DesktopSession::LockFailure::noLocker, QStringLiteral("x")),
-         QStringLiteral("system: lockScreen: SACLockScreenImmediate not found")},
+        {std::pair(DesktopSession::LockFailure::noSessionBus, QStringLiteral("no D-Bus connection: refused")),
+         QStringLiteral("system: lockScreen: no D-Bus connection: refused")},
+        {std::pair(DesktopSession::LockFailure::noLocker, QStringLiteral("no screen locker answered: xdg-screensaver lock: exit status 1")),
+         QStringLiteral("system: lockScreen: no screen locker answered: xdg-screensaver lock: exit status 1")},
     };
     for (const Case &item : cases) {
         log.clear();
@@ -123,5 +124,6 @@ TEST_F(SystemActionsTest, ShowDesktopTogglesTheWindowManagersMode)
 
     windows.supportsShowingDesktop = false;
     actions.showDesktop();
-    EXPECT_EQ(log.errors(), QStringList{QStringLiteral("system: showDesktop: CoreDockSendNotification not found")});
+    EXPECT_EQ(log.errors(), QStringList{QStringLiteral(
+                  "system: showDesktop: the window manager does not offer _NET_SHOWING_DESKTOP, or there is no X11 display")});
 }

@@ -152,7 +152,7 @@ TEST(ColorPickerController, ASamplerThatFailsSaysSoInAToast)
     EXPECT_TRUE(log.events().contains("lifecycle: color.sampler ended: failed"));
     EXPECT_EQ(log.errors(), (QStringList{"color: sampler failed: the pointer is grabbed by another program"}));
     ASSERT_NE(p.toast.view(), nullptr);
-    EXPECT_EQ(p.toast.view()->text(), QStringLiteral("Could not read the screen's colors. Try again, or check that this is an X11 session."));
+    EXPECT_EQ(p.toast.view()->text(), QStringLiteral("Could not read the screen's colours. Try again, or check that this is an X11 session."));
     EXPECT_EQ(p.toast.view()->systemImage(), QStringLiteral("exclamationmark.triangle.fill"));
     EXPECT_EQ(p.pasteboard.writes, 0);
     EXPECT_EQ(p.picker.window(), nullptr);

@@ -150,12 +150,13 @@ TEST_F(ShortcutScannerTest, NoAccessibilityBusAsksForItWithoutAnotherCall)
     EXPECT_EQ(tree.calls, QStringList{"status"});
 }
 
-TEST_F(ShortcutScannerTest, AnApplicationNotOnTheBusAsksForAccessibilityOnlyWhileItIsOff)
+TEST_F(ShortcutScannerTest, AnApplicationNotOnTheBusAsksForAccessibilityOnlyWhileItIsOffAndNothingPublishes)
 {
+    tree.busStatus = AccessibilityStatus{false, false};
+    EXPECT_EQ(scan(), ShortcutScan::needsPermission(false)) << "off, and no application on the bus";
     const int other = tree.addApplication(pid + 1, QStringLiteral("Qt"));
     MenuShapes::addWindow(tree, other, MenuShapes::fixtureMenus(), MenuShapes::Shape::qt);
-    tree.busStatus = AccessibilityStatus{false, false};
-    EXPECT_EQ(scan(), ShortcutScan::needsPermission(false));
+    EXPECT_EQ(scan(), ShortcutScan::empty(QStringLiteral("Editor"))) << "others publish: this one offers no menus (an xterm)";
     tree.busStatus = AccessibilityStatus{false, true};
     EXPECT_EQ(scan(), ShortcutScan::empty(QStringLiteral("Editor")));
     tree.busStatus = AccessibilityStatus{true, false};

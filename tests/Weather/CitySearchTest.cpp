@@ -12,9 +12,9 @@ using test::FakeHttpTransport;
 
 namespace {
 
-QCoro::Task<void> collect(QCoro::Task<std::vector<GeoResult>> task, std::vector<GeoResult> *out)
+QCoro::Task<void> collect(QCoro::Task<CitySearchAnswer> task, std::vector<GeoResult> *out)
 {
-    *out = co_await std::move(task);
+    *out = (co_await std::move(task)).places;
 }
 
 std::vector<GeoResult> search(FakeHttpTransport &http, const QString &query, const QString &language = "en")
@@ -188,6 +188,30 @@ TEST(CitySearch, AFailingVariantAddsNothingAndTheNextIsStillAsked)
         });
         EXPECT_EQ(labels(search(broken, "北京")), QStringList{"北京市"}) << body.constData();
     }
+}
+
+// Offline nothing answers: the search says why, so that the panel can; one answered request is
+// enough for a plain empty list.
+TEST(CitySearch, ASearchThatNoRequestAnsweredSaysWhy)
+{
+    const platform::HttpError offline{platform::HttpError::Kind::notConnected, QStringLiteral("Network unreachable"), 99};
+    FakeHttpTransport failing([&offline](const HttpRequest &) { return platform::HttpResult(offline); });
+    CitySearchAnswer found;
+    [](FakeHttpTransport &http, CitySearchAnswer &out) -> QCoro::Task<void> {
+        out = co_await CitySearch::geocode(http, WeatherEndpoints(), "北京", "zh");
+    }(failing, found);
+    EXPECT_TRUE(found.places.empty());
+    ASSERT_TRUE(found.failure);
+    EXPECT_EQ(found.failure->kind, platform::HttpError::Kind::notConnected);
+
+    FakeHttpTransport half([&offline](const HttpRequest &request) {
+        return nameAsked(request) == "北京" ? platform::HttpResult(offline) : FakeHttpTransport::ok(answer({}));
+    });
+    [](FakeHttpTransport &http, CitySearchAnswer &out) -> QCoro::Task<void> {
+        out = co_await CitySearch::geocode(http, WeatherEndpoints(), "北京", "zh");
+    }(half, found);
+    EXPECT_TRUE(found.places.empty());
+    EXPECT_FALSE(found.failure) << "one request answered: the city is simply not known";
 }
 
 TEST(CitySearch, LabelsNameEachPartOnce)

@@ -1,3 +1,4 @@
+#include "DAVev/Core/L10n.h"
 #include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Panel/HoverFade.h"
 #include "DAVev/Core/PermissionUI.h"
@@ -18,6 +19,7 @@
 #include "tests/Support/ChosenLanguage.h"
 #include "tests/Support/FakeApplicationActivation.h"
 #include "tests/Support/FakeHttpTransport.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/FakePositionSource.h"
 #include "tests/Support/FakeScreens.h"
 #include "tests/Support/ManualScheduler.h"
@@ -38,6 +40,7 @@ using namespace tavrix;
 using platform::HttpError;
 using platform::HttpRequest;
 using test::FakeHttpTransport;
+using test::LogCapture;
 
 namespace {
 
@@ -88,6 +91,8 @@ protected:
         http.setHandler([this](const HttpRequest &request) -> platform::HttpResult {
             if (request.url.path() == "/v1/search") {
                 searches << QUrlQuery(request.url).queryItemValue("name", QUrl::FullyDecoded);
+                if (searchError)
+                    return *searchError;
                 return FakeHttpTransport::ok(geocodeAnswer(found));
             }
             ++forecasts;
@@ -158,6 +163,7 @@ protected:
     std::optional<HttpError> forecastError;
     std::vector<SavedPlace> found;
     QStringList searches;
+    std::optional<platform::HttpError> searchError;
     int forecasts = 0;
     int focusReturns = 0;
     bool reduceMotion = false;
@@ -458,6 +464,27 @@ TEST_F(WeatherPanelTest, TypingSearchesOnceAfterThePauseAndBlanksShowThePages)
     settle();
     EXPECT_FALSE(manager().showsResults());
     EXPECT_EQ(manager().pageRows().front()->deleteButton(), nullptr) << "the automatic page cannot be deleted";
+}
+
+TEST_F(WeatherPanelTest, AnOfflineSearchSaysSoAndLogsWhy)
+{
+    LogCapture log;
+    showSettled();
+    view().openManager();
+    settle();
+    searchError = platform::HttpError{platform::HttpError::Kind::notConnected, QStringLiteral("Network unreachable"), 99};
+    manager().field().setText(QStringLiteral("Paris"));
+    settle();
+    const auto *failure = manager().findChild<QLabel *>(QStringLiteral("searchFailure"));
+    ASSERT_TRUE(failure) << "the search showed nothing";
+    EXPECT_EQ(failure->text(), L("weather.err.offline"));
+    EXPECT_TRUE(log.errors().contains(QStringLiteral("weather: city search failed: Network unreachable"))) << log.errors().join('\n').toStdString();
+
+    searchError.reset();
+    found = {oslo};
+    manager().field().setText(QStringLiteral("Oslo"));
+    settle();
+    EXPECT_EQ(manager().findChild<QLabel *>(QStringLiteral("searchFailure")), nullptr) << "an answered search shows its places alone";
 }
 
 TEST_F(WeatherPanelTest, AFullListDisablesNewResultsAndASavedResultSelectsItsPage)

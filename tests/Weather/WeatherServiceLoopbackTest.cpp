@@ -133,7 +133,7 @@ TEST_F(WeatherServiceLoopbackTest, TheCitySearchAsksBothVariants)
         return LoopbackHttpsServer::response(200, body);
     };
     const QUrl origin = WeatherEndpoints::origin(server.url("/").toString());
-    const std::vector<GeoResult> results = QCoro::waitFor(CitySearch::geocode(client, WeatherEndpoints{origin, origin}, "上海", "zh"));
+    const std::vector<GeoResult> results = QCoro::waitFor(CitySearch::geocode(client, WeatherEndpoints{origin, origin}, "上海", "zh")).places;
     ASSERT_EQ(targets.size(), 2u);
     EXPECT_EQ(targets[0], "/v1/search?name=%E4%B8%8A%E6%B5%B7&count=10&language=zh");
     EXPECT_EQ(targets[1], "/v1/search?name=%E4%B8%8A%E6%B5%B7%E5%B8%82&count=10&language=zh");

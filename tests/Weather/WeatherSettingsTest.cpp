@@ -152,6 +152,7 @@ TEST(WeatherSettings, AddingComparesPlacesByTheirThreeDecimalKeys)
     EXPECT_EQ(paris.key(), "48.856,2.352");
     EXPECT_EQ((SavedPlace{"", -0.0004, 0}.key()), "-0.000,0.000");
     EXPECT_EQ((SavedPlace{"", 0.0004, -12.3456}.key()), "0.000,-12.346");
+    EXPECT_EQ((SavedPlace{"", 48.8125, -2.0625}.key()), "48.812,-2.062") << "exact ties as the C library writes them";
 
     Preferences preferences(Preferences::defaultPath());
     WeatherSettings settings(preferences, locale("en_GB"));
