@@ -888,6 +888,20 @@ protected:
     }
 };
 
+// A preferences file whose unknown key holds a value nested 20,000 deep (40 KB), as a damaged
+// or hostile file may.
+class TavrixAppDeepPreferencesX11 : public TavrixAppDamagedBindingsX11 {
+protected:
+    void SetUp() override
+    {
+        const QString folder = TestHome::path() + QStringLiteral("/.config/Tavrix");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeFile(folder + QStringLiteral("/preferences.json"),
+                  "{\"tv.future\" : " + QByteArray(20000, '[') + QByteArray(20000, ']') + "}");
+        TavrixAppX11::SetUp();
+    }
+};
+
 // A desktop whose tray comes after the application has started.
 class TavrixAppLateTrayX11 : public TavrixAppX11 {
 protected:
@@ -928,6 +942,20 @@ TEST_F(TavrixAppDamagedBindingsX11, ADamagedBindingsFileIsSetAsideAndTheLauncher
     QFile log(folder.filePath(QStringLiteral("logs/tavrix.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("[store] undecodable bindings.json \xE2\x86\x92 quarantined bindings.json.corrupt-"));
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
+TEST_F(TavrixAppDeepPreferencesX11, APreferencesFileNestedTooDeepIsSetAsideAndTheLauncherOpens)
+{
+    ASSERT_TRUE(waitForHotkeys()) << "the application did not get as far as its hotkeys";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+    EXPECT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
+
+    const QDir folder(TestHome::path() + QStringLiteral("/.config/Tavrix"));
+    const QStringList kept = folder.entryList({QStringLiteral("preferences.json.corrupt-*")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(QFileInfo(folder.filePath(kept.front())).size(), 40000 + 18);
+    EXPECT_TRUE(AppProcess::log().contains("[store] preferences.json unreadable \xE2\x86\x92 kept as preferences.json.corrupt-"));
     EXPECT_EQ(m_first.state(), QProcess::Running);
 }
 
