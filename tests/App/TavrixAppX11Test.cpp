@@ -2181,6 +2181,60 @@ TEST_F(TavrixAppFavoritesX11, AltCKeepsTheFrontPageImportsFirefoxAndTheListOpens
     spots.reset();
 }
 
+// An import that would pass the favourites' read limit adds only what fits: the next start
+// reads every favourite back, the user's own among them (a 116 MB file was set aside before).
+TEST_F(TavrixAppFavoritesX11, AnImportPastTheReadLimitIsCutAndTheNextStartShowsEveryFavourite)
+{
+    FocusedTestWindow front({QStringLiteral("firefox"), test::BrowserShapes::frameName(test::BrowserShapes::Browser::firefox, "Example Page"),
+                             QCoreApplication::applicationPid()});
+    ASSERT_TRUE(waitForHotkeys());
+    std::optional<FavoritesSpots> spots(std::in_place);
+    unsigned long window = 0;
+    ASSERT_NO_FATAL_FAILURE(openCapture(front, window));
+    ASSERT_TRUE(AppProcess::waitForLogLine("[lifecycle] bookmark.prefill ended: completed")) << "the page was never read";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Return", "up:Return"}));
+    ASSERT_TRUE(waitUntil([&] { return storedFavorites().size() == 1; })) << "Return saved nothing";
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(captureSize); })) << "saving left the panel up";
+
+    // 12,000 bookmarks whose titles of control characters take six bytes a character when saved.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir::homePath() + "/.mozilla/firefox/p/places.sqlite").constData(), &db), SQLITE_OK);
+    const int inserted = sqlite3_exec(
+        db,
+        "INSERT INTO moz_places (id, url, guid) WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 12000)"
+        " SELECT 1000 + n, 'https://h' || n || '.example/', 'big' || n FROM r;"
+        "INSERT INTO moz_bookmarks (type, fk, parent, position, title, guid) WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1"
+        " FROM r LIMIT 12000) SELECT 1, 1000 + n, 5, n, replace(hex(zeroblob(1000)), '00', char(1)), 'bigmark' || n FROM r;",
+        nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(inserted, SQLITE_OK);
+
+    ASSERT_NO_FATAL_FAILURE(openCapture(front, window));
+    ASSERT_NO_FATAL_FAILURE(clickIn(window, spots->importButton()));
+    ASSERT_TRUE(waitUntil([&] { return shownMenu(180).has_value(); })) << "the import button opened no menu";
+    m_display.clickAt(shownMenu(180)->topLeft() + FavoritesSpots::firstMenuEntry(180));
+    ASSERT_TRUE(waitUntil([&] { return storedFavorites().size() > 1000; })) << "Firefox's bookmarks were not imported";
+    const qsizetype kept = storedFavorites().size();
+    EXPECT_LT(kept, 12'000 + 4) << "the import was not cut";
+    EXPECT_LE(QFileInfo(AppPaths::favoritesStoreFile()).size(), FavoritesStore::maxFileBytes);
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(captureSize); })) << "Escape left the capture panel up";
+
+    ASSERT_EQ(AppProcess::terminate(m_first), 0);
+    start(m_first);
+    ASSERT_TRUE(waitUntil([&] { return logCount("[hotkey] event tap installed") == 2; })) << "the second start got no hotkeys";
+    ASSERT_NO_FATAL_FAILURE(openCapture(front, window));
+    ASSERT_NO_FATAL_FAILURE(clickIn(window, spots->favoritesButton()));
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(favoritesSize).has_value(); })) << "no favourites panel";
+    EXPECT_EQ(QDir(TestHome::dataFolder()).entryList({QStringLiteral("favorites.json.corrupt-*")}), QStringList());
+    EXPECT_FALSE(AppProcess::log().contains("favorites.json")) << "the store had something to say about its file";
+    EXPECT_EQ(storedFavorites().size(), kept);
+    EXPECT_EQ(storedFavorites().last().toObject().value("url").toString(), pageAddress) << "the user's own favourite is kept";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    spots.reset();
+}
+
 TEST_F(TavrixAppX11, RightAltTOpensTheToolboxWhoseJSONEditorFormatsAndKeepsEscape)
 {
     FocusedTestWindow front;
