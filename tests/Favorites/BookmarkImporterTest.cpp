@@ -11,6 +11,7 @@
 #include "tests/Support/TestHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -464,6 +465,42 @@ TEST(BookmarkImporterFiles, SafariPropertyListsReadInBothForms)
     const QList<ImportedBookmark> expected = {{"https://bar.example", "Bar", ""}, {"https://news.example", "", "News"}};
     EXPECT_EQ(parsed("Bookmarks.plist", safariList(false)), expected);
     EXPECT_EQ(parsed("Bookmarks.bplist", safariList(true)), expected);
+}
+
+// Hostile files read at once and whole: a string holding a NUL (which aborted the Safari
+// reader) and 400 KB of links left open (which took the HTML reader over two minutes).
+TEST(BookmarkImporterFiles, HostileFilesReadQuicklyWithoutAborting)
+{
+    // A binary list writes a title of other than ASCII as UTF-16: one that holds a NUL there.
+    QByteArray nul = safariList(true, "B\xC3\xA4r#x");
+    const qsizetype at = nul.indexOf(QByteArray("\x00#\x00x", 4));
+    ASSERT_GT(at, 0);
+    nul[at + 1] = '\0';
+    struct Case {
+        const char *name;
+        QString file;
+        QByteArray bytes;
+        QList<ImportedBookmark> expected;
+    };
+    const Case cases[] = {
+        {"a NUL in a Safari string", "Bookmarks.bplist", nul,
+         {{"https://bar.example", QStringLiteral("B\u00e4r") + QChar(0) + QStringLiteral("x"), ""}, {"https://news.example", "", "News"}}},
+        {"unclosed links", "open.html", QByteArray("<a href=\"https://x.example/\">").repeated(13'000), {}},
+        {"unclosed tags", "tags.html", QByteArray("<a href=\"https://x.example/\" ").repeated(13'000), {}},
+        {"tags without an address", "bare.html", QByteArray("<a name=x>").repeated(40'000) + "<a href=\"https://y.example\">Y</a>",
+         {{"https://y.example", "Y", ""}}},
+        {"an address never closed", "quote.html", "<a href=\"https://z.example" + QByteArray("<a href=\"x").repeated(30'000), {}},
+        {"links after open ones", "mixed.html",
+         QByteArray("<a href=\"https://o.example\">").repeated(10'000) + "</a><a href=\"https://k.example\">K</a>",
+         {{"https://o.example", QString("<a href=\"https://o.example\">").repeated(9'999), ""}, {"https://k.example", "K", ""}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(parsed(c.file, c.bytes), c.expected);
+        EXPECT_LT(timer.elapsed(), 5'000);
+    }
 }
 
 } // namespace
