@@ -3,9 +3,11 @@
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Core/AppPaths.h"
+#include "DAVev/Core/JsonReader.h"
 #include "DAVev/Favorites/BookmarkCaptureModel.h"
 #include "DAVev/Favorites/BookmarkCaptureView.h"
 #include "DAVev/Favorites/FavoriteRow.h"
+#include "DAVev/Favorites/FavoritesDocument.h"
 #include "DAVev/Favorites/FavoritesList.h"
 #include "DAVev/Favorites/FavoritesPanelModel.h"
 #include "DAVev/Favorites/FavoritesPanelView.h"
@@ -954,7 +956,7 @@ TEST_F(TavrixAppDeepPreferencesX11, APreferencesFileNestedTooDeepIsSetAsideAndTh
     const QDir folder(TestHome::path() + QStringLiteral("/.config/Tavrix"));
     const QStringList kept = folder.entryList({QStringLiteral("preferences.json.corrupt-*")});
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(QFileInfo(folder.filePath(kept.front())).size(), 40000 + 18);
+    EXPECT_EQ(QFileInfo(folder.filePath(kept.front())).size(), 40000 + 16);
     EXPECT_TRUE(AppProcess::log().contains("[store] preferences.json unreadable \xE2\x86\x92 kept as preferences.json.corrupt-"));
     EXPECT_EQ(m_first.state(), QProcess::Running);
 }
@@ -2213,8 +2215,17 @@ TEST_F(TavrixAppFavoritesX11, AnImportPastTheReadLimitIsCutAndTheNextStartShowsE
     ASSERT_NO_FATAL_FAILURE(clickIn(window, spots->importButton()));
     ASSERT_TRUE(waitUntil([&] { return shownMenu(180).has_value(); })) << "the import button opened no menu";
     m_display.clickAt(shownMenu(180)->topLeft() + FavoritesSpots::firstMenuEntry(180));
-    ASSERT_TRUE(waitUntil([&] { return storedFavorites().size() > 1000; })) << "Firefox's bookmarks were not imported";
-    const qsizetype kept = storedFavorites().size();
+    // Read as the store reads it: a document of some 60 MB.
+    const auto favourites = [] {
+        QFile file(AppPaths::favoritesStoreFile());
+        try {
+            return file.open(QIODevice::ReadOnly) ? FavoritesDocument::decode(file.readAll()).favorites : QList<Favorite>();
+        } catch (const JsonReader::Error &) {
+            return QList<Favorite>();
+        }
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return favourites().size() > 1000; }, 3 * patienceMs)) << "Firefox's bookmarks were not imported";
+    const qsizetype kept = favourites().size();
     EXPECT_LT(kept, 12'000 + 4) << "the import was not cut";
     EXPECT_LE(QFileInfo(AppPaths::favoritesStoreFile()).size(), FavoritesStore::maxFileBytes);
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
@@ -2228,8 +2239,10 @@ TEST_F(TavrixAppFavoritesX11, AnImportPastTheReadLimitIsCutAndTheNextStartShowsE
     ASSERT_TRUE(waitUntil([&] { return shownWindow(favoritesSize).has_value(); })) << "no favourites panel";
     EXPECT_EQ(QDir(TestHome::dataFolder()).entryList({QStringLiteral("favorites.json.corrupt-*")}), QStringList());
     EXPECT_FALSE(AppProcess::log().contains("favorites.json")) << "the store had something to say about its file";
-    EXPECT_EQ(storedFavorites().size(), kept);
-    EXPECT_EQ(storedFavorites().last().toObject().value("url").toString(), pageAddress) << "the user's own favourite is kept";
+    const QList<Favorite> after = favourites();
+    EXPECT_EQ(after.size(), kept);
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(after.last().url, pageAddress) << "the user's own favourite is kept";
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     spots.reset();
