@@ -7,7 +7,8 @@ include(ExternalProject)
 find_program(TAVRIX_CLANGXX clang++ REQUIRED)
 set(TAVRIX_FUZZ_BUILD_DIR ${CMAKE_BINARY_DIR}/fuzz)
 
-# tavrix_add_fuzzer(<name> <Fuzz folder with its CMakeLists.txt, corpus/ and maybe a dictionary> <binary> <runs>)
+# tavrix_add_fuzzer(<name> <Fuzz folder with its CMakeLists.txt, corpus/ and maybe a dictionary> <binary> <runs>
+#                   [further libFuzzer options])
 function(tavrix_add_fuzzer name project_dir binary runs)
   set(executable ${TAVRIX_FUZZ_BUILD_DIR}/build/${binary})
   set_property(GLOBAL APPEND PROPERTY TAVRIX_FUZZ_DIRS ${project_dir})
@@ -20,7 +21,7 @@ function(tavrix_add_fuzzer name project_dir binary runs)
     set(dictionary -dict=${project_dir}/dictionary)
   endif()
   add_test(NAME ${name}
-    COMMAND ${executable} -runs=${runs} -timeout=10 -print_final_stats=1 ${dictionary}
+    COMMAND ${executable} -runs=${runs} -timeout=10 -print_final_stats=1 ${dictionary} ${ARGN}
       -artifact_prefix=${run_dir}/ ${run_dir}/corpus ${project_dir}/corpus)
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()

@@ -4,6 +4,7 @@
 #include "Platform/Crypto/Crypto.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/FileQuarantine.h"
+#include "Platform/Files/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,27 @@ bool isProduction(const QString &environmentID)
 QByteArray vaultPathBytes(const QString &path)
 {
     return QFile::encodeName(path);
+}
+
+using platform::RegularFile;
+
+std::variant<QByteArray, RegularFile::Refusal> readVault(const QString &path)
+{
+    return RegularFile::read(path, AuthVaultCache::maxFileBytes);
+}
+
+QString refusalLine(const RegularFile::Refusal &refusal)
+{
+    using Kind = RegularFile::Refusal::Kind;
+    switch (refusal.kind) {
+    case Kind::tooLarge:
+        return QStringLiteral("vault load: file too large (%1, limit %2 bytes)").arg(refusal.detail).arg(AuthVaultCache::maxFileBytes);
+    case Kind::folder:
+    case Kind::notRegular:
+        return QStringLiteral("vault load: not a regular file (%1)").arg(refusal.detail);
+    default:
+        return QStringLiteral("vault load: file unreadable");
+    }
 }
 
 template <typename Candidate>
@@ -129,12 +151,11 @@ QCoro::Task<std::optional<QByteArray>> AuthVaultCache::loadOrCreateKey(QList<Can
 
 bool AuthVaultCache::keepUnreadable(const QList<Candidate> &candidates)
 {
-    QFile file(m_filePath);
-    if (!file.exists())
+    const auto read = readVault(m_filePath);
+    if (const auto *refusal = std::get_if<RegularFile::Refusal>(&read); refusal && refusal->kind == RegularFile::Refusal::Kind::missing)
         return true;
-    if (file.open(QIODevice::ReadOnly) && VaultFile::opener(file.readAll(), candidateKeys(candidates)))
+    if (const auto *bytes = std::get_if<QByteArray>(&read); bytes && VaultFile::loads(*bytes, candidateKeys(candidates)))
         return true;
-    file.close();
     // A link keeps the very bytes, and never takes a name that is already there.
     ::chmod(vaultPathBytes(m_filePath).constData(), 0600);
     for (int attempt = 0;; ++attempt) {
@@ -166,6 +187,14 @@ bool AuthVaultCache::keepForOwner(const QString &ownerId)
         == 0;
 }
 
+AuthVaultCache::LoadResult AuthVaultCache::unloadable(const QString &line) const
+{
+    Log::error(vaultLogCategory, line);
+    Log::event(vaultLogCategory, QStringLiteral("vault file kept as it is; the next save sets it aside as ")
+                                     + QFileInfo(backupPath()).fileName());
+    return LoadResult{Outcome::unreadable, std::nullopt, std::nullopt, true};
+}
+
 QCoro::Task<AuthVaultCache::LoadResult> AuthVaultCache::load(std::optional<QString> userId)
 {
     restorePending(userId);
@@ -173,13 +202,10 @@ QCoro::Task<AuthVaultCache::LoadResult> AuthVaultCache::load(std::optional<QStri
         co_return LoadResult{};
     ::chmod(vaultPathBytes(m_dir).constData(), 0700);
     ::chmod(vaultPathBytes(m_filePath).constData(), 0600);
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Log::error(vaultLogCategory, QStringLiteral("vault load: file unreadable"));
-        co_return LoadResult{};
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    auto read = readVault(m_filePath);
+    if (const auto *refusal = std::get_if<RegularFile::Refusal>(&read))
+        co_return refusal->kind == RegularFile::Refusal::Kind::missing ? LoadResult{} : unloadable(refusalLine(*refusal));
+    const QByteArray bytes = std::get<QByteArray>(std::move(read));
     const Candidates candidates = co_await keyCandidates();
     const auto keyringFailed = [&] {
         Log::error(vaultLogCategory, QStringLiteral("vault load: keychain unavailable status=%1").arg(*candidates.failure));
@@ -188,19 +214,15 @@ QCoro::Task<AuthVaultCache::LoadResult> AuthVaultCache::load(std::optional<QStri
     if (candidates.keys.isEmpty()) {
         if (candidates.failure)
             co_return keyringFailed();
-        Log::error(vaultLogCategory, QStringLiteral("vault load: keychain key missing/denied (%1B on disk)").arg(bytes.size()));
-        co_return LoadResult{};
+        co_return unloadable(QStringLiteral("vault load: keychain key missing/denied (%1B on disk)").arg(bytes.size()));
     }
     VaultFile::Reading reading = VaultFile::read(bytes, candidateKeys(candidates.keys), userId);
-    if (reading.fault == VaultFile::Fault::sealedBoxParse) {
-        Log::error(vaultLogCategory, QStringLiteral("vault load: sealed-box parse failed"));
-        co_return LoadResult{};
-    }
+    if (reading.fault == VaultFile::Fault::sealedBoxParse)
+        co_return unloadable(QStringLiteral("vault load: sealed-box parse failed"));
     if (!reading.opener) {
         if (candidates.failure)
             co_return keyringFailed();
-        Log::error(vaultLogCategory, QStringLiteral("vault load: AES-GCM decrypt failed (key/file mismatch)"));
-        co_return LoadResult{};
+        co_return unloadable(QStringLiteral("vault load: AES-GCM decrypt failed (key/file mismatch)"));
     }
     const Candidate opener = candidates.keys.at(*reading.opener);
     // Both places end up holding the key that works.
@@ -211,10 +233,8 @@ QCoro::Task<AuthVaultCache::LoadResult> AuthVaultCache::load(std::optional<QStri
         if (loginStatus != 0)
             Log::error(vaultLogCategory, QStringLiteral("vault key login-keychain mirror failed status=%1").arg(loginStatus));
     }
-    if (reading.fault == VaultFile::Fault::jsonDecode) {
-        Log::error(vaultLogCategory, QStringLiteral("vault load: JSON decode failed"));
-        co_return LoadResult{};
-    }
+    if (reading.fault == VaultFile::Fault::jsonDecode)
+        co_return unloadable(QStringLiteral("vault load: JSON decode failed"));
     Cached cached = std::move(*reading.cached);
     if (reading.outcome == Outcome::ownerMismatch) {
         Log::event(vaultLogCategory, QStringLiteral("vault load: owner mismatch (cached≠current)"));

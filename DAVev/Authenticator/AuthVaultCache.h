@@ -13,6 +13,8 @@ namespace tavrix {
 class AuthVaultCache {
 public:
     static constexpr int keyLength = 32;
+    // Far above any vault a person keeps; a larger file is never read whole.
+    static constexpr qint64 maxFileBytes = 32 * 1024 * 1024;
 
     using Cached = VaultFile::Cached;
     using Outcome = VaultFile::Outcome;
@@ -22,6 +24,9 @@ public:
         std::optional<Cached> cached;
         // Set when the keyring failed to answer: the file was not read, not judged.
         std::optional<qint32> keyringFailure;
+        // Set when a file is there but does not load (damaged, sealed under a lost key, written
+        // by a newer version): the next save keeps it as the unreadable backup first.
+        bool unloadable = false;
     };
     struct SaveResult {
         bool saved = false;
@@ -65,6 +70,7 @@ private:
     QCoro::Task<std::optional<QByteArray>> loadOrCreateKey(QList<Candidate> candidates);
     // False when an unreadable file could not be kept: it must not be replaced then.
     bool keepUnreadable(const QList<Candidate> &candidates);
+    LoadResult unloadable(const QString &line) const;
     void restorePending(const std::optional<QString> &userId);
     QStringList setAsideCopies(const QString &suffixPattern) const;
 

@@ -427,9 +427,13 @@ void AuthenticatorPanelView::rebuildContent()
         m_content->setCurrentWidget(m_list);
         return;
     }
-    const QString message = kind == Content::error
-        ? (m_store.phase().kind == AuthenticatorStore::Phase::Kind::failed ? m_store.phase().message : m_store.vaultStorageProblem())
-        : QString();
+    // A failed fetch does not hide what is wrong with the vault on this computer.
+    QStringList said;
+    if (kind == Content::error && m_store.phase().kind == AuthenticatorStore::Phase::Kind::failed)
+        said << m_store.phase().message;
+    if (kind == Content::error && !m_store.vaultStorageProblem().isEmpty())
+        said << m_store.vaultStorageProblem();
+    const QString message = said.join(QStringLiteral("\n\n"));
     const QString key = QString::number(int(kind)) + message;
     if (m_contentKind == kind && key == m_contentKey && m_contentState) {
         m_content->setCurrentWidget(m_contentState);

@@ -207,9 +207,11 @@ void AuthenticatorStore::setLockNotice(const QString &notice)
     emit lockNoticeChanged();
 }
 
-void AuthenticatorStore::setStorageProblem(std::optional<qint32> status)
+void AuthenticatorStore::setStorageProblem(std::optional<qint32> status, bool fileSetAside)
 {
-    const QString text = status ? L10n::string(QStringLiteral("keychain.error.") + platform::Keychain::statusName(*status)) : QString();
+    const QString text = status ? L10n::string(QStringLiteral("keychain.error.") + platform::Keychain::statusName(*status))
+        : fileSetAside          ? L10n::string(QStringLiteral("auth.vault.unloadable"))
+                                : QString();
     if (m_storageProblem == text)
         return;
     m_storageProblem = text;
@@ -240,7 +242,7 @@ QCoro::Task<void> AuthenticatorStore::loadCache()
     const bool current = gen == m_loadGen && m_isLoggedIn() && m_userId() == user;
     if (current) {
         m_fileUnread = result.keyringFailure.has_value();
-        setStorageProblem(result.keyringFailure);
+        setStorageProblem(result.keyringFailure, result.unloadable);
         if (result.outcome == AuthVaultCache::Outcome::loaded)
             applyLoaded(*result.cached);
     }

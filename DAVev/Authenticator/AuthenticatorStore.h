@@ -212,7 +212,8 @@ private:
     void setCanLock(bool canLock);
     void setAuthenticating(bool authenticating);
     void setLockNotice(const QString &notice);
-    void setStorageProblem(std::optional<qint32> status);
+    // A keyring failure, else a vault file that did not load and waits to be set aside.
+    void setStorageProblem(std::optional<qint32> status, bool fileSetAside = false);
 
     QString m_environmentID;
     platform::Keychain &m_keychain;

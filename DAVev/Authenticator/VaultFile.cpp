@@ -54,12 +54,9 @@ VaultFile::Cached VaultFile::Cached::fromJson(const JsonReader &reader)
     return cached;
 }
 
-std::optional<qsizetype> VaultFile::opener(const QByteArray &bytes, const QList<QByteArray> &keys)
+bool VaultFile::loads(const QByteArray &bytes, const QList<QByteArray> &keys)
 {
-    if (!isSealedBox(bytes))
-        return std::nullopt;
-    const auto opened = openVault(bytes, keys);
-    return opened ? std::optional(opened->opener) : std::nullopt;
+    return read(bytes, keys, std::nullopt).fault == Fault::none;
 }
 
 VaultFile::Reading VaultFile::read(const QByteArray &bytes, const QList<QByteArray> &keys, const std::optional<QString> &userId)

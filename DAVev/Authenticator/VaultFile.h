@@ -41,8 +41,8 @@ public:
 
     // Reads the file for `userId` with the first of `keys` that opens it.
     static Reading read(const QByteArray &bytes, const QList<QByteArray> &keys, const std::optional<QString> &userId);
-    // Which of `keys` opens the file.
-    static std::optional<qsizetype> opener(const QByteArray &bytes, const QList<QByteArray> &keys);
+    // Whether one of `keys` opens the file and its record decodes, whoever owns it.
+    static bool loads(const QByteArray &bytes, const QList<QByteArray> &keys);
     // Nothing when the cipher fails.
     static std::optional<QByteArray> seal(const QByteArray &key, const Cached &cached);
 };

@@ -3,6 +3,7 @@
 #include "DAVev/Core/Graphemes.h"
 #include "DAVev/Core/JsonReader.h"
 #include "DAVev/Core/L10n.h"
+#include "Platform/Files/JsonInput.h"
 #include "Platform/Files/JsonWriter.h"
 
 namespace tavrix {
@@ -97,9 +98,10 @@ QByteArray ClipboardItem::encodeIndex(const QList<ClipboardItem> &items)
 
 std::optional<QList<ClipboardItem>> ClipboardItem::decodeIndex(const QByteArray &bytes)
 {
-    const nlohmann::json document = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (document.is_discarded())
+    const std::optional<nlohmann::json> parsed = platform::JsonInput::parse(bytes);
+    if (!parsed)
         return std::nullopt;
+    const nlohmann::json &document = *parsed;
     try {
         const JsonReader reader(document);
         QList<ClipboardItem> items;

@@ -4,6 +4,7 @@
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/DocumentSaver.h"
 #include "DAVev/Core/SafeStore.h"
+#include "Platform/Files/JsonInput.h"
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QBuffer>
@@ -82,7 +83,7 @@ QByteArray utf8Of(QStringView text)
 // The blob names an index document mentions, read leniently: nothing when it is not a list.
 std::optional<QStringList> namesIn(const QByteArray &document)
 {
-    const nlohmann::json list = nlohmann::json::parse(document.constBegin(), document.constEnd(), nullptr, false);
+    const nlohmann::json list = platform::JsonInput::parse(document).value_or(nullptr);
     if (!list.is_array())
         return std::nullopt;
     QStringList names;

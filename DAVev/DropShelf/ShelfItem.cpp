@@ -1,6 +1,7 @@
 #include "DAVev/DropShelf/ShelfItem.h"
 
 #include "DAVev/Core/JsonReader.h"
+#include "Platform/Files/JsonInput.h"
 #include "Platform/Files/JsonWriter.h"
 
 #include <nlohmann/json.hpp>
@@ -76,7 +77,7 @@ QList<ShelfItem> ShelfItem::decodeList(const QByteArray &bytes)
 
 std::optional<QStringList> ShelfItem::blobNamesIn(const QByteArray &bytes)
 {
-    const nlohmann::json list = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    const nlohmann::json list = platform::JsonInput::parse(bytes).value_or(nullptr);
     if (!list.is_array())
         return std::nullopt;
     QStringList names;

@@ -34,7 +34,7 @@ ReadResult readChrome()
         const std::variant<QByteArray, BookmarkImportError> bytes = BookmarkFile::read(path, BookmarkImporter::maxChromeBytes);
         if (const auto *error = std::get_if<BookmarkImportError>(&bytes))
             return *error;
-        const std::optional<nlohmann::json> document = platform::JsonInput::parse(std::get<QByteArray>(bytes));
+        const std::optional<nlohmann::json> document = platform::JsonInput::parse(std::get<QByteArray>(bytes), nullptr, platform::JsonInput::anyDepth);
         const std::optional<QList<ImportedBookmark>> bookmarks = document ? ChromeBookmarks::collect(*document) : std::nullopt;
         if (!bookmarks)
             return BookmarkImportError::parseFailed;
@@ -72,7 +72,7 @@ std::variant<QList<ImportedBookmark>, QString> BookmarkImporter::parse(const QSt
     if (suffix != QStringLiteral("html") && suffix != QStringLiteral("htm")) {
         if (const auto safari = SafariBookmarks::read(bytes); safari && !safari->isEmpty())
             return *safari;
-        const std::optional<nlohmann::json> document = platform::JsonInput::parse(bytes);
+        const std::optional<nlohmann::json> document = platform::JsonInput::parse(bytes, nullptr, platform::JsonInput::anyDepth);
         if (const auto chrome = document ? ChromeBookmarks::collect(*document) : std::nullopt; chrome && !chrome->isEmpty())
             return *chrome;
     }

@@ -67,6 +67,20 @@ QByteArray FavoritesDocument::encode() const
     return out.bytes();
 }
 
+qsizetype FavoritesDocument::encodedSize(const Favorite &favorite)
+{
+    platform::JsonWriter::Stream out;
+    writeFavorite(out, favorite);
+    return out.bytes().size() + 1;
+}
+
+qsizetype FavoritesDocument::encodedSize(const QString &group)
+{
+    platform::JsonWriter::Stream out;
+    out.text(group);
+    return out.bytes().size() + 1;
+}
+
 FavoritesDocument FavoritesDocument::decode(const QByteArray &bytes)
 {
     QString problem;

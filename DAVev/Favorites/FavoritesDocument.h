@@ -18,6 +18,9 @@ struct FavoritesDocument {
     QStringList groups;
 
     QByteArray encode() const;
+    // What one favourite, or one group name, adds to the encoded document, its comma included.
+    static qsizetype encodedSize(const Favorite &favorite);
+    static qsizetype encodedSize(const QString &group);
     static FavoritesDocument decode(const QByteArray &bytes);
 };
 

@@ -2,6 +2,7 @@
 
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Favorites/BookmarkImporter.h"
+#include "DAVev/Favorites/BookmarkLimits.h"
 #include "Platform/Accessibility/AtspiBrowserPages.h"
 
 namespace tavrix {
@@ -65,7 +66,19 @@ void FavoritesHub::finishImport(BookmarkBrowser browser, const ReadResult &resul
         return;
     }
     const FavoritesStore::ImportCounts counts = store().importing(std::get<QList<ImportedBookmark>>(result));
-    m_services.toast(Lp(QStringLiteral("bookmark.import.done"), counts.added), QStringLiteral("square.and.arrow.down"));
+    m_services.toast(importDoneText(counts), QStringLiteral("square.and.arrow.down"));
+}
+
+QString FavoritesHub::importDoneText(const FavoritesStore::ImportCounts &counts)
+{
+    QString text = Lp(QStringLiteral("bookmark.import.done"), counts.added);
+    if (counts.refused > 0)
+        text += u' ' + L(QStringLiteral("bookmark.import.limited"), counts.refused, int(FavoritesStore::maxImportedFavorites),
+                         int(FavoritesStore::maxImportedTitleLength), int(FavoritesStore::maxImportedAddressLength),
+                         int(FavoritesStore::maxFileBytes / (1024 * 1024)));
+    if (counts.scripts > 0)
+        text += u' ' + L(QStringLiteral("bookmark.import.scripts"), counts.scripts);
+    return text;
 }
 
 QString FavoritesHub::importFailureText(BookmarkImportError error, BookmarkBrowser browser)
@@ -75,6 +88,9 @@ QString FavoritesHub::importFailureText(BookmarkImportError error, BookmarkBrows
         return L10n::string(QStringLiteral("bookmark.import.notFound"));
     case BookmarkImportError::permissionDenied:
         return L(QStringLiteral("bookmark.import.denied"), L10n::string(QStringLiteral("bookmark.import.") + rawValue(browser)));
+    case BookmarkImportError::tooLarge:
+        return L(QStringLiteral("bookmark.import.tooLarge"), int(BookmarkLimits::maxRows), int(BookmarkLimits::maxValueBytes / 1024),
+                 int(BookmarkLimits::maxTotalBytes / (1024 * 1024)));
     case BookmarkImportError::parseFailed:
         break;
     }

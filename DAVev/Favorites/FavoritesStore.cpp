@@ -196,22 +196,38 @@ FavoritesStore::ImportCounts FavoritesStore::importing(const QList<ImportedBookm
     known.reserve(m_normalized.size() + bookmarks.size());
     QSet<QString> listedGroups(m_groups.cbegin(), m_groups.cend());
     const qsizetype groupsBefore = m_groups.size();
+    qint64 documentBytes = FavoritesDocument{m_favorites, m_groups}.encode().size();
+    ImportCounts counts;
     QList<Favorite> added;
     QStringList addedNormalized;
     for (const ImportedBookmark &bookmark : bookmarks) {
         const QString trimmed = bookmark.url.trimmed();
+        if (trimmed.startsWith(QLatin1String("javascript:"), Qt::CaseInsensitive)) {
+            ++counts.scripts;
+            continue;
+        }
         QString normalized = normalizedURL(trimmed);
         if (trimmed.isEmpty() || known.contains(normalized))
             continue;
+        Favorite favorite = newFavorite(trimmed, bookmark.title, bookmark.group);
+        const bool newGroup = !bookmark.group.isEmpty() && !listedGroups.contains(bookmark.group);
+        const qint64 bytes = FavoritesDocument::encodedSize(favorite) + (newGroup ? FavoritesDocument::encodedSize(bookmark.group) : 0);
+        if (m_favorites.size() + added.size() >= maxImportedFavorites || favorite.title.size() > maxImportedTitleLength
+            || favorite.url.size() > maxImportedAddressLength || documentBytes + bytes > maxFileBytes) {
+            ++counts.refused;
+            continue;
+        }
+        documentBytes += bytes;
         known.insert(normalized);
-        if (!bookmark.group.isEmpty() && !listedGroups.contains(bookmark.group)) {
+        if (newGroup) {
             listedGroups.insert(bookmark.group);
             m_groups << bookmark.group;
         }
-        added << newFavorite(trimmed, bookmark.title, bookmark.group);
+        added << std::move(favorite);
         addedNormalized << std::move(normalized);
     }
-    const ImportCounts counts{int(added.size()), int(bookmarks.size() - added.size())};
+    counts.added = int(added.size());
+    counts.skipped = int(bookmarks.size() - added.size() - counts.refused);
     prependInReverse(std::move(added), std::move(addedNormalized));
     if (m_groups.size() > groupsBefore)
         emit groupsChanged();

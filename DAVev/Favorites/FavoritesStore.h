@@ -23,12 +23,22 @@ public:
 
     struct ImportCounts {
         int added = 0;
+        // Empty, already kept, or script addresses.
         int skipped = 0;
+        // Left out by the bounds below.
+        int refused = 0;
+        // "javascript:" addresses, which never open as a favourite (counted in `skipped` too).
+        int scripts = 0;
         bool operator==(const ImportCounts &) const = default;
     };
 
     // Far above what a person keeps; a larger file is set aside unread.
     static constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
+    // What an import may add: so many favourites in all, titles and addresses of at most so
+    // many characters, and never so much that the saved document would pass `maxFileBytes`.
+    static constexpr qsizetype maxImportedFavorites = 100'000;
+    static constexpr qsizetype maxImportedTitleLength = 1'000;
+    static constexpr qsizetype maxImportedAddressLength = 8'000;
 
     explicit FavoritesStore(Storage storage = Storage::file, QObject *parent = nullptr);
 
@@ -48,8 +58,9 @@ public:
     // No duplicate check: an edit may give two favourites the same address.
     void update(const QUuid &id, const QString &url, const QString &title);
     void clearAll();
-    // Adds, newest first, each bookmark whose address is neither empty nor already kept (this
-    // import's earlier ones included); saves once when anything was added.
+    // Adds, newest first, each bookmark whose address is neither empty, a script, nor already
+    // kept (this import's earlier ones included), within the import bounds above; saves once
+    // when anything was added.
     ImportCounts importing(const QList<ImportedBookmark> &bookmarks);
     // Takes both lists as they are (the sync's result).
     void replace(const QList<Favorite> &favorites, const QStringList &groups);

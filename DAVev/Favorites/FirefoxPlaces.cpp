@@ -2,6 +2,7 @@
 
 #include "DAVev/Core/Log.h"
 #include "DAVev/Favorites/BookmarkFile.h"
+#include "DAVev/Favorites/BookmarkLimits.h"
 #include "Platform/Files/AtomicFile.h"
 
 #include <QDir>
@@ -69,31 +70,53 @@ std::unique_ptr<sqlite3, SqliteClose> openCopy(const QString &path)
     return owned;
 }
 
-// Every row of the bookmarks table with its address; nothing when the file is no database with
-// Firefox's tables.
-std::optional<PlacesTree> queryTree(const QString &path)
+// Only real tables are read: a view of that name could run any query, an endless one too.
+bool hasPlacesTables(sqlite3 *db)
+{
+    sqlite3_stmt *prepared = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('moz_bookmarks', 'moz_places')",
+                           -1, &prepared, nullptr)
+        != SQLITE_OK)
+        return false;
+    const std::unique_ptr<sqlite3_stmt, StatementFinalize> statement(prepared);
+    return sqlite3_step(prepared) == SQLITE_ROW && sqlite3_column_int(prepared, 0) == 2;
+}
+
+// Every row of the bookmarks table with its address, within BookmarkLimits; `parseFailed` when
+// the file is no database with Firefox's tables.
+std::variant<PlacesTree, BookmarkImportError> queryTree(const QString &path)
 {
     const std::unique_ptr<sqlite3, SqliteClose> db = openCopy(path);
+    if (!db || !hasPlacesTables(db.get()))
+        return BookmarkImportError::parseFailed;
+    // A longer title or address fails the step with SQLITE_TOOBIG before it is read into memory.
+    sqlite3_limit(db.get(), SQLITE_LIMIT_LENGTH, int(BookmarkLimits::maxValueBytes));
     sqlite3_stmt *prepared = nullptr;
-    if (!db
-        || sqlite3_prepare_v2(db.get(),
-                              "SELECT b.id, b.parent, b.type, b.position, b.title, b.guid, p.url "
-                              "FROM moz_bookmarks b LEFT JOIN moz_places p ON p.id = b.fk",
-                              -1, &prepared, nullptr)
-               != SQLITE_OK)
-        return std::nullopt;
+    if (sqlite3_prepare_v2(db.get(),
+                           "SELECT b.id, b.parent, b.type, b.position, b.title, b.guid, p.url "
+                           "FROM moz_bookmarks b LEFT JOIN moz_places p ON p.id = b.fk",
+                           -1, &prepared, nullptr)
+        != SQLITE_OK)
+        return BookmarkImportError::parseFailed;
     const std::unique_ptr<sqlite3_stmt, StatementFinalize> statement(prepared);
     PlacesTree tree;
+    qint64 textBytes = 0;
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        textBytes += sqlite3_column_bytes(prepared, 4) + sqlite3_column_bytes(prepared, 5) + sqlite3_column_bytes(prepared, 6);
+        if (tree.rows.size() >= BookmarkLimits::maxRows || textBytes > BookmarkLimits::maxTotalBytes)
+            return BookmarkImportError::tooLarge;
         PlacesRow row{sqlite3_column_int64(prepared, 0),   sqlite3_column_int64(prepared, 1), sqlite3_column_int(prepared, 2),
                       sqlite3_column_int64(prepared, 3),   columnText(prepared, 4),          columnText(prepared, 5).value_or(QString()),
                       columnText(prepared, 6)};
         tree.children[row.parent].emplace_back(row.position, row.id);
         tree.rows.insert(row.id, std::move(row));
     }
+    if (step == SQLITE_TOOBIG)
+        return BookmarkImportError::tooLarge;
     if (step != SQLITE_DONE)
-        return std::nullopt;
+        return BookmarkImportError::parseFailed;
     for (auto &entries : tree.children)
         std::sort(entries.begin(), entries.end());
     return tree;
@@ -187,10 +210,16 @@ std::variant<QList<ImportedBookmark>, BookmarkImportError> FirefoxPlaces::read(c
         if (const auto *error = std::get_if<BookmarkImportError>(&walCopied))
             return *error;
     }
-    const std::optional<PlacesTree> tree = queryTree(copy);
-    if (!tree)
-        return BookmarkImportError::parseFailed;
-    return collectPlaces(*tree);
+    const auto tree = queryTree(copy);
+    if (const auto *error = std::get_if<BookmarkImportError>(&tree)) {
+        if (*error == BookmarkImportError::tooLarge)
+            Log::error(QStringLiteral("bookmark"), QStringLiteral("firefox: places.sqlite passes the import's limits (%1 rows, %2 bytes a value, %3 bytes in all)")
+                                                       .arg(BookmarkLimits::maxRows)
+                                                       .arg(BookmarkLimits::maxValueBytes)
+                                                       .arg(BookmarkLimits::maxTotalBytes));
+        return *error;
+    }
+    return collectPlaces(std::get<PlacesTree>(tree));
 }
 
 } // namespace tavrix

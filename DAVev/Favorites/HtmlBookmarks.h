@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringView>
 
 namespace tavrix {
 
@@ -14,6 +15,14 @@ class HtmlBookmarks {
 public:
     static QList<ImportedBookmark> read(const QByteArray &bytes);
     static QString decodeReferences(const QString &text);
+
+private:
+    // An "<a …href="…"…>…</a>" of the text, its address and its body as they stand.
+    struct Link {
+        QStringView url;
+        QStringView title;
+    };
+    static QList<Link> links(QStringView text);
 };
 
 } // namespace tavrix

@@ -2,7 +2,6 @@
 
 #include <plist/plist.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -27,11 +26,10 @@ std::optional<QString> plistString(plist_t dictionary, const char *key)
     const plist_t value = plist_dict_get_item(dictionary, key);
     if (!value || plist_get_node_type(value) != PLIST_STRING)
         return std::nullopt;
-    char *text = nullptr;
-    plist_get_string_val(value, &text);
-    const QString out = QString::fromUtf8(text);
-    std::free(text);
-    return out;
+    // Read with its length: a string may hold a NUL, which the copying reader aborts on.
+    uint64_t length = 0;
+    const char *text = plist_get_string_ptr(value, &length);
+    return QString::fromUtf8(text, text ? qsizetype(length) : 0);
 }
 
 // The children of a node when they are an array of dictionaries.

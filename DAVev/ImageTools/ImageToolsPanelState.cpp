@@ -164,18 +164,30 @@ void ImageToolsPanelState::resolveAndLoad(const QList<QUrl> &urls, const QList<Q
     struct Loaded {
         QList<SourceImage> sources;
         std::optional<QString> folder;
+        // "name (why)" of each file left out.
+        QStringList skipped;
+    };
+    // The reasons are looked up here, on the main thread, as the clipboard's name is.
+    const QString notFile = L10n::string(QStringLiteral("imgtools.skip.notFile"));
+    const QString notImage = L10n::string(QStringLiteral("imgtools.skip.notImage"));
+    const QString unreadable = L10n::string(QStringLiteral("imgtools.skip.unreadable"));
+    const auto skippedAs = [](const QUrl &file, const QString &reason) {
+        return QFileInfo(file.toLocalFile()).fileName() + QStringLiteral(" (") + reason + QLatin1Char(')');
     };
     m_services.worker.async<Loaded>(
-        [urls, images, clipboardName] {
+        [urls, images, clipboardName, skippedAs, notFile, notImage, unreadable] {
+            Loaded loaded;
             QList<QUrl> folders;
             QList<QUrl> files;
             for (const QUrl &url : urls) {
-                if (QFileInfo(url.toLocalFile()).isDir())
+                const QFileInfo info(url.toLocalFile());
+                if (info.isDir())
                     folders << url;
                 else if (ImageTools::isImageFile(url))
                     files << url;
+                else
+                    loaded.skipped << skippedAs(url, info.isFile() ? notImage : notFile);
             }
-            Loaded loaded;
             if (folders.size() == 1 && files.isEmpty() && images.isEmpty()) {
                 loaded.folder = folders.first().toLocalFile();
                 files = ImageTools::imageURLs(*loaded.folder);
@@ -186,6 +198,8 @@ void ImageToolsPanelState::resolveAndLoad(const QList<QUrl> &urls, const QList<Q
             for (const QUrl &file : files) {
                 if (auto source = ImageTools::load(file))
                     loaded.sources << *source;
+                else
+                    loaded.skipped << skippedAs(file, unreadable);
             }
             for (const QImage &image : images) {
                 if (auto source = ImageTools::load(image, clipboardName))
@@ -201,6 +215,8 @@ void ImageToolsPanelState::resolveAndLoad(const QList<QUrl> &urls, const QList<Q
                 showLoadHint();
             else
                 commit(loaded.sources, loaded.folder);
+            if (!loaded.skipped.isEmpty())
+                showFailure(L(QStringLiteral("imgtools.skipped"), loaded.skipped.join(QStringLiteral(", "))));
             emit changed();
         });
 }

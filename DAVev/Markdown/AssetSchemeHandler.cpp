@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QMimeDatabase>
 #include <QScopeGuard>
 
 #include <cerrno>
@@ -52,6 +53,18 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit)
     }
 }
 
+const QHash<QString, QString> &extensionTypes()
+{
+    static const QHash<QString, QString> types{
+        {QStringLiteral("png"), QStringLiteral("image/png")},   {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
+        {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")}, {QStringLiteral("gif"), QStringLiteral("image/gif")},
+        {QStringLiteral("svg"), QStringLiteral("image/svg+xml")}, {QStringLiteral("webp"), QStringLiteral("image/webp")},
+        {QStringLiteral("bmp"), QStringLiteral("image/bmp")},   {QStringLiteral("tif"), QStringLiteral("image/tiff")},
+        {QStringLiteral("tiff"), QStringLiteral("image/tiff")}, {QStringLiteral("heic"), QStringLiteral("image/heic")},
+    };
+    return types;
+}
+
 } // namespace
 
 std::optional<QString> AssetSchemeHandler::containedPath(const QString &path) const
@@ -73,32 +86,40 @@ bool AssetSchemeHandler::isAllowed(const QString &path) const
     return containedPath(path).has_value();
 }
 
-std::optional<QByteArray> AssetSchemeHandler::read(const QString &path) const
+std::optional<AssetSchemeHandler::Image> AssetSchemeHandler::image(const QString &path) const
 {
     const std::optional<QString> resolved = containedPath(path);
     if (!resolved)
         return std::nullopt;
-    return readRegularFile(*resolved, maxBytes);
+    std::optional<QByteArray> bytes = readRegularFile(*resolved, maxBytes);
+    if (!bytes)
+        return std::nullopt;
+    const std::optional<QString> type = imageType(*bytes);
+    if (!type)
+        return std::nullopt;
+    return Image{type->toLatin1(), std::move(*bytes)};
 }
 
 platform::WebView::AssetAnswer AssetSchemeHandler::answer(const QString &path) const
 {
-    std::optional<QByteArray> bytes = read(path);
-    if (!bytes)
+    std::optional<Image> found = image(path);
+    if (!found)
         return platform::WebView::AssetFailure::UrlNotFound;
-    return platform::WebView::Asset{mime(QFileInfo(path).suffix()).toLatin1(), std::move(*bytes)};
+    return platform::WebView::Asset{std::move(found->mime), std::move(found->bytes)};
+}
+
+std::optional<QString> AssetSchemeHandler::imageType(const QByteArray &bytes)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForData(bytes);
+    for (const QString &image : extensionTypes())
+        if (type.inherits(image))
+            return image;
+    return std::nullopt;
 }
 
 QString AssetSchemeHandler::mime(const QString &extension)
 {
-    static const QHash<QString, QString> types{
-        {QStringLiteral("png"), QStringLiteral("image/png")},   {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
-        {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")}, {QStringLiteral("gif"), QStringLiteral("image/gif")},
-        {QStringLiteral("svg"), QStringLiteral("image/svg+xml")}, {QStringLiteral("webp"), QStringLiteral("image/webp")},
-        {QStringLiteral("bmp"), QStringLiteral("image/bmp")},   {QStringLiteral("tif"), QStringLiteral("image/tiff")},
-        {QStringLiteral("tiff"), QStringLiteral("image/tiff")}, {QStringLiteral("heic"), QStringLiteral("image/heic")},
-    };
-    return types.value(extension.toLower(), QStringLiteral("application/octet-stream"));
+    return extensionTypes().value(extension.toLower(), QStringLiteral("application/octet-stream"));
 }
 
 } // namespace tavrix

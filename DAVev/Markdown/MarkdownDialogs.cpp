@@ -16,6 +16,8 @@ MarkdownDialogs::AlertTexts MarkdownDialogs::texts(Alert alert)
                 {QStringLiteral("md.external.reload"), QStringLiteral("md.external.keep"), cancel}};
     case Alert::openFailed:
         return {QStringLiteral("md.openFailed.title"), QStringLiteral("md.openFailed.body"), {}};
+    case Alert::openTooLarge:
+        return {QStringLiteral("md.openFailed.title"), QStringLiteral("md.openTooLarge.body"), {}};
     case Alert::close:
         return {QStringLiteral("md.close.title"), QStringLiteral("md.close.body"), {QStringLiteral("common.save"), discard, cancel}};
     case Alert::saveFailedClose:

@@ -13,6 +13,7 @@ struct MarkdownEditorActions {
     std::function<void()> onSave;
     std::function<void(MarkdownExportFormat)> onExport;
     std::function<void()> onInsertImage;
+    std::function<void(const QString &path, const QString &reason)> onLinkFailed;
 };
 
 } // namespace tavrix

@@ -189,6 +189,7 @@ void MarkdownEditorView::ensurePreview()
         if (model.renderText() == model.text())
             bridge.setTask(line, checked);
     });
+    m_preview->setOnOpenFailed(m_inputs.actions.onLinkFailed);
     m_panes->addWidget(m_preview);
     equalPanes();
     updatePreview();

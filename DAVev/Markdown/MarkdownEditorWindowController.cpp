@@ -5,6 +5,7 @@
 #include "DAVev/Markdown/MarkdownEditorView.h"
 #include "DAVev/Markdown/MarkdownEditorWindow.h"
 #include "DAVev/Markdown/MarkdownExporter.h"
+#include "DAVev/Markdown/MarkdownTextFile.h"
 #include "Platform/Application/ApplicationActivation.h"
 #include "Platform/Files/FolderWatcher.h"
 #include "Platform/Runtime/Preferences.h"
@@ -65,6 +66,10 @@ void MarkdownEditorWindowController::makeWindow()
         .onSave = [this] { saveOrSaveAs(); },
         .onExport = [this](MarkdownExportFormat format) { exportDocument(format); },
         .onInsertImage = [this] { insertImage(); },
+        .onLinkFailed =
+            [this](const QString &path, const QString &reason) {
+                m_services.dialogs.notify({}, L("md.link.failed", QFileInfo(path).fileName(), reason));
+            },
     };
     m_window = std::make_unique<MarkdownEditorWindow>(MarkdownEditorView::Inputs{
         .model = m_model,
@@ -158,7 +163,8 @@ void MarkdownEditorWindowController::open()
         return;
     const auto chosen = m_services.dialogs.openDocument(folderOf(m_model.currentFile()));
     if (chosen && !m_model.openFile(*chosen))
-        m_services.dialogs.alert(MarkdownDialogs::Alert::openFailed);
+        m_services.dialogs.alert(MarkdownTextFile::isTooLarge(*chosen) ? MarkdownDialogs::Alert::openTooLarge
+                                                                       : MarkdownDialogs::Alert::openFailed);
 }
 
 void MarkdownEditorWindowController::saveOrSaveAs()

@@ -106,13 +106,11 @@ QString MarkdownExporter::inlineAssets(const QString &html, const AssetSchemeHan
         out += QStringView(html).mid(copied, match.capturedStart() - copied);
         copied = match.capturedEnd();
         const QString path = QUrl::fromPercentEncoding(match.captured(1).toUtf8());
-        const std::optional<QByteArray> bytes = assets.read(path);
-        if (!bytes) {
-            out += match.captured(0);
-            continue;
-        }
-        out += QStringLiteral("=\"data:") + AssetSchemeHandler::mime(QFileInfo(path).suffix()) + QStringLiteral(";base64,")
-            + QString::fromLatin1(bytes->toBase64());
+        const std::optional<AssetSchemeHandler::Image> image = assets.image(path);
+        // A refused reference names no path of the author's.
+        out += image ? QStringLiteral("=\"data:") + QString::fromLatin1(image->mime) + QStringLiteral(";base64,")
+                           + QString::fromLatin1(image->bytes.toBase64())
+                     : QStringLiteral("=\"");
     }
     out += QStringView(html).mid(copied);
     return out;
@@ -142,7 +140,10 @@ QString MarkdownExporter::inlinedCSS(const std::optional<QString> &pageFolder)
 
 QString MarkdownExporter::htmlDocument(const QString &css, const QString &body)
 {
-    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>") + css
+    // Nothing of the page may load from elsewhere or run: its images and fonts are inlined.
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta http-equiv=\"Content-Security-Policy\" "
+                          "content=\"default-src 'none'; img-src data:; font-src data:; style-src 'unsafe-inline'\"><style>")
+        + css
         + QStringLiteral("</style></head><body data-theme=\"light\"><div class=\"markdown-body\">") + body
         + QStringLiteral("</div></body></html>");
 }

@@ -189,8 +189,11 @@ bool MarkdownPreviewView::navigate(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
         m_workspace.openURL(url);
-    else if (scheme == QLatin1String("file"))
-        m_workspace.openFile(url.toLocalFile());
+    else if (scheme == QLatin1String("file")) {
+        const platform::LaunchOutcome outcome = m_workspace.openFile(url.toLocalFile());
+        if (!outcome.ok() && m_onOpenFailed)
+            m_onOpenFailed(url.toLocalFile(), outcome.error);
+    }
     return false;
 }
 

@@ -46,6 +46,11 @@ public:
     void update(const Input &input);
     void setOnPreviewScroll(std::function<void(double line)> callback) { m_onPreviewScroll = std::move(callback); }
     void setOnTask(std::function<void(int line, bool checked)> callback) { m_onTask = std::move(callback); }
+    // A local file a link names could not be opened, with the system's reason.
+    void setOnOpenFailed(std::function<void(const QString &path, const QString &reason)> callback)
+    {
+        m_onOpenFailed = std::move(callback);
+    }
 
     // The view's web view, when there is one (tests, the renderer's life).
     platform::WebView *webView() const { return m_web.get(); }
@@ -83,6 +88,7 @@ private:
     double m_lastScroll = -1.0;
     std::function<void(double line)> m_onPreviewScroll;
     std::function<void(int line, bool checked)> m_onTask;
+    std::function<void(const QString &path, const QString &reason)> m_onOpenFailed;
 };
 
 } // namespace tavrix

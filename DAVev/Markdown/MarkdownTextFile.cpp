@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -31,20 +32,33 @@ QString systemReason()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-MarkdownTextFile::LineBreak firstLineBreak(const QString &text)
+using LineBreak = MarkdownTextFile::LineBreak;
+
+// Every break of the text in order, with the hash of the line before each (and of the last line).
+MarkdownTextFile::MixedBreaks breaksOf(const QString &text)
 {
+    MarkdownTextFile::MixedBreaks found;
+    qsizetype lineStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u'\n')
-            return MarkdownTextFile::LineBreak::lf;
-        if (text.at(i) == u'\r')
-            return i + 1 < text.size() && text.at(i + 1) == u'\n' ? MarkdownTextFile::LineBreak::crlf : MarkdownTextFile::LineBreak::cr;
+        const QChar c = text.at(i);
+        if (c != u'\n' && c != u'\r')
+            continue;
+        found.lineHashes << qHash(QStringView(text).sliced(lineStart, i - lineStart));
+        const bool crlf = c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n';
+        found.breaks << (c == u'\n' ? LineBreak::lf : crlf ? LineBreak::crlf : LineBreak::cr);
+        i += crlf ? 1 : 0;
+        lineStart = i + 1;
     }
-    return MarkdownTextFile::LineBreak::lf;
+    found.lineHashes << qHash(QStringView(text).sliced(lineStart));
+    return found;
 }
 
 MarkdownTextFile::Contents withLineFeeds(QString text, MarkdownTextFile::Form form, bool decodedViaFallback)
 {
-    form.lineBreak = firstLineBreak(text);
+    MarkdownTextFile::MixedBreaks breaks = breaksOf(text);
+    form.lineBreak = breaks.breaks.isEmpty() ? LineBreak::lf : breaks.breaks.front();
+    if (std::any_of(breaks.breaks.cbegin(), breaks.breaks.cend(), [&](LineBreak b) { return b != form.lineBreak; }))
+        form.mixed = std::move(breaks);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     return {text, form, decodedViaFallback};
 }
@@ -74,15 +88,51 @@ QString lineBreakText(MarkdownTextFile::LineBreak lineBreak)
     return QStringLiteral("\n");
 }
 
+// The lines that match the file's from its start, and then from its end, keep the break they
+// had there; the lines in between, the edited ones, take `fresh`.
+QString withOriginalBreaks(const QString &text, const MarkdownTextFile::MixedBreaks &original, LineBreak fresh)
+{
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    const qsizetype count = std::min(lines.size(), original.lineHashes.size());
+    qsizetype head = 0;
+    while (head < count && qHash(lines.at(head)) == original.lineHashes.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < count - head && qHash(lines.at(lines.size() - 1 - tail)) == original.lineHashes.at(original.lineHashes.size() - 1 - tail))
+        ++tail;
+    QString out;
+    out.reserve(text.size() + lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        out += lines.at(i);
+        if (i + 1 == lines.size())
+            break;
+        // The break after line i stays when the line before it is unedited from the start, or
+        // the line after it from the end.
+        const qsizetype fromEnd = lines.size() - 1 - (i + 1);
+        const qsizetype breaks = original.breaks.size();
+        const LineBreak kept = i < std::min(head, breaks) ? original.breaks.at(i)
+            : fromEnd < std::min(tail, breaks)          ? original.breaks.at(breaks - 1 - fromEnd)
+                                                        : fresh;
+        out += lineBreakText(kept);
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<MarkdownTextFile::Contents> MarkdownTextFile::read(const QString &path)
 {
-    const std::optional<QByteArray> bytes = readBytes(path);
+    const std::optional<QByteArray> bytes = readBytes(path, nullptr, maxDocumentBytes);
     return bytes ? decode(*bytes) : std::nullopt;
 }
 
-std::optional<QByteArray> MarkdownTextFile::readBytes(const QString &path, QString *error)
+bool MarkdownTextFile::isTooLarge(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > maxDocumentBytes;
+}
+
+std::optional<QByteArray> MarkdownTextFile::readBytes(const QString &path, QString *error, qint64 maxBytes)
 {
     const auto fail = [&](const QString &reason) -> std::optional<QByteArray> {
         if (error)
@@ -98,6 +148,10 @@ std::optional<QByteArray> MarkdownTextFile::readBytes(const QString &path, QStri
         ::close(fd);
         return fail(QStringLiteral("not a regular file"));
     }
+    if (info.st_size > maxBytes) {
+        ::close(fd);
+        return fail(QStringLiteral("larger than %1 bytes").arg(maxBytes));
+    }
     QByteArray bytes;
     char buffer[65536];
     for (;;) {
@@ -111,6 +165,10 @@ std::optional<QByteArray> MarkdownTextFile::readBytes(const QString &path, QStri
         }
         if (got == 0)
             break;
+        if (bytes.size() + got > maxBytes) {
+            ::close(fd);
+            return fail(QStringLiteral("larger than %1 bytes").arg(maxBytes));
+        }
         bytes.append(buffer, got);
     }
     ::close(fd);
@@ -119,8 +177,8 @@ std::optional<QByteArray> MarkdownTextFile::readBytes(const QString &path, QStri
 
 std::optional<QByteArray> MarkdownTextFile::encode(const QString &text, const Form &form)
 {
-    QString withBreaks = text;
-    if (form.lineBreak != LineBreak::lf)
+    QString withBreaks = form.mixed ? withOriginalBreaks(text, *form.mixed, form.lineBreak) : text;
+    if (!form.mixed && form.lineBreak != LineBreak::lf)
         withBreaks.replace(u'\n', lineBreakText(form.lineBreak));
     std::optional<QByteArray> bytes;
     if (form.encoding == QLatin1String("UTF-8"))

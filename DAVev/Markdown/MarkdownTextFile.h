@@ -1,24 +1,37 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
+#include <limits>
 #include <optional>
 
 namespace tavrix {
 
 // A document's text on disk. What a file keeps that the text does not (its encoding, a
 // byte-order mark and its line-break style) is read off the file and put back when it is
-// written, so an unedited document is saved byte for byte. The text in between always breaks
+// written, so an unedited document is saved byte for byte, and an edited one changes only the
+// breaks of the lines that were edited. The text in between always breaks
 // lines with "\n" and never starts with a mark.
 class MarkdownTextFile {
 public:
     enum class LineBreak { lf, crlf, cr };
 
+    // The lines of a file whose breaks are not all alike: each line's hash and the break after
+    // it, so that lines left as they were keep their own break.
+    struct MixedBreaks {
+        QList<size_t> lineHashes;
+        QList<LineBreak> breaks;
+
+        bool operator==(const MixedBreaks &) const = default;
+    };
+
     struct Form {
         QString encoding = QStringLiteral("UTF-8"); // an ICU converter name
         bool byteOrderMark = false;
-        LineBreak lineBreak = LineBreak::lf; // of the file's first break
+        LineBreak lineBreak = LineBreak::lf; // of the file's first break, and of every new one
+        std::optional<MixedBreaks> mixed;
 
         bool operator==(const Form &) const = default;
     };
@@ -30,12 +43,20 @@ public:
         bool decodedViaFallback = false;
     };
 
-    // Nothing when the path is not a regular file (after symbolic links), cannot be read, or
-    // decodes in none of the encodings tried: the one a mark names or else strict UTF-8, then
-    // UTF-8, GB 18030, Windows-1252 and Mac OS Roman. Never blocks on a FIFO or a device.
+    // The largest document the editor opens: a larger one kept the window from answering for
+    // most of a minute while it loaded.
+    static constexpr qint64 maxDocumentBytes = 4 * 1024 * 1024;
+
+    // Nothing when the path is not a regular file (after symbolic links), is larger than
+    // `maxDocumentBytes`, cannot be read, or decodes in none of the encodings tried: the one a
+    // mark names or else strict UTF-8, then UTF-8, GB 18030, Windows-1252 and Mac OS Roman.
+    // Never blocks on a FIFO or a device.
     static std::optional<Contents> read(const QString &path);
-    // The bytes of a regular file, with the same rules.
-    static std::optional<QByteArray> readBytes(const QString &path, QString *error = nullptr);
+    // The bytes of a regular file of at most `maxBytes`, with the same rules.
+    static std::optional<QByteArray> readBytes(const QString &path, QString *error = nullptr,
+                                               qint64 maxBytes = std::numeric_limits<qint64>::max());
+    // Whether the regular file at `path` is larger than the editor opens.
+    static bool isTooLarge(const QString &path);
 
     // Nothing when the form's encoding cannot hold every character of `text` (UTF-8 holds all).
     static std::optional<QByteArray> encode(const QString &text, const Form &form);

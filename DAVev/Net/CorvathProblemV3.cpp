@@ -13,7 +13,7 @@ namespace {
 
 CorvathProblemV3 decode(const QByteArray &body)
 {
-    const nlohmann::json json = nlohmann::json::parse(body.constBegin(), body.constEnd());
+    const nlohmann::json json = JsonReader::parse(body);
     const JsonReader top(json);
     const JsonReader &reader = strictV3Container(top, {"type", "title", "status", "code", "detail", "requestId"});
     const qint64 status = reader.integer("status");

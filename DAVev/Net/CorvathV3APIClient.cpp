@@ -6,6 +6,7 @@
 #include "DAVev/Net/CorvathV3AuthorizationSource.h"
 #include "DAVev/Net/CorvathV3Configuration.h"
 #include "DAVev/Net/CorvathV3Request.h"
+#include "Platform/Files/JsonInput.h"
 #include "Platform/Files/JsonWriter.h"
 #include "Platform/Net/HttpTransport.h"
 
@@ -103,11 +104,10 @@ nlohmann::json CorvathV3APIClient::decode(const platform::HttpResponse &response
         throw problem(response);
     if (response.mediaType() != "application/json")
         throw CorvathV3APIError::invalidResponse();
-    try {
-        return nlohmann::json::parse(response.body.constBegin(), response.body.constEnd());
-    } catch (const std::exception &) {
+    std::optional<nlohmann::json> answer = platform::JsonInput::parse(response.body);
+    if (!answer)
         throw CorvathV3APIError::invalidResponse();
-    }
+    return std::move(*answer);
 }
 
 CorvathV3APIError CorvathV3APIClient::map(std::exception_ptr error)

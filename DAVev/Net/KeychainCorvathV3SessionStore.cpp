@@ -3,6 +3,7 @@
 #include "DAVev/Core/JsonReader.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Net/CorvathV3SecureStoreError.h"
+#include "Platform/Files/JsonInput.h"
 #include "Platform/Files/JsonWriter.h"
 #include "Platform/Runtime/Preferences.h"
 
@@ -141,11 +142,10 @@ QCoro::Task<std::optional<nlohmann::json>> KeychainCorvathV3SessionStore::load(Q
         bytes = co_await read(Place::login, account);
     if (!bytes)
         co_return std::nullopt;
-    try {
-        co_return nlohmann::json::parse(bytes->constBegin(), bytes->constEnd());
-    } catch (const std::exception &) {
+    std::optional<nlohmann::json> stored = platform::JsonInput::parse(*bytes);
+    if (!stored)
         throw CorvathV3SecureStoreError::encodingFailed();
-    }
+    co_return std::move(*stored);
 }
 
 QCoro::Task<void> KeychainCorvathV3SessionStore::save(nlohmann::json value, QString account)

@@ -81,7 +81,9 @@ TranslateRunner::~TranslateRunner()
 void TranslateRunner::start()
 {
     stop();
-    const QString text = m_model.sourceText().trimmed();
+    // A NUL (from a file or a terminal) would join the words on either side.
+    const QString source = QString(m_model.sourceText()).replace(QChar(0), u' ');
+    const QString text = source.trimmed();
     if (text.isEmpty())
         return;
     m_model.setStatus(L("translate.status.translating"));
@@ -89,7 +91,7 @@ void TranslateRunner::start()
     const QString sourceId = TranslateModel::detectLanguage(m_detector, text, installedLanguages(known));
     const QString targetId = resolveTarget(m_model.targetSelection(), sourceId, known);
     m_cancel = std::make_shared<platform::CancellationToken>();
-    run(this, m_model.sourceText(), sourceId, targetId, m_model.requestToken(), m_cancel);
+    run(this, source, sourceId, targetId, m_model.requestToken(), m_cancel);
 }
 
 void TranslateRunner::stop()

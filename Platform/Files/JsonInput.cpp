@@ -2,8 +2,45 @@
 
 namespace tavrix::platform {
 
-std::optional<nlohmann::json> JsonInput::parse(const QByteArray &bytes, QString *error)
+namespace {
+
+// The byte offset at which the text opens its (limit + 1)th nested level, if it does.
+// Brackets inside strings do not count; malformed text is left to the parser.
+std::optional<qsizetype> tooDeepAt(const QByteArray &bytes, int limit)
 {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<nlohmann::json> JsonInput::parse(const QByteArray &bytes, QString *error, int depthLimit)
+{
+    if (const auto at = depthLimit == anyDepth ? std::nullopt : tooDeepAt(bytes, depthLimit)) {
+        if (error)
+            *error = QStringLiteral("nested deeper than %1 levels at byte %2").arg(depthLimit).arg(*at);
+        return std::nullopt;
+    }
     // The parser reports a number overflow as `out_of_range`, not as a parse error: every
     // exception it raises means the same thing here.
     try {

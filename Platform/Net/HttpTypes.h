@@ -21,6 +21,10 @@ class CancellationToken;
 std::optional<QByteArray> mediaType(const QByteArray &contentType);
 
 struct HttpRequest {
+    // Every answer is held to a limit, far above what any of the services sends: an endless
+    // or huge body must not fill the memory.
+    static constexpr qint64 defaultMaxBodyBytes = 32 * 1024 * 1024;
+
     QByteArray method = "GET";
     QUrl url;
     HttpHeaders headers;
@@ -30,7 +34,7 @@ struct HttpRequest {
     // Aborts the request when cancelled; none when empty.
     std::shared_ptr<CancellationToken> cancellation;
     // The request is cut off, as `tooLarge`, once the announced or received body passes this.
-    std::optional<qint64> maxBodyBytes;
+    std::optional<qint64> maxBodyBytes = defaultMaxBodyBytes;
 };
 
 struct HttpResponse {

@@ -3,12 +3,14 @@
 #include "DAVev/Binding/BindingStore.h"
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Core/AppPaths.h"
+#include "DAVev/Core/JsonReader.h"
 #include "DAVev/DevTools/DevToolsPanelView.h"
 #include "DAVev/DevTools/Pill.h"
 #include "DAVev/DevTools/QRToolView.h"
 #include "DAVev/Favorites/BookmarkCaptureModel.h"
 #include "DAVev/Favorites/BookmarkCaptureView.h"
 #include "DAVev/Favorites/FavoriteRow.h"
+#include "DAVev/Favorites/FavoritesDocument.h"
 #include "DAVev/Favorites/FavoritesList.h"
 #include "DAVev/Favorites/FavoritesPanelModel.h"
 #include "DAVev/Favorites/FavoritesPanelView.h"
@@ -901,6 +903,20 @@ protected:
     }
 };
 
+// A preferences file whose unknown key holds a value nested 20,000 deep (40 KB), as a damaged
+// or hostile file may.
+class TavrixAppDeepPreferencesX11 : public TavrixAppDamagedBindingsX11 {
+protected:
+    void SetUp() override
+    {
+        const QString folder = TestHome::path() + QStringLiteral("/.config/Tavrix");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeFile(folder + QStringLiteral("/preferences.json"),
+                  "{\"tv.future\" : " + QByteArray(20000, '[') + QByteArray(20000, ']') + "}");
+        TavrixAppX11::SetUp();
+    }
+};
+
 // A desktop whose tray comes after the application has started.
 class TavrixAppLateTrayX11 : public TavrixAppX11 {
 protected:
@@ -941,6 +957,20 @@ TEST_F(TavrixAppDamagedBindingsX11, ADamagedBindingsFileIsSetAsideAndTheLauncher
     QFile log(folder.filePath(QStringLiteral("logs/tavrix.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("[store] undecodable bindings.json \xE2\x86\x92 quarantined bindings.json.corrupt-"));
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
+TEST_F(TavrixAppDeepPreferencesX11, APreferencesFileNestedTooDeepIsSetAsideAndTheLauncherOpens)
+{
+    ASSERT_TRUE(waitForHotkeys()) << "the application did not get as far as its hotkeys";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+    EXPECT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
+
+    const QDir folder(TestHome::path() + QStringLiteral("/.config/Tavrix"));
+    const QStringList kept = folder.entryList({QStringLiteral("preferences.json.corrupt-*")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(QFileInfo(folder.filePath(kept.front())).size(), 40000 + 16);
+    EXPECT_TRUE(AppProcess::log().contains("[store] preferences.json unreadable \xE2\x86\x92 kept as preferences.json.corrupt-"));
     EXPECT_EQ(m_first.state(), QProcess::Running);
 }
 
@@ -2278,6 +2308,71 @@ TEST_F(TavrixAppFavoritesX11, AltCKeepsTheFrontPageImportsFirefoxAndTheListOpens
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(captureSize); })) << "Escape left the capture panel up";
     EXPECT_TRUE(front.keyboardIsBack());
+    spots.reset();
+}
+
+// An import that would pass the favourites' read limit adds only what fits: the next start
+// reads every favourite back, the user's own among them (a 116 MB file was set aside before).
+TEST_F(TavrixAppFavoritesX11, AnImportPastTheReadLimitIsCutAndTheNextStartShowsEveryFavourite)
+{
+    FocusedTestWindow front({QStringLiteral("firefox"), test::BrowserShapes::frameName(test::BrowserShapes::Browser::firefox, "Example Page"),
+                             QCoreApplication::applicationPid()});
+    ASSERT_TRUE(waitForHotkeys());
+    std::optional<FavoritesSpots> spots(std::in_place);
+    unsigned long window = 0;
+    ASSERT_NO_FATAL_FAILURE(openCapture(front, window));
+    ASSERT_TRUE(AppProcess::waitForLogLine("[lifecycle] bookmark.prefill ended: completed")) << "the page was never read";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Return", "up:Return"}));
+    ASSERT_TRUE(waitUntil([&] { return storedFavorites().size() == 1; })) << "Return saved nothing";
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(captureSize); })) << "saving left the panel up";
+
+    // 12,000 bookmarks whose titles of control characters take six bytes a character when saved.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir::homePath() + "/.mozilla/firefox/p/places.sqlite").constData(), &db), SQLITE_OK);
+    const int inserted = sqlite3_exec(
+        db,
+        "INSERT INTO moz_places (id, url, guid) WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 12000)"
+        " SELECT 1000 + n, 'https://h' || n || '.example/', 'big' || n FROM r;"
+        "INSERT INTO moz_bookmarks (type, fk, parent, position, title, guid) WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1"
+        " FROM r LIMIT 12000) SELECT 1, 1000 + n, 5, n, replace(hex(zeroblob(1000)), '00', char(1)), 'bigmark' || n FROM r;",
+        nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(inserted, SQLITE_OK);
+
+    ASSERT_NO_FATAL_FAILURE(openCapture(front, window));
+    ASSERT_NO_FATAL_FAILURE(clickIn(window, spots->importButton()));
+    ASSERT_TRUE(waitUntil([&] { return shownMenu(180).has_value(); })) << "the import button opened no menu";
+    m_display.clickAt(shownMenu(180)->topLeft() + FavoritesSpots::firstMenuEntry(180));
+    // Read as the store reads it: a document of some 60 MB.
+    const auto favourites = [] {
+        QFile file(AppPaths::favoritesStoreFile());
+        try {
+            return file.open(QIODevice::ReadOnly) ? FavoritesDocument::decode(file.readAll()).favorites : QList<Favorite>();
+        } catch (const JsonReader::Error &) {
+            return QList<Favorite>();
+        }
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return favourites().size() > 1000; }, 3 * patienceMs)) << "Firefox's bookmarks were not imported";
+    const qsizetype kept = favourites().size();
+    EXPECT_LT(kept, 12'000 + 4) << "the import was not cut";
+    EXPECT_LE(QFileInfo(AppPaths::favoritesStoreFile()).size(), FavoritesStore::maxFileBytes);
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindow(captureSize); })) << "Escape left the capture panel up";
+
+    ASSERT_EQ(AppProcess::terminate(m_first), 0);
+    start(m_first);
+    ASSERT_TRUE(waitUntil([&] { return logCount("[hotkey] event tap installed") == 2; })) << "the second start got no hotkeys";
+    ASSERT_NO_FATAL_FAILURE(openCapture(front, window));
+    ASSERT_NO_FATAL_FAILURE(clickIn(window, spots->favoritesButton()));
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(favoritesSize).has_value(); })) << "no favourites panel";
+    EXPECT_EQ(QDir(TestHome::dataFolder()).entryList({QStringLiteral("favorites.json.corrupt-*")}), QStringList());
+    EXPECT_FALSE(AppProcess::log().contains("favorites.json")) << "the store had something to say about its file";
+    const QList<Favorite> after = favourites();
+    EXPECT_EQ(after.size(), kept);
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(after.last().url, pageAddress) << "the user's own favourite is kept";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     spots.reset();
 }
 

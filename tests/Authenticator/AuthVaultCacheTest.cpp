@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QDirIterator>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace tavrix;
@@ -285,6 +287,56 @@ TEST(AuthVaultCache, EveryDamagedFileIsKeptBesideTheNewOne)
     EXPECT_EQ(f.load().outcome, Outcome::unreadable);
     ASSERT_TRUE(f.save(f.record()));
     EXPECT_EQ(f.load().outcome, Outcome::loaded);
+}
+
+// Whatever keeps a file from loading, a save first keeps it as the backup: a key that opens it
+// does not make it readable when its record does not decode (a newer version's, say).
+TEST(AuthVaultCache, AFileThatDoesNotLoadIsKeptBeforeASaveReplacesIt)
+{
+    struct Case {
+        const char *name;
+        std::function<QByteArray(const QByteArray &key, const QByteArray &good)> bytes;
+        QString line;
+    };
+    const auto sealed = [](const QByteArray &payload) {
+        return [payload](const QByteArray &key, const QByteArray &) { return *platform::Crypto::aesGcmSeal(key, payload); };
+    };
+    const Case cases[] = {
+        {"a record without its accounts", sealed("{\"snapshot\":{}}"), "auth: vault load: JSON decode failed"},
+        {"a newer version's record", sealed("{\"snapshot\":{\"accounts\":{\"v\":2}}}"), "auth: vault load: JSON decode failed"},
+        {"invalid UTF-8", sealed("{\"userId\":\"u-1\xff\",\"snapshot\":{\"accounts\":[],\"folders\":[],\"tags\":[]}}"),
+         "auth: vault load: JSON decode failed"},
+        {"a number out of range", sealed("{\"userId\":\"u-1\",\"baseUpdatedAt\":1e400,\"snapshot\":{\"accounts\":[]}}"),
+         "auth: vault load: JSON decode failed"},
+        {"a text, not a record", sealed("not json"), "auth: vault load: JSON decode failed"},
+        {"a damaged seal", [](const QByteArray &, const QByteArray &good) { QByteArray b = good; b[30] = char(b[30] ^ 0x10); return b; },
+         "auth: vault load: AES-GCM decrypt failed (key/file mismatch)"},
+        {"a cut-off file", [](const QByteArray &, const QByteArray &) { return QByteArray(27, 'x'); }, "auth: vault load: sealed-box parse failed"},
+        {"a file over the limit", [](const QByteArray &, const QByteArray &) { return QByteArray(AuthVaultCache::maxFileBytes + 1, 'x'); },
+         QStringLiteral("auth: vault load: file too large (%1 bytes, limit %2 bytes)").arg(AuthVaultCache::maxFileBytes + 1).arg(AuthVaultCache::maxFileBytes)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CacheFixture f;
+        ASSERT_TRUE(f.save(f.record()));
+        const QByteArray bad = c.bytes(*f.key(Place::login), f.fileBytes());
+        test::writeVaultFile(f.cache.filePath(), bad);
+        test::LogCapture log;
+        const auto loaded = f.load();
+        EXPECT_EQ(loaded.outcome, Outcome::unreadable);
+        EXPECT_TRUE(loaded.unloadable) << "the caller can say so";
+        EXPECT_EQ(log.errors(), QStringList{c.line});
+
+        ASSERT_TRUE(f.save(f.record(QStringLiteral("u-1"), 1)));
+        EXPECT_TRUE(log.events().contains("auth: preserved unreadable vault before rebuilding local cache"));
+        EXPECT_EQ(test::vaultFileBytes(f.cache.backupPath()), bad) << "the very bytes, for a version that reads them";
+        EXPECT_EQ(test::modeOf(f.cache.backupPath()), 0600u);
+        const auto again = f.load();
+        EXPECT_EQ(again.outcome, Outcome::loaded);
+        EXPECT_FALSE(again.unloadable);
+        ASSERT_TRUE(f.save(f.record()));
+        EXPECT_FALSE(QFile::exists(f.cache.backupPath() + "-1")) << "a file that loads is not set aside";
+    }
 }
 
 TEST(AuthVaultCache, AVaultOfAnotherUserWaitsAsideForItsOwner)

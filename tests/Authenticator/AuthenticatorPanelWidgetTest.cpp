@@ -1,6 +1,7 @@
 #include "DAVev/Authenticator/AuthAccountList.h"
 #include "DAVev/Authenticator/AuthRow.h"
 #include "DAVev/Authenticator/Engine/OTPGenerator.h"
+#include "DAVev/Core/L10n.h"
 #include "DAVev/Lifecycle/EscapeActionRouter.h"
 #include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PanelInk.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMap>
 #include <QLineEdit>
 #include <QPainter>
@@ -214,6 +216,27 @@ TEST(AuthenticatorPanel, AnEmptyLoadedVaultOffersToAddAndAKeyringThatDoesNotAnsw
     AuthenticatorPanelView &problem = locked.show();
     EXPECT_FALSE(locked.store->vaultStorageProblem().isEmpty());
     EXPECT_EQ(problem.content(), Content::error) << "the keyring's message when nothing else can be shown";
+}
+
+// A vault file that does not load is said in the panel, where it will be kept, also beside a
+// failed fetch's message.
+TEST(AuthenticatorPanel, AVaultFileThatDoesNotLoadIsSaid)
+{
+    AuthPanelFixture f;
+    test::FakeKeychain elsewhere;
+    ASSERT_TRUE(test::waitFor(AuthVaultCache(QStringLiteral("production"), elsewhere).save({"u-1", {{test::vaultRecord("a")}, {}, {}}, {}, {}})).saved);
+    AuthenticatorPanelView &view = f.show();
+    EXPECT_EQ(f.store->vaultStorageProblem(), L10n::string(QStringLiteral("auth.vault.unloadable")));
+    EXPECT_TRUE(f.store->vaultStorageProblem().contains(QStringLiteral("authenticator.vault.unreadable.bak")));
+    EXPECT_EQ(view.content(), Content::error);
+    const auto shown = [&view] {
+        QStringList texts;
+        for (const QLabel *label : view.findChildren<QLabel *>())
+            if (label->isVisibleTo(&view))
+                texts << label->text();
+        return texts.join(u'\n');
+    };
+    EXPECT_TRUE(shown().contains(QStringLiteral("authenticator.vault.unreadable.bak"))) << shown().toStdString();
 }
 
 TEST(AuthenticatorPanel, AClickCopiesTheCodeForTheTickAndACounterMovesOn)

@@ -160,6 +160,46 @@ protected:
 
     static QString clipboardText() { return QString::fromUtf8(ClipboardOwner::read().value_or(QByteArray())); }
 
+    // The header's title part: the gear's dot comes and goes with unsynced changes.
+    static QRect titleArea() { return {0, 0, 250, 60}; }
+
+    // The plus button's sheet, given the account of Web (eve@example.com) through the clipboard,
+    // adds it. `header` is the title part of the header before.
+    void addPastedAccount(unsigned long window, const QImage &header)
+    {
+        const QPoint card = m_display.geometry(window).topLeft();
+        const QString link = QStringLiteral("otpauth://totp/Web:eve@example.com?secret=GEZDGNBVGY3TQOJQ&issuer=Web");
+        ClipboardOwner clipboard({"UTF8_STRING=" + link, "TEXT=" + link});
+        ASSERT_TRUE(clipboard.owns());
+        m_display.clickAt(card + headerButton("add"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.image(window).copy(titleArea()) != header; }, patienceMs)) << "no add sheet";
+        const auto inAddSheet = [](const char *name) {
+            return spot([name](AuthenticatorPanelView &view) {
+                view.setAdding(true);
+                QCoreApplication::processEvents();
+                const QWidget *widget = view.currentPage()->findChild<QWidget *>(name);
+                return widget ? widget->mapTo(&view, widget->rect().center()) : QPoint();
+            });
+        };
+        const QPoint pasteField = inAddSheet("paste");
+        m_display.clickAt(card + pasteField);
+        const QRect fieldArea(0, pasteField.y() - 12, 384, 24);
+        const QImage emptyField = m_display.image(window).copy(fieldArea);
+        ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:v", "up:v", "up:Control_L"}));
+        ASSERT_TRUE(clipboard.waitUntilServed("UTF8_STRING")) << "the paste field never asked for the clipboard";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.image(window).copy(fieldArea) != emptyField; }, patienceMs)) << "nothing pasted";
+        Snapshot::keep(m_display.image(window), "auth-add-sheet-x11");
+        m_display.clickAt(card + inAddSheet("addPasted"));
+    }
+
+    QStringList issuers() const
+    {
+        QStringList names;
+        for (const QJsonValue account : dump().value("accounts").toArray())
+            names << account.toObject().value("issuer").toString();
+        return names;
+    }
+
     static QJsonObject accountOf(const QJsonObject &vault, const QString &issuer)
     {
         for (const QJsonValue account : vault.value("accounts").toArray())
@@ -358,38 +398,10 @@ TEST_F(AuthenticatorPanelX11, ThePlusButtonAddsAPastedAccountAndTheGearMakesAFol
     std::optional<unsigned long> window;
     ASSERT_NO_FATAL_FAILURE(showThreeAccounts(front, QPoint(700, 450), window));
     const QPoint card = m_display.geometry(*window).topLeft();
-    // The title's part of the header: the gear's dot comes and goes with unsynced changes.
-    const QRect header(0, 0, 250, 60);
+    const QRect header = titleArea();
     const QImage codesHeader = m_display.image(*window).copy(header);
 
-    const QString link = QStringLiteral("otpauth://totp/Web:eve@example.com?secret=GEZDGNBVGY3TQOJQ&issuer=Web");
-    ClipboardOwner clipboard({"UTF8_STRING=" + link, "TEXT=" + link});
-    ASSERT_TRUE(clipboard.owns());
-    m_display.clickAt(card + headerButton("add"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.image(*window).copy(header) != codesHeader; }, patienceMs)) << "no add sheet";
-    const auto inAddSheet = [](const char *name) {
-        return spot([name](AuthenticatorPanelView &view) {
-            view.setAdding(true);
-            QCoreApplication::processEvents();
-            const QWidget *widget = view.currentPage()->findChild<QWidget *>(name);
-            return widget ? widget->mapTo(&view, widget->rect().center()) : QPoint();
-        });
-    };
-    const QPoint pasteField = inAddSheet("paste");
-    m_display.clickAt(card + pasteField);
-    const QRect fieldArea(0, pasteField.y() - 12, 384, 24);
-    const QImage emptyField = m_display.image(*window).copy(fieldArea);
-    ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:v", "up:v", "up:Control_L"}));
-    ASSERT_TRUE(clipboard.waitUntilServed("UTF8_STRING")) << "the paste field never asked for the clipboard";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.image(*window).copy(fieldArea) != emptyField; }, patienceMs)) << "nothing pasted";
-    Snapshot::keep(m_display.image(*window), "auth-add-sheet-x11");
-    m_display.clickAt(card + inAddSheet("addPasted"));
-    const auto issuers = [this] {
-        QStringList names;
-        for (const QJsonValue account : dump().value("accounts").toArray())
-            names << account.toObject().value("issuer").toString();
-        return names;
-    };
+    ASSERT_NO_FATAL_FAILURE(addPastedAccount(*window, codesHeader));
     EXPECT_TRUE(QTest::qWaitFor([&] { return issuers().contains("Web"); }, patienceMs)) << "the pasted account is not in the vault file";
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_display.image(*window).copy(header) == codesHeader; }, patienceMs)) << "the sheet stayed up";
     EXPECT_FALSE(AppProcess::log().contains("GEZDGNBVGY3TQOJQ")) << "no secret in the log";
@@ -451,6 +463,38 @@ TEST_F(AuthenticatorPanelX11, ThePlusButtonAddsAPastedAccountAndTheGearMakesAFol
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*window); }, patienceMs)) << "Escape left the panel up";
     EXPECT_TRUE(front.keyboardIsBack());
+}
+
+// A vault whose key opens it but whose record does not decode (one of a later version) is
+// kept, byte for byte, as the unreadable backup before the first added account replaces it.
+TEST_F(AuthenticatorPanelX11, AVaultThatDoesNotDecodeIsKeptAsItsBackupBeforeAnAddedAccountReplacesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(false)));
+    ASSERT_NO_FATAL_FAILURE(reseal(R"({"userId":"u-seeded","snapshot":{"accounts":{"version":2}},"hasUnsynced":true})"));
+    const QString vault = vaultFile();
+    ASSERT_FALSE(vault.isEmpty());
+    QFile sealed(vault);
+    ASSERT_TRUE(sealed.open(QIODevice::ReadOnly));
+    const QByteArray undecodable = sealed.readAll();
+    sealed.close();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
+    ASSERT_TRUE(AppProcess::waitForLogLine("vault load: JSON decode failed"));
+    FocusedTestWindow front;
+    m_display.movePointer(QPoint(700, 450));
+    ASSERT_TRUE(pressAltQ(front)) << "the application never took Alt+Q";
+    const std::optional<unsigned long> window = restingPanel();
+    ASSERT_TRUE(window) << "Alt+Q showed no panel";
+    Snapshot::keep(m_display.image(*window), "auth-undecodable-vault-x11");
+    EXPECT_FALSE(QFile::exists(vault + ".unreadable.bak")) << "nothing is set aside before something replaces it";
+
+    ASSERT_NO_FATAL_FAILURE(addPastedAccount(*window, m_display.image(*window).copy(titleArea())));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return issuers() == QStringList{"Web"}; }, patienceMs)) << "the added account is not in the vault file";
+    QFile backup(vault + ".unreadable.bak");
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly)) << "the undecodable vault was replaced without a backup";
+    EXPECT_EQ(backup.readAll(), undecodable);
+    EXPECT_TRUE(AppProcess::log().contains("preserved unreadable vault before rebuilding local cache"));
+    EXPECT_EQ(m_app.state(), QProcess::Running);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "DAVev/Favorites/BookmarkFile.h"
 #include "DAVev/Favorites/BookmarkImporter.h"
+#include "DAVev/Favorites/BookmarkLimits.h"
+#include "DAVev/Favorites/FavoritesHub.h"
 #include "DAVev/Favorites/FirefoxPlaces.h"
 #include "DAVev/Favorites/FirefoxProfile.h"
 #include "DAVev/Favorites/HtmlBookmarks.h"
@@ -9,6 +11,7 @@
 #include "tests/Support/TestHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace tavrix;
@@ -213,6 +217,66 @@ TEST(BookmarkImporterFirefox, MissingOrForeignDatabasesAreReported)
     EXPECT_EQ(QDir(FirefoxPlaces::cacheFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
+// Only real tables are read, and no further than the limits: a view of either table could run
+// any query (an endless recursive one grew to gigabytes), and a file past a limit stops the import.
+TEST(BookmarkImporterFirefox, ViewsAndDatabasesPastTheLimitsAreRefused)
+{
+    const QByteArray longText(BookmarkLimits::maxValueBytes + 1, 'x');
+    struct Case {
+        const char *name;
+        std::function<void(test::FirefoxPlacesFixture &)> make;
+        BookmarkImportError error;
+    };
+    const Case cases[] = {
+        {"bookmarks as a recursive view",
+         [](test::FirefoxPlacesFixture &places) {
+             places.run("ALTER TABLE moz_bookmarks RENAME TO real_bookmarks;"
+                        "CREATE VIEW moz_bookmarks AS WITH RECURSIVE r(n) AS (SELECT 7 UNION ALL SELECT n + 1 FROM r LIMIT 50)"
+                        " SELECT n AS id, 1 AS type, 999 AS fk, 3 AS parent, n AS position, 'spam' AS title, 'g' || n AS guid FROM r"
+                        " UNION ALL SELECT id, type, fk, parent, position, title, guid FROM real_bookmarks;"
+                        "INSERT INTO moz_places (id, url) VALUES (999, 'https://spam.example');");
+         },
+         BookmarkImportError::parseFailed},
+        {"places as a view",
+         [](test::FirefoxPlacesFixture &places) {
+             places.run("DROP TABLE moz_places; CREATE VIEW moz_places AS SELECT 1 AS id, 'https://v.example' AS url;");
+         },
+         BookmarkImportError::parseFailed},
+        {"a title past the limit",
+         [&](test::FirefoxPlacesFixture &places) { places.bookmark(test::FirefoxPlacesFixture::toolbar, 0, longText.constData(), "https://t.example"); },
+         BookmarkImportError::tooLarge},
+        {"an address past the limit",
+         [&](test::FirefoxPlacesFixture &places) {
+             places.bookmark(test::FirefoxPlacesFixture::toolbar, 0, "A", "https://a.example/" + QString::fromLatin1(longText));
+         },
+         BookmarkImportError::tooLarge},
+        {"more rows than the limit",
+         [](test::FirefoxPlacesFixture &places) {
+             places.run(QStringLiteral("INSERT INTO moz_bookmarks (type, parent, position, title, guid)"
+                                       " WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT %1)"
+                                       " SELECT 2, 5, n, 'f', 'r' || n FROM r;")
+                            .arg(BookmarkLimits::maxRows)
+                            .toUtf8()
+                            .constData());
+         },
+         BookmarkImportError::tooLarge},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir profile;
+        {
+            test::FirefoxPlacesFixture places(profile.filePath("places.sqlite"));
+            places.bookmark(test::FirefoxPlacesFixture::toolbar, 9, "Real", "https://real.example");
+            c.make(places);
+            places.checkpoint();
+        }
+        EXPECT_EQ(errorOf(FirefoxPlaces::read(profile.path())), c.error);
+    }
+    const QString said = FavoritesHub::importFailureText(BookmarkImportError::tooLarge, BookmarkBrowser::firefox);
+    for (const QString &cap : {QStringLiteral("entries"), QStringLiteral("64 KB"), QStringLiteral("128 MB")})
+        EXPECT_TRUE(said.contains(cap)) << said.toStdString();
+}
+
 TEST(BookmarkImporterFiles, ReadErrorsMapToPermissionOrAbsence)
 {
     const struct {
@@ -359,9 +423,9 @@ TEST(BookmarkImporterFiles, JsonFilesOfOtherChromiumBrowsersRead)
 
 // A Safari property list: the bar and the menu give no group, folders their title, the
 // Reading List nothing.
-QByteArray safariList(bool binary)
+QByteArray safariList(bool binary, const QByteArray &barTitle = "Bar")
 {
-    const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+    QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0"><dict>
 <key>WebBookmarkType</key><string>WebBookmarkTypeList</string>
@@ -382,6 +446,7 @@ QByteArray safariList(bool binary)
   <dict><key>WebBookmarkType</key><string>WebBookmarkTypeLeaf</string><key>URLString</key><string>https://later.example</string></dict>
  </array></dict>
 </array></dict></plist>)";
+    xml.replace("<string>Bar</string>", "<string>" + barTitle + "</string>");
     if (!binary)
         return xml;
     plist_t root = nullptr;
@@ -400,6 +465,42 @@ TEST(BookmarkImporterFiles, SafariPropertyListsReadInBothForms)
     const QList<ImportedBookmark> expected = {{"https://bar.example", "Bar", ""}, {"https://news.example", "", "News"}};
     EXPECT_EQ(parsed("Bookmarks.plist", safariList(false)), expected);
     EXPECT_EQ(parsed("Bookmarks.bplist", safariList(true)), expected);
+}
+
+// Hostile files read at once and whole: a string holding a NUL (which aborted the Safari
+// reader) and 400 KB of links left open (which took the HTML reader over two minutes).
+TEST(BookmarkImporterFiles, HostileFilesReadQuicklyWithoutAborting)
+{
+    // A binary list writes a title of other than ASCII as UTF-16: one that holds a NUL there.
+    QByteArray nul = safariList(true, "B\xC3\xA4r#x");
+    const qsizetype at = nul.indexOf(QByteArray("\x00#\x00x", 4));
+    ASSERT_GT(at, 0);
+    nul[at + 1] = '\0';
+    struct Case {
+        const char *name;
+        QString file;
+        QByteArray bytes;
+        QList<ImportedBookmark> expected;
+    };
+    const Case cases[] = {
+        {"a NUL in a Safari string", "Bookmarks.bplist", nul,
+         {{"https://bar.example", QStringLiteral("B\u00e4r") + QChar(0) + QStringLiteral("x"), ""}, {"https://news.example", "", "News"}}},
+        {"unclosed links", "open.html", QByteArray("<a href=\"https://x.example/\">").repeated(13'000), {}},
+        {"unclosed tags", "tags.html", QByteArray("<a href=\"https://x.example/\" ").repeated(13'000), {}},
+        {"tags without an address", "bare.html", QByteArray("<a name=x>").repeated(40'000) + "<a href=\"https://y.example\">Y</a>",
+         {{"https://y.example", "Y", ""}}},
+        {"an address never closed", "quote.html", "<a href=\"https://z.example" + QByteArray("<a href=\"x").repeated(30'000), {}},
+        {"links after open ones", "mixed.html",
+         QByteArray("<a href=\"https://o.example\">").repeated(10'000) + "</a><a href=\"https://k.example\">K</a>",
+         {{"https://o.example", QString("<a href=\"https://o.example\">").repeated(9'999), ""}, {"https://k.example", "K", ""}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(parsed(c.file, c.bytes), c.expected);
+        EXPECT_LT(timer.elapsed(), 5'000);
+    }
 }
 
 } // namespace

@@ -210,6 +210,57 @@ TEST_F(FavoritesStoreTest, ImportAddsInReverseSkipsRepeatsAndWritesOnlyWhenItAdd
     EXPECT_EQ(before.st_ino, after.st_ino);
 }
 
+// An import adds only what the store can read back: within the count and the lengths, and
+// never so much that the saved document passes the read limit (a 116 MB file of imported
+// titles was set aside at the next start, with every favourite in it). Script addresses, which
+// never open, are skipped and counted.
+TEST_F(FavoritesStoreTest, AnImportAddsOnlyWhatTheStoreCanReadBack)
+{
+    const auto many = [](int count, const QString &title, const QString &tail = {}) {
+        QList<ImportedBookmark> bookmarks;
+        for (int i = 0; i < count; ++i)
+            bookmarks.append({QStringLiteral("https://h%1.example/").arg(i) + tail, title, ""});
+        return bookmarks;
+    };
+    struct Case {
+        const char *name;
+        QList<ImportedBookmark> bookmarks;
+        int added;
+        int refused;
+        int scripts;
+    };
+    const Case cases[] = {
+        {"a title too long", {{"https://a.example", QString(FavoritesStore::maxImportedTitleLength + 1, u't'), ""}, {"https://b.example", "B", ""}}, 1, 1, 0},
+        {"an address too long", {{"https://a.example/" + QString(FavoritesStore::maxImportedAddressLength, u'p'), "", ""}, {"https://b.example", "", ""}}, 1, 1, 0},
+        {"script addresses", {{"javascript:alert(1)", "Bookmarklet", ""}, {" JavaScript:void(0)", "", ""}, {"https://b.example", "", ""}}, 1, 0, 2},
+        {"more than the store keeps", many(int(FavoritesStore::maxImportedFavorites) + 2, "t"), int(FavoritesStore::maxImportedFavorites), 2, 0},
+        // Each title of control characters is written six bytes a character: some 6 KB a favourite.
+        {"more than the file holds", many(12'000, QString(FavoritesStore::maxImportedTitleLength, QChar(1))), -1, -1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        QFile::remove(SafeStore::backupPath(path()));
+        qsizetype kept = 0;
+        {
+            FavoritesStore store;
+            const FavoritesStore::ImportCounts counts = store.importing(c.bookmarks);
+            if (c.added >= 0) {
+                EXPECT_EQ(counts.added, c.added);
+                EXPECT_EQ(counts.refused, c.refused);
+            } else {
+                EXPECT_GT(counts.added, 10'000);
+                EXPECT_GT(counts.refused, 0);
+            }
+            EXPECT_EQ(counts.scripts, c.scripts);
+            EXPECT_EQ(counts.added + counts.skipped + counts.refused, c.bookmarks.size());
+            kept = store.favorites().size();
+        }
+        EXPECT_LE(QFileInfo(path()).size(), FavoritesStore::maxFileBytes);
+        EXPECT_EQ(FavoritesStore().favorites().size(), kept) << "the next start reads every favourite back";
+    }
+}
+
 TEST_F(FavoritesStoreTest, ImportListsNewGroupsOnceInFirstSeenOrderAndKeepsEachAddressWithItsFavourite)
 {
     FavoritesStore store(FavoritesStore::Storage::inMemory);

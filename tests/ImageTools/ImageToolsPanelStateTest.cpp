@@ -16,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <sys/stat.h>
 
 using namespace tavrix;
 using test::ImageFixtures;
@@ -101,6 +102,39 @@ TEST(ImageToolsPanelState, DropsResolveFoldersFilesAndLinks)
     fixture.scheduler.runPending();
     EXPECT_EQ(namesOf(state.sources()), (QStringList{"loose.jpg", "a2.jpg", "a10.jpg"}));
     EXPECT_FALSE(state.sourceFolder());
+}
+
+// What a drop leaves out is named in the panel with its reason: a FIFO, a link to a device, a
+// text, and a picture whose header claims more pixels than the tools decode.
+TEST(ImageToolsPanelState, FilesLeftOutAreNamedWithTheirReason)
+{
+    StateFixture fixture;
+    const QDir home(test::TestHome::path());
+    const QString photo = writePhoto(QStringLiteral("Left/kept.jpg"));
+    const QString fifo = home.filePath(QStringLiteral("Left/pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = home.filePath(QStringLiteral("Left/zero.jpg"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString text = home.filePath(QStringLiteral("Left/notes.txt"));
+    ASSERT_TRUE(ImageFixtures::write(text, "just words"));
+    // A PNG whose header says 100,000 by 100,000 pixels.
+    QImage small(2, 2, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QByteArray bomb = ImageFixtures::qtPng(small);
+    const QByteArray side("\x00\x01\x86\xa0", 4);
+    bomb.replace(16, 4, side).replace(20, 4, side);
+    const QString bombPath = home.filePath(QStringLiteral("Left/bomb.png"));
+    ASSERT_TRUE(ImageFixtures::write(bombPath, bomb));
+
+    fixture.state.handleDrop({QUrl::fromLocalFile(photo), QUrl::fromLocalFile(fifo), QUrl::fromLocalFile(zero), QUrl::fromLocalFile(text),
+                              QUrl::fromLocalFile(bombPath)},
+                             {});
+    fixture.scheduler.runPending();
+    EXPECT_EQ(namesOf(fixture.state.sources()), QStringList{"kept.jpg"});
+    ASSERT_TRUE(fixture.state.failureHint());
+    EXPECT_EQ(*fixture.state.failureHint(),
+              "Left out: pipe.png (not a regular file), zero.jpg (not a regular file), notes.txt (not an image), bomb.png (damaged, or"
+              " over 268 million pixels)");
 }
 
 TEST(ImageToolsPanelState, APastedImagePastedTwiceIsAddedOnce)

@@ -17,6 +17,16 @@ namespace {
 
 using Failure = platform::WebView::AssetFailure;
 
+// Bytes that are a PNG or a JPEG by their signature, then `tail`.
+QByteArray png(const QByteArray &tail)
+{
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + tail;
+}
+QByteArray jpeg(const QByteArray &tail)
+{
+    return QByteArray("\xff\xd8\xff\xe0", 4) + tail;
+}
+
 // A home with Notes/ (the root), Notes2/ beside it and a secret one level up.
 class AssetSchemeHandlerTest : public ::testing::Test {
 protected:
@@ -27,11 +37,11 @@ protected:
         QDir().mkpath(notes + QStringLiteral("/sub"));
         QDir().mkpath(home + QStringLiteral("/Notes2"));
         QDir().mkpath(home + QStringLiteral("/outside/dir"));
-        put(notes + QStringLiteral("/a.png"), "PNG-A");
-        put(notes + QStringLiteral("/sub/b.jpg"), "JPG-B");
-        put(home + QStringLiteral("/Notes2/a.png"), "OTHER");
-        put(home + QStringLiteral("/secret.png"), "SECRET");
-        put(home + QStringLiteral("/outside/secret"), "OUTSIDE");
+        put(notes + QStringLiteral("/a.png"), png("PNG-A"));
+        put(notes + QStringLiteral("/sub/b.jpg"), jpeg("JPG-B"));
+        put(home + QStringLiteral("/Notes2/a.png"), png("OTHER"));
+        put(home + QStringLiteral("/secret.png"), png("SECRET"));
+        put(home + QStringLiteral("/outside/secret"), png("OUTSIDE"));
         handler.allowedRoot = notes;
     }
 
@@ -63,9 +73,9 @@ TEST_F(AssetSchemeHandlerTest, ServesOnlyWhatLiesInsideTheRoot)
         QString path;
         QByteArray expected;
     } cases[] = {
-        {notes + QStringLiteral("/a.png"), "PNG-A"},
-        {notes + QStringLiteral("/sub/b.jpg"), "JPG-B"},
-        {notes + QStringLiteral("/./sub/../a.png"), "PNG-A"},
+        {notes + QStringLiteral("/a.png"), png("PNG-A")},
+        {notes + QStringLiteral("/sub/b.jpg"), jpeg("JPG-B")},
+        {notes + QStringLiteral("/./sub/../a.png"), png("PNG-A")},
         {home + QStringLiteral("/Notes2/a.png"), "<refused>"},
         {notes + QStringLiteral("/../secret.png"), "<refused>"},
         {QStringLiteral("relative/a.png"), "<refused>"},
@@ -79,8 +89,8 @@ TEST_F(AssetSchemeHandlerTest, ARootReachedThroughALinkStillServes)
 {
     link(notes, home + QStringLiteral("/NotesLink"));
     handler.allowedRoot = home + QStringLiteral("/NotesLink");
-    EXPECT_EQ(served(home + QStringLiteral("/NotesLink/a.png")), "PNG-A");
-    EXPECT_EQ(served(notes + QStringLiteral("/a.png")), "PNG-A");
+    EXPECT_EQ(served(home + QStringLiteral("/NotesLink/a.png")), png("PNG-A"));
+    EXPECT_EQ(served(notes + QStringLiteral("/a.png")), png("PNG-A"));
 }
 
 // What is checked is what the kernel reads: ".." after a link leaves from the link's target.
@@ -88,11 +98,11 @@ TEST_F(AssetSchemeHandlerTest, LinksThatLeadOutsideAreRefused)
 {
     link(home + QStringLiteral("/secret.png"), notes + QStringLiteral("/innocent.png"));
     link(home + QStringLiteral("/outside/dir"), notes + QStringLiteral("/l"));
-    put(notes + QStringLiteral("/secret"), "INSIDE");
+    put(notes + QStringLiteral("/secret"), png("INSIDE"));
     EXPECT_EQ(served(notes + QStringLiteral("/innocent.png")), "<refused>");
     EXPECT_EQ(served(notes + QStringLiteral("/l/../secret")), "<refused>");
     EXPECT_FALSE(handler.isAllowed(notes + QStringLiteral("/l/../secret")));
-    EXPECT_EQ(served(notes + QStringLiteral("/secret")), "INSIDE");
+    EXPECT_EQ(served(notes + QStringLiteral("/secret")), png("INSIDE"));
 }
 
 TEST_F(AssetSchemeHandlerTest, WhatIsNoRegularFileIsNotFound)
@@ -124,11 +134,43 @@ TEST_F(AssetSchemeHandlerTest, AFileOverTheLimitIsNotServed)
 
 TEST_F(AssetSchemeHandlerTest, ThePercentDecodedPathFindsANameWithASpace)
 {
-    put(notes + QStringLiteral("/my pic.png"), "SPACED");
+    put(notes + QStringLiteral("/my pic.png"), png("SPACED"));
     const QUrl url(QStringLiteral("tvasset://a") + notes + QStringLiteral("/my%20pic.png"));
-    EXPECT_EQ(served(url.path(QUrl::FullyDecoded)), "SPACED");
+    EXPECT_EQ(served(url.path(QUrl::FullyDecoded)), png("SPACED"));
     const platform::WebView::AssetAnswer answer = handler.answer(url.path(QUrl::FullyDecoded));
     EXPECT_EQ(std::get<platform::WebView::Asset>(answer).mime, "image/png");
+}
+
+// Only images are served, known by their bytes: a note, a key or a page inside the folder is
+// refused whatever its name, and an image is served as what it is whatever its name.
+TEST_F(AssetSchemeHandlerTest, OnlyImagesAreServedByTheirContentNotTheirName)
+{
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QByteArray mime;
+    } cases[] = {
+        {"secret-notes.txt", "my bank PIN is 1234\n", ""},
+        {"id_ed25519", "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n", ""},
+        {"notes.png", "not a picture at all", ""},
+        {"page.svg.html", "<html><script>alert(1)</script></html>", ""},
+        {"empty.png", "", ""},
+        {"photo.txt", png("DATA"), "image/png"},
+        {"photo", jpeg("DATA"), "image/jpeg"},
+        {"drawing.svg", "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"/>", "image/svg+xml"},
+        {"anim.gif", "GIF89a\x01\x00\x01\x00", "image/gif"},
+        {"p.webp", QByteArray("RIFF\x1a\0\0\0WEBPVP8 ", 16), "image/webp"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        put(notes + u'/' + QString::fromLatin1(c.name), c.bytes);
+        const platform::WebView::AssetAnswer answer = handler.answer(notes + u'/' + QString::fromLatin1(c.name));
+        const auto *asset = std::get_if<platform::WebView::Asset>(&answer);
+        EXPECT_EQ(asset ? asset->mime : QByteArray(), c.mime);
+        if (asset) {
+            EXPECT_EQ(asset->bytes, c.bytes);
+        }
+    }
 }
 
 TEST(AssetSchemeMime, ByExtensionWhateverItsCase)

@@ -39,7 +39,7 @@ TEST_F(MarkdownDocumentFilesTest, AnUneditedSaveGivesTheFileBackByteForByte)
         {"UTF-32 BE with a mark", utf32, QStringLiteral("# 中\n"), "UTF-32BE"},
         {"CRLF", "a\r\nb\r\n", QStringLiteral("a\nb\n"), "UTF-8"},
         {"CR only", "a\rb\r", QStringLiteral("a\nb\n"), "UTF-8"},
-        {"mixed line ends take the first one's style", "a\r\nb\nc\r", QStringLiteral("a\nb\nc\n"), "UTF-8", "a\r\nb\r\nc\r\n"},
+        {"mixed line ends", "a\r\nb\nc\r", QStringLiteral("a\nb\nc\n"), "UTF-8"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,6 +52,32 @@ TEST_F(MarkdownDocumentFilesTest, AnUneditedSaveGivesTheFileBackByteForByte)
         ASSERT_TRUE(model->save());
         EXPECT_EQ(contents(document()), c.saved.isEmpty() ? c.bytes : c.saved);
         EXPECT_FALSE(QFileInfo::exists(backup()));
+    }
+}
+
+// In a file of mixed line breaks the lines an edit left keep theirs; new ones take the first
+// break's style.
+TEST_F(MarkdownDocumentFilesTest, AnEditOfMixedLineBreaksChangesOnlyTheEditedLines)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QByteArray saved;
+    };
+    const Case cases[] = {
+        {"a line changed", QStringLiteral("a\nB\nc\n"), "a\r\nB\nc\r"},
+        {"a line inserted", QStringLiteral("a\nb\nnew\nc\n"), "a\r\nb\nnew\nc\r"},
+        {"a line added at the end", QStringLiteral("a\nb\nc\nd"), "a\r\nb\nc\rd"},
+        {"the first line removed", QStringLiteral("b\nc\n"), "b\nc\r"},
+        {"everything replaced", QStringLiteral("x\ny"), "x\r\ny"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        put(document(), "a\r\nb\nc\r");
+        ASSERT_TRUE(model->openFile(document()));
+        model->setText(c.text);
+        ASSERT_TRUE(model->save());
+        EXPECT_EQ(contents(document()), c.saved);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "DAVev/Markdown/MarkdownEditorWindowController.h"
 #include "DAVev/Markdown/MarkdownSettings.h"
 #include "DAVev/Markdown/MarkdownSourceView.h"
+#include "DAVev/Markdown/MarkdownTextFile.h"
 #include "DAVev/Markdown/MarkdownTextView.h"
 #include "DAVev/Markdown/MarkdownTopBar.h"
 #include "DAVev/Markdown/QtTextBuffer.h"
@@ -239,10 +240,11 @@ TEST_F(MarkdownEditorWindowWidgetTest, AlertsCarryTheirKeysAndButtonsInOrder)
     EXPECT_EQ(keys(Alert::externalChange),
               (QStringList{"md.external.title", "md.external.body", "md.external.reload", "md.external.keep", "common.cancel"}));
     EXPECT_EQ(keys(Alert::openFailed), (QStringList{"md.openFailed.title", "md.openFailed.body"}));
+    EXPECT_EQ(keys(Alert::openTooLarge), (QStringList{"md.openFailed.title", "md.openTooLarge.body"}));
     EXPECT_EQ(keys(Alert::close), (QStringList{"md.close.title", "md.close.body", "common.save", "md.close.discard", "common.cancel"}));
     EXPECT_EQ(keys(Alert::saveFailedClose),
               (QStringList{"md.saveFailed.title", "md.saveFailed.body", "md.saveAs", "md.close.discard", "common.cancel"}));
-    for (const Alert alert : {Alert::saveFailed, Alert::externalChange, Alert::openFailed, Alert::close, Alert::saveFailedClose})
+    for (const Alert alert : {Alert::saveFailed, Alert::externalChange, Alert::openFailed, Alert::openTooLarge, Alert::close, Alert::saveFailedClose})
         for (const QString &key : keys(alert))
             EXPECT_NE(L10n::string(key), key) << key.toStdString() << " has no English text";
 }
@@ -256,6 +258,26 @@ TEST_F(MarkdownEditorWindowWidgetTest, AnOpenThatFailsSaysSoAndKeepsTheDocument)
     controller->open();
     EXPECT_EQ(dialogs.alerts, (std::vector{Alert::close, Alert::openFailed}));
     EXPECT_EQ(editorModel().text(), QStringLiteral("mine"));
+}
+
+// A document larger than the editor opens is refused at once with its reason, never loaded.
+TEST_F(MarkdownEditorWindowWidgetTest, AnOpenOfADocumentTooLargeSaysSoAndKeepsTheDocument)
+{
+    controller->show();
+    type(QStringLiteral("mine"));
+    const QString large = folder() + QStringLiteral("/large.md");
+    for (const qint64 size : {MarkdownTextFile::maxDocumentBytes + 1, qint64(50) * 1024 * 1024}) {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(file.write(QByteArray(size, 'a')) == size);
+        file.close();
+        dialogs.alerts.clear();
+        dialogs.alertAnswers = {1};
+        dialogs.openAnswers = {large};
+        controller->open();
+        EXPECT_EQ(dialogs.alerts, (std::vector{Alert::close, Alert::openTooLarge}));
+        EXPECT_EQ(editorModel().text(), QStringLiteral("mine"));
+    }
 }
 
 TEST_F(MarkdownEditorWindowWidgetTest, TheConflictsThirdButtonChangesNothingAndTheNextSaveAsksAgain)

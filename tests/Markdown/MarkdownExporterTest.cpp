@@ -17,6 +17,9 @@ namespace tavrix::test {
 
 namespace {
 
+// A PNG by its signature.
+const QByteArray pngData = QByteArray("\x89PNG\r\n\x1a\nDATA", 12);
+
 void putFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -48,7 +51,7 @@ protected:
         putFile(pageFolder + QStringLiteral("/hljs-light.css"), ".hljs{}");
         putFile(pageFolder + QStringLiteral("/editor.css"), "body{}");
         notes = home + QStringLiteral("/Notes");
-        putFile(notes + QStringLiteral("/pic.png"), "PNGDATA");
+        putFile(notes + QStringLiteral("/pic.png"), pngData);
     }
 
     // Every export of the test ends before the next test: the list of running ones is shared.
@@ -248,7 +251,9 @@ TEST_F(MarkdownExporterTest, TheHtmlExportIsAStandaloneDocument)
     web->answerScript(QStringLiteral("<p>Hi</p>"));
     const QString css = MarkdownExporter::inlinedCSS(pageFolder);
     EXPECT_EQ(QString::fromUtf8(contents(destination)),
-              QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>") + css
+              QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta http-equiv=\"Content-Security-Policy\" "
+                             "content=\"default-src 'none'; img-src data:; font-src data:; style-src 'unsafe-inline'\"><style>")
+                  + css
                   + QStringLiteral("</style></head><body data-theme=\"light\"><div class=\"markdown-body\"><p>Hi</p></div></body></html>"));
 }
 
@@ -261,15 +266,18 @@ TEST_F(MarkdownExporterTest, InlinedCssCarriesOnlyTheWoff2Fonts)
     EXPECT_EQ(MarkdownExporter::inlinedCSS(std::nullopt), QString());
 }
 
-// Only an attribute's own asset URL inside the export's folder is inlined: text that names a
-// file elsewhere stays as written.
-TEST_F(MarkdownExporterTest, InlinesOnlyContainedAssetAttributes)
+// Only an attribute's own asset URL of an image inside the export's folder is inlined; any other
+// file there (notes, keys) is refused like one elsewhere, and a refused reference names no path.
+// Text that names a file stays as written.
+TEST_F(MarkdownExporterTest, InlinesOnlyContainedImageAttributes)
 {
-    putFile(notes + QStringLiteral("/my pic.png"), "SPACE");
+    putFile(notes + QStringLiteral("/my pic.png"), pngData + "SPACE");
+    putFile(notes + QStringLiteral("/secret-notes.txt"), "my bank PIN");
+    putFile(notes + QStringLiteral("/notes.png"), "not an image");
     putFile(home + QStringLiteral("/.ssh/id_rsa"), "KEY");
     AssetSchemeHandler assets;
     assets.allowedRoot = notes;
-    const QString png = QString::fromLatin1(QByteArray("PNGDATA").toBase64());
+    const QString png = QString::fromLatin1(pngData.toBase64());
     const struct {
         QString html;
         QString expected;
@@ -277,14 +285,13 @@ TEST_F(MarkdownExporterTest, InlinesOnlyContainedAssetAttributes)
         {QStringLiteral("<img src=\"tvasset://a%1/pic.png\">").arg(notes),
          QStringLiteral("<img src=\"data:image/png;base64,%1\">").arg(png)},
         {QStringLiteral("<img src=\"tvasset://a%1/my%20pic.png\">").arg(notes),
-         QStringLiteral("<img src=\"data:image/png;base64,%1\">").arg(QString::fromLatin1(QByteArray("SPACE").toBase64()))},
-        {QStringLiteral("<img src=\"tvasset://a%1/missing.png\">").arg(notes),
-         QStringLiteral("<img src=\"tvasset://a%1/missing.png\">").arg(notes)},
+         QStringLiteral("<img src=\"data:image/png;base64,%1\">").arg(QString::fromLatin1((pngData + "SPACE").toBase64()))},
+        {QStringLiteral("<img src=\"tvasset://a%1/missing.png\">").arg(notes), QStringLiteral("<img src=\"\">")},
+        {QStringLiteral("<img alt=\"s\" src=\"tvasset://a%1/secret-notes.txt\">").arg(notes), QStringLiteral("<img alt=\"s\" src=\"\">")},
+        {QStringLiteral("<img src=\"tvasset://a%1/notes.png\">").arg(notes), QStringLiteral("<img src=\"\">")},
         {QStringLiteral("<p>tvasset://a%1/.ssh/id_rsa</p>").arg(home), QStringLiteral("<p>tvasset://a%1/.ssh/id_rsa</p>").arg(home)},
-        {QStringLiteral("<img src=\"tvasset://a%1/.ssh/id_rsa\">").arg(home),
-         QStringLiteral("<img src=\"tvasset://a%1/.ssh/id_rsa\">").arg(home)},
-        {QStringLiteral("<img src=\"tvasset://a%1/../.ssh/id_rsa\">").arg(notes),
-         QStringLiteral("<img src=\"tvasset://a%1/../.ssh/id_rsa\">").arg(notes)},
+        {QStringLiteral("<img src=\"tvasset://a%1/.ssh/id_rsa\">").arg(home), QStringLiteral("<img src=\"\">")},
+        {QStringLiteral("<img src=\"tvasset://a%1/../.ssh/id_rsa\">").arg(notes), QStringLiteral("<img src=\"\">")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MarkdownExporter::inlineAssets(c.html, assets), c.expected) << c.html.toStdString();

@@ -147,7 +147,8 @@ TEST_F(MarkdownExporterWebTest, TheHtmlExportStandsWithoutScripts)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(html.startsWith(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>")));
+    EXPECT_TRUE(html.startsWith(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta http-equiv=\"Content-Security-Policy\" "
+                                               "content=\"default-src 'none'; img-src data:; font-src data:; style-src 'unsafe-inline'\"><style>")));
     EXPECT_TRUE(html.contains(QStringLiteral("class=\"katex-display\"")));
     EXPECT_TRUE(html.contains(QStringLiteral("<svg")));
     EXPECT_TRUE(html.contains(QStringLiteral("url(data:font/woff2;base64,")));

@@ -211,6 +211,20 @@ TEST_F(MarkdownPreviewViewTest, LinksOpenOutsideAndThePreviewStays)
     }
 }
 
+// A local file that cannot be opened is said, with the system's reason; an address that opens
+// says nothing.
+TEST_F(MarkdownPreviewViewTest, ALocalFileThatDoesNotOpenIsSaid)
+{
+    std::vector<std::pair<QString, QString>> failed;
+    preview->setOnOpenFailed([&](const QString &path, const QString &reason) { failed.emplace_back(path, reason); });
+    EXPECT_FALSE(web->navigationPolicy(QUrl(QStringLiteral("file:///home/me/Notes/other.md"))));
+    EXPECT_TRUE(failed.empty());
+    workspace.openSucceeds = false;
+    for (const char *url : {"file:///home/me/Notes/gone.md", "https://example.com"})
+        EXPECT_FALSE(web->navigationPolicy(QUrl(QString::fromLatin1(url))));
+    EXPECT_EQ(failed, (std::vector<std::pair<QString, QString>>{{"/home/me/Notes/gone.md", "no application"}}));
+}
+
 TEST_F(MarkdownPreviewViewTest, WithoutItsPageThePreviewSaysSoAndStartsNoEngine)
 {
     bool asked = false;

@@ -252,3 +252,18 @@ TEST(HttpClient, ABodyPastItsLimitIsCutOff)
     ASSERT_TRUE(std::holds_alternative<HttpResponse>(result));
     EXPECT_EQ(std::get<HttpResponse>(result).body, "small");
 }
+
+// A request that sets no limit of its own has the default one: a body announced past it is
+// cut off at once.
+TEST(HttpClient, EveryAnswerHasALimit)
+{
+    ManualScheduler scheduler;
+    const QByteArray huge = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(HttpRequest::defaultMaxBodyBytes + 1)
+        + "\r\nConnection: close\r\n\r\nxx";
+    LoopbackHttpsServer server([&](const LoopbackHttpsServer::Request &) { return huge; });
+    HttpClient client(scheduler, {server.authority()});
+    EXPECT_EQ(get(server.url("/huge")).maxBodyBytes, HttpRequest::defaultMaxBodyBytes);
+    const HttpResult result = fetch(client, get(server.url("/huge")));
+    ASSERT_TRUE(std::holds_alternative<HttpError>(result));
+    EXPECT_EQ(std::get<HttpError>(result).kind, HttpError::Kind::tooLarge);
+}

@@ -85,6 +85,30 @@ protected:
         return QJsonDocument::fromJson(tool.readAllStandardOutput()).object();
     }
 
+    // Seals `payload` as the vault file under the seeded vault's key.
+    void reseal(const QByteArray &payload)
+    {
+        QTemporaryDir folder;
+        QFile file(folder.filePath("payload"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(payload);
+        file.close();
+        QProcess tool;
+        tool.setProcessEnvironment(seedEnvironment());
+        tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tool.start(seedVaultProgram(), {"reseal", origin, file.fileName()});
+        ASSERT_TRUE(tool.waitForFinished(patienceMs));
+        ASSERT_EQ(tool.exitCode(), 0) << "tavrix-seed-vault could not seal";
+    }
+
+    // The vault file of the environment, once seeded.
+    static QString vaultFile()
+    {
+        const QDir folder(TestHome::path() + "/.tavrix");
+        const QStringList files = folder.entryList({"authenticator*.vault"}, QDir::Files | QDir::Hidden);
+        return files.size() == 1 ? folder.filePath(files.front()) : QString();
+    }
+
     // How many of the keyring's two places hold the vault's key; -1 when the tool failed.
     int vaultKeyCopies() const
     {

@@ -56,6 +56,32 @@ TEST_F(TranslateRunnerTest, TranslatesTheUntrimmedTextFromTheDetectedLanguageAnd
     EXPECT_FALSE(runner.isRunning());
 }
 
+// A NUL between words is read as a space, by the detector and the translator alike.
+TEST_F(TranslateRunnerTest, NulCharactersAreSpaces)
+{
+    const QChar nul(0);
+    const struct {
+        QString text;
+        QString sent;
+        QString detected;
+    } cases[] = {
+        {QStringLiteral("Hola") + nul, QStringLiteral("Hola "), QStringLiteral("Hola")},
+        {nul + QStringLiteral("Hola") + nul + QStringLiteral("Adiós"), QStringLiteral(" Hola Adiós"), QStringLiteral("Hola Adiós")},
+        {QStringLiteral("Hola") + nul + nul + QStringLiteral("x"), QStringLiteral("Hola  x"), QStringLiteral("Hola  x")},
+    };
+    for (const auto &c : cases) {
+        detector.asked.clear();
+        translator.calls.clear();
+        request(c.text);
+        ASSERT_EQ(translator.calls.size(), 1);
+        EXPECT_EQ(translator.calls[0].text, c.sent);
+        EXPECT_EQ(detector.asked, QStringList{c.detected});
+    }
+    translator.calls.clear();
+    request(QString(3, nul));
+    EXPECT_TRUE(translator.calls.isEmpty()) << "NULs alone are nothing to translate";
+}
+
 TEST_F(TranslateRunnerTest, AutomaticAsksEnglishForChineseAndSimplifiedChineseForTheRest)
 {
     request(QStringLiteral("今天天气很好"));

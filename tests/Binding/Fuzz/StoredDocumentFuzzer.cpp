@@ -44,11 +44,18 @@ void readDock(const QByteArray &bytes)
         require(QuickDockDocument::decode(QuickDockDocument::encode(*items)) == items, "dock round trip");
 }
 
+// Entries of a type this version does not know are written back as they stand, as the
+// preferences do.
 void readPreferences(const QByteArray &bytes)
 {
-    if (const auto values = platform::PreferencesDocument::decode(bytes))
-        require(platform::PreferencesDocument::decode(platform::PreferencesDocument::encode(*values)) == values,
-                "preferences round trip");
+    platform::PreferencesDocument::Unknown unknown;
+    const auto values = platform::PreferencesDocument::decode(bytes, &unknown);
+    if (!values)
+        return;
+    platform::PreferencesDocument::Unknown again;
+    require(platform::PreferencesDocument::decode(platform::PreferencesDocument::encode(*values, unknown), &again) == values,
+            "preferences round trip");
+    require(again == unknown, "unknown entries round trip");
 }
 
 void readClipboardIndex(const QByteArray &bytes)

@@ -5,18 +5,22 @@
 //   tavrix-seed-vault seed <origin> <plan.json>
 //   tavrix-seed-vault dump <origin> <user id>
 //   tavrix-seed-vault keys <origin> -
+//   tavrix-seed-vault reseal <origin> <payload file>
 //
 // The plan: {"user": {"id", "email"}, "hasUnsynced": bool, "preferences": {key: bool},
 // "accounts": [{"kind", "algorithm", "digits", "period", "counter", "issuer", "name",
 // "secret" (Base32), "folder", "favorite"} | {"generated": n}]}. A dump prints one JSON
 // object: {"hasUnsynced", "accounts": [{"id", "issuer", "counter", "version", "favorite",
 // "folder", "deleted"}]}. `keys` prints how many of the keyring's two places hold the vault's key.
+// `reseal` seals the file's bytes, whatever they are, under the vault's key as the vault file.
 
 #include "DAVev/Authenticator/AuthVaultCache.h"
 #include "DAVev/Authenticator/Engine/Base32.h"
 #include "DAVev/Net/AccountStore.h"
 #include "DAVev/Net/CorvathV3Configuration.h"
 #include "DAVev/Net/KeychainCorvathV3SessionStore.h"
+#include "Platform/Crypto/Crypto.h"
+#include "Platform/Files/AtomicFile.h"
 #include "Platform/Runtime/Preferences.h"
 #include "Platform/Runtime/ProcessInfo.h"
 #include "Platform/Runtime/QtScheduler.h"
@@ -186,6 +190,20 @@ int keys(const CorvathV3Environment &environment)
     return 0;
 }
 
+int reseal(const CorvathV3Environment &environment, const QByteArray &payload)
+{
+    platform::QtScheduler scheduler;
+    platform::SecretServiceKeychain keychain(scheduler);
+    const AuthVaultCache cache(environment.storageNamespace, keychain);
+    const auto key = wait(keychain.read(platform::Keychain::Place::login, cache.keychainService(), AuthVaultCache::keychainAccount()));
+    if (!key.value)
+        return fail("the vault has no key to seal with: seed it first");
+    const auto sealed = platform::Crypto::aesGcmSeal(*key.value, payload);
+    if (!sealed || platform::AtomicFile::write(cache.filePath(), *sealed))
+        return fail("the vault file could not be written");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -196,7 +214,7 @@ int main(int argc, char **argv)
     platform::ProcessInfo::markRunningUnderTests();
     const QStringList arguments = application.arguments();
     if (arguments.size() != 4)
-        return fail("usage: tavrix-seed-vault seed <origin> <plan.json> | dump <origin> <user id> | keys <origin> -");
+        return fail("usage: tavrix-seed-vault seed <origin> <plan.json> | dump <origin> <user id> | keys <origin> - | reseal <origin> <payload>");
     const auto environment = CorvathV3Configuration::nonProduction(QStringLiteral("development"), arguments.at(2));
     if (!std::holds_alternative<CorvathV3Environment>(environment))
         return fail("the origin is not a usable development origin");
@@ -206,6 +224,8 @@ int main(int argc, char **argv)
     if (arguments.at(1) == QLatin1String("keys"))
         return keys(chosen);
     QFile file(arguments.at(3));
+    if (arguments.at(1) == QLatin1String("reseal"))
+        return file.open(QIODevice::ReadOnly) ? reseal(chosen, file.readAll()) : fail("no payload to seal");
     if (arguments.at(1) != QLatin1String("seed") || !file.open(QIODevice::ReadOnly))
         return fail("no plan to seed from");
     return seed(chosen, QJsonDocument::fromJson(file.readAll()).object());
