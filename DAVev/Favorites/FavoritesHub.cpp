@@ -73,11 +73,11 @@ QString FavoritesHub::importDoneText(const FavoritesStore::ImportCounts &counts)
 {
     QString text = Lp(QStringLiteral("bookmark.import.done"), counts.added);
     if (counts.refused > 0)
-        text += u' ' + L(QStringLiteral("bookmark.import.limited"), counts.refused, int(FavoritesStore::maxImportedFavorites),
-                         int(FavoritesStore::maxImportedTitleLength), int(FavoritesStore::maxImportedAddressLength),
-                         int(FavoritesStore::maxFileBytes / (1024 * 1024)));
+        text += u' ' + Lp(QStringLiteral("bookmark.import.limited"), counts.refused, counts.refused,
+                          int(FavoritesStore::maxImportedFavorites), int(FavoritesStore::maxImportedTitleLength),
+                          int(FavoritesStore::maxImportedAddressLength), int(FavoritesStore::maxFileBytes / (1024 * 1024)));
     if (counts.scripts > 0)
-        text += u' ' + L(QStringLiteral("bookmark.import.scripts"), counts.scripts);
+        text += u' ' + Lp(QStringLiteral("bookmark.import.scripts"), counts.scripts);
     return text;
 }
 
