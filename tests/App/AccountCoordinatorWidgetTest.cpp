@@ -455,7 +455,7 @@ TEST(AccountCoordinator, TheRecoveryCodeSavedOnOneComputerOpensTheVaultOnAnother
     QTest::mouseClick(sync.pullButton(), Qt::LeftButton);
     ASSERT_TRUE(f.settle([] { return test::shownMessageBox() != nullptr; }));
     QMessageBox *question = test::shownMessageBox();
-    EXPECT_EQ(question->text(), "Pulling removes 1 accounts that are only on this computer.");
+    EXPECT_EQ(question->text(), "Pulling removes 1 account that is only on this computer.");
     for (QAbstractButton *button : question->buttons())
         if (question->buttonRole(button) == QMessageBox::RejectRole)
             button->click();

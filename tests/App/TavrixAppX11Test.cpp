@@ -1425,6 +1425,8 @@ TEST_F(TavrixAppX11, CopySaveAndRecogniseAfterAnArrowCloseTheCaptureWithItsResul
             std::optional<unsigned long> panel;
             EXPECT_TRUE(waitUntil([&] { return (panel = shownWindowWhere([](unsigned long) { return true; })).has_value(); }))
                 << "no recognised text panel";
+            // The panel shows at once and fills in once the text is read.
+            EXPECT_TRUE(AppProcess::waitForLogLine("translate.ocr ended: completed")) << "the text was never read";
             if (panel && !restingLauncherImage(*panel, false).isNull())
                 Snapshot::keep(PaintedWindow::rootPixels(m_display.get(), m_display.geometry(*panel)), QStringLiteral("app-recognised-text"));
         } else {
@@ -2246,10 +2248,11 @@ protected:
         m_display.clickAt(m_display.geometry(window).topLeft() + spot);
     }
     // The viewable window of the application `width` wide (a popover menu), when one is mapped.
-    std::optional<QRect> shownMenu(int width) const
+    // The popover menu over the capture panel: at least its made width, wider for a long title.
+    std::optional<QRect> shownMenu() const
     {
         for (const unsigned long window : m_display.windowsOfProcess(m_first.processId()))
-            if (m_display.isViewable(window) && m_display.size(window).width() == width)
+            if (m_display.isViewable(window) && m_display.size(window) != captureSize && m_display.size(window).width() >= 180)
                 return m_display.geometry(window);
         return std::nullopt;
     }
@@ -2283,8 +2286,8 @@ TEST_F(TavrixAppFavoritesX11, AltCKeepsTheFrontPageImportsFirefoxAndTheListOpens
     // Import from Firefox through the import menu.
     ASSERT_NO_FATAL_FAILURE(openCapture(front, window));
     ASSERT_NO_FATAL_FAILURE(clickIn(window, spots->importButton()));
-    ASSERT_TRUE(waitUntil([&] { return shownMenu(180).has_value(); })) << "the import button opened no menu";
-    m_display.clickAt(shownMenu(180)->topLeft() + FavoritesSpots::firstMenuEntry(180));
+    ASSERT_TRUE(waitUntil([&] { return shownMenu().has_value(); })) << "the import button opened no menu";
+    m_display.clickAt(shownMenu()->topLeft() + FavoritesSpots::firstMenuEntry(shownMenu()->width()));
     ASSERT_TRUE(waitUntil([&] { return storedFavorites().size() == 4; })) << "Firefox's bookmarks were not imported";
 
     // The list button trades the capture panel for the favourites; a click opens the page.
@@ -2341,8 +2344,8 @@ TEST_F(TavrixAppFavoritesX11, AnImportPastTheReadLimitIsCutAndTheNextStartShowsE
 
     ASSERT_NO_FATAL_FAILURE(openCapture(front, window));
     ASSERT_NO_FATAL_FAILURE(clickIn(window, spots->importButton()));
-    ASSERT_TRUE(waitUntil([&] { return shownMenu(180).has_value(); })) << "the import button opened no menu";
-    m_display.clickAt(shownMenu(180)->topLeft() + FavoritesSpots::firstMenuEntry(180));
+    ASSERT_TRUE(waitUntil([&] { return shownMenu().has_value(); })) << "the import button opened no menu";
+    m_display.clickAt(shownMenu()->topLeft() + FavoritesSpots::firstMenuEntry(shownMenu()->width()));
     // Read as the store reads it: a document of some 60 MB.
     const auto favourites = [] {
         QFile file(AppPaths::favoritesStoreFile());

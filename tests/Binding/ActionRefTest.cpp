@@ -32,7 +32,7 @@ TEST(ActionRef, KindLabelsAndLayerNamesAreLocalised)
     const Case cases[] = {
         {"en", {"Application", "File", "Folder", "Web address", "Built-in tool"}, "Alt layer"},
         {"zh-Hans", {"应用", "文件", "文件夹", "网址", "内置功能"}, "Alt 层"},
-        {"de", {"Application", "File", "Folder", "Web address", "Built-in tool"}, "Alt layer"},
+        {"de", {"App", "Datei", "Ordner", "Webadresse", "Eigenes Werkzeug"}, "Ebene Alt"},
     };
     for (const Case &c : cases) {
         ChosenLanguage chosen(c.language);

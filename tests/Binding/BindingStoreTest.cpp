@@ -463,7 +463,7 @@ TEST_F(BindingStoreTest, ADamagedFileIsUnreadableDataAndTheLayerLoadsFromItsBack
         {"integer beyond the range of a double", withMember("\"extra\" : 1" + QByteArray(400, '0')), false},
         {"integer beyond 64 bits but within a double", withMember("\"extra\" : 123456789012345678901234567890"), true},
         {"deep nesting", deep, false},
-        {"deep nesting in an unknown member", withMember("\"extra\" : " + deep), true},
+        {"deep nesting in an unknown member", withMember("\"extra\" : " + deep), false},
         {"invalid UTF-8 in a label", QByteArray(good).replace("\"GIMP\"", "\"GI\xff\xfeMP\""), false},
         {"a byte order mark", "\xEF\xBB\xBF" + good, true},
         {"an empty file", "", false},
