@@ -60,7 +60,10 @@ QImage themePicture(const QString &name, const QSizeF &card, double scale)
         picture.setDevicePixelRatio(scale);
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
-        ResourceImage::drawAspectFill(painter, QRectF(QPointF(0, 0), card), source);
+        // A scaled picture is blended span by span: in bands it stays off Qt's thread pool.
+        const QRectF area(QPointF(0, 0), card);
+        PanelShape::paintInBands(painter, area, [&] { ResourceImage::drawAspectFill(painter, area, source); });
+        painter.end();
         return picture;
     });
 }
