@@ -8,6 +8,7 @@
 #include "DAVev/Launcher/OptionKeyName.h"
 #include "DAVev/Launcher/PanelSession.h"
 #include "DAVev/Panel/PanelCardView.h"
+#include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
@@ -45,6 +46,26 @@ QColor keyWithAlpha(QColor colour, double alpha)
 {
     colour.setAlphaF(float(colour.alphaF() * alpha));
     return colour;
+}
+
+// The theme's picture as the card shows it, decoded and scaled once per picture, card size and
+// scale: doing that at every paint was most of the work of a show. Null without the picture.
+QImage themePicture(const QString &name, const QSizeF &card, double scale)
+{
+    return PanelImageCache::shared().image((PanelImageKey("theme-picture") << name << card << scale).bytes(), [&] {
+        const QImage source = ResourceImage::named(name);
+        if (source.isNull())
+            return QImage();
+        QImage picture((card * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(scale);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        // A scaled picture is blended span by span: in bands it stays off Qt's thread pool.
+        const QRectF area(QPointF(0, 0), card);
+        PanelShape::paintInBands(painter, area, [&] { ResourceImage::drawAspectFill(painter, area, source); });
+        painter.end();
+        return picture;
+    });
 }
 
 } // namespace
@@ -488,10 +509,17 @@ void KeyboardPanelView::paintBackground(QPainter &painter, const QRectF &card)
 {
     const PanelPalette colours = palette();
     if (const auto name = panel_theme::backgroundImage(m_themeStore.theme())) {
-        const QImage image = ResourceImage::named(*name);
-        if (!image.isNull()) {
-            // A scaled picture is blended span by span: in bands it stays off Qt's thread pool.
-            PanelShape::paintInBands(painter, card, [&] { ResourceImage::drawAspectFill(painter, card, image); });
+        const QTransform device = painter.deviceTransform();
+        // Turned, sheared or stretched (the card never is): scaled as it is drawn.
+        if (device.type() > QTransform::TxScale || device.m11() != device.m22()) {
+            const QImage image = ResourceImage::named(*name);
+            if (!image.isNull()) {
+                ResourceImage::drawAspectFill(painter, card, image);
+                return;
+            }
+        } else if (const QImage picture = themePicture(*name, card.size(), device.m11()); !picture.isNull()) {
+            // Copied in bands, it stays off Qt's thread pool.
+            PanelShape::drawImageInBands(painter, card, picture);
             return;
         }
     }

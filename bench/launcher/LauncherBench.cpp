@@ -7,8 +7,8 @@
 // tavrix-seed-vault, the service's origin at a closed port. Each round shows and hides the
 // launcher `cycles` times (Alt double tap, drawing settled, Escape, unmapped), then the
 // authenticator as often (Left Alt+Q), measures the authenticator's CPU over 10 s shown and
-// 10 s hidden, then starts each anchor three times. Printed: per measure the median of the
-// round medians, with their minimum and maximum.
+// 10 s hidden, then starts each anchor three times and CopyQ once. Printed: per measure the
+// median of the round medians, with their minimum and maximum, and the seven rows.
 #include "ProcessProbe.h"
 #include "WindowWatch.h"
 #include "tests/Support/DevelopmentLayout.h"
@@ -62,14 +62,64 @@ public:
 
     void print() const
     {
-        const QStringList subjects{QStringLiteral("tavrix"), QStringLiteral("authenticator"), QStringLiteral("rofi"), QStringLiteral("bare Qt window")};
-        std::printf("\n| measure (median of round medians; min–max) | %s |\n|---|---|---|---|---|\n", qPrintable(subjects.join(QStringLiteral(" | "))));
+        const QStringList subjects{QStringLiteral("tavrix"), QStringLiteral("authenticator"), QStringLiteral("rofi"), QStringLiteral("bare Qt window"),
+                                   QStringLiteral("CopyQ")};
+        std::printf("\n| measure (median of round medians; min–max) | %s |\n|---|---|---|---|---|---|\n", qPrintable(subjects.join(QStringLiteral(" | "))));
         for (const QString &measure : m_order) {
             QStringList cells{measure};
             for (const QString &subject : subjects)
                 cells << cell(subject, measure);
             std::printf("| %s |\n", qPrintable(cells.join(QStringLiteral(" | "))));
         }
+    }
+
+    // The median of the round medians; nothing when the measure was not taken.
+    std::optional<double> value(const QString &subject, const QString &measure) const
+    {
+        const auto bySubject = m_rounds.find(subject);
+        if (bySubject == m_rounds.end())
+            return std::nullopt;
+        const auto values = bySubject->second.find(measure);
+        if (values == bySubject->second.end() || values->second.empty())
+            return std::nullopt;
+        return median(values->second);
+    }
+
+    // The seven rows: the launcher against the anchors of the same run, with the goals.
+    void printSummary() const
+    {
+        const QString tavrix = QStringLiteral("tavrix");
+        const auto number = [](std::optional<double> v, const char *unit) {
+            return v ? QStringLiteral("%1 %2").arg(*v, 0, 'f', 1).arg(QLatin1String(unit)) : QStringLiteral("—");
+        };
+        const auto ratio = [](std::optional<double> ours, std::optional<double> anchor) {
+            return ours && anchor && *anchor > 0 ? QStringLiteral("%1×").arg(*ours / *anchor, 0, 'f', 2) : QStringLiteral("—");
+        };
+        const auto mapped = QStringLiteral("window mapped after the second Alt press (ms)");
+        const auto first = QStringLiteral("first visible picture (ms)");
+        const auto rss = QStringLiteral("RSS before the first show (MB)");
+        const auto started = QStringLiteral("start → answers (ms)");
+        const auto wakeUps = QStringLiteral("wake-ups per second while hidden");
+        std::printf("\n| the issue's rows | tavrix | anchor in this run | ratio | goal |\n|---|---|---|---|---|\n");
+        std::printf("| Alt double tap → launcher mapped | %s | rofi %s | %s | ≤ 0.25× rofi |\n", qPrintable(number(value(tavrix, mapped), "ms")),
+                    qPrintable(number(value(QStringLiteral("rofi"), mapped), "ms")), qPrintable(ratio(value(tavrix, mapped), value(QStringLiteral("rofi"), mapped))));
+        std::printf("| → first visible picture | %s | rofi %s, bare Qt %s | %s | ≤ 0.5× rofi |\n", qPrintable(number(value(tavrix, first), "ms")),
+                    qPrintable(number(value(QStringLiteral("rofi"), first), "ms")), qPrintable(number(value(QStringLiteral("bare Qt window"), first), "ms")),
+                    qPrintable(ratio(value(tavrix, first), value(QStringLiteral("rofi"), first))));
+        std::printf("| CPU per show + hide, app (X server) | %s (%s) | — | — | ≤ 60 ms, the X server's share counted |\n",
+                    qPrintable(number(value(tavrix, QStringLiteral("CPU per show + hide (ms)")), "ms")),
+                    qPrintable(number(value(tavrix, QStringLiteral("X server CPU per show + hide (ms)")), "ms")));
+        std::printf("| RSS after start | %s | CopyQ %s, bare Qt %s | %s | ≤ 45 MB |\n", qPrintable(number(value(tavrix, rss), "MB")),
+                    qPrintable(number(value(QStringLiteral("CopyQ"), rss), "MB")),
+                    qPrintable(number(value(QStringLiteral("bare Qt window"), QStringLiteral("RSS after the cycles (MB)")), "MB")),
+                    qPrintable(ratio(value(tavrix, rss), value(QStringLiteral("CopyQ"), rss))));
+        std::printf("| RSS after the shows | %s | — | — | ≤ 60 MB |\n", qPrintable(number(value(tavrix, QStringLiteral("RSS after the cycles (MB)")), "MB")));
+        std::printf("| start → launcher answers | %s | CopyQ %s | %s | ≤ 0.5× CopyQ |\n", qPrintable(number(value(tavrix, started), "ms")),
+                    qPrintable(number(value(QStringLiteral("CopyQ"), started), "ms")), qPrintable(ratio(value(tavrix, started), value(QStringLiteral("CopyQ"), started))));
+        std::printf("| idle CPU / wake-ups after the shows | %s / %s | CopyQ %s / %s | — | 0 |\n",
+                    qPrintable(number(value(tavrix, QStringLiteral("idle CPU while hidden (%)")), "%")), qPrintable(number(value(tavrix, wakeUps), "/s")),
+                    qPrintable(number(value(QStringLiteral("CopyQ"), QStringLiteral("idle CPU while hidden (%)")), "%")),
+                    qPrintable(number(value(QStringLiteral("CopyQ"), wakeUps), "/s")));
     }
 
 private:
@@ -205,16 +255,18 @@ WindowWatch::Timeline findAuthenticator(WindowWatch &watch)
     return first;
 }
 
-// The launcher's window, found at a first show (which also warms up what a first show builds).
-WindowWatch::Window findLauncher(WindowWatch &watch, qint64 pid)
+// The launcher's window, found at a first show (which also warms up what a first show builds);
+// `answered` is when it was found.
+WindowWatch::Window findLauncher(WindowWatch &watch, qint64 pid, double &answered)
 {
     double pressed = 0;
     doubleTapAlt(watch, pressed);
     WindowWatch::Window launcher = 0;
     for (const double deadline = WindowWatch::now() + patienceMs; !launcher && WindowWatch::now() < deadline;) {
-        watch.drain(50);
+        watch.drain(5);
         launcher = watch.largestWindowOf(pid);
     }
+    answered = WindowWatch::now();
     if (!launcher)
         return 0;
     watch.watch(launcher);
@@ -227,7 +279,7 @@ WindowWatch::Window findLauncher(WindowWatch &watch, qint64 pid)
 
 bool waitForHotkeys(WindowWatch &watch, const Session &session)
 {
-    for (const double deadline = WindowWatch::now() + patienceMs * 3; WindowWatch::now() < deadline; watch.drain(100)) {
+    for (const double deadline = WindowWatch::now() + patienceMs * 3; WindowWatch::now() < deadline; watch.drain(10)) {
         QFile file(session.log());
         if (file.open(QIODevice::ReadOnly) && file.readAll().contains("[hotkey] event tap installed"))
             return true;
@@ -344,6 +396,40 @@ void measureAnchor(WindowWatch &watch, const Session &session, const QString &su
         results.addRound(subject, measure, values);
 }
 
+// CopyQ as the anchor of a resident desktop utility: started fresh, timed until its server
+// answers a client, then its memory and its idle CPU and wake-ups, as the application's.
+void measureCopyQ(WindowWatch &watch, const Session &session, const QString &copyq, Results &results)
+{
+    const QString subject = QStringLiteral("CopyQ");
+    QProcess server;
+    const double started = WindowWatch::now();
+    session.start(server, copyq, {});
+    std::optional<double> answered;
+    for (const double deadline = started + patienceMs; !answered && WindowWatch::now() < deadline;) {
+        QProcess client;
+        session.start(client, copyq, {QStringLiteral("size")});
+        if (client.waitForFinished(patienceMs) && client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0)
+            answered = WindowWatch::now();
+        else
+            watch.drain(10);
+    }
+    if (answered) {
+        results.addRound(subject, QStringLiteral("start → answers (ms)"), {*answered - started});
+        watch.drain(3000);
+        const ProcessProbe probe(server.processId());
+        results.addRound(subject, QStringLiteral("RSS before the first show (MB)"), {probe.rssMb()});
+        const auto [cpu, wakeUps] = steadyLoad(watch, probe, 3000);
+        results.addRound(subject, QStringLiteral("idle CPU while hidden (%)"), {cpu});
+        results.addRound(subject, QStringLiteral("wake-ups per second while hidden"), {wakeUps});
+        QProcess quit;
+        session.start(quit, copyq, {QStringLiteral("exit")});
+        quit.waitForFinished(patienceMs);
+        server.waitForFinished(patienceMs);
+    }
+    stop(server);
+    watch.drain(quietMs);
+}
+
 // Where the resident memory the shows added lies: the mappings that grew most.
 void printGrowth(const std::map<QString, double> &before, const std::map<QString, double> &after)
 {
@@ -377,6 +463,9 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString rofi = QStandardPaths::findExecutable(QStringLiteral("rofi"));
+    const QString copyq = QStandardPaths::findExecutable(QStringLiteral("copyq"));
+    if (copyq.isEmpty())
+        std::fprintf(stderr, "tavrix-launcher-bench: CopyQ is not installed (scripts/bootstrap --bench-anchors installs it); its anchor is left out\n");
     if (rofi.isEmpty())
         std::fprintf(stderr, "tavrix-launcher-bench: rofi is not installed (scripts/bootstrap --bench-anchors installs it); its anchor is left out\n");
 
@@ -401,6 +490,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QProcess tavrix;
+    const double spawned = WindowWatch::now();
     session.start(tavrix, install.path() + QStringLiteral("/bin/tavrix"), {});
     if (!waitForHotkeys(watch, session)) {
         std::fprintf(stderr, "tavrix-launcher-bench: the application never installed its hotkeys (log: %s)\n", qPrintable(session.log()));
@@ -411,7 +501,8 @@ int main(int argc, char **argv)
     const ProcessProbe server(watch.serverPid());
     const double rssBeforeShow = probe.rssMb();
     const std::map<QString, double> mappingsBeforeShow = probe.residentByMapping();
-    const WindowWatch::Window launcher = findLauncher(watch, tavrix.processId());
+    double answered = 0;
+    const WindowWatch::Window launcher = findLauncher(watch, tavrix.processId(), answered);
     if (!launcher) {
         std::fprintf(stderr, "tavrix-launcher-bench: an Alt double tap showed no launcher\n");
         stop(tavrix);
@@ -419,6 +510,7 @@ int main(int argc, char **argv)
     }
     Results results;
     results.addRound(QStringLiteral("tavrix"), QStringLiteral("RSS before the first show (MB)"), {rssBeforeShow});
+    results.addRound(QStringLiteral("tavrix"), QStringLiteral("start → answers (ms)"), {answered - spawned});
     const double rssBeforeAuthenticator = probe.rssMb();
     const WindowWatch::Timeline firstAuthenticator = findAuthenticator(watch);
     if (!firstAuthenticator.window) {
@@ -437,6 +529,8 @@ int main(int argc, char **argv)
         if (!rofi.isEmpty())
             measureAnchor(watch, session, QStringLiteral("rofi"), rofi, {QStringLiteral("-show"), QStringLiteral("drun")}, results);
         measureAnchor(watch, session, QStringLiteral("bare Qt window"), QStringLiteral(TAVRIX_BARE_WINDOW), {}, results);
+        if (!copyq.isEmpty())
+            measureCopyQ(watch, session, copyq, results);
     }
     const std::map<QString, double> mappingsAfter = probe.residentByMapping();
     stop(tavrix);
@@ -444,6 +538,7 @@ int main(int argc, char **argv)
                 "the authenticator's from the Q press (anchors: from their start)\n",
                 rounds, cycles, anchorRuns);
     results.print();
+    results.printSummary();
     printGrowth(mappingsBeforeShow, mappingsAfter);
     return 0;
 }

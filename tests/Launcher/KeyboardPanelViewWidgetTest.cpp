@@ -7,6 +7,7 @@
 #include "DAVev/Launcher/KeyboardPanelView.h"
 #include "DAVev/Launcher/OptionKeyName.h"
 #include "DAVev/Launcher/PanelSession.h"
+#include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/ResourceImage.h"
 #include "DAVev/Panel/ThemeStore.h"
@@ -260,6 +261,24 @@ TEST(KeyboardPanelView, EveryThemeDrawsItsPictureOrGradient)
         EXPECT_NEAR(top.blue(), expectedTop.blue(), 4) << panel_theme::rawValue(theme).toStdString();
         EXPECT_EQ(pixelAt(image, {1, 1}).alpha(), 0); // outside the rounded corner
     }
+}
+
+// Decoding and scaling the theme's picture was most of a show's work: it is made once per
+// picture, card size and scale, and later paints copy it.
+TEST(KeyboardPanelView, TheThemePictureIsMadeOnceAndKeptForLaterPaints)
+{
+    KeyboardPanelFixture f;
+    f.themeStore.setTheme(PanelTheme::spotlight);
+    const std::optional<QString> name = panel_theme::backgroundImage(PanelTheme::spotlight);
+    ASSERT_TRUE(name.has_value());
+    const QSize card = KeyboardLayout::contentSize().toSize();
+    PanelImageCache::shared().clear();
+    const QImage first = f.view->grab().toImage();
+    const qsizetype kept = PanelImageCache::shared().bytes();
+    EXPECT_GE(kept, qsizetype(card.width()) * card.height() * 4) << "the picture at the card's size is not kept";
+    const QImage second = f.view->grab().toImage();
+    EXPECT_EQ(PanelImageCache::shared().bytes(), kept) << "a later paint made the picture again";
+    EXPECT_EQ(first, second);
 }
 
 TEST(KeyboardPanelView, RendersBothLayersInEveryThemeWithHoverAndDrop)
