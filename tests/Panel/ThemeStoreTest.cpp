@@ -115,8 +115,7 @@ TEST(PanelTheme, NamesAndDescriptionsAreLocalised)
         {"en", PanelTheme::spotlight, "Spotlight", "Deep blue glass, the classic look."},
         {"en", PanelTheme::clay, "Clay", "Soft, earthen tones."},
         {"zh-Hans", PanelTheme::sunset, "日落", "温暖的橙色光晕。"},
-        // A language without its own panel texts falls back to English.
-        {"de", PanelTheme::sunset, "Sunset", "A warm orange glow."},
+        {"de", PanelTheme::sunset, "Sonnenuntergang", "Ein warmes orangefarbenes Leuchten."},
     };
     for (const Case &c : cases) {
         tavrix::test::ChosenLanguage language(QString::fromLatin1(c.language));

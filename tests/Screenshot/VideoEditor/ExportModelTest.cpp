@@ -125,7 +125,7 @@ TEST(ExportError, TextsFromTheTables)
     }
     {
         test::ChosenLanguage german(QStringLiteral("de"));
-        EXPECT_TRUE(description(ExportError::noSession).startsWith("The movie could not be prepared"));
+        EXPECT_TRUE(description(ExportError::noSession).startsWith(QStringLiteral("Der Film konnte nicht")));
     }
     EXPECT_STREQ(CompositionError::domain, "me.melnor.tavrix.video");
     EXPECT_EQ(CompositionError::code, 1);
