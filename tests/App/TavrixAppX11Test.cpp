@@ -2234,6 +2234,14 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return shownWindow(captureSize).has_value(); })) << "Alt+C showed no capture panel";
         window = *shownWindow(captureSize);
     }
+    // Alt+C over the page in front, which fills the form, and Return, which keeps it.
+    void keepTheFrontPage(FocusedTestWindow &front, unsigned long &window)
+    {
+        ASSERT_NO_FATAL_FAILURE(openCapture(front, window));
+        ASSERT_TRUE(AppProcess::waitForLogLine("[lifecycle] bookmark.prefill ended: completed")) << "the page was never read";
+        ASSERT_TRUE(XDisplay::postKeys({"down:Return", "up:Return"}));
+        ASSERT_TRUE(waitUntil([&] { return storedFavorites().size() == 1; })) << "Return saved nothing";
+    }
     // A click at `spot` of `window` once its card has come to rest.
     void clickIn(unsigned long window, QPoint spot)
     {
@@ -2269,11 +2277,7 @@ TEST_F(TavrixAppFavoritesX11, AltCKeepsTheFrontPageImportsFirefoxAndTheListOpens
     std::optional<FavoritesSpots> spots(std::in_place);
     unsigned long window = 0;
 
-    // The page in front fills the form; Return keeps it.
-    ASSERT_NO_FATAL_FAILURE(openCapture(front, window));
-    ASSERT_TRUE(AppProcess::waitForLogLine("[lifecycle] bookmark.prefill ended: completed")) << "the page was never read";
-    ASSERT_TRUE(XDisplay::postKeys({"down:Return", "up:Return"}));
-    ASSERT_TRUE(waitUntil([&] { return storedFavorites().size() == 1; })) << "Return saved nothing";
+    ASSERT_NO_FATAL_FAILURE(keepTheFrontPage(front, window));
     const QJsonObject saved = storedFavorites().at(0).toObject();
     EXPECT_EQ(saved.value("url").toString(), pageAddress);
     EXPECT_EQ(saved.value("title").toString(), "Example Page");
@@ -2323,10 +2327,7 @@ TEST_F(TavrixAppFavoritesX11, AnImportPastTheReadLimitIsCutAndTheNextStartShowsE
     ASSERT_TRUE(waitForHotkeys());
     std::optional<FavoritesSpots> spots(std::in_place);
     unsigned long window = 0;
-    ASSERT_NO_FATAL_FAILURE(openCapture(front, window));
-    ASSERT_TRUE(AppProcess::waitForLogLine("[lifecycle] bookmark.prefill ended: completed")) << "the page was never read";
-    ASSERT_TRUE(XDisplay::postKeys({"down:Return", "up:Return"}));
-    ASSERT_TRUE(waitUntil([&] { return storedFavorites().size() == 1; })) << "Return saved nothing";
+    ASSERT_NO_FATAL_FAILURE(keepTheFrontPage(front, window));
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(captureSize); })) << "saving left the panel up";
 
     // 12,000 bookmarks whose titles of control characters take six bytes a character when saved.
