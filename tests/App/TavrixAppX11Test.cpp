@@ -495,6 +495,23 @@ protected:
         return found.translated(area.topLeft());
     }
 
+    // Left Alt+F, pressed again until the sending panel shows, and where its clipboard card's
+    // button sits: accent text at the right of the row under the drop tray.
+    void openSendingPanel(QRect &cardRight)
+    {
+        const QSize panelSize = AirDropPanelController::baseSize.toSize();
+        const QString f = QStringLiteral("#%1").arg(m_display.keycodeAt("AC04"));
+        bool shown = false;
+        for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+            ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:" + f, "up:" + f, "up:Alt_L"}));
+            shown = QTest::qWaitFor([&] { return shownWindow(panelSize).has_value(); }, 3000);
+        }
+        ASSERT_TRUE(shown) << "Left Alt+F showed no sending panel";
+        const QRect panel = m_display.geometry(*shownWindow(panelSize));
+        cardRight = QRect(panel.x() + panel.width() * 6 / 10, panel.y() + panel.height() * 45 / 100,
+                          panel.width() * 35 / 100, panel.height() / 4);
+    }
+
     // The centre of the accent-filled button drawn in `area` of the screen, once it has come
     // to rest (two looks a quarter second apart agree).
     std::optional<QPoint> restingAccentButton(const QRect &area) const
@@ -3626,24 +3643,14 @@ TEST_F(TavrixAppX11, ACopiedFileGoesToThePairedPhoneFromTheSendingPanel)
     ASSERT_TRUE(owner.owns());
 
     ASSERT_TRUE(waitForHotkeys());
-    const QSize panelSize = AirDropPanelController::baseSize.toSize();
-    const QString f = QStringLiteral("#%1").arg(m_display.keycodeAt("AC04"));
-    bool shown = false;
-    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
-        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:" + f, "up:" + f, "up:Alt_L"}));
-        shown = QTest::qWaitFor([&] { return shownWindow(panelSize).has_value(); }, 3000);
-    }
-    ASSERT_TRUE(shown) << "Left Alt+F showed no sending panel";
-    const QRect panel = m_display.geometry(*shownWindow(panelSize));
-    // The card's button: accent text at the right of the row under the drop tray.
-    const QRect cardRight(panel.x() + panel.width() * 6 / 10, panel.y() + panel.height() * 45 / 100,
-                          panel.width() * 35 / 100, panel.height() / 4);
+    QRect cardRight;
+    ASSERT_NO_FATAL_FAILURE(openSendingPanel(cardRight));
     const std::optional<QPoint> pill = restingAccentButton(cardRight);
     ASSERT_TRUE(pill) << "the clipboard card shows no send button";
     EXPECT_TRUE(kdeConnect.calls.empty()) << "nothing asks KDE Connect before a send";
 
     ASSERT_TRUE(m_display.clickAt(*pill));
-    EXPECT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "the panel stayed up";
+    EXPECT_TRUE(waitUntil([&] { return !shownWindow(AirDropPanelController::baseSize.toSize()); })) << "the panel stayed up";
     const QSize pickerSize = NearbyDevicePicker::baseSize.toSize();
     ASSERT_TRUE(waitUntil([&] { return shownWindow(pickerSize).has_value(); })) << "no device picker appeared";
     ASSERT_TRUE(waitUntil([&] { return !kdeConnect.callsOf(QStringLiteral("hasPlugin")).empty(); }))
@@ -3689,17 +3696,8 @@ TEST_F(TavrixAppX11, AnImageTavrixCopiedIsOfferedByTheSendingPanel)
     m_display.clickAt(card + imageToolsCopyPill);
     ASSERT_TRUE(waitUntil([&] { return ClipboardOwner::read(QStringLiteral("image/png")).has_value(); })) << "Copy put no PNG on the clipboard";
 
-    const QSize panelSize = AirDropPanelController::baseSize.toSize();
-    const QString f = QStringLiteral("#%1").arg(m_display.keycodeAt("AC04"));
-    bool shown = false;
-    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
-        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:" + f, "up:" + f, "up:Alt_L"}));
-        shown = QTest::qWaitFor([&] { return shownWindow(panelSize).has_value(); }, 3000);
-    }
-    ASSERT_TRUE(shown) << "Left Alt+F showed no sending panel";
-    const QRect panel = m_display.geometry(*shownWindow(panelSize));
-    const QRect cardRight(panel.x() + panel.width() * 6 / 10, panel.y() + panel.height() * 45 / 100,
-                          panel.width() * 35 / 100, panel.height() / 4);
+    QRect cardRight;
+    ASSERT_NO_FATAL_FAILURE(openSendingPanel(cardRight));
     EXPECT_TRUE(waitUntil([&] { return restingAccentButton(cardRight).has_value(); })) << "our own copied image has no clipboard card";
 }
 
