@@ -22,6 +22,10 @@ namespace tavrix::platform {
 namespace {
 
 constexpr int ioBufferSize = 1 << 16;
+// The muxer holds a track's packets back while another track has none (a still screen's
+// encoder keeps its picture); its default of 10 s left a short take's file empty, and the live
+// size is read from the file.
+constexpr int64_t interleaveLimit = AV_TIME_BASE;
 
 int writeAll(void *opaque, uint8_t *data, int size)
 {
@@ -75,6 +79,7 @@ std::unique_ptr<FFmpegMovieFile> FFmpegMovieFile::create(const QString &path, Co
     }
     file->m_format->pb = file->m_io;
     file->m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    file->m_format->max_interleave_delta = interleaveLimit;
     return file;
 }
 

@@ -8,6 +8,7 @@
 #include "tests/Support/TestHome.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -159,6 +160,24 @@ TEST(FFmpegMediaWriter, TheLastPictureLastsToTheSessionsEnd)
         EXPECT_NEAR(movie.tracks[0].seconds, c.seconds, 0.001);
         EXPECT_NEAR(movie.tracks[0].endSeconds(), c.seconds, 0.001);
     }
+}
+
+// The live size is read from the file: while a still screen's encoder holds its one picture, the
+// sound written so far is on disk within about a second, not kept back until the picture comes.
+TEST(FFmpegMediaWriter, SoundReachesTheDiskWhileTheStillPictureWaitsInTheEncoder)
+{
+    const QString path = moviePath("still.mov");
+    Writing writing = startWriter(path, 320, 240, 1);
+    appendAll(*writing.video, frameBuffer(testPicture(320, 240, 0), origin));
+    for (int block = 0; block * 1024 < 4 * 44100; ++block)
+        appendAll(*writing.audio[0], toneBuffer(440, block * 1024, 1024, origin + int64_t(block) * 1024 * second / 44100));
+    // About 3 of the 4 seconds of 128 kb/s sound.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (QFileInfo(path).size() < 32'000 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_GE(QFileInfo(path).size(), 32'000);
+    ASSERT_EQ(finish(*writing.writer), MediaWriterStatus::completed);
+    EXPECT_EQ(readMovie(path).tracks.size(), 2u);
 }
 
 // A gap in the sound is filled with silence and an overlap is cut, so the track keeps to its times.
