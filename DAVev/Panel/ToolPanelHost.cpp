@@ -142,7 +142,34 @@ void ToolPanelHost::followFocus(QWindow *now)
 {
     const QPointer<QWindow> before = std::exchange(m_focusWindow, now);
     const bool beforeWasAnother = std::exchange(m_focusElsewhereInApp, now && m_window && now != m_window->windowHandle());
-    if (now || !beforeWasAnother || !isVisible() || (before && before->isVisible()))
+    watchFocusedWindow(m_focusElsewhereInApp ? now : nullptr);
+    if (now || !beforeWasAnother || (before && before->isVisible()))
+        return;
+    takeKeyboardBack();
+}
+
+// The eyedropper's cover had the keyboard through a grab and is hidden, or deleted, with no
+// focus change reported: its going is the sign.
+void ToolPanelHost::watchFocusedWindow(QWindow *window)
+{
+    for (QMetaObject::Connection &connection : m_focusedWindowGoes)
+        disconnect(connection);
+    if (!window)
+        return;
+    m_focusedWindowGoes = {connect(window, &QWindow::visibleChanged, this,
+                                   [this](bool visible) {
+                                       if (!visible)
+                                           takeKeyboardBack();
+                                   }),
+                           connect(window, &QObject::destroyed, this, &ToolPanelHost::takeKeyboardBack)};
+}
+
+void ToolPanelHost::takeKeyboardBack()
+{
+    watchFocusedWindow(nullptr);
+    m_focusWindow = nullptr;
+    m_focusElsewhereInApp = false;
+    if (!isVisible())
         return;
     m_window->raise();
     m_window->activateWindow();

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QSizeF>
 
+#include <array>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -103,6 +105,8 @@ private:
     PanelCardView *makeCard();
     void followLanguage();
     void followFocus(QWindow *now);
+    void watchFocusedWindow(QWindow *window);
+    void takeKeyboardBack();
     void renewStaleContent();
     void watchKeys();
     bool handleKey(QKeyEvent &event);
@@ -118,6 +122,8 @@ private:
     QPointer<QWindow> m_focusWindow;
     // The keyboard was last with a window of the application other than the panel.
     bool m_focusElsewhereInApp = false;
+    // That window going: X11 grabs and destroyed windows leave Qt's focus without a word.
+    std::array<QMetaObject::Connection, 2> m_focusedWindowGoes;
     // The language changed since the content was made.
     bool m_contentStale = false;
     InteractionLifecycle m_interaction;

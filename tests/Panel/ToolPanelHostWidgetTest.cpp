@@ -156,6 +156,39 @@ TEST_F(ToolPanelHostTest, TheKeyboardComesBackToThePanelWhenAWindowOfOursInFront
     EXPECT_FALSE(host().window()->isVisible());
 }
 
+// The eyedropper's cover takes the keyboard with a grab and goes without Qt ever saying that
+// the application lost the keyboard: its going alone brings the keyboard back to the panel.
+TEST_F(ToolPanelHostTest, TheKeyboardComesBackWhenTheWindowThatHadItGoesUnannounced)
+{
+    showSettled(host());
+    QWindow *panel = host().window()->windowHandle();
+    for (const bool deleted : {false, true}) {
+        auto cover = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        cover->resize(100, 100);
+        cover->show();
+        cover->activateWindow();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QGuiApplication::focusWindow(), cover->windowHandle());
+        if (deleted)
+            cover.reset();
+        else
+            cover->hide();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QGuiApplication::focusWindow(), panel) << (deleted ? "deleted" : "hidden");
+    }
+
+    // Once the panel is gone, a window of ours that had the keyboard goes without bringing it back.
+    host().hide(false);
+    scheduler.advance(1);
+    QWidget other(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    other.show();
+    other.activateWindow();
+    QCoreApplication::processEvents();
+    other.hide();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(host().window()->isVisible());
+}
+
 TEST_F(ToolPanelHostTest, OfTwoQuickHidesTheLaterActsWithItsOwnFocusRule)
 {
     struct Case {
