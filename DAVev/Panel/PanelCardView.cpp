@@ -25,7 +25,10 @@ namespace tavrix {
 namespace {
 
 constexpr double shadowOpacity = 0.4;
-constexpr double shadowRadius = 26; // a standard deviation
+// A blur radius as drawing tools give one: the Gaussian's standard deviation is half of it. Taken
+// whole, the shadow reached past the window's margin and was cut there in a visible rectangle.
+constexpr double shadowBlur = 26;
+constexpr double shadowSigma = shadowBlur / 2;
 constexpr double shadowDrop = 10;
 // The shadow is blurred at a quarter of the card's resolution: a blur this wide loses nothing.
 constexpr int shadowReduction = 4;
@@ -342,9 +345,9 @@ const PanelCardView::Shadow &PanelCardView::shadow(const QImage *rendered)
         return m_shadow;
     const QImage card = rendered ? *rendered : renderCard(false);
     const double device = scale * ratio;
-    const int margin = int(std::ceil((3 * shadowRadius + shadowDrop) * device));
+    const int margin = int(std::ceil((3 * shadowSigma + shadowDrop) * device));
     QImage silhouette = reducedSilhouette(card, margin, int(std::lround(shadowDrop * device)), shadowReduction);
-    QImage image = PanelGlow::blurAlpha(silhouette, shadowRadius * device / shadowReduction);
+    QImage image = PanelGlow::blurAlpha(silhouette, shadowSigma * device / shadowReduction);
     QImage tinted(image.size(), QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < image.height(); ++y) {
         const auto *in = reinterpret_cast<const QRgb *>(image.constScanLine(y));

@@ -101,6 +101,19 @@ TEST(PanelCardView, GlassCarriesTheThemeTintAndAHairlineInsideTheEdge)
     EXPECT_EQ(card.window.size(), QSize(264, 214));
 }
 
+// A compositing manager shows the window's margin: a shadow still dark at the window's edge is
+// cut there into a grey rectangle around the panel.
+TEST(PanelCardView, TheShadowFadesOutWithinTheWindowsMargin)
+{
+    Card card;
+    card.popIn();
+    const QImage image = card.shot(QStringLiteral("card-shadow-edge"));
+    const QPoint edges[] = {{132, 0}, {132, image.height() - 1}, {0, 107}, {image.width() - 1, 107}};
+    for (const QPoint &edge : edges)
+        EXPECT_LE(image.pixelColor(edge).alpha(), 8) << edge.x() << "," << edge.y();
+    EXPECT_GT(image.pixelColor(132, 190).alpha(), 40) << "the shadow under the card";
+}
+
 TEST(PanelCardView, HiddenCardIsSmallAndTransparentAndPopsIn)
 {
     Card card;
