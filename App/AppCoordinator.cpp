@@ -82,9 +82,9 @@
 #include "Platform/Desktop/DesktopSettings.h"
 #include "Platform/Desktop/SystemWake.h"
 #include "Platform/Files/InotifyFolderWatcher.h"
-#include "Platform/Media/FFmpegFrameGrabber.h"
-#include "Platform/Media/FFmpegMovieAssets.h"
-#include "Platform/Media/FFmpegMoviePlayer.h"
+#include "Platform/Media/MediaStack.h"
+#include "Platform/Media/ModuleFrameGrabber.h"
+#include "Platform/Media/ModuleMovieAssets.h"
 #include "Platform/Runtime/Bundle.h"
 #include "Platform/Runtime/Preferences.h"
 #include "Platform/Runtime/SaveBatch.h"
@@ -484,8 +484,8 @@ void AppCoordinator::buildRecord()
 TakeEditorFactory AppCoordinator::buildVideoEditor()
 {
     platform::Scheduler &scheduler = m_services.scheduler;
-    m_movieAssets = std::make_unique<platform::FFmpegMovieAssets>(scheduler);
-    m_frameGrabber = std::make_unique<platform::FFmpegFrameGrabber>(scheduler);
+    m_movieAssets = std::make_unique<platform::ModuleMovieAssets>(scheduler);
+    m_frameGrabber = std::make_unique<platform::ModuleFrameGrabber>(scheduler);
     m_movieExports = std::make_unique<ReaderWriterExport>(scheduler);
     m_videoEditor = std::make_unique<VideoEditorServices>(VideoEditorServices{
         .scheduler = scheduler,
@@ -495,9 +495,15 @@ TakeEditorFactory AppCoordinator::buildVideoEditor()
         .assets = *m_movieAssets,
         .grabber = *m_frameGrabber,
         .makePlayer = [&scheduler](const QString &path) -> std::unique_ptr<platform::MoviePlayer> {
-            auto player = std::make_unique<platform::FFmpegMoviePlayer>(path, scheduler, std::make_unique<platform::PulsePlaybackStream>());
-            player->onNotice = [](const QString &line) { Log::event(QStringLiteral("videoedit"), line); };
-            return player;
+            // The editor opens on a take the media module wrote: it is loaded by then.
+            auto stack = platform::MediaStack::loaded();
+            if (const auto *failed = std::get_if<platform::MediaError>(&stack)) {
+                Log::error(QStringLiteral("videoedit"), failed->message);
+                return nullptr;
+            }
+            return std::get<platform::MediaStack *>(stack)->makePlayer(
+                path, scheduler, std::make_unique<platform::PulsePlaybackStream>(),
+                [](const QString &line) { Log::event(QStringLiteral("videoedit"), line); });
         },
         .exports = *m_movieExports,
     });

@@ -14,10 +14,10 @@
 #include "Platform/Application/QtApplicationActivation.h"
 #include "Platform/Application/X11ActiveApplicationWatcher.h"
 #include "Platform/Application/XdgAutostartLoginItem.h"
-#include "Platform/Camera/FFmpegCameraSource.h"
+#include "Platform/Camera/ModuleCameraSource.h"
 #include "Platform/Capture/X11CaptureStream.h"
 #include "Platform/Capture/X11ScreenGrabber.h"
-#include "Platform/Media/FFmpegMediaWriterFactory.h"
+#include "Platform/Media/ModuleMediaWriterFactory.h"
 #include "Platform/Desktop/LinuxDesktopSession.h"
 #include "Platform/Desktop/LogindSystemWake.h"
 #include "Platform/Desktop/Screens.h"
@@ -208,9 +208,9 @@ int TavrixApp::run(int argc, char *argv[])
     platform::KdeConnectDevices nearbyDevices(QDBusConnection::sessionBus(), scheduler);
     const auto recordNotice = [](const QString &line) { Log::event(QStringLiteral("record"), line); };
     platform::X11CaptureStreamFactory captureStreams(recordNotice);
-    platform::FFmpegMediaWriterFactory mediaWriters(recordNotice);
+    platform::ModuleMediaWriterFactory mediaWriters(recordNotice);
     platform::X11GlobalEventSource outsideClicks;
-    platform::FFmpegCameraSource camera(scheduler, platform::FFmpegCameraSource::videoDevices());
+    platform::ModuleCameraSource camera(scheduler);
     listenForOutsideClicks(outsideClicks);
     AppDelegate delegate(scheduler);
     delegate.didFinishLaunching({

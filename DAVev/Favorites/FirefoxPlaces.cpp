@@ -3,6 +3,7 @@
 #include "DAVev/Core/Log.h"
 #include "DAVev/Favorites/BookmarkFile.h"
 #include "DAVev/Favorites/BookmarkLimits.h"
+#include "Platform/Bookmarks/BookmarkFormats.h"
 #include "Platform/Files/AtomicFile.h"
 
 #include <QDir>
@@ -11,8 +12,6 @@
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
@@ -27,15 +26,7 @@ namespace {
 constexpr int bookmarkType = 1;
 constexpr int folderType = 2;
 
-struct PlacesRow {
-    qint64 id = 0;
-    qint64 parent = 0;
-    int type = 0;
-    qint64 position = 0;
-    std::optional<QString> title;
-    QString guid;
-    std::optional<QString> url;
-};
+using PlacesRow = platform::BookmarkFormats::PlacesRow;
 
 struct PlacesTree {
     QHash<qint64, PlacesRow> rows;
@@ -43,80 +34,25 @@ struct PlacesTree {
     QHash<qint64, std::vector<std::pair<qint64, qint64>>> children;
 };
 
-struct SqliteClose {
-    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
-};
-struct StatementFinalize {
-    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
-};
-
-std::optional<QString> columnText(sqlite3_stmt *statement, int column)
-{
-    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
-        return std::nullopt;
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
-}
-
-std::unique_ptr<sqlite3, SqliteClose> openCopy(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    std::unique_ptr<sqlite3, SqliteClose> owned(db);
-    if (owned) {
-        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    }
-    return owned;
-}
-
-// Only real tables are read: a view of that name could run any query, an endless one too.
-bool hasPlacesTables(sqlite3 *db)
-{
-    sqlite3_stmt *prepared = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('moz_bookmarks', 'moz_places')",
-                           -1, &prepared, nullptr)
-        != SQLITE_OK)
-        return false;
-    const std::unique_ptr<sqlite3_stmt, StatementFinalize> statement(prepared);
-    return sqlite3_step(prepared) == SQLITE_ROW && sqlite3_column_int(prepared, 0) == 2;
-}
-
 // Every row of the bookmarks table with its address, within BookmarkLimits; `parseFailed` when
-// the file is no database with Firefox's tables.
+// the file is no database with Firefox's tables or the readers' module cannot be loaded.
 std::variant<PlacesTree, BookmarkImportError> queryTree(const QString &path)
 {
-    const std::unique_ptr<sqlite3, SqliteClose> db = openCopy(path);
-    if (!db || !hasPlacesTables(db.get()))
+    auto formats = platform::BookmarkFormats::loaded();
+    if (const auto *failure = std::get_if<QString>(&formats)) {
+        Log::error(QStringLiteral("bookmark"), *failure);
         return BookmarkImportError::parseFailed;
-    // A longer title or address fails the step with SQLITE_TOOBIG before it is read into memory.
-    sqlite3_limit(db.get(), SQLITE_LIMIT_LENGTH, int(BookmarkLimits::maxValueBytes));
-    sqlite3_stmt *prepared = nullptr;
-    if (sqlite3_prepare_v2(db.get(),
-                           "SELECT b.id, b.parent, b.type, b.position, b.title, b.guid, p.url "
-                           "FROM moz_bookmarks b LEFT JOIN moz_places p ON p.id = b.fk",
-                           -1, &prepared, nullptr)
-        != SQLITE_OK)
-        return BookmarkImportError::parseFailed;
-    const std::unique_ptr<sqlite3_stmt, StatementFinalize> statement(prepared);
+    }
+    auto rows = std::get<platform::BookmarkFormats *>(formats)->placesRows(
+        path, {BookmarkLimits::maxRows, BookmarkLimits::maxValueBytes, BookmarkLimits::maxTotalBytes});
+    if (const auto *failure = std::get_if<platform::BookmarkFormats::PlacesFailure>(&rows))
+        return *failure == platform::BookmarkFormats::PlacesFailure::tooLarge ? BookmarkImportError::tooLarge
+                                                                              : BookmarkImportError::parseFailed;
     PlacesTree tree;
-    qint64 textBytes = 0;
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        textBytes += sqlite3_column_bytes(prepared, 4) + sqlite3_column_bytes(prepared, 5) + sqlite3_column_bytes(prepared, 6);
-        if (tree.rows.size() >= BookmarkLimits::maxRows || textBytes > BookmarkLimits::maxTotalBytes)
-            return BookmarkImportError::tooLarge;
-        PlacesRow row{sqlite3_column_int64(prepared, 0),   sqlite3_column_int64(prepared, 1), sqlite3_column_int(prepared, 2),
-                      sqlite3_column_int64(prepared, 3),   columnText(prepared, 4),          columnText(prepared, 5).value_or(QString()),
-                      columnText(prepared, 6)};
+    for (PlacesRow &row : std::get<std::vector<PlacesRow>>(rows)) {
         tree.children[row.parent].emplace_back(row.position, row.id);
         tree.rows.insert(row.id, std::move(row));
     }
-    if (step == SQLITE_TOOBIG)
-        return BookmarkImportError::tooLarge;
-    if (step != SQLITE_DONE)
-        return BookmarkImportError::parseFailed;
     for (auto &entries : tree.children)
         std::sort(entries.begin(), entries.end());
     return tree;

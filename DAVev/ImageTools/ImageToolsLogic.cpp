@@ -1,5 +1,3 @@
-#include <vips/vips8>
-
 #include "DAVev/ImageTools/ImageToolsLogic.h"
 
 #include "DAVev/Core/CNumber.h"
@@ -7,6 +5,7 @@
 #include "DAVev/Core/PosixDateText.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/Places.h"
+#include "Platform/Images/ImageCodec.h"
 
 #include <QBuffer>
 #include <QCollator>
@@ -14,13 +13,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLocale>
 #include <QMimeDatabase>
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <sys/stat.h>
 
 namespace tavrix {
@@ -29,186 +26,44 @@ namespace {
 
 const QString imgCategory = QStringLiteral("imgtools");
 constexpr int previewSide = 256;
+constexpr platform::ImageCodec::Limits limits{ImageTools::maxPixels, ImageTools::maxSide};
 
-// What libvips may decode: its own loaders for the common photo formats. Its ImageMagick,
-// PDF, SVG, FITS and Matlab loaders never see a dropped file.
-bool isTrustedLoaderName(QString nickname)
+// The codecs' module, opened by the first call; none when it cannot be, which is logged once.
+platform::ImageCodec *codec()
 {
-    static const QStringList trusted{QStringLiteral("jpegload"), QStringLiteral("pngload"), QStringLiteral("webpload"),
-                                     QStringLiteral("gifload"),  QStringLiteral("tiffload"), QStringLiteral("heifload")};
-    if (nickname.endsWith(QStringLiteral("_buffer")))
-        nickname.chop(7);
-    return trusted.contains(nickname);
+    static platform::ImageCodec *const opened = [] {
+        auto loaded = platform::ImageCodec::loaded();
+        if (const auto *failure = std::get_if<QString>(&loaded)) {
+            Log::error(imgCategory, *failure);
+            return static_cast<platform::ImageCodec *>(nullptr);
+        }
+        return std::get<platform::ImageCodec *>(loaded);
+    }();
+    return opened;
 }
 
-std::optional<QString> nicknameOfLoader(const char *className)
-{
-    if (!className)
-        return std::nullopt;
-    const char *nickname = vips_nickname_find(g_type_from_name(className));
-    if (!nickname)
-        return std::nullopt;
-    return QString::fromUtf8(nickname);
-}
-
-// One image to read: a file, encoded bytes, or an image Qt decoded (BMP, which libvips reads
-// only through ImageMagick).
-struct ImageInput {
-    QString path;
-    QByteArray bytes;
-    std::optional<vips::VImage> memory;
-};
-
-vips::VImage fromQImage(const QImage &image)
-{
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    vips::VImage wrapped = vips::VImage::new_from_memory(const_cast<uchar *>(rgba.constBits()), size_t(rgba.sizeInBytes()),
-                                                         rgba.width(), rgba.height(), 4, VIPS_FORMAT_UCHAR)
-                               .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-    vips::VImage copied = wrapped.copy_memory();
-    return image.hasAlphaChannel() ? copied : copied.extract_band(0, vips::VImage::option()->set("n", 3));
-}
-
-// Qt's own BMP reader, under its allocation limit, after the header says the size is sane.
-std::optional<vips::VImage> readBmp(QIODevice &device)
-{
-    QImageReader reader(&device, "bmp");
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > ImageTools::maxPixels || size.width() > ImageTools::maxSide
-        || size.height() > ImageTools::maxSide)
-        return std::nullopt;
-    const QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    return fromQImage(image);
-}
-
-bool looksLikeBmp(const QByteArray &head)
-{
-    return head.startsWith("BM");
-}
-
-std::optional<ImageInput> openInput(const QString &path, const QByteArray &bytes)
-{
-    if (!path.isEmpty()) {
-        if (ImageTools::trustedLoader(path))
-            return ImageInput{path, {}, std::nullopt};
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || !looksLikeBmp(file.peek(2)))
-            return std::nullopt;
-        if (auto image = readBmp(file))
-            return ImageInput{{}, {}, image};
-        return std::nullopt;
-    }
-    if (ImageTools::trustedBufferLoader(bytes))
-        return ImageInput{{}, bytes, std::nullopt};
-    if (!looksLikeBmp(bytes))
-        return std::nullopt;
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    if (auto image = readBmp(buffer))
-        return ImageInput{{}, {}, image};
-    return std::nullopt;
-}
-
-// The image as its header describes it; pixels are decoded only when read.
-vips::VImage header(const ImageInput &input)
-{
-    if (input.memory)
-        return *input.memory;
-    if (!input.path.isEmpty())
-        return vips::VImage::new_from_file(QFile::encodeName(input.path).constData());
-    return vips::VImage::new_from_buffer(input.bytes.constData(), size_t(input.bytes.size()), "");
-}
-
-// Shrunk on load and turned upright; `options` says how to fit (width, height) in.
-vips::VImage thumbnailOf(const ImageInput &input, int width, vips::VOption *options)
-{
-    if (input.memory)
-        return input.memory->thumbnail_image(width, options);
-    if (!input.path.isEmpty())
-        return vips::VImage::thumbnail(QFile::encodeName(input.path).constData(), width, options);
-    VipsBlob *blob = vips_blob_new(nullptr, input.bytes.constData(), size_t(input.bytes.size()));
-    vips::VImage out = vips::VImage::thumbnail_buffer(blob, width, options);
-    vips_area_unref(VIPS_AREA(blob));
-    return out;
-}
-
-bool isRotatedQuarter(const vips::VImage &image)
-{
-    return vips_image_get_orientation_swap(image.get_image());
-}
-
-ImageTools::PixelSize uprightSize(const vips::VImage &image)
-{
-    if (isRotatedQuarter(image))
-        return {image.height(), image.width()};
-    return {image.width(), image.height()};
-}
-
-// Refuses a header that claims more pixels than any camera makes: decoding it could take
-// gigabytes or minutes.
-bool acceptableSize(const vips::VImage &image, const QString &name)
-{
-    const qint64 w = image.width();
-    const qint64 h = image.height();
-    if (w * h <= ImageTools::maxPixels && w <= ImageTools::maxSide && h <= ImageTools::maxSide)
-        return true;
-    Log::error(imgCategory, QStringLiteral("too large: %1 %2 × %3").arg(name).arg(w).arg(h));
-    return false;
-}
-
-vips::VImage eightBitSRGB(const vips::VImage &image)
-{
-    vips::VImage out = image;
-    if (out.interpretation() != VIPS_INTERPRETATION_sRGB)
-        out = out.colourspace(VIPS_INTERPRETATION_sRGB);
-    if (out.format() != VIPS_FORMAT_UCHAR)
-        out = out.cast(VIPS_FORMAT_UCHAR);
-    return out;
-}
-
-QImage toQImage(const vips::VImage &image)
-{
-    vips::VImage rgba = eightBitSRGB(image);
-    if (rgba.bands() == 3)
-        rgba = rgba.bandjoin_const({255});
-    size_t size = 0;
-    void *pixels = rgba.write_to_memory(&size);
-    QImage out(static_cast<const uchar *>(pixels), rgba.width(), rgba.height(), rgba.width() * 4, QImage::Format_RGBA8888);
-    QImage copy = out.copy();
-    g_free(pixels);
-    return copy;
-}
-
-std::optional<SourceImage> build(const ImageInput &input, const QUrl &url, const std::optional<QByteArray> &data,
+std::optional<SourceImage> build(const QString &path, const QByteArray &bytes, const QUrl &url, const std::optional<QByteArray> &data,
                                  qint64 byteCount, const QString &name)
 {
-    const vips::VImage head = header(input);
-    if (!acceptableSize(head, name))
+    platform::ImageCodec *images = codec();
+    const auto read = images ? images->read(path, bytes, previewSide, limits) : std::nullopt;
+    if (!read)
         return std::nullopt;
+    if (const auto *tooLarge = std::get_if<platform::ImageCodec::TooLarge>(&*read)) {
+        Log::error(imgCategory, QStringLiteral("too large: %1 %2 × %3").arg(name).arg(tooLarge->width).arg(tooLarge->height));
+        return std::nullopt;
+    }
+    const auto &header = std::get<platform::ImageCodec::Header>(*read);
     SourceImage source;
     source.url = url;
     source.data = data;
-    const ImageTools::PixelSize size = uprightSize(head);
-    source.pixelWidth = size.w;
-    source.pixelHeight = size.h;
+    source.pixelWidth = header.width;
+    source.pixelHeight = header.height;
     source.byteCount = byteCount;
-    source.hasExif = head.get_typeof(VIPS_META_EXIF_NAME) != 0;
+    source.hasExif = header.hasExif;
     source.displayName = name;
-    source.preview = toQImage(thumbnailOf(input, previewSide, vips::VImage::option()->set("height", previewSide)->set("size", VIPS_SIZE_DOWN)));
+    source.preview = header.preview;
     return source;
-}
-
-std::optional<SourceImage> guarded(const std::function<std::optional<SourceImage>()> &work)
-{
-    try {
-        return work();
-    } catch (const vips::VError &) {
-        vips_error_clear();
-        return std::nullopt;
-    }
 }
 
 bool isRegularFile(const QString &path)
@@ -217,77 +72,17 @@ bool isRegularFile(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The pixels to encode: upright, at the target size, flattened onto white for JPEG.
-vips::VImage convertPixels(const ImageInput &input, const SourceImage &source, const ImageSettings &settings)
+platform::ImageCodec::Format codecFormat(ImgFormat format)
 {
-    const vips::VImage head = header(input);
-    const ImageTools::PixelSize target = ImageTools::targetSize(source, settings);
-    vips::VImage image = target == uprightSize(head)
-                             ? head.autorot()
-                             : eightBitSRGB(thumbnailOf(input, int(target.w), vips::VImage::option()
-                                                                                   ->set("height", int(target.h))
-                                                                                   ->set("size", VIPS_SIZE_FORCE)));
-    if (settings.format == ImgFormat::jpeg && image.has_alpha())
-        image = eightBitSRGB(image).flatten(vips::VImage::option()->set("background", std::vector<double>{255.0}));
-    return image;
-}
-
-bool isMetadataToDrop(const QString &field, bool strip)
-{
-    if (field == QLatin1String(VIPS_META_XMP_NAME) || field == QLatin1String(VIPS_META_IPTC_NAME)
-        || field == QStringLiteral("jpeg-thumbnail-data"))
-        return true;
-    return strip && (field.startsWith(QStringLiteral("exif-")) || field == QLatin1String(VIPS_META_ORIENTATION));
-}
-
-QStringList fieldNames(const vips::VImage &image)
-{
-    QStringList names;
-    gchar **fields = vips_image_get_fields(image.get_image());
-    for (gchar **field = fields; *field; ++field)
-        names << QString::fromUtf8(*field);
-    g_strfreev(fields);
-    return names;
-}
-
-// Strip on: nothing of the source's EXIF, XMP or IPTC; the colour profile stays, since it is
-// the pixels' colour space. Strip off: the source's EXIF block, upright in every IFD.
-vips::VImage withMetadata(const vips::VImage &pixels, bool strip)
-{
-    vips::VImage image = pixels.copy();
-    for (const QString &field : fieldNames(image)) {
-        if (isMetadataToDrop(field, strip))
-            image.remove(field.toUtf8().constData());
-        else if (field.endsWith(QStringLiteral("-Orientation")) && field.startsWith(QStringLiteral("exif-ifd")))
-            image.set(field.toUtf8().constData(), "1 (Top-left, Short, 1 components, 2 bytes)");
-    }
-    if (!strip)
-        image.set(VIPS_META_ORIENTATION, 1);
-    return image;
-}
-
-QByteArray takeBlob(VipsBlob *blob)
-{
-    size_t length = 0;
-    const void *bytes = vips_blob_get(blob, &length);
-    QByteArray out(static_cast<const char *>(bytes), qsizetype(length));
-    vips_area_unref(VIPS_AREA(blob));
-    return out;
-}
-
-QByteArray encode(const vips::VImage &image, ImgFormat format, double quality)
-{
-    const int q = std::clamp(int(std::lround(quality * 100.0)), 1, 100);
     switch (format) {
     case ImgFormat::png:
-        return takeBlob(image.pngsave_buffer());
+        return platform::ImageCodec::Format::png;
     case ImgFormat::jpeg:
-        return takeBlob(image.jpegsave_buffer(vips::VImage::option()->set("Q", q)));
+        return platform::ImageCodec::Format::jpeg;
     case ImgFormat::heic:
-        return takeBlob(image.heifsave_buffer(
-            vips::VImage::option()->set("Q", q)->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC)));
+        return platform::ImageCodec::Format::heic;
     }
-    return {};
+    return platform::ImageCodec::Format::jpeg;
 }
 
 } // namespace
@@ -324,48 +119,25 @@ void ImageSettings::setPercentInt(qint64 value)
 
 void ImageTools::start()
 {
-    static std::once_flag started;
-    std::call_once(started, [] {
-        if (VIPS_INIT("tavrix") != 0)
-            Log::error(imgCategory, QStringLiteral("libvips did not start: %1").arg(QString::fromUtf8(vips_error_buffer())));
-        vips_block_untrusted_set(TRUE);
-        vips_cache_set_max(0);
-    });
+    codec();
 }
 
 bool ImageTools::heicAvailable()
 {
-    static const bool available = [] {
-        start();
-        try {
-            const vips::VImage tiny = vips::VImage::black(2, 2, vips::VImage::option()->set("bands", 3)).cast(VIPS_FORMAT_UCHAR);
-            return !encode(tiny, ImgFormat::heic, 0.5).isEmpty();
-        } catch (const vips::VError &) {
-            vips_error_clear();
-            return false;
-        }
-    }();
-    return available;
+    platform::ImageCodec *images = codec();
+    return images && images->canWriteHeic();
 }
 
 std::optional<QString> ImageTools::trustedLoader(const QString &path)
 {
-    start();
-    auto nickname = nicknameOfLoader(vips_foreign_find_load(QFile::encodeName(path).constData()));
-    vips_error_clear();
-    if (nickname && isTrustedLoaderName(*nickname))
-        return nickname;
-    return std::nullopt;
+    platform::ImageCodec *images = codec();
+    return images ? images->trustedLoader(path) : std::nullopt;
 }
 
 std::optional<QString> ImageTools::trustedBufferLoader(const QByteArray &data)
 {
-    start();
-    auto nickname = nicknameOfLoader(vips_foreign_find_load_buffer(data.constData(), size_t(data.size())));
-    vips_error_clear();
-    if (nickname && isTrustedLoaderName(*nickname))
-        return nickname;
-    return std::nullopt;
+    platform::ImageCodec *images = codec();
+    return images ? images->trustedBufferLoader(data) : std::nullopt;
 }
 
 std::optional<SourceImage> ImageTools::load(const QUrl &url)
@@ -376,23 +148,12 @@ std::optional<SourceImage> ImageTools::load(const QUrl &url)
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    return guarded([&]() -> std::optional<SourceImage> {
-        const auto input = openInput(path, {});
-        if (!input)
-            return std::nullopt;
-        return build(*input, url, std::nullopt, qint64(info.st_size), QFileInfo(path).fileName());
-    });
+    return build(path, {}, url, std::nullopt, qint64(info.st_size), QFileInfo(path).fileName());
 }
 
 std::optional<SourceImage> ImageTools::load(const QByteArray &data, const QUrl &url, const QString &name)
 {
-    start();
-    return guarded([&]() -> std::optional<SourceImage> {
-        const auto input = openInput({}, data);
-        if (!input)
-            return std::nullopt;
-        return build(*input, url, url.isEmpty() ? std::optional<QByteArray>(data) : std::nullopt, data.size(), name);
-    });
+    return build({}, data, url, url.isEmpty() ? std::optional<QByteArray>(data) : std::nullopt, data.size(), name);
 }
 
 std::optional<SourceImage> ImageTools::load(const QImage &image, const QString &name)
@@ -471,21 +232,15 @@ ImageTools::PixelSize ImageTools::targetSize(const SourceImage &source, const Im
 
 std::optional<QByteArray> ImageTools::process(const SourceImage &source, const ImageSettings &settings)
 {
-    start();
+    platform::ImageCodec *images = codec();
+    const QString path = source.url.isLocalFile() ? source.url.toLocalFile() : QString();
     std::optional<QByteArray> out;
-    try {
-        const QString path = source.url.isLocalFile() ? source.url.toLocalFile() : QString();
-        const auto input = path.isEmpty() || isRegularFile(path) ? openInput(path, source.data.value_or(QByteArray()))
-                                                                 : std::nullopt;
-        if (input && acceptableSize(header(*input), source.displayName)) {
-            const vips::VImage pixels = convertPixels(*input, source, settings);
-            out = encode(withMetadata(pixels, settings.strip), settings.format, settings.quality);
-        }
-    } catch (const vips::VError &) {
-        vips_error_clear();
-        out.reset();
+    if (images && (path.isEmpty() || isRegularFile(path))) {
+        const PixelSize target = targetSize(source, settings);
+        const platform::ImageCodec::Encoding encoding{target.w, target.h, codecFormat(settings.format), settings.quality, settings.strip};
+        out = images->convert(path, source.data.value_or(QByteArray()), encoding, limits);
     }
-    if (!out || out->isEmpty()) {
+    if (!out) {
         Log::error(imgCategory, QStringLiteral("convert failed: %1").arg(source.displayName));
         return std::nullopt;
     }
@@ -494,15 +249,8 @@ std::optional<QByteArray> ImageTools::process(const SourceImage &source, const I
 
 std::optional<QByteArray> ImageTools::toPng(const QByteArray &encoded)
 {
-    start();
-    if (!trustedBufferLoader(encoded))
-        return std::nullopt;
-    try {
-        return takeBlob(vips::VImage::new_from_buffer(encoded.constData(), size_t(encoded.size()), "").pngsave_buffer());
-    } catch (const vips::VError &) {
-        vips_error_clear();
-        return std::nullopt;
-    }
+    platform::ImageCodec *images = codec();
+    return images ? images->toPng(encoded) : std::nullopt;
 }
 
 QString ImageTools::humanSize(qint64 bytes)

@@ -78,8 +78,8 @@ public:
     static constexpr qint64 maxPixels = qint64(1) << 28;
     static constexpr qint64 maxSide = 65535;
 
-    // Starts libvips once: untrusted loaders blocked, operation cache off. Every operation
-    // below calls it; the panel calls it at its first show.
+    // Opens the codecs' module once, which starts libvips (untrusted loaders blocked, operation
+    // cache off). Every operation below opens it; the panel does at its first show.
     static void start();
     // Whether HEIC can be written here, tried once by encoding a 2 × 2 image.
     static bool heicAvailable();

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "Platform/Media/MediaError.h"
-#include "Platform/Media/MediaWriter.h"
-#include "Platform/Media/MovieReader.h"
-#include "Platform/Media/YuvPicture.h"
+#include "Platform/Media/MovieSpanReader.h"
 
 #include <QString>
 
@@ -15,12 +12,6 @@
 
 namespace tavrix::platform {
 
-// A span of a movie in ticks of 1/600 s; no end: to the last sample.
-struct MovieSpan {
-    std::int64_t start600 = 0;
-    std::optional<std::int64_t> end600;
-};
-
 // Reads one span of a movie file with FFmpeg. Every output demuxes the file through a format
 // context of its own with the other streams discarded, so no output waits for another's packets.
 // Times come out counted from the span's start, rescaled exactly from each stream's time base:
@@ -28,7 +19,7 @@ struct MovieSpan {
 // max(its time, start) − start, the last kept one ending at end − start; the mixed sound holds
 // exactly the span's samples; stored packets starting inside the span keep their times, shifted.
 // A file that ends before the samples its index lists fails the reading.
-class FFmpegMovieReader final : public MovieReader {
+class FFmpegMovieReader final : public MovieSpanReader {
 public:
     // Null, with `error` saying why, when the file cannot be read.
     static std::unique_ptr<FFmpegMovieReader> open(const QString &path, MovieSpan span, MediaError *error);
@@ -37,30 +28,10 @@ public:
     FFmpegMovieReader(const FFmpegMovieReader &) = delete;
     FFmpegMovieReader &operator=(const FFmpegMovieReader &) = delete;
 
-    int audioTrackCount() const { return int(m_audioStreams.size()); }
-
-    struct PictureOptions {
-        // Turned as the track's display matrix asks, so the pictures stand upright.
-        bool upright = false;
-        // Called on every kept picture, on the thread that reads the output.
-        std::function<void(YuvPicture &)> compose;
-    };
-    struct Pictures {
-        std::shared_ptr<MovieReaderOutput> output;
-        // Ticks per second of the pictures' times.
-        int timescale = 0;
-    };
-    // The first video track's pictures, yuv420p as decoded (another format converted once).
-    std::optional<Pictures> pictureOutput(PictureOptions options, MediaError *error);
-    // Every sound track decoded, resampled to interleaved float stereo at `sampleRate` and summed
-    // sample-aligned by their times.
-    std::shared_ptr<MovieReaderOutput> mixOutput(int sampleRate, MediaError *error);
-    struct Packets {
-        std::shared_ptr<MovieReaderOutput> output;
-        StreamFormat format;
-    };
-    // The stored packets of sound track number `track` (0 is the first).
-    std::optional<Packets> passThroughOutput(int track, MediaError *error);
+    int audioTrackCount() const override { return int(m_audioStreams.size()); }
+    std::optional<Pictures> pictureOutput(PictureOptions options, MediaError *error) override;
+    std::shared_ptr<MovieReaderOutput> mixOutput(int sampleRate, MediaError *error) override;
+    std::optional<Packets> passThroughOutput(int track, MediaError *error) override;
 
     bool startReading() override;
     void cancelReading() override;

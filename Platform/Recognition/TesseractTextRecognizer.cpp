@@ -2,9 +2,7 @@
 
 #include "Platform/Recognition/TesseractEngine.h"
 #include "Platform/Runtime/Scheduler.h"
-
-#include <QFileInfo>
-#include <QLibrary>
+#include "Platform/Runtime/ToolModule.h"
 
 #include <mutex>
 
@@ -35,21 +33,14 @@ QString dataPathOr(const QString &given)
     return fromEnvironment.isEmpty() ? systemDataPath : fromEnvironment;
 }
 
-// The module sits beside the executable.
-QString modulePath()
-{
-    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    return QFileInfo(executable).absolutePath() + QLatin1Char('/') + QLatin1String(tesseractModuleFile);
-}
-
 } // namespace
 
 // The engine, loaded from its module by the first reading, and the language set it was started
 // for. Lives on the queue's thread; only the name of the loaded set is read from the main thread.
-// The module stays loaded once it is: Tesseract's OpenMP threads may outlive a release.
+// The module stays loaded once it is (ToolModule): Tesseract's OpenMP threads may outlive a release.
 class TesseractTextRecognizer::Engine {
 public:
-    explicit Engine(QString dataPath) : m_dataPath(std::move(dataPath)), m_module(modulePath()) {}
+    explicit Engine(QString dataPath) : m_dataPath(std::move(dataPath)) {}
 
     Outcome read(const QImage &image, const QString &languages)
     {
@@ -81,11 +72,10 @@ private:
     {
         if (m_engine)
             return std::nullopt;
-        const auto make = reinterpret_cast<MakeTesseractEngine>(m_module.resolve(makeTesseractEngineSymbol));
-        if (!make)
-            return QStringLiteral("Text recognition could not load its engine (%1). Reinstall Tavrix and try again.")
-                .arg(m_module.errorString());
-        m_engine.reset(make(m_dataPath));
+        const auto make = ToolModule::resolve(tesseractModuleFile, makeTesseractEngineSymbol);
+        if (const auto *reason = std::get_if<QString>(&make))
+            return QStringLiteral("Text recognition could not load its engine (%1). Reinstall Tavrix and try again.").arg(*reason);
+        m_engine.reset(reinterpret_cast<MakeTesseractEngine>(std::get<ToolModule::Symbol>(make))(m_dataPath));
         return std::nullopt;
     }
 
@@ -96,7 +86,6 @@ private:
     }
 
     QString m_dataPath;
-    QLibrary m_module;
     std::unique_ptr<TesseractEngine> m_engine;
     mutable std::mutex m_mutex;
     QString m_loaded;

@@ -1,7 +1,6 @@
 #include "Platform/Web/WebEngine.h"
 
-#include <QFileInfo>
-#include <QLibrary>
+#include "Platform/Runtime/ToolModule.h"
 
 namespace tavrix::platform {
 
@@ -13,12 +12,6 @@ struct LoadedModule {
     QString failure;
 };
 
-QString webModulePath()
-{
-    const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    return QFileInfo(executable).absolutePath() + QLatin1Char('/') + QLatin1String(webModuleFile);
-}
-
 // Loaded once and kept: Chromium cannot be started twice in one process.
 LoadedModule &loadedModule(bool load)
 {
@@ -27,17 +20,16 @@ LoadedModule &loadedModule(bool load)
     if (!load || tried)
         return module;
     tried = true;
-    QLibrary library(webModulePath());
-    library.setLoadHints(QLibrary::ExportExternalSymbolsHint);
-    const auto prepare = reinterpret_cast<PrepareWebEngine>(library.resolve(prepareWebEngineSymbol));
-    const auto make = reinterpret_cast<MakeEngineWebView>(library.resolve(makeEngineWebViewSymbol));
-    if (!prepare || !make) {
-        module.failure = QStringLiteral("The web view could not be loaded (%1). Reinstall Tavrix and try again.")
-                             .arg(library.errorString());
-        return module;
+    const auto prepare = ToolModule::resolve(webModuleFile, prepareWebEngineSymbol);
+    const auto make = ToolModule::resolve(webModuleFile, makeEngineWebViewSymbol);
+    for (const auto *found : {&prepare, &make}) {
+        if (const auto *reason = std::get_if<QString>(found)) {
+            module.failure = QStringLiteral("The web view could not be loaded (%1). Reinstall Tavrix and try again.").arg(*reason);
+            return module;
+        }
     }
-    module.withoutSandbox = prepare();
-    module.make = make;
+    module.withoutSandbox = reinterpret_cast<PrepareWebEngine>(std::get<ToolModule::Symbol>(prepare))();
+    module.make = reinterpret_cast<MakeEngineWebView>(std::get<ToolModule::Symbol>(make));
     return module;
 }
 

@@ -849,6 +849,39 @@ TEST_F(TavrixAppX11, AStartedCoordinatorMapsNoWebEngine)
     EXPECT_FALSE(mapped.contains("libtavrix-web.so"));
 }
 
+// What only one tool needs is a module opened by the tool's first use: a started application
+// maps none of those libraries and runs none of those tools' threads.
+TEST_F(TavrixAppX11, AStartedApplicationMapsAndRunsNothingOnlyAnUnopenedToolUses)
+{
+    ASSERT_FALSE(trayItem().isEmpty()) << "the application did not finish starting";
+    const QString process = QStringLiteral("/proc/%1").arg(m_first.processId());
+    QFile maps(process + QStringLiteral("/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    // The media stack (recording, the camera, the video editor), the image tools' codecs, the
+    // bookmark readers, text recognition and the Markdown preview's web engine.
+    static const char *const toolLibraries[] = {
+        "libtavrix-media.so", "libavdevice", "libavfilter", "libavformat", "libavcodec", "libswscale", "libswresample",
+        "libtavrix-images.so", "libvips", "libheif", "librsvg",
+        "libtavrix-bookmarks.so", "libsqlite3", "libplist",
+        "libtavrix-tesseract.so", "libtesseract",
+        "libtavrix-web.so", "libQt6WebEngineCore"};
+    for (const char *library : toolLibraries)
+        EXPECT_FALSE(mapped.contains(library)) << library << " is mapped though no tool that needs it was opened";
+    // Thread names keep the end of a queue's name (SerialQueue).
+    static const char *const toolThreads[] = {"camera", "editor.frames", "export.", "ocr", "Chrome_", "QtWebEngine"};
+    const QStringList tasks = QDir(process + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_FALSE(tasks.isEmpty());
+    for (const QString &task : tasks) {
+        QFile comm(process + QStringLiteral("/task/") + task + QStringLiteral("/comm"));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue; // the thread has ended since the folder was listed
+        const QByteArray name = comm.readAll().trimmed();
+        for (const char *tool : toolThreads)
+            EXPECT_FALSE(name.contains(tool)) << "thread " << name.constData() << " runs though no tool that needs it was opened";
+    }
+}
+
 TEST_F(TavrixAppX11, ASecondStartExitsAtOnceAndBringsTheLauncherOfTheFirstForward)
 {
     ASSERT_FALSE(trayItem().isEmpty());

@@ -15,6 +15,11 @@ QString installDevelopmentLayout(const QString &executable, const QString &root)
     const QString bundle = root + QStringLiteral("/share/tavrix/DAVev_DAVev.bundle");
     if (!QDir().mkpath(root + QStringLiteral("/bin")) || !QFile::copy(executable, root + QStringLiteral("/bin/tavrix")))
         return QStringLiteral("could not copy %1 into %2/bin").arg(executable, root);
+    const QDir builtBin = QFileInfo(executable).dir();
+    for (const QString &module : builtBin.entryList({QStringLiteral("libtavrix-*.so")}, QDir::Files)) {
+        if (!QFile::copy(builtBin.filePath(module), root + QStringLiteral("/bin/") + module))
+            return QStringLiteral("could not copy %1 into %2/bin").arg(module, root);
+    }
     QDirIterator files(built, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString source = files.next();

@@ -3,8 +3,7 @@
 #include "DAVev/Core/Log.h"
 #include "DAVev/Screenshot/VideoEditor/ExportEncoding.h"
 #include "DAVev/Screenshot/VideoEditor/TrackPumps.h"
-#include "Platform/Media/FFmpegMediaWriter.h"
-#include "Platform/Media/FFmpegMovieReader.h"
+#include "Platform/Media/MediaStack.h"
 
 #include <cmath>
 #include <coroutine>
@@ -58,11 +57,15 @@ public:
 private:
     std::optional<QString> build()
     {
+        auto stack = platform::MediaStack::loaded();
+        if (const auto *failed = std::get_if<platform::MediaError>(&stack))
+            return failed->message;
+        platform::MediaStack &media = *std::get<platform::MediaStack *>(stack);
         platform::MediaError error;
-        m_reader = platform::FFmpegMovieReader::open(m_job.sourcePath, {m_job.range.start, m_job.range.end}, &error);
+        m_reader = media.openReader(m_job.sourcePath, {m_job.range.start, m_job.range.end}, &error);
         if (!m_reader)
             return error.message;
-        auto made = platform::FFmpegMediaWriter::create(m_job.outputPath, m_job.fileType, {});
+        auto made = media.createWriter(m_job.outputPath, m_job.fileType, {});
         if (const auto *failed = std::get_if<platform::MediaError>(&made))
             return failed->message;
         m_writer = std::get<std::shared_ptr<platform::MediaWriter>>(std::move(made));
@@ -77,7 +80,7 @@ private:
     std::optional<QString> addVideo()
     {
         const bool composed = m_job.composition != nullptr;
-        platform::FFmpegMovieReader::PictureOptions options{composed, {}};
+        platform::MovieSpanReader::PictureOptions options{composed, {}};
         if (composed)
             options.compose = [composition = m_job.composition](platform::YuvPicture &picture) { composition->apply(picture); };
         platform::MediaError error;
@@ -133,7 +136,7 @@ private:
     }
 
     const ExportJob m_job;
-    std::unique_ptr<platform::FFmpegMovieReader> m_reader;
+    std::unique_ptr<platform::MovieSpanReader> m_reader;
     std::shared_ptr<platform::MediaWriter> m_writer;
     std::vector<TrackPair> m_pairs;
     int m_audioPairs = 0;

@@ -9,7 +9,7 @@
 
 namespace tavrix {
 
-// The export pipeline on FFmpeg: an FFmpeg movie reader and media writer, built off the main
+// The export pipeline on the media module's movie reader and media writer, built off the main
 // thread, with one pump per written track between them, each on its queue
 // "me.melnor.tavrix.export.0", ".1" …. The queues live only while an export runs, so an idle
 // pipeline holds no thread.
