@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,17 @@ xcb_connection_t *x11Connection()
 }
 
 // The atoms a show uses, in the order FloatingWindow::showAtoms interns them.
-enum ShowAtom { netWmState, netWmStateSticky, netWmStateSkipTaskbar, netWmStateSkipPager, netWmDesktop, netActiveWindow, wmState, comptonShadow };
+enum ShowAtom {
+    netWmState,
+    netWmStateSticky,
+    netWmStateSkipTaskbar,
+    netWmStateSkipPager,
+    netWmDesktop,
+    netActiveWindow,
+    wmState,
+    comptonShadow,
+    netWmWindowOpacity
+};
 
 // On an unmapped window the client sets these properties itself; the window manager reads
 // them when the window is mapped. Qt keeps atoms it does not manage when it adds its own.
@@ -143,6 +154,16 @@ void requestActivation(xcb_connection_t *connection, xcb_window_t window, xcb_at
     xcb_flush(connection);
 }
 
+// xcompmgr -c can keep a shadow it made for the window manager's frame before it took in the
+// frame's alpha; cast under a translucent window, it shows as a grey box through the clear
+// margin. An opacity written once the window has been painted (the same value) makes it drop it.
+void renewOpacity(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t opacityAtom, double opacity)
+{
+    const auto value = uint32_t(std::llround(std::clamp(opacity, 0.0, 1.0) * 0xFFFFFFFF));
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, opacityAtom, XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(connection);
+}
+
 Qt::WindowFlags flagsFor(const FloatingWindow::Behaviour &behaviour)
 {
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
@@ -192,6 +213,7 @@ void FloatingWindow::showEvent(QShowEvent *event)
 
 void FloatingWindow::setVisible(bool visible)
 {
+    const bool appearing = visible && !isVisible();
     QWidget::setVisible(visible);
     xcb_connection_t *connection = x11Connection();
     if (!visible || !connection)
@@ -200,6 +222,10 @@ void FloatingWindow::setVisible(bool visible)
     const auto window = xcb_window_t(winId());
     const std::vector<xcb_atom_t> &atom = showAtoms(connection);
     requestWorkspaceState(connection, window, atom);
+    if (appearing && m_behaviour.drawsOwnShadow) {
+        m_opacityDue = true;
+        watchWindow();
+    }
     if (!m_behaviour.acceptsFocus)
         return;
     // A window that was visible already had no show event to take the time in.
@@ -216,7 +242,8 @@ const std::vector<uint32_t> &FloatingWindow::showAtoms(xcb_connection_t *connect
 {
     if (m_showAtoms.empty())
         m_showAtoms = internAtoms(connection, {"_NET_WM_STATE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
-                                               "_NET_WM_DESKTOP", "_NET_ACTIVE_WINDOW", "WM_STATE", "_COMPTON_SHADOW"});
+                                               "_NET_WM_DESKTOP", "_NET_ACTIVE_WINDOW", "WM_STATE", "_COMPTON_SHADOW",
+                                               "_NET_WM_WINDOW_OPACITY"});
     return m_showAtoms;
 }
 
@@ -252,10 +279,7 @@ void FloatingWindow::writeAspectHint()
 void FloatingWindow::mousePressEvent(QMouseEvent *event)
 {
     if (m_behaviour.movableByBackground && event->button() == Qt::LeftButton && windowHandle()) {
-        if (!m_watchingWindow) {
-            windowHandle()->installEventFilter(this);
-            m_watchingWindow = true;
-        }
+        watchWindow();
         m_pressedAt = event->globalPosition();
         event->accept();
         return;
@@ -263,10 +287,33 @@ void FloatingWindow::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
 }
 
+void FloatingWindow::watchWindow()
+{
+    if (m_watchingWindow || !windowHandle())
+        return;
+    windowHandle()->installEventFilter(this);
+    m_watchingWindow = true;
+}
+
+// Queued, so that it follows the paint Qt makes on this exposure.
+void FloatingWindow::renewOpacityAfterPaint()
+{
+    m_opacityDue = false;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (xcb_connection_t *connection = x11Connection(); connection && isVisible())
+                renewOpacity(connection, xcb_window_t(winId()), showAtoms(connection)[netWmWindowOpacity], windowOpacity());
+        },
+        Qt::QueuedConnection);
+}
+
 // The press comes here only when nothing inside took it; the moves and the release go to
 // whichever child did get the press, so they are read from the window as a whole.
 bool FloatingWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_opacityDue && watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        renewOpacityAfterPaint();
     if (!m_pressedAt || watched != windowHandle())
         return false;
     if (event->type() == QEvent::MouseButtonRelease) {

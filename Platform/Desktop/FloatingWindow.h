@@ -30,8 +30,8 @@ public:
         bool acceptsFocus = true;
         bool ignoresMouse = false;
         bool movableByBackground = true;
-        // The window draws its content's shadow itself: compositors that read
-        // _COMPTON_SHADOW (picom) cast none of their own under it.
+        // The window draws its content's shadow itself: compositors cast none of their own
+        // under it (picom reads _COMPTON_SHADOW; xcompmgr drops the one it made for the frame).
         bool drawsOwnShadow = false;
     };
 
@@ -61,6 +61,8 @@ private:
     const std::vector<uint32_t> &showAtoms(xcb_connection_t *connection);
     // Qt writes the whole size hints again on every show and geometry change of its own.
     void writeAspectHint();
+    void watchWindow();
+    void renewOpacityAfterPaint();
 
     Behaviour m_behaviour;
     QSize m_aspect;
@@ -68,6 +70,8 @@ private:
     // Where the left button went down on the background, until it is released or a move begins.
     std::optional<QPointF> m_pressedAt;
     bool m_watchingWindow = false;
+    // Shown anew: the compositor's shadow is made to go once the window has been painted.
+    bool m_opacityDue = false;
     // The server time taken before the mapping, for the activation of the show under way.
     uint32_t m_activationTime = 0;
     OpaqueOutline m_outline{*this};

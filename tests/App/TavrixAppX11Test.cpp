@@ -3001,10 +3001,10 @@ protected:
     }
 
     // xcompmgr from Debian, running until the test ends.
-    void startCompositor()
+    void startCompositor(TestCompositor::Shadows shadows = TestCompositor::Shadows::none)
     {
         ASSERT_TRUE(m_display.waitForWindowManager(patienceMs));
-        ASSERT_TRUE(m_compositor.start()) << "xcompmgr did not take the display";
+        ASSERT_TRUE(m_compositor.start(shadows)) << "xcompmgr did not take the display";
     }
 
     // The system monitor (Right Alt+I), shown in a window of `size`.
@@ -3050,13 +3050,23 @@ protected:
         const QSize withShadow = PanelController::windowSize(1.0, true);
         ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
         ASSERT_TRUE(waitUntil([&] { return shownWindow(withShadow).has_value(); })) << "a double tap of left Alt showed no launcher";
-        const unsigned long launcher = *shownWindow(withShadow);
-        ASSERT_FALSE(restingLauncherImage(launcher, false).isNull());
-        const QImage screen = PaintedWindow::rootPixels(m_display.get(), m_display.geometry(launcher));
-        Snapshot::keep(screen, name);
-        for (const QPoint corner : {QPoint(0, 0), QPoint(screen.width() - 1, 0), QPoint(0, screen.height() - 1)})
-            EXPECT_EQ(screen.pixel(corner), white) << "the desktop shows through the launcher's margin at " << corner.x() << "," << corner.y();
+        expectMarginClear(*shownWindow(withShadow), name, true);
         closeWithEscape(withShadow);
+    }
+    // Once `window` has come to rest over the white window: the desktop shows through the top
+    // corners of its shadow margin, beyond the card's own shadow, and through the lower left
+    // one where the card's shadow leaves it clear.
+    void expectMarginClear(unsigned long window, const QString &name, bool lowerLeftToo = false)
+    {
+        ASSERT_FALSE(restingLauncherImage(window, false).isNull()) << name.toStdString() << " never came to rest";
+        const QImage screen = PaintedWindow::rootPixels(m_display.get(), m_display.geometry(window));
+        Snapshot::keep(screen, name);
+        QList<QPoint> corners{QPoint(0, 0), QPoint(screen.width() - 1, 0)};
+        if (lowerLeftToo)
+            corners.append(QPoint(0, screen.height() - 1));
+        for (const QPoint corner : corners)
+            EXPECT_EQ(screen.pixel(corner), white)
+                << name.toStdString() << ": the desktop does not show through the margin at " << corner.x() << "," << corner.y();
     }
 
     TestCompositor m_compositor;
@@ -3177,6 +3187,43 @@ TEST_F(TavrixAppComposedX11, TheDesktopShowsThroughTheLauncherAndPanelMarginsFro
     Snapshot::keep(screen, QStringLiteral("app-sysmon-composed-from-start"));
     EXPECT_EQ(screen.pixel(0, 0), white) << "the desktop shows through the system monitor's margin";
     closeWithEscape(withShadow);
+}
+
+namespace {
+
+// A compositing manager that casts its own shadows under windows runs before the application
+// starts.
+class TavrixAppShadowedX11 : public TavrixAppPanelLookX11 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(startCompositor(TestCompositor::Shadows::client));
+        TavrixAppPanelLookX11::SetUp();
+    }
+};
+
+} // namespace
+
+// Each panel's first show, when the compositor makes its shadow for the new frame.
+TEST_F(TavrixAppShadowedX11, TheCompositorCastsNoBoxUnderTheLauncherAndThePanels)
+{
+    FocusedTestWindow front(QRect(0, 0, 1440, 900), 0xFFFFFF);
+    ASSERT_TRUE(waitForHotkeys());
+    expectLauncherMarginClear(QStringLiteral("app-launcher-client-shadows"));
+    front.takeKeyPresses();
+
+    const QSize monitorSize = ScaledPanelChrome::windowSize(systemMonitorCard, 1.0);
+    const unsigned long monitor = showSystemMonitor(front, monitorSize);
+    ASSERT_NE(monitor, 0u);
+    expectMarginClear(monitor, QStringLiteral("app-sysmon-client-shadows"));
+    closeWithEscape(monitorSize);
+    front.takeKeyPresses();
+
+    const QSize imageToolsSize = ScaledPanelChrome::windowSize(ImageToolsPanelController::baseSize, 1.0);
+    ASSERT_TRUE(pressUntilTaken(front, "AD10")) << "the application never took Alt+P";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(imageToolsSize).has_value(); })) << "Alt+P showed no image tools";
+    expectMarginClear(*shownWindow(imageToolsSize), QStringLiteral("app-imgtools-client-shadows"));
+    closeWithEscape(imageToolsSize);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include <QMap>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QThreadPool>
 
@@ -42,16 +43,26 @@ void clickLine(AuthAccountList &list, int line)
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.rowRect(line).center());
 }
 
-// A click as the user makes it: through the card's scene, where the panel draws the widget.
-void clickThroughCard(QWidget &window, QWidget &target)
+// A click as the user makes it: through the card's scene, where the panel draws the widget. The
+// release reaches the view with no turn of the event loop after it; true when `target` was
+// still there once its release returned.
+bool clickThroughCard(QWidget &window, QWidget &target)
 {
     auto *card = window.findChild<PanelCardView *>();
-    ASSERT_TRUE(card);
+    EXPECT_TRUE(card);
+    if (!card)
+        return false;
     const QPointF inCard = target.mapTo(card->card()->widget(), QPointF(target.rect().center()));
-    const QPoint at = card->viewport()->mapTo(&window, card->mapFromScene(card->card()->mapToScene(inCard)));
+    const QPoint inView = card->mapFromScene(card->card()->mapToScene(inCard));
+    const QPoint at = card->viewport()->mapTo(&window, inView);
     // Through the window, as the display server's events come, the pointer over the target first.
     QTest::mouseMove(window.windowHandle(), at);
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, at);
+    const QPointer<QWidget> clicked(&target);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(inView), QPointF(card->viewport()->mapToGlobal(inView)), Qt::LeftButton,
+                        Qt::NoButton, {});
+    QApplication::sendEvent(card->viewport(), &release);
+    return !clicked.isNull();
 }
 
 std::optional<VaultAccount> storedAccount(AuthenticatorStore &store, const QUuid &id)
@@ -186,7 +197,9 @@ TEST(AuthenticatorPanel, ClickingTheFolderTabsInTurnRebuildsThemAfterTheClickedT
     for (const int index : {1, 0, 1, 0}) {
         QWidget *tab = view.tab(index);
         ASSERT_TRUE(tab);
-        clickThroughCard(*f.panel->window(), *tab);
+        // Deleted inside its release, the tab leaves a dangling pointer in the card's proxy
+        // (Qt's own reads of it are beyond the sanitiser's sight).
+        EXPECT_TRUE(clickThroughCard(*f.panel->window(), *tab)) << "the clicked tab was deleted inside its own release";
         QCoreApplication::processEvents();
         EXPECT_EQ(f.store->selectedFilter().kind, index == 0 ? AuthenticatorStore::AuthFilter::Kind::all : AuthenticatorStore::AuthFilter::Kind::folder);
         EXPECT_EQ(view.tabTitles(), (QStringList{"All", "Work"})) << "the tabs of the last filter, once each";

@@ -270,7 +270,12 @@ TEST_F(AuthenticatorPanelX11, TheFolderTabsTakeClicksInTurnAndAfterACopy)
     accounts.replace(0, first);
     seeded.insert("accounts", accounts);
     ASSERT_NO_FATAL_FAILURE(seed(seeded));
-    ASSERT_NO_FATAL_FAILURE(start());
+    // Freed memory is filled: Qt's own read of a deleted widget, which the sanitiser does not
+    // see, then ends the application as it does in a build without the sanitiser.
+    QProcessEnvironment filled = environment();
+    const QString options = filled.value("ASAN_OPTIONS");
+    filled.insert("ASAN_OPTIONS", (options.isEmpty() ? QString() : options + ':') + "max_free_fill_size=4096:free_fill_byte=190");
+    ASSERT_NO_FATAL_FAILURE(start(filled));
     FocusedTestWindow front;
     std::optional<unsigned long> window;
     ASSERT_NO_FATAL_FAILURE(showThreeAccounts(front, QPoint(700, 450), window));

@@ -121,9 +121,10 @@ protected:
         return tool.readAllStandardOutput().toInt();
     }
 
-    void start()
+    void start() { start(environment()); }
+    void start(const QProcessEnvironment &environment)
     {
-        AppProcess::start(m_app, m_install.path() + "/bin/tavrix", environment());
+        AppProcess::start(m_app, m_install.path() + "/bin/tavrix", environment);
     }
 
     // A viewable window of the application of `size`.
