@@ -32,6 +32,7 @@
 #include "DAVev/DropShelf/DropShelfPanelController.h"
 #include "DAVev/DropShelf/DropShelfStore.h"
 #include "DAVev/Favorites/BookmarkCapturePanelController.h"
+#include "DAVev/Favorites/FavoritesAccount.h"
 #include "DAVev/Favorites/FavoritesHub.h"
 #include "DAVev/Favorites/FavoritesPanelController.h"
 #include "DAVev/GoToFolder/DetachedFolderWorker.h"
@@ -203,8 +204,9 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     trace(QStringLiteral("corvathEnvironment"));
     m_account = traced("account", std::make_unique<AccountStore>(m_corvathEnvironment, m_services.http, m_services.keychain, defaults,
                                                                  m_services.workspace, scheduler));
+    m_favoritesAccount = std::make_unique<FavoritesAccount>(*m_account);
     m_favorites = traced("favorites", std::make_unique<FavoritesHub>(FavoritesHub::Services{
-                                          .account = *m_account,
+                                          .account = *m_favoritesAccount,
                                           .http = m_services.http,
                                           .scheduler = scheduler,
                                           .accessibility = m_services.accessibility,

@@ -35,6 +35,7 @@ class CalendarSettings;
 class ClipboardController;
 class ClipboardHistoryPanelController;
 class BookmarkCapturePanelController;
+class FavoritesAccount;
 class FavoritesHub;
 class FavoritesPanelController;
 class ColorPickerController;
@@ -352,6 +353,7 @@ private:
     std::unique_ptr<SystemActions> m_systemActions;
     CorvathV3Environment m_corvathEnvironment;
     std::unique_ptr<AccountStore> m_account;
+    std::unique_ptr<FavoritesAccount> m_favoritesAccount;
     std::unique_ptr<FavoritesHub> m_favorites;
     std::unique_ptr<AuthenticatorStore> m_authenticator;
     std::unique_ptr<AuthenticatorPanelController> m_authenticatorPanel;
