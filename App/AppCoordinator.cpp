@@ -161,7 +161,7 @@ const QStringList AppCoordinator::launcherHideOrder = {
 };
 
 AppCoordinator::AppCoordinator(Services services, QObject *parent)
-    : QObject(parent), m_services(std::move(services))
+    : QObject(parent), m_services(std::move(services)), m_quitSequence(m_services.scheduler, m_services.quit)
 {
     // Seeding and the migrations of both layers end in one write per file.
     const platform::SaveBatch oneWritePerFile;
@@ -529,49 +529,12 @@ void AppCoordinator::buildNotch()
 
 void AppCoordinator::registerQuitParticipant(QuitParticipant participant, const QString &before)
 {
-    const auto place = std::find_if(m_quitParticipants.begin(), m_quitParticipants.end(),
-                                    [&before](const QuitParticipant &other) { return !before.isEmpty() && other.name == before; });
-    m_quitParticipants.insert(place, std::move(participant));
+    m_quitSequence.add(std::move(participant), before);
 }
 
 void AppCoordinator::requestQuit(QuitReason reason)
 {
-    if (m_quitting)
-        return;
-    m_quitting = true;
-    Log::event(QStringLiteral("app"), reason == QuitReason::signal ? QStringLiteral("quit requested by a signal")
-                                                                   : QStringLiteral("quit requested"));
-    askQuitParticipant(0, reason);
-}
-
-void AppCoordinator::askQuitParticipant(std::size_t index, QuitReason reason)
-{
-    if (index >= m_quitParticipants.size()) {
-        m_services.quit();
-        return;
-    }
-    const QuitParticipant &participant = m_quitParticipants[index];
-    // Whichever comes first, the answer or the bound, moves the sequence on; the other is ignored.
-    auto answered = std::make_shared<bool>(false);
-    auto bound = std::make_shared<platform::TimerHandle>();
-    const QPointer self(this);
-    *bound = m_services.scheduler.after(participant.bound, [self, answered, index, reason, name = participant.name] {
-        if (!self || std::exchange(*answered, true))
-            return;
-        Log::error(QStringLiteral("app"), QStringLiteral("quit went on without ") + name + QStringLiteral(": no answer in time"));
-        self->askQuitParticipant(index + 1, reason);
-    });
-    participant.ask(reason, [self, answered, bound, index, reason, name = participant.name](bool stay) {
-        if (!self || std::exchange(*answered, true))
-            return;
-        bound->cancel();
-        if (stay && reason == QuitReason::user) {
-            Log::event(QStringLiteral("app"), QStringLiteral("quit cancelled by ") + name);
-            self->m_quitting = false;
-            return;
-        }
-        self->askQuitParticipant(index + 1, reason);
-    });
+    m_quitSequence.request(reason);
 }
 
 // Nothing opens the translation panel but a recognition, and no key toggles it; the tool
