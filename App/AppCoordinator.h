@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/PanelSwitchboard.h"
+#include "App/QuitSequence.h"
 #include "DAVev/Binding/Binding.h"
 #include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Favorites/BookmarkAddResult.h"
@@ -17,7 +18,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace tavrix {
 
@@ -35,6 +35,7 @@ class CalendarSettings;
 class ClipboardController;
 class ClipboardHistoryPanelController;
 class BookmarkCapturePanelController;
+class FavoritesAccount;
 class FavoritesHub;
 class FavoritesPanelController;
 class ColorPickerController;
@@ -199,15 +200,9 @@ public:
     // The support page's address, when the bundle's "TavrixSupportURL" gives a usable one.
     static std::optional<QUrl> feedbackURL(const platform::Bundle &bundle);
 
-    // How a quit was asked for: the user may still be talked out of it, a signal may not.
-    enum class QuitReason { user, signal };
-    // One part of the quit sequence: asked in turn, it answers through `answer`, with true to
-    // stay (heard only for a user's quit), within `bound` seconds or it is passed over.
-    struct QuitParticipant {
-        QString name;
-        double bound = 1;
-        std::function<void(QuitReason, std::function<void(bool stay)> answer)> ask;
-    };
+    // The quit sequence's reasons and participants.
+    using QuitReason = QuitSequence::Reason;
+    using QuitParticipant = QuitSequence::Participant;
     // Asked after those registered earlier, or just before the one named `before` when there is one.
     void registerQuitParticipant(QuitParticipant participant, const QString &before = {});
     // The one way out: each participant in the order registered, then the process ends.
@@ -307,7 +302,6 @@ private:
     void buildRecord();
     TakeEditorFactory buildVideoEditor();
     void buildNotch();
-    void askQuitParticipant(std::size_t index, QuitReason reason);
     void pickColorOnceLauncherIsOut();
     bool longCaptureActive() const;
     // A screenshot or a long capture has the screen: the launcher and settings stay shut.
@@ -352,6 +346,7 @@ private:
     std::unique_ptr<SystemActions> m_systemActions;
     CorvathV3Environment m_corvathEnvironment;
     std::unique_ptr<AccountStore> m_account;
+    std::unique_ptr<FavoritesAccount> m_favoritesAccount;
     std::unique_ptr<FavoritesHub> m_favorites;
     std::unique_ptr<AuthenticatorStore> m_authenticator;
     std::unique_ptr<AuthenticatorPanelController> m_authenticatorPanel;
@@ -401,8 +396,7 @@ private:
     std::unique_ptr<MarkdownEditorWindowController> m_markdownEditor;
     PanelSwitchboard m_switchboard;
     bool m_escapeArmed = false;
-    std::vector<QuitParticipant> m_quitParticipants;
-    bool m_quitting = false;
+    QuitSequence m_quitSequence;
 };
 
 } // namespace tavrix

@@ -175,6 +175,8 @@ signals:
     void isCloudEncryptionBusyChanged();
 
 private:
+    static inline const QString storeLogCategory = QStringLiteral("auth");
+
     // Changes a copy of the vault; false when the change cannot be made (a counter at its end).
     using Change = std::function<bool(VaultSyncSnapshot &vault, double nowMs)>;
 

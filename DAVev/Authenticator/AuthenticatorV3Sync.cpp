@@ -1,9 +1,9 @@
 #include "DAVev/Authenticator/AuthenticatorV3Sync.h"
 
-#include "DAVev/Authenticator/AuthenticatorV3Authorizing.h"
 #include "DAVev/Authenticator/AuthenticatorV3SyncError.h"
 #include "DAVev/Authenticator/AuthenticatorV3Transport.h"
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Net/AuthenticatorV3Authorizing.h"
 #include "DAVev/Net/CorvathV3SecureStoreError.h"
 #include "DAVev/Net/CorvathV3VaultMaterialStore.h"
 #include "Platform/Crypto/Crypto.h"

@@ -2,8 +2,8 @@
 
 #include "DAVev/Authenticator/AuthenticatorVaultCryptoError.h"
 #include "DAVev/Authenticator/AuthenticatorVaultEnvelope.h"
-#include "DAVev/Authenticator/AuthenticatorVaultKeyMaterial.h"
 #include "DAVev/Authenticator/VaultSyncSnapshot.h"
+#include "DAVev/Net/AuthenticatorVaultKeyMaterial.h"
 
 namespace tavrix {
 

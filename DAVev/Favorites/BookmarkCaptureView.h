@@ -3,6 +3,7 @@
 #include "DAVev/Favorites/BookmarkBrowser.h"
 #include "DAVev/Favorites/FavoritesSync.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
@@ -11,7 +12,6 @@
 #include <optional>
 
 class QAbstractButton;
-class QMessageBox;
 
 namespace tavrix {
 

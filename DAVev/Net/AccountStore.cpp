@@ -316,23 +316,22 @@ QCoro::Task<void> AccountStore::requireCurrentFavoritesAuthorization(Authorizati
     }
 }
 
-QCoro::Task<AccountStore::Favorites> AccountStore::fetchV3Favorites(AuthorizationContext authorization)
+QCoro::Task<FavoriteListV3Wire> AccountStore::fetchV3Favorites(AuthorizationContext authorization)
 {
     const QString path = QStringLiteral("/api/v3/tavrix/favorites");
     const std::optional<AuthorizationContext> given = authorization;
-    const FavoriteListV3Wire list = co_await m_api.get<FavoriteListV3Wire>(path, given);
-    const std::optional<QList<Favorite>> favorites = list.validatedFavorites();
-    if (!favorites)
+    FavoriteListV3Wire list = co_await m_api.get<FavoriteListV3Wire>(path, given);
+    if (!list.isValid())
         throw CorvathV3APIError::invalidResponse();
     try {
         co_await m_sessions.requireCurrentAuthorizationContext(authorization);
     } catch (...) {
         throw CorvathV3APIError::invalidResponse();
     }
-    co_return Favorites{*favorites, list.groups};
+    co_return list;
 }
 
-QCoro::Task<void> AccountStore::putV3Favorites(QList<Favorite> favorites, QStringList groups, AuthorizationContext authorization)
+QCoro::Task<void> AccountStore::putV3Favorites(QList<FavoriteV3Wire> favorites, QStringList groups, AuthorizationContext authorization)
 {
     return m_service.putFavorites(std::move(favorites), std::move(groups), std::move(authorization));
 }

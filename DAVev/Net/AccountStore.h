@@ -1,14 +1,16 @@
 #pragma once
 
-#include "DAVev/Favorites/FavoritesSyncAccount.h"
 #include "DAVev/Net/AuthUser.h"
+#include "DAVev/Net/AuthorizationContext.h"
 #include "DAVev/Net/CorvathNativeAuthV3Client.h"
 #include "DAVev/Net/CorvathNativeLogin.h"
 #include "DAVev/Net/CorvathNativeSessionV3Controller.h"
 #include "DAVev/Net/CorvathV3APIClient.h"
 #include "DAVev/Net/CorvathV3Environment.h"
 #include "DAVev/Net/KeychainCorvathV3SessionStore.h"
+#include "DAVev/Net/SignOutReason.h"
 #include "DAVev/Net/TavrixV3Service.h"
+#include "DAVev/Net/TavrixV3Wire.h"
 #include "Platform/Application/XdgSchemeHandler.h"
 
 #include <QCoro/QCoroTask>
@@ -33,7 +35,7 @@ class Workspace;
 // flag and the message the account page shows, a copy of the user in the preferences so the
 // account shows at once at launch, and the rules for refreshing and signing out. The session
 // itself lives in the session controller this store creates. Main thread only.
-class AccountStore : public QObject, public FavoritesSyncAccount {
+class AccountStore : public QObject {
     Q_OBJECT
 public:
     using SignOutReason = tavrix::SignOutReason;
@@ -46,7 +48,7 @@ public:
                  QObject *parent = nullptr);
 
     const std::optional<AuthUser> &user() const { return m_user; }
-    bool isLoggedIn() const override { return m_user.has_value(); }
+    bool isLoggedIn() const { return m_user.has_value(); }
     bool isBusy() const { return m_isBusy; }
     const std::optional<QString> &errorText() const { return m_errorText; }
     // The provider of the browser sign-in that waits for its callback.
@@ -67,14 +69,15 @@ public:
     QCoro::Task<void> refresh();
     // Starts a refresh when signed in, none runs and the last began at least 1800 s ago.
     void refreshIfStale();
-    QCoro::Task<void> logout(SignOutReason reason) override;
+    QCoro::Task<void> logout(SignOutReason reason);
 
     // Authorisation for one favourites sync run; every failure is `CorvathV3APIError::invalidResponse`.
-    QCoro::Task<AuthorizationContext> favoritesAuthorizationContext() override;
-    QCoro::Task<void> requireCurrentFavoritesAuthorization(AuthorizationContext context) override;
-    QCoro::Task<Favorites> fetchV3Favorites(AuthorizationContext authorization) override;
+    QCoro::Task<AuthorizationContext> favoritesAuthorizationContext();
+    QCoro::Task<void> requireCurrentFavoritesAuthorization(AuthorizationContext context);
+    // The user's favourites as the service lists them, once the list keeps every rule.
+    QCoro::Task<FavoriteListV3Wire> fetchV3Favorites(AuthorizationContext authorization);
     // The upload through the account's service; the list the service answers with is checked, then dropped.
-    QCoro::Task<void> putV3Favorites(QList<Favorite> favorites, QStringList groups, AuthorizationContext authorization) override;
+    QCoro::Task<void> putV3Favorites(QList<FavoriteV3Wire> favorites, QStringList groups, AuthorizationContext authorization);
 
     // A page of the web service in the default browser: one leading "/" dropped, the part up to
     // "?" as path, the rest as query.

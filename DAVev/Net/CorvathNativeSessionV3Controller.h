@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DAVev/Authenticator/AuthenticatorV3Authorizing.h"
+#include "DAVev/Net/AuthenticatorV3Authorizing.h"
 #include "DAVev/Net/CorvathNativeAuthV3Client.h"
 #include "DAVev/Net/CorvathNativeAuthV3Error.h"
 #include "DAVev/Net/CorvathNativeSessionV3.h"

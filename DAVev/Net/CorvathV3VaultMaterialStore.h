@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DAVev/Authenticator/AuthenticatorVaultKeyMaterial.h"
+#include "DAVev/Net/AuthenticatorVaultKeyMaterial.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,7 +1,6 @@
 #include "DAVev/Net/TavrixV3Service.h"
 
 #include "DAVev/Net/CorvathV3APIClient.h"
-#include "DAVev/Net/TavrixV3Wire.h"
 
 namespace tavrix {
 
@@ -14,18 +13,15 @@ QCoro::Task<TavrixV3Service::Me> TavrixV3Service::me()
     co_return Me{AuthUser{wire.user.userId, wire.user.email, wire.user.displayName}};
 }
 
-QCoro::Task<void> TavrixV3Service::putFavorites(QList<Favorite> favorites, QStringList groups, AuthorizationContext context)
+QCoro::Task<void> TavrixV3Service::putFavorites(QList<FavoriteV3Wire> favorites, QStringList groups, AuthorizationContext context)
 {
-    FavoritesPayloadV3 payload;
-    for (const Favorite &favorite : favorites)
-        payload.favorites << FavoriteV3Wire::from(favorite);
-    payload.groups = std::move(groups);
+    FavoritesPayloadV3 payload{std::move(favorites), std::move(groups)};
     const QString path = QStringLiteral("/api/v3/tavrix/favorites");
     const nlohmann::json body = payload.toJson();
     const std::optional<QString> noIdempotencyKey;
     const std::optional<AuthorizationContext> authorization = context;
     const FavoriteListV3Wire answer = co_await m_api.put<FavoriteListV3Wire>(path, body, noIdempotencyKey, authorization);
-    if (!answer.validatedFavorites())
+    if (!answer.isValid())
         throw CorvathV3APIError::invalidResponse();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DAVev/Favorites/Favorite.h"
 #include "DAVev/Net/AuthUser.h"
 #include "DAVev/Net/AuthorizationContext.h"
+#include "DAVev/Net/TavrixV3Wire.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -29,7 +29,7 @@ public:
     QCoro::Task<Me> me();
     // Replaces the user's favourites and groups with `context`; `invalidResponse` when the list
     // the service answers with breaks a rule, though the upload itself succeeded.
-    QCoro::Task<void> putFavorites(QList<Favorite> favorites, QStringList groups, AuthorizationContext context);
+    QCoro::Task<void> putFavorites(QList<FavoriteV3Wire> favorites, QStringList groups, AuthorizationContext context);
 
 private:
     CorvathV3APIClient &m_api;

@@ -84,17 +84,7 @@ TavrixMeV3Wire TavrixMeV3Wire::fromJson(const JsonReader &value)
     return {TavrixUserV3Wire::fromJson(reader.member("user"))};
 }
 
-FavoriteV3Wire FavoriteV3Wire::from(const Favorite &favorite)
-{
-    return {favorite.cloudId.value_or(favorite.id.toString(QUuid::WithoutBraces).toLower()),
-            favorite.url,
-            favorite.title,
-            favorite.group,
-            favorite.pinned,
-            favorite.createdAt};
-}
-
-std::optional<Favorite> FavoriteV3Wire::favorite() const
+std::optional<QUuid> FavoriteV3Wire::localID() const
 {
     const QString trimmedId = id.trimmed();
     if (trimmedId.isEmpty() || !atMost(trimmedId, 128))
@@ -103,8 +93,7 @@ std::optional<Favorite> FavoriteV3Wire::favorite() const
         return std::nullopt;
     if (!std::isfinite(createdAt) || !isWebAddress(url))
         return std::nullopt;
-    const QUuid localId = uuidText(trimmedId).value_or(stableLocalID(trimmedId));
-    return Favorite{localId, trimmedId, url, title, group, pinned, createdAt};
+    return uuidText(trimmedId).value_or(stableLocalID(trimmedId));
 }
 
 QUuid FavoriteV3Wire::stableLocalID(const QString &text)
@@ -128,33 +117,29 @@ FavoriteV3Wire FavoriteV3Wire::fromJson(const JsonReader &value)
             reader.string("group"), reader.boolean("pinned"), reader.number("createdAt")};
 }
 
-std::optional<QList<Favorite>> FavoriteListV3Wire::validatedFavorites() const
+bool FavoriteListV3Wire::isValid() const
 {
     QStringList ids;
     for (const FavoriteV3Wire &wire : favorites)
         ids << wire.id.trimmed();
     if (total < 0 || total != favorites.size())
-        return std::nullopt;
+        return false;
     if (updatedAt && !std::isfinite(*updatedAt))
-        return std::nullopt;
+        return false;
     for (const QString &group : groups) {
         if (group.isEmpty() || !atMost(group, 256))
-            return std::nullopt;
+            return false;
     }
     if (!allDifferent(groups) || ids.contains(QString()) || !allDifferent(ids))
-        return std::nullopt;
-    QList<Favorite> result;
+        return false;
     QList<QUuid> localIds;
     for (const FavoriteV3Wire &wire : favorites) {
-        const std::optional<Favorite> favorite = wire.favorite();
-        if (!favorite)
-            return std::nullopt;
-        result << *favorite;
-        localIds << favorite->id;
+        const std::optional<QUuid> localId = wire.localID();
+        if (!localId)
+            return false;
+        localIds << *localId;
     }
-    if (!allDifferent(localIds))
-        return std::nullopt;
-    return result;
+    return allDifferent(localIds);
 }
 
 FavoriteListV3Wire FavoriteListV3Wire::fromJson(const JsonReader &value)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "DAVev/Favorites/Favorite.h"
 #include "DAVev/Net/CorvathNativeAuthV3Wire.h"
 
 #include <QList>
@@ -43,10 +42,9 @@ struct FavoriteV3Wire {
     bool pinned = false;
     double createdAt = 0; // seconds since 2001-01-01 00:00:00 UTC
 
-    // A local favourite as it is uploaded: its cloud id, else its own UUID in lower case.
-    static FavoriteV3Wire from(const Favorite &favorite);
-    // The local favourite this one gives, or nothing when it breaks a rule.
-    std::optional<Favorite> favorite() const;
+    // The local identity this one gives (its trimmed id as a UUID, else the id's stable local
+    // id), or nothing when it breaks a rule.
+    std::optional<QUuid> localID() const;
     // A name-based UUID (version 5 bits, no namespace) from the SHA-256 of `text`.
     static QUuid stableLocalID(const QString &text);
 
@@ -61,8 +59,8 @@ struct FavoriteListV3Wire {
     std::optional<double> updatedAt; // the key is required, its value may be null
     qint64 total = 0;
 
-    // The local favourites in the list's order, or nothing when the list breaks any rule.
-    std::optional<QList<Favorite>> validatedFavorites() const;
+    // False when the list breaks any rule, one favourite's included.
+    bool isValid() const;
     static FavoriteListV3Wire fromJson(const JsonReader &reader);
 };
 

@@ -1,8 +1,8 @@
 #include "DAVev/Authenticator/AuthenticatorStore.h"
 
-#include "DAVev/Authenticator/AuthenticatorV3Authorizing.h"
 #include "DAVev/Authenticator/AuthenticatorV3Sync.h"
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Net/AuthenticatorV3Authorizing.h"
 #include "DAVev/Net/KeychainCorvathV3SessionStore.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Authenticator/VaultCryptoTestSupport.h"

@@ -1,5 +1,6 @@
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Favorites/FavoritesAccount.h"
 #include "DAVev/Favorites/FavoritesStore.h"
 #include "DAVev/Favorites/FavoritesSync.h"
 #include "DAVev/Favorites/FavoritesSyncAccount.h"
@@ -68,7 +69,8 @@ protected:
 
     test::AccountFixture f;
     FavoritesStore store;
-    FavoritesSync sync{store, f.account()};
+    FavoritesAccount account{f.account()};
+    FavoritesSync sync{store, account};
 };
 
 TEST_F(FavoritesSyncTest, SignedOutAsksNothing)

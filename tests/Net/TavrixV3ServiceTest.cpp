@@ -1,4 +1,5 @@
 #include "DAVev/Core/ReferenceDate.h"
+#include "DAVev/Favorites/FavoriteWire.h"
 #include "DAVev/Net/CorvathV3APIClient.h"
 #include "DAVev/Net/CorvathV3Configuration.h"
 #include "DAVev/Net/TavrixV3Service.h"
@@ -42,7 +43,7 @@ json list(std::initializer_list<json> favorites, json groups = json::array())
 
 std::optional<QList<Favorite>> validated(const json &document)
 {
-    return FavoriteListV3Wire::fromJson(JsonReader(document)).validatedFavorites();
+    return FavoriteWire::validatedFavorites(FavoriteListV3Wire::fromJson(JsonReader(document)));
 }
 
 json meDocument(const std::string &status, const std::string &displayName = "Ann")
@@ -164,7 +165,7 @@ TEST(FavoriteV3Wire, CreatedAtCountsFromTheReferenceDate)
 {
     EXPECT_EQ(ReferenceDate::toDateTime(0), QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()));
     const Favorite local{QUuid::createUuid(), std::nullopt, "https://example.com", "E", "", true, 0};
-    EXPECT_EQ(FavoriteV3Wire::from(local).toJson()["createdAt"], 0.0);
+    EXPECT_EQ(FavoriteWire::from(local).toJson()["createdAt"], 0.0);
 }
 
 TEST(TavrixV3Service, MeRefusesABlankStatusAndKeepsAnEmptyDisplayName)
@@ -200,12 +201,12 @@ TEST(TavrixV3Service, AnUploadedFavouriteComesBackAsItselfAtTheSameInstant)
 
     const Favorite mine{QUuid::createUuid(), std::nullopt, "https://example.com/x", "X", "work", true, 787'000'000.123456};
     const Favorite theirs{FavoriteV3Wire::stableLocalID("srv-1"), QString("srv-1"), "http://example.org", "", "", false, -3.5};
-    test::waitFor(service.putFavorites({mine, theirs}, {"work"}, sessions.current));
+    test::waitFor(service.putFavorites({FavoriteWire::from(mine), FavoriteWire::from(theirs)}, {"work"}, sessions.current));
     EXPECT_EQ(corvath.favorites.at(0).toObject().value("id").toString(), mine.id.toString(QUuid::WithoutBraces).toLower());
     EXPECT_EQ(server.requests().last().method, "PUT");
 
     const json answer = test::waitFor(api.send(CorvathV3APIClient::Call{"GET", "/api/v3/tavrix/favorites", {}, {}, {}, {}}));
-    const auto back = FavoriteListV3Wire::fromJson(JsonReader(answer)).validatedFavorites();
+    const auto back = FavoriteWire::validatedFavorites(FavoriteListV3Wire::fromJson(JsonReader(answer)));
     ASSERT_TRUE(back);
     Favorite expected = mine;
     expected.cloudId = mine.id.toString(QUuid::WithoutBraces).toLower();

@@ -1,7 +1,7 @@
 #include "DAVev/Authenticator/Engine/OTPAccount.h"
 
 #include "DAVev/Authenticator/Engine/OTPError.h"
-#include "DAVev/Authenticator/Engine/StandardBase64.h"
+#include "DAVev/Core/StandardBase64.h"
 #include "Platform/Files/Utf8.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "DAVev/Authenticator/Engine/OTPError.h"
 #include "DAVev/Authenticator/Engine/OTPLabel.h"
 #include "DAVev/Authenticator/Engine/ProtobufReader.h"
-#include "DAVev/Authenticator/Engine/StandardBase64.h"
 #include "DAVev/Authenticator/Engine/UriReference.h"
+#include "DAVev/Core/StandardBase64.h"
 #include "Platform/Files/Utf8.h"
 
 namespace tavrix {

@@ -6,6 +6,7 @@
 // the error it documents, but must never crash, throw anything else, trip a sanitizer or hang;
 // what it accepts must keep the rules below.
 #include "DAVev/Core/JsonReader.h"
+#include "DAVev/Favorites/FavoriteWire.h"
 #include "DAVev/Net/CorvathNativeAuthV3Client.h"
 #include "DAVev/Net/CorvathNativeAuthV3Wire.h"
 #include "DAVev/Net/CorvathNativeSessionV3.h"
@@ -73,12 +74,12 @@ void readFavorites(const QByteArray &bytes)
     const auto list = record<FavoriteListV3Wire>(bytes);
     if (!list)
         return;
-    const auto favorites = list->validatedFavorites();
+    const auto favorites = FavoriteWire::validatedFavorites(*list);
     if (!favorites)
         return;
     for (const Favorite &favorite : *favorites) {
-        const nlohmann::json uploaded = FavoriteV3Wire::from(favorite).toJson();
-        require(FavoriteV3Wire::fromJson(JsonReader(uploaded)).favorite() == favorite, "favourite round trip");
+        const nlohmann::json uploaded = FavoriteWire::from(favorite).toJson();
+        require(FavoriteWire::favorite(FavoriteV3Wire::fromJson(JsonReader(uploaded))) == favorite, "favourite round trip");
     }
 }
 

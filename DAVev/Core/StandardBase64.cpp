@@ -1,4 +1,4 @@
-#include "DAVev/Authenticator/Engine/StandardBase64.h"
+#include "DAVev/Core/StandardBase64.h"
 
 namespace tavrix {
 

@@ -1,7 +1,7 @@
-#include "DAVev/Authenticator/AuthenticatorVaultKeyMaterial.h"
+#include "DAVev/Net/AuthenticatorVaultKeyMaterial.h"
 
-#include "DAVev/Authenticator/Engine/StandardBase64.h"
 #include "DAVev/Core/JsonReader.h"
+#include "DAVev/Core/StandardBase64.h"
 
 namespace tavrix {
 

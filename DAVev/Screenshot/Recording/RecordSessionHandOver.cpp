@@ -1,0 +1,243 @@
+#include "DAVev/Screenshot/Recording/RecordSession.h"
+
+#include "DAVev/Core/Log.h"
+#include "DAVev/Screenshot/CaptureFile.h"
+#include "DAVev/Screenshot/Recording/RecordSessionCommon.h"
+#include "Platform/Files/Places.h"
+#include "Platform/Workspace/Workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace tavrix {
+
+using namespace recordsession;
+
+void RecordSession::togglePause()
+{
+    if (!m_isRecording)
+        return;
+    const double now = m_services.scheduler.now();
+    if (m_isPaused) {
+        m_pausedAccum += now - m_pauseStart.value_or(now);
+        m_pauseStart.reset();
+        m_isPaused = false;
+        m_recorder.resume();
+    } else {
+        m_pauseStart = now;
+        m_isPaused = true;
+        m_recorder.pause();
+    }
+    publish();
+}
+
+void RecordSession::stopTake()
+{
+    if (m_startCancelled)
+        *m_startCancelled = true;
+    m_startCancelled.reset();
+    m_timer.cancel();
+    m_isRecording = false;
+    m_isPaused = false;
+    m_lifecycle.update(QStringLiteral("finalizing"));
+    m_windows.teardownRecordingUI();
+    endEffects();
+    m_stopPressedAt = m_services.scheduler.now();
+}
+
+void RecordSession::endEffects()
+{
+    if (m_services.cameraBubble)
+        m_services.cameraBubble->hide();
+    if (m_services.clickEffects)
+        m_services.clickEffects->stop();
+}
+
+void RecordSession::stop()
+{
+    if (!m_isRecording || !isActive() || !m_recorderSessionID || !m_lifecycle.isCurrent(m_token))
+        return;
+    const std::uint64_t token = m_token;
+    Log::event(sessionCategory, QStringLiteral("stop requested"));
+    stopTake();
+    makeEditor(extension(m_fileType), token);
+    TakeEditor *editor = m_editor.get();
+    publish();
+    editor->present();
+    m_recorder.stop(*m_recorderSessionID, [self = QPointer(this), token, editor](std::optional<QString> path) {
+        if (self)
+            self->stopped(token, editor, std::move(path));
+    });
+}
+
+void RecordSession::makeEditor(const QString &ext, std::uint64_t token)
+{
+    const QPointer self(this);
+    TakeHandOver handOver{
+        .fileType = m_fileType,
+        .destination = QDir(platform::Places::desktop()).filePath(savedName(ext, *m_stopPressedAt)),
+        .separateAudioTracks = m_separateTracksThisRecording,
+        .loggedIn = isLoggedInProvider(),
+        .onSaved =
+            [self, token](const QString &path) {
+                if (self)
+                    self->saved(token, path);
+            },
+        .onDiscard =
+            [self, token] {
+                if (self)
+                    self->discarded(token);
+            },
+    };
+    m_editor = m_services.makeEditor(std::move(handOver));
+    m_editorAttached = false;
+}
+
+void RecordSession::stopped(std::uint64_t token, TakeEditor *editor, std::optional<QString> path)
+{
+    if (!m_lifecycle.isCurrent(token))
+        return;
+    if (m_quitDone) {
+        finishQuit(path);
+        return;
+    }
+    if (!m_editor || m_editor.get() != editor || m_editor->done())
+        return;
+    if (path) {
+        m_recordingTempPath = *path;
+        m_editorAttached = true;
+        m_editor->attach(*path);
+        if (m_lifecycle.isCurrent(token) && m_editor)
+            m_lifecycle.update(QStringLiteral("editing"));
+        return;
+    }
+    Log::error(sessionCategory, QStringLiteral("editor finalize failed"));
+    m_editor->markFailed();
+}
+
+void RecordSession::saved(std::uint64_t token, const QString &path)
+{
+    if (!m_lifecycle.isCurrent(token))
+        return;
+    if (m_recordingTempPath)
+        QFile::remove(*m_recordingTempPath);
+    m_services.workspace.revealItems({path}, [](const std::optional<QString> &) {});
+    releaseEditor();
+    m_recordingTempPath.reset();
+    endIfCurrent(token, sessionCompleted);
+}
+
+void RecordSession::discarded(std::uint64_t token)
+{
+    if (!m_lifecycle.isCurrent(token))
+        return;
+    const std::optional<QString> take = m_recordingTempPath;
+    releaseEditor();
+    m_isCancelling = true;
+    m_recorder.onStopped = [](const platform::MediaError &) {};
+    publish();
+    if (!m_recorderSessionID) {
+        recycle(take);
+        m_recordingTempPath.reset();
+        endIfCurrent(token, sessionCompleted);
+        return;
+    }
+    m_recorder.cancel(*m_recorderSessionID, [self = QPointer(this), token, take] {
+        if (!self || !self->m_lifecycle.isCurrent(token))
+            return;
+        self->recycle(take);
+        self->m_recordingTempPath.reset();
+        self->endIfCurrent(token, sessionCompleted);
+    });
+}
+
+void RecordSession::recycle(const std::optional<QString> &path)
+{
+    if (!path || !QFileInfo::exists(*path))
+        return;
+    if (m_services.workspace.moveToTrash(*path))
+        QFile::remove(*path);
+}
+
+// The editor may be inside its own callback: it goes on the next turn.
+void RecordSession::releaseEditor()
+{
+    m_editorAttached = false;
+    if (!m_editor)
+        return;
+    m_services.scheduler.post([editor = std::shared_ptr<TakeEditor>(std::move(m_editor))] {});
+    publish();
+}
+
+// ---- Files ----
+
+QString RecordSession::temporaryFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return QDir(cache).filePath(QStringLiteral("Tavrix/recordings"));
+}
+
+QString RecordSession::extension(platform::MediaFileType type)
+{
+    return type == platform::MediaFileType::mp4 ? QStringLiteral("mp4") : QStringLiteral("mov");
+}
+
+QString RecordSession::temporaryName(const QString &ext, double secondsSince1970)
+{
+    return CaptureFile::fileName(QStringLiteral("tavrix_rec_"), QStringLiteral("yyyyMMdd_HHmmss"), ext, secondsSince1970);
+}
+
+QString RecordSession::savedName(const QString &ext, double secondsSince1970)
+{
+    return CaptureFile::fileName(QStringLiteral("tavrix_"), QStringLiteral("yyyy-MM-dd_HH.mm.ss"), ext, secondsSince1970);
+}
+
+// ---- Quit ----
+
+void RecordSession::finishForQuit(std::function<void()> done)
+{
+    const bool finalizing = m_editor && !m_editorAttached && m_recorderSessionID;
+    if (m_isRecording && m_recorderSessionID) {
+        const std::uint64_t token = m_token;
+        Log::event(sessionCategory, QStringLiteral("stop requested"));
+        stopTake();
+        m_quitDone = std::move(done);
+        m_recorder.stop(*m_recorderSessionID, [self = QPointer(this), token](std::optional<QString> path) {
+            if (self)
+                self->stopped(token, nullptr, std::move(path));
+        });
+        return;
+    }
+    if (finalizing) {
+        // The stop already asked for the file: it comes here instead of to the editor.
+        m_quitDone = std::move(done);
+        return;
+    }
+    if (m_editor && m_editorAttached)
+        placeOnQuit(m_recordingTempPath);
+    done();
+}
+
+void RecordSession::finishQuit(const std::optional<QString> &path)
+{
+    placeOnQuit(path);
+    if (auto done = std::exchange(m_quitDone, {}))
+        done();
+}
+
+void RecordSession::placeOnQuit(const std::optional<QString> &path)
+{
+    if (!path || !QFileInfo::exists(*path))
+        return;
+    const QString name = savedName(extension(m_takeOptions.fileType), m_stopPressedAt.value_or(m_services.scheduler.now()));
+    const auto placed = CaptureFile::placeNew(*path, platform::Places::desktop(), name);
+    if (const auto *written = std::get_if<CaptureFile::Written>(&placed))
+        Log::event(sessionCategory, QStringLiteral("take saved on quit: ") + QFileInfo(written->path).fileName());
+    else
+        Log::error(sessionCategory, QStringLiteral("take not saved on quit: ") + std::get<CaptureFile::Failed>(placed).reason);
+    m_recordingTempPath.reset();
+}
+
+} // namespace tavrix
