@@ -73,6 +73,19 @@ protected:
 
     void press(Qt::Key key) { QTest::keyClick(host().window()->windowHandle(), key); }
 
+    void expectHiddenPanelStaysHiddenWhenAWindowOfOursGoes()
+    {
+        host().hide(false);
+        scheduler.advance(1);
+        QWidget other(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        other.show();
+        other.activateWindow();
+        QCoreApplication::processEvents();
+        other.hide();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(host().window()->isVisible());
+    }
+
     ManualScheduler scheduler;
     Preferences preferences{Preferences::defaultPath()};
     ThemeStore themeStore{preferences};
@@ -145,15 +158,7 @@ TEST_F(ToolPanelHostTest, TheKeyboardComesBackToThePanelWhenAWindowOfOursInFront
     }
 
     // Once the panel is gone, nothing is brought back.
-    host().hide(false);
-    scheduler.advance(1);
-    QWidget other(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-    other.show();
-    other.activateWindow();
-    QCoreApplication::processEvents();
-    other.hide();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(host().window()->isVisible());
+    expectHiddenPanelStaysHiddenWhenAWindowOfOursGoes();
 }
 
 // The eyedropper's cover takes the keyboard with a grab and goes without Qt ever saying that
@@ -178,15 +183,7 @@ TEST_F(ToolPanelHostTest, TheKeyboardComesBackWhenTheWindowThatHadItGoesUnannoun
     }
 
     // Once the panel is gone, a window of ours that had the keyboard goes without bringing it back.
-    host().hide(false);
-    scheduler.advance(1);
-    QWidget other(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-    other.show();
-    other.activateWindow();
-    QCoreApplication::processEvents();
-    other.hide();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(host().window()->isVisible());
+    expectHiddenPanelStaysHiddenWhenAWindowOfOursGoes();
 }
 
 TEST_F(ToolPanelHostTest, OfTwoQuickHidesTheLaterActsWithItsOwnFocusRule)
