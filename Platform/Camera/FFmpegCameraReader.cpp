@@ -1,6 +1,7 @@
 #include "Platform/Camera/FFmpegCameraReader.h"
 
 #include "Platform/Media/FFmpegError.h"
+#include "Platform/Media/FFmpegRgbImage.h"
 
 extern "C" {
 #include <libavdevice/avdevice.h>
@@ -111,10 +112,9 @@ QImage FFmpegCameraReader::filled(const AVFrame &frame, const QSize &size)
         return QImage();
     const int *coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
     sws_setColorspaceDetails(m_scaler.get(), coefficients, fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
-    QImage scaled(covering, QImage::Format_RGB32);
-    uint8_t *target[4] = {scaled.bits(), nullptr, nullptr, nullptr};
-    const int targetStride[4] = {int(scaled.bytesPerLine()), 0, 0, 0};
-    sws_scale(m_scaler.get(), frame.data, frame.linesize, 0, frame.height, target, targetStride);
+    const QImage scaled = scaledRgbImage(m_scaler.get(), frame, covering);
+    if (scaled.isNull())
+        return QImage();
     // Centred: the picture's overhang is cut equally on both sides.
     return scaled.copy(QRect(QPoint((covering.width() - size.width()) / 2, (covering.height() - size.height()) / 2), size));
 }

@@ -1,5 +1,7 @@
 #include "Platform/Media/FFmpegStill.h"
 
+#include "Platform/Media/FFmpegRgbImage.h"
+
 #include <QTransform>
 
 #include <cmath>
@@ -27,7 +29,6 @@ QSize scaledStoredSize(QSize stored, bool turned, QSize maximum)
 
 QImage storedImage(const AVFrame *frame, QSize size)
 {
-    QImage image(size, QImage::Format_RGB32);
     const ScalerHandle scaler(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), size.width(),
                                              size.height(), AV_PIX_FMT_BGRA, SWS_AREA, nullptr, nullptr, nullptr));
     if (!scaler)
@@ -35,10 +36,7 @@ QImage storedImage(const AVFrame *frame, QSize size)
     const bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
     sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(SWS_CS_ITU709), fullRange ? 1 : 0,
                              sws_getCoefficients(SWS_CS_ITU709), 1, 0, 1 << 16, 1 << 16);
-    uint8_t *rows[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, rows, strides);
-    return image;
+    return scaledRgbImage(scaler.get(), *frame, size);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Platform/Media/FFmpegHandles.h"
+#include "Platform/Media/FFmpegRgbImage.h"
+
 #include <QImage>
 #include <QString>
 
@@ -54,16 +57,11 @@ namespace probe {
 
 inline QImage pictureOf(const AVFrame *frame)
 {
-    QImage image(frame->width, frame->height, QImage::Format_RGB32);
-    SwsContext *toRgb = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                       frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    sws_setColorspaceDetails(toRgb, sws_getCoefficients(SWS_CS_ITU709), 0, sws_getCoefficients(SWS_CS_ITU709), 1, 0,
+    const platform::ScalerHandle toRgb(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                                      frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    sws_setColorspaceDetails(toRgb.get(), sws_getCoefficients(SWS_CS_ITU709), 0, sws_getCoefficients(SWS_CS_ITU709), 1, 0,
                              1 << 16, 1 << 16);
-    uint8_t *rows[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(toRgb, frame->data, frame->linesize, 0, frame->height, rows, strides);
-    sws_freeContext(toRgb);
-    return image;
+    return platform::scaledRgbImage(toRgb.get(), *frame, QSize(frame->width, frame->height));
 }
 
 inline void decodeInto(AVCodecContext *decoder, AVPacket *packet, MovieTrack &track, const PictureVisitor &visit)
