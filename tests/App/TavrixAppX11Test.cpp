@@ -3399,14 +3399,24 @@ protected:
     // visible at its window's corners in both modes: no frame, black or other, around it.
     void keepShown(unsigned long window, const QString &what, bool card = true, int withinMs = 4000)
     {
-        const QRect frame = m_display.geometry(window);
-        Snapshot::keep(restingScreen(frame.adjusted(-12, -12, 12, 12) & QRect(0, 0, 1440, 900), withinMs), named(what));
+        // A page that grows the window may still be growing when the first look starts.
+        QRect frame;
+        QImage rested;
+        for (int look = 0; look < 3 && frame != m_display.geometry(window); ++look) {
+            frame = m_display.geometry(window);
+            rested = restingScreen(frame.adjusted(-12, -12, 12, 12) & QRect(0, 0, 1440, 900), withinMs);
+        }
+        Snapshot::keep(rested, named(what));
         if (!card)
             return;
-        // A compositor's shadow may just reach a corner, faintly.
-        for (const QPoint corner : {frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight()})
-            EXPECT_GE(qGray(rootPixel(corner)), 240) << what.toStdString() << ": the window hides the one below at its corner "
-                                                     << corner.x() << "," << corner.y();
+        // A compositor's shadow may just reach a corner, faintly. The window's cut follows its
+        // last resize, which a busy X server may apply a moment after the picture rests.
+        for (const QPoint corner : {frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight()}) {
+            int grey = 0;
+            EXPECT_TRUE(waitUntil([&] { return (grey = qGray(rootPixel(corner))) >= 240; }))
+                << what.toStdString() << ": the window hides the one below at its corner " << corner.x() << "," << corner.y()
+                << " (grey " << grey << ")";
+        }
     }
 
     // A click on `window` at `at` that changes what it shows; the change is kept once it rests.
