@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 namespace tavrix::platform {
@@ -20,8 +21,9 @@ public:
     virtual ~TesseractEngine() = default;
 
     // Reads a non-empty `image` with an engine for `languages` ("chi_sim+eng"), started when
-    // none is kept for that set.
-    virtual Outcome read(const QImage &image, const QString &languages) = 0;
+    // none is kept for that set. Once `stop` is set it gives up at the next word and hands
+    // back no text.
+    virtual Outcome read(const QImage &image, const QString &languages, const std::atomic<bool> &stop) = 0;
     // Lets the engine and its cached dictionaries go.
     virtual void release() = 0;
 };

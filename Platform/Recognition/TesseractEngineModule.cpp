@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <malloc.h>
@@ -19,11 +20,11 @@ class Engine final : public TesseractEngine {
 public:
     explicit Engine(QString dataPath) : m_dataPath(std::move(dataPath)) {}
 
-    Outcome read(const QImage &image, const QString &languages) override
+    Outcome read(const QImage &image, const QString &languages, const std::atomic<bool> &stop) override
     {
         if (const std::optional<QString> failure = load(languages))
             return {{}, failure};
-        return {lines(image), std::nullopt};
+        return lines(image, stop);
     }
 
     void release() override
@@ -70,12 +71,15 @@ private:
             .arg(packages.join(QLatin1Char(' ')));
     }
 
-    QString lines(const QImage &image)
+    Outcome lines(const QImage &image, const std::atomic<bool> &stop)
     {
         const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
         m_api->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+        tesseract::ETEXT_DESC monitor;
+        monitor.cancel = [](void *flag, int) { return static_cast<const std::atomic<bool> *>(flag)->load(); };
+        monitor.cancel_this = const_cast<std::atomic<bool> *>(&stop);
         QStringList found;
-        if (m_api->Recognize(nullptr) == 0) {
+        if (m_api->Recognize(&monitor) == 0) {
             const std::unique_ptr<tesseract::ResultIterator> line(m_api->GetIterator());
             if (line && !line->Empty(tesseract::RIL_TEXTLINE)) {
                 do {
@@ -90,7 +94,7 @@ private:
             }
         }
         m_api->Clear();
-        return found.join(QLatin1Char('\n'));
+        return {found.join(QLatin1Char('\n')), std::nullopt};
     }
 
     QString m_dataPath;

@@ -46,9 +46,13 @@ public:
     {
         if (image.isNull() || image.width() < 1 || image.height() < 1)
             return {{}, QStringLiteral("There is no picture to read text from.")};
+        if (m_stop)
+            return stopped();
         if (const std::optional<QString> failure = open())
             return {{}, failure};
-        Outcome outcome = m_engine->read(image, languages);
+        Outcome outcome = m_engine->read(image, languages, m_stop);
+        if (m_stop)
+            return stopped();
         setLoaded(outcome.error ? QString() : languages);
         return outcome;
     }
@@ -61,6 +65,8 @@ public:
         setLoaded({});
     }
 
+    void stop() { m_stop = true; }
+
     QString loaded() const
     {
         std::lock_guard lock(m_mutex);
@@ -68,6 +74,8 @@ public:
     }
 
 private:
+    static Outcome stopped() { return {{}, QStringLiteral("Text recognition was stopped: Tavrix is closing.")}; }
+
     std::optional<QString> open()
     {
         if (m_engine)
@@ -87,6 +95,7 @@ private:
 
     QString m_dataPath;
     std::unique_ptr<TesseractEngine> m_engine;
+    std::atomic<bool> m_stop = false;
     mutable std::mutex m_mutex;
     QString m_loaded;
 };
@@ -126,6 +135,12 @@ TesseractTextRecognizer::TesseractTextRecognizer(Scheduler &scheduler, QString d
 TesseractTextRecognizer::~TesseractTextRecognizer()
 {
     m_timing->release.cancel();
+    stop();
+}
+
+void TesseractTextRecognizer::stop()
+{
+    m_engine->stop();
 }
 
 std::optional<QString> TesseractTextRecognizer::tesseractLanguages(const QStringList &languages)

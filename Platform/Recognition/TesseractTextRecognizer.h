@@ -34,6 +34,9 @@ public:
     QString loadedLanguages() const;
     // Blocks until every recognition asked for so far has been read.
     void drain() { m_queue.drain(); }
+    // Ends the reading under way between two words and fails it and every later one: a
+    // closing application does not wait seconds for a page of text.
+    void stop();
 
 private:
     class Engine;

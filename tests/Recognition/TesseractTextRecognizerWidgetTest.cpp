@@ -1,4 +1,6 @@
+#include "Platform/Recognition/TesseractEngine.h"
 #include "Platform/Recognition/TesseractTextRecognizer.h"
+#include "Platform/Runtime/ToolModule.h"
 #include "tests/Recognition/RecognitionOutcome.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
@@ -118,6 +120,40 @@ TEST_F(TesseractTextRecognizerWidgetTest, MixedChineseAndEnglishLinesReadBackWit
     const double errorRate = double(editDistance(want, withoutSpaces(got))) / double(want.size());
     EXPECT_LE(errorRate, 0.02) << got.toStdString();
     EXPECT_EQ(got.count(QLatin1Char('\n')), lines.size() - 1) << "one line of text per rendered line";
+}
+
+TEST_F(TesseractTextRecognizerWidgetTest, AStopEndsTheReadingUnderWayAndEveryLaterOneWithoutText)
+{
+    // A page the engine reads for several seconds.
+    const QList<Line> page(60, Line{"The quick brown fox jumps over the lazy dog 0123456789.", "Inter"});
+    TesseractTextRecognizer threaded(scheduler, {}, SerialQueue::Mode::threaded);
+    RecognitionOutcome first;
+    RecognitionOutcome later;
+    auto reading = collect(threaded.recognize(render(page, 18), {"en-US"}), first);
+    threaded.stop();
+    auto next = collect(threaded.recognize(render({{"Hello", "Inter"}}, 28), {"en-US"}), later);
+    threaded.drain();
+    scheduler.runPending();
+    for (const RecognitionOutcome *outcome : {&first, &later}) {
+        EXPECT_EQ(outcome->deliveries, 1);
+        EXPECT_TRUE(outcome->text.isEmpty()) << outcome->text.toStdString();
+        EXPECT_EQ(outcome->error, QStringLiteral("Text recognition was stopped: Tavrix is closing."));
+    }
+}
+
+TEST(TesseractEngineModule, AStopGivesUpThePageAtItsFirstWord)
+{
+    const auto make = platform::ToolModule::resolve(platform::tesseractModuleFile, platform::makeTesseractEngineSymbol);
+    ASSERT_TRUE(std::holds_alternative<platform::ToolModule::Symbol>(make));
+    const std::unique_ptr<platform::TesseractEngine> engine(reinterpret_cast<platform::MakeTesseractEngine>(
+        std::get<platform::ToolModule::Symbol>(make))(QStringLiteral("/usr/share/tesseract-ocr/5/tessdata")));
+    const QImage image = render({{"Hello", "Inter"}, {"World", "Inter"}}, 28);
+    const std::atomic<bool> going = false;
+    const std::atomic<bool> stopped = true;
+    EXPECT_EQ(engine->read(image, QStringLiteral("eng"), going).text, QStringLiteral("Hello\nWorld"));
+    const platform::TesseractEngine::Outcome outcome = engine->read(image, QStringLiteral("eng"), stopped);
+    EXPECT_TRUE(outcome.text.isEmpty()) << outcome.text.toStdString();
+    EXPECT_FALSE(outcome.error);
 }
 
 } // namespace
