@@ -4,10 +4,13 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +58,44 @@ std::variant<int, BookmarkImportError> openRegular(const QString &path, qint64 m
         return BookmarkImportError::notInstalled;
     }
     return fd;
+}
+
+// Faults the buffer's pages in with one call: one by one, a fresh buffer's faults cost more
+// than the copy into it. A kernel without the call faults them as the read writes.
+void prefault(QByteArray &bytes)
+{
+    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto begin = std::uintptr_t(bytes.data());
+    const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (begin + std::uintptr_t(bytes.size())) & ~(page - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
+}
+
+// The whole file, sized by `expected` and grown if the file grew since; nothing past `maxBytes`.
+std::optional<QByteArray> readWhole(int fd, qint64 expected, qint64 maxBytes)
+{
+    // One byte more than expected shows a file that grew after the check.
+    QByteArray bytes(qsizetype(std::min(expected, maxBytes) + 1), Qt::Uninitialized);
+    prefault(bytes);
+    qint64 got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > maxBytes)
+                return std::nullopt;
+            bytes.resize(qsizetype(std::min(got * 2, maxBytes + 1)));
+        }
+        const ssize_t read = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return std::nullopt;
+        if (read == 0)
+            break;
+        got += read;
+    }
+    bytes.truncate(qsizetype(got));
+    return bytes;
 }
 
 bool writeEvery(int fd, const char *bytes, ssize_t count)
@@ -128,14 +169,13 @@ std::variant<QByteArray, BookmarkImportError> BookmarkFile::read(const QString &
     if (const auto *error = std::get_if<BookmarkImportError>(&opened))
         return *error;
     const OpenFile fd(std::get<int>(opened));
-    QFile file;
-    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
         return BookmarkImportError::notInstalled;
-    // One byte more than allowed shows a file that grew after the check.
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > maxBytes)
+    std::optional<QByteArray> bytes = readWhole(fd.get(), qint64(info.st_size), maxBytes);
+    if (!bytes)
         return BookmarkImportError::notInstalled;
-    return bytes;
+    return *std::move(bytes);
 }
 
 std::variant<std::monostate, BookmarkImportError> BookmarkFile::copy(const QString &path, qint64 maxBytes, const QString &target)

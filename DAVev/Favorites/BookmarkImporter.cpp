@@ -6,7 +6,6 @@
 #include "DAVev/Favorites/FirefoxProfile.h"
 #include "DAVev/Favorites/HtmlBookmarks.h"
 #include "DAVev/Favorites/SafariBookmarks.h"
-#include "Platform/Files/JsonInput.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,8 +33,7 @@ ReadResult readChrome()
         const std::variant<QByteArray, BookmarkImportError> bytes = BookmarkFile::read(path, BookmarkImporter::maxChromeBytes);
         if (const auto *error = std::get_if<BookmarkImportError>(&bytes))
             return *error;
-        const std::optional<nlohmann::json> document = platform::JsonInput::parse(std::get<QByteArray>(bytes), nullptr, platform::JsonInput::anyDepth);
-        const std::optional<QList<ImportedBookmark>> bookmarks = document ? ChromeBookmarks::collect(*document) : std::nullopt;
+        const std::optional<QList<ImportedBookmark>> bookmarks = ChromeBookmarks::read(std::get<QByteArray>(bytes));
         if (!bookmarks)
             return BookmarkImportError::parseFailed;
         return *bookmarks;
@@ -72,8 +70,7 @@ std::variant<QList<ImportedBookmark>, QString> BookmarkImporter::parse(const QSt
     if (suffix != QStringLiteral("html") && suffix != QStringLiteral("htm")) {
         if (const auto safari = SafariBookmarks::read(bytes); safari && !safari->isEmpty())
             return *safari;
-        const std::optional<nlohmann::json> document = platform::JsonInput::parse(bytes, nullptr, platform::JsonInput::anyDepth);
-        if (const auto chrome = document ? ChromeBookmarks::collect(*document) : std::nullopt; chrome && !chrome->isEmpty())
+        if (const auto chrome = ChromeBookmarks::read(bytes); chrome && !chrome->isEmpty())
             return *chrome;
     }
     return HtmlBookmarks::read(bytes);

@@ -4,8 +4,8 @@
 
 namespace tavrix {
 
-// The cancel flag of one export run: the panel sets it on the main thread while the export's
-// threads read it before each source.
+// The cancel flag of one export or load run: the panel sets it on the main thread while the
+// run's threads read it before each source.
 class Canceller {
 public:
     void cancel() { m_cancelled.store(true, std::memory_order_release); }

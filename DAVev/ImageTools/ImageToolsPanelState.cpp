@@ -3,16 +3,13 @@
 #include "DAVev/Core/FileList.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/Log.h"
+#include "DAVev/ImageTools/InOrder.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Pasteboard/Pasteboard.h"
 #include "Platform/Runtime/SerialQueue.h"
 
 #include <QFileInfo>
-#include <QFuture>
 #include <QSet>
-#include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -40,30 +37,16 @@ struct ImageToolsPanelState::ExportRun {
         const QString destination = destinationFor(int(sources.size()), sourceFolder, isFolder);
         ExportOutcome outcome;
         outcome.total = int(sources.size());
-        QThreadPool pool;
-        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
-        std::vector<QFuture<std::optional<QByteArray>>> conversions(sources.size());
-        qsizetype next = 0;
-        const auto startNext = [&] {
-            if (next < sources.size() && !canceller->cancelled()) {
-                conversions[size_t(next)] = QtConcurrent::run(&pool, convert, sources[next], settings);
-                ++next;
-            }
-        };
-        for (int started = 0; started < pool.maxThreadCount(); ++started)
-            startNext();
-        for (qsizetype index = 0; index < sources.size() && !canceller->cancelled(); ++index) {
-            const std::optional<QByteArray> bytes = conversions[size_t(index)].result();
-            startNext();
-            if (canceller->cancelled())
-                break;
-            if (auto path = write(sources[index], bytes, destination)) {
-                ++outcome.written;
-                outcome.revealable = *path;
-            }
-            progress(int(index) + 1);
-        }
-        pool.waitForDone();
+        inOrder<SourceImage, std::optional<QByteArray>>(
+            sources, [this](const SourceImage &source) { return convert(source, settings); },
+            [&](qsizetype index, std::optional<QByteArray> bytes) {
+                if (auto path = write(sources[index], bytes, destination)) {
+                    ++outcome.written;
+                    outcome.revealable = *path;
+                }
+                progress(int(index) + 1);
+            },
+            [this] { return canceller->cancelled(); });
         outcome.cancelled = canceller->cancelled();
         if (isFolder)
             outcome.revealable = destination;
@@ -87,6 +70,8 @@ ImageToolsPanelState::ImageToolsPanelState(Services services, QObject *parent) :
 {
     if (!m_services.convert)
         m_services.convert = &ImageTools::process;
+    if (!m_services.load)
+        m_services.load = [](const QUrl &url) { return ImageTools::load(url); };
 }
 
 ImageToolsPanelState::~ImageToolsPanelState()
@@ -156,14 +141,24 @@ void ImageToolsPanelState::handleDrop(const QList<QUrl> &urls, const QList<QImag
     resolveAndLoad(files, images);
 }
 
+// One load as the main thread follows it: its rows join the list as they arrive while the list
+// is still the one it made (rows removed meanwhile aside); once a reset or another load replaced
+// or added to the list, the rest is dropped.
+struct ImageToolsPanelState::LoadRun {
+    Canceller canceller;
+    bool committed = false;
+    bool replacing = false;
+    // For a load adding to the list: the keys it holds, which the load's rows skip.
+    QSet<QString> keys;
+    std::uint64_t listVersion = 0;
+};
+
 void ImageToolsPanelState::resolveAndLoad(const QList<QUrl> &urls, const QList<QImage> &images)
 {
     ++m_loading;
     emit changed();
     const QString clipboardName = L10n::string(QStringLiteral("imgtools.clipboardName"));
-    struct Loaded {
-        QList<SourceImage> sources;
-        std::optional<QString> folder;
+    struct Resolved {
         // "name (why)" of each file left out.
         QStringList skipped;
     };
@@ -174,9 +169,18 @@ void ImageToolsPanelState::resolveAndLoad(const QList<QUrl> &urls, const QList<Q
     const auto skippedAs = [](const QUrl &file, const QString &reason) {
         return QFileInfo(file.toLocalFile()).fileName() + QStringLiteral(" (") + reason + QLatin1Char(')');
     };
-    m_services.worker.async<Loaded>(
-        [urls, images, clipboardName, skippedAs, notFile, notImage, unreadable] {
-            Loaded loaded;
+    auto run = std::make_shared<LoadRun>();
+    platform::Scheduler &scheduler = m_services.scheduler;
+    // Each source goes to the main thread as soon as it and those before it are loaded.
+    const auto arrived = [this, alive = m_alive, run, &scheduler](const SourceImage &source, const std::optional<QString> &folder) {
+        scheduler.post([this, alive, run, source, folder] {
+            if (*alive)
+                takeLoaded(*run, source, folder);
+        });
+    };
+    m_services.worker.async<Resolved>(
+        [urls, images, clipboardName, skippedAs, notFile, notImage, unreadable, load = m_services.load, run, arrived] {
+            Resolved resolved;
             QList<QUrl> folders;
             QList<QUrl> files;
             for (const QUrl &url : urls) {
@@ -186,39 +190,67 @@ void ImageToolsPanelState::resolveAndLoad(const QList<QUrl> &urls, const QList<Q
                 else if (ImageTools::isImageFile(url))
                     files << url;
                 else
-                    loaded.skipped << skippedAs(url, info.isFile() ? notImage : notFile);
+                    resolved.skipped << skippedAs(url, info.isFile() ? notImage : notFile);
             }
+            std::optional<QString> folder;
             if (folders.size() == 1 && files.isEmpty() && images.isEmpty()) {
-                loaded.folder = folders.first().toLocalFile();
-                files = ImageTools::imageURLs(*loaded.folder);
+                folder = folders.first().toLocalFile();
+                files = ImageTools::imageURLs(*folder);
             } else {
-                for (const QUrl &folder : folders)
-                    files << ImageTools::imageURLs(folder.toLocalFile());
+                for (const QUrl &each : folders)
+                    files << ImageTools::imageURLs(each.toLocalFile());
             }
-            for (const QUrl &file : files) {
-                if (auto source = ImageTools::load(file))
-                    loaded.sources << *source;
-                else
-                    loaded.skipped << skippedAs(file, unreadable);
-            }
+            inOrder<QUrl, std::optional<SourceImage>>(
+                files, load,
+                [&](qsizetype index, std::optional<SourceImage> source) {
+                    if (source)
+                        arrived(*source, folder);
+                    else
+                        resolved.skipped << skippedAs(files[index], unreadable);
+                },
+                [&run] { return run->canceller.cancelled(); });
             for (const QImage &image : images) {
+                if (run->canceller.cancelled())
+                    break;
                 if (auto source = ImageTools::load(image, clipboardName))
-                    loaded.sources << *source;
+                    arrived(*source, folder);
             }
-            return loaded;
+            return resolved;
         },
-        [this, alive = m_alive](Loaded loaded) {
+        [this, alive = m_alive, run](Resolved resolved) {
             if (!*alive)
                 return;
             --m_loading;
-            if (loaded.sources.isEmpty())
+            if (!run->committed)
                 showLoadHint();
-            else
-                commit(loaded.sources, loaded.folder);
-            if (!loaded.skipped.isEmpty())
-                showFailure(L(QStringLiteral("imgtools.skipped"), loaded.skipped.join(QStringLiteral(", "))));
+            if (!resolved.skipped.isEmpty())
+                showFailure(L(QStringLiteral("imgtools.skipped"), resolved.skipped.join(QStringLiteral(", "))));
             emit changed();
         });
+}
+
+void ImageToolsPanelState::takeLoaded(LoadRun &run, const SourceImage &source, const std::optional<QString> &folder)
+{
+    if (run.canceller.cancelled())
+        return;
+    if (!run.committed) {
+        run.committed = true;
+        run.replacing = folder || m_sources.isEmpty();
+        commit({source}, folder);
+        if (!run.replacing)
+            for (const SourceImage &each : std::as_const(m_sources))
+                run.keys.insert(sourceKey(each));
+    } else if (run.listVersion != m_listVersion) {
+        run.canceller.cancel();
+        return;
+    } else if (run.replacing || !run.keys.contains(sourceKey(source))) {
+        if (!run.replacing)
+            run.keys.insert(sourceKey(source));
+        m_sources << source;
+        clearExportReport();
+    }
+    run.listVersion = m_listVersion;
+    emit changed();
 }
 
 void ImageToolsPanelState::paste()
@@ -273,6 +305,7 @@ void ImageToolsPanelState::commit(const QList<SourceImage> &sources, const std::
     if (sources.isEmpty())
         return;
     m_loadHint.reset();
+    ++m_listVersion;
     if (folder || m_sources.isEmpty()) {
         m_sources = sources;
         m_sourceFolder = folder;
@@ -334,6 +367,7 @@ void ImageToolsPanelState::remove(int index)
 void ImageToolsPanelState::reset()
 {
     m_sources.clear();
+    ++m_listVersion;
     m_sourceFolder.reset();
     m_estimate.reset();
     m_exportedCount = 0;

@@ -29,12 +29,15 @@ class ImageToolsPanelState : public QObject {
 public:
     // One conversion: ImageTools::process, or a stand-in in tests.
     using Convert = std::function<std::optional<QByteArray>(const SourceImage &, const ImageSettings &)>;
+    // One file read for the list: ImageTools::load, or a stand-in in tests.
+    using Load = std::function<std::optional<SourceImage>(const QUrl &)>;
 
     struct Services {
         platform::Scheduler &scheduler;
         platform::SerialQueue &worker;
         platform::Pasteboard &pasteboard;
         Convert convert;
+        Load load = {};
     };
 
     static constexpr double estimateDelay = 0.2;
@@ -70,7 +73,8 @@ public:
 
     // A drop, in drop order: file URLs (web addresses are dropped, never fetched) and images.
     void handleDrop(const QList<QUrl> &urls, const QList<QImage> &images);
-    // Files and folders, loaded on the worker; `images` come after them.
+    // Files and folders, loaded on the worker several at once; `images` come after them. Each
+    // source joins the list as soon as those before it have, the first one committing the load.
     void resolveAndLoad(const QList<QUrl> &urls, const QList<QImage> &images = {});
     // The clipboard's files (file: URLs, no type test, no folder expansion), else its image.
     void paste();
@@ -93,6 +97,8 @@ signals:
 private:
     struct ExportOutcome;
     struct ExportRun;
+    struct LoadRun;
+    void takeLoaded(LoadRun &run, const SourceImage &source, const std::optional<QString> &folder);
     void clearExportReport();
     void showFailure(const QString &text);
     void finishExport(const ExportOutcome &outcome);
@@ -101,6 +107,8 @@ private:
     Services m_services;
     QList<SourceImage> m_sources;
     std::optional<QString> m_sourceFolder;
+    // Counts the changes of `m_sources`, so that a load still arriving sees one made meanwhile.
+    std::uint64_t m_listVersion = 0;
     ImageSettings m_settings;
     std::optional<qint64> m_estimate;
     bool m_estimating = false;

@@ -34,11 +34,11 @@ std::optional<qsizetype> tooDeepAt(const QByteArray &bytes, int limit)
 
 } // namespace
 
-std::optional<nlohmann::json> JsonInput::parse(const QByteArray &bytes, QString *error, int depthLimit)
+std::optional<nlohmann::json> JsonInput::parse(const QByteArray &bytes, QString *error)
 {
-    if (const auto at = depthLimit == anyDepth ? std::nullopt : tooDeepAt(bytes, depthLimit)) {
+    if (const auto at = tooDeepAt(bytes, maxDepth)) {
         if (error)
-            *error = QStringLiteral("nested deeper than %1 levels at byte %2").arg(depthLimit).arg(*at);
+            *error = QStringLiteral("nested deeper than %1 levels at byte %2").arg(maxDepth).arg(*at);
         return std::nullopt;
     }
     // The parser reports a number overflow as `out_of_range`, not as a parse error: every
@@ -50,6 +50,21 @@ std::optional<nlohmann::json> JsonInput::parse(const QByteArray &bytes, QString 
             *error = QString::fromUtf8(failure.what());
         return std::nullopt;
     }
+}
+
+bool JsonInput::walk(const QByteArray &bytes, nlohmann::json_sax<nlohmann::json> &events, QString *error)
+{
+    // A number beyond a double reaches `events.parse_error`, as it makes `parse` fail.
+    try {
+        if (nlohmann::json::sax_parse(bytes.constData(), bytes.constData() + bytes.size(), &events))
+            return true;
+        if (error)
+            *error = QStringLiteral("the document is no JSON, or its reader stopped");
+    } catch (const std::exception &failure) {
+        if (error)
+            *error = QString::fromUtf8(failure.what());
+    }
+    return false;
 }
 
 } // namespace tavrix::platform

@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <limits>
 #include <optional>
 
 namespace tavrix::platform {
@@ -19,11 +18,13 @@ public:
     // Far deeper than any document or answer of ours; copying, writing and comparing a value
     // recurse once per level, so a deeper one would exhaust the stack.
     static constexpr int maxDepth = 256;
-    // For a reader that walks the value with a stack of its own and never copies, writes or
-    // compares it: the browsers' bookmark files nest folders as deep as their users do.
-    static constexpr int anyDepth = std::numeric_limits<int>::max();
 
-    static std::optional<nlohmann::json> parse(const QByteArray &bytes, QString *error = nullptr, int depthLimit = maxDepth);
+    static std::optional<nlohmann::json> parse(const QByteArray &bytes, QString *error = nullptr);
+    // The document as events, at any depth (the parser keeps its own stack), for a reader that
+    // keeps only what it needs of a large file instead of building its whole tree first: the
+    // browsers' bookmark files nest folders as deep as their users do. False when the text is
+    // no JSON by the rules above or when `events` stopped the walk.
+    static bool walk(const QByteArray &bytes, nlohmann::json_sax<nlohmann::json> &events, QString *error = nullptr);
 };
 
 } // namespace tavrix::platform

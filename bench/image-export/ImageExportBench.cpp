@@ -2,7 +2,8 @@
 // (gradient and noise at Q 92, EXIF with a position, a red block in the corner a viewer sees
 // top-left, ten stored with orientation 6 and ten with 8), made once into a temporary folder and
 // not timed. One untimed warm-up of each, then five rounds alternating. Each run is a child
-// process measured with wait4 (wall time, peak RSS); every run's output is checked.
+// process measured with wait4 (wall time, peak RSS); every run's output is checked. Printed: the
+// export's ratio to vipsthumbnail and the end-to-end one, our load and export against its whole run.
 //   tavrix-image-export-bench
 #include <vips/vips8>
 
@@ -186,12 +187,18 @@ int main(int argc, char **argv)
     report("vipsthumbnail", anchor);
     std::vector<double> loads;
     std::vector<double> ourSpeeds;
+    std::vector<double> endToEnd;
     std::vector<double> anchorSpeeds;
-    for (int i = 0; i < rounds; ++i) {
-        loads.push_back(ours[size_t(i)].loadSeconds);
-        ourSpeeds.push_back(ours[size_t(i)].imagesPerSecond);
-        anchorSpeeds.push_back(anchor[size_t(i)].imagesPerSecond);
+    for (size_t i = 0; i < size_t(rounds); ++i) {
+        loads.push_back(ours[i].loadSeconds);
+        ourSpeeds.push_back(ours[i].imagesPerSecond);
+        // Our load and export against vipsthumbnail's whole run, which reads as it goes.
+        endToEnd.push_back(photoCount / (ours[i].loadSeconds + photoCount / ours[i].imagesPerSecond));
+        anchorSpeeds.push_back(anchor[i].imagesPerSecond);
     }
-    std::printf("ratio %.2f (goal ≥ 1.5), our load %.2f s\n", bench::median(ourSpeeds) / bench::median(anchorSpeeds), bench::median(loads));
+    const auto [lowLoad, highLoad] = std::minmax_element(loads.begin(), loads.end());
+    std::printf("export ratio %.2f (goal ≥ 1.5), load + export ratio %.2f (goal ≥ 1.5), our load %.2f s (%.2f–%.2f)\n",
+                bench::median(ourSpeeds) / bench::median(anchorSpeeds), bench::median(endToEnd) / bench::median(anchorSpeeds),
+                bench::median(loads), *lowLoad, *highLoad);
     return 0;
 }

@@ -383,6 +383,84 @@ TEST(BookmarkImporterChrome, FoldersAHundredThousandDeepRead)
     EXPECT_EQ(std::get<QList<ImportedBookmark>>(parsed), (QList<ImportedBookmark>{{"https://deep.example", "Deep", ""}}));
 }
 
+// The reader takes the document as it is parsed: keys in any order, the last of a repeated key
+// counting, and only well-formed JSON with a "roots" object read at all.
+TEST(BookmarkImporterChrome, KeysInAnyOrderAndTheLastOfARepeatedKeyCount)
+{
+    const QByteArray link = R"({"type":"url","url":"https://a.example","name":"A"})";
+    struct Case {
+        const char *name;
+        QByteArray document;
+        std::optional<QList<ImportedBookmark>> expected;
+    };
+    const auto bar = [](const QByteArray &children) { return R"({"roots":{"bookmark_bar":{"children":[)" + children + "]}}}"; };
+    const Case cases[] = {
+        {"children before the folder's name and type", bar(R"({"children":[)" + link + R"(],"name":"Late","type":"folder"})"),
+         QList<ImportedBookmark>{{"https://a.example", "A", "Late"}}},
+        {"a link's own children are not read",
+         bar(R"({"children":[)" + link + R"(],"type":"url","url":"https://b.example"})"), QList<ImportedBookmark>{{"https://b.example", "", ""}}},
+        {"a folder without a text name keeps the outer group",
+         bar(R"({"type":"folder","name":"Out","children":[{"type":"folder","name":7,"children":[)" + link + "]}]}"),
+         QList<ImportedBookmark>{{"https://a.example", "A", "Out"}}},
+        {"a repeated type", bar(R"({"type":"url","url":"https://b.example","type":"folder","children":[)" + link + "]}"),
+         QList<ImportedBookmark>{{"https://a.example", "A", ""}}},
+        {"a repeated children", bar(R"({"type":"folder","children":[)" + link + R"(],"children":[]})"), QList<ImportedBookmark>{}},
+        {"children that are no array", bar(R"({"type":"folder","children":[)" + link + R"(],"children":{"0":1}})"), QList<ImportedBookmark>{}},
+        {"a type that is no text", bar(R"({"type":["url"],"url":"https://b.example"})"), QList<ImportedBookmark>{}},
+        {"a root given twice", R"({"roots":{"other":{"children":[)" + link + R"(]},"other":[]}})", QList<ImportedBookmark>{}},
+        {"roots given twice", R"({"roots":{"other":{"children":[)" + link + R"(]}},"roots":{}})", QList<ImportedBookmark>{}},
+        {"roots that are no object", R"({"roots":{"other":{"children":[)" + link + R"(]}},"roots":[]})", std::nullopt},
+        {"links outside the roots", R"({"other":{"children":[)" + link + R"(]},"roots":{"x":{"children":[)" + link + "]}}}",
+         QList<ImportedBookmark>{}},
+        {"a byte order mark", "\xEF\xBB\xBF" + bar(link), QList<ImportedBookmark>{{"https://a.example", "A", ""}}},
+        {"an array at the top", "[" + bar(link) + "]", std::nullopt},
+        {"text after the document", bar(link) + "x", std::nullopt},
+        {"a number beyond a double", bar(R"({"type":"url","url":"https://b.example","id":1e999})"), std::nullopt},
+        {"invalid UTF-8", bar(R"({"type":"url","url":"https://b.example","name":"\xC3("})"), std::nullopt},
+        {"a cut document", bar(link).chopped(2), std::nullopt},
+    };
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write(config + "/google-chrome/Default/Bookmarks", c.document);
+        const ImportResult read = BookmarkImporter::read(BookmarkBrowser::chrome);
+        if (c.expected)
+            EXPECT_EQ(bookmarksOf(read), *c.expected);
+        else
+            EXPECT_EQ(errorOf(read), BookmarkImportError::parseFailed);
+    }
+}
+
+// A "VmHWM:" or "VmRSS:" line of /proc/self/status, in bytes.
+qint64 statusBytes(const char *field)
+{
+    const QByteArray status = readAll("/proc/self/status");
+    const qsizetype at = status.indexOf(field);
+    return at < 0 ? -1 : status.mid(at + qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
+}
+
+// The read keeps what it needs as it parses, never the document's whole tree: a file of 4 MB
+// whose bookmarks carry long lists of dates (as synced ones carry their metadata) reads within
+// a little more than its own size.
+TEST(BookmarkImporterChrome, AReadHoldsLittleMoreThanTheFile)
+{
+    QByteArray document = R"({"roots":{"bookmark_bar":{"type":"folder","children":[)";
+    const QByteArray dates = "[" + QByteArray("0,").repeated(999) + "0]";
+    for (int index = 0; index < 2000; ++index)
+        document += QByteArray(index ? "," : "") + R"({"type":"url","url":"https://)" + QByteArray::number(index) + R"(.example","dates":)" + dates + "}";
+    document += "]}}}";
+    write(qEnvironmentVariable("XDG_CONFIG_HOME") + "/google-chrome/Default/Bookmarks", document);
+    QFile peak("/proc/self/clear_refs");
+    // "5" sets the peak back to the resident size of this moment.
+    ASSERT_TRUE(peak.open(QIODevice::WriteOnly) && peak.write("5") == 1);
+    peak.close();
+    const qint64 before = statusBytes("VmHWM:");
+    const ImportResult read = BookmarkImporter::read(BookmarkBrowser::chrome);
+    const qint64 growth = statusBytes("VmHWM:") - before;
+    EXPECT_EQ(bookmarksOf(read).size(), 2000);
+    EXPECT_LT(growth, 3 * document.size()) << "the read's peak grew by " << growth / 1024 << " KB";
+}
+
 QList<ImportedBookmark> parsed(const QString &name, const QByteArray &bytes)
 {
     const QString path = test::TestHome::path() + "/" + name;

@@ -47,9 +47,10 @@ QStringList filesIn(const QString &folder)
 // A panel state on a manual clock, its worker running jobs inline unless asked otherwise.
 struct StateFixture {
     explicit StateFixture(ImageToolsPanelState::Convert convert = {},
-                          platform::SerialQueue::Mode mode = platform::SerialQueue::Mode::synchronous)
+                          platform::SerialQueue::Mode mode = platform::SerialQueue::Mode::synchronous,
+                          ImageToolsPanelState::Load load = {})
         : worker(QStringLiteral("me.melnor.tavrix.imgtools"), scheduler, mode)
-        , state({scheduler, worker, pasteboard, std::move(convert)})
+        , state({scheduler, worker, pasteboard, std::move(convert), std::move(load)})
     {
     }
 
@@ -101,6 +102,99 @@ TEST(ImageToolsPanelState, DropsResolveFoldersFilesAndLinks)
     state.handleDrop({QUrl::fromLocalFile(folder), QUrl(QStringLiteral("https://example.com/x.png")), QUrl::fromLocalFile(loose)}, {});
     fixture.scheduler.runPending();
     EXPECT_EQ(namesOf(state.sources()), (QStringList{"loose.jpg", "a2.jpg", "a10.jpg"}));
+    EXPECT_FALSE(state.sourceFolder());
+}
+
+// Files that load one by one, each waiting at its gate until the test opens it.
+struct GatedLoads {
+    std::optional<SourceImage> load(const QUrl &url)
+    {
+        const QString name = QFileInfo(url.toLocalFile()).fileName();
+        std::unique_lock lock(mutex);
+        started << name;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::milliseconds(test::patienceMs), [&] { return open.contains(name); });
+        lock.unlock();
+        return ImageTools::load(url);
+    }
+
+    void letThrough(const QStringList &names)
+    {
+        const std::lock_guard lock(mutex);
+        open << names;
+        changed.notify_all();
+    }
+
+    bool haveStarted(const QStringList &names)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(test::patienceMs), [&] {
+            return std::all_of(names.begin(), names.end(), [&](const QString &name) { return started.contains(name); });
+        });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    QStringList started;
+    QStringList open;
+};
+
+// A folder's files load several at once, and each row shows as soon as those before it have:
+// the panel fills while the last file is still loading.
+TEST(ImageToolsPanelState, AFolderLoadsSeveralFilesAtOnceAndShowsRowsAsTheyArrive)
+{
+    GatedLoads loads;
+    StateFixture fixture({}, platform::SerialQueue::Mode::threaded, [&](const QUrl &url) { return loads.load(url); });
+    const QString folder = QFileInfo(writePhoto(QStringLiteral("Arriving/p0.jpg"), 300, 200)).absolutePath();
+    const QStringList names{"p0.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"};
+    for (const QString &name : names.mid(1))
+        writePhoto(QStringLiteral("Arriving/") + name);
+    fixture.state.handleDrop({QUrl::fromLocalFile(folder)}, {});
+    if (QThread::idealThreadCount() >= 2) {
+        EXPECT_TRUE(loads.haveStarted({"p0.jpg", "p1.jpg"})) << "the second file waited for the first";
+    }
+    loads.letThrough(names.mid(0, 4));
+    ASSERT_TRUE(fixture.runUntil([&] { return fixture.state.sources().size() == 4; }));
+    EXPECT_EQ(namesOf(fixture.state.sources()), names.mid(0, 4));
+    EXPECT_TRUE(fixture.state.loading());
+    EXPECT_EQ(fixture.state.sourceFolder(), folder);
+    EXPECT_EQ(fixture.state.settings().width, 300) << "seeded by the first";
+
+    loads.letThrough({"p4.jpg"});
+    ASSERT_TRUE(fixture.runUntil([&] { return !fixture.state.loading(); }));
+    EXPECT_EQ(namesOf(fixture.state.sources()), names);
+    EXPECT_FALSE(fixture.state.loadHint());
+}
+
+// A reset or another load while a load still arrives drops the rest of it; rows removed
+// meanwhile do not; files added to a list skip those it holds.
+TEST(ImageToolsPanelState, ALoadStillArrivingYieldsToAResetOrANewerLoad)
+{
+    GatedLoads loads;
+    StateFixture fixture({}, platform::SerialQueue::Mode::threaded, [&](const QUrl &url) { return loads.load(url); });
+    const QString folder = QFileInfo(writePhoto(QStringLiteral("Yield/a.jpg"))).absolutePath();
+    writePhoto(QStringLiteral("Yield/b.jpg"));
+    writePhoto(QStringLiteral("Yield/c.jpg"));
+    const QString loose = writePhoto(QStringLiteral("loose.jpg"));
+    ImageToolsPanelState &state = fixture.state;
+
+    state.handleDrop({QUrl::fromLocalFile(folder)}, {});
+    loads.letThrough({"a.jpg", "b.jpg"});
+    ASSERT_TRUE(fixture.runUntil([&] { return state.sources().size() == 2; }));
+    state.remove(0);
+    state.reset();
+    loads.letThrough({"c.jpg"});
+    ASSERT_TRUE(fixture.runUntil([&] { return !state.loading(); }));
+    EXPECT_TRUE(state.sources().isEmpty());
+    EXPECT_FALSE(state.loadHint());
+
+    loads.letThrough({"loose.jpg"});
+    state.handleDrop({QUrl::fromLocalFile(folder)}, {});
+    ASSERT_TRUE(fixture.runUntil([&] { return !state.loading(); }));
+    state.remove(0);
+    state.handleDrop({QUrl::fromLocalFile(loose), QUrl::fromLocalFile(folder + QStringLiteral("/c.jpg")), QUrl::fromLocalFile(loose)}, {});
+    ASSERT_TRUE(fixture.runUntil([&] { return !state.loading(); }));
+    EXPECT_EQ(namesOf(state.sources()), (QStringList{"b.jpg", "c.jpg", "loose.jpg"}));
     EXPECT_FALSE(state.sourceFolder());
 }
 

@@ -5,7 +5,6 @@
 #include "DAVev/Favorites/ChromeBookmarks.h"
 #include "DAVev/Favorites/HtmlBookmarks.h"
 #include "DAVev/Favorites/SafariBookmarks.h"
-#include "Platform/Files/JsonInput.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -31,8 +30,7 @@ void readHtml(const QByteArray &bytes)
 
 void readChrome(const QByteArray &bytes)
 {
-    if (const auto document = platform::JsonInput::parse(bytes, nullptr, platform::JsonInput::anyDepth))
-        ChromeBookmarks::collect(*document);
+    ChromeBookmarks::read(bytes);
 }
 
 } // namespace
