@@ -4,6 +4,7 @@
 #include "tests/Support/Patience.h"
 #include "tests/Support/XDisplay.h"
 
+#include <QBackingStore>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QGraphicsScene>
@@ -220,4 +221,27 @@ TEST(FloatingWindow, AnOutlineOnTheSamePixelsRepaintsNothing)
     EXPECT_GT(counter.paints, 0);
     EXPECT_FALSE(window.mask().contains(QPoint(15, 50)));
     EXPECT_TRUE(window.mask().contains(QPoint(25, 50)));
+}
+
+// A hidden panel keeps none of its pixels; shown again, it paints itself whole.
+TEST(FloatingWindow, AHiddenWindowKeepsNoPixels)
+{
+    FloatingWindow window({FloatingWindow::Level::normal, false, true, false});
+    window.resize(200, 100);
+    PaintCounter counter;
+    window.installEventFilter(&counter);
+    for (int show = 1; show <= 2; ++show) {
+        SCOPED_TRACE(show);
+        counter.paints = 0;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
+        settle();
+        EXPECT_GT(counter.paints, 0);
+        ASSERT_NE(window.backingStore(), nullptr);
+        EXPECT_EQ(window.backingStore()->size(), QSize(200, 100));
+        window.hide();
+        settle();
+        const QSize kept = window.backingStore()->size();
+        EXPECT_LE(kept.width() * kept.height(), 1);
+    }
 }
