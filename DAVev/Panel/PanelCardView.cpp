@@ -265,9 +265,10 @@ void PanelCardView::takeStill()
     // would have it taken again.
     QCoreApplication::sendPostedEvents(m_card->widget(), QEvent::UpdateRequest);
     // A shadow known already is sent first: the server lays the still's ground while the card
-    // is drawn.
+    // is drawn. An opaque window draws its frames itself: a still sent there would keep them from
+    // being drawn.
     bool ground = false;
-    if (shadowFits() && isVisible() && presenter()) {
+    if (!drawsOpaque() && shadowFits() && isVisible() && presenter()) {
         m_stillRect = m_shadow.rect;
         ground = m_presenter->upload(stillArea().size(), {shadowLayer()});
     }
