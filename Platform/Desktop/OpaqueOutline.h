@@ -25,12 +25,11 @@ public:
     bool paintGround();
 
 private:
+    QRegion region() const;
     void apply();
 
     QWidget &m_window;
     QPainterPath m_outline;
-    // The outline on whole pixels, as the window is cut to it.
-    QRegion m_region;
     QColor m_base;
     bool m_active = false;
     // The window's mask is the outline's.

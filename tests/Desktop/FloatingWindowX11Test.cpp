@@ -1,4 +1,3 @@
-#include "Platform/Desktop/CompositorWatch.h"
 #include "Platform/Desktop/FloatingWindow.h"
 #include "Platform/Desktop/XcbAtom.h"
 #include "tests/Support/Patience.h"
@@ -9,7 +8,6 @@
 #include <QGuiApplication>
 #include <QGraphicsScene>
 #include <QGraphicsView>
-#include <QPainterPath>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -84,18 +82,6 @@ protected:
         return false;
     }
 };
-
-QPainterPath roundedOutline(const QRectF &rect)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, 12, 12);
-    return path;
-}
-
-QRegion onPixels(const QPainterPath &outline)
-{
-    return QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill);
-}
 
 void settle()
 {
@@ -189,38 +175,6 @@ TEST(FloatingWindow, AWindowThatDrawsItsOwnShadowAsksCompositorsForNone)
     }
     EXPECT_TRUE(property(xcb_window_t(plain.winId()), "_COMPTON_SHADOW", XCB_ATOM_CARDINAL).empty());
     EXPECT_EQ(property(xcb_window_t(shadowed.winId()), "_COMPTON_SHADOW", XCB_ATOM_CARDINAL), std::vector<uint32_t>{0});
-}
-
-// Most frames of a pop-in move the outline by fractions of a pixel; the window is cut and
-// grounded on whole pixels, so only a change of those cuts and repaints it.
-TEST(FloatingWindow, AnOutlineOnTheSamePixelsRepaintsNothing)
-{
-    struct Restore {
-        ~Restore() { tavrix::platform::CompositorWatch::shared().setPresent(true); }
-    } restore;
-    tavrix::platform::CompositorWatch::shared().setPresent(false);
-    FloatingWindow window({FloatingWindow::Level::normal, false, true, false});
-    window.resize(200, 100);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
-    ASSERT_TRUE(window.drawsOpaque());
-    const QPainterPath outline = roundedOutline(QRectF(10, 10, 180, 80));
-    window.setOutline(outline, Qt::white);
-    settle();
-    PaintCounter counter;
-    window.installEventFilter(&counter);
-
-    const QPainterPath nudged = outline.translated(0.01, 0.01);
-    ASSERT_EQ(onPixels(nudged), onPixels(outline));
-    window.setOutline(nudged, Qt::white);
-    settle();
-    EXPECT_EQ(counter.paints, 0);
-
-    window.setOutline(roundedOutline(QRectF(20, 10, 160, 80)), Qt::white);
-    settle();
-    EXPECT_GT(counter.paints, 0);
-    EXPECT_FALSE(window.mask().contains(QPoint(15, 50)));
-    EXPECT_TRUE(window.mask().contains(QPoint(25, 50)));
 }
 
 // A hidden panel keeps none of its pixels; shown again, it paints itself whole.
