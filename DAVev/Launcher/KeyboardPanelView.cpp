@@ -179,11 +179,16 @@ QColor KeyboardPanelView::layerAccent()
 
 KeyboardPanelView::KeyboardPanelView(PanelSession &session, ThemeStore &themeStore, platform::Scheduler &scheduler, Callbacks callbacks,
                                      QWidget *parent)
-    : QWidget(parent), m_session(session), m_themeStore(themeStore), m_scheduler(scheduler), m_callbacks(std::move(callbacks))
+    : QWidget(parent), m_session(session), m_themeStore(themeStore), m_scheduler(scheduler), m_callbacks(std::move(callbacks)),
+      m_shownLayer(session.current())
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(KeyboardLayout::contentSize().toSize());
-    connect(&session, &PanelSession::currentChanged, this, [this] {
+    // The launcher sets the layer at every show: the same layer again draws nothing anew.
+    connect(&session, &PanelSession::currentChanged, this, [this](LauncherModifier current) {
+        if (current == m_shownLayer)
+            return;
+        m_shownLayer = current;
         followStore();
         refreshBindings();
     });

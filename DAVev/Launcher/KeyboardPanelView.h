@@ -99,6 +99,7 @@ private:
     ThemeStore &m_themeStore;
     platform::Scheduler &m_scheduler;
     Callbacks m_callbacks;
+    LauncherModifier m_shownLayer;
     QHash<QString, KeyCapView *> m_caps;
     QHash<LauncherModifier, QWidget *> m_optionKeys;
     QWidget *m_account = nullptr;

@@ -177,8 +177,11 @@ void PanelCardView::frame()
     if (!m_interrupted) {
         m_releaseStill = false;
         m_card->suppressed = true;
-        // Taken as soon as a pop-in starts, so that its first visible frame only draws.
+        // Taken as soon as a pop-in starts, so that its first visible frame only draws; kept
+        // from the last show while the content has asked for no repaint since.
         const bool seen = m_pop->opacity() > 0 || m_pop->targetOpacity() > 0;
+        if (seen)
+            QCoreApplication::sendPostedEvents(m_card->widget(), QEvent::UpdateRequest);
         if (seen && (m_stillCard.isNull() || m_stillStale || m_stillCard.devicePixelRatio() != devicePixelRatioF()))
             takeStill();
     }
@@ -239,11 +242,9 @@ void PanelCardView::releaseServerStill()
 
 void PanelCardView::goLive()
 {
-    // A shown card keeps its still for the fade, unless its content changes meanwhile.
-    if (m_pop->opacity() <= 0) {
-        m_stillCard = m_still = QImage();
+    // The still is kept for the next show; what the server holds of it is not.
+    if (m_pop->opacity() <= 0)
         releaseServerStill();
-    }
     m_releaseStill = false;
     m_interrupted = m_pop->isAnimating();
     m_card->suppressed = false;
@@ -264,9 +265,10 @@ void PanelCardView::takeStill()
     // would have it taken again.
     QCoreApplication::sendPostedEvents(m_card->widget(), QEvent::UpdateRequest);
     // A shadow known already is sent first: the server lays the still's ground while the card
-    // is drawn.
+    // is drawn. An opaque window draws its frames itself: a still sent there would keep them from
+    // being drawn.
     bool ground = false;
-    if (shadowFits() && isVisible() && presenter()) {
+    if (!drawsOpaque() && shadowFits() && isVisible() && presenter()) {
         m_stillRect = m_shadow.rect;
         ground = m_presenter->upload(stillArea().size(), {shadowLayer()});
     }
@@ -482,6 +484,7 @@ bool PanelCardView::eventFilter(QObject *watched, QEvent *event)
     // The card keeps the size bounds it read from its content when it took it: a content that
     // sets a new fixed size would be cut to the old one.
     if (event->type() == QEvent::Resize && watched == m_card->widget()) {
+        m_stillStale = true;
         m_card->setMinimumSize(m_card->widget()->minimumSize());
         m_card->setMaximumSize(m_card->widget()->maximumSize());
     }

@@ -3,6 +3,7 @@
 #include "Platform/Desktop/XcbAtom.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -209,6 +210,15 @@ void FloatingWindow::showEvent(QShowEvent *event)
             m_activationTime = freshServerTime(window);
     }
     QWidget::showEvent(event);
+}
+
+void FloatingWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // The next show paints the whole window anew: its pixels (megabytes for a panel) go back to
+    // the system meanwhile. One pixel stays: the X11 store has no empty size.
+    if (QBackingStore *store = backingStore(); store && !event->spontaneous())
+        store->resize(QSize(1, 1));
 }
 
 void FloatingWindow::setVisible(bool visible)

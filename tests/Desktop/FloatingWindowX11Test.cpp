@@ -3,6 +3,7 @@
 #include "tests/Support/Patience.h"
 #include "tests/Support/XDisplay.h"
 
+#include <QBackingStore>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QGraphicsScene>
@@ -69,6 +70,26 @@ protected:
 private:
     int &m_count;
 };
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+void settle()
+{
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
 
 } // namespace
 
@@ -154,4 +175,27 @@ TEST(FloatingWindow, AWindowThatDrawsItsOwnShadowAsksCompositorsForNone)
     }
     EXPECT_TRUE(property(xcb_window_t(plain.winId()), "_COMPTON_SHADOW", XCB_ATOM_CARDINAL).empty());
     EXPECT_EQ(property(xcb_window_t(shadowed.winId()), "_COMPTON_SHADOW", XCB_ATOM_CARDINAL), std::vector<uint32_t>{0});
+}
+
+// A hidden panel keeps none of its pixels; shown again, it paints itself whole.
+TEST(FloatingWindow, AHiddenWindowKeepsNoPixels)
+{
+    FloatingWindow window({FloatingWindow::Level::normal, false, true, false});
+    window.resize(200, 100);
+    PaintCounter counter;
+    window.installEventFilter(&counter);
+    for (int show = 1; show <= 2; ++show) {
+        SCOPED_TRACE(show);
+        counter.paints = 0;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
+        settle();
+        EXPECT_GT(counter.paints, 0);
+        ASSERT_NE(window.backingStore(), nullptr);
+        EXPECT_EQ(window.backingStore()->size(), QSize(200, 100));
+        window.hide();
+        settle();
+        const QSize kept = window.backingStore()->size();
+        EXPECT_LE(kept.width() * kept.height(), 1);
+    }
 }

@@ -29,6 +29,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace tavrix;
 using tavrix::platform::Preferences;
@@ -472,3 +475,63 @@ TEST_F(PanelCardLauncher, TheLaunchersStillIsDrawnWithoutStartingAThread)
     EXPECT_EQ((processThreads() - before).size(), 0) << "threads started by the still";
 }
 
+
+namespace {
+
+// Counts the paints of a widget and of everything inside it.
+class TreePaints : public QObject {
+public:
+    explicit TreePaints(QWidget &root)
+    {
+        root.installEventFilter(this);
+        for (QWidget *child : root.findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+// The launcher sets its layer again at every show; with nothing changed since the last show,
+// its pop-in only draws frames of the still it kept, not the keyboard anew.
+TEST_F(PanelCardLauncher, ALauncherShownAgainDrawsNoKeyAnew)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto turn = [&](bool visible) {
+        if (visible)
+            session.setCurrent(session.current());
+        presentation.setVisible(visible);
+        for (double at = 0; at < 1; at += PanelPop::frameInterval) {
+            scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+        }
+    };
+    turn(true);
+    turn(false);
+
+    TreePaints content(*keyboard);
+    turn(true);
+    ASSERT_FALSE(view.drawsStill());
+    EXPECT_EQ(content.paints, 0);
+
+    // What changes while the launcher is away is in its next show.
+    const std::vector<std::pair<const char *, std::function<void()>>> changes{
+        {"layer", [&] { session.setCurrent(LauncherModifier::rightOption); }},
+        {"theme", [&] { themeStore.setTheme(PanelTheme::clay); }},
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        turn(false);
+        change();
+        content.paints = 0;
+        turn(true);
+        EXPECT_GT(content.paints, 0);
+    }
+}

@@ -2,6 +2,8 @@
 #include "DAVev/Panel/PanelPop.h"
 #include "DAVev/Panel/PanelPresentation.h"
 #include "DAVev/Panel/ThemeStore.h"
+#include "Platform/Desktop/CompositorWatch.h"
+#include "Platform/Desktop/FloatingWindow.h"
 #include "Platform/Desktop/XcbAtom.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Panel/CardWindow.h"
@@ -11,6 +13,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <xcb/res.h>
@@ -28,6 +31,21 @@ namespace {
 xcb_connection_t *connection()
 {
     return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+// What `window` shows on the server, once every request sent so far is handled.
+QImage onScreen(QWidget &window)
+{
+    const auto id = xcb_window_t(window.winId());
+    const QSize size = window.size() * window.devicePixelRatioF();
+    const auto cookie = xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, uint16_t(size.width()), uint16_t(size.height()), ~0u);
+    xcb_get_image_reply_t *reply = xcb_get_image_reply(connection(), cookie, nullptr);
+    if (!reply)
+        return {};
+    const QImage image(xcb_get_image_data(reply), size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
+    QImage copy = image.copy();
+    free(reply);
+    return copy;
 }
 
 // A patch of one colour, so that a change of content is easy to find in a frame.
@@ -91,20 +109,7 @@ protected:
         scheduler.advance(PanelPop::frameInterval);
     }
 
-    // What the window shows on the server, once every request sent so far is handled.
-    QImage onScreen()
-    {
-        const auto id = xcb_window_t(window.winId());
-        const QSize size = window.size() * window.devicePixelRatioF();
-        const auto cookie = xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, uint16_t(size.width()), uint16_t(size.height()), ~0u);
-        xcb_get_image_reply_t *reply = xcb_get_image_reply(connection(), cookie, nullptr);
-        if (!reply)
-            return {};
-        const QImage image(xcb_get_image_data(reply), size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
-        QImage copy = image.copy();
-        free(reply);
-        return copy;
-    }
+    QImage onScreen() { return ::onScreen(window); }
 
     // The same frame as Qt paints it.
     QImage painted() { return window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
@@ -241,4 +246,44 @@ TEST_F(PanelCardViewX11, NoPictureIsLeftOnTheServerOnceHidden)
     window.hide();
     QCoreApplication::processEvents();
     EXPECT_EQ(serverPictures(), idle);
+}
+
+// Without a compositing manager the window is the opaque card cut to its outline and draws every
+// frame itself, also in a show that takes its still anew (the content changed while hidden).
+TEST(PanelCardViewOpaqueX11, EveryPopInFrameShowsTheCard)
+{
+    struct Restore {
+        ~Restore() { platform::CompositorWatch::shared().setPresent(true); }
+    } restore;
+    platform::CompositorWatch::shared().setPresent(false);
+    ManualScheduler scheduler;
+    Preferences preferences{Preferences::defaultPath()};
+    ThemeStore themeStore{preferences};
+    PanelPresentation presentation;
+    platform::FloatingWindow window({platform::FloatingWindow::Level::normal, false, true, false});
+    auto *patch = new Patch;
+    auto *view = new PanelCardView(themeStore, presentation, scheduler, patch, {QSize(200, 150), 18, [] { return false; }}, &window);
+    auto *fill = new QVBoxLayout(&window);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(view);
+    window.resize(264, 214);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.drawsOpaque());
+
+    for (int show = 1; show <= 2; ++show) {
+        SCOPED_TRACE(show);
+        patch->update();
+        presentation.setVisible(true);
+        scheduler.advance(0.1);
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(view->drawsStill());
+        const QRgb centre = onScreen(window).pixel(132, 107);
+        EXPECT_GT(qRed(centre), 2 * qBlue(centre));
+        scheduler.advance(1);
+        presentation.setVisible(false);
+        scheduler.advance(1);
+        QCoreApplication::processEvents();
+    }
 }
