@@ -4033,3 +4033,34 @@ TEST_F(TavrixAppMarkdownX11, AnOpenEditorNobodyTypesInLetsEveryThreadSleep)
     }
 }
 
+// Each keystroke redraws the window around the preview; the picture goes to the screen without a
+// GL rasteriser, whose threads would all wake for every frame.
+TEST_F(TavrixAppMarkdownX11, KeystrokesRedrawTheEditorWithoutAGLRasteriser)
+{
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    ASSERT_TRUE(pressUntilTaken(front, "AB07")) << "the application never took Left Alt+M";
+    std::optional<unsigned long> editor;
+    ASSERT_TRUE(waitUntil([&] { return (editor = windowTitled(QStringLiteral("Untitled"))).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == editor; })) << "the editor did not take the focus";
+    ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("# Keys"))));
+    const QSize size = m_display.size(*editor);
+    const QRect previewArea(size.width() / 2 + 10, 110, size.width() / 2 - 30, size.height() / 3);
+    // The text's pixels on the dark page; the page is white until its theme comes.
+    const auto text = [&] {
+        const int bright = brightPixels(m_display.image(*editor), previewArea);
+        return bright < previewArea.width() * previewArea.height() / 4 ? bright : 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text() > 60; }, 10000)) << "the preview never showed the heading";
+
+    const int heading = text();
+    const qint64 pid = m_first.processId();
+    const auto before = threadSwitches(pid);
+    ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral(" and more keys"))));
+    ASSERT_TRUE(waitUntil([&] { return text() > 2 * heading; })) << "the preview never showed the new words";
+    const auto after = threadSwitches(pid);
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const qint64 woke = it->second - before.value(it.key(), {it->first, 0}).second;
+        EXPECT_FALSE(it->first.startsWith("llvmpipe") && woke > 0) << it->first.constData() << " woke " << woke << " times";
+    }
+}
