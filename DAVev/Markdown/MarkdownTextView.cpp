@@ -2,11 +2,15 @@
 
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QStyleHints>
 #include <QTextBlock>
 #include <QTextLayout>
+
+#include <utility>
 
 namespace tavrix {
 
@@ -16,6 +20,12 @@ MarkdownTextView::MarkdownTextView(QWidget *parent) : QPlainTextEdit(parent)
     setFrameShape(QFrame::NoFrame);
     setTabChangesFocus(false);
     setViewportMargins(horizontalInset, verticalInset, horizontalInset, verticalInset);
+}
+
+// A view that goes while it holds the keyboard hears no focus-out of its own.
+MarkdownTextView::~MarkdownTextView()
+{
+    giveBackFlashTime();
 }
 
 bool MarkdownTextView::event(QEvent *event)
@@ -44,6 +54,30 @@ void MarkdownTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+// Qt reads the blink period from the application's hints whenever the caret shows, and has no
+// setting per widget: the period is 0 while this view holds the keyboard, the desktop's when it
+// lets it go, before the next holder reads it.
+void MarkdownTextView::focusInEvent(QFocusEvent *event)
+{
+    QStyleHints &hints = *QGuiApplication::styleHints();
+    if (!m_desktopFlashTime)
+        m_desktopFlashTime = hints.cursorFlashTime();
+    hints.setCursorFlashTime(0);
+    QPlainTextEdit::focusInEvent(event);
+}
+
+void MarkdownTextView::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    giveBackFlashTime();
+}
+
+void MarkdownTextView::giveBackFlashTime()
+{
+    if (m_desktopFlashTime)
+        QGuiApplication::styleHints()->setCursorFlashTime(*std::exchange(m_desktopFlashTime, std::nullopt));
 }
 
 std::optional<MarkdownTyping::Edit> MarkdownTextView::markdownEdit(const QKeyEvent &event) const

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 
@@ -16,7 +17,8 @@ namespace tavrix {
 
 // The source pane's text edit: Markdown-aware Return, Tab, Shift+Tab and paired marks, each one
 // undoable edit through the buffer. It never takes Ctrl+U for its own line deletion, so the
-// formatting strip's underline gets it.
+// formatting strip's underline gets it. Its caret holds still: a blink would wake the process
+// twice a second while nobody types, and each wake redraws the window beside the preview.
 class MarkdownTextView : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -24,6 +26,7 @@ public:
     static constexpr int verticalInset = 14;
 
     explicit MarkdownTextView(QWidget *parent = nullptr);
+    ~MarkdownTextView() override;
 
     using QPlainTextEdit::blockBoundingRect;
     using QPlainTextEdit::firstVisibleBlock;
@@ -46,18 +49,22 @@ protected:
     bool event(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
     std::optional<MarkdownTyping::Edit> markdownEdit(const QKeyEvent &event) const;
     void perform(const MarkdownTyping::Edit &edit);
+    void giveBackFlashTime();
     void pasteFromPasteboard();
     bool paste(const MarkdownTransfer &transfer);
     // The Markdown of the transfer's images, one a line; none when there are none.
     std::optional<QString> images(const MarkdownTransfer &transfer) const;
     void replaceSelection(const QString &text);
 
+    std::optional<int> m_desktopFlashTime;
     QPointer<TextBuffer> m_buffer;
     QPointer<platform::Pasteboard> m_pasteboard;
     std::function<std::optional<QString>(const QString &)> m_onImageFile;

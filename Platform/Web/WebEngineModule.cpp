@@ -3,13 +3,15 @@
 #include "Platform/Web/WebEngine.h"
 
 #include <QCoreApplication>
+#include <QQuickWindow>
 #include <QWebEngineUrlScheme>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <unistd.h>
 
-// Registers the asset scheme with the flags a file: page needs to load from it, before any
-// profile exists. Chromium refuses its sandbox to root: the renderers then run without it.
+// Registers the asset scheme with the flags a file: page needs to load from it, and chooses how
+// pages are drawn, before any profile exists. Chromium refuses its sandbox to root: the
+// renderers then run without it.
 extern "C" __attribute__((visibility("default"))) bool tavrix_prepare_web_engine()
 {
     QWebEngineUrlScheme scheme(tavrix::platform::assetScheme);
@@ -21,6 +23,10 @@ extern "C" __attribute__((visibility("default"))) bool tavrix_prepare_web_engine
     // start, so that a process that never shows a web view loads no GL driver.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QtWebEngineQuick::initialize();
+    // Chromium composes the page in software and the view shows it as a plain picture: with a GL
+    // scene graph, every repaint of the window around the view, down to a caret, would go through
+    // the GL driver, whose software rasteriser wakes all of its threads for each frame.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     if (geteuid() != 0)
         return false;
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

@@ -96,7 +96,7 @@ void summary(const QString &name, const std::vector<double> &values)
                 *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
 }
 
-// The "name value" lines of a run's output; residue lines are echoed.
+// The "name value" lines of a run's output; awake and residue lines are echoed.
 std::map<QString, double> figures(const QString &log)
 {
     QFile file(log);
@@ -105,7 +105,7 @@ std::map<QString, double> figures(const QString &log)
         return values;
     for (const QByteArray &line : file.readAll().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
-        if (parts.value(0) == "residue")
+        if (parts.value(0) == "residue" || parts.value(0) == "awake")
             std::printf("  %s\n", line.constData());
         else if (parts.size() == 2)
             values[QString::fromUtf8(parts[0])] = parts[1].toDouble();

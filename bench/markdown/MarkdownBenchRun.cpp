@@ -1,8 +1,9 @@
 // One run of the Markdown editor bench in a process of its own: the real controller, web module
 // and preview page on the display it is given.
 //   tavrix-markdown-bench-run <first.md> <second.md> <idle seconds>
-// Prints one "name value" line per figure (seconds, milliseconds, megabytes, counts) and a
-// "residue <thread> <cpu ms> <switches>" line per thread that woke while the window was closed.
+// Prints one "name value" line per figure (seconds, milliseconds, megabytes, counts), an
+// "awake <thread> <wake-ups/s> <cpu %>" line per thread that woke while the window was open and
+// idle, and a "residue <thread> <cpu ms> <switches>" line per thread that woke once it was closed.
 #include "DAVev/Markdown/MarkdownEditorView.h"
 #include "DAVev/Markdown/MarkdownEditorWindow.h"
 #include "DAVev/Markdown/MarkdownEditorWindowController.h"
@@ -29,9 +30,11 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 using namespace tavrix;
@@ -68,27 +71,55 @@ void print(const QByteArray &name, double value)
     std::fflush(stdout);
 }
 
-// The process's CPU and voluntary switches over `seconds` of idling; threads that woke are
-// printed as residue when `label` is given.
-void idle(double seconds, const char *label)
+// One thread's CPU milliseconds and voluntary switches over a span of idling.
+struct Woke {
+    QString name;
+    double cpuMs = 0;
+    long long switches = 0;
+};
+
+// The process's threads that woke over `seconds` of idling; the totals are printed as
+// `<label>_cpu_ms` and `<label>_switches`.
+std::vector<Woke> idle(double seconds, const QByteArray &label)
 {
     const ProcessProbe self(getpid());
     const auto before = self.threadsByID();
     spin(seconds);
     double cpu = 0;
     long long switches = 0;
+    std::vector<Woke> woke;
     for (const auto &[id, after] : self.threadsByID()) {
         const auto was = before.find(id);
         const ProcessProbe::Thread start = was == before.end() ? ProcessProbe::Thread{} : was->second;
         cpu += after.cpuMs - start.cpuMs;
         switches += after.voluntarySwitches - start.voluntarySwitches;
-        if (label && after.voluntarySwitches > start.voluntarySwitches)
-            std::printf("residue %s %.2f %lld\n", qPrintable(after.name), after.cpuMs - start.cpuMs,
-                        after.voluntarySwitches - start.voluntarySwitches);
+        if (after.voluntarySwitches > start.voluntarySwitches)
+            woke.push_back({after.name, after.cpuMs - start.cpuMs, after.voluntarySwitches - start.voluntarySwitches});
     }
-    const QByteArray prefix = label ? QByteArray(label) : QByteArray("before");
-    print(prefix + "_cpu_ms", cpu);
-    print(prefix + "_switches", double(switches));
+    print(label + "_cpu_ms", cpu);
+    print(label + "_switches", double(switches));
+    return woke;
+}
+
+// The shown window with the keyboard in its source, as a writer leaves it between two sentences,
+// once the engine's own work after the last render is over (about 10 s): the share of a core,
+// the wake-ups a second of the busiest thread, and an "awake" line per thread that woke (its
+// name, wake-ups a second and share of a core in percent).
+void idleOpen(MarkdownEditorWindowController &controller, double seconds)
+{
+    controller.window()->activateWindow();
+    controller.window()->view().sourceView().textView().setFocus();
+    spin(12.0);
+    double cpu = 0;
+    double busiest = 0;
+    for (const Woke &thread : idle(seconds, "open")) {
+        cpu += thread.cpuMs;
+        busiest = std::max(busiest, double(thread.switches) / seconds);
+        std::printf("awake %s %.2f %.2f\n", qPrintable(thread.name), double(thread.switches) / seconds,
+                    thread.cpuMs / (seconds * 10));
+    }
+    print("open_cpu_pct", cpu / (seconds * 10));
+    print("open_busiest_wakeups_per_s", busiest);
 }
 
 class Run {
@@ -273,7 +304,7 @@ int main(int argc, char **argv)
     const auto [rssBefore, pssBefore] = memory();
     print("rss_before_mb", rssBefore);
     print("pss_before_mb", pssBefore);
-    idle(idleSeconds, nullptr);
+    idle(idleSeconds, "before");
 
     QElapsedTimer clock;
     clock.start();
@@ -296,8 +327,11 @@ int main(int argc, char **argv)
     print("rss_open_mb", rssOpen);
     print("pss_open_mb", pssOpen);
 
+    idleOpen(run.controller(), idleSeconds);
+
     run.controller().window()->close();
     spin(3.0);
-    idle(idleSeconds, "closed");
+    for (const Woke &thread : idle(idleSeconds, "closed"))
+        std::printf("residue %s %.2f %lld\n", qPrintable(thread.name), thread.cpuMs, thread.switches);
     return 0;
 }

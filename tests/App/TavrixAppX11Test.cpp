@@ -3848,6 +3848,39 @@ QList<qint64> rendererProcesses(qint64 pid)
     return renderers;
 }
 
+// The voluntary context switches of each thread of process `pid` by thread id, with its name.
+QHash<QString, std::pair<QByteArray, qint64>> threadSwitches(qint64 pid)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    QHash<QString, std::pair<QByteArray, qint64>> threads;
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks + u'/' + task + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue; // the thread has ended since the folder was listed
+        std::pair<QByteArray, qint64> thread;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Name:"))
+                thread.first = line.mid(5).trimmed();
+            else if (line.startsWith("voluntary_ctxt_switches:"))
+                thread.second = line.mid(24).trimmed().toLongLong();
+        }
+        threads.insert(task, thread);
+    }
+    return threads;
+}
+
+// How often each thread of process `pid` woke over the next `ms` milliseconds, by its name and id.
+QMap<QByteArray, qint64> wakeUpsOver(qint64 pid, int ms)
+{
+    const auto before = threadSwitches(pid);
+    QTest::qWait(ms);
+    const auto after = threadSwitches(pid);
+    QMap<QByteArray, qint64> woke;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        woke.insert(it->first + '/' + it.key().toLatin1(), it->second - before.value(it.key(), {it->first, 0}).second);
+    return woke;
+}
+
 // How many pixels of `image` in `area` are near white: text of the dark preview.
 int brightPixels(const QImage &image, const QRect &area)
 {
@@ -3970,4 +4003,74 @@ TEST_F(TavrixAppMarkdownX11, LeftAltMOpensTheEditorWhoseEditsReachThePreviewTheF
     ASSERT_TRUE(waitUntil([&] { return m_first.state() == QProcess::NotRunning; }));
     EXPECT_EQ(m_first.exitCode(), 0);
     EXPECT_EQ(contents(), "# Hello\n**world**\npasted!") << "the edit younger than autosave was lost at SIGTERM";
+}
+
+// Open and idle: while nobody types, no thread of the application wakes more than once a second,
+// neither for the caret nor for drawing the window beside the preview.
+TEST_F(TavrixAppMarkdownX11, AnOpenEditorNobodyTypesInLetsEveryThreadSleep)
+{
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    ASSERT_TRUE(pressUntilTaken(front, "AB07")) << "the application never took Left Alt+M";
+    std::optional<unsigned long> editor;
+    ASSERT_TRUE(waitUntil([&] { return (editor = windowTitled(QStringLiteral("Untitled"))).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == editor; })) << "the editor did not take the focus";
+    ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("# Idle"))));
+    const QSize size = m_display.size(*editor);
+    const QRect previewArea(size.width() / 2 + 10, 110, size.width() / 2 - 30, size.height() / 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brightPixels(m_display.image(*editor), previewArea) > 60; }, 10000))
+        << "the preview never showed the heading";
+    // The engine's own work after a load (its first frames, and a burst of its threads some
+    // seconds later) is over 12 s later, once two seconds pass in which no thread woke twice; a
+    // blinking caret lets none pass.
+    const qint64 pid = m_first.processId();
+    const auto calm = [](const QMap<QByteArray, qint64> &woke) {
+        return std::all_of(woke.cbegin(), woke.cend(), [](qint64 times) { return times <= 1; });
+    };
+    QElapsedTimer settling;
+    settling.start();
+    QTest::qWait(12000);
+    for (int calmSeconds = 0; calmSeconds < 2 && settling.elapsed() < 30000;)
+        calmSeconds = calm(wakeUpsOver(pid, 1000)) ? calmSeconds + 1 : 0;
+
+    constexpr int idleSeconds = 4;
+    const QMap<QByteArray, qint64> woke = wakeUpsOver(pid, idleSeconds * 1000);
+    ASSERT_FALSE(woke.isEmpty());
+    for (auto it = woke.cbegin(); it != woke.cend(); ++it) {
+        // One wake a second, and a little room for a stray one.
+        EXPECT_LE(it.value(), idleSeconds + 2) << it.key().constData() << " woke " << it.value() << " times in "
+                                               << idleSeconds << " s while nobody typed";
+    }
+}
+
+// Each keystroke redraws the window around the preview; the picture goes to the screen without a
+// GL rasteriser, whose threads would all wake for every frame.
+TEST_F(TavrixAppMarkdownX11, KeystrokesRedrawTheEditorWithoutAGLRasteriser)
+{
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    ASSERT_TRUE(pressUntilTaken(front, "AB07")) << "the application never took Left Alt+M";
+    std::optional<unsigned long> editor;
+    ASSERT_TRUE(waitUntil([&] { return (editor = windowTitled(QStringLiteral("Untitled"))).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == editor; })) << "the editor did not take the focus";
+    ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("# Keys"))));
+    const QSize size = m_display.size(*editor);
+    const QRect previewArea(size.width() / 2 + 10, 110, size.width() / 2 - 30, size.height() / 3);
+    // The text's pixels on the dark page; the page is white until its theme comes.
+    const auto text = [&] {
+        const int bright = brightPixels(m_display.image(*editor), previewArea);
+        return bright < previewArea.width() * previewArea.height() / 4 ? bright : 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text() > 60; }, 10000)) << "the preview never showed the heading";
+
+    const int heading = text();
+    const qint64 pid = m_first.processId();
+    const auto before = threadSwitches(pid);
+    ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral(" and more keys"))));
+    ASSERT_TRUE(waitUntil([&] { return text() > 2 * heading; })) << "the preview never showed the new words";
+    const auto after = threadSwitches(pid);
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const qint64 woke = it->second - before.value(it.key(), {it->first, 0}).second;
+        EXPECT_FALSE(it->first.startsWith("llvmpipe") && woke > 0) << it->first.constData() << " woke " << woke << " times";
+    }
 }

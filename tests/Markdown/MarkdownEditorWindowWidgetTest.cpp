@@ -19,10 +19,13 @@
 #include "tests/Support/FakeWebView.h"
 #include "tests/Support/FakeWorkspace.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
+#include <QStyleHints>
 #include <QTest>
 #include <QToolButton>
 
@@ -30,6 +33,18 @@ namespace tavrix::test {
 namespace {
 
 using Alert = MarkdownDialogs::Alert;
+
+// The classes of the objects under `root`, itself included, that run a Qt timer.
+QStringList timed(QObject &root)
+{
+    QList<QObject *> objects = root.findChildren<QObject *>();
+    objects.prepend(&root);
+    QStringList running;
+    for (QObject *object : objects)
+        if (!QAbstractEventDispatcher::instance()->registeredTimers(object).isEmpty())
+            running.append(QString::fromLatin1(object->metaObject()->className()));
+    return running;
+}
 
 // The real controller and window over fake dialogs, web views and folder watch, in English.
 class MarkdownEditorWindowWidgetTest : public MarkdownFixture {
@@ -370,6 +385,33 @@ TEST_F(MarkdownEditorWindowWidgetTest, AClosedWindowLetsItsWebViewGoAndNothingTi
     controller->show();
     EXPECT_EQ(views.size(), 2u) << "the preview was not built anew";
     EXPECT_EQ(text().toPlainText(), QStringLiteral("# A"));
+}
+
+// While nobody types, nothing in the shown editor wakes the process: no timer of its own and
+// no blinking caret. A field of another window keeps the desktop's blink.
+TEST_F(MarkdownEditorWindowWidgetTest, AnIdleEditorRunsNoTimerAndItsCaretHoldsStill)
+{
+    QStyleHints &hints = *QGuiApplication::styleHints();
+    const int desktopFlash = hints.cursorFlashTime();
+    ASSERT_GT(desktopFlash, 0) << "the platform blinks no caret: nothing to hold still";
+    controller->show();
+    QWidget &window = *controller->window();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    text().setFocus();
+    ASSERT_TRUE(text().hasFocus());
+    type(QStringLiteral("# A"));
+    scheduler.advance(5);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    EXPECT_EQ(timed(window), QStringList());
+
+    QLineEdit field;
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+    field.setFocus();
+    EXPECT_EQ(hints.cursorFlashTime(), desktopFlash);
+    EXPECT_FALSE(timed(field).isEmpty()) << "the other window's field does not blink";
 }
 
 TEST_F(MarkdownEditorWindowWidgetTest, AnImageWithoutACopyIsReferencedByItsEncodedName)
