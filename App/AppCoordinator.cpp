@@ -252,12 +252,15 @@ void AppCoordinator::startFrontmostTracking()
 void AppCoordinator::observeActivationAndWake()
 {
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
+        if (state == Qt::ApplicationActive) {
+            m_focusLossLock.cancel();
             m_account->refreshIfStale();
+            return;
+        }
         // A screen scan takes the panel, our only window, away and with it the focus; the
         // vault stays open for the accounts it brings back.
-        else if (state == Qt::ApplicationInactive && !(m_authenticatorPanel && m_authenticatorPanel->isScanning()))
-            m_authenticator->lockNow();
+        if (state == Qt::ApplicationInactive && !(m_authenticatorPanel && m_authenticatorPanel->isScanning()))
+            m_focusLossLock = m_services.scheduler.after(focusLossLockDelay, [this] { m_authenticator->lockNow(); });
     });
     if (m_services.wake)
         connect(m_services.wake, &platform::SystemWake::woke, this, [this] { m_account->refreshIfStale(); });

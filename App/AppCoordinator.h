@@ -8,6 +8,7 @@
 #include "DAVev/Net/CorvathV3Environment.h"
 #include "DAVev/QuickDock/QuickDockKind.h"
 #include "DAVev/Screenshot/Recording/TakeEditor.h"
+#include "Platform/Runtime/TimerHandle.h"
 #include "Platform/Web/WebEngine.h"
 
 #include <QObject>
@@ -177,6 +178,10 @@ public:
     // does; names of panels not built are skipped.
     static const QStringList toolHideOrder;
     static const QStringList launcherHideOrder;
+    // How long the application may be without the keyboard before the authenticator locks:
+    // passing it from one of our windows to the next leaves none of them holding it for a
+    // moment, the longer the busier the machine.
+    static constexpr double focusLossLockDelay = 0.5;
 
     explicit AppCoordinator(Services services, QObject *parent = nullptr);
     ~AppCoordinator() override;
@@ -396,6 +401,7 @@ private:
     std::unique_ptr<MarkdownEditorWindowController> m_markdownEditor;
     PanelSwitchboard m_switchboard;
     bool m_escapeArmed = false;
+    platform::TimerHandle m_focusLossLock;
     QuitSequence m_quitSequence;
 };
 

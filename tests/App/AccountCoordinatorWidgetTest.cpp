@@ -242,7 +242,14 @@ TEST(AccountCoordinator, TheVaultFollowsTheSignedInUser)
     const QByteArray sealed = fileBytes();
     ASSERT_FALSE(sealed.isEmpty());
 
+    // Our own windows pass the keyboard on through a moment of holding none.
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    f.harness.scheduler.advance(AppCoordinator::focusLossLockDelay / 2);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    f.harness.scheduler.advance(AppCoordinator::focusLossLockDelay);
+    EXPECT_FALSE(vault.isLocked()) << "the keyboard came back within the spell";
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    f.harness.scheduler.advance(AppCoordinator::focusLossLockDelay);
     EXPECT_TRUE(vault.isLocked()) << "resigning active locks";
 
     test::LogCapture log;
@@ -386,6 +393,7 @@ TEST(AccountCoordinator, ResigningActiveDuringAScreenScanLeavesTheVaultOpen)
     }));
     ASSERT_TRUE(panel.isScanning());
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    f.harness.scheduler.advance(AppCoordinator::focusLossLockDelay);
     EXPECT_FALSE(vault.isLocked()) << "the scan's own loss of focus";
 
     f.harness.grabber.release();
@@ -394,6 +402,7 @@ TEST(AccountCoordinator, ResigningActiveDuringAScreenScanLeavesTheVaultOpen)
         return !panel.isScanning();
     }));
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    f.harness.scheduler.advance(AppCoordinator::focusLossLockDelay);
     EXPECT_TRUE(vault.isLocked()) << "any other loss of focus locks";
     panel.hide(false);
 }
