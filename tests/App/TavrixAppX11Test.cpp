@@ -3928,6 +3928,18 @@ protected:
         QFile maps(QStringLiteral("/proc/%1/maps").arg(m_first.processId()));
         return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
     }
+
+    // An empty editor opened by Left Alt+M, holding the keyboard, with `heading` typed into it.
+    void openEditorTyping(FocusedTestWindow &front, const QString &heading, unsigned long &editor)
+    {
+        ASSERT_TRUE(waitForHotkeys());
+        ASSERT_TRUE(pressUntilTaken(front, "AB07")) << "the application never took Left Alt+M";
+        std::optional<unsigned long> untitled;
+        ASSERT_TRUE(waitUntil([&] { return (untitled = windowTitled(QStringLiteral("Untitled"))).has_value(); }));
+        ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == untitled; })) << "the editor did not take the focus";
+        ASSERT_TRUE(XDisplay::postKeys(typing(heading)));
+        editor = *untitled;
+    }
 };
 
 } // namespace
@@ -4010,15 +4022,11 @@ TEST_F(TavrixAppMarkdownX11, LeftAltMOpensTheEditorWhoseEditsReachThePreviewTheF
 TEST_F(TavrixAppMarkdownX11, AnOpenEditorNobodyTypesInLetsEveryThreadSleep)
 {
     FocusedTestWindow front;
-    ASSERT_TRUE(waitForHotkeys());
-    ASSERT_TRUE(pressUntilTaken(front, "AB07")) << "the application never took Left Alt+M";
-    std::optional<unsigned long> editor;
-    ASSERT_TRUE(waitUntil([&] { return (editor = windowTitled(QStringLiteral("Untitled"))).has_value(); }));
-    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == editor; })) << "the editor did not take the focus";
-    ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("# Idle"))));
-    const QSize size = m_display.size(*editor);
+    unsigned long editor = 0;
+    ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QStringLiteral("# Idle"), editor));
+    const QSize size = m_display.size(editor);
     const QRect previewArea(size.width() / 2 + 10, 110, size.width() / 2 - 30, size.height() / 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return brightPixels(m_display.image(*editor), previewArea) > 60; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brightPixels(m_display.image(editor), previewArea) > 60; }, 10000))
         << "the preview never showed the heading";
     // The engine's own work after a load (its first frames, and a burst of its threads some
     // seconds later) is over 12 s later, once two seconds pass in which no thread woke twice; a
@@ -4048,17 +4056,13 @@ TEST_F(TavrixAppMarkdownX11, AnOpenEditorNobodyTypesInLetsEveryThreadSleep)
 TEST_F(TavrixAppMarkdownX11, KeystrokesRedrawTheEditorWithoutAGLRasteriser)
 {
     FocusedTestWindow front;
-    ASSERT_TRUE(waitForHotkeys());
-    ASSERT_TRUE(pressUntilTaken(front, "AB07")) << "the application never took Left Alt+M";
-    std::optional<unsigned long> editor;
-    ASSERT_TRUE(waitUntil([&] { return (editor = windowTitled(QStringLiteral("Untitled"))).has_value(); }));
-    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == editor; })) << "the editor did not take the focus";
-    ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("# Keys"))));
-    const QSize size = m_display.size(*editor);
+    unsigned long editor = 0;
+    ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QStringLiteral("# Keys"), editor));
+    const QSize size = m_display.size(editor);
     const QRect previewArea(size.width() / 2 + 10, 110, size.width() / 2 - 30, size.height() / 3);
     // The text's pixels on the dark page; the page is white until its theme comes.
     const auto text = [&] {
-        const int bright = brightPixels(m_display.image(*editor), previewArea);
+        const int bright = brightPixels(m_display.image(editor), previewArea);
         return bright < previewArea.width() * previewArea.height() / 4 ? bright : 0;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return text() > 60; }, 10000)) << "the preview never showed the heading";
