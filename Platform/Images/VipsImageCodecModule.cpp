@@ -2,6 +2,7 @@
 #include <vips/vips8>
 
 #include "Platform/Images/ImageCodec.h"
+#include "Platform/Images/JpegPreviewShrink.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -63,7 +64,13 @@ struct ImageInput {
     QString path;
     QByteArray bytes;
     std::optional<vips::VImage> memory;
+    bool jpeg = false;
 };
+
+bool isJpegLoader(const QString &nickname)
+{
+    return nickname.startsWith(QStringLiteral("jpegload"));
+}
 
 vips::VImage fromQImage(const QImage &image)
 {
@@ -96,8 +103,8 @@ bool looksLikeBmp(const QByteArray &head)
 std::optional<ImageInput> openInput(const QString &path, const QByteArray &bytes, Limits limits)
 {
     if (!path.isEmpty()) {
-        if (trustedFileLoader(path))
-            return ImageInput{path, {}, std::nullopt};
+        if (const auto loader = trustedFileLoader(path))
+            return ImageInput{path, {}, std::nullopt, isJpegLoader(*loader)};
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly) || !looksLikeBmp(file.peek(2)))
             return std::nullopt;
@@ -105,8 +112,8 @@ std::optional<ImageInput> openInput(const QString &path, const QByteArray &bytes
             return ImageInput{{}, {}, image};
         return std::nullopt;
     }
-    if (trustedBytesLoader(bytes))
-        return ImageInput{{}, bytes, std::nullopt};
+    if (const auto loader = trustedBytesLoader(bytes))
+        return ImageInput{{}, bytes, std::nullopt, isJpegLoader(*loader)};
     if (!looksLikeBmp(bytes))
         return std::nullopt;
     QByteArray copy = bytes;
@@ -138,6 +145,22 @@ vips::VImage thumbnailOf(const ImageInput &input, int width, vips::VOption *opti
     vips::VImage out = vips::VImage::thumbnail_buffer(blob, width, options);
     vips_area_unref(VIPS_AREA(blob));
     return out;
+}
+
+// A preview fitted in side × side, upright. libvips' thumbnail keeps a factor of two for its
+// own resize and so decodes a JPEG at 1/4 where 1/8 holds the preview; a JPEG is therefore
+// shrunk on load here and resized after.
+vips::VImage previewOf(const ImageInput &input, const vips::VImage &head, int side)
+{
+    const auto fit = [side] { return vips::VImage::option()->set("height", side)->set("size", VIPS_SIZE_DOWN); };
+    if (!input.jpeg)
+        return thumbnailOf(input, side, fit());
+    const int shrink = jpegPreviewShrink(head.width(), head.height(), side);
+    const auto load = [shrink] { return vips::VImage::option()->set("shrink", shrink)->set("access", VIPS_ACCESS_SEQUENTIAL); };
+    const vips::VImage shrunk = input.path.isEmpty()
+                                    ? vips::VImage::new_from_buffer(input.bytes.constData(), size_t(input.bytes.size()), "", load())
+                                    : vips::VImage::new_from_file(QFile::encodeName(input.path).constData(), load());
+    return shrunk.thumbnail_image(side, fit());
 }
 
 std::pair<qint64, qint64> uprightSize(const vips::VImage &image)
@@ -284,8 +307,7 @@ public:
             Header read;
             std::tie(read.width, read.height) = uprightSize(head);
             read.hasExif = head.get_typeof(VIPS_META_EXIF_NAME) != 0;
-            read.preview = toQImage(
-                thumbnailOf(*input, previewSide, vips::VImage::option()->set("height", previewSide)->set("size", VIPS_SIZE_DOWN)));
+            read.preview = toQImage(previewOf(*input, head, previewSide));
             return read;
         });
     }

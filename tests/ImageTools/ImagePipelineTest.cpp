@@ -1,4 +1,5 @@
 #include "DAVev/ImageTools/ImageToolsLogic.h"
+#include "Platform/Images/JpegPreviewShrink.h"
 #include "tests/ImageTools/ImageFixtures.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestHome.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
+#include <functional>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -189,6 +192,84 @@ TEST(ImagePipeline, RotatedPhotoComesOutUprightWithOrientationOne)
         }
         if (written.get_typeof(VIPS_META_ORIENTATION)) {
             EXPECT_EQ(written.get_int(VIPS_META_ORIENTATION), 1);
+        }
+    }
+}
+
+TEST(ImagePipeline, JpegPreviewsDecodeAtTheSmallestScaleThatHoldsThem)
+{
+    struct Case {
+        qint64 width;
+        qint64 height;
+        int shrink;
+    };
+    for (const Case &each : {Case{4000, 3000, 8}, Case{3000, 4000, 8}, Case{2048, 10, 8}, Case{2047, 1536, 4}, Case{1024, 768, 4},
+                             Case{1000, 1000, 2}, Case{512, 512, 2}, Case{511, 300, 1}, Case{256, 256, 1}, Case{40, 20, 1}}) {
+        EXPECT_EQ(platform::jpegPreviewShrink(each.width, each.height, 256), each.shrink) << each.width << " x " << each.height;
+    }
+    EXPECT_EQ(platform::jpegPreviewShrink(4000, 3000, 0), 1);
+}
+
+namespace {
+
+// The scales libvips' JPEG loader is built with while `work` runs, seen through its objects'
+// build signal.
+std::vector<int> jpegLoadShrinks(const std::function<void()> &work)
+{
+    ImageTools::start();
+    std::vector<int> shrinks;
+    const guint signal = g_signal_lookup("postbuild", VIPS_TYPE_OBJECT);
+    const auto seen = [](GSignalInvocationHint *, guint, const GValue *params, gpointer data) -> gboolean {
+        GObject *object = G_OBJECT(g_value_get_object(&params[0]));
+        if (g_type_is_a(G_OBJECT_TYPE(object), g_type_from_name("VipsForeignLoadJpeg"))) {
+            int shrink = 0;
+            g_object_get(object, "shrink", &shrink, nullptr);
+            static_cast<std::vector<int> *>(data)->push_back(shrink);
+        }
+        return TRUE;
+    };
+    const gulong hook = g_signal_add_emission_hook(signal, 0, seen, &shrinks, nullptr);
+    work();
+    g_signal_remove_emission_hook(signal, hook);
+    return shrinks;
+}
+
+} // namespace
+
+TEST(ImagePipeline, ALargeJpegsPreviewIsDecodedAtAnEighth)
+{
+    const QByteArray photo = ImageFixtures::jpeg(ImageFixtures::cornerPhoto(4000, 3000, 6));
+    const QString path = fixturePath(QStringLiteral("large.jpg"));
+    ASSERT_TRUE(ImageFixtures::write(path, photo));
+    for (const bool fromFile : {true, false}) {
+        std::optional<SourceImage> source;
+        const std::vector<int> shrinks = jpegLoadShrinks([&] {
+            source = fromFile ? ImageTools::load(QUrl::fromLocalFile(path)) : ImageTools::load(photo, QUrl(), QStringLiteral("pasted.jpg"));
+        });
+        ASSERT_TRUE(source) << fromFile;
+        EXPECT_EQ(source->preview.size(), QSize(192, 256)) << fromFile;
+        ASSERT_FALSE(shrinks.empty()) << fromFile;
+        // The header is read at 1 without decoding; the only decode is at 1/8.
+        EXPECT_EQ(*std::max_element(shrinks.begin(), shrinks.end()), 8) << fromFile;
+        EXPECT_EQ(std::count(shrinks.begin(), shrinks.end(), 8), 1) << fromFile;
+    }
+}
+
+TEST(ImagePipeline, JpegPreviewsFromFilesAndBytesAreUpright)
+{
+    for (const int orientation : {1, 3, 6, 8}) {
+        const QByteArray photo = ImageFixtures::jpeg(ImageFixtures::cornerPhoto(2400, 1800, orientation));
+        const bool turned = orientation > 4;
+        const QSize expected = turned ? QSize(192, 256) : QSize(256, 192);
+        const SourceImage file = loadedFile(QStringLiteral("turned-%1.jpg").arg(orientation), photo);
+        const auto bytes = ImageTools::load(photo, QUrl(), QStringLiteral("pasted.jpg"));
+        ASSERT_TRUE(bytes);
+        for (const SourceImage &source : {file, *bytes}) {
+            EXPECT_EQ(QSize(int(source.pixelWidth), int(source.pixelHeight)), turned ? QSize(1800, 2400) : QSize(2400, 1800));
+            EXPECT_EQ(source.preview.size(), expected) << orientation;
+            EXPECT_GT(qRed(source.preview.pixel(3, 3)), 200) << orientation;
+            EXPECT_LT(qGreen(source.preview.pixel(3, 3)), 60) << orientation;
+            EXPECT_LT(qRed(source.preview.pixel(expected.width() - 4, expected.height() - 4)), 160) << orientation;
         }
     }
 }
