@@ -283,12 +283,14 @@ std::optional<Result> guarded(const std::function<std::optional<Result>()> &work
 
 class VipsImageCodec final : public ImageCodec {
 public:
-    // Untrusted loaders blocked, operation cache off.
+    // Untrusted loaders blocked, operation cache off, one thread per image: callers run several
+    // images at once, and libvips' own workers would mostly wait on a JPEG's sequential decoder.
     VipsImageCodec()
     {
         m_started = VIPS_INIT("tavrix") == 0;
         vips_block_untrusted_set(TRUE);
         vips_cache_set_max(0);
+        vips_concurrency_set(1);
     }
 
     std::optional<QString> trustedLoader(const QString &path) override { return trustedFileLoader(path); }

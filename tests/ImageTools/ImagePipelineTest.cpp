@@ -274,6 +274,13 @@ TEST(ImagePipeline, JpegPreviewsFromFilesAndBytesAreUpright)
     }
 }
 
+// Callers convert several images at once; libvips' own workers per image would only crowd them.
+TEST(ImagePipeline, TheCodecsRunEachImageOnOneThread)
+{
+    ImageTools::start();
+    EXPECT_EQ(vips_concurrency_get(), 1);
+}
+
 TEST(ImagePipeline, StripDropsTheSourceMetadataButKeepsTheColourProfile)
 {
     ImageTools::start();
