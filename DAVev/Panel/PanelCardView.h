@@ -80,6 +80,12 @@ private:
     };
 
     void frame();
+    // The pop's frame would show otherwise than the last one drawn: an edge of the card a
+    // device pixel away, or another opacity.
+    bool movesVisibly() const;
+    // The card's rectangle as drawn at `pop`, and with its shadow where that is drawn.
+    QRectF drawnCard(double pop) const;
+    QRectF frameArea(double pop) const;
     void place();
     void takeStill();
     void goLive();
@@ -129,6 +135,12 @@ private:
     std::unique_ptr<platform::StillPresenter> m_presenter;
     bool m_presenterSought = false;
     bool m_stillInServer = false;
+    // The pop's values in the last frame drawn; none before the first frame of a show.
+    struct DrawnFrame {
+        double scale;
+        double opacity;
+    };
+    std::optional<DrawnFrame> m_drawn;
 };
 
 } // namespace tavrix

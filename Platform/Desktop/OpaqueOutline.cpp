@@ -5,49 +5,61 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <utility>
+
 namespace tavrix::platform {
 
 void OpaqueOutline::set(const QPainterPath &outline, const QColor &base)
 {
     if (outline == m_outline && base == m_base)
         return;
+    const bool newBase = base != m_base;
+    QRegion region(outline.toFillPolygon().toPolygon(), Qt::WindingFill);
     m_outline = outline;
     m_base = base;
-    apply();
+    // An outline moved by less than a pixel cuts the window as before.
+    if (region == m_region && !newBase)
+        return;
+    const QRect before = m_region.boundingRect();
+    m_region = std::move(region);
+    apply(newBase ? m_window.rect() : before.united(m_region.boundingRect()));
 }
 
 void OpaqueOutline::decide()
 {
     m_active = !CompositorWatch::shared().isPresent();
-    apply();
+    apply(m_window.rect());
 }
 
-QRegion OpaqueOutline::region() const
+void OpaqueOutline::apply(const QRect &changed)
 {
-    return QRegion(m_outline.toFillPolygon().toPolygon(), Qt::WindingFill);
-}
-
-void OpaqueOutline::apply()
-{
+    const bool wasCut = m_cut;
     // A window that shapes itself (a frame around a region, say) keeps its own mask.
-    if (m_active && !m_outline.isEmpty()) {
-        m_window.setMask(region());
+    if (m_active && !m_region.isEmpty()) {
+        m_window.setMask(m_region);
         m_cut = true;
     } else if (m_cut) {
         m_window.clearMask();
         m_cut = false;
     }
-    m_window.update();
+    // Uncut, the outline draws nothing. Cut, only the ground where it was and is changes: a
+    // repaint of the whole window on every frame of a pop-in cost as much as the frame itself.
+    if (m_cut != wasCut)
+        m_window.update();
+    else if (m_cut)
+        m_window.update(changed);
 }
 
 bool OpaqueOutline::paintGround()
 {
-    if (!m_active || m_outline.isEmpty())
+    if (!m_active || m_region.isEmpty())
         return false;
-    // Every pixel the shape lets through is opaque, its edge included.
+    // Every pixel the shape lets through is opaque, its edge included. Filled rectangle by
+    // rectangle: clipped to a region this ragged, the painter made a mask of the whole window
+    // at each paint.
     QPainter painter(&m_window);
-    painter.setClipRegion(region());
-    painter.fillRect(m_window.rect(), m_base);
+    for (const QRect &rect : m_region)
+        painter.fillRect(rect, m_base);
     return true;
 }
 
