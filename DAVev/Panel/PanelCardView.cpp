@@ -110,7 +110,7 @@ PanelCardView::PanelCardView(ThemeStore &themeStore, PanelPresentation &presenta
     connect(&themeStore, &ThemeStore::themeChanged, this, [this] {
         m_shadow = {};
         PanelImageCache::shared().clear();
-        outlineWindow(m_pop->scale());
+        outlineWindow(shown().scale);
     });
     card->setAttribute(Qt::WA_TranslucentBackground);
     m_card = new CardProxy;
@@ -224,6 +224,11 @@ bool PanelCardView::movesVisibly() const
     return moved * ratio >= 1 || faded * 255 >= 1;
 }
 
+PanelCardView::DrawnFrame PanelCardView::shown() const
+{
+    return m_drawn.value_or(DrawnFrame{m_pop->scale(), m_pop->opacity()});
+}
+
 QRectF PanelCardView::drawnCard(double pop) const
 {
     const QRectF resting = restingRect();
@@ -267,7 +272,7 @@ bool PanelCardView::presentInServer()
     m_stillInServer = true;
     // A pop-in's first frame shows nothing on a window that is still clear: not sent. Nor is a
     // frame for a window not yet on screen: it is drawn after the paint of its expose.
-    if (m_pop->opacity() <= 0 || !handle->isExposed())
+    if (shown().opacity <= 0 || !handle->isExposed())
         return true;
     const double ratio = devicePixelRatioF();
     const QPointF offset = viewport()->mapTo(window(), QPoint(0, 0));
@@ -276,8 +281,8 @@ bool PanelCardView::presentInServer()
     frame.area = QRectF(offset * ratio, QSizeF(viewport()->size()) * ratio).toAlignedRect();
     frame.origin = (offset + resting.topLeft() + m_stillRect.topLeft()) * ratio;
     frame.centre = (offset + resting.center()) * ratio;
-    frame.scale = m_pop->scale();
-    frame.opacity = m_pop->opacity();
+    frame.scale = shown().scale;
+    frame.opacity = shown().opacity;
     m_presenter->present(frame);
     return true;
 }
@@ -432,8 +437,8 @@ void PanelCardView::place()
     // While the still is drawn the live card waits where the animation ends, so that its
     // handing over moves nothing.
     const bool still = m_card->suppressed && !m_releaseStill;
-    const double pop = still ? m_pop->targetScale() : m_pop->scale();
-    const double opacity = shownOpacity(still ? m_pop->targetOpacity() : m_pop->opacity());
+    const double pop = still ? m_pop->targetScale() : shown().scale;
+    const double opacity = shownOpacity(still ? m_pop->targetOpacity() : shown().opacity);
     const QSizeF size = m_card->size();
     const double scale = m_themeStore.panelScale() * pop;
     const QRectF resting = restingRect();
@@ -447,7 +452,7 @@ void PanelCardView::place()
     if (m_card->scale() != scale)
         m_card->setScale(scale);
     m_card->setOpacity(opacity);
-    outlineWindow(m_pop->scale());
+    outlineWindow(shown().scale);
 }
 
 bool PanelCardView::drawsOpaque() const
@@ -475,7 +480,7 @@ void PanelCardView::outlineWindow(double pop)
 
 void PanelCardView::drawBackground(QPainter *painter, const QRectF &)
 {
-    const double opacity = shownOpacity(m_pop->opacity());
+    const double opacity = shownOpacity(shown().opacity);
     if (opacity <= 0)
         return;
     const bool still = m_card->suppressed && !m_stillCard.isNull();
@@ -489,13 +494,13 @@ void PanelCardView::drawBackground(QPainter *painter, const QRectF &)
     painter->save();
     painter->setOpacity(opacity);
     painter->translate(centre);
-    painter->scale(m_pop->scale(), m_pop->scale());
+    painter->scale(shown().scale, shown().scale);
     painter->translate(-centre);
     // At rest the layers drawn one over the other give the still's very pixels.
     if (drawsOpaque()) {
         if (still)
             PanelShape::drawImageInBands(*painter, QRectF(resting.topLeft(), m_stillCard.deviceIndependentSize()), m_stillCard);
-    } else if (still && (opacity < 1 || m_pop->scale() != 1 || !m_still.isNull())) {
+    } else if (still && (opacity < 1 || shown().scale != 1 || !m_still.isNull())) {
         PanelShape::drawImageInBands(*painter, m_stillRect.translated(resting.topLeft()), composedStill());
     } else {
         const Shadow &cast = shadow();

@@ -83,6 +83,13 @@ private:
     // The pop's frame would show otherwise than the last one drawn: an edge of the card a
     // device pixel away, or another opacity.
     bool movesVisibly() const;
+    // The pop's values as the last frame drew them (the pop's own before a show's first frame):
+    // every paint between frames shows that frame, as the window's outline does.
+    struct DrawnFrame {
+        double scale;
+        double opacity;
+    };
+    DrawnFrame shown() const;
     // The card's rectangle as drawn at `pop`, and with its shadow where that is drawn.
     QRectF drawnCard(double pop) const;
     QRectF frameArea(double pop) const;
@@ -135,11 +142,7 @@ private:
     std::unique_ptr<platform::StillPresenter> m_presenter;
     bool m_presenterSought = false;
     bool m_stillInServer = false;
-    // The pop's values in the last frame drawn; none before the first frame of a show.
-    struct DrawnFrame {
-        double scale;
-        double opacity;
-    };
+    // None before the first frame of a show.
     std::optional<DrawnFrame> m_drawn;
 };
 
