@@ -5,8 +5,6 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <utility>
-
 namespace tavrix::platform {
 
 void OpaqueOutline::set(const QPainterPath &outline, const QColor &base)
@@ -14,14 +12,10 @@ void OpaqueOutline::set(const QPainterPath &outline, const QColor &base)
     if (outline == m_outline && base == m_base)
         return;
     const bool newBase = base != m_base;
-    QRegion region(outline.toFillPolygon().toPolygon(), Qt::WindingFill);
-    m_outline = outline;
-    m_base = base;
-    // An outline moved by less than a pixel cuts the window as before.
-    if (region == m_region && !newBase)
-        return;
     const QRect before = m_region.boundingRect();
-    m_region = std::move(region);
+    m_outline = outline;
+    m_region = QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill);
+    m_base = base;
     apply(newBase ? m_window.rect() : before.united(m_region.boundingRect()));
 }
 
@@ -42,11 +36,13 @@ void OpaqueOutline::apply(const QRect &changed)
         m_window.clearMask();
         m_cut = false;
     }
-    // Uncut, the outline draws nothing. Cut, only the ground where it was and is changes: a
-    // repaint of the whole window on every frame of a pop-in cost as much as the frame itself.
+    // Only where the outline was and is: a repaint of the whole window on every frame of a
+    // pop-in cost as much as the frame itself. Uncut, the content is repainted there all the
+    // same: a card that popped in from a still picture then shows its live widgets, whose text
+    // is not pixel for pixel the still's.
     if (m_cut != wasCut)
         m_window.update();
-    else if (m_cut)
+    else
         m_window.update(changed);
 }
 
