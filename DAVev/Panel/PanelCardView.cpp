@@ -18,7 +18,9 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tavrix {
 
@@ -108,7 +110,7 @@ PanelCardView::PanelCardView(ThemeStore &themeStore, PanelPresentation &presenta
     connect(&themeStore, &ThemeStore::themeChanged, this, [this] {
         m_shadow = {};
         PanelImageCache::shared().clear();
-        outlineWindow(m_pop->scale());
+        outlineWindow(shown().scale);
     });
     card->setAttribute(Qt::WA_TranslucentBackground);
     m_card = new CardProxy;
@@ -159,11 +161,13 @@ void PanelCardView::hideEvent(QHideEvent *event)
 {
     QGraphicsView::hideEvent(event);
     releaseServerStill();
+    m_drawn.reset();
 }
 
 void PanelCardView::frame()
 {
     if (!m_pop->isAnimating()) {
+        m_drawn = DrawnFrame{m_pop->scale(), m_pop->opacity()};
         // The last frame is drawn from the still when it is current; the live widgets then
         // take over without drawing again, as they look the same.
         if (m_card->suppressed && !m_stillCard.isNull() && !m_stillStale)
@@ -174,7 +178,10 @@ void PanelCardView::frame()
         viewport()->update();
         return;
     }
+    // A frame drawn from another picture than the last one shows all of it anew.
+    bool renewed = !m_drawn;
     if (!m_interrupted) {
+        renewed = renewed || !m_card->suppressed;
         m_releaseStill = false;
         m_card->suppressed = true;
         // Taken as soon as a pop-in starts, so that its first visible frame only draws; kept
@@ -182,16 +189,63 @@ void PanelCardView::frame()
         const bool seen = m_pop->opacity() > 0 || m_pop->targetOpacity() > 0;
         if (seen)
             QCoreApplication::sendPostedEvents(m_card->widget(), QEvent::UpdateRequest);
-        if (seen && (m_stillCard.isNull() || m_stillStale || m_stillCard.devicePixelRatio() != devicePixelRatioF()))
+        if (seen && (m_stillCard.isNull() || m_stillStale || m_stillCard.devicePixelRatio() != devicePixelRatioF())) {
             takeStill();
+            renewed = true;
+        }
     }
+    // Late in the spring the card moves by a fraction of a pixel a frame: such a frame would
+    // draw and cut the window the same, so it is left out (the spring runs on all the same).
+    if (!renewed && !movesVisibly())
+        return;
+    const std::optional<DrawnFrame> last = std::exchange(m_drawn, DrawnFrame{m_pop->scale(), m_pop->opacity()});
     place();
     // Meanwhile the scene does not repaint (the card's new place, content changed under the
     // still), so that Qt's backing store is not flushed over the server's frames.
     const bool byServer = m_card->suppressed && presentInServer();
     setViewportUpdateMode(byServer ? QGraphicsView::NoViewportUpdate : QGraphicsView::MinimalViewportUpdate);
-    if (!byServer)
+    if (byServer)
+        return;
+    // Only where the last frame and this one draw: the card's margin stays as it is.
+    if (renewed)
         viewport()->update();
+    else
+        viewport()->update(frameArea(last->scale).united(frameArea(m_pop->scale())).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+bool PanelCardView::movesVisibly() const
+{
+    const double ratio = devicePixelRatioF();
+    const QRectF before = drawnCard(m_drawn->scale);
+    const QRectF now = drawnCard(m_pop->scale());
+    const double moved = std::max({std::abs(now.left() - before.left()), std::abs(now.top() - before.top()), std::abs(now.right() - before.right()),
+                                   std::abs(now.bottom() - before.bottom())});
+    const double faded = std::abs(shownOpacity(m_pop->opacity()) - shownOpacity(m_drawn->opacity));
+    return moved * ratio >= 1 || faded * 255 >= 1;
+}
+
+PanelCardView::DrawnFrame PanelCardView::shown() const
+{
+    return m_drawn.value_or(DrawnFrame{m_pop->scale(), m_pop->opacity()});
+}
+
+QRectF PanelCardView::drawnCard(double pop) const
+{
+    const QRectF resting = restingRect();
+    const QSizeF size = resting.size() * pop;
+    return {resting.center() - QPointF(size.width() / 2, size.height() / 2), size};
+}
+
+QRectF PanelCardView::frameArea(double pop) const
+{
+    const QRectF card = drawnCard(pop);
+    const QRectF cast = m_shadow.image.isNull() ? m_stillRect : m_shadow.rect;
+    if (drawsOpaque() || cast.isEmpty())
+        return card;
+    const QRectF resting = restingRect();
+    const QPointF centre = resting.center();
+    const QRectF shadow = cast.translated(resting.topLeft());
+    return card.united(QRectF(centre + (shadow.topLeft() - centre) * pop, shadow.size() * pop));
 }
 
 platform::StillPresenter *PanelCardView::presenter()
@@ -218,7 +272,7 @@ bool PanelCardView::presentInServer()
     m_stillInServer = true;
     // A pop-in's first frame shows nothing on a window that is still clear: not sent. Nor is a
     // frame for a window not yet on screen: it is drawn after the paint of its expose.
-    if (m_pop->opacity() <= 0 || !handle->isExposed())
+    if (shown().opacity <= 0 || !handle->isExposed())
         return true;
     const double ratio = devicePixelRatioF();
     const QPointF offset = viewport()->mapTo(window(), QPoint(0, 0));
@@ -227,8 +281,8 @@ bool PanelCardView::presentInServer()
     frame.area = QRectF(offset * ratio, QSizeF(viewport()->size()) * ratio).toAlignedRect();
     frame.origin = (offset + resting.topLeft() + m_stillRect.topLeft()) * ratio;
     frame.centre = (offset + resting.center()) * ratio;
-    frame.scale = m_pop->scale();
-    frame.opacity = m_pop->opacity();
+    frame.scale = shown().scale;
+    frame.opacity = shown().opacity;
     m_presenter->present(frame);
     return true;
 }
@@ -383,8 +437,8 @@ void PanelCardView::place()
     // While the still is drawn the live card waits where the animation ends, so that its
     // handing over moves nothing.
     const bool still = m_card->suppressed && !m_releaseStill;
-    const double pop = still ? m_pop->targetScale() : m_pop->scale();
-    const double opacity = shownOpacity(still ? m_pop->targetOpacity() : m_pop->opacity());
+    const double pop = still ? m_pop->targetScale() : shown().scale;
+    const double opacity = shownOpacity(still ? m_pop->targetOpacity() : shown().opacity);
     const QSizeF size = m_card->size();
     const double scale = m_themeStore.panelScale() * pop;
     const QRectF resting = restingRect();
@@ -398,7 +452,7 @@ void PanelCardView::place()
     if (m_card->scale() != scale)
         m_card->setScale(scale);
     m_card->setOpacity(opacity);
-    outlineWindow(m_pop->scale());
+    outlineWindow(shown().scale);
 }
 
 bool PanelCardView::drawsOpaque() const
@@ -418,9 +472,7 @@ void PanelCardView::outlineWindow(double pop)
     auto *floating = qobject_cast<platform::FloatingWindow *>(window());
     if (!floating)
         return;
-    const QRectF resting = restingRect();
-    const QSizeF size = resting.size() * pop;
-    const QRectF drawn(resting.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    const QRectF drawn = drawnCard(pop);
     const QPointF offset = viewport()->mapTo(floating, QPoint(0, 0));
     const double radius = m_cornerRadius * m_themeStore.panelScale() * pop;
     floating->setOutline(PanelShape::continuousRect(drawn.translated(offset), radius), panel_theme::base(m_themeStore.theme()));
@@ -428,7 +480,7 @@ void PanelCardView::outlineWindow(double pop)
 
 void PanelCardView::drawBackground(QPainter *painter, const QRectF &)
 {
-    const double opacity = shownOpacity(m_pop->opacity());
+    const double opacity = shownOpacity(shown().opacity);
     if (opacity <= 0)
         return;
     const bool still = m_card->suppressed && !m_stillCard.isNull();
@@ -442,13 +494,13 @@ void PanelCardView::drawBackground(QPainter *painter, const QRectF &)
     painter->save();
     painter->setOpacity(opacity);
     painter->translate(centre);
-    painter->scale(m_pop->scale(), m_pop->scale());
+    painter->scale(shown().scale, shown().scale);
     painter->translate(-centre);
     // At rest the layers drawn one over the other give the still's very pixels.
     if (drawsOpaque()) {
         if (still)
             PanelShape::drawImageInBands(*painter, QRectF(resting.topLeft(), m_stillCard.deviceIndependentSize()), m_stillCard);
-    } else if (still && (opacity < 1 || m_pop->scale() != 1 || !m_still.isNull())) {
+    } else if (still && (opacity < 1 || shown().scale != 1 || !m_still.isNull())) {
         PanelShape::drawImageInBands(*painter, m_stillRect.translated(resting.topLeft()), composedStill());
     } else {
         const Shadow &cast = shadow();

@@ -80,6 +80,19 @@ private:
     };
 
     void frame();
+    // The pop's frame would show otherwise than the last one drawn: an edge of the card a
+    // device pixel away, or another opacity.
+    bool movesVisibly() const;
+    // The pop's values as the last frame drew them (the pop's own before a show's first frame):
+    // every paint between frames shows that frame, as the window's outline does.
+    struct DrawnFrame {
+        double scale;
+        double opacity;
+    };
+    DrawnFrame shown() const;
+    // The card's rectangle as drawn at `pop`, and with its shadow where that is drawn.
+    QRectF drawnCard(double pop) const;
+    QRectF frameArea(double pop) const;
     void place();
     void takeStill();
     void goLive();
@@ -129,6 +142,8 @@ private:
     std::unique_ptr<platform::StillPresenter> m_presenter;
     bool m_presenterSought = false;
     bool m_stillInServer = false;
+    // None before the first frame of a show.
+    std::optional<DrawnFrame> m_drawn;
 };
 
 } // namespace tavrix

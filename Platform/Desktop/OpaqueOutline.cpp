@@ -11,43 +11,51 @@ void OpaqueOutline::set(const QPainterPath &outline, const QColor &base)
 {
     if (outline == m_outline && base == m_base)
         return;
+    const bool newBase = base != m_base;
+    const QRect before = m_region.boundingRect();
     m_outline = outline;
+    m_region = QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill);
     m_base = base;
-    apply();
+    apply(newBase ? m_window.rect() : before.united(m_region.boundingRect()));
 }
 
 void OpaqueOutline::decide()
 {
     m_active = !CompositorWatch::shared().isPresent();
-    apply();
+    apply(m_window.rect());
 }
 
-QRegion OpaqueOutline::region() const
+void OpaqueOutline::apply(const QRect &changed)
 {
-    return QRegion(m_outline.toFillPolygon().toPolygon(), Qt::WindingFill);
-}
-
-void OpaqueOutline::apply()
-{
+    const bool wasCut = m_cut;
     // A window that shapes itself (a frame around a region, say) keeps its own mask.
-    if (m_active && !m_outline.isEmpty()) {
-        m_window.setMask(region());
+    if (m_active && !m_region.isEmpty()) {
+        m_window.setMask(m_region);
         m_cut = true;
     } else if (m_cut) {
         m_window.clearMask();
         m_cut = false;
     }
-    m_window.update();
+    // Only where the outline was and is: a repaint of the whole window on every frame of a
+    // pop-in cost as much as the frame itself. Uncut, the content is repainted there all the
+    // same: a card that popped in from a still picture then shows its live widgets, whose text
+    // is not pixel for pixel the still's.
+    if (m_cut != wasCut)
+        m_window.update();
+    else
+        m_window.update(changed);
 }
 
 bool OpaqueOutline::paintGround()
 {
-    if (!m_active || m_outline.isEmpty())
+    if (!m_active || m_region.isEmpty())
         return false;
-    // Every pixel the shape lets through is opaque, its edge included.
+    // Every pixel the shape lets through is opaque, its edge included. Filled rectangle by
+    // rectangle: clipped to a region this ragged, the painter made a mask of the whole window
+    // at each paint.
     QPainter painter(&m_window);
-    painter.setClipRegion(region());
-    painter.fillRect(m_window.rect(), m_base);
+    for (const QRect &rect : m_region)
+        painter.fillRect(rect, m_base);
     return true;
 }
 

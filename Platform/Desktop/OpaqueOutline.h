@@ -25,11 +25,14 @@ public:
     bool paintGround();
 
 private:
-    QRegion region() const;
-    void apply();
+    // Cuts the window to the outline and repaints what the change touched: `changed`, in the
+    // window's coordinates, or all of it when the window is cut or uncut.
+    void apply(const QRect &changed);
 
     QWidget &m_window;
     QPainterPath m_outline;
+    // The outline on whole pixels, as the window is cut to it.
+    QRegion m_region;
     QColor m_base;
     bool m_active = false;
     // The window's mask is the outline's.

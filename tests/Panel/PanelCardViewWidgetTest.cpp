@@ -12,6 +12,8 @@
 #include "DAVev/Panel/PanelPrimaryButton.h"
 #include "DAVev/Panel/SymbolIcon.h"
 #include "DAVev/Panel/ThemeStore.h"
+#include "Platform/Desktop/CompositorWatch.h"
+#include "Platform/Desktop/FloatingWindow.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Panel/CardWindow.h"
 #include "tests/Panel/PixelDistance.h"
@@ -533,5 +535,82 @@ TEST_F(PanelCardLauncher, ALauncherShownAgainDrawsNoKeyAnew)
         content.paints = 0;
         turn(true);
         EXPECT_GT(content.paints, 0);
+    }
+}
+
+namespace {
+
+// A launcher-sized card in a floating window, with or without a compositing manager.
+struct FloatingCard {
+    ManualScheduler scheduler;
+    Preferences preferences{Preferences::defaultPath()};
+    ThemeStore themeStore{preferences};
+    PanelPresentation presentation;
+    platform::FloatingWindow window{{platform::FloatingWindow::Level::normal, false, true, false}};
+    PanelCardView *view;
+
+    explicit FloatingCard(QSize windowSize)
+    {
+        view = new PanelCardView(themeStore, presentation, scheduler, new QWidget, {QSize(1200, 600), 18, [] { return false; }}, &window);
+        auto *fill = new QVBoxLayout(&window);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(view);
+        window.resize(windowSize);
+        window.show();
+    }
+};
+
+// Restores the compositing manager the other tests expect.
+struct CompositorPresence {
+    explicit CompositorPresence(bool present) { platform::CompositorWatch::shared().setPresent(present); }
+    ~CompositorPresence() { platform::CompositorWatch::shared().setPresent(true); }
+};
+
+} // namespace
+
+// Late in the spring the card's edges move by less than a pixel a frame: such frames are not
+// drawn, nor is the window cut anew for them. A frame repaints where the card was and is, not
+// the whole window.
+TEST(PanelCardView, APopInDrawsOnlyFramesThatMoveTheCardAPixelAndOnlyWhereItIs)
+{
+    struct Case {
+        const char *name;
+        bool compositor;
+        QSize window;
+    };
+    for (const Case &setting : {Case{"without a compositing manager", false, QSize(1200, 600)}, Case{"composited", true, QSize(1264, 664)}}) {
+        SCOPED_TRACE(setting.name);
+        CompositorPresence presence(setting.compositor);
+        FloatingCard card(setting.window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card.window));
+        ASSERT_EQ(card.window.drawsOpaque(), !setting.compositor);
+        QCoreApplication::processEvents();
+
+        PaintedRegion viewport(*card.view->viewport());
+        PaintedRegion window(card.window);
+        card.presentation.setVisible(true);
+        int ticks = 0, drawn = 0, cuts = 0;
+        QRegion early;
+        QRegion mask = card.window.mask();
+        while (card.view->pop().isAnimating() || ticks == 0) {
+            viewport.region = window.region = QRegion();
+            card.scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+            ++ticks;
+            drawn += !viewport.region.isEmpty();
+            cuts += card.window.mask() != mask;
+            mask = card.window.mask();
+            // After the first frame, while the card is well inside its resting size.
+            if (ticks > 1 && card.view->pop().scale() < 0.95)
+                early += window.region;
+        }
+        SCOPED_TRACE(testing::Message() << drawn << " of " << ticks << " frames drawn");
+        EXPECT_GE(ticks, 50);
+        EXPECT_LE(drawn, ticks / 2);
+        EXPECT_GE(drawn, 15);
+        EXPECT_LE(cuts, drawn);
+        ASSERT_FALSE(early.isEmpty());
+        EXPECT_FALSE(early.contains(QPoint(2, 2))) << "the window's corner, outside the card";
+        EXPECT_FALSE(card.view->drawsStill());
     }
 }
