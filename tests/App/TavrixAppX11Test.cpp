@@ -858,10 +858,12 @@ TEST_F(TavrixAppX11, AStartedApplicationMapsAndRunsNothingOnlyAnUnopenedToolUses
     QFile maps(process + QStringLiteral("/maps"));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
-    // The media stack (recording, the camera, the video editor), the image tools' codecs, the
-    // bookmark readers, text recognition and the Markdown preview's web engine.
+    // The media stack (recording, the camera, the video editor), the sound server's client with
+    // its file codecs, the image tools' codecs, the bookmark readers, text recognition and the
+    // Markdown preview's web engine.
     static const char *const toolLibraries[] = {
         "libtavrix-media.so", "libavdevice", "libavfilter", "libavformat", "libavcodec", "libswscale", "libswresample",
+        "libtavrix-sound.so", "libpulse", "libsndfile", "libFLAC", "libvorbis", "libopus", "libmpg123", "libmp3lame",
         "libtavrix-images.so", "libvips", "libheif", "librsvg",
         "libtavrix-bookmarks.so", "libsqlite3", "libplist",
         "libtavrix-tesseract.so", "libtesseract",
