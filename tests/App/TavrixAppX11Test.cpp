@@ -884,6 +884,21 @@ TEST_F(TavrixAppX11, AStartedApplicationMapsAndRunsNothingOnlyAnUnopenedToolUses
     }
 }
 
+// The launcher's pictures are the bundle's PNGs, read by Qt's own reader: its first show loads no
+// image format plugin, each of which maps a codec library of its own.
+TEST_F(TavrixAppX11, TheLaunchersFirstShowLoadsNoImageFormatPlugin)
+{
+    ASSERT_TRUE(waitForHotkeys());
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+    ASSERT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
+    ASSERT_FALSE(restingLauncherImage(*shownLauncher()).isNull()) << "the launcher's card never came to rest";
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(m_first.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char *library : {"libqjpeg.so", "libqgif.so", "libqico.so", "libqsvg.so", "libjpeg.so"})
+        EXPECT_FALSE(mapped.contains(library)) << library << " is mapped though the launcher draws only PNG pictures";
+}
+
 TEST_F(TavrixAppX11, ASecondStartExitsAtOnceAndBringsTheLauncherOfTheFirstForward)
 {
     ASSERT_FALSE(trayItem().isEmpty());
