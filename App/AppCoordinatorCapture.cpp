@@ -27,7 +27,7 @@
 #include "DAVev/Screenshot/VideoEditor/VideoEditorController.h"
 #include "DAVev/Translate/TranslatePanelController.h"
 #include "DAVev/UI/ToastController.h"
-#include "Platform/Audio/PulsePlaybackStream.h"
+#include "Platform/Audio/SoundServer.h"
 #include "Platform/Desktop/DesktopSettings.h"
 #include "Platform/Media/MediaStack.h"
 #include "Platform/Media/ModuleFrameGrabber.h"
@@ -38,6 +38,21 @@
 namespace tavrix {
 
 using namespace appcoordinator;
+
+namespace {
+
+// The movie's sound, or none (the movie plays silent) when the sound server's client cannot load.
+std::unique_ptr<platform::SoundOutput> soundOutput()
+{
+    auto sound = platform::SoundServer::loaded();
+    if (const auto *failed = std::get_if<platform::MediaError>(&sound)) {
+        Log::error(QStringLiteral("videoedit"), failed->message);
+        return nullptr;
+    }
+    return std::get<platform::SoundServer *>(sound)->makeOutput();
+}
+
+} // namespace
 
 void AppCoordinator::buildCapture()
 {
@@ -180,8 +195,7 @@ TakeEditorFactory AppCoordinator::buildVideoEditor()
                 return nullptr;
             }
             return std::get<platform::MediaStack *>(stack)->makePlayer(
-                path, scheduler, std::make_unique<platform::PulsePlaybackStream>(),
-                [](const QString &line) { Log::event(QStringLiteral("videoedit"), line); });
+                path, scheduler, soundOutput(), [](const QString &line) { Log::event(QStringLiteral("videoedit"), line); });
         },
         .exports = *m_movieExports,
     });

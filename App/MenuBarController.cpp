@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <utility>
+
 namespace tavrix {
 
 namespace {
@@ -34,6 +36,7 @@ MenuBarController::MenuBarController(QImage glyph, std::function<void()> onLeftC
     : QObject(parent)
     , m_glyph(std::move(glyph))
     , m_onLeftClick(std::move(onLeftClick))
+    , m_makeContent(makeContent)
     , m_scheduler(scheduler)
     , m_popover(std::make_unique<QWidget>(nullptr, Qt::Popup | Qt::FramelessWindowHint))
 {
@@ -46,12 +49,18 @@ MenuBarController::MenuBarController(QImage glyph, std::function<void()> onLeftC
     else
         connect(&trayHost, &platform::TrayHostWatcher::settled, this,
                 [this, &trayHost] { trayHostSettled(trayHost.isPresent()); });
+}
 
+// The card's rows are widgets of their own: made when the card first opens, not at start.
+void MenuBarController::makeContentOnce()
+{
+    if (!m_makeContent)
+        return;
     auto *frame = new QVBoxLayout(m_popover.get());
     frame->setContentsMargins(0, 0, 0, 0);
     frame->setSizeConstraint(QLayout::SetFixedSize);
     QPointer<MenuBarController> weak(this);
-    frame->addWidget(makeContent([weak] {
+    frame->addWidget(std::exchange(m_makeContent, nullptr)([weak] {
         if (weak)
             weak->m_popover->hide();
     }));
@@ -110,6 +119,7 @@ void MenuBarController::toggleMenu()
         m_popover->hide();
         return;
     }
+    makeContentOnce();
     placePopover();
     m_popover->show();
     m_popover->raise();

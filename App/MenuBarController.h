@@ -55,12 +55,14 @@ public:
 
     // Nothing until the desktop has had a tray.
     QSystemTrayIcon *statusItem() const { return m_statusItem.get(); }
+    // The card; its content is made by its first opening.
     QWidget &popover() const { return *m_popover; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void makeContentOnce();
     void placePopover();
     void trayHostSettled(bool present);
     // Shows the item in the tray that just came; one already shown registers with it anew.
@@ -69,6 +71,7 @@ private:
 
     QImage m_glyph;
     std::function<void()> m_onLeftClick;
+    ContentMaker m_makeContent; // until the card first opens
     platform::Scheduler &m_scheduler;
     double m_closedByPressAt = -closingClickWindow; // when a press outside last closed the card
     std::unique_ptr<QWidget> m_popover;

@@ -26,8 +26,10 @@ pkg_check_modules(X11STILLS REQUIRED IMPORTED_TARGET xcb xcb-render xcb-shm)
 pkg_check_modules(X11HINTS REQUIRED IMPORTED_TARGET xcb xcb-icccm)
 # Stills: MIT-SHM on a connection of its own.
 pkg_check_modules(X11CAPTURE REQUIRED IMPORTED_TARGET xcb xcb-shm)
-# What the permission checks probe: XInput2, XTest and MIT-SHM on the display, PulseAudio sources.
-pkg_check_modules(PERMISSION_PROBES REQUIRED IMPORTED_TARGET x11 xi xtst xext xcb libpulse)
+# What the permission checks probe: XInput2, XTest and MIT-SHM on the display.
+pkg_check_modules(PERMISSION_PROBES REQUIRED IMPORTED_TARGET x11 xi xtst xext xcb)
+# The sound server's client: recording and playing sound, the microphone's check.
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 # Movies: H.264/AAC encoding and the mov/mp4 muxer (the tests read the files back with them too);
 # the camera through libavdevice's V4L2 input (its lavfi input stands in for one in tests).
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample libavdevice)

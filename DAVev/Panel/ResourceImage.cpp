@@ -3,6 +3,7 @@
 #include "DAVev/Core/ModuleBundle.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 
 namespace tavrix {
@@ -10,7 +11,12 @@ namespace tavrix {
 QImage ResourceImage::named(const QString &name)
 {
     const QString path = ModuleBundle::get().resourcePath(QStringLiteral("Images/") + name + QStringLiteral(".png"));
-    return QFile::exists(path) ? QImage(path) : QImage();
+    if (!QFile::exists(path))
+        return {};
+    // Qt's own PNG reader: guessing the format would load every image format plugin first.
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 void ResourceImage::drawAspectFill(QPainter &painter, const QRectF &area, const QImage &image)

@@ -52,14 +52,6 @@ PulseRecordStream::~PulseRecordStream()
     stop();
 }
 
-std::optional<MediaError> PulseRecordStream::microphoneProblem()
-{
-    auto acquired = PulseContext::acquire();
-    if (auto *error = std::get_if<MediaError>(&acquired))
-        return *error;
-    return std::get<std::shared_ptr<PulseContext>>(acquired)->checkMicrophone();
-}
-
 std::optional<MediaError> PulseRecordStream::start()
 {
     auto acquired = PulseContext::acquire();

@@ -1,7 +1,6 @@
 #include "Platform/Capture/X11CaptureStream.h"
 
-#include "Platform/Audio/PulseContext.h"
-#include "Platform/Audio/PulseRecordStream.h"
+#include "Platform/Audio/SoundServer.h"
 #include "Platform/Capture/X11FrameSource.h"
 #include "Platform/Runtime/SerialQueue.h"
 
@@ -81,10 +80,10 @@ struct X11CaptureStream::Core : std::enable_shared_from_this<Core> {
         return outputs.count(type) > 0;
     }
 
-    std::unique_ptr<PulseRecordStream> audioSource(PulseRecordStream::Source source, CaptureOutputType type)
+    std::unique_ptr<SoundInput> audioSource(SoundServer &sound, SoundInput::Source source, CaptureOutputType type)
     {
         std::weak_ptr<Core> weak = weak_from_this();
-        return std::make_unique<PulseRecordStream>(
+        return sound.makeInput(
             source,
             [weak, type](SampleBufferRef buffer) {
                 if (auto core = weak.lock())
@@ -104,7 +103,7 @@ struct X11CaptureStream::Core : std::enable_shared_from_this<Core> {
 void X11CaptureStream::Core::run(const Completion &started)
 {
     std::unique_ptr<X11FrameSource> frames;
-    std::unique_ptr<PulseRecordStream> system, microphone;
+    std::unique_ptr<SoundInput> system, microphone;
     std::optional<MediaError> error;
     if (wants(CaptureOutputType::screen)) {
         auto opened = X11FrameSource::open(filter, configuration, transport == Transport::sharedMemory, notice);
@@ -113,12 +112,22 @@ void X11CaptureStream::Core::run(const Completion &started)
         else
             frames = std::move(std::get<std::unique_ptr<X11FrameSource>>(opened));
     }
-    if (!error && configuration.capturesAudio && wants(CaptureOutputType::audio)) {
-        system = audioSource(PulseRecordStream::Source::systemAudio, CaptureOutputType::audio);
+    const bool audio = configuration.capturesAudio && wants(CaptureOutputType::audio);
+    const bool withMicrophone = configuration.capturesMicrophone && wants(CaptureOutputType::microphone);
+    SoundServer *sound = nullptr;
+    if (!error && (audio || withMicrophone)) {
+        auto loaded = SoundServer::loaded();
+        if (auto *loadError = std::get_if<MediaError>(&loaded))
+            error = *loadError;
+        else
+            sound = std::get<SoundServer *>(loaded);
+    }
+    if (!error && audio) {
+        system = audioSource(*sound, SoundInput::Source::systemAudio, CaptureOutputType::audio);
         error = system->start();
     }
-    if (!error && configuration.capturesMicrophone && wants(CaptureOutputType::microphone)) {
-        microphone = audioSource(PulseRecordStream::Source::microphone, CaptureOutputType::microphone);
+    if (!error && withMicrophone) {
+        microphone = audioSource(*sound, SoundInput::Source::microphone, CaptureOutputType::microphone);
         error = microphone->start();
     }
     started(error);
@@ -229,7 +238,10 @@ X11CaptureStream::~X11CaptureStream()
 std::optional<MediaError> X11CaptureStream::addStreamOutput(CaptureOutputType type, SerialQueue &queue, SampleHandler handler)
 {
     if (type == CaptureOutputType::microphone && m_core->configuration.capturesMicrophone) {
-        if (auto problem = PulseRecordStream::microphoneProblem())
+        const auto sound = SoundServer::loaded();
+        if (const auto *failed = std::get_if<MediaError>(&sound))
+            return *failed;
+        if (auto problem = std::get<SoundServer *>(sound)->microphoneProblem())
             return problem;
     }
     std::lock_guard lock(m_core->mutex);
@@ -293,10 +305,10 @@ long X11CaptureStream::roundTrips() const
 
 std::optional<MediaError> X11CaptureStreamFactory::checkSoundServer()
 {
-    PulseContext::Acquired pulse = PulseContext::acquire();
-    if (const auto *error = std::get_if<MediaError>(&pulse))
-        return *error;
-    return std::nullopt;
+    const auto sound = SoundServer::loaded();
+    if (const auto *failed = std::get_if<MediaError>(&sound))
+        return *failed;
+    return std::get<SoundServer *>(sound)->reachability();
 }
 
 std::shared_ptr<CaptureStream> X11CaptureStreamFactory::create(const CaptureFilter &filter, const CaptureConfiguration &configuration,

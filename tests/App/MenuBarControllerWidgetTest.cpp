@@ -234,6 +234,31 @@ TEST(MenuBarController, RoutesClicksBetweenTheLauncherAndTheCard)
     }
 }
 
+// The card's rows cost a start nothing: they are made when the card first opens, once.
+TEST(MenuBarController, MakesTheCardsContentWhenTheCardFirstOpens)
+{
+    test::ManualScheduler scheduler;
+    test::FakeTrayHostWatcher tray;
+    int made = 0;
+    std::function<void()> dismiss;
+    MenuBarController controller(BrandIcon::menuBarTvImage(18), {},
+                                 [&](std::function<void()> close) {
+                                     ++made;
+                                     dismiss = std::move(close);
+                                     return new QWidget;
+                                 },
+                                 tray, scheduler);
+    EXPECT_EQ(made, 0) << "the content was made before the card opened";
+    controller.toggleMenu();
+    ASSERT_EQ(made, 1);
+    EXPECT_TRUE(controller.isMenuShown());
+    dismiss();
+    EXPECT_FALSE(controller.isMenuShown()) << "the content's dismiss does not close the card";
+    controller.toggleMenu();
+    controller.toggleMenu();
+    EXPECT_EQ(made, 1) << "the content was made again";
+}
+
 // The press that closes the open card is not kept from the tray: the tray reports the click
 // on the item, and a left click there also toggles the launcher, while a right click (or
 // Control with a left click) only closes the card it had opened.

@@ -858,10 +858,12 @@ TEST_F(TavrixAppX11, AStartedApplicationMapsAndRunsNothingOnlyAnUnopenedToolUses
     QFile maps(process + QStringLiteral("/maps"));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
-    // The media stack (recording, the camera, the video editor), the image tools' codecs, the
-    // bookmark readers, text recognition and the Markdown preview's web engine.
+    // The media stack (recording, the camera, the video editor), the sound server's client with
+    // its file codecs, the image tools' codecs, the bookmark readers, text recognition and the
+    // Markdown preview's web engine.
     static const char *const toolLibraries[] = {
         "libtavrix-media.so", "libavdevice", "libavfilter", "libavformat", "libavcodec", "libswscale", "libswresample",
+        "libtavrix-sound.so", "libpulse", "libsndfile", "libFLAC", "libvorbis", "libopus", "libmpg123", "libmp3lame",
         "libtavrix-images.so", "libvips", "libheif", "librsvg",
         "libtavrix-bookmarks.so", "libsqlite3", "libplist",
         "libtavrix-tesseract.so", "libtesseract",
@@ -880,6 +882,21 @@ TEST_F(TavrixAppX11, AStartedApplicationMapsAndRunsNothingOnlyAnUnopenedToolUses
         for (const char *tool : toolThreads)
             EXPECT_FALSE(name.contains(tool)) << "thread " << name.constData() << " runs though no tool that needs it was opened";
     }
+}
+
+// The launcher's pictures are the bundle's PNGs, read by Qt's own reader: its first show loads no
+// image format plugin, each of which maps a codec library of its own.
+TEST_F(TavrixAppX11, TheLaunchersFirstShowLoadsNoImageFormatPlugin)
+{
+    ASSERT_TRUE(waitForHotkeys());
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+    ASSERT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
+    ASSERT_FALSE(restingLauncherImage(*shownLauncher()).isNull()) << "the launcher's card never came to rest";
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(m_first.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char *library : {"libqjpeg.so", "libqgif.so", "libqico.so", "libqsvg.so", "libjpeg.so"})
+        EXPECT_FALSE(mapped.contains(library)) << library << " is mapped though the launcher draws only PNG pictures";
 }
 
 TEST_F(TavrixAppX11, ASecondStartExitsAtOnceAndBringsTheLauncherOfTheFirstForward)

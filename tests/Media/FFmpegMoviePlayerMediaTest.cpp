@@ -1,5 +1,4 @@
-#include "Platform/Audio/PulsePlaybackStream.h"
-#include "Platform/Audio/PulseRecordStream.h"
+#include "Platform/Audio/SoundServer.h"
 #include "Platform/Media/FFmpegMediaWriter.h"
 #include "Platform/Media/FFmpegMoviePlayer.h"
 #include "Platform/Runtime/QtScheduler.h"
@@ -26,6 +25,15 @@ namespace {
 
 constexpr int playedFrames = 45;
 
+// The sound server's client, from its module as the application opens it.
+SoundServer &soundServer()
+{
+    auto loaded = SoundServer::loaded();
+    if (const auto *failed = std::get_if<MediaError>(&loaded))
+        ADD_FAILURE() << failed->message.toStdString();
+    return *std::get<SoundServer *>(loaded);
+}
+
 // A second and a half of 30 fps pictures, each frame's red 5 × its number, over a 440 Hz tone.
 QString writeTonedMovie()
 {
@@ -51,13 +59,13 @@ QString writeTonedMovie()
 class SinkListener {
 public:
     SinkListener()
-        : m_stream(PulseRecordStream::Source::systemAudio, [this](SampleBufferRef buffer) { keep(*buffer); }, {})
+        : m_stream(soundServer().makeInput(SoundInput::Source::systemAudio, [this](SampleBufferRef buffer) { keep(*buffer); }, {}))
     {
     }
-    std::optional<MediaError> start() { return m_stream.start(); }
+    std::optional<MediaError> start() { return m_stream->start(); }
     std::vector<float> left()
     {
-        m_stream.stop();
+        m_stream->stop();
         std::lock_guard lock(m_mutex);
         return m_left;
     }
@@ -71,7 +79,7 @@ private:
             m_left.push_back(samples[i]);
     }
 
-    PulseRecordStream m_stream;
+    std::unique_ptr<SoundInput> m_stream;
     std::mutex m_mutex;
     std::vector<float> m_left;
 };
@@ -82,7 +90,7 @@ TEST(FFmpegMoviePlayerSound, PlaysThroughTheSoundServerOnItsClock)
 {
     const QString path = writeTonedMovie();
     QtScheduler scheduler;
-    FFmpegMoviePlayer player(path, scheduler, std::make_unique<PulsePlaybackStream>());
+    FFmpegMoviePlayer player(path, scheduler, soundServer().makeOutput());
     std::vector<QString> notices;
     player.onNotice = [&](const QString &line) { notices.push_back(line); };
     SinkListener listener;
@@ -113,14 +121,14 @@ TEST(FFmpegMoviePlayerSound, PlaysThroughTheSoundServerOnItsClock)
 
     const std::vector<float> played = listener.left();
     using tavrix::test::toneStrength;
-    EXPECT_GT(toneStrength(played, 440, PulseRecordStream::sampleRate), 100 * toneStrength(played, 880, PulseRecordStream::sampleRate));
+    EXPECT_GT(toneStrength(played, 440, SoundInput::sampleRate), 100 * toneStrength(played, 880, SoundInput::sampleRate));
 }
 
 TEST(FFmpegMoviePlayerSound, PausingStopsTheDecodingAndKeepsTheTime)
 {
     const QString path = writeTonedMovie();
     QtScheduler scheduler;
-    FFmpegMoviePlayer player(path, scheduler, std::make_unique<PulsePlaybackStream>());
+    FFmpegMoviePlayer player(path, scheduler, soundServer().makeOutput());
     QEventLoop loop;
     player.onPicture = [&] {
         if (player.currentTime() > 0.3)
