@@ -3946,6 +3946,13 @@ protected:
         return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
     }
 
+    // Where the preview draws the top of its page, on the editor's right half.
+    QRect previewArea(unsigned long editor) const
+    {
+        const QSize size = m_display.size(editor);
+        return {size.width() / 2 + 10, 110, size.width() / 2 - 30, size.height() / 3};
+    }
+
     // An empty editor opened by Left Alt+M, holding the keyboard, with `heading` typed into it.
     void openEditorTyping(FocusedTestWindow &front, const QString &heading, unsigned long &editor)
     {
@@ -3980,9 +3987,7 @@ TEST_F(TavrixAppMarkdownX11, LeftAltMOpensTheEditorWhoseEditsReachThePreviewTheF
                                     "up:Control_L"}));
     EXPECT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("• Untitled")).has_value(); }))
         << "the title shows no unsaved edits; the second Alt+M may have hidden the window";
-    const QSize size = m_display.size(*editor);
-    const QRect previewArea(size.width() / 2 + 10, 110, size.width() / 2 - 30, size.height() / 3);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return brightPixels(m_display.image(*editor), previewArea) > 60; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return brightPixels(m_display.image(*editor), previewArea(*editor)) > 60; }, 10000))
         << "the preview never showed the heading";
 
     // Another application's copy goes in through the source's context menu.
@@ -4041,9 +4046,7 @@ TEST_F(TavrixAppMarkdownX11, AnOpenEditorNobodyTypesInLetsEveryThreadSleep)
     FocusedTestWindow front;
     unsigned long editor = 0;
     ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QStringLiteral("# Idle"), editor));
-    const QSize size = m_display.size(editor);
-    const QRect previewArea(size.width() / 2 + 10, 110, size.width() / 2 - 30, size.height() / 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return brightPixels(m_display.image(editor), previewArea) > 60; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brightPixels(m_display.image(editor), previewArea(editor)) > 60; }, 10000))
         << "the preview never showed the heading";
     // The engine's own work after a load (its first frames, and a burst of its threads some
     // seconds later) is over 12 s later, once two seconds pass in which no thread woke twice; a
@@ -4075,12 +4078,11 @@ TEST_F(TavrixAppMarkdownX11, KeystrokesRedrawTheEditorWithoutAGLRasteriser)
     FocusedTestWindow front;
     unsigned long editor = 0;
     ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QStringLiteral("# Keys"), editor));
-    const QSize size = m_display.size(editor);
-    const QRect previewArea(size.width() / 2 + 10, 110, size.width() / 2 - 30, size.height() / 3);
+    const QRect page = previewArea(editor);
     // The text's pixels on the dark page; the page is white until its theme comes.
     const auto text = [&] {
-        const int bright = brightPixels(m_display.image(editor), previewArea);
-        return bright < previewArea.width() * previewArea.height() / 4 ? bright : 0;
+        const int bright = brightPixels(m_display.image(editor), page);
+        return bright < page.width() * page.height() / 4 ? bright : 0;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return text() > 60; }, 10000)) << "the preview never showed the heading";
 
