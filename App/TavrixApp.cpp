@@ -28,7 +28,7 @@
 #include "Platform/Location/GeoCluePositionSource.h"
 #include "Platform/Net/HttpClient.h"
 #include "Platform/Language/ApertiumTranslator.h"
-#include "Platform/Language/Cld2LanguageDetector.h"
+#include "Platform/Language/ModuleLanguageDetector.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
 #include "Platform/Capture/X11ColorSampler.h"
 #include "Platform/Permissions/LinuxSystemPermissions.h"
@@ -201,7 +201,7 @@ int TavrixApp::run(int argc, char *argv[])
     platform::X11ScreenGrabber screenGrabber(scheduler);
     platform::X11ColorSampler colorSampler(screenGrabber, scheduler);
     platform::TesseractTextRecognizer textRecognizer(scheduler);
-    platform::Cld2LanguageDetector languageDetector;
+    platform::ModuleLanguageDetector languageDetector;
     platform::ApertiumTranslator translator(scheduler);
     platform::LogindSystemWake wake(QDBusConnection::systemBus());
     platform::AccessibilityBus accessibility(QDBusConnection::sessionBus());

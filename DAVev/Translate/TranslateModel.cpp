@@ -63,7 +63,7 @@ void TranslateModel::raiseToken()
     emit requestTokenChanged();
 }
 
-QString TranslateModel::detectLanguage(const platform::LanguageDetector &detector, const QString &text,
+platform::Detection TranslateModel::detectLanguage(const platform::LanguageDetector &detector, const QString &text,
                                        const QStringList &candidates)
 {
     return detector.detect(text, candidates);

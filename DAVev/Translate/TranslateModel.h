@@ -1,14 +1,12 @@
 #pragma once
 
+#include "Platform/Language/LanguageDetector.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
-
-namespace tavrix::platform {
-class LanguageDetector;
-}
 
 namespace tavrix {
 
@@ -38,9 +36,9 @@ public:
     // The text is still being read: no source, no result, `status` says so.
     void showRecognizing(const QString &status);
 
-    // The text's dominant language; "en" when none is found. A short text is weighed against
-    // the languages `candidates` names first.
-    static QString detectLanguage(const platform::LanguageDetector &detector, const QString &text,
+    // The text's dominant language; "en" when none is found; or why the detector could not run.
+    // A short text is weighed against the languages `candidates` names first.
+    static platform::Detection detectLanguage(const platform::LanguageDetector &detector, const QString &text,
                                   const QStringList &candidates);
 
 signals:

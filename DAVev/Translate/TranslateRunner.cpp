@@ -88,7 +88,12 @@ void TranslateRunner::start()
         return;
     m_model.setStatus(L("translate.status.translating"));
     const QList<platform::KnownPair> known = m_translator.knownPairs();
-    const QString sourceId = TranslateModel::detectLanguage(m_detector, text, installedLanguages(known));
+    const platform::Detection detected = TranslateModel::detectLanguage(m_detector, text, installedLanguages(known));
+    if (const auto *unavailable = std::get_if<platform::DetectionUnavailable>(&detected)) {
+        m_model.setStatus(L("translate.status.fail", unavailable->reason));
+        return;
+    }
+    const QString sourceId = std::get<QString>(detected);
     const QString targetId = resolveTarget(m_model.targetSelection(), sourceId, known);
     m_cancel = std::make_shared<platform::CancellationToken>();
     run(this, source, sourceId, targetId, m_model.requestToken(), m_cancel);

@@ -97,7 +97,7 @@ std::optional<QString> likeliestCandidate(const QByteArray &bytes, const QString
 
 } // namespace
 
-QString Cld2LanguageDetector::detect(const QString &text, const QStringList &candidates) const
+Detection Cld2LanguageDetector::detect(const QString &text, const QStringList &candidates) const
 {
     const QByteArray bytes = text.toUtf8();
     bool reliable = false;
@@ -114,3 +114,9 @@ QString Cld2LanguageDetector::detect(const QString &text, const QStringList &can
 }
 
 } // namespace tavrix::platform
+
+extern "C" __attribute__((visibility("default"))) const tavrix::platform::LanguageDetector *tavrix_language_detector()
+{
+    static const tavrix::platform::Cld2LanguageDetector detector;
+    return &detector;
+}

@@ -2,8 +2,8 @@
 
 #include "Platform/Permissions/SystemPermissions.h"
 #include "Platform/Runtime/Scheduler.h"
+#include "Platform/Runtime/ToolModule.h"
 
-#include <QGeoPositionInfoSource>
 #include <QPointer>
 
 namespace tavrix::platform {
@@ -12,6 +12,8 @@ GeoCluePositionSource::GeoCluePositionSource(SystemPermissions &permissions, Sch
     : PositionSource(parent), m_permissions(permissions), m_scheduler(scheduler)
 {
 }
+
+GeoCluePositionSource::~GeoCluePositionSource() = default;
 
 AuthorizationStatus GeoCluePositionSource::status()
 {
@@ -31,60 +33,63 @@ void GeoCluePositionSource::requestAuthorization()
 
 void GeoCluePositionSource::requestOnce()
 {
-    if (ensureSource()) {
-        m_source->requestUpdate();
+    const std::optional<QString> problem = ensureClient();
+    if (!problem) {
+        m_client->requestUpdate();
         return;
     }
-    m_scheduler.post([self = QPointer(this)] {
+    m_scheduler.post([self = QPointer(this), message = *problem] {
         if (self)
-            emit self->failed(QStringLiteral("Qt Positioning has no GeoClue plugin: install the package "
-                                             "libqt6positioning6-plugins."));
+            emit self->failed(message);
     });
 }
 
-bool GeoCluePositionSource::ensureSource()
+std::optional<QString> GeoCluePositionSource::ensureClient()
 {
-    if (m_source)
-        return true;
-    m_source = QGeoPositionInfoSource::createSource(QStringLiteral("geoclue2"),
-                                                    {{QStringLiteral("desktopId"), QStringLiteral("me.melnor.tavrix")}}, this);
-    if (!m_source)
-        return false;
-    m_source->setPreferredPositioningMethods(QGeoPositionInfoSource::NonSatellitePositioningMethods);
-    connect(m_source, &QGeoPositionInfoSource::positionUpdated, this, &GeoCluePositionSource::deliver);
-    connect(m_source, &QGeoPositionInfoSource::errorOccurred, this,
-            [this](QGeoPositionInfoSource::Error error) { report(error); });
-    return true;
+    if (m_client)
+        return std::nullopt;
+    const auto make = ToolModule::resolve(locationModuleFile, makeGeoClueClientSymbol);
+    if (const auto *reason = std::get_if<QString>(&make))
+        return QStringLiteral("The location service could not be loaded (%1). Reinstall Tavrix and try again.").arg(*reason);
+    m_client.reset(reinterpret_cast<MakeGeoClueClient>(std::get<ToolModule::Symbol>(make))(
+        [self = QPointer(this)](const PositionFix &fix) {
+            if (self)
+                self->deliver(fix);
+        }));
+    if (!m_client)
+        return QStringLiteral("Qt Positioning has no GeoClue plugin: install the package libqt6positioning6-plugins.");
+    return std::nullopt;
 }
 
-void GeoCluePositionSource::deliver(const QGeoPositionInfo &info)
+void GeoCluePositionSource::deliver(const PositionFix &fix)
 {
-    const QGeoCoordinate coordinate = info.coordinate();
-    if (!coordinate.isValid()) {
-        emit failed(QStringLiteral("GeoClue sent a position without coordinates."));
+    if (const auto *failure = std::get_if<PositionFailure>(&fix)) {
+        report(*failure);
         return;
     }
-    m_lastKnown = GeoCoordinate{coordinate.latitude(), coordinate.longitude()};
+    m_lastKnown = std::get<GeoCoordinate>(fix);
     emit located(*m_lastKnown);
 }
 
-void GeoCluePositionSource::report(int error)
+void GeoCluePositionSource::report(PositionFailure failure)
 {
-    switch (static_cast<QGeoPositionInfoSource::Error>(error)) {
-    case QGeoPositionInfoSource::AccessError:
+    switch (failure) {
+    case PositionFailure::noCoordinates:
+        emit failed(QStringLiteral("GeoClue sent a position without coordinates."));
+        return;
+    case PositionFailure::refused:
         m_refused = true;
         emit statusChanged(AuthorizationStatus::denied);
         emit failed(QStringLiteral("GeoClue refused this application its position: allow Tavrix in the "
                                    "desktop's location settings, then start Tavrix again."));
         return;
-    case QGeoPositionInfoSource::UpdateTimeoutError:
+    case PositionFailure::timeout:
         emit failed(QStringLiteral("GeoClue found no position in time."));
         return;
-    case QGeoPositionInfoSource::ClosedError:
+    case PositionFailure::closed:
         emit failed(QStringLiteral("The connection to GeoClue was closed."));
         return;
-    case QGeoPositionInfoSource::UnknownSourceError:
-    case QGeoPositionInfoSource::NoError:
+    case PositionFailure::other:
         break;
     }
     emit failed(QStringLiteral("GeoClue could not give a position."));

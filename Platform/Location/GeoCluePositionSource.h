@@ -1,21 +1,22 @@
 #pragma once
 
+#include "Platform/Location/GeoClueClient.h"
 #include "Platform/Location/PositionSource.h"
 
-class QGeoPositionInfo;
-class QGeoPositionInfoSource;
+#include <memory>
 
 namespace tavrix::platform {
 
 class Scheduler;
 class SystemPermissions;
 
-// Positions from GeoClue through Qt Positioning. The GeoClue client is made at the first
-// request, so nothing talks to the service before a tool asks; the desktop's GeoClue agent
-// may ask the user during that request.
+// Positions from GeoClue through Qt Positioning. The GeoClue client (and its module) is made at
+// the first request, so nothing talks to the service before a tool asks; the desktop's GeoClue
+// agent may ask the user during that request.
 class GeoCluePositionSource final : public PositionSource {
 public:
     GeoCluePositionSource(SystemPermissions &permissions, Scheduler &scheduler, QObject *parent = nullptr);
+    ~GeoCluePositionSource() override;
 
     AuthorizationStatus status() override;
     void requestAuthorization() override;
@@ -23,13 +24,14 @@ public:
     void requestOnce() override;
 
 private:
-    bool ensureSource();
-    void deliver(const QGeoPositionInfo &info);
-    void report(int error);
+    // Why there is no client, when there is none.
+    std::optional<QString> ensureClient();
+    void deliver(const PositionFix &fix);
+    void report(PositionFailure failure);
 
     SystemPermissions &m_permissions;
     Scheduler &m_scheduler;
-    QGeoPositionInfoSource *m_source = nullptr; // a child, made at the first request
+    std::unique_ptr<GeoClueClient> m_client; // made at the first request
     bool m_refused = false;
     std::optional<GeoCoordinate> m_lastKnown;
 };

@@ -1,4 +1,5 @@
-#include "Platform/Language/Cld2LanguageDetector.h"
+#include "Platform/Language/ModuleLanguageDetector.h"
+#include "Platform/Runtime/ToolModule.h"
 #include "tests/Support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,18 @@ struct DetectionCase {
 
 class Detection : public ::testing::TestWithParam<DetectionCase> {};
 
+// CLD2 is a module: a process maps it at its first detection, not before.
+TEST(LanguageDetection, OpensItsModuleAtTheFirstDetection)
+{
+    ASSERT_FALSE(platform::ToolModule::isOpen(platform::languageModuleFile));
+    EXPECT_EQ(platform::ModuleLanguageDetector().detect(QStringLiteral("El gato duerme en la casa grande y el perro come"), {}),
+              platform::Detection(QStringLiteral("es")));
+    EXPECT_TRUE(platform::ToolModule::isOpen(platform::languageModuleFile));
+}
+
 TEST_P(Detection, NamesTheDominantLanguageWithTheScriptAndThenTheCandidatesDecidingWhereCld2IsUnsure)
 {
-    EXPECT_EQ(platform::Cld2LanguageDetector().detect(GetParam().text, GetParam().candidates), GetParam().expected)
+    EXPECT_EQ(platform::ModuleLanguageDetector().detect(GetParam().text, GetParam().candidates), platform::Detection(GetParam().expected))
         << GetParam().text.toStdString();
 }
 

@@ -1,4 +1,5 @@
 #include "Platform/Location/GeoCluePositionSource.h"
+#include "Platform/Runtime/ToolModule.h"
 #include "tests/Support/FakeSystemPermissions.h"
 #include "tests/Support/ManualScheduler.h"
 
@@ -33,4 +34,18 @@ TEST(GeoCluePositionSource, StatusComesFromTheServiceWithoutAskingAnybody)
         scheduler.runPending();
         EXPECT_EQ(announced, std::vector<AuthorizationStatus>{c.expected});
     }
+}
+
+// Qt Positioning is a module the first position request opens: asking for the status or the
+// authorisation loads nothing.
+TEST(GeoCluePositionSource, LoadsNoPositioningBeforeTheFirstRequest)
+{
+    tavrix::test::FakeSystemPermissions permissions;
+    permissions.location = AuthorizationStatus::authorized;
+    tavrix::test::ManualScheduler scheduler;
+    GeoCluePositionSource source(permissions, scheduler);
+    EXPECT_EQ(source.status(), AuthorizationStatus::authorized);
+    source.requestAuthorization();
+    scheduler.runPending();
+    EXPECT_FALSE(tavrix::platform::ToolModule::isOpen(tavrix::platform::locationModuleFile));
 }

@@ -70,8 +70,8 @@ TEST(TranslateModel, DetectionAsksTheInjectedDetector)
 {
     FakeLanguageDetector detector;
     detector.languages.insert(QStringLiteral("Hola"), QStringLiteral("es"));
-    EXPECT_EQ(TranslateModel::detectLanguage(detector, QStringLiteral("Hola"), {}), QStringLiteral("es"));
-    EXPECT_EQ(TranslateModel::detectLanguage(detector, QStringLiteral("???"), {}), QStringLiteral("en"));
+    EXPECT_EQ(TranslateModel::detectLanguage(detector, QStringLiteral("Hola"), {}), platform::Detection(QStringLiteral("es")));
+    EXPECT_EQ(TranslateModel::detectLanguage(detector, QStringLiteral("???"), {}), platform::Detection(QStringLiteral("en")));
 }
 
 TEST(TranslateTarget, FiveChoicesInOrderWithTheTwoLocalisedLabelsFollowingTheLanguage)

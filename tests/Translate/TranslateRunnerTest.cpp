@@ -105,6 +105,15 @@ TEST_F(TranslateRunnerTest, AutomaticTakesEnglishWhereTheInstalledPairsGoThereAn
     EXPECT_EQ(translator.calls[1].target, QStringLiteral("zh-Hans"));
 }
 
+TEST_F(TranslateRunnerTest, ADetectorThatCannotRunSaysWhyAndTranslatesNothing)
+{
+    detector.unavailable = QStringLiteral("the language detection could not be loaded");
+    request(QStringLiteral("Hola"));
+    EXPECT_TRUE(translator.calls.isEmpty());
+    EXPECT_EQ(model.status(), QStringLiteral("Translation failed: the language detection could not be loaded"));
+    EXPECT_FALSE(runner.isRunning());
+}
+
 TEST_F(TranslateRunnerTest, WhiteSpaceOnlyStartsNothingAndChangesNothing)
 {
     model.setStatus(QStringLiteral("earlier"));
