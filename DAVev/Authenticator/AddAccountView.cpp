@@ -202,8 +202,17 @@ void AddAccountView::setMethod(Method method)
 
 void AddAccountView::setError(const char *key)
 {
-    m_errorText->setText(key ? L(QString::fromLatin1(key)) : QString());
+    if (key)
+        showError(L(QString::fromLatin1(key)));
+    else
+        showError({});
     m_errorRow->setVisible(key != nullptr);
+}
+
+void AddAccountView::showError(const QString &text)
+{
+    m_errorText->setText(text);
+    m_errorRow->setVisible(true);
 }
 
 QString AddAccountView::error() const
@@ -299,6 +308,8 @@ void AddAccountView::scan()
             self->setBusy(false);
             if (!result.accounts.isEmpty())
                 self->commit(std::move(result.accounts));
+            else if (!result.problem.isEmpty())
+                self->showError(result.problem);
             else
                 self->setError(result.screenRead ? "auth.add.scan.none" : "auth.add.scan.unavailable");
         });

@@ -36,6 +36,8 @@ public:
         QList<OTPAccount> accounts;
         // False when no screen's pixels could be read (no X11 session, a refused grab).
         bool screenRead = true;
+        // Why the screen could not be searched, shown as it stands; empty otherwise.
+        QString problem;
     };
 
     struct Actions {
@@ -79,6 +81,7 @@ private:
     QWidget *makeScanBody();
     void setMethod(Method method);
     void setError(const char *key);
+    void showError(const QString &text);
     void setBusy(bool busy);
     void addFromText(const QString &text);
     void addManual();

@@ -246,7 +246,7 @@ QCoro::Task<AddAccountView::ScanResult> AuthenticatorPanelController::scanScreen
     }
     m_scanLifecycle.end(QStringLiteral("completed"));
     m_host.comeBack();
-    AddAccountView::ScanResult result{{}, scanned.anyScreenRead};
+    AddAccountView::ScanResult result{{}, scanned.anyScreenRead, scanned.problem};
     for (const QString &text : scanned.payloads) {
         try {
             result.accounts << OTPImport::parse(text);

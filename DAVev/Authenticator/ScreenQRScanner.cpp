@@ -13,6 +13,8 @@ QCoro::Task<ScreenQRScanner::Result> ScreenQRScanner::scan(Services services,
 {
     if (cancellation->isCancelled())
         co_return Result{};
+    if (std::optional<QString> problem = QRCodec::unavailable())
+        co_return Result{.payloads = {}, .anyScreenRead = false, .problem = std::move(*problem)};
     const QList<platform::Screens::Screen> screens = services.screens.screens();
     if (cancellation->isCancelled())
         co_return Result{};

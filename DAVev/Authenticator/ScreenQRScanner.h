@@ -31,6 +31,8 @@ public:
         QStringList payloads;
         // Whether the pixels of at least one monitor could be read.
         bool anyScreenRead = false;
+        // Why no picture could be searched (the QR reader could not load); empty otherwise.
+        QString problem;
     };
 
     // A cancel seen before or after any grab ends the scan with nothing.

@@ -1,6 +1,5 @@
-#include "DAVev/Core/QRCodec.h"
-
-#include "Platform/Files/Utf8.h"
+// Built into libtavrix-qr.so, never into the application (see QRCodeEngine.h).
+#include "DAVev/Core/QRCodeEngine.h"
 
 #define ZX_USE_UTF8 1
 #include <ZXing/BitMatrix.h>
@@ -40,55 +39,55 @@ std::vector<ZXing::Result> readQRCodes(const QImage &image)
     return ZXing::ReadBarcodes(view, hints);
 }
 
+class ZXingEngine final : public QRCodeEngine {
+public:
+    std::optional<QImage> generate(const QString &text, int moduleSize, int quietZone) override
+    {
+        if (text.isEmpty() || !text.isValidUtf16())
+            return std::nullopt;
+        ZXing::BitMatrix matrix;
+        try {
+            ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
+            // ASCII reads alike in every reader's default character set, so it goes without an ECI
+            // header (any named set writes one), whose 12 bits can cost a version, or the whole
+            // code at full capacity.
+            const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+            writer.setEncoding(ascii ? ZXing::CharacterSet::Unknown : ZXing::CharacterSet::UTF8)
+                .setEccLevel(eccLevelM)
+                .setMargin(quietZone);
+            matrix = writer.encode(text.toStdString(), 0, 0);
+        } catch (const std::exception &) {
+            return std::nullopt;
+        }
+        if (matrix.width() <= 0 || matrix.height() <= 0)
+            return std::nullopt;
+        QImage image(matrix.width() * moduleSize, matrix.height() * moduleSize, QImage::Format_Grayscale8);
+        for (int y = 0; y < image.height(); ++y) {
+            uchar *line = image.scanLine(y);
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = matrix.get(x / moduleSize, y / moduleSize) ? 0 : 255;
+        }
+        return image;
+    }
+
+    std::vector<ReadCode> read(const QImage &image) override
+    {
+        std::vector<ReadCode> codes;
+        for (const ZXing::Result &result : readQRCodes(image)) {
+            const ZXing::ContentType type = result.contentType();
+            if (result.isValid())
+                codes.push_back({result.text(), type == ZXing::ContentType::Text || type == ZXing::ContentType::UnknownECI});
+        }
+        return codes;
+    }
+};
+
 } // namespace
 
-std::optional<QImage> QRCodec::generate(const QString &text, int moduleSize, int quietZone)
-{
-    if (text.isEmpty() || !text.isValidUtf16())
-        return std::nullopt;
-    ZXing::BitMatrix matrix;
-    try {
-        ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
-        // ASCII reads alike in every reader's default character set, so it goes without an ECI
-        // header (any named set writes one), whose 12 bits can cost a version, or the whole
-        // code at full capacity.
-        const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-        writer.setEncoding(ascii ? ZXing::CharacterSet::Unknown : ZXing::CharacterSet::UTF8)
-            .setEccLevel(eccLevelM)
-            .setMargin(quietZone);
-        matrix = writer.encode(text.toStdString(), 0, 0);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-    if (matrix.width() <= 0 || matrix.height() <= 0)
-        return std::nullopt;
-    QImage image(matrix.width() * moduleSize, matrix.height() * moduleSize, QImage::Format_Grayscale8);
-    for (int y = 0; y < image.height(); ++y) {
-        uchar *line = image.scanLine(y);
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = matrix.get(x / moduleSize, y / moduleSize) ? 0 : 255;
-    }
-    return image;
-}
-
-std::optional<QString> QRCodec::decode(const QImage &image)
-{
-    for (const ZXing::Result &result : readQRCodes(image)) {
-        if (result.isValid() && !result.text().empty())
-            return platform::Utf8::text(result.text());
-    }
-    return std::nullopt;
-}
-
-QStringList QRCodec::decodeAll(const QImage &image)
-{
-    QStringList texts;
-    for (const ZXing::Result &result : readQRCodes(image)) {
-        const ZXing::ContentType type = result.contentType();
-        if (result.isValid() && (type == ZXing::ContentType::Text || type == ZXing::ContentType::UnknownECI))
-            texts << platform::Utf8::text(result.text());
-    }
-    return texts;
-}
-
 } // namespace tavrix
+
+extern "C" __attribute__((visibility("default"))) tavrix::QRCodeEngine *tavrix_qr_code_engine()
+{
+    static tavrix::ZXingEngine engine;
+    return &engine;
+}

@@ -8,7 +8,9 @@
 
 namespace tavrix {
 
-// QR codes on zxing-cpp: made at error-correction level M, read from any picture.
+// QR codes on zxing-cpp (its module opened by the first call, QRCodeEngine): made at
+// error-correction level M, read from any picture. Where the module cannot load, codes are
+// neither made nor read and `unavailable` says why.
 class QRCodec {
 public:
     // The smallest code holding the text's UTF-8 bytes, black on white, each module
@@ -20,6 +22,8 @@ public:
     // The text of every QR code in the picture, rotated ones too, in zxing's order; a code
     // whose content is not text is left out.
     static QStringList decodeAll(const QImage &image);
+    // Why no code can be made or read here, for the user; nothing when the module is loaded.
+    static std::optional<QString> unavailable();
 };
 
 } // namespace tavrix

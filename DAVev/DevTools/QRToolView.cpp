@@ -237,6 +237,9 @@ void QRToolView::setDecodeMode(bool decode)
 void QRToolView::generate()
 {
     m_code = DevQR::generate(m_text->text());
+    if (!m_code && !m_text->text().isEmpty())
+        if (std::optional<QString> problem = DevQR::unavailable())
+            m_saveFailed->setMessage(problem);
     m_buttons->setEnabled(m_code.has_value());
     for (devtools::Pill *pill : {m_save, m_copyImage})
         pill->setOpacity(m_code ? 1.0 : 0.4);
@@ -343,7 +346,10 @@ void QRToolView::decodeFile(const QString &path)
 void QRToolView::decodeImage(const QImage &image)
 {
     m_decoded = image.isNull() ? std::nullopt : DevQR::decode(image);
-    m_decodeFailed->setMessage(m_decoded ? std::nullopt : std::optional(L("devtools.qr.none")));
+    if (m_decoded)
+        m_decodeFailed->setMessage(std::nullopt);
+    else
+        m_decodeFailed->setMessage(DevQR::unavailable().value_or(L("devtools.qr.none")));
     showDecoded();
 }
 

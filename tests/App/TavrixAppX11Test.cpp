@@ -859,15 +859,19 @@ TEST_F(TavrixAppX11, AStartedApplicationMapsAndRunsNothingOnlyAnUnopenedToolUses
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
     // The media stack (recording, the camera, the video editor), the sound server's client with
-    // its file codecs, the image tools' codecs, the bookmark readers, text recognition and the
-    // Markdown preview's web engine.
+    // its file codecs, the image tools' codecs, the bookmark readers, text recognition, the
+    // Markdown preview's web engine, QR codes (the screen scan), the translation's language
+    // detection and the weather's location.
     static const char *const toolLibraries[] = {
         "libtavrix-media.so", "libavdevice", "libavfilter", "libavformat", "libavcodec", "libswscale", "libswresample",
         "libtavrix-sound.so", "libpulse", "libsndfile", "libFLAC", "libvorbis", "libopus", "libmpg123", "libmp3lame",
         "libtavrix-images.so", "libvips", "libheif", "librsvg",
         "libtavrix-bookmarks.so", "libsqlite3", "libplist",
         "libtavrix-tesseract.so", "libtesseract",
-        "libtavrix-web.so", "libQt6WebEngineCore"};
+        "libtavrix-web.so", "libQt6WebEngineCore",
+        "libtavrix-qr.so", "libZXing",
+        "libtavrix-language.so", "libcld2",
+        "libtavrix-location.so", "libQt6Positioning"};
     for (const char *library : toolLibraries)
         EXPECT_FALSE(mapped.contains(library)) << library << " is mapped though no tool that needs it was opened";
     // Thread names keep the end of a queue's name (SerialQueue).

@@ -14,4 +14,9 @@ std::optional<QString> DevQR::decode(const QImage &image)
     return QRCodec::decode(image);
 }
 
+std::optional<QString> DevQR::unavailable()
+{
+    return QRCodec::unavailable();
+}
+
 } // namespace tavrix

@@ -18,6 +18,8 @@ public:
     static std::optional<QImage> generate(const QString &text);
     // The message of the first QR code found (rotated ones too) whose message is not empty.
     static std::optional<QString> decode(const QImage &image);
+    // Why codes can be neither made nor read here; nothing when they can.
+    static std::optional<QString> unavailable();
 };
 
 } // namespace tavrix

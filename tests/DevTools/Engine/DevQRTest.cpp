@@ -1,4 +1,6 @@
+#include "DAVev/Core/QRCodeEngine.h"
 #include "DAVev/DevTools/Engine/DevQR.h"
+#include "Platform/Runtime/ToolModule.h"
 #include "tests/DevTools/QtPrinting.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,15 @@ QImage canvasWith(QSize size, const std::vector<std::tuple<QImage, QPoint, qreal
 }
 
 } // namespace
+
+// zxing is a module: a process maps it at its first code, not before.
+TEST(DevQR, OpensItsModuleAtTheFirstCode)
+{
+    ASSERT_FALSE(tavrix::platform::ToolModule::isOpen(tavrix::qrModuleFile));
+    EXPECT_TRUE(DevQR::generate(QStringLiteral("hello")).has_value());
+    EXPECT_TRUE(tavrix::platform::ToolModule::isOpen(tavrix::qrModuleFile));
+    EXPECT_EQ(DevQR::unavailable(), std::nullopt);
+}
 
 TEST(DevQR, GenerateThenDecodeRoundTrips)
 {
