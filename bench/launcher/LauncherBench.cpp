@@ -113,7 +113,10 @@ public:
                     qPrintable(number(value(QStringLiteral("CopyQ"), rss), "MB")),
                     qPrintable(number(value(QStringLiteral("bare Qt window"), QStringLiteral("RSS after the cycles (MB)")), "MB")),
                     qPrintable(ratio(value(tavrix, rss), value(QStringLiteral("CopyQ"), rss))));
-        std::printf("| RSS after the shows | %s | — | — | ≤ 60 MB |\n", qPrintable(number(value(tavrix, QStringLiteral("RSS after the cycles (MB)")), "MB")));
+        // The rounds show the authenticator too: the launcher's share is given beside them.
+        std::printf("| RSS after the shows | %s | after the launcher's first show, no tool opened: %s | — | ≤ 60 MB |\n",
+                    qPrintable(number(value(tavrix, QStringLiteral("RSS after the cycles (MB)")), "MB")),
+                    qPrintable(number(value(tavrix, QStringLiteral("RSS after the launcher's first show, no tool opened (MB)")), "MB")));
         std::printf("| start → launcher answers | %s | CopyQ %s | %s | ≤ 0.5× CopyQ |\n", qPrintable(number(value(tavrix, started), "ms")),
                     qPrintable(number(value(QStringLiteral("CopyQ"), started), "ms")), qPrintable(ratio(value(tavrix, started), value(QStringLiteral("CopyQ"), started))));
         std::printf("| idle CPU / wake-ups after the shows | %s / %s | CopyQ %s / %s | — | 0 |\n",
@@ -431,7 +434,7 @@ void measureCopyQ(WindowWatch &watch, const Session &session, const QString &cop
 }
 
 // Where the resident memory the shows added lies: the mappings that grew most.
-void printGrowth(const std::map<QString, double> &before, const std::map<QString, double> &after)
+void printGrowth(const char *span, const std::map<QString, double> &before, const std::map<QString, double> &after)
 {
     std::vector<std::pair<double, QString>> growth;
     for (const auto &[mapping, mb] : after) {
@@ -439,7 +442,7 @@ void printGrowth(const std::map<QString, double> &before, const std::map<QString
         growth.emplace_back(mb - (old == before.end() ? 0 : old->second), mapping);
     }
     std::sort(growth.begin(), growth.end(), std::greater<>());
-    std::printf("\nresident memory grown from before the first show to after the last round (MB):\n");
+    std::printf("\nresident memory grown from before the first show to %s (MB):\n", span);
     for (size_t i = 0; i < std::min<size_t>(growth.size(), 15); ++i)
         std::printf("  %+.2f  %s\n", growth[i].first, qPrintable(growth[i].second));
 }
@@ -508,8 +511,11 @@ int main(int argc, char **argv)
         stop(tavrix);
         return 1;
     }
+    // The launcher's own share, before the authenticator adds its panel, vault and libraries.
+    const std::map<QString, double> mappingsAfterFirstShow = probe.residentByMapping();
     Results results;
     results.addRound(QStringLiteral("tavrix"), QStringLiteral("RSS before the first show (MB)"), {rssBeforeShow});
+    results.addRound(QStringLiteral("tavrix"), QStringLiteral("RSS after the launcher's first show, no tool opened (MB)"), {probe.rssMb()});
     results.addRound(QStringLiteral("tavrix"), QStringLiteral("start → answers (ms)"), {answered - spawned});
     const double rssBeforeAuthenticator = probe.rssMb();
     const WindowWatch::Timeline firstAuthenticator = findAuthenticator(watch);
@@ -539,6 +545,7 @@ int main(int argc, char **argv)
                 rounds, cycles, anchorRuns);
     results.print();
     results.printSummary();
-    printGrowth(mappingsBeforeShow, mappingsAfter);
+    printGrowth("after the launcher's first show, no tool opened", mappingsBeforeShow, mappingsAfterFirstShow);
+    printGrowth("after the last round (the authenticator's shows among them)", mappingsBeforeShow, mappingsAfter);
     return 0;
 }
