@@ -251,8 +251,9 @@ QRectF PanelCardView::frameArea(double pop) const
 platform::StillPresenter *PanelCardView::presenter()
 {
     QWindow *handle = window()->windowHandle();
-    if (!m_presenterSought && handle) {
-        m_presenterSought = true;
+    // The window's native handle is made anew when it changes between opaque and translucent.
+    if (handle && handle != m_presenterWindow) {
+        m_presenterWindow = handle;
         m_presenter = platform::StillPresenter::forWindow(*handle);
     }
     return m_presenter.get();

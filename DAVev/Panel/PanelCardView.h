@@ -4,6 +4,8 @@
 
 #include <QGraphicsView>
 #include <QImage>
+#include <QPointer>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -140,7 +142,8 @@ private:
     bool m_releaseStill = false;
     Shadow m_shadow;
     std::unique_ptr<platform::StillPresenter> m_presenter;
-    bool m_presenterSought = false;
+    // The window the presenter was sought for.
+    QPointer<QWindow> m_presenterWindow;
     bool m_stillInServer = false;
     // None before the first frame of a show.
     std::optional<DrawnFrame> m_drawn;

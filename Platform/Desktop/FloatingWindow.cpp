@@ -193,7 +193,6 @@ void FloatingWindow::paintEvent(QPaintEvent *event)
 
 void FloatingWindow::showEvent(QShowEvent *event)
 {
-    m_outline.decide();
     // Sent before the window is mapped, so the hints are in place when the manager looks. The
     // show's round trips are made here too: once the window is mapped, the manager holds the
     // server while it takes the window in, and each of them would wait for it.
@@ -224,6 +223,8 @@ void FloatingWindow::hideEvent(QHideEvent *event)
 void FloatingWindow::setVisible(bool visible)
 {
     const bool appearing = visible && !isVisible();
+    if (appearing)
+        chooseSurface();
     QWidget::setVisible(visible);
     xcb_connection_t *connection = x11Connection();
     if (!visible || !connection)
@@ -246,6 +247,24 @@ void FloatingWindow::setVisible(bool visible)
     // widgets would stay inactive.
     if (QGuiApplication::focusWindow() == windowHandle() && !isActiveWindow())
         QApplication::setActiveWindow(this);
+}
+
+// A window drawn opaque through its outline needs no alpha: its pixels are not cleared before
+// each paint, and the X server does not composite it into its parent on every frame. The
+// surface's format is fixed when the native window is made, so it is made anew while hidden.
+void FloatingWindow::chooseSurface()
+{
+    m_outline.decide();
+    const bool translucent = !m_outline.isCut();
+    if (translucent == testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
+    // Painted by hand where the outline or the content leaves pixels out, not by Qt.
+    setAttribute(Qt::WA_NoSystemBackground);
+    if (testAttribute(Qt::WA_WState_Created)) {
+        m_watchingWindow = false;
+        destroy();
+    }
 }
 
 const std::vector<uint32_t> &FloatingWindow::showAtoms(xcb_connection_t *connection)

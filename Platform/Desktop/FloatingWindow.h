@@ -16,7 +16,8 @@ namespace tavrix::platform {
 // panels, the toast and the permission gate do: on every workspace, out of the task bar and
 // pager, at the level asked for, taking keyboard focus only where asked. What Qt cannot say
 // itself (all workspaces, sticky, skip task bar) goes to the window manager through EWMH
-// before every mapping. Elsewhere than X11 the hints Qt knows still apply.
+// before every mapping. Elsewhere than X11 the hints Qt knows still apply. A window cut to its
+// outline (no compositing manager) is made without alpha.
 class FloatingWindow : public QWidget {
     Q_OBJECT
 public:
@@ -64,6 +65,8 @@ private:
     void writeAspectHint();
     void watchWindow();
     void renewOpacityAfterPaint();
+    // At each show, before the native window is made or mapped.
+    void chooseSurface();
 
     Behaviour m_behaviour;
     QSize m_aspect;

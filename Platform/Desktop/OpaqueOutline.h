@@ -19,7 +19,9 @@ public:
     // `outline` in window coordinates; `base` the ground the content is drawn over.
     void set(const QPainterPath &outline, const QColor &base);
     bool isActive() const { return m_active; }
-    // At each show, before the window is mapped.
+    // The window is cut to the outline and opaque wherever it shows.
+    bool isCut() const { return m_cut; }
+    // At each show, before the window is made or mapped.
     void decide();
     // Paints the ground when active; false when there is nothing to paint.
     bool paintGround();

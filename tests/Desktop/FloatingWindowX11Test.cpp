@@ -1,3 +1,4 @@
+#include "Platform/Desktop/CompositorWatch.h"
 #include "Platform/Desktop/FloatingWindow.h"
 #include "Platform/Desktop/XcbAtom.h"
 #include "tests/Support/Patience.h"
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPainterPath>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 
 #include <vector>
 
+using tavrix::platform::CompositorWatch;
 using tavrix::platform::FloatingWindow;
 using tavrix::test::patienceMs;
 using tavrix::test::XDisplay;
@@ -47,6 +50,14 @@ std::vector<uint32_t> property(xcb_window_t window, const char *name, xcb_atom_t
 xcb_window_t root()
 {
     return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+}
+
+int depthOf(xcb_window_t window)
+{
+    xcb_get_geometry_reply_t *reply = xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), window), nullptr);
+    const int depth = reply ? reply->depth : 0;
+    free(reply);
+    return depth;
 }
 
 bool contains(const std::vector<uint32_t> &values, uint32_t value)
@@ -198,4 +209,26 @@ TEST(FloatingWindow, AHiddenWindowKeepsNoPixels)
         const QSize kept = window.backingStore()->size();
         EXPECT_LE(kept.width() * kept.height(), 1);
     }
+}
+
+// Without a compositing manager only a window drawn opaque through its outline does without an
+// alpha channel; one that sets no outline keeps the translucent surface it asked for.
+TEST(FloatingWindow, OnlyAWindowCutToItsOutlineDropsItsAlpha)
+{
+    struct Restore {
+        ~Restore() { CompositorWatch::shared().setPresent(true); }
+    } restore;
+    CompositorWatch::shared().setPresent(false);
+    FloatingWindow outlined({FloatingWindow::Level::normal, false, true, false});
+    FloatingWindow plain({FloatingWindow::Level::normal, false, true, false});
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(10, 10, 180, 60), 12, 12);
+    outlined.setOutline(outline, Qt::white);
+    for (FloatingWindow *window : {&outlined, &plain}) {
+        window->resize(200, 80);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, patienceMs));
+    }
+    EXPECT_EQ(depthOf(xcb_window_t(outlined.winId())), 24);
+    EXPECT_EQ(depthOf(xcb_window_t(plain.winId())), 32);
 }

@@ -48,6 +48,33 @@ QImage onScreen(QWidget &window)
     return copy;
 }
 
+// Bits per pixel of the window as the server made it: 32 with an alpha channel.
+int depthOf(QWidget &window)
+{
+    xcb_get_geometry_reply_t *reply = xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), xcb_window_t(window.winId())), nullptr);
+    const int depth = reply ? reply->depth : 0;
+    free(reply);
+    return depth;
+}
+
+// Pictures and pixmaps the server holds for the client of `window`.
+int serverPictures(QWidget &window)
+{
+    const auto cookie = xcb_res_query_client_resources(connection(), xcb_window_t(window.winId()));
+    xcb_res_query_client_resources_reply_t *reply = xcb_res_query_client_resources_reply(connection(), cookie, nullptr);
+    if (!reply)
+        return -1;
+    const xcb_atom_t picture = platform::internAtom(connection(), "PICTURE");
+    const xcb_atom_t pixmap = platform::internAtom(connection(), "PIXMAP");
+    int count = 0;
+    for (auto type = xcb_res_query_client_resources_types_iterator(reply); type.rem; xcb_res_type_next(&type)) {
+        if (type.data->resource_type == picture || type.data->resource_type == pixmap)
+            count += int(type.data->count);
+    }
+    free(reply);
+    return count;
+}
+
 // A patch of one colour, so that a change of content is easy to find in a frame.
 class Patch : public QWidget {
 public:
@@ -114,23 +141,7 @@ protected:
     // The same frame as Qt paints it.
     QImage painted() { return window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
 
-    // Pictures and pixmaps the server holds for this client.
-    int serverPictures()
-    {
-        const auto cookie = xcb_res_query_client_resources(connection(), xcb_window_t(window.winId()));
-        xcb_res_query_client_resources_reply_t *reply = xcb_res_query_client_resources_reply(connection(), cookie, nullptr);
-        if (!reply)
-            return -1;
-        const xcb_atom_t picture = platform::internAtom(connection(), "PICTURE");
-        const xcb_atom_t pixmap = platform::internAtom(connection(), "PIXMAP");
-        int count = 0;
-        for (auto type = xcb_res_query_client_resources_types_iterator(reply); type.rem; xcb_res_type_next(&type)) {
-            if (type.data->resource_type == picture || type.data->resource_type == pixmap)
-                count += int(type.data->count);
-        }
-        free(reply);
-        return count;
-    }
+    int serverPictures() { return ::serverPictures(window); }
 };
 
 struct FrameCase {
@@ -284,6 +295,53 @@ TEST(PanelCardViewOpaqueX11, EveryPopInFrameShowsTheCard)
         scheduler.advance(1);
         presentation.setVisible(false);
         scheduler.advance(1);
+        QCoreApplication::processEvents();
+    }
+}
+
+// A compositing manager may come and go while the application runs: each show takes the surface
+// the mode needs (no alpha without one, so nothing clears or composites it), and the window
+// shows its card, drawn by the server when it can, in either.
+TEST(PanelCardViewOpaqueX11, EachShowTakesTheSurfaceItsModeNeeds)
+{
+    struct Restore {
+        ~Restore() { platform::CompositorWatch::shared().setPresent(true); }
+    } restore;
+    ManualScheduler scheduler;
+    Preferences preferences{Preferences::defaultPath()};
+    ThemeStore themeStore{preferences};
+    PanelPresentation presentation;
+    platform::FloatingWindow window({platform::FloatingWindow::Level::normal, false, true, false});
+    auto *patch = new Patch;
+    auto *view = new PanelCardView(themeStore, presentation, scheduler, patch, {QSize(200, 150), 18, [] { return false; }}, &window);
+    auto *fill = new QVBoxLayout(&window);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(view);
+    window.resize(264, 214);
+
+    for (const bool composited : {false, true, false, true}) {
+        SCOPED_TRACE(composited ? "composited" : "bare");
+        platform::CompositorWatch::shared().setPresent(composited);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(window.drawsOpaque(), !composited);
+        EXPECT_EQ(depthOf(window), composited ? 32 : 24);
+
+        const int idle = serverPictures(window);
+        presentation.setVisible(true);
+        scheduler.advance(0.1);
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(view->drawsStill());
+        EXPECT_EQ(serverPictures(window) > idle, composited) << "the server draws the frames exactly when the window is translucent";
+        scheduler.advance(1);
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        const QRgb centre = onScreen(window).pixel(132, 107);
+        EXPECT_GT(qRed(centre), 2 * qBlue(centre));
+        presentation.setVisible(false);
+        scheduler.advance(1);
+        window.hide();
         QCoreApplication::processEvents();
     }
 }
