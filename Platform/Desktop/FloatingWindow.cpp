@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QWindow>
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
 
@@ -226,8 +228,36 @@ void FloatingWindow::setVisible(bool visible)
     if (appearing)
         chooseSurface();
     QWidget::setVisible(visible);
+    if (visible)
+        tellWindowManager(appearing);
+    // Once the window manager has all it needs: it takes the window in meanwhile.
+    if (appearing)
+        readyPixels();
+}
+
+void FloatingWindow::readyPixels()
+{
+    QBackingStore *store = backingStore();
+    if (!store || store->size() == size())
+        return;
+    store->resize(size());
+    // A page first written costs a fault each (tens of µs apiece in a virtual machine): met one
+    // by one in the expose's paint, megabytes of them held the first picture back for tens of ms.
+    QPaintDevice *device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    const auto *image = static_cast<const QImage *>(device);
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(image->constBits()) & ~(page - 1);
+    const auto end = reinterpret_cast<uintptr_t>(image->constBits()) + uintptr_t(image->sizeInBytes());
+    // Older kernels refuse the advice; the paint then faults the pages in as before.
+    madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
+}
+
+void FloatingWindow::tellWindowManager(bool appearing)
+{
     xcb_connection_t *connection = x11Connection();
-    if (!visible || !connection)
+    if (!connection)
         return;
     writeAspectHint();
     const auto window = xcb_window_t(winId());

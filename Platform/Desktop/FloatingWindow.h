@@ -59,6 +59,10 @@ protected:
 
 private:
 
+    // The hints and requests of a show, after the map request.
+    void tellWindowManager(bool appearing);
+    // The backing store given back at the hide, at the window's size and its pages in memory.
+    void readyPixels();
     // Interned at the first show, in the order the show uses them.
     const std::vector<uint32_t> &showAtoms(xcb_connection_t *connection);
     // Qt writes the whole size hints again on every show and geometry change of its own.

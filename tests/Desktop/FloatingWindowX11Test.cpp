@@ -5,6 +5,7 @@
 #include "tests/Support/XDisplay.h"
 
 #include <QBackingStore>
+#include <QPainter>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QGraphicsScene>
@@ -14,8 +15,12 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 using tavrix::platform::CompositorWatch;
@@ -93,6 +98,43 @@ protected:
         return false;
     }
 };
+
+// A window painted one colour all over.
+class FilledWindow : public FloatingWindow {
+public:
+    FilledWindow() : FloatingWindow({FloatingWindow::Level::normal, false, true, false}) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(200, 30, 30)); }
+};
+
+// The share of the store's pages held in memory.
+double residentShare(QBackingStore &store)
+{
+    QPaintDevice *device = store.paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return 0;
+    const auto *image = static_cast<const QImage *>(device);
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(image->constBits()) & ~(page - 1);
+    const auto end = reinterpret_cast<uintptr_t>(image->constBits()) + uintptr_t(image->sizeInBytes());
+    std::vector<unsigned char> pages((end - start + page - 1) / page);
+    if (mincore(reinterpret_cast<void *>(start), end - start, pages.data()) != 0)
+        return 0;
+    return double(std::count_if(pages.begin(), pages.end(), [](unsigned char flags) { return flags & 1; })) / double(pages.size());
+}
+
+QRgb serverPixel(QWidget &window, QPoint at)
+{
+    const auto cookie = xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_window_t(window.winId()), int16_t(at.x()), int16_t(at.y()), 1, 1, ~0u);
+    xcb_get_image_reply_t *reply = xcb_get_image_reply(connection(), cookie, nullptr);
+    if (!reply)
+        return 0;
+    QRgb pixel = 0;
+    std::memcpy(&pixel, xcb_get_image_data(reply), sizeof pixel);
+    free(reply);
+    return pixel;
+}
 
 void settle()
 {
@@ -231,4 +273,26 @@ TEST(FloatingWindow, OnlyAWindowCutToItsOutlineDropsItsAlpha)
     }
     EXPECT_EQ(depthOf(xcb_window_t(outlined.winId())), 24);
     EXPECT_EQ(depthOf(xcb_window_t(plain.winId())), 32);
+}
+
+// The pixels given back at the hide are ready before the window is on screen again, in memory:
+// the expose's paint then only draws. The window is still painted whole.
+TEST(FloatingWindow, AWindowShownAgainHasItsPixelsReadyBeforeItIsOnScreen)
+{
+    FilledWindow window;
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
+    settle();
+    window.hide();
+    settle();
+    ASSERT_LE(window.backingStore()->size().width() * window.backingStore()->size().height(), 1);
+
+    window.show();
+    EXPECT_EQ(window.backingStore()->size(), QSize(600, 400));
+    EXPECT_EQ(residentShare(*window.backingStore()), 1.0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
+    settle();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(599, 0), QPoint(0, 399), QPoint(599, 399), QPoint(300, 200)})
+        EXPECT_EQ(qRed(serverPixel(window, corner)), 200) << corner.x() << "," << corner.y();
 }
