@@ -167,6 +167,10 @@ void PanelCardView::hideEvent(QHideEvent *event)
 void PanelCardView::frame()
 {
     if (!m_pop->isAnimating()) {
+        // Drawn opaque, a card faded out would leave the bare ground in its outline until the
+        // window goes: the last frame stays on screen instead.
+        if (m_drawn && m_pop->opacity() <= 0 && drawsOpaque())
+            return;
         m_drawn = DrawnFrame{m_pop->scale(), m_pop->opacity()};
         // The last frame is drawn from the still when it is current; the live widgets then
         // take over without drawing again, as they look the same.

@@ -614,3 +614,31 @@ TEST(PanelCardView, APopInDrawsOnlyFramesThatMoveTheCardAPixelAndOnlyWhereItIs)
         EXPECT_FALSE(card.view->drawsStill());
     }
 }
+
+// Without a compositing manager the fade-out runs as scale alone: when it ends, the window shows
+// its last frame until it goes, not the bare ground in the card's outline.
+TEST(PanelCardView, AnOpaqueCardFadedOutKeepsItsLastFrameUntilTheWindowGoes)
+{
+    CompositorPresence presence(false);
+    FloatingCard card(QSize(1200, 600));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card.window));
+    ASSERT_TRUE(card.window.drawsOpaque());
+    const auto run = [&card] {
+        for (int ticks = 0; card.view->pop().isAnimating() || ticks == 0; ++ticks) {
+            card.scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+        }
+    };
+    card.presentation.setVisible(true);
+    run();
+
+    card.presentation.setVisible(false);
+    QImage last;
+    while (card.view->pop().isAnimating()) {
+        last = card.window.grab().toImage();
+        card.scheduler.advance(PanelPop::frameInterval);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(card.view->pop().opacity(), 0);
+    EXPECT_EQ(card.window.grab().toImage(), last) << "the faded card's place shows the ground alone";
+}
