@@ -144,6 +144,28 @@ protected:
     int serverPictures() { return ::serverPictures(window); }
 };
 
+// The card in a floating window, not yet shown; the compositing manager the other tests expect
+// is back afterwards.
+class PanelCardViewOpaqueX11 : public ::testing::Test {
+protected:
+    ManualScheduler scheduler;
+    Preferences preferences{Preferences::defaultPath()};
+    ThemeStore themeStore{preferences};
+    PanelPresentation presentation;
+    platform::FloatingWindow window{{platform::FloatingWindow::Level::normal, false, true, false}};
+    Patch *patch = new Patch;
+    PanelCardView *view = new PanelCardView(themeStore, presentation, scheduler, patch, {QSize(200, 150), 18, [] { return false; }}, &window);
+
+    PanelCardViewOpaqueX11()
+    {
+        auto *fill = new QVBoxLayout(&window);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(view);
+        window.resize(264, 214);
+    }
+    ~PanelCardViewOpaqueX11() override { platform::CompositorWatch::shared().setPresent(true); }
+};
+
 struct FrameCase {
     const char *name;
     double panelScale;
@@ -261,23 +283,9 @@ TEST_F(PanelCardViewX11, NoPictureIsLeftOnTheServerOnceHidden)
 
 // Without a compositing manager the window is the opaque card cut to its outline and draws every
 // frame itself, also in a show that takes its still anew (the content changed while hidden).
-TEST(PanelCardViewOpaqueX11, EveryPopInFrameShowsTheCard)
+TEST_F(PanelCardViewOpaqueX11, EveryPopInFrameShowsTheCard)
 {
-    struct Restore {
-        ~Restore() { platform::CompositorWatch::shared().setPresent(true); }
-    } restore;
     platform::CompositorWatch::shared().setPresent(false);
-    ManualScheduler scheduler;
-    Preferences preferences{Preferences::defaultPath()};
-    ThemeStore themeStore{preferences};
-    PanelPresentation presentation;
-    platform::FloatingWindow window({platform::FloatingWindow::Level::normal, false, true, false});
-    auto *patch = new Patch;
-    auto *view = new PanelCardView(themeStore, presentation, scheduler, patch, {QSize(200, 150), 18, [] { return false; }}, &window);
-    auto *fill = new QVBoxLayout(&window);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(view);
-    window.resize(264, 214);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(window.drawsOpaque());
@@ -302,23 +310,8 @@ TEST(PanelCardViewOpaqueX11, EveryPopInFrameShowsTheCard)
 // A compositing manager may come and go while the application runs: each show takes the surface
 // the mode needs (no alpha without one, so nothing clears or composites it), and the window
 // shows its card, drawn by the server when it can, in either.
-TEST(PanelCardViewOpaqueX11, EachShowTakesTheSurfaceItsModeNeeds)
+TEST_F(PanelCardViewOpaqueX11, EachShowTakesTheSurfaceItsModeNeeds)
 {
-    struct Restore {
-        ~Restore() { platform::CompositorWatch::shared().setPresent(true); }
-    } restore;
-    ManualScheduler scheduler;
-    Preferences preferences{Preferences::defaultPath()};
-    ThemeStore themeStore{preferences};
-    PanelPresentation presentation;
-    platform::FloatingWindow window({platform::FloatingWindow::Level::normal, false, true, false});
-    auto *patch = new Patch;
-    auto *view = new PanelCardView(themeStore, presentation, scheduler, patch, {QSize(200, 150), 18, [] { return false; }}, &window);
-    auto *fill = new QVBoxLayout(&window);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(view);
-    window.resize(264, 214);
-
     for (const bool composited : {false, true, false, true}) {
         SCOPED_TRACE(composited ? "composited" : "bare");
         platform::CompositorWatch::shared().setPresent(composited);
