@@ -4,7 +4,8 @@
 //   tests/Support/launchers/with-xvfb build/…/bin/tavrix-launcher-bench [rounds] [cycles]
 // The application runs as an installed development build in a session of its own: a private
 // bus with an unlocked keyring, a signed-in user and 500 authenticator accounts seeded through
-// tavrix-seed-vault, the service's origin at a closed port. Each round shows and hides the
+// tavrix-seed-vault, the service's origin at a closed port. Before any tool is opened the
+// launcher is shown 20 times, and the memory read. Each round then shows and hides the
 // launcher `cycles` times (Alt double tap, drawing settled, Escape, unmapped), then the
 // authenticator as often (Left Alt+Q), measures the authenticator's CPU over 10 s shown and
 // 10 s hidden, then starts each anchor three times and CopyQ once. Printed: per measure the
@@ -40,6 +41,14 @@ constexpr int anchorRuns = 3;
 constexpr int steadyMs = 10000;
 // Not listening: the panel shows what the vault holds and never reaches the service.
 constexpr const char *closedOrigin = "https://127.0.0.1:1";
+
+// The launcher shown this often in the running app before any tool is opened, as a user does.
+constexpr int launcherOnlyShows = 20;
+
+QString launcherShowsRss()
+{
+    return QStringLiteral("RSS after %1 launcher shows, no tool opened (MB)").arg(launcherOnlyShows);
+}
 
 double median(std::vector<double> values)
 {
@@ -113,10 +122,12 @@ public:
                     qPrintable(number(value(QStringLiteral("CopyQ"), rss), "MB")),
                     qPrintable(number(value(QStringLiteral("bare Qt window"), QStringLiteral("RSS after the cycles (MB)")), "MB")),
                     qPrintable(ratio(value(tavrix, rss), value(QStringLiteral("CopyQ"), rss))));
-        // The rounds show the authenticator too: the launcher's share is given beside them.
-        std::printf("| RSS after the shows | %s | after the launcher's first show, no tool opened: %s | — | ≤ 60 MB |\n",
-                    qPrintable(number(value(tavrix, QStringLiteral("RSS after the cycles (MB)")), "MB")),
+        std::printf("| RSS after %d shows | %s | after the first show: %s | — | ≤ 60 MB |\n", launcherOnlyShows,
+                    qPrintable(number(value(tavrix, launcherShowsRss()), "MB")),
                     qPrintable(number(value(tavrix, QStringLiteral("RSS after the launcher's first show, no tool opened (MB)")), "MB")));
+        // The rounds show the authenticator too: its panel, vault and libraries are in this figure.
+        std::printf("| RSS after the rounds, the authenticator's shows among them | %s | — | — | — |\n",
+                    qPrintable(number(value(tavrix, QStringLiteral("RSS after the cycles (MB)")), "MB")));
         std::printf("| start → launcher answers | %s | CopyQ %s | %s | ≤ 0.5× CopyQ |\n", qPrintable(number(value(tavrix, started), "ms")),
                     qPrintable(number(value(QStringLiteral("CopyQ"), started), "ms")), qPrintable(ratio(value(tavrix, started), value(QStringLiteral("CopyQ"), started))));
         std::printf("| idle CPU / wake-ups after the shows | %s / %s | CopyQ %s / %s | — | 0 |\n",
@@ -290,19 +301,29 @@ bool waitForHotkeys(WindowWatch &watch, const Session &session)
     return false;
 }
 
+// One show of the launcher until its drawing settled, `whileShown` at that moment, then Escape
+// until it is hidden again.
+WindowWatch::Timeline showAndHideLauncher(WindowWatch &watch, WindowWatch::Window launcher, const std::function<void()> &whileShown = {})
+{
+    double pressed = 0;
+    doubleTapAlt(watch, pressed);
+    const WindowWatch::Timeline shown = watch.awaitPicture(pressed, launcher, quietMs, patienceMs);
+    if (whileShown)
+        whileShown();
+    pressEscape(watch);
+    watch.awaitUnmap(launcher, patienceMs);
+    watch.drain(quietMs);
+    return shown;
+}
+
 void measureLauncher(WindowWatch &watch, const ProcessProbe &probe, const ProcessProbe &server, WindowWatch::Window launcher, int cycles, Results &results)
 {
     std::map<QString, std::vector<double>> cycle;
     for (int i = 0; i < cycles; ++i) {
         const double cpuBefore = probe.cpuMs();
         const double serverCpuBefore = server.cpuMs();
-        double pressed = 0;
-        doubleTapAlt(watch, pressed);
-        const WindowWatch::Timeline shown = watch.awaitPicture(pressed, launcher, quietMs, patienceMs);
-        const int threads = probe.threads();
-        pressEscape(watch);
-        watch.awaitUnmap(launcher, patienceMs);
-        watch.drain(quietMs);
+        int threads = 0;
+        const WindowWatch::Timeline shown = showAndHideLauncher(watch, launcher, [&] { threads = probe.threads(); });
         cycle[QStringLiteral("window mapped after the second Alt press (ms)")].push_back(shown.mapped);
         cycle[QStringLiteral("first visible picture (ms)")].push_back(shown.firstPicture);
         cycle[QStringLiteral("final picture (ms)")].push_back(shown.finalPicture);
@@ -517,6 +538,10 @@ int main(int argc, char **argv)
     results.addRound(QStringLiteral("tavrix"), QStringLiteral("RSS before the first show (MB)"), {rssBeforeShow});
     results.addRound(QStringLiteral("tavrix"), QStringLiteral("RSS after the launcher's first show, no tool opened (MB)"), {probe.rssMb()});
     results.addRound(QStringLiteral("tavrix"), QStringLiteral("start → answers (ms)"), {answered - spawned});
+    for (int i = 0; i < launcherOnlyShows; ++i)
+        showAndHideLauncher(watch, launcher);
+    results.addRound(QStringLiteral("tavrix"), launcherShowsRss(), {probe.rssMb()});
+    const std::map<QString, double> mappingsAfterLauncherShows = probe.residentByMapping();
     const double rssBeforeAuthenticator = probe.rssMb();
     const WindowWatch::Timeline firstAuthenticator = findAuthenticator(watch);
     if (!firstAuthenticator.window) {
@@ -546,6 +571,7 @@ int main(int argc, char **argv)
     results.print();
     results.printSummary();
     printGrowth("after the launcher's first show, no tool opened", mappingsBeforeShow, mappingsAfterFirstShow);
+    printGrowth(qPrintable(QStringLiteral("after %1 launcher shows, no tool opened").arg(launcherOnlyShows)), mappingsBeforeShow, mappingsAfterLauncherShows);
     printGrowth("after the last round (the authenticator's shows among them)", mappingsBeforeShow, mappingsAfter);
     return 0;
 }
