@@ -43,13 +43,28 @@ bool isAsciiPunctuation(const QString &character)
     return code >= 33 && code <= 126 && !u_isalnum(code) && !u_isspace(code);
 }
 
-bool isLanguageLetter(const QString &character, const icu::UnicodeSet *exemplars)
-{
-    if (!exemplars || character.size() != 1)
-        return false; // one UTF-16 unit: one scalar, at most U+FFFF
-    const char16_t code = character.at(0).unicode();
-    return code > 127 && u_isalpha(code) && exemplars->contains(code);
-}
+// The layout's letters are asked for only when a key gives a letter beyond ASCII: most layouts
+// never need them, and the registry and locale data behind them cost megabytes.
+class LanguageLetters {
+public:
+    explicit LanguageLetters(const platform::KeymapSnapshot &keymap) : m_keymap(keymap) {}
+
+    bool contains(const QString &character)
+    {
+        if (character.size() != 1)
+            return false; // one UTF-16 unit: one scalar, at most U+FFFF
+        const char16_t code = character.at(0).unicode();
+        if (code <= 127 || !u_isalpha(code))
+            return false;
+        if (!m_exemplars)
+            m_exemplars = exemplarCharacterSet(m_keymap.language());
+        return *m_exemplars && (*m_exemplars)->contains(code);
+    }
+
+private:
+    const platform::KeymapSnapshot &m_keymap;
+    std::optional<std::unique_ptr<icu::UnicodeSet>> m_exemplars;
+};
 
 } // namespace
 
@@ -91,7 +106,7 @@ std::unique_ptr<icu::UnicodeSet> exemplarCharacterSet(const QString &language)
 
 QSet<QString> computeCollidingTokens(const platform::KeymapSnapshot &keymap, platform::AltKey side)
 {
-    const std::unique_ptr<icu::UnicodeSet> exemplars = exemplarCharacterSet(keymap.language());
+    LanguageLetters letters(keymap);
     QSet<QString> colliding;
     for (const auto &[token, keyName] : TokenKeyNames::table()) {
         if (token == QLatin1String("`"))
@@ -100,7 +115,7 @@ QSet<QString> computeCollidingTokens(const platform::KeymapSnapshot &keymap, pla
         if (keycode == 0)
             continue;
         const std::optional<QString> character = optionCharacter(keymap, keycode, side);
-        if (character && (isAsciiPunctuation(*character) || isLanguageLetter(*character, exemplars.get())))
+        if (character && (isAsciiPunctuation(*character) || letters.contains(*character)))
             colliding.insert(token);
     }
     return colliding;

@@ -112,7 +112,12 @@ KeymapSnapshot::KeymapSnapshot(xkb_keymap *keymap, std::uint32_t layoutIndex)
     }
     m_leftAlt = keycodesOfFirstKeysym(keymap, m_layoutIndex, {XKB_KEY_Alt_L});
     m_rightAlt = keycodesOfFirstKeysym(keymap, m_layoutIndex, {XKB_KEY_Alt_R, XKB_KEY_ISO_Level3_Shift});
-    m_language = registryLanguage(xkb_keymap_layout_get_name(keymap, m_layoutIndex));
+    m_layoutName = QByteArray(xkb_keymap_layout_get_name(keymap, m_layoutIndex));
+}
+
+QString KeymapSnapshot::language() const
+{
+    return registryLanguage(m_layoutName.isNull() ? nullptr : m_layoutName.constData());
 }
 
 KeymapSnapshot::~KeymapSnapshot()

@@ -59,7 +59,9 @@ public:
 
     // The active layout's first language as an ISO 639 code from the XKB registry
     // ("ger", "fre", "eng"), or empty text when the registry does not know the layout.
-    const QString &language() const { return m_language; }
+    // Read from the registry at the first question only: parsing it costs megabytes, and
+    // most layouts never need it.
+    QString language() const;
 
 private:
     std::uint32_t levelOf(std::uint32_t keycode, std::uint32_t heldKeycode) const;
@@ -73,7 +75,7 @@ private:
     std::vector<bool> m_modifierKeys;
     std::vector<std::uint32_t> m_leftAlt;
     std::vector<std::uint32_t> m_rightAlt;
-    QString m_language;
+    QByteArray m_layoutName; // null when the keymap names no layout
 };
 
 } // namespace tavrix::platform

@@ -988,6 +988,34 @@ protected:
     }
 };
 
+// The US layout, whose keys type nothing beyond ASCII with either Alt key held.
+class TavrixAppUSLayoutX11 : public TavrixAppX11 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}), 0);
+        TavrixAppX11::SetUp();
+    }
+
+    // Resident kilobytes of the mappings of one file, through /proc/<pid>/smaps.
+    qint64 residentKb(const QByteArray &file) const
+    {
+        QFile smaps(QStringLiteral("/proc/%1/smaps").arg(m_first.processId()));
+        if (!smaps.open(QIODevice::ReadOnly))
+            return -1;
+        qint64 total = 0;
+        bool inFile = false;
+        for (const QByteArray &line : smaps.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 5 && fields.at(0).contains('-') && !fields.at(0).endsWith(':'))
+                inFile = fields.size() >= 6 && fields.last().contains(file);
+            else if (inFile && line.startsWith("Rss:"))
+                total += fields.value(1).toLongLong();
+        }
+        return total;
+    }
+};
+
 // A desktop whose tray comes after the application has started.
 class TavrixAppLateTrayX11 : public TavrixAppX11 {
 protected:
@@ -999,6 +1027,17 @@ protected:
 };
 
 } // namespace
+
+// The layout registry (an XML file parsed into megabytes) is read only for a layout whose Alt
+// keys type letters beyond ASCII; the XML library stays as the loader left it.
+TEST_F(TavrixAppUSLayoutX11, AStartOnALayoutWithoutAltLettersReadsNoLayoutRegistry)
+{
+    ASSERT_TRUE(waitForHotkeys());
+    ASSERT_FALSE(trayItem().isEmpty()) << "the application did not finish starting";
+    const qint64 xml = residentKb("libxml2");
+    ASSERT_GE(xml, 0);
+    EXPECT_LT(xml, 512) << "libxml2 has " << xml << " kB resident: the layout registry was read";
+}
 
 TEST_F(TavrixAppLateTrayX11, ATrayThatComesLaterGetsTheItemAndSoDoesATrayThatRestarts)
 {

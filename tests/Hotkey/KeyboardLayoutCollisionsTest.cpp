@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -100,6 +103,45 @@ TEST(KeyboardLayoutCollisionsTest, ExemplarSets)
     EXPECT_TRUE(german->contains(u'ä'));
     EXPECT_FALSE(german->contains(u'é'));
     EXPECT_EQ(KeyboardLayoutCollisions::exemplarCharacterSet(QString()), nullptr);
+}
+
+// Parsing the layout registry costs megabytes, and a layout whose keys type no letter beyond
+// ASCII never needs its language: a keymap reads the registry at the first question only. The
+// registry that answers here is swapped in after the keymap was made, so only a late read sees it.
+TEST(KeyboardLayoutCollisionsTest, AKeymapReadsItsLanguageFromTheRegistryOnlyWhenAsked)
+{
+    // A layout no other test asks about: the answers are kept for the process.
+    const auto workman = KeymapSnapshot::fromNames(QStringLiteral("us"), QStringLiteral("workman"));
+    ASSERT_TRUE(workman);
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("rules")));
+    QFile rules(root.filePath(QStringLiteral("rules/evdev.xml")));
+    ASSERT_TRUE(rules.open(QIODevice::WriteOnly));
+    rules.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE xkbConfigRegistry SYSTEM "xkb.dtd">
+<xkbConfigRegistry version="1.1">
+  <modelList/>
+  <layoutList>
+    <layout>
+      <configItem>
+        <name>us</name>
+        <description>English (Workman)</description>
+        <languageList><iso639Id>tst</iso639Id></languageList>
+      </configItem>
+    </layout>
+  </layoutList>
+  <optionList/>
+</xkbConfigRegistry>
+)");
+    rules.close();
+    const QByteArray previous = qgetenv("XKB_CONFIG_ROOT");
+    qputenv("XKB_CONFIG_ROOT", QFile::encodeName(root.path()));
+    const QString language = workman->language();
+    if (previous.isNull())
+        qunsetenv("XKB_CONFIG_ROOT");
+    else
+        qputenv("XKB_CONFIG_ROOT", previous);
+    EXPECT_EQ(language, QStringLiteral("tst"));
 }
 
 } // namespace
