@@ -113,6 +113,24 @@ KeymapSnapshot::KeymapSnapshot(xkb_keymap *keymap, std::uint32_t layoutIndex)
     m_leftAlt = keycodesOfFirstKeysym(keymap, m_layoutIndex, {XKB_KEY_Alt_L});
     m_rightAlt = keycodesOfFirstKeysym(keymap, m_layoutIndex, {XKB_KEY_Alt_R, XKB_KEY_ISO_Level3_Shift});
     m_layoutName = QByteArray(xkb_keymap_layout_get_name(keymap, m_layoutIndex));
+    // The layout's language is asked for when a key types a letter beyond ASCII with an Alt key
+    // held: the registry is read here, on the input thread, not later on the main thread.
+    if (typesLettersBeyondAsciiWithAlt())
+        language();
+}
+
+bool KeymapSnapshot::typesLettersBeyondAsciiWithAlt() const
+{
+    for (std::uint32_t code = m_minKeycode; code < m_minKeycode + m_keyNames.size(); ++code) {
+        if (m_keyNames[code - m_minKeycode].isEmpty())
+            continue;
+        for (const AltKey side : {AltKey::left, AltKey::right}) {
+            const QString typed = typedWithAlt(code, side);
+            if (typed.size() == 1 && typed.at(0).unicode() > 127 && typed.at(0).isLetter())
+                return true;
+        }
+    }
+    return false;
 }
 
 QString KeymapSnapshot::language() const

@@ -59,11 +59,12 @@ public:
 
     // The active layout's first language as an ISO 639 code from the XKB registry
     // ("ger", "fre", "eng"), or empty text when the registry does not know the layout.
-    // Read from the registry at the first question only: parsing it costs megabytes, and
-    // most layouts never need it.
+    // Read from the registry when the layout types letters beyond ASCII with an Alt key held,
+    // else at the first question only: parsing it costs megabytes, and most layouts never need it.
     QString language() const;
 
 private:
+    bool typesLettersBeyondAsciiWithAlt() const;
     std::uint32_t levelOf(std::uint32_t keycode, std::uint32_t heldKeycode) const;
     std::uint32_t keysymAt(std::uint32_t keycode, std::uint32_t layout, std::uint32_t level) const;
 

@@ -105,6 +105,43 @@ TEST(KeyboardLayoutCollisionsTest, ExemplarSets)
     EXPECT_EQ(KeyboardLayoutCollisions::exemplarCharacterSet(QString()), nullptr);
 }
 
+// A layout registry under `root` that knows one layout, whose language is "tst".
+void writeRegistry(const QString &root, const char *name, const char *description)
+{
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("rules")));
+    QFile rules(root + QStringLiteral("/rules/evdev.xml"));
+    ASSERT_TRUE(rules.open(QIODevice::WriteOnly));
+    rules.write(QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE xkbConfigRegistry SYSTEM "xkb.dtd">
+<xkbConfigRegistry version="1.1">
+  <modelList/>
+  <layoutList>
+    <layout>
+      <configItem>
+        <name>%1</name>
+        <description>%2</description>
+        <languageList><iso639Id>tst</iso639Id></languageList>
+      </configItem>
+    </layout>
+  </layoutList>
+  <optionList/>
+</xkbConfigRegistry>
+)").arg(QLatin1String(name), QLatin1String(description)).toUtf8());
+}
+
+// The keymap's language while the registry under `root` is the one XKB reads.
+QString languageWithRegistryAt(const KeymapSnapshot &keymap, const QString &root)
+{
+    const QByteArray previous = qgetenv("XKB_CONFIG_ROOT");
+    qputenv("XKB_CONFIG_ROOT", QFile::encodeName(root));
+    const QString language = keymap.language();
+    if (previous.isNull())
+        qunsetenv("XKB_CONFIG_ROOT");
+    else
+        qputenv("XKB_CONFIG_ROOT", previous);
+    return language;
+}
+
 // Parsing the layout registry costs megabytes, and a layout whose keys type no letter beyond
 // ASCII never needs its language: a keymap reads the registry at the first question only. The
 // registry that answers here is swapped in after the keymap was made, so only a late read sees it.
@@ -114,34 +151,20 @@ TEST(KeyboardLayoutCollisionsTest, AKeymapReadsItsLanguageFromTheRegistryOnlyWhe
     const auto workman = KeymapSnapshot::fromNames(QStringLiteral("us"), QStringLiteral("workman"));
     ASSERT_TRUE(workman);
     QTemporaryDir root;
-    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("rules")));
-    QFile rules(root.filePath(QStringLiteral("rules/evdev.xml")));
-    ASSERT_TRUE(rules.open(QIODevice::WriteOnly));
-    rules.write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE xkbConfigRegistry SYSTEM "xkb.dtd">
-<xkbConfigRegistry version="1.1">
-  <modelList/>
-  <layoutList>
-    <layout>
-      <configItem>
-        <name>us</name>
-        <description>English (Workman)</description>
-        <languageList><iso639Id>tst</iso639Id></languageList>
-      </configItem>
-    </layout>
-  </layoutList>
-  <optionList/>
-</xkbConfigRegistry>
-)");
-    rules.close();
-    const QByteArray previous = qgetenv("XKB_CONFIG_ROOT");
-    qputenv("XKB_CONFIG_ROOT", QFile::encodeName(root.path()));
-    const QString language = workman->language();
-    if (previous.isNull())
-        qunsetenv("XKB_CONFIG_ROOT");
-    else
-        qputenv("XKB_CONFIG_ROOT", previous);
-    EXPECT_EQ(language, QStringLiteral("tst"));
+    ASSERT_NO_FATAL_FAILURE(writeRegistry(root.path(), "us", "English (Workman)"));
+    EXPECT_EQ(languageWithRegistryAt(*workman, root.path()), QStringLiteral("tst"));
+}
+
+// A layout whose AltGr types letters beyond ASCII has its language read with the keymap, on the
+// input thread, so the collisions computed on the main thread find it ready.
+TEST(KeyboardLayoutCollisionsTest, AKeymapWhoseAltKeysTypeLettersReadsItsLanguageAtOnce)
+{
+    // A layout no other test asks about: the answers are kept for the process.
+    const auto polish = KeymapSnapshot::fromNames(QStringLiteral("pl"));
+    ASSERT_TRUE(polish);
+    QTemporaryDir root;
+    ASSERT_NO_FATAL_FAILURE(writeRegistry(root.path(), "pl", "Polish"));
+    EXPECT_EQ(languageWithRegistryAt(*polish, root.path()), QStringLiteral("pol"));
 }
 
 } // namespace
