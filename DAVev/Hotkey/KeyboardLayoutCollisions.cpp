@@ -56,14 +56,17 @@ public:
         const char16_t code = character.at(0).unicode();
         if (code <= 127 || !u_isalpha(code))
             return false;
-        if (!m_exemplars)
+        if (!m_asked) {
             m_exemplars = exemplarCharacterSet(m_keymap.language());
-        return *m_exemplars && (*m_exemplars)->contains(code);
+            m_asked = true;
+        }
+        return m_exemplars && m_exemplars->contains(code);
     }
 
 private:
     const platform::KeymapSnapshot &m_keymap;
-    std::optional<std::unique_ptr<icu::UnicodeSet>> m_exemplars;
+    bool m_asked = false;
+    std::unique_ptr<icu::UnicodeSet> m_exemplars;
 };
 
 } // namespace
