@@ -151,6 +151,15 @@ bool PanelCardView::drawsStill() const
     return m_card->suppressed;
 }
 
+bool PanelCardView::event(QEvent *event)
+{
+    // The view has no frame and its viewport covers it: a paint of its own would only start a
+    // painter on every frame.
+    if (event->type() == QEvent::Paint)
+        return true;
+    return QGraphicsView::event(event);
+}
+
 void PanelCardView::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
