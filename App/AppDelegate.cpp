@@ -13,16 +13,11 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::didFinishLaunching(AppCoordinator::Services services)
 {
-    m_coordinator = std::make_unique<AppCoordinator>(std::move(services));
-    const QPointer<AppCoordinator> weak(m_coordinator.get());
-    // The status item's glyph and tray registration wait one turn: a launcher toggle that came
-    // while the coordinator was being built is answered first.
-    m_scheduler.post([weak] {
-        if (weak)
-            weak->installMenuBar();
-    });
+    auto coordinator = std::make_unique<AppCoordinator>(std::move(services));
+    coordinator->installMenuBar();
+    m_coordinator = std::move(coordinator);
     // A quit before the deadline leaves the check with nobody to run it on.
-    m_scheduler.after(silentUpdateCheckDelay, [weak] {
+    m_scheduler.after(silentUpdateCheckDelay, [weak = QPointer<AppCoordinator>(m_coordinator.get())] {
         if (weak)
             weak->updater().checkSilently();
     });

@@ -11,7 +11,7 @@ class Scheduler;
 }
 
 // Start-up once the single-instance guard has let this process run: builds the coordinator,
-// installs the status item on the next turn and schedules the silent update check. Main thread only.
+// installs the status item and schedules the silent update check. Main thread only.
 class AppDelegate {
 public:
     static constexpr double silentUpdateCheckDelay = 4.0;

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 using namespace tavrix;
 using test::CoordinatorHarness;
 
@@ -50,29 +48,4 @@ TEST(AppDelegate, WithoutAnUpdateKeyTheCheckDoesNothing)
     harness.scheduler.advance(5);
     EXPECT_EQ(harness.updater, nullptr);
     EXPECT_NE(delegate.coordinator()->menuBar(), nullptr) << "the status item is installed at launch";
-}
-
-// A double tap that arrived while the coordinator was being built is answered before the
-// status item's glyph and tray registration are made.
-TEST(AppDelegate, AToggleWaitingAtLaunchRunsBeforeTheStatusItemIsInstalled)
-{
-    CoordinatorHarness harness;
-    AppDelegate delegate(harness.scheduler);
-    std::optional<bool> statusItemBeforeToggle;
-    harness.scheduler.post([&] { statusItemBeforeToggle = delegate.coordinator()->menuBar() != nullptr; });
-    delegate.didFinishLaunching(harness.services());
-    harness.scheduler.advance(0);
-    EXPECT_EQ(statusItemBeforeToggle, std::optional<bool>(false));
-    EXPECT_NE(delegate.coordinator()->menuBar(), nullptr) << "the status item never came";
-}
-
-// The installation is pending on the first turn; a coordinator gone by then is not touched.
-TEST(AppDelegate, ADelegateGoneBeforeTheFirstTurnLeavesTheStatusItemUnbuilt)
-{
-    CoordinatorHarness harness;
-    {
-        AppDelegate delegate(harness.scheduler);
-        delegate.didFinishLaunching(harness.services());
-    }
-    harness.scheduler.advance(0);
 }
