@@ -109,8 +109,11 @@ PanelCardView::PanelCardView(ThemeStore &themeStore, PanelPresentation &presenta
     }
     connect(&themeStore, &ThemeStore::themeChanged, this, [this] {
         m_shadow = {};
+        m_stillStale = true;
         PanelImageCache::shared().clear();
         outlineWindow(shown().scale);
+        // The shadow as well, which follows the card's alpha.
+        viewport()->update();
     });
     card->setAttribute(Qt::WA_TranslucentBackground);
     m_card = new CardProxy;
@@ -187,6 +190,10 @@ void PanelCardView::frame()
             m_releaseStill = true;
         else
             goLive();
+        // The still's last frame is the live widgets' picture: the window takes its resting
+        // outline in it, and they draw nothing when they take over.
+        if (m_releaseStill)
+            place();
         setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
         viewport()->update();
         return;
@@ -202,7 +209,8 @@ void PanelCardView::frame()
         const bool seen = m_pop->opacity() > 0 || m_pop->targetOpacity() > 0;
         if (seen)
             QCoreApplication::sendPostedEvents(m_card->widget(), QEvent::UpdateRequest);
-        if (seen && (m_stillCard.isNull() || m_stillStale || m_stillCard.devicePixelRatio() != devicePixelRatioF())) {
+        if (seen
+            && (m_stillCard.isNull() || m_stillStale || m_stillCard.devicePixelRatio() != devicePixelRatioF() || m_stillOnGround != drawsOpaque())) {
             takeStill();
             renewed = true;
         }
@@ -332,6 +340,18 @@ void PanelCardView::takeStill()
     // Repaints the content has already asked for are in this picture; arriving later, they
     // would have it taken again.
     QCoreApplication::sendPostedEvents(m_card->widget(), QEvent::UpdateRequest);
+    m_still = QImage();
+    m_stillStale = false;
+    m_stillOnGround = drawsOpaque();
+    if (m_stillOnGround) {
+        // Drawn over a clear picture and laid on the ground, antialiased edges and text came out
+        // a level or two off the live widgets' (8-bit premultiplied rounding; Qt blends text
+        // gamma-corrected only onto opaque pixels). An opaque window shows no shadow.
+        m_stillCard = renderCard(false, panel_theme::base(m_themeStore.theme()));
+        m_stillRect = QRectF(QPointF(0, 0), m_stillCard.deviceIndependentSize());
+        m_stillInServer = false;
+        return;
+    }
     // A shadow known already is sent first: the server lays the still's ground while the card
     // is drawn. An opaque window draws its frames itself: a still sent there would keep them from
     // being drawn.
@@ -342,8 +362,6 @@ void PanelCardView::takeStill()
     }
     m_stillCard = renderCard(true);
     m_stillRect = shadow(&m_stillCard).rect;
-    m_still = QImage();
-    m_stillStale = false;
     m_stillInServer = ground && m_presenter->add(cardLayer());
 }
 
@@ -384,7 +402,7 @@ const QImage &PanelCardView::composedStill()
     return m_still;
 }
 
-QImage PanelCardView::renderCard(bool forServer)
+QImage PanelCardView::renderCard(bool forServer, const QColor &ground)
 {
     const double scale = m_themeStore.panelScale();
     const double ratio = devicePixelRatioF();
@@ -395,7 +413,7 @@ QImage PanelCardView::renderCard(bool forServer)
     QImage image = forServer && isVisible() && presenter() ? m_presenter->canvas(size) : QImage();
     if (image.isNull()) {
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
+        image.fill(ground);
     }
     image.setDevicePixelRatio(ratio);
     QPainter painter(&image);
@@ -489,39 +507,61 @@ void PanelCardView::outlineWindow(double pop)
     const QRectF drawn = drawnCard(pop);
     const QPointF offset = viewport()->mapTo(floating, QPoint(0, 0));
     const double radius = m_cornerRadius * m_themeStore.panelScale() * pop;
-    floating->setOutline(PanelShape::continuousRect(drawn.translated(offset), radius), panel_theme::base(m_themeStore.theme()));
+    // The still drawn on the ground covers every pixel inside its edges: the ground is painted only
+    // in the ring the scaled picture leaves at the outline.
+    QRect covered;
+    if (m_card->suppressed && m_stillOnGround && !m_stillCard.isNull() && shownOpacity(shown().opacity) > 0)
+        covered = drawn.translated(offset).adjusted(1, 1, -1, -1).toAlignedRect();
+    floating->setOutline(PanelShape::continuousRect(drawn.translated(offset), radius), panel_theme::base(m_themeStore.theme()), covered);
+}
+
+void PanelCardView::beginShownFrame(QPainter &painter) const
+{
+    const QPointF centre = restingRect().center();
+    painter.save();
+    painter.setOpacity(shownOpacity(shown().opacity));
+    painter.translate(centre);
+    painter.scale(shown().scale, shown().scale);
+    painter.translate(-centre);
 }
 
 void PanelCardView::drawBackground(QPainter *painter, const QRectF &)
 {
-    const double opacity = shownOpacity(shown().opacity);
-    if (opacity <= 0)
-        return;
     const bool still = m_card->suppressed && !m_stillCard.isNull();
+    if (!still || shownOpacity(shown().opacity) <= 0)
+        return;
     // The server draws this frame over what an expose paints into the window; a grab still
     // gets the frame.
     QBackingStore *store = window()->backingStore();
-    if (still && m_stillInServer && !m_releaseStill && store && painter->paintEngine()->paintDevice() == store->paintDevice())
+    if (m_stillInServer && !m_releaseStill && store && painter->paintEngine()->paintDevice() == store->paintDevice())
         return;
     const QRectF resting = restingRect();
-    const QPointF centre = resting.center();
-    painter->save();
-    painter->setOpacity(opacity);
-    painter->translate(centre);
-    painter->scale(shown().scale, shown().scale);
-    painter->translate(-centre);
+    beginShownFrame(*painter);
     // At rest the layers drawn one over the other give the still's very pixels.
     if (drawsOpaque()) {
-        if (still)
-            PanelShape::drawImageInBands(*painter, QRectF(resting.topLeft(), m_stillCard.deviceIndependentSize()), m_stillCard);
-    } else if (still && (opacity < 1 || shown().scale != 1 || !m_still.isNull())) {
+        PanelShape::drawImageInBands(*painter, QRectF(resting.topLeft(), m_stillCard.deviceIndependentSize()), m_stillCard);
+    } else if (shown().opacity < 1 || shown().scale != 1 || !m_still.isNull()) {
         PanelShape::drawImageInBands(*painter, m_stillRect.translated(resting.topLeft()), composedStill());
     } else {
         const Shadow &cast = shadow();
         PanelShape::drawImageInBands(*painter, cast.rect.translated(resting.topLeft()), cast.image);
-        if (still)
-            PanelShape::drawImageInBands(*painter, QRectF(resting.topLeft(), m_stillCard.deviceIndependentSize()), m_stillCard);
+        PanelShape::drawImageInBands(*painter, QRectF(resting.topLeft(), m_stillCard.deviceIndependentSize()), m_stillCard);
     }
+    painter->restore();
+}
+
+// The live card's shadow goes under the card drawn already, as the still's card goes over its
+// shadow: both then blend the same two pictures. A card drawn over its shadow came out a level
+// off the still's where both are translucent (8-bit rounding), and a part of it repainted after a
+// pop-in stood out.
+void PanelCardView::drawForeground(QPainter *painter, const QRectF &)
+{
+    if (m_card->suppressed || drawsOpaque() || shownOpacity(shown().opacity) <= 0)
+        return;
+    const Shadow &cast = shadow();
+    beginShownFrame(*painter);
+    painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    PanelShape::drawImageInBands(*painter, cast.rect.translated(restingRect().topLeft()), cast.image);
     painter->restore();
 }
 

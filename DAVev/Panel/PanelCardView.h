@@ -33,8 +33,8 @@ class ThemeStore;
 // the animation starts and again only when the content changes; the shadow is made once per
 // size, scale and theme. The card and its shadow are put together into one picture only
 // where a frame needs it: by the display server for its frames, by the client when Qt paints
-// a scaled or faded frame. The live widgets draw again when the animation ends, or at once when
-// input arrives during it. Where the display server can scale and fade the still itself, it is
+// a scaled or faded frame. The live widgets take over when the animation ends, without drawing
+// (the still is their very picture at rest), or at once when input arrives during it. Where the display server can scale and fade the still itself, it is
 // sent there once and frames are drawn by the server; Qt's own painting stays the way grabs
 // and other platforms draw them.
 class PanelCardView : public QGraphicsView {
@@ -71,6 +71,7 @@ protected:
     bool viewportEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void drawBackground(QPainter *painter, const QRectF &rect) override;
+    void drawForeground(QPainter *painter, const QRectF &rect) override;
 
 private:
     class CardProxy;
@@ -106,8 +107,8 @@ private:
     void releaseServerStill();
     // Sought once the window has a native handle; null where the server cannot present.
     platform::StillPresenter *presenter();
-    // `forServer`: drawn where the server can read it, when it can.
-    QImage renderCard(bool forServer);
+    // `forServer`: drawn where the server can read it, when it can; over `ground`.
+    QImage renderCard(bool forServer, const QColor &ground = Qt::transparent);
     // The shadow with the card over it, covering the shadow's rectangle; made on first use.
     const QImage &composedStill();
     // Made from `card` when given, else from a fresh rendering of the card.
@@ -124,6 +125,8 @@ private:
     // the window cut to the card as drawn.
     bool drawsOpaque() const;
     double shownOpacity(double opacity) const;
+    // Saves `painter` and sets it to draw the card's resting place as the shown frame has it.
+    void beginShownFrame(QPainter &painter) const;
     void outlineWindow(double pop);
     void endEditing();
 
@@ -137,6 +140,9 @@ private:
     QImage m_still;
     QRectF m_stillRect; // relative to the card's top-left corner, at the panel scale
     bool m_stillStale = false;
+    // Taken on the opaque ground of a window cut to its outline: at rest it is the very picture
+    // the live widgets draw there, and covers its place whole at any scale.
+    bool m_stillOnGround = false;
     // Input during the animation: the live widgets draw until it ends.
     bool m_interrupted = false;
     // The animation has ended; the next paint is its last still frame.

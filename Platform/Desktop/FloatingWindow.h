@@ -41,7 +41,7 @@ public:
     const Behaviour &behaviour() const { return m_behaviour; }
 
     // What the window draws, for where nothing translucent can show (see OpaqueOutline).
-    void setOutline(const QPainterPath &outline, const QColor &base) { m_outline.set(outline, base); }
+    void setOutline(const QPainterPath &outline, const QColor &base, const QRect &covered = {}) { m_outline.set(outline, base, covered); }
     bool drawsOpaque() const { return m_outline.isActive(); }
 
     void setVisible(bool visible) override;

@@ -7,8 +7,10 @@
 
 namespace tavrix::platform {
 
-void OpaqueOutline::set(const QPainterPath &outline, const QColor &base)
+void OpaqueOutline::set(const QPainterPath &outline, const QColor &base, const QRect &covered)
 {
+    // Alone, no repaint: what shows there is the content's either way.
+    m_covered = covered;
     if (outline == m_outline && base == m_base)
         return;
     const bool newBase = base != m_base;
@@ -22,6 +24,7 @@ void OpaqueOutline::set(const QPainterPath &outline, const QColor &base)
 void OpaqueOutline::decide()
 {
     m_active = !CompositorWatch::shared().isPresent();
+    m_covered = QRect();
     apply(m_window.rect());
 }
 
@@ -37,12 +40,10 @@ void OpaqueOutline::apply(const QRect &changed)
         m_cut = false;
     }
     // Only where the outline was and is: a repaint of the whole window on every frame of a
-    // pop-in cost as much as the frame itself. Uncut, the content is repainted there all the
-    // same: a card that popped in from a still picture then shows its live widgets, whose text
-    // is not pixel for pixel the still's.
+    // pop-in cost as much as the frame itself. Uncut, the outline shows nothing.
     if (m_cut != wasCut)
         m_window.update();
-    else
+    else if (m_cut)
         m_window.update(changed);
 }
 
@@ -54,7 +55,7 @@ bool OpaqueOutline::paintGround()
     // rectangle: clipped to a region this ragged, the painter made a mask of the whole window
     // at each paint.
     QPainter painter(&m_window);
-    for (const QRect &rect : m_region)
+    for (const QRect &rect : m_covered.isEmpty() ? m_region : m_region.subtracted(m_covered))
         painter.fillRect(rect, m_base);
     return true;
 }

@@ -16,8 +16,10 @@ class OpaqueOutline {
 public:
     explicit OpaqueOutline(QWidget &window) : m_window(window) {}
 
-    // `outline` in window coordinates; `base` the ground the content is drawn over.
-    void set(const QPainterPath &outline, const QColor &base);
+    // `outline` in window coordinates; `base` the ground the content is drawn over; `covered`
+    // where the content itself draws opaque pixels at its next paints (a picture of it taken on
+    // the ground), which the ground is left out of.
+    void set(const QPainterPath &outline, const QColor &base, const QRect &covered = {});
     bool isActive() const { return m_active; }
     // The window is cut to the outline and opaque wherever it shows.
     bool isCut() const { return m_cut; }
@@ -36,6 +38,7 @@ private:
     // The outline on whole pixels, as the window is cut to it.
     QRegion m_region;
     QColor m_base;
+    QRect m_covered;
     bool m_active = false;
     // The window's mask is the outline's.
     bool m_cut = false;

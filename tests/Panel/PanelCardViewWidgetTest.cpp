@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QGraphicsProxyWidget>
+#include <QLabel>
 #include <QSet>
 #include <QTest>
 #include <QThreadPool>
@@ -32,6 +33,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -642,3 +644,121 @@ TEST(PanelCardView, AnOpaqueCardFadedOutKeepsItsLastFrameUntilTheWindowGoes)
     ASSERT_EQ(card.view->pop().opacity(), 0);
     EXPECT_EQ(card.window.grab().toImage(), last) << "the faded card's place shows the ground alone";
 }
+
+namespace {
+
+// `shown` and `live` differ at a pixel the window lets through.
+std::optional<QPoint> firstDifference(const QImage &shown, const QImage &live, const QRegion &through)
+{
+    for (const QRect &rect : through)
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (shown.pixel(x, y) != live.pixel(x, y))
+                    return QPoint(x, y);
+    return std::nullopt;
+}
+
+// The launcher's keyboard, or a glass card with a labelled button, in a floating window.
+struct ShownCard {
+    ManualScheduler scheduler;
+    Preferences preferences{Preferences::defaultPath()};
+    BindingStore leftStore{LauncherModifier(LauncherModifier::leftOption).bindingsFile(), true, preferences};
+    BindingStore rightStore{LauncherModifier(LauncherModifier::rightOption).bindingsFile(), false, preferences};
+    PanelSession session{{{LauncherModifier::leftOption, &leftStore}, {LauncherModifier::rightOption, &rightStore}}, preferences};
+    ThemeStore themeStore{preferences};
+    PanelPresentation presentation;
+    platform::FloatingWindow window{{platform::FloatingWindow::Level::normal, false, true, false}};
+    QWidget *content;
+    PanelCardView *view;
+
+    explicit ShownCard(bool launcher)
+    {
+        std::optional<QSize> glass;
+        if (launcher) {
+            content = new KeyboardPanelView(session, themeStore, scheduler, {});
+        } else {
+            content = new QWidget;
+            auto *layout = new QVBoxLayout(content);
+            layout->setContentsMargins(0, 30, 0, 0);
+            // Text right on the glass, as a panel's header has it, and a button's.
+            auto *title = new QLabel(QStringLiteral("Authenticator"));
+            QFont font;
+            font.setFamilies({QStringLiteral("Inter")});
+            font.setPixelSize(15);
+            title->setFont(font);
+            title->setPalette(QPalette(Qt::white, Qt::white, Qt::white, Qt::white, Qt::white, Qt::white, Qt::white));
+            layout->addWidget(title, 0, Qt::AlignHCenter | Qt::AlignTop);
+            layout->addWidget(new PanelPrimaryButton(QStringLiteral("Continue"), std::nullopt, PanelInk::accent(), Qt::white, [] {}, scheduler), 0,
+                              Qt::AlignHCenter | Qt::AlignTop);
+            layout->addStretch();
+            glass = QSize(320, 200);
+        }
+        view = new PanelCardView(themeStore, presentation, scheduler, content, {glass, 18, [] { return false; }}, &window);
+        auto *fill = new QVBoxLayout(&window);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(view);
+        window.resize((launcher ? content->size() : *glass) + QSize(64, 64));
+        window.show();
+    }
+};
+
+} // namespace
+
+// The pop-in ends on its still, and the live widgets take over without drawing: the still is
+// the very picture they draw at rest, so a part they repaint later (a hovered key) fits in.
+TEST(PanelCardView, AShowEndsOnTheStillWithoutDrawingTheContentAndTheStillIsTheLiveContentsPicture)
+{
+    struct Case {
+        const char *name;
+        bool launcher;
+        bool compositor;
+    };
+    for (const Case &setting : {Case{"launcher, bare", true, false}, Case{"launcher, composited", true, true},
+                                Case{"glass card, bare", false, false}, Case{"glass card, composited", false, true}}) {
+        SCOPED_TRACE(setting.name);
+        CompositorPresence presence(setting.compositor);
+        ShownCard card(setting.launcher);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card.window));
+        ASSERT_EQ(card.window.drawsOpaque(), !setting.compositor);
+        QCoreApplication::processEvents();
+
+        card.presentation.setVisible(true);
+        card.scheduler.advance(PanelPop::frameInterval);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(card.view->drawsStill());
+        TreePaints content(*card.content);
+        while (card.view->pop().isAnimating()) {
+            card.scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+        }
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        ASSERT_FALSE(card.view->drawsStill());
+        EXPECT_EQ(content.paints, 0) << "the live content drew again at the end of the show";
+
+        const QImage live = card.window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+        // Shown again, the last frame of the pop-in is drawn from the still kept.
+        card.presentation.setVisible(false);
+        while (card.view->pop().isAnimating()) {
+            card.scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+        }
+        card.presentation.setVisible(true);
+        do {
+            card.scheduler.advance(PanelPop::frameInterval);
+            if (card.view->pop().isAnimating())
+                QCoreApplication::processEvents();
+        } while (card.view->pop().isAnimating());
+        ASSERT_TRUE(card.view->drawsStill());
+        const QImage still = card.window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(card.view->drawsStill());
+        const QString name = QString::fromLatin1(setting.name).replace(QStringLiteral(", "), QStringLiteral("-")).replace(' ', '-');
+        Snapshot::keep(still, QStringLiteral("card-rest-still-") + name);
+        Snapshot::keep(live, QStringLiteral("card-rest-live-") + name);
+        const QRegion through = card.window.mask().isEmpty() ? QRegion(card.window.rect()) : card.window.mask();
+        const std::optional<QPoint> at = firstDifference(still, live, through);
+        EXPECT_FALSE(at) << "first at " << at->x() << "," << at->y() << ": still " << std::hex << still.pixel(*at) << ", live " << live.pixel(*at);
+    }
+}
+
