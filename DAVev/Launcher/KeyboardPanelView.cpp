@@ -510,6 +510,12 @@ void KeyboardPanelView::paintEvent(QPaintEvent *)
                      L10n::string(QStringLiteral("panel.tagline")));
 }
 
+double KeyboardPanelView::restingScale(const QPainter &painter) const
+{
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    return m_themeStore.panelScale() * ratio;
+}
+
 void KeyboardPanelView::paintBackground(QPainter &painter, const QRectF &card)
 {
     const PanelPalette colours = palette();
@@ -522,8 +528,10 @@ void KeyboardPanelView::paintBackground(QPainter &painter, const QRectF &card)
                 ResourceImage::drawAspectFill(painter, card, image);
                 return;
             }
-        } else if (const QImage picture = themePicture(*name, card.size(), device.m11()); !picture.isNull()) {
-            // Copied in bands, it stays off Qt's thread pool.
+        } else if (const QImage picture = themePicture(*name, card.size(), restingScale(painter)); !picture.isNull()) {
+            // Copied in bands, it stays off Qt's thread pool. A frame of a pop-in drawn live
+            // scales the resting picture: one made per passing scale took a decode and a few
+            // megabytes of the cache each.
             PanelShape::drawImageInBands(painter, card, picture);
             return;
         }

@@ -94,6 +94,8 @@ private:
     void closeRename();
     void openWebsite();
     void paintBackground(QPainter &painter, const QRectF &card);
+    // Device pixels per point of the card at rest, at the panel scale, on `painter`'s device.
+    double restingScale(const QPainter &painter) const;
 
     PanelSession &m_session;
     ThemeStore &m_themeStore;

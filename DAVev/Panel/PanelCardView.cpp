@@ -198,6 +198,9 @@ void PanelCardView::frame()
         viewport()->update();
         return;
     }
+    // A fade-out is drawn from the still, also after input interrupted the pop-in it reverses.
+    if (fadingOut())
+        m_interrupted = false;
     // A frame drawn from another picture than the last one shows all of it anew.
     bool renewed = !m_drawn;
     if (!m_interrupted) {
@@ -243,6 +246,11 @@ bool PanelCardView::movesVisibly() const
                                    std::abs(now.bottom() - before.bottom())});
     const double faded = std::abs(shownOpacity(m_pop->opacity()) - shownOpacity(m_drawn->opacity));
     return moved * ratio >= 1 || faded * 255 >= 1;
+}
+
+bool PanelCardView::fadingOut() const
+{
+    return m_pop->isAnimating() && m_pop->targetOpacity() <= 0;
 }
 
 PanelCardView::DrawnFrame PanelCardView::shown() const
@@ -330,6 +338,10 @@ void PanelCardView::goLive()
 
 void PanelCardView::interrupt()
 {
+    // The card is going: the key that hid it, say, changes nothing drawn from now on. Drawn live,
+    // each frame of the fade-out drew the whole card anew at its passing scale.
+    if (fadingOut())
+        return;
     goLive();
     // The server's last frame may reach beyond what the card's move repaints.
     viewport()->update();

@@ -100,8 +100,9 @@ private:
     void place();
     void takeStill();
     void goLive();
-    // Input during the animation: the live widgets draw from now on.
+    // Input during the pop-in: the live widgets draw from now on.
     void interrupt();
+    bool fadingOut() const;
     // Has the server draw the current frame from the still; false when it cannot.
     bool presentInServer();
     void releaseServerStill();

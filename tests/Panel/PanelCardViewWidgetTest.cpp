@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QGraphicsProxyWidget>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSet>
 #include <QTest>
@@ -542,6 +543,72 @@ TEST_F(PanelCardLauncher, ALauncherShownAgainDrawsNoKeyAnew)
         turn(true);
         EXPECT_GT(content.paints, 0);
     }
+}
+
+// The key that hides the launcher (the second tap of a double tap) reaches it as its fade-out
+// begins. The fade-out stays a still's frames, also after input took over during the pop-in:
+// drawn live, each frame drew the whole keyboard anew at its passing scale.
+TEST_F(PanelCardLauncher, AKeyPressedAsTheCardFadesOutLeavesItDrawnFromItsStill)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+        }
+    };
+    const auto press = [&] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        QCoreApplication::sendEvent(&view, &key);
+    };
+    for (const bool interruptedPopIn : {false, true}) {
+        SCOPED_TRACE(interruptedPopIn ? "pop-in interrupted" : "pop-in ended");
+        presentation.setVisible(true);
+        frames(interruptedPopIn ? 2 : 60);
+        if (interruptedPopIn) {
+            press();
+            ASSERT_FALSE(view.drawsStill());
+        }
+        presentation.setVisible(false);
+        frames(1);
+        press();
+        TreePaints content(*keyboard);
+        frames(1);
+        EXPECT_TRUE(view.drawsStill());
+        frames(60);
+        EXPECT_EQ(content.paints, 0);
+    }
+}
+
+// Input during a pop-in has the live widgets draw its remaining frames, each at its own scale;
+// the card's picture is kept once, at rest, and scaled for them.
+TEST_F(PanelCardLauncher, APopInDrawnLiveKeepsOnePictureOfTheCard)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    themeStore.setTheme(PanelTheme::spotlight);
+    const auto show = [&](bool interrupted) {
+        presentation.setVisible(true);
+        scheduler.advance(PanelPop::frameInterval);
+        QCoreApplication::processEvents();
+        if (interrupted) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+            QCoreApplication::sendEvent(&view, &key);
+            ASSERT_FALSE(view.drawsStill());
+        }
+        for (double at = 0; at < 1; at += PanelPop::frameInterval) {
+            scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+        }
+        presentation.setVisible(false);
+        scheduler.advance(1);
+        QCoreApplication::processEvents();
+    };
+    show(false);
+    const qsizetype atRest = PanelImageCache::shared().bytes();
+    show(true);
+    const QSizeF card = QSizeF(keyboard->size()) * themeStore.panelScale() * view.devicePixelRatioF();
+    const qsizetype picture = qsizetype(card.width() * card.height() * 4);
+    EXPECT_LT(PanelImageCache::shared().bytes() - atRest, picture / 4);
 }
 
 namespace {
