@@ -118,6 +118,9 @@ public:
         std::printf("| CPU per show + hide, app (X server) | %s (%s) | — | — | ≤ 60 ms, the X server's share counted |\n",
                     qPrintable(number(value(tavrix, QStringLiteral("CPU per show + hide (ms)")), "ms")),
                     qPrintable(number(value(tavrix, QStringLiteral("X server CPU per show + hide (ms)")), "ms")));
+        std::printf("| the same, hidden by a double tap | %s (%s) | — | — | ≤ 60 ms, the X server's share counted |\n",
+                    qPrintable(number(value(tavrix, QStringLiteral("CPU per show + hide by a double tap (ms)")), "ms")),
+                    qPrintable(number(value(tavrix, QStringLiteral("X server CPU per show + hide by a double tap (ms)")), "ms")));
         std::printf("| RSS after start | %s | CopyQ %s, bare Qt %s | %s | ≤ 45 MB |\n", qPrintable(number(value(tavrix, rss), "MB")),
                     qPrintable(number(value(QStringLiteral("CopyQ"), rss), "MB")),
                     qPrintable(number(value(QStringLiteral("bare Qt window"), QStringLiteral("RSS after the cycles (MB)")), "MB")),
@@ -303,14 +306,20 @@ bool waitForHotkeys(WindowWatch &watch, const Session &session)
 
 // One show of the launcher until its drawing settled, `whileShown` at that moment, then Escape
 // until it is hidden again.
-WindowWatch::Timeline showAndHideLauncher(WindowWatch &watch, WindowWatch::Window launcher, const std::function<void()> &whileShown = {})
+enum class Dismissal { escape, doubleTap };
+
+WindowWatch::Timeline showAndHideLauncher(WindowWatch &watch, WindowWatch::Window launcher, const std::function<void()> &whileShown = {},
+                                          Dismissal dismissal = Dismissal::escape)
 {
     double pressed = 0;
     doubleTapAlt(watch, pressed);
     const WindowWatch::Timeline shown = watch.awaitPicture(pressed, launcher, quietMs, patienceMs);
     if (whileShown)
         whileShown();
-    pressEscape(watch);
+    if (dismissal == Dismissal::escape)
+        pressEscape(watch);
+    else
+        doubleTapAlt(watch, pressed);
     watch.awaitUnmap(launcher, patienceMs);
     watch.drain(quietMs);
     return shown;
@@ -332,6 +341,14 @@ void measureLauncher(WindowWatch &watch, const ProcessProbe &probe, const Proces
         // The X server composites and copies what the client sends: its share belongs to the show.
         cycle[QStringLiteral("X server CPU per show + hide (ms)")].push_back(server.cpuMs() - serverCpuBefore);
         cycle[QStringLiteral("threads while shown")].push_back(threads);
+    }
+    // Hidden as it was shown, by a double tap: its second tap reaches the launcher as it fades out.
+    for (int i = 0; i < cycles; ++i) {
+        const double cpuBefore = probe.cpuMs();
+        const double serverCpuBefore = server.cpuMs();
+        showAndHideLauncher(watch, launcher, {}, Dismissal::doubleTap);
+        cycle[QStringLiteral("CPU per show + hide by a double tap (ms)")].push_back(probe.cpuMs() - cpuBefore);
+        cycle[QStringLiteral("X server CPU per show + hide by a double tap (ms)")].push_back(server.cpuMs() - serverCpuBefore);
     }
     for (const auto &[measure, values] : cycle)
         results.addRound(QStringLiteral("tavrix"), measure, values);
