@@ -104,6 +104,9 @@ private:
     void interrupt();
     // Has the server draw the current frame from the still; false when it cannot.
     bool presentInServer();
+    // The still is in the server, sent now if need be; false when the server cannot draw it.
+    bool sendStill();
+    bool uploadStill();
     void releaseServerStill();
     // Sought once the window has a native handle; null where the server cannot present.
     platform::StillPresenter *presenter();
@@ -152,6 +155,8 @@ private:
     // The window the presenter was sought for.
     QPointer<QWindow> m_presenterWindow;
     bool m_stillInServer = false;
+    // The window shows a frame the server drew from the still in it.
+    bool m_serverFrameShown = false;
     // None before the first frame of a show.
     std::optional<DrawnFrame> m_drawn;
 };

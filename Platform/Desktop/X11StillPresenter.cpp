@@ -131,14 +131,17 @@ std::unique_ptr<X11StillPresenter> X11StillPresenter::create(QWindow &window)
     const xcb_render_pictformat_t windowFormat = formatOfVisual(*formats, attributes->visual);
     const xcb_render_pictforminfo_t *windowInfo = formatInfo(*formats, windowFormat);
     const xcb_render_pictformat_t stillFormat = argb32Format(*formats);
-    if (!windowInfo || windowInfo->direct.alpha_mask == 0 || !stillFormat)
+    if (!windowInfo || !stillFormat)
         return nullptr;
     const bool sharedPixmaps = shmVersion->shared_pixmaps && shmVersion->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP;
-    return std::unique_ptr<X11StillPresenter>(new X11StillPresenter(connection, window, windowFormat, stillFormat, sharedPixmaps));
+    const bool opaque = windowInfo->direct.alpha_mask == 0;
+    return std::unique_ptr<X11StillPresenter>(new X11StillPresenter(connection, window, windowFormat, stillFormat, sharedPixmaps, opaque));
 }
 
-X11StillPresenter::X11StillPresenter(xcb_connection_t *connection, QWindow &window, uint32_t windowFormat, uint32_t stillFormat, bool sharedPixmaps)
-    : m_connection(connection), m_window(window), m_windowFormat(windowFormat), m_stillFormat(stillFormat), m_sharedPixmaps(sharedPixmaps)
+X11StillPresenter::X11StillPresenter(xcb_connection_t *connection, QWindow &window, uint32_t windowFormat, uint32_t stillFormat, bool sharedPixmaps,
+                                     bool opaqueWindow)
+    : m_connection(connection), m_window(window), m_windowFormat(windowFormat), m_stillFormat(stillFormat), m_sharedPixmaps(sharedPixmaps),
+      m_opaqueWindow(opaqueWindow)
 {
 }
 
@@ -188,7 +191,10 @@ bool X11StillPresenter::upload(QSize size, const std::vector<Layer> &layers)
     const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
     xcb_create_pixmap(m_connection, 32, pixmap, window, uint16_t(size.width()), uint16_t(size.height()));
     m_still = xcb_generate_id(m_connection);
-    xcb_render_create_picture(m_connection, m_still, pixmap, m_stillFormat, 0, nullptr);
+    // A window without alpha shows black wherever a frame leaves it clear: the still's edge is
+    // held out to the window's outline instead.
+    const uint32_t pad = XCB_RENDER_REPEAT_PAD;
+    xcb_render_create_picture(m_connection, m_still, pixmap, m_stillFormat, m_opaqueWindow ? XCB_RENDER_CP_REPEAT : 0, m_opaqueWindow ? &pad : nullptr);
     // The picture keeps the pixels; the pixmap's name is not needed any more.
     xcb_free_pixmap(m_connection, pixmap);
     const xcb_rectangle_t everything{0, 0, uint16_t(size.width()), uint16_t(size.height())};
@@ -295,7 +301,8 @@ void X11StillPresenter::present(const Frame &frame)
     const xcb_render_transform_t transform{fixed(inverse), 0, fixed(shift.x()), 0, fixed(inverse), fixed(shift.y()), 0, 0, fixed(1)};
     xcb_render_set_picture_transform(m_connection, m_still, transform);
     const QRect &area = frame.area;
-    const double opacity = std::clamp(frame.opacity, 0.0, 1.0);
+    // Without alpha a faded frame would blend with black.
+    const double opacity = m_opaqueWindow ? 1.0 : std::clamp(frame.opacity, 0.0, 1.0);
     // The server has fast bilinear paths for a plain copy and for laying a picture over with a
     // solid mask, but not for copying through one: a faded frame clears its area first. An
     // opacity that rounds to full alpha draws as it would through the mask.

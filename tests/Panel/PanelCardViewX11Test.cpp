@@ -20,6 +20,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <string>
 #include <cstdlib>
 
 using namespace tavrix;
@@ -33,12 +34,24 @@ xcb_connection_t *connection()
     return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
 
-// What `window` shows on the server, once every request sent so far is handled.
-QImage onScreen(QWidget &window)
+// What `window` shows on the server, once every request sent so far is handled; with `screen`,
+// what the screen shows where the window is.
+QImage onScreen(QWidget &window, bool screen = false)
 {
-    const auto id = xcb_window_t(window.winId());
     const QSize size = window.size() * window.devicePixelRatioF();
-    const auto cookie = xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, uint16_t(size.width()), uint16_t(size.height()), ~0u);
+    auto id = xcb_window_t(window.winId());
+    QPoint at;
+    if (screen) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+        auto *place = xcb_translate_coordinates_reply(connection(), xcb_translate_coordinates(connection(), id, root, 0, 0), nullptr);
+        if (!place)
+            return {};
+        id = root;
+        at = QPoint(place->dst_x, place->dst_y);
+        free(place);
+    }
+    const auto cookie = xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, id, int16_t(at.x()), int16_t(at.y()), uint16_t(size.width()),
+                                      uint16_t(size.height()), ~0u);
     xcb_get_image_reply_t *reply = xcb_get_image_reply(connection(), cookie, nullptr);
     if (!reply)
         return {};
@@ -164,6 +177,38 @@ protected:
         window.resize(264, 214);
     }
     ~PanelCardViewOpaqueX11() override { platform::CompositorWatch::shared().setPresent(true); }
+
+    // Shown without a compositing manager.
+    void showBare()
+    {
+        platform::CompositorWatch::shared().setPresent(false);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(window.drawsOpaque());
+    }
+
+    static void settle()
+    {
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+    }
+
+    // Pixels the window shows inside the outline it is cut to that are black (nothing drawn
+    // there, or clear pixels of a picture).
+    int blackInOutline()
+    {
+        const QImage shown = onScreen(window, true);
+        int black = 0;
+        for (const QRect &rect : window.mask()) {
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                for (int x = rect.left(); x <= rect.right(); ++x) {
+                    const QRgb pixel = shown.pixel(x, y);
+                    black += std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) < 24;
+                }
+            }
+        }
+        return black;
+    }
 };
 
 struct FrameCase {
@@ -326,7 +371,7 @@ TEST_F(PanelCardViewOpaqueX11, EachShowTakesTheSurfaceItsModeNeeds)
         for (int turn = 0; turn < 3; ++turn)
             QCoreApplication::processEvents();
         ASSERT_TRUE(view->drawsStill());
-        EXPECT_EQ(serverPictures(window) > idle, composited) << "the server draws the frames exactly when the window is translucent";
+        EXPECT_GT(serverPictures(window), idle) << "the server draws the frames in either mode";
         scheduler.advance(1);
         for (int turn = 0; turn < 3; ++turn)
             QCoreApplication::processEvents();
@@ -336,5 +381,58 @@ TEST_F(PanelCardViewOpaqueX11, EachShowTakesTheSurfaceItsModeNeeds)
         scheduler.advance(1);
         window.hide();
         QCoreApplication::processEvents();
+    }
+}
+
+// Without a compositing manager the server scales the opaque still too: the client draws neither
+// the view nor the ground of the outline for the frames after the first.
+TEST_F(PanelCardViewOpaqueX11, FramesAfterTheFirstAreDrawnByTheServer)
+{
+    showBare();
+    presentation.setVisible(true);
+    scheduler.advance(0.03);
+    settle();
+    EventCounter viewPaints(view->viewport(), QEvent::Paint);
+    EventCounter windowPaints(&window, QEvent::Paint);
+    const QImage before = onScreen(window);
+    for (int frame = 0; frame < 8; ++frame) {
+        scheduler.advance(PanelPop::frameInterval);
+        settle();
+    }
+    ASSERT_TRUE(view->drawsStill());
+    EXPECT_EQ(viewPaints.count, 0);
+    EXPECT_EQ(windowPaints.count, 0);
+    EXPECT_NE(onScreen(window), before);
+}
+
+// The scaled still reaches the window's outline everywhere: between the card and the cut edge
+// the still's edge shows, never black; at rest the live card takes over where the last frame was.
+TEST_F(PanelCardViewOpaqueX11, NoFrameShowsBlackInsideTheOutline)
+{
+    // Glass and ground far from black.
+    themeStore.setTheme(PanelTheme::sunset);
+    showBare();
+    const struct {
+        const char *name;
+        double at; // seconds into the show
+        bool still;
+    } moments[] = {{"early pop-in", 0.03, true}, {"growing", 0.1, true}, {"overshoot", 0.2, true}, {"at rest", 1.5, false}};
+    for (int show = 1; show <= 2; ++show) {
+        presentation.setVisible(true);
+        double now = 0;
+        for (const auto &moment : moments) {
+            SCOPED_TRACE(std::string(moment.name) + ", show " + std::to_string(show));
+            scheduler.advance(moment.at - now);
+            now = moment.at;
+            settle();
+            ASSERT_EQ(view->drawsStill(), moment.still);
+            ASSERT_FALSE(window.mask().isEmpty());
+            EXPECT_EQ(blackInOutline(), 0);
+            const QRgb centre = onScreen(window).pixel(132, 107);
+            EXPECT_GT(qRed(centre), 2 * qBlue(centre));
+        }
+        presentation.setVisible(false);
+        scheduler.advance(1);
+        settle();
     }
 }
