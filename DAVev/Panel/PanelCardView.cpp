@@ -553,10 +553,10 @@ void PanelCardView::drawBackground(QPainter *painter, const QRectF &)
     const bool still = m_card->suppressed && !m_stillCard.isNull();
     if (!still || shownOpacity(shown().opacity) <= 0)
         return;
-    // The server draws this frame over what an expose paints into the window; a grab still
-    // gets the frame.
+    // Once the server shows frames it draws this one over what an expose paints into the
+    // window; before (a show's first paint) and in a grab, the client draws it.
     QBackingStore *store = window()->backingStore();
-    if (m_stillInServer && !m_releaseStill && store && painter->paintEngine()->paintDevice() == store->paintDevice())
+    if (m_serverFrameShown && !m_releaseStill && store && painter->paintEngine()->paintDevice() == store->paintDevice())
         return;
     const QRectF resting = restingRect();
     beginShownFrame(*painter);
