@@ -529,8 +529,8 @@ void PanelCardView::outlineWindow(double pop)
     const QPointF offset = viewport()->mapTo(floating, QPoint(0, 0));
     const double radius = m_cornerRadius * m_themeStore.panelScale() * pop;
     // The still drawn on the ground covers every pixel inside its edges: the ground is painted only
-    // in the ring the scaled picture leaves at the outline.
-    // The server's frames cover the whole view, the still's edge held out to the outline.
+    // in the ring the scaled picture leaves at the outline. The server's frames cover the whole
+    // view, the still's edge held out to the outline.
     QRect covered;
     if (m_card->suppressed && m_stillOnGround && !m_stillCard.isNull() && shownOpacity(shown().opacity) > 0)
         covered = m_stillInServer && !m_releaseStill ? QRect(offset.toPoint(), viewport()->size())
