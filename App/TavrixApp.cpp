@@ -7,8 +7,6 @@
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/ModuleBundle.h"
 #include "DAVev/Net/CorvathV3Configuration.h"
-#include "DAVev/Screenshot/CaptureSpace.h"
-#include "DAVev/Screenshot/ReticleCursor.h"
 #include "Platform/Accessibility/AccessibilityBus.h"
 #include "Platform/Share/KdeConnectDevices.h"
 #include "Platform/Application/QtApplicationActivation.h"
@@ -131,15 +129,6 @@ int handOver(platform::SingleInstance &instance, const std::optional<QString> &c
                        + instance.failureReason());
 }
 
-void prepareCapture(platform::X11ScreenGrabber &grabber, platform::WindowSystem &windows)
-{
-    const auto primary = platform::Screens::system().mainScreen();
-    if (!primary)
-        return;
-    grabber.prepare(CaptureSpace::rootPixels(*primary, windows.screens()).size());
-    ReticleCursor::cursor(primary->devicePixelRatio);
-}
-
 } // namespace
 
 int TavrixApp::run(int argc, char *argv[])
@@ -247,7 +236,6 @@ int TavrixApp::run(int argc, char *argv[])
         .wake = &wake,
         .camera = &camera,
     });
-    scheduler.post([&] { prepareCapture(screenGrabber, windowSystem); });
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, delegate.coordinator(),
                      &AppCoordinator::bringForward);
     QObject::connect(&instance, &platform::SingleInstance::urlReceived, delegate.coordinator(), &AppCoordinator::receiveSignInCallback);

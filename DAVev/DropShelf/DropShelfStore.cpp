@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <utility>
+
 namespace tavrix {
 
 namespace {
@@ -53,13 +55,20 @@ void DropShelfStore::load()
         return std::optional(ShelfItem::decodeList(bytes));
     });
     m_items = loaded.value_or(QList<ShelfItem>{});
-    sweepOrphans();
+}
+
+// The sweep waits for the shelf's first disk job: a shelf nobody uses starts no thread.
+platform::SerialQueue &DropShelfStore::io() const
+{
+    if (std::exchange(m_sweepDue, false))
+        sweepOrphans();
+    return *m_io;
 }
 
 // PNGs no entry names are left by a kill between a PNG write and the list write, or by a failed
 // list write. Those any copy of the list on disk names stay, the backup and damaged copies set
 // aside included, so that someone can still recover them.
-void DropShelfStore::sweepOrphans()
+void DropShelfStore::sweepOrphans() const
 {
     QSet<QString> kept;
     for (const ShelfItem &item : std::as_const(m_items))
@@ -103,7 +112,7 @@ void DropShelfStore::addImage(const QImage &image, std::function<void(bool added
 void DropShelfStore::addPicture(std::function<QImage()> read, const QString &fallbackFile, std::function<void(bool added)> done)
 {
     const QString name = BlobFolder::newName(pngExtension);
-    m_io->async<std::optional<bool>>(
+    io().async<std::optional<bool>>(
         [blobs = m_blobs, name, read = std::move(read)]() -> std::optional<bool> {
             const std::optional<QByteArray> png = pngOf(read());
             if (!png)
@@ -168,13 +177,13 @@ void DropShelfStore::clear()
 void DropShelfStore::deleteBlob(const ShelfItem &item)
 {
     if (item.kind == ShelfItem::Kind::image)
-        m_io->async([blobs = m_blobs, name = item.value] { blobs.remove(name); });
+        io().async([blobs = m_blobs, name = item.value] { blobs.remove(name); });
 }
 
 // A failed write keeps the list in memory; the next change, or the quit, writes it whole again.
 void DropShelfStore::save()
 {
-    m_io->async([saver = m_saver, bytes = ShelfItem::encodeList(m_items)] { saver->write(bytes); });
+    io().async([saver = m_saver, bytes = ShelfItem::encodeList(m_items)] { saver->write(bytes); });
 }
 
 std::optional<QString> DropShelfStore::imagePath(const ShelfItem &item) const
@@ -191,7 +200,7 @@ std::optional<QByteArray> DropShelfStore::imageBytes(const ShelfItem &item) cons
 
 void DropShelfStore::inspect(const QList<ShelfItem> &items, QSize pictureSize, std::function<void(QList<DiskState>)> done) const
 {
-    m_io->async<QList<DiskState>>(
+    io().async<QList<DiskState>>(
         [blobs = m_blobs, items, pictureSize] {
             QList<DiskState> states;
             for (const ShelfItem &item : items) {

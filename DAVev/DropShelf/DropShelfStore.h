@@ -79,7 +79,8 @@ signals:
 
 private:
     void load();
-    void sweepOrphans();
+    void sweepOrphans() const;
+    platform::SerialQueue &io() const;
     void insert(ShelfItem item);
     void addPicture(std::function<QImage()> read, const QString &fallbackFile, std::function<void(bool added)> done);
     void save();
@@ -89,6 +90,7 @@ private:
     BlobFolder m_blobs;
     QList<ShelfItem> m_items;
     std::shared_ptr<DocumentSaver> m_saver;
+    mutable bool m_sweepDue = true;
     // Last: destroyed first, so that queued work finishes while the rest still exists.
     std::unique_ptr<platform::SerialQueue> m_io;
 };

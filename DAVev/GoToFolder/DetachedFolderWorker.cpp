@@ -7,6 +7,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <thread>
+#include <utility>
 
 namespace tavrix {
 
@@ -41,7 +42,6 @@ struct DetachedFolderWorker::State {
 DetachedFolderWorker::DetachedFolderWorker(platform::Scheduler &scheduler) : m_state(std::make_shared<State>())
 {
     m_state->scheduler = &scheduler;
-    std::thread([state = m_state] { state->run(); }).detach();
 }
 
 DetachedFolderWorker::~DetachedFolderWorker()
@@ -60,6 +60,9 @@ void DetachedFolderWorker::submit(Job job)
         std::lock_guard lock(m_state->mutex);
         m_state->jobs.push_back(std::move(job));
     }
+    // Started by the first job: a panel nobody opens costs no thread.
+    if (!std::exchange(m_started, true))
+        std::thread([state = m_state] { state->run(); }).detach();
     m_state->wake.notify_one();
 }
 

@@ -23,6 +23,7 @@ public:
 private:
     struct State;
     std::shared_ptr<State> m_state;
+    bool m_started = false;
 };
 
 } // namespace tavrix

@@ -34,9 +34,9 @@ class ThemeStore;
 // size, scale and theme. The card and its shadow are put together into one picture only
 // where a frame needs it: by the display server for its frames, by the client when Qt paints
 // a scaled or faded frame. The live widgets take over when the animation ends, without drawing
-// (the still is their very picture at rest), or at once when input arrives during it. Where the display server can scale and fade the still itself, it is
-// sent there once and frames are drawn by the server; Qt's own painting stays the way grabs
-// and other platforms draw them.
+// (the still is their very picture at rest), or at once when input arrives during it. Where the
+// display server can scale and fade the still itself, it is sent there once and frames are drawn
+// by the server; Qt's own painting stays the way grabs and other platforms draw them.
 class PanelCardView : public QGraphicsView {
     Q_OBJECT
 public:

@@ -17,7 +17,9 @@ QImage PanelImageCache::image(const QByteArray &key, const std::function<QImage(
         m_entries.splice(m_entries.begin(), m_entries, found->second);
         return found->second->image;
     }
-    QImage made = make();
+    // An image painted on keeps its paint engine (rasterizer, clip and outline buffers: a few
+    // kilobytes, more than a key's pixels) for as long as it lives; a copy holds the pixels only.
+    QImage made = make().copy();
     m_entries.push_front({key, made});
     m_index.emplace(key, m_entries.begin());
     m_bytes += made.sizeInBytes();

@@ -114,13 +114,6 @@ public:
         return grabPlain(area);
     }
 
-    void prepare(QSize size)
-    {
-        if (connect() || !m_hasShm || m_transport != Transport::sharedMemory)
-            return;
-        makeSegment(size);
-    }
-
 private:
     std::optional<ScreenGrabError> connect()
     {
@@ -264,11 +257,6 @@ QCoro::Task<ScreenGrab> X11ScreenGrabber::grab(QRect rootPixels)
     std::function<ScreenGrab()> job = [worker = m_worker, rootPixels] { return worker->grab(rootPixels); };
     auto result = m_queue.result<ScreenGrab>(std::move(job));
     co_return co_await result;
-}
-
-void X11ScreenGrabber::prepare(QSize size)
-{
-    m_queue.async([worker = m_worker, size] { worker->prepare(size); });
 }
 
 } // namespace tavrix::platform

@@ -17,8 +17,6 @@ public:
     ~X11ScreenGrabber() override;
 
     QCoro::Task<ScreenGrab> grab(QRect rootPixels) override;
-    // Connects and makes the shared segment for grabs of `size` ahead of the first one.
-    void prepare(QSize size);
 
     class Worker;
 

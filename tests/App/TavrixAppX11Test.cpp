@@ -875,7 +875,7 @@ TEST_F(TavrixAppX11, AStartedApplicationMapsAndRunsNothingOnlyAnUnopenedToolUses
     for (const char *library : toolLibraries)
         EXPECT_FALSE(mapped.contains(library)) << library << " is mapped though no tool that needs it was opened";
     // Thread names keep the end of a queue's name (SerialQueue).
-    static const char *const toolThreads[] = {"camera", "editor.frames", "export.", "ocr", "Chrome_", "QtWebEngine"};
+    static const char *const toolThreads[] = {"camera", "editor.frames", "export.", "ocr", "Chrome_", "QtWebEngine", "capture", "dropshelf", "gotofold"};
     const QStringList tasks = QDir(process + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_FALSE(tasks.isEmpty());
     for (const QString &task : tasks) {

@@ -63,6 +63,12 @@ protected:
     }
     // Runs the main-thread steps the queue handed back.
     void settle() { scheduler.runPending(); }
+    // The shelf's first look at its entries on disk, as its view takes at a show.
+    void look()
+    {
+        store().inspect(store().items(), QSize(8, 8), [](const QList<DropShelfStore::DiskState> &) {});
+        settle();
+    }
     static QString path() { return AppPaths::dropShelfFile(); }
     static QByteArray file(const QString &name = path())
     {
@@ -294,11 +300,13 @@ TEST_F(DropShelfStoreTest, LeftOverPicturesAreSweptUnlessTheBackupMayNeedThem)
     QStringList expected{listed, inBackup, QStringLiteral("notes.txt")};
     expected.sort();
     reload();
+    look();
     EXPECT_EQ(blobs(), expected);
 
     put(AppPaths::dropShelfBlobsDirectory() + '/' + orphan, png());
     put(SafeStore::backupPath(path()), "not a list");
     reload();
+    look();
     EXPECT_TRUE(blobs().contains(orphan)) << "an unreadable backup may still name it";
 }
 
@@ -313,7 +321,7 @@ TEST_F(DropShelfStoreTest, PicturesADamagedListNamesOutliveEveryLaterStart)
     put(path(), whole.left(whole.size() - 2));
     for (int start = 1; start <= 3; ++start) {
         reload();
-        settle();
+        look();
         EXPECT_EQ(blobs().size(), 1) << "start " << start;
     }
     EXPECT_TRUE(store().items().isEmpty());
@@ -325,8 +333,30 @@ TEST_F(DropShelfStoreTest, ASweepNamesWhatItRemoved)
     put(AppPaths::dropShelfBlobsDirectory() + '/' + orphan, png());
     test::LogCapture log;
     reload();
+    look();
     EXPECT_TRUE(blobs().isEmpty());
     EXPECT_EQ(log.events(), QStringList{"store: dropshelf-blobs: removed 1 blob(s) no record names: " + orphan});
+}
+
+// A start does no disk work for a shelf nobody opens (its queue would start a thread); the
+// sweep comes before the shelf's first disk job, whichever it is.
+TEST_F(DropShelfStoreTest, LeftOversStayUntilTheShelfFirstTouchesTheDisk)
+{
+    const QString orphan = upperId() + QStringLiteral(".png");
+    for (const bool byText : {false, true}) {
+        SCOPED_TRACE(byText ? "a text added" : "the shelf looked at");
+        put(AppPaths::dropShelfBlobsDirectory() + '/' + orphan, png());
+        reload();
+        settle();
+        EXPECT_EQ(blobs(), QStringList{orphan}) << "swept at start";
+        if (byText) {
+            ASSERT_TRUE(store().addText(QStringLiteral("note")));
+            settle();
+        } else {
+            look();
+        }
+        EXPECT_TRUE(blobs().isEmpty());
+    }
 }
 
 // A shelf that cannot be saved must not look saved.

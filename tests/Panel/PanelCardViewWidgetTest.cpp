@@ -370,13 +370,17 @@ protected:
     }
 };
 
-// The real launcher keyboard, with both Option layers, on a shown card.
-struct PanelCardLauncher : ::testing::Test {
+// The stores a launcher keyboard reads: both Option layers and the theme.
+struct LauncherStores {
     Preferences preferences{Preferences::defaultPath()};
     BindingStore leftStore{LauncherModifier(LauncherModifier::leftOption).bindingsFile(), true, preferences};
     BindingStore rightStore{LauncherModifier(LauncherModifier::rightOption).bindingsFile(), false, preferences};
     PanelSession session{{{LauncherModifier::leftOption, &leftStore}, {LauncherModifier::rightOption, &rightStore}}, preferences};
     ThemeStore themeStore{preferences};
+};
+
+// The real launcher keyboard, with both Option layers, on a shown card.
+struct PanelCardLauncher : ::testing::Test, LauncherStores {
     ManualScheduler scheduler;
     PanelPresentation presentation;
     KeyboardPanelView *keyboard = new KeyboardPanelView(session, themeStore, scheduler, {});
@@ -659,13 +663,8 @@ std::optional<QPoint> firstDifference(const QImage &shown, const QImage &live, c
 }
 
 // The launcher's keyboard, or a glass card with a labelled button, in a floating window.
-struct ShownCard {
+struct ShownCard : LauncherStores {
     ManualScheduler scheduler;
-    Preferences preferences{Preferences::defaultPath()};
-    BindingStore leftStore{LauncherModifier(LauncherModifier::leftOption).bindingsFile(), true, preferences};
-    BindingStore rightStore{LauncherModifier(LauncherModifier::rightOption).bindingsFile(), false, preferences};
-    PanelSession session{{{LauncherModifier::leftOption, &leftStore}, {LauncherModifier::rightOption, &rightStore}}, preferences};
-    ThemeStore themeStore{preferences};
     PanelPresentation presentation;
     platform::FloatingWindow window{{platform::FloatingWindow::Level::normal, false, true, false}};
     QWidget *content;

@@ -2,6 +2,8 @@
 #include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelShape.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 using namespace tavrix;
@@ -53,6 +55,36 @@ TEST(PanelImageCache, StaysWithinItsBytesButKeepsAnImageInUse)
     cache.clear();
     EXPECT_EQ(cache.count(), 0);
     EXPECT_EQ(cache.bytes(), 0);
+}
+
+TEST(PanelImageCache, KeepsThePixelsOfAPaintedImageButNotItsPainter)
+{
+    // An image keeps the paint engine that drew it (kilobytes of rasterizer and clip buffers)
+    // as long as it lives. The maker's image stays alive here, so its engine cannot be
+    // mistaken for a new one made at the same address.
+    PanelImageCache cache;
+    QImage drawn;
+    const QPaintEngine *drawing = nullptr;
+    int made = 0;
+    const auto make = [&] {
+        ++made;
+        QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        drawing = painter.paintEngine();
+        painter.fillRect(QRect(0, 0, 4, 8), Qt::red);
+        painter.end();
+        drawn = image;
+        return image;
+    };
+    const QImage first = cache.image("painted", make);
+    const QImage kept = cache.image("painted", make);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(kept.pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(kept.pixelColor(6, 1).alpha(), 0);
+    EXPECT_EQ(cache.bytes(), kept.sizeInBytes());
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_NE(kept.paintEngine(), drawing) << "the engine that drew the image stayed with it";
 }
 
 TEST(PanelImageCache, AGlowIsDrawnOncePerShapeLookAndRatio)
