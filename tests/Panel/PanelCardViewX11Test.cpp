@@ -20,8 +20,11 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <string>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
 
 using namespace tavrix;
 using tavrix::platform::Preferences;
@@ -112,6 +115,28 @@ protected:
 
 private:
     QEvent::Type m_type;
+};
+
+// Runs `action` after the first event of one type reaching a widget, queued: once what the
+// event does at once is done, before anything its handling queued.
+class AfterFirstEvent : public QObject {
+public:
+    AfterFirstEvent(QObject *watched, QEvent::Type type, std::function<void()> action) : m_type(type), m_action(std::move(action))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type && m_action)
+            QMetaObject::invokeMethod(this, std::exchange(m_action, nullptr), Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_action;
 };
 
 // A card on glass in a translucent top-level window on the test's X display.
@@ -437,4 +462,21 @@ TEST_F(PanelCardViewOpaqueX11, NoFrameShowsBlackInsideTheOutline)
         scheduler.advance(1);
         settle();
     }
+}
+
+// A show's window is mapped as its pop-in starts: its first picture, painted for the expose of
+// the mapping, is the card, never the bare ground the server's frames would be drawn over later.
+TEST_F(PanelCardViewOpaqueX11, AShowsFirstPictureIsTheCard)
+{
+    platform::CompositorWatch::shared().setPresent(false);
+    window.show();
+    presentation.setVisible(true);
+    scheduler.advance(0.05);
+    ASSERT_FALSE(window.windowHandle()->isExposed());
+    // Read once the first paint is flushed, before anything that paint queued runs.
+    std::optional<QRgb> centre;
+    AfterFirstEvent firstPaint(view->viewport(), QEvent::Paint, [&] { centre = onScreen(window).pixel(132, 107); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centre.has_value(); }, 3000));
+    ASSERT_TRUE(view->drawsStill());
+    EXPECT_GT(qRed(*centre), 2 * qBlue(*centre)) << "the first picture shows the ground, not the card";
 }
