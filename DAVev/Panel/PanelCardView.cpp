@@ -224,10 +224,13 @@ void PanelCardView::frame()
     // draws.
     if (m_card->suppressed)
         sendStill();
+    const QRegion outline = window()->mask();
     place();
     // Meanwhile the scene does not repaint (the card's new place, content changed under the
     // still), so that Qt's backing store is not flushed over the server's frames.
     const bool byServer = m_card->suppressed && presentInServer();
+    if (byServer && m_serverFrameShown)
+        awaitOutlineExpose(outline);
     setViewportUpdateMode(byServer ? QGraphicsView::NoViewportUpdate : QGraphicsView::MinimalViewportUpdate);
     if (byServer)
         return;
@@ -294,7 +297,7 @@ bool PanelCardView::sendStill()
     return m_stillInServer;
 }
 
-bool PanelCardView::presentInServer()
+bool PanelCardView::presentInServer(const QRegion &only)
 {
     if (!sendStill())
         return false;
@@ -312,9 +315,18 @@ bool PanelCardView::presentInServer()
     frame.centre = (offset + resting.center()) * ratio;
     frame.scale = shown().scale;
     frame.opacity = shownOpacity(shown().opacity);
+    for (const QRect &rect : only)
+        frame.only += QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
     m_presenter->present(frame);
     m_serverFrameShown = true;
     return true;
+}
+
+void PanelCardView::awaitOutlineExpose(const QRegion &before)
+{
+    const QRegion outline = window()->mask();
+    m_steady = m_outlineGrew ? m_steady.intersected(outline) : before.intersected(outline);
+    m_outlineGrew = m_outlineGrew || !outline.subtracted(before).isEmpty();
 }
 
 bool PanelCardView::uploadStill()
@@ -332,7 +344,7 @@ void PanelCardView::releaseServerStill()
     if (m_presenter)
         m_presenter->release();
     m_stillInServer = false;
-    m_serverFrameShown = false;
+    m_serverFrameShown = m_outlineGrew = false;
 }
 
 void PanelCardView::goLive()
@@ -611,8 +623,12 @@ bool PanelCardView::eventFilter(QObject *watched, QEvent *event)
     // Exposed (each frame of a pop-in grows the window's outline), the window shows the server's
     // frame again, not the stale backing store Qt would flush there.
     if (event->type() == QEvent::Expose && watched == m_presenterWindow && m_presenterWindow->isExposed() && m_serverFrameShown
-        && m_card->suppressed && !m_releaseStill)
-        return presentInServer();
+        && m_card->suppressed && !m_releaseStill) {
+        if (!std::exchange(m_outlineGrew, false))
+            return presentInServer();
+        const QRegion ring = window()->mask().subtracted(m_steady);
+        return ring.isEmpty() || presentInServer(ring);
+    }
     if (event->type() == QEvent::UpdateRequest && watched == m_card->widget())
         m_stillStale = true;
     // The card keeps the size bounds it read from its content when it took it: a content that

@@ -2,6 +2,7 @@
 
 #include <QPointF>
 #include <QRect>
+#include <QRegion>
 
 #include <QImage>
 
@@ -24,6 +25,7 @@ public:
         QPointF centre;  // the point the picture is scaled about
         double scale = 1;
         double opacity = 1;
+        QRegion only; // the part of `area` drawn; empty: all of it
     };
 
     // A picture laid over the still, scaled (bilinear, edges held) onto `target`.

@@ -42,6 +42,8 @@ private:
     void target(uint32_t window);
     // The still through `mask` (or none) onto `area` of the window, with the RENDER operator `op`.
     void composite(uint8_t op, uint32_t mask, const QRect &area);
+    // Frames drawn from now on reach only `only` of the window (everywhere when empty).
+    void clip(const QRegion &only);
 
     xcb_connection_t *m_connection;
     QWindow &m_window;
@@ -53,6 +55,7 @@ private:
     uint32_t m_still = 0;
     uint32_t m_target = 0;
     uint32_t m_targetWindow = 0;
+    bool m_clipped = false;
 };
 
 } // namespace tavrix::platform

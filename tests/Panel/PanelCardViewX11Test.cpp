@@ -234,6 +234,29 @@ protected:
         }
         return black;
     }
+
+    // Puts a green mark straight into the window, after every request sent so far: a frame the
+    // server draws over it again takes it away.
+    void markFrame()
+    {
+        const auto id = xcb_window_t(window.winId());
+        const xcb_gcontext_t gc = xcb_generate_id(connection());
+        const uint32_t green = 0x00ff00;
+        xcb_create_gc(connection(), gc, id, XCB_GC_FOREGROUND, &green);
+        const xcb_rectangle_t rectangle{int16_t(mark.x()), int16_t(mark.y()), uint16_t(mark.width()), uint16_t(mark.height())};
+        xcb_poly_fill_rectangle(connection(), id, gc, 1, &rectangle);
+        xcb_free_gc(connection(), gc);
+        xcb_flush(connection());
+    }
+
+    bool showsMark()
+    {
+        const QRgb pixel = onScreen(window).pixel(mark.center());
+        return qRed(pixel) < 16 && qGreen(pixel) > 240 && qBlue(pixel) < 16;
+    }
+
+    // Over the card's middle.
+    const QRect mark{126, 101, 12, 12};
 };
 
 struct FrameCase {
@@ -479,4 +502,29 @@ TEST_F(PanelCardViewOpaqueX11, AShowsFirstPictureIsTheCard)
     ASSERT_TRUE(QTest::qWaitFor([&] { return centre.has_value(); }, 3000));
     ASSERT_TRUE(view->drawsStill());
     EXPECT_GT(qRed(*centre), 2 * qBlue(*centre)) << "the first picture shows the ground, not the card";
+}
+
+// Each frame that grows the window's outline brings an expose, which the server reports by its
+// extents alone: the frame drawn just before stands inside the last outline, and only the ring
+// the new one reveals is drawn again.
+TEST_F(PanelCardViewOpaqueX11, AGrownOutlinesExposeRedrawsOnlyTheRing)
+{
+    // Glass and ground far from black.
+    themeStore.setTheme(PanelTheme::sunset);
+    showBare();
+    presentation.setVisible(true);
+    scheduler.advance(0.03);
+    settle();
+    scheduler.advance(PanelPop::frameInterval);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, 3000));
+    EventCounter exposes(window.windowHandle(), QEvent::Expose);
+    const QRegion before = window.mask();
+    scheduler.advance(PanelPop::frameInterval);
+    ASSERT_TRUE(view->drawsStill());
+    ASSERT_FALSE(window.mask().subtracted(before).isEmpty()) << "the outline grows";
+    markFrame();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exposes.count > 0; }, 3000));
+    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, 3000)) << blackInOutline() << " black pixels in the ring";
+    EXPECT_TRUE(showsMark()) << "the server drew the frame again where it stood";
 }
