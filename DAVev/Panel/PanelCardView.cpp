@@ -319,6 +319,7 @@ bool PanelCardView::presentInServer(const QRegion &only)
         frame.only += QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
     m_presenter->present(frame);
     m_serverFrameShown = true;
+    m_flushedOverFrame = m_flushedOverFrame && !only.isEmpty();
     return true;
 }
 
@@ -344,7 +345,7 @@ void PanelCardView::releaseServerStill()
     if (m_presenter)
         m_presenter->release();
     m_stillInServer = false;
-    m_serverFrameShown = m_outlineGrew = false;
+    m_serverFrameShown = m_outlineGrew = m_flushedOverFrame = false;
 }
 
 void PanelCardView::goLive()
@@ -605,13 +606,13 @@ void PanelCardView::paintEvent(QPaintEvent *event)
     QGraphicsView::paintEvent(event);
     if (m_releaseStill) {
         goLive();
-    } else if (m_stillInServer && m_card->suppressed) {
+    } else if (m_stillInServer && m_card->suppressed && !std::exchange(m_flushedOverFrame, true)) {
         // Qt flushes what it painted (an expose's paint, say) over the server's frame: the frame
-        // is drawn again once the flush is sent.
+        // is drawn again once the flush is sent, unless the next one is drawn by then.
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (m_card->suppressed && !m_releaseStill)
+                if (std::exchange(m_flushedOverFrame, false) && m_card->suppressed && !m_releaseStill)
                     presentInServer();
             },
             Qt::QueuedConnection);

@@ -166,6 +166,8 @@ private:
     // again.
     bool m_outlineGrew = false;
     QRegion m_steady;
+    // Qt flushed a paint over the server's frame, which no frame has covered since.
+    bool m_flushedOverFrame = false;
     // None before the first frame of a show.
     std::optional<DrawnFrame> m_drawn;
 };

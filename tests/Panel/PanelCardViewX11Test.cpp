@@ -528,3 +528,27 @@ TEST_F(PanelCardViewOpaqueX11, AGrownOutlinesExposeRedrawsOnlyTheRing)
     EXPECT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, 3000)) << blackInOutline() << " black pixels in the ring";
     EXPECT_TRUE(showsMark()) << "the server drew the frame again where it stood";
 }
+
+// A paint Qt flushes over the server's frame (an expose's, say) needs the frame again; when the
+// next frame is drawn first, that one covers it and the server draws nothing more for the paint.
+TEST_F(PanelCardViewOpaqueX11, AFlushedPaintIsCoveredByOneFrame)
+{
+    // Glass and ground far from black.
+    themeStore.setTheme(PanelTheme::sunset);
+    showBare();
+    presentation.setVisible(true);
+    scheduler.advance(0.1);
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, 3000));
+    view->viewport()->repaint();
+    scheduler.advance(PanelPop::frameInterval);
+    ASSERT_TRUE(view->drawsStill());
+    markFrame();
+    settle();
+    EXPECT_TRUE(showsMark()) << "the server drew the frame twice";
+    // With no frame after the flush, the server draws the last one again over it.
+    view->viewport()->repaint();
+    settle();
+    const QRgb centre = onScreen(window).pixel(132, 107);
+    EXPECT_GT(qRed(centre), 2 * qBlue(centre));
+}
