@@ -223,10 +223,17 @@ void PanelCardView::frame()
     if (!renewed && !movesVisibly())
         return;
     const std::optional<DrawnFrame> last = std::exchange(m_drawn, DrawnFrame{m_pop->scale(), m_pop->opacity()});
+    // Sent before the window takes this frame's outline, which then repaints nothing the server
+    // draws.
+    if (m_card->suppressed)
+        sendStill();
+    const QRegion outline = window()->mask();
     place();
     // Meanwhile the scene does not repaint (the card's new place, content changed under the
     // still), so that Qt's backing store is not flushed over the server's frames.
     const bool byServer = m_card->suppressed && presentInServer();
+    if (byServer && m_serverFrameShown)
+        awaitOutlineExpose(outline);
     setViewportUpdateMode(byServer ? QGraphicsView::NoViewportUpdate : QGraphicsView::MinimalViewportUpdate);
     if (byServer)
         return;
@@ -284,22 +291,25 @@ platform::StillPresenter *PanelCardView::presenter()
     if (handle && handle != m_presenterWindow) {
         m_presenterWindow = handle;
         m_presenter = platform::StillPresenter::forWindow(*handle);
+        // An expose has Qt flush its backing store, which lies behind the server's frames.
+        handle->installEventFilter(this);
     }
     return m_presenter.get();
 }
 
-bool PanelCardView::presentInServer()
+bool PanelCardView::sendStill()
 {
-    QWindow *handle = window()->windowHandle();
-    if (drawsOpaque() || m_stillCard.isNull() || m_stillStale || !isVisible() || !handle || !presenter())
+    if (m_stillCard.isNull() || m_stillStale || m_stillOnGround != drawsOpaque() || !isVisible() || !window()->windowHandle() || !presenter())
         return false;
-    if (!m_stillInServer) {
-        // Made again if a theme change dropped it since the still was taken.
-        shadow(&m_stillCard);
-        if (!m_presenter->upload(stillArea().size(), {shadowLayer()}) || !m_presenter->add(cardLayer()))
-            return false;
-    }
-    m_stillInServer = true;
+    m_stillInServer = m_stillInServer || uploadStill();
+    return m_stillInServer;
+}
+
+bool PanelCardView::presentInServer(const QRegion &only)
+{
+    if (!sendStill())
+        return false;
+    QWindow *handle = window()->windowHandle();
     // A pop-in's first frame shows nothing on a window that is still clear: not sent. Nor is a
     // frame for a window not yet on screen: it is drawn after the paint of its expose.
     if (shown().opacity <= 0 || !handle->isExposed())
@@ -312,9 +322,30 @@ bool PanelCardView::presentInServer()
     frame.origin = (offset + resting.topLeft() + m_stillRect.topLeft()) * ratio;
     frame.centre = (offset + resting.center()) * ratio;
     frame.scale = shown().scale;
-    frame.opacity = shown().opacity;
+    frame.opacity = shownOpacity(shown().opacity);
+    for (const QRect &rect : only)
+        frame.only += QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
     m_presenter->present(frame);
+    m_serverFrameShown = true;
+    m_flushedOverFrame = m_flushedOverFrame && !only.isEmpty();
     return true;
+}
+
+void PanelCardView::awaitOutlineExpose(const QRegion &before)
+{
+    const QRegion outline = window()->mask();
+    m_steady = m_outlineGrew ? m_steady.intersected(outline) : before.intersected(outline);
+    m_outlineGrew = m_outlineGrew || !outline.subtracted(before).isEmpty();
+}
+
+bool PanelCardView::uploadStill()
+{
+    // Taken on the ground, the still is the card alone.
+    if (m_stillOnGround)
+        return m_presenter->upload(stillArea().size(), {cardLayer()});
+    // Made again if a theme change dropped it since the still was taken.
+    shadow(&m_stillCard);
+    return m_presenter->upload(stillArea().size(), {shadowLayer()}) && m_presenter->add(cardLayer());
 }
 
 void PanelCardView::releaseServerStill()
@@ -322,6 +353,7 @@ void PanelCardView::releaseServerStill()
     if (m_presenter)
         m_presenter->release();
     m_stillInServer = false;
+    m_serverFrameShown = m_outlineGrew = m_flushedOverFrame = false;
 }
 
 void PanelCardView::goLive()
@@ -359,22 +391,22 @@ void PanelCardView::takeStill()
         // Drawn over a clear picture and laid on the ground, antialiased edges and text came out
         // a level or two off the live widgets' (8-bit premultiplied rounding; Qt blends text
         // gamma-corrected only onto opaque pixels). An opaque window shows no shadow.
-        m_stillCard = renderCard(false, panel_theme::base(m_themeStore.theme()));
+        m_stillCard = renderCard(true, panel_theme::base(m_themeStore.theme()));
         m_stillRect = QRectF(QPointF(0, 0), m_stillCard.deviceIndependentSize());
-        m_stillInServer = false;
+        m_stillInServer = m_serverFrameShown = false;
         return;
     }
     // A shadow known already is sent first: the server lays the still's ground while the card
-    // is drawn. An opaque window draws its frames itself: a still sent there would keep them from
-    // being drawn.
+    // is drawn.
     bool ground = false;
-    if (!drawsOpaque() && shadowFits() && isVisible() && presenter()) {
+    if (shadowFits() && isVisible() && presenter()) {
         m_stillRect = m_shadow.rect;
         ground = m_presenter->upload(stillArea().size(), {shadowLayer()});
     }
     m_stillCard = renderCard(true);
     m_stillRect = shadow(&m_stillCard).rect;
     m_stillInServer = ground && m_presenter->add(cardLayer());
+    m_serverFrameShown = false;
 }
 
 QRect PanelCardView::stillArea() const
@@ -423,10 +455,12 @@ QImage PanelCardView::renderCard(bool forServer, const QColor &ground)
     const QSize size(int(std::ceil(logical.width())), int(std::ceil(logical.height())));
     // The card then reaches the server without a copy.
     QImage image = forServer && isVisible() && presenter() ? m_presenter->canvas(size) : QImage();
-    if (image.isNull()) {
+    // A canvas comes clear.
+    const bool clear = !image.isNull();
+    if (!clear)
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (!clear || ground.alpha() > 0)
         image.fill(ground);
-    }
     image.setDevicePixelRatio(ratio);
     QPainter painter(&image);
     painter.setRenderHints(renderHints());
@@ -520,10 +554,12 @@ void PanelCardView::outlineWindow(double pop)
     const QPointF offset = viewport()->mapTo(floating, QPoint(0, 0));
     const double radius = m_cornerRadius * m_themeStore.panelScale() * pop;
     // The still drawn on the ground covers every pixel inside its edges: the ground is painted only
-    // in the ring the scaled picture leaves at the outline.
+    // in the ring the scaled picture leaves at the outline. The server's frames cover the whole
+    // view, the still's edge held out to the outline.
     QRect covered;
     if (m_card->suppressed && m_stillOnGround && !m_stillCard.isNull() && shownOpacity(shown().opacity) > 0)
-        covered = drawn.translated(offset).adjusted(1, 1, -1, -1).toAlignedRect();
+        covered = m_stillInServer && !m_releaseStill ? QRect(offset.toPoint(), viewport()->size())
+                                                      : drawn.translated(offset).adjusted(1, 1, -1, -1).toAlignedRect();
     floating->setOutline(PanelShape::continuousRect(drawn.translated(offset), radius), panel_theme::base(m_themeStore.theme()), covered);
 }
 
@@ -542,10 +578,10 @@ void PanelCardView::drawBackground(QPainter *painter, const QRectF &)
     const bool still = m_card->suppressed && !m_stillCard.isNull();
     if (!still || shownOpacity(shown().opacity) <= 0)
         return;
-    // The server draws this frame over what an expose paints into the window; a grab still
-    // gets the frame.
+    // Once the server shows frames it draws this one over what an expose paints into the
+    // window; before (a show's first paint) and in a grab, the client draws it.
     QBackingStore *store = window()->backingStore();
-    if (m_stillInServer && !m_releaseStill && store && painter->paintEngine()->paintDevice() == store->paintDevice())
+    if (m_serverFrameShown && !m_releaseStill && store && painter->paintEngine()->paintDevice() == store->paintDevice())
         return;
     const QRectF resting = restingRect();
     beginShownFrame(*painter);
@@ -582,13 +618,13 @@ void PanelCardView::paintEvent(QPaintEvent *event)
     QGraphicsView::paintEvent(event);
     if (m_releaseStill) {
         goLive();
-    } else if (m_stillInServer && m_card->suppressed) {
+    } else if (m_stillInServer && m_card->suppressed && !std::exchange(m_flushedOverFrame, true)) {
         // Qt flushes what it painted (an expose's paint, say) over the server's frame: the frame
-        // is drawn again once the flush is sent.
+        // is drawn again once the flush is sent, unless the next one is drawn by then.
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (m_card->suppressed && !m_releaseStill)
+                if (std::exchange(m_flushedOverFrame, false) && m_card->suppressed && !m_releaseStill)
                     presentInServer();
             },
             Qt::QueuedConnection);
@@ -597,6 +633,15 @@ void PanelCardView::paintEvent(QPaintEvent *event)
 
 bool PanelCardView::eventFilter(QObject *watched, QEvent *event)
 {
+    // Exposed (each frame of a pop-in grows the window's outline), the window shows the server's
+    // frame again, not the stale backing store Qt would flush there.
+    if (event->type() == QEvent::Expose && watched == m_presenterWindow && m_presenterWindow->isExposed() && m_serverFrameShown
+        && m_card->suppressed && !m_releaseStill) {
+        if (!std::exchange(m_outlineGrew, false))
+            return presentInServer();
+        const QRegion ring = window()->mask().subtracted(m_steady);
+        return ring.isEmpty() || presentInServer(ring);
+    }
     if (event->type() == QEvent::UpdateRequest && watched == m_card->widget())
         m_stillStale = true;
     // The card keeps the size bounds it read from its content when it took it: a content that

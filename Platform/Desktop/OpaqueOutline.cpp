@@ -41,10 +41,12 @@ void OpaqueOutline::apply(const QRect &changed)
     }
     // Only where the outline was and is: a repaint of the whole window on every frame of a
     // pop-in cost as much as the frame itself. Uncut, the outline shows nothing.
+    // Nor where the content covers the change itself: its frames may be drawn by the display
+    // server, which a repaint would overwrite with the backing store's.
     if (m_cut != wasCut)
         m_window.update();
-    else if (m_cut)
-        m_window.update(changed);
+    else if (const QRegion uncovered = QRegion(changed).subtracted(m_covered); m_cut && !uncovered.isEmpty())
+        m_window.update(uncovered);
 }
 
 bool OpaqueOutline::paintGround()

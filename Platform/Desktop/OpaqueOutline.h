@@ -17,8 +17,8 @@ public:
     explicit OpaqueOutline(QWidget &window) : m_window(window) {}
 
     // `outline` in window coordinates; `base` the ground the content is drawn over; `covered`
-    // where the content itself draws opaque pixels at its next paints (a picture of it taken on
-    // the ground), which the ground is left out of.
+    // where the content itself puts opaque pixels (a picture of it taken on the ground, drawn
+    // by the client or the display server), which the ground and the outline's repaints leave out.
     void set(const QPainterPath &outline, const QColor &base, const QRect &covered = {});
     bool isActive() const { return m_active; }
     // The window is cut to the outline and opaque wherever it shows.

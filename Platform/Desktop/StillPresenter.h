@@ -2,6 +2,7 @@
 
 #include <QPointF>
 #include <QRect>
+#include <QRegion>
 
 #include <QImage>
 
@@ -18,11 +19,13 @@ class StillPresenter {
 public:
     // Positions in the window's device pixels.
     struct Frame {
-        QRect area;      // replaced whole: transparent where the picture does not reach
+        QRect area;      // replaced whole: transparent where the picture does not reach (in a
+                         // window without alpha, its edge pixels held)
         QPointF origin;  // where the picture's top-left corner lies at scale 1
         QPointF centre;  // the point the picture is scaled about
         double scale = 1;
         double opacity = 1;
+        QRegion only; // the part of `area` drawn; empty: all of it
     };
 
     // A picture laid over the still, scaled (bilinear, edges held) onto `target`.
@@ -50,8 +53,8 @@ public:
     // Frees what the server holds.
     virtual void release() = 0;
 
-    // A presenter for `window` when its display server composites translucent pictures into
-    // it, else null (the caller then draws frames itself).
+    // A presenter for `window` when its display server can scale pictures into it, else null
+    // (the caller then draws frames itself).
     static std::unique_ptr<StillPresenter> forWindow(QWindow &window);
 };
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace tavrix::platform {
 
@@ -131,14 +132,17 @@ std::unique_ptr<X11StillPresenter> X11StillPresenter::create(QWindow &window)
     const xcb_render_pictformat_t windowFormat = formatOfVisual(*formats, attributes->visual);
     const xcb_render_pictforminfo_t *windowInfo = formatInfo(*formats, windowFormat);
     const xcb_render_pictformat_t stillFormat = argb32Format(*formats);
-    if (!windowInfo || windowInfo->direct.alpha_mask == 0 || !stillFormat)
+    if (!windowInfo || !stillFormat)
         return nullptr;
     const bool sharedPixmaps = shmVersion->shared_pixmaps && shmVersion->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP;
-    return std::unique_ptr<X11StillPresenter>(new X11StillPresenter(connection, window, windowFormat, stillFormat, sharedPixmaps));
+    const bool opaque = windowInfo->direct.alpha_mask == 0;
+    return std::unique_ptr<X11StillPresenter>(new X11StillPresenter(connection, window, windowFormat, stillFormat, sharedPixmaps, opaque));
 }
 
-X11StillPresenter::X11StillPresenter(xcb_connection_t *connection, QWindow &window, uint32_t windowFormat, uint32_t stillFormat, bool sharedPixmaps)
-    : m_connection(connection), m_window(window), m_windowFormat(windowFormat), m_stillFormat(stillFormat), m_sharedPixmaps(sharedPixmaps)
+X11StillPresenter::X11StillPresenter(xcb_connection_t *connection, QWindow &window, uint32_t windowFormat, uint32_t stillFormat, bool sharedPixmaps,
+                                     bool opaqueWindow)
+    : m_connection(connection), m_window(window), m_windowFormat(windowFormat), m_stillFormat(stillFormat), m_sharedPixmaps(sharedPixmaps),
+      m_opaqueWindow(opaqueWindow)
 {
 }
 
@@ -188,7 +192,10 @@ bool X11StillPresenter::upload(QSize size, const std::vector<Layer> &layers)
     const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
     xcb_create_pixmap(m_connection, 32, pixmap, window, uint16_t(size.width()), uint16_t(size.height()));
     m_still = xcb_generate_id(m_connection);
-    xcb_render_create_picture(m_connection, m_still, pixmap, m_stillFormat, 0, nullptr);
+    // A window without alpha shows black wherever a frame leaves it clear: the still's edge is
+    // held out to the window's outline instead.
+    const uint32_t pad = XCB_RENDER_REPEAT_PAD;
+    xcb_render_create_picture(m_connection, m_still, pixmap, m_stillFormat, m_opaqueWindow ? XCB_RENDER_CP_REPEAT : 0, m_opaqueWindow ? &pad : nullptr);
     // The picture keeps the pixels; the pixmap's name is not needed any more.
     xcb_free_pixmap(m_connection, pixmap);
     const xcb_rectangle_t everything{0, 0, uint16_t(size.width()), uint16_t(size.height())};
@@ -258,7 +265,26 @@ void X11StillPresenter::target(uint32_t window)
         xcb_render_free_picture(m_connection, m_target);
     m_target = xcb_generate_id(m_connection);
     m_targetWindow = window;
+    m_clipped = false;
     xcb_render_create_picture(m_connection, m_target, window, m_windowFormat, 0, nullptr);
+}
+
+void X11StillPresenter::clip(const QRegion &only)
+{
+    if (only.isEmpty()) {
+        if (m_clipped) {
+            const uint32_t none = XCB_NONE;
+            xcb_render_change_picture(m_connection, m_target, XCB_RENDER_CP_CLIP_MASK, &none);
+        }
+        m_clipped = false;
+        return;
+    }
+    std::vector<xcb_rectangle_t> rectangles;
+    rectangles.reserve(size_t(only.rectCount()));
+    for (const QRect &rect : only)
+        rectangles.push_back({int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height())});
+    xcb_render_set_picture_clip_rectangles(m_connection, m_target, 0, 0, uint32_t(rectangles.size()), rectangles.data());
+    m_clipped = true;
 }
 
 bool X11StillPresenter::putShared(uint32_t pixmap, const QImage &image)
@@ -284,18 +310,20 @@ bool X11StillPresenter::putShared(uint32_t pixmap, const QImage &image)
 
 void X11StillPresenter::present(const Frame &frame)
 {
-    if (!m_still || frame.scale <= 0 || frame.area.isEmpty())
+    const QRect area = frame.only.isEmpty() ? frame.area : frame.only.boundingRect().intersected(frame.area);
+    if (!m_still || frame.scale <= 0 || area.isEmpty())
         return;
     // Qt may have made the native window anew since the last frame.
     if (const auto window = xcb_window_t(m_window.winId()); window != m_targetWindow)
         target(window);
+    clip(frame.only);
     // Maps the window's pixels onto the picture's: the inverse of scaling about the centre.
     const double inverse = 1 / frame.scale;
     const QPointF shift = frame.centre * (1 - inverse) - frame.origin;
     const xcb_render_transform_t transform{fixed(inverse), 0, fixed(shift.x()), 0, fixed(inverse), fixed(shift.y()), 0, 0, fixed(1)};
     xcb_render_set_picture_transform(m_connection, m_still, transform);
-    const QRect &area = frame.area;
-    const double opacity = std::clamp(frame.opacity, 0.0, 1.0);
+    // Without alpha a faded frame would blend with black.
+    const double opacity = m_opaqueWindow ? 1.0 : std::clamp(frame.opacity, 0.0, 1.0);
     // The server has fast bilinear paths for a plain copy and for laying a picture over with a
     // solid mask, but not for copying through one: a faded frame clears its area first. An
     // opacity that rounds to full alpha draws as it would through the mask.

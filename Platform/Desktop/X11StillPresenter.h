@@ -14,8 +14,9 @@ namespace tavrix::platform {
 // its backing store reach the window in the order they were made.
 class X11StillPresenter final : public StillPresenter {
 public:
-    // Null when the window is not on X, the server lacks RENDER filters and transforms or
-    // shared memory with file descriptors, or the window has no alpha channel.
+    // Null when the window is not on X or the server lacks RENDER filters and transforms or
+    // shared memory with file descriptors. In a window without an alpha channel the still is
+    // opaque, its edge pixels held beyond it, and frames are not faded.
     static std::unique_ptr<X11StillPresenter> create(QWindow &window);
     ~X11StillPresenter() override;
 
@@ -29,7 +30,7 @@ public:
 private:
     struct SharedMemory;
 
-    X11StillPresenter(xcb_connection_t *connection, QWindow &window, uint32_t windowFormat, uint32_t stillFormat, bool sharedPixmaps);
+    X11StillPresenter(xcb_connection_t *connection, QWindow &window, uint32_t windowFormat, uint32_t stillFormat, bool sharedPixmaps, bool opaqueWindow);
     // Copies `image` into `pixmap` through shared memory that ends with the copy, with no
     // round trip to the server.
     bool putShared(uint32_t pixmap, const QImage &image);
@@ -41,16 +42,20 @@ private:
     void target(uint32_t window);
     // The still through `mask` (or none) onto `area` of the window, with the RENDER operator `op`.
     void composite(uint8_t op, uint32_t mask, const QRect &area);
+    // Frames drawn from now on reach only `only` of the window (everywhere when empty).
+    void clip(const QRegion &only);
 
     xcb_connection_t *m_connection;
     QWindow &m_window;
     uint32_t m_windowFormat;
     uint32_t m_stillFormat;
     bool m_sharedPixmaps;
+    bool m_opaqueWindow;
     std::weak_ptr<SharedMemory> m_canvas;
     uint32_t m_still = 0;
     uint32_t m_target = 0;
     uint32_t m_targetWindow = 0;
+    bool m_clipped = false;
 };
 
 } // namespace tavrix::platform

@@ -21,6 +21,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
 
 using namespace tavrix;
 using tavrix::platform::Preferences;
@@ -33,12 +37,24 @@ xcb_connection_t *connection()
     return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
 
-// What `window` shows on the server, once every request sent so far is handled.
-QImage onScreen(QWidget &window)
+// What `window` shows on the server, once every request sent so far is handled; with `screen`,
+// what the screen shows where the window is.
+QImage onScreen(QWidget &window, bool screen = false)
 {
-    const auto id = xcb_window_t(window.winId());
     const QSize size = window.size() * window.devicePixelRatioF();
-    const auto cookie = xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, uint16_t(size.width()), uint16_t(size.height()), ~0u);
+    auto id = xcb_window_t(window.winId());
+    QPoint at;
+    if (screen) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+        auto *place = xcb_translate_coordinates_reply(connection(), xcb_translate_coordinates(connection(), id, root, 0, 0), nullptr);
+        if (!place)
+            return {};
+        id = root;
+        at = QPoint(place->dst_x, place->dst_y);
+        free(place);
+    }
+    const auto cookie = xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, id, int16_t(at.x()), int16_t(at.y()), uint16_t(size.width()),
+                                      uint16_t(size.height()), ~0u);
     xcb_get_image_reply_t *reply = xcb_get_image_reply(connection(), cookie, nullptr);
     if (!reply)
         return {};
@@ -99,6 +115,28 @@ protected:
 
 private:
     QEvent::Type m_type;
+};
+
+// Runs `action` after the first event of one type reaching a widget, queued: once what the
+// event does at once is done, before anything its handling queued.
+class AfterFirstEvent : public QObject {
+public:
+    AfterFirstEvent(QObject *watched, QEvent::Type type, std::function<void()> action) : m_type(type), m_action(std::move(action))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type && m_action)
+            QMetaObject::invokeMethod(this, std::exchange(m_action, nullptr), Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_action;
 };
 
 // A card on glass in a translucent top-level window on the test's X display.
@@ -164,6 +202,61 @@ protected:
         window.resize(264, 214);
     }
     ~PanelCardViewOpaqueX11() override { platform::CompositorWatch::shared().setPresent(true); }
+
+    // Shown without a compositing manager.
+    void showBare()
+    {
+        platform::CompositorWatch::shared().setPresent(false);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(window.drawsOpaque());
+    }
+
+    static void settle()
+    {
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+    }
+
+    // Pixels the window shows inside the outline it is cut to that are black (nothing drawn
+    // there, or clear pixels of a picture).
+    int blackInOutline()
+    {
+        const QImage shown = onScreen(window, true);
+        int black = 0;
+        for (const QRect &rect : window.mask()) {
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                for (int x = rect.left(); x <= rect.right(); ++x) {
+                    const QRgb pixel = shown.pixel(x, y);
+                    black += std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) < 24;
+                }
+            }
+        }
+        return black;
+    }
+
+    // Puts a green mark straight into the window, after every request sent so far: a frame the
+    // server draws over it again takes it away.
+    void markFrame()
+    {
+        const auto id = xcb_window_t(window.winId());
+        const xcb_gcontext_t gc = xcb_generate_id(connection());
+        const uint32_t green = 0x00ff00;
+        xcb_create_gc(connection(), gc, id, XCB_GC_FOREGROUND, &green);
+        const xcb_rectangle_t rectangle{int16_t(mark.x()), int16_t(mark.y()), uint16_t(mark.width()), uint16_t(mark.height())};
+        xcb_poly_fill_rectangle(connection(), id, gc, 1, &rectangle);
+        xcb_free_gc(connection(), gc);
+        xcb_flush(connection());
+    }
+
+    bool showsMark()
+    {
+        const QRgb pixel = onScreen(window).pixel(mark.center());
+        return qRed(pixel) < 16 && qGreen(pixel) > 240 && qBlue(pixel) < 16;
+    }
+
+    // Over the card's middle.
+    const QRect mark{126, 101, 12, 12};
 };
 
 struct FrameCase {
@@ -326,7 +419,7 @@ TEST_F(PanelCardViewOpaqueX11, EachShowTakesTheSurfaceItsModeNeeds)
         for (int turn = 0; turn < 3; ++turn)
             QCoreApplication::processEvents();
         ASSERT_TRUE(view->drawsStill());
-        EXPECT_EQ(serverPictures(window) > idle, composited) << "the server draws the frames exactly when the window is translucent";
+        EXPECT_GT(serverPictures(window), idle) << "the server draws the frames in either mode";
         scheduler.advance(1);
         for (int turn = 0; turn < 3; ++turn)
             QCoreApplication::processEvents();
@@ -337,4 +430,125 @@ TEST_F(PanelCardViewOpaqueX11, EachShowTakesTheSurfaceItsModeNeeds)
         window.hide();
         QCoreApplication::processEvents();
     }
+}
+
+// Without a compositing manager the server scales the opaque still too: the client draws neither
+// the view nor the ground of the outline for the frames after the first.
+TEST_F(PanelCardViewOpaqueX11, FramesAfterTheFirstAreDrawnByTheServer)
+{
+    showBare();
+    presentation.setVisible(true);
+    scheduler.advance(0.03);
+    settle();
+    EventCounter viewPaints(view->viewport(), QEvent::Paint);
+    EventCounter windowPaints(&window, QEvent::Paint);
+    const QImage before = onScreen(window);
+    for (int frame = 0; frame < 8; ++frame) {
+        scheduler.advance(PanelPop::frameInterval);
+        settle();
+    }
+    ASSERT_TRUE(view->drawsStill());
+    EXPECT_EQ(viewPaints.count, 0);
+    EXPECT_EQ(windowPaints.count, 0);
+    EXPECT_NE(onScreen(window), before);
+}
+
+// The scaled still reaches the window's outline everywhere: between the card and the cut edge
+// the still's edge shows, never black; at rest the live card takes over where the last frame was.
+TEST_F(PanelCardViewOpaqueX11, NoFrameShowsBlackInsideTheOutline)
+{
+    // Glass and ground far from black.
+    themeStore.setTheme(PanelTheme::sunset);
+    showBare();
+    const struct {
+        const char *name;
+        double at; // seconds into the show
+        bool still;
+    } moments[] = {{"early pop-in", 0.03, true}, {"growing", 0.1, true}, {"overshoot", 0.2, true}, {"at rest", 1.5, false}};
+    for (int show = 1; show <= 2; ++show) {
+        presentation.setVisible(true);
+        double now = 0;
+        for (const auto &moment : moments) {
+            SCOPED_TRACE(std::string(moment.name) + ", show " + std::to_string(show));
+            scheduler.advance(moment.at - now);
+            now = moment.at;
+            settle();
+            ASSERT_EQ(view->drawsStill(), moment.still);
+            ASSERT_FALSE(window.mask().isEmpty());
+            // The window manager's frame takes a grown outline a moment later; what it then
+            // exposes is drawn again.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, 3000)) << blackInOutline() << " black pixels";
+            const QRgb centre = onScreen(window).pixel(132, 107);
+            EXPECT_GT(qRed(centre), 2 * qBlue(centre));
+        }
+        presentation.setVisible(false);
+        scheduler.advance(1);
+        settle();
+    }
+}
+
+// A show's window is mapped as its pop-in starts: its first picture, painted for the expose of
+// the mapping, is the card, never the bare ground the server's frames would be drawn over later.
+TEST_F(PanelCardViewOpaqueX11, AShowsFirstPictureIsTheCard)
+{
+    platform::CompositorWatch::shared().setPresent(false);
+    window.show();
+    presentation.setVisible(true);
+    scheduler.advance(0.05);
+    ASSERT_FALSE(window.windowHandle()->isExposed());
+    // Read once the first paint is flushed, before anything that paint queued runs.
+    std::optional<QRgb> centre;
+    AfterFirstEvent firstPaint(view->viewport(), QEvent::Paint, [&] { centre = onScreen(window).pixel(132, 107); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centre.has_value(); }, 3000));
+    ASSERT_TRUE(view->drawsStill());
+    EXPECT_GT(qRed(*centre), 2 * qBlue(*centre)) << "the first picture shows the ground, not the card";
+}
+
+// Each frame that grows the window's outline brings an expose, which the server reports by its
+// extents alone: the frame drawn just before stands inside the last outline, and only the ring
+// the new one reveals is drawn again.
+TEST_F(PanelCardViewOpaqueX11, AGrownOutlinesExposeRedrawsOnlyTheRing)
+{
+    // Glass and ground far from black.
+    themeStore.setTheme(PanelTheme::sunset);
+    showBare();
+    presentation.setVisible(true);
+    scheduler.advance(0.03);
+    settle();
+    scheduler.advance(PanelPop::frameInterval);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, 3000));
+    EventCounter exposes(window.windowHandle(), QEvent::Expose);
+    const QRegion before = window.mask();
+    scheduler.advance(PanelPop::frameInterval);
+    ASSERT_TRUE(view->drawsStill());
+    ASSERT_FALSE(window.mask().subtracted(before).isEmpty()) << "the outline grows";
+    markFrame();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exposes.count > 0; }, 3000));
+    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, 3000)) << blackInOutline() << " black pixels in the ring";
+    EXPECT_TRUE(showsMark()) << "the server drew the frame again where it stood";
+}
+
+// A paint Qt flushes over the server's frame (an expose's, say) needs the frame again; when the
+// next frame is drawn first, that one covers it and the server draws nothing more for the paint.
+TEST_F(PanelCardViewOpaqueX11, AFlushedPaintIsCoveredByOneFrame)
+{
+    // Glass and ground far from black.
+    themeStore.setTheme(PanelTheme::sunset);
+    showBare();
+    presentation.setVisible(true);
+    scheduler.advance(0.1);
+    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, 3000));
+    view->viewport()->repaint();
+    scheduler.advance(PanelPop::frameInterval);
+    ASSERT_TRUE(view->drawsStill());
+    markFrame();
+    settle();
+    EXPECT_TRUE(showsMark()) << "the server drew the frame twice";
+    // With no frame after the flush, the server draws the last one again over it.
+    view->viewport()->repaint();
+    settle();
+    const QRgb centre = onScreen(window).pixel(132, 107);
+    EXPECT_GT(qRed(centre), 2 * qBlue(centre));
 }
