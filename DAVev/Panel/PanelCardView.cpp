@@ -578,10 +578,11 @@ void PanelCardView::drawBackground(QPainter *painter, const QRectF &)
     const bool still = m_card->suppressed && !m_stillCard.isNull();
     if (!still || shownOpacity(shown().opacity) <= 0)
         return;
-    // Once the server shows frames it draws this one over what an expose paints into the
-    // window; before (a show's first paint) and in a grab, the client draws it.
+    // Once the server shows frames it draws this one over what an expose paints into a
+    // translucent window; before (a show's first paint) and in a grab, the client draws it. An
+    // opaque window's paint would show the bare ground until then, a frame or two under load.
     QBackingStore *store = window()->backingStore();
-    if (m_serverFrameShown && !m_releaseStill && store && painter->paintEngine()->paintDevice() == store->paintDevice())
+    if (!drawsOpaque() && m_serverFrameShown && !m_releaseStill && store && painter->paintEngine()->paintDevice() == store->paintDevice())
         return;
     const QRectF resting = restingRect();
     beginShownFrame(*painter);

@@ -504,6 +504,24 @@ TEST_F(PanelCardViewOpaqueX11, AShowsFirstPictureIsTheCard)
     EXPECT_GT(qRed(*centre), 2 * qBlue(*centre)) << "the first picture shows the ground, not the card";
 }
 
+// A paint of Qt's while the server draws the frames (an expose the window manager sends, say)
+// shows the card too, not the bare ground until the server draws the frame again.
+TEST_F(PanelCardViewOpaqueX11, APaintWhileTheServerDrawsTheFramesShowsTheCard)
+{
+    showBare();
+    presentation.setVisible(true);
+    scheduler.advance(0.03);
+    settle();
+    scheduler.advance(PanelPop::frameInterval);
+    settle();
+    ASSERT_TRUE(view->drawsStill());
+    std::optional<QRgb> centre;
+    AfterFirstEvent paint(view->viewport(), QEvent::Paint, [&] { centre = onScreen(window).pixel(132, 107); });
+    view->viewport()->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centre.has_value(); }, 3000));
+    EXPECT_GT(qRed(*centre), 2 * qBlue(*centre)) << "Qt's paint shows the ground, not the card";
+}
+
 // Each frame that grows the window's outline brings an expose, which the server reports by its
 // extents alone: the frame drawn just before stands inside the last outline, and only the ring
 // the new one reveals is drawn again.
