@@ -9,7 +9,7 @@
 // launcher `cycles` times (Alt double tap, drawing settled, Escape, unmapped), then the
 // authenticator as often (Left Alt+Q), measures the authenticator's CPU over 10 s shown and
 // 10 s hidden, then starts each anchor three times and CopyQ once. Printed: per measure the
-// median of the round medians, with their minimum and maximum, and the seven rows.
+// median of the round medians, with their minimum and maximum, and the rows.
 #include "ProcessProbe.h"
 #include "WindowWatch.h"
 #include "tests/Support/DevelopmentLayout.h"
@@ -94,7 +94,7 @@ public:
         return median(values->second);
     }
 
-    // The seven rows: the launcher against the anchors of the same run, with the goals.
+    // The rows: the launcher against the anchors of the same run, with the goals.
     void printSummary() const
     {
         const QString tavrix = QStringLiteral("tavrix");
@@ -304,10 +304,10 @@ bool waitForHotkeys(WindowWatch &watch, const Session &session)
     return false;
 }
 
-// One show of the launcher until its drawing settled, `whileShown` at that moment, then Escape
-// until it is hidden again.
 enum class Dismissal { escape, doubleTap };
 
+// One show of the launcher until its drawing settled, `whileShown` at that moment, then Escape or
+// a second double tap until it is hidden again.
 WindowWatch::Timeline showAndHideLauncher(WindowWatch &watch, WindowWatch::Window launcher, const std::function<void()> &whileShown = {},
                                           Dismissal dismissal = Dismissal::escape)
 {
