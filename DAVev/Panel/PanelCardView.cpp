@@ -619,9 +619,10 @@ void PanelCardView::paintEvent(QPaintEvent *event)
     QGraphicsView::paintEvent(event);
     if (m_releaseStill) {
         goLive();
-    } else if (m_stillInServer && m_card->suppressed && !std::exchange(m_flushedOverFrame, true)) {
+    } else if (m_stillInServer && m_card->suppressed && !drawsOpaque() && !std::exchange(m_flushedOverFrame, true)) {
         // Qt flushes what it painted (an expose's paint, say) over the server's frame: the frame
-        // is drawn again once the flush is sent, unless the next one is drawn by then.
+        // is drawn again once the flush is sent, unless the next one is drawn by then. An opaque
+        // window's paint draws the frame itself.
         QMetaObject::invokeMethod(
             this,
             [this] {
