@@ -7,6 +7,7 @@
 #include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/Launcher/OptionKeyName.h"
 #include "DAVev/Launcher/PanelSession.h"
+#include "DAVev/Panel/PageImage.h"
 #include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelMenu.h"
@@ -46,26 +47,6 @@ QColor keyWithAlpha(QColor colour, double alpha)
 {
     colour.setAlphaF(float(colour.alphaF() * alpha));
     return colour;
-}
-
-// The theme's picture as the card shows it, decoded and scaled once per picture, card size and
-// scale: doing that at every paint was most of the work of a show. Null without the picture.
-QImage themePicture(const QString &name, const QSizeF &card, double scale)
-{
-    return PanelImageCache::shared().image((PanelImageKey("theme-picture") << name << card << scale).bytes(), [&] {
-        const QImage source = ResourceImage::named(name);
-        if (source.isNull())
-            return QImage();
-        QImage picture((card * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(scale);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        // A scaled picture is blended span by span: in bands it stays off Qt's thread pool.
-        const QRectF area(QPointF(0, 0), card);
-        PanelShape::paintInBands(painter, area, [&] { ResourceImage::drawAspectFill(painter, area, source); });
-        painter.end();
-        return picture;
-    });
 }
 
 } // namespace
@@ -516,6 +497,33 @@ double KeyboardPanelView::restingScale(const QPainter &painter) const
     return m_themeStore.panelScale() * ratio;
 }
 
+QImage KeyboardPanelView::backdropFor(const QString &name, const QSizeF &card, double scale)
+{
+    const QByteArray key = (PanelImageKey("theme-picture") << name << card << scale).bytes();
+    if (key == m_backdropKey)
+        return m_backdrop;
+    m_backdropKey = key;
+    m_backdrop = QImage();
+    const QImage source = ResourceImage::named(name);
+    QImage picture = source.isNull() ? QImage() : PageImage::make((card * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return {};
+    picture.setDevicePixelRatio(scale);
+    QPainter painter(&picture);
+    // A scaled picture is blended span by span: in bands it stays off Qt's thread pool.
+    const QRectF area(QPointF(0, 0), card);
+    PanelShape::paintInBands(painter, area, [&] { ResourceImage::drawAspectFill(painter, area, source); });
+    painter.end();
+    m_backdrop = picture;
+    return m_backdrop;
+}
+
+void KeyboardPanelView::releaseBackdrop()
+{
+    m_backdrop = QImage();
+    m_backdropKey.clear();
+}
+
 void KeyboardPanelView::paintBackground(QPainter &painter, const QRectF &card)
 {
     const PanelPalette colours = palette();
@@ -528,7 +536,7 @@ void KeyboardPanelView::paintBackground(QPainter &painter, const QRectF &card)
                 ResourceImage::drawAspectFill(painter, card, image);
                 return;
             }
-        } else if (const QImage picture = themePicture(*name, card.size(), restingScale(painter)); !picture.isNull()) {
+        } else if (const QImage picture = backdropFor(*name, card.size(), restingScale(painter)); !picture.isNull()) {
             // Copied in bands, it stays off Qt's thread pool. A frame of a pop-in drawn live
             // scales the resting picture: one made per passing scale took a decode and a few
             // megabytes of the cache each.

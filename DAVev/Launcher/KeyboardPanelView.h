@@ -5,8 +5,10 @@
 #include "DAVev/Launcher/KeyCapView.h"
 #include "DAVev/Launcher/PanelPalette.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -73,6 +75,12 @@ public:
     QLineEdit *renameField() const { return m_renameField; }
     QPushButton *renameSaveButton() const { return m_renameSave; }
     QPushButton *renameCancelButton() const { return m_renameCancel; }
+    // The launcher went out of sight: the picture under the keys (the card's largest, a few
+    // megabytes) is given back, and made again when the card next draws live. Pop-ins and
+    // fade-outs draw from the card's still.
+    void releaseBackdrop();
+    // That picture as it is kept now; null when none is.
+    const QImage &heldBackdrop() const { return m_backdrop; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -94,6 +102,9 @@ private:
     void closeRename();
     void openWebsite();
     void paintBackground(QPainter &painter, const QRectF &card);
+    // The theme's picture as the card shows it, made once per picture, card size and scale:
+    // decoding and scaling it at every paint was most of the work of a show.
+    QImage backdropFor(const QString &name, const QSizeF &card, double scale);
     // Device pixels per point of the card at rest, at the panel scale, on `painter`'s device.
     double restingScale(const QPainter &painter) const;
 
@@ -117,6 +128,8 @@ private:
     QPointer<QPushButton> m_renameCancel;
     // Guards the deferred dialog against a rebuild in between.
     int m_buildGeneration = 0;
+    QImage m_backdrop;
+    QByteArray m_backdropKey;
 };
 
 } // namespace tavrix

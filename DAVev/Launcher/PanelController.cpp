@@ -12,6 +12,7 @@
 #include "DAVev/Launcher/PanelSession.h"
 #include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PanelInk.h"
+#include "DAVev/Panel/PanelPresentation.h"
 #include "DAVev/Panel/PanelTransition.h"
 #include "DAVev/Panel/ScaledPanelChrome.h"
 #include "DAVev/Panel/ThemeStore.h"
@@ -192,6 +193,11 @@ QWidget &PanelController::ensurePanel()
     m_keyboard = new KeyboardPanelView(m_session, m_themeStore, m_environment.scheduler, callbacks);
     m_card = new PanelCardView(m_themeStore, m_chrome->presentation(), m_environment.scheduler, m_keyboard,
                                {std::nullopt, KeyboardPanelView::cornerRadius, [] { return false; }}, window);
+    // Hidden most of the time, the launcher keeps only what its next pop-in draws from.
+    connect(&m_chrome->presentation(), &PanelPresentation::visibleChanged, m_keyboard, [keyboard = m_keyboard.data()](bool visible) {
+        if (!visible)
+            keyboard->releaseBackdrop();
+    });
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_card);

@@ -7,7 +7,6 @@
 #include "DAVev/Launcher/KeyboardPanelView.h"
 #include "DAVev/Launcher/OptionKeyName.h"
 #include "DAVev/Launcher/PanelSession.h"
-#include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/ResourceImage.h"
 #include "DAVev/Panel/ThemeStore.h"
@@ -272,12 +271,11 @@ TEST(KeyboardPanelView, TheThemePictureIsMadeOnceAndKeptForLaterPaints)
     const std::optional<QString> name = panel_theme::backgroundImage(PanelTheme::spotlight);
     ASSERT_TRUE(name.has_value());
     const QSize card = KeyboardLayout::contentSize().toSize();
-    PanelImageCache::shared().clear();
     const QImage first = f.view->grab().toImage();
-    const qsizetype kept = PanelImageCache::shared().bytes();
-    EXPECT_GE(kept, qsizetype(card.width()) * card.height() * 4) << "the picture at the card's size is not kept";
+    const QImage kept = f.view->heldBackdrop();
+    EXPECT_EQ(kept.sizeInBytes(), qsizetype(card.width()) * card.height() * 4) << "the picture at the card's size is not kept";
     const QImage second = f.view->grab().toImage();
-    EXPECT_EQ(PanelImageCache::shared().bytes(), kept) << "a later paint made the picture again";
+    EXPECT_EQ(f.view->heldBackdrop().cacheKey(), kept.cacheKey()) << "a later paint made the picture again";
     EXPECT_EQ(first, second);
 }
 

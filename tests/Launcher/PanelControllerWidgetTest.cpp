@@ -3,6 +3,7 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Help/NotchPrefs.h"
 #include "DAVev/Hotkey/HotkeyPreferences.h"
+#include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/Launcher/KeyboardPanelView.h"
 #include "DAVev/Launcher/PanelController.h"
 #include "DAVev/Launcher/PanelSession.h"
@@ -168,6 +169,32 @@ TEST(PanelController, AShowWithinTheFadeKeepsThePanelAndTheFocus)
     f.scheduler.advance(1);
     EXPECT_TRUE(f.controller->isVisible());
     EXPECT_EQ(f.focusReturns, 0);
+}
+
+TEST(PanelController, AHiddenLauncherGivesBackThePictureUnderItsKeysAndDrawsTheSameWithoutIt)
+{
+    PanelControllerFixture f;
+    f.themeStore.setTheme(PanelTheme::spotlight);
+    f.controller->show(leftOption);
+    f.scheduler.advance(2);
+    QCoreApplication::processEvents();
+    KeyboardPanelView *keyboard = f.controller->keyboardView();
+    ASSERT_NE(keyboard, nullptr);
+    const QImage shown = keyboard->grab().toImage();
+    const QSize resting = KeyboardLayout::contentSize().toSize() * keyboard->devicePixelRatioF() * f.themeStore.panelScale();
+    EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), qsizetype(resting.width()) * resting.height() * 4);
+
+    f.controller->hide(true);
+    EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), 0) << "kept while hidden";
+    f.scheduler.advance(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), 0) << "made again by the fade-out";
+
+    f.controller->show(leftOption);
+    f.scheduler.advance(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), 0) << "made again by a pop-in that draws from the still";
+    EXPECT_EQ(keyboard->grab().toImage(), shown);
 }
 
 TEST(PanelController, EscapeHidesTheKeyKeyboardWithFocusReturn)

@@ -609,6 +609,7 @@ TEST_F(PanelCardLauncher, APopInDrawnLiveKeepsOnePictureOfTheCard)
     const QSizeF card = QSizeF(keyboard->size()) * themeStore.panelScale() * view.devicePixelRatioF();
     const qsizetype picture = qsizetype(card.width() * card.height() * 4);
     EXPECT_LT(PanelImageCache::shared().bytes() - atRest, picture / 4);
+    EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), picture) << "one picture under the keys, at the resting scale";
 }
 
 namespace {
