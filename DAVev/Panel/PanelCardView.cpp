@@ -205,6 +205,10 @@ void PanelCardView::frame()
     bool renewed = !m_drawn;
     if (!m_interrupted) {
         renewed = renewed || !m_card->suppressed;
+        // A fade-out keeps the still it began from: what changes under it as it goes (a key's
+        // hover fading under the leaving pointer) took the whole card anew at every frame, and
+        // shows at the next show, which takes the still again.
+        const bool keepsStill = fadingOut() && m_card->suppressed;
         m_releaseStill = false;
         m_card->suppressed = true;
         // Taken as soon as a pop-in starts, so that its first visible frame only draws; kept
@@ -213,7 +217,7 @@ void PanelCardView::frame()
         if (seen)
             QCoreApplication::sendPostedEvents(m_card->widget(), QEvent::UpdateRequest);
         if (seen
-            && (m_stillCard.isNull() || m_stillStale || m_stillCard.devicePixelRatio() != devicePixelRatioF() || m_stillOnGround != drawsOpaque())) {
+            && (m_stillCard.isNull() || (m_stillStale && !keepsStill) || m_stillCard.devicePixelRatio() != devicePixelRatioF() || m_stillOnGround != drawsOpaque())) {
             takeStill();
             renewed = true;
         }

@@ -7,6 +7,7 @@
 #include "DAVev/Launcher/KeyboardPanelView.h"
 #include "DAVev/Launcher/PanelController.h"
 #include "DAVev/Launcher/PanelSession.h"
+#include "DAVev/Panel/PanelPop.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "DAVev/Settings/DiagnosticsSettingsView.h"
 #include "DAVev/Settings/SettingsView.h"
@@ -175,26 +176,42 @@ TEST(PanelController, AHiddenLauncherGivesBackThePictureUnderItsKeysAndDrawsTheS
 {
     PanelControllerFixture f;
     f.themeStore.setTheme(PanelTheme::spotlight);
+    const auto frames = [&](double seconds) {
+        for (double at = 0; at < seconds; at += PanelPop::frameInterval) {
+            f.scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+        }
+    };
     f.controller->show(leftOption);
-    f.scheduler.advance(2);
-    QCoreApplication::processEvents();
+    frames(1);
     KeyboardPanelView *keyboard = f.controller->keyboardView();
     ASSERT_NE(keyboard, nullptr);
     const QImage shown = keyboard->grab().toImage();
     const QSize resting = KeyboardLayout::contentSize().toSize() * keyboard->devicePixelRatioF() * f.themeStore.panelScale();
     EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), qsizetype(resting.width()) * resting.height() * 4);
+    KeyCapView *cap = keyboard->cap(QStringLiteral("Q"));
+    ASSERT_NE(cap, nullptr);
 
-    f.controller->hide(true);
-    EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), 0) << "kept while hidden";
-    f.scheduler.advance(1);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), 0) << "made again by the fade-out";
+    for (const bool hovered : {false, true}) {
+        SCOPED_TRACE(hovered ? "the pointer leaves a hovered key as the launcher hides" : "nothing changed");
+        if (hovered) {
+            cap->setHovering(true);
+            frames(0.5);
+        }
+        f.controller->hide(true);
+        EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), 0) << "kept while hidden";
+        cap->setHovering(false);
+        frames(1);
+        ASSERT_FALSE(f.controller->isVisible());
+        EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), 0) << "made again by the fade-out";
 
-    f.controller->show(leftOption);
-    f.scheduler.advance(2);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), 0) << "made again by a pop-in that draws from the still";
-    EXPECT_EQ(keyboard->grab().toImage(), shown);
+        f.controller->show(leftOption);
+        frames(1);
+        if (!hovered) {
+            EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), 0) << "made again by a pop-in that draws from the still";
+        }
+        EXPECT_EQ(keyboard->grab().toImage(), shown);
+    }
 }
 
 TEST(PanelController, EscapeHidesTheKeyKeyboardWithFocusReturn)

@@ -580,6 +580,44 @@ TEST_F(PanelCardLauncher, AKeyPressedAsTheCardFadesOutLeavesItDrawnFromItsStill)
     }
 }
 
+// The pointer leaves a hovered key as the card fades out: the key's hover fades under it. The
+// fade-out goes on from the picture it began with, and the next show takes the card anew.
+TEST_F(PanelCardLauncher, ContentChangingAsTheCardFadesOutIsDrawnOnlyByTheNextShow)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+        }
+    };
+    KeyCapView *cap = keyboard->cap(QStringLiteral("Q"));
+    ASSERT_NE(cap, nullptr);
+    presentation.setVisible(true);
+    frames(60);
+    const QImage rest = view.grab().toImage();
+    cap->setHovering(true);
+    frames(30);
+    ASSERT_FALSE(view.drawsStill());
+
+    presentation.setVisible(false);
+    frames(1);
+    ASSERT_TRUE(view.drawsStill());
+    cap->setHovering(false);
+    {
+        TreePaints content(*keyboard);
+        frames(60);
+        EXPECT_EQ(content.paints, 0) << "the card was taken anew while it faded out";
+    }
+
+    TreePaints content(*keyboard);
+    presentation.setVisible(true);
+    frames(1);
+    EXPECT_GT(content.paints, 0) << "the next show popped in the card as it faded out, hovered";
+    frames(60);
+    EXPECT_EQ(view.grab().toImage(), rest);
+}
+
 // Input during a pop-in has the live widgets draw its remaining frames, each at its own scale;
 // the card's picture is kept once, at rest, and scaled for them.
 TEST_F(PanelCardLauncher, APopInDrawnLiveKeepsOnePictureOfTheCard)
