@@ -539,7 +539,7 @@ void KeyboardPanelView::paintBackground(QPainter &painter, const QRectF &card)
         } else if (const QImage picture = backdropFor(*name, card.size(), restingScale(painter)); !picture.isNull()) {
             // Copied in bands, it stays off Qt's thread pool. A frame of a pop-in drawn live
             // scales the resting picture: one made per passing scale took a decode and a few
-            // megabytes of the cache each.
+            // megabytes each.
             PanelShape::drawImageInBands(painter, card, picture);
             return;
         }
