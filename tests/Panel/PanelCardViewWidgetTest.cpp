@@ -392,6 +392,15 @@ struct PanelCardLauncher : ::testing::Test, LauncherStores {
         view.resize(keyboard->size() + QSize(64, 64));
         view.show();
     }
+
+    // `count` frames of the pop's clock, each drawn.
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+        }
+    }
 };
 
 } // namespace
@@ -551,12 +560,6 @@ TEST_F(PanelCardLauncher, ALauncherShownAgainDrawsNoKeyAnew)
 TEST_F(PanelCardLauncher, AKeyPressedAsTheCardFadesOutLeavesItDrawnFromItsStill)
 {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    const auto frames = [&](int count) {
-        for (int i = 0; i < count; ++i) {
-            scheduler.advance(PanelPop::frameInterval);
-            QCoreApplication::processEvents();
-        }
-    };
     const auto press = [&] {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
         QCoreApplication::sendEvent(&view, &key);
@@ -585,12 +588,6 @@ TEST_F(PanelCardLauncher, AKeyPressedAsTheCardFadesOutLeavesItDrawnFromItsStill)
 TEST_F(PanelCardLauncher, ContentChangingAsTheCardFadesOutIsDrawnOnlyByTheNextShow)
 {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    const auto frames = [&](int count) {
-        for (int i = 0; i < count; ++i) {
-            scheduler.advance(PanelPop::frameInterval);
-            QCoreApplication::processEvents();
-        }
-    };
     KeyCapView *cap = keyboard->cap(QStringLiteral("Q"));
     ASSERT_NE(cap, nullptr);
     presentation.setVisible(true);
