@@ -91,11 +91,15 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
     }
 
+    // Places the lift over its cap and above its siblings; the steps of the spring only repaint.
     void follow()
     {
         QRectF area = QRectF(m_cap.geometry()).adjusted(-margin, -margin, margin, margin);
-        if (const auto name = m_cap.displayName())
-            area = area.united(bubbleLayout(*name, m_cap.m_size).rect.translated(m_cap.pos()).adjusted(-2, -2, 2, 2));
+        m_name = m_cap.displayName();
+        if (m_name) {
+            m_bubble = bubbleLayout(*m_name, m_cap.m_size);
+            area = area.united(m_bubble.rect.translated(m_cap.pos()).adjusted(-2, -2, 2, 2));
+        }
         setGeometry(area.toAlignedRect());
         raise();
         update();
@@ -107,29 +111,60 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QPointF origin = QPointF(m_cap.pos() - pos());
-        const QRectF capRect(origin, m_cap.m_size);
-        const QSizeF scale = m_cap.hoverScale();
-        const QPointF centre = capRect.center();
         painter.drawImage(origin - QPointF(margin, margin), shadow());
-
-        painter.save();
-        painter.translate(centre);
-        painter.scale(scale.width(), scale.height());
-        painter.translate(-centre);
-        m_cap.paintCap(painter, capRect);
-        painter.restore();
-
-        if (const auto name = m_cap.displayName(); name && m_cap.m_hovering) {
-            const BubbleLayout bubble = bubbleLayout(*name, m_cap.m_size);
-            const QRectF rect = bubble.rect.translated(origin);
-            painter.fillPath(PanelShape::capsule(rect), m_cap.m_palette.tooltipBg);
-            painter.setFont(bubble.font);
-            painter.setPen(m_cap.m_palette.tooltipText);
-            painter.drawText(rect, Qt::AlignCenter, *name);
-        }
+        paintGrownCap(painter, origin);
+        if (m_name && m_cap.m_hovering)
+            painter.drawImage(origin + bubbleArea().topLeft(), bubble());
     }
 
 private:
+    // The fully lifted cap is drawn once per look; the spring's steps scale that picture about
+    // the cap's centre (in bands, off Qt's thread pool), and on full lift it lands pixel for pixel.
+    void paintGrownCap(QPainter &painter, QPointF origin) const
+    {
+        const QImage picture = m_cap.liftedImage(devicePixelRatioF());
+        const QRectF lifted(origin + m_cap.liftedArea().topLeft(), m_cap.liftedArea().size());
+        const QSizeF scale = m_cap.hoverScale();
+        const QSizeF full = m_cap.scaleAt(1);
+        if (scale == full) {
+            painter.drawImage(lifted.topLeft(), picture);
+            return;
+        }
+        const QPointF centre = QRectF(origin, m_cap.m_size).center();
+        const double x = scale.width() / full.width(), y = scale.height() / full.height();
+        const QRectF step(centre.x() + (lifted.left() - centre.x()) * x, centre.y() + (lifted.top() - centre.y()) * y, lifted.width() * x,
+                          lifted.height() * y);
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        PanelShape::drawImageInBands(painter, step, picture);
+        painter.restore();
+    }
+
+    // The bubble's whole pixels around the cap's top-left: its picture keeps the rect's fraction.
+    QRect bubbleArea() const { return m_bubble.rect.toAlignedRect(); }
+
+    QImage bubble() const
+    {
+        const double ratio = devicePixelRatioF();
+        const PanelPalette &palette = m_cap.m_palette;
+        PanelImageKey key("keycap-bubble");
+        key << *m_name << m_cap.m_size << ratio << palette.tooltipBg << palette.tooltipText;
+        return PanelImageCache::shared().image(key.bytes(), [&] {
+            const QRect area = bubbleArea();
+            QImage image((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRectF rect = m_bubble.rect.translated(-area.topLeft());
+            painter.fillPath(PanelShape::capsule(rect), palette.tooltipBg);
+            painter.setFont(m_bubble.font);
+            painter.setPen(palette.tooltipText);
+            painter.drawText(rect, Qt::AlignCenter, *m_name);
+            return image;
+        });
+    }
+
     // The shadow of the cap grown to the current lift step, around the cap's own rectangle: the
     // same few pictures serve every cap of a size, whatever its name bubble.
     QImage shadow() const
@@ -145,6 +180,8 @@ private:
     }
 
     KeyCapView &m_cap;
+    std::optional<QString> m_name;
+    BubbleLayout m_bubble;
 };
 
 KeyCapView::KeyCapView(KeyCap cap, QSizeF size, PanelPalette palette, std::optional<Binding> binding, Callbacks callbacks,
@@ -186,6 +223,8 @@ void KeyCapView::setHovering(bool hovering)
     if (hovering == m_hovering)
         return;
     m_hovering = hovering;
+    if (hovering && m_lift && m_lift->isVisible())
+        m_lift->follow(); // back above a neighbour's lift that is still settling
     if (!m_scheduler) {
         m_ticker.cancel();
         setProgress(hovering ? 1 : 0);
@@ -218,8 +257,12 @@ void KeyCapView::setProgress(double progress)
     if (lifted && parentWidget()) {
         if (!m_lift)
             m_lift = new Lift(*this);
-        m_lift->follow();
-        m_lift->show();
+        if (m_lift->isVisible()) {
+            m_lift->update();
+        } else {
+            m_lift->follow();
+            m_lift->show();
+        }
     } else if (m_lift) {
         m_lift->hide();
     }
@@ -233,7 +276,37 @@ double KeyCapView::cornerRadius(QSizeF size)
 
 QSizeF KeyCapView::hoverScale() const
 {
-    return {1 + m_progress * hoverGrowth / m_size.width(), 1 + m_progress * hoverGrowth / m_size.height()};
+    return scaleAt(m_progress);
+}
+
+QSizeF KeyCapView::scaleAt(double progress) const
+{
+    return {1 + progress * hoverGrowth / m_size.width(), 1 + progress * hoverGrowth / m_size.height()};
+}
+
+QRect KeyCapView::liftedArea() const
+{
+    const double half = hoverGrowth / 2;
+    return QRectF(QPointF(-half, -half), m_size + QSizeF(hoverGrowth, hoverGrowth)).toAlignedRect();
+}
+
+QImage KeyCapView::liftedImage(double ratio) const
+{
+    return PanelImageCache::shared().image(lookKey("keycap-lifted", ratio).bytes(), [&] {
+        const QRect area = liftedArea();
+        QImage image((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF rect(QPointF(0, 0), m_size);
+        const QSizeF full = scaleAt(1);
+        painter.translate(-area.topLeft() + rect.center());
+        painter.scale(full.width(), full.height());
+        painter.translate(-rect.center());
+        paintCap(painter, rect);
+        return image;
+    });
 }
 
 QString KeyCapView::capLabel(const QString &token)
@@ -456,12 +529,7 @@ QImage KeyCapView::restingImage() const
     // Drawn once per look and then copied: a still of the panel and its repaints blit caps
     // instead of filling their shapes again (which also keeps them off Qt's thread pool).
     const double ratio = devicePixelRatioF();
-    PanelImageKey key("keycap");
-    key << m_size << ratio << capLabel(m_cap.token) << double(m_hovering) << double(m_dropTargeted) << m_palette.keyBg << m_palette.keyBorder
-        << m_palette.keyText << m_palette.ring;
-    if (m_binding)
-        key << double(m_binding->action.kind()) << m_binding->action.detail() << m_binding->label;
-    return PanelImageCache::shared().image(key.bytes(), [&] {
+    return PanelImageCache::shared().image(lookKey("keycap", ratio).bytes(), [&] {
         QImage image((m_size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
@@ -471,6 +539,16 @@ QImage KeyCapView::restingImage() const
         PanelShape::paintInBands(painter, rect, [&] { paintCap(painter, rect); });
         return image;
     });
+}
+
+PanelImageKey KeyCapView::lookKey(const char *kind, double ratio) const
+{
+    PanelImageKey key(kind);
+    key << m_size << ratio << capLabel(m_cap.token) << double(m_hovering) << double(m_dropTargeted) << m_palette.keyBg << m_palette.keyBorder
+        << m_palette.keyText << m_palette.ring;
+    if (m_binding)
+        key << double(m_binding->action.kind()) << m_binding->action.detail() << m_binding->label;
+    return key;
 }
 
 void KeyCapView::refresh()

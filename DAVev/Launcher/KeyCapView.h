@@ -4,6 +4,7 @@
 #include "DAVev/Core/RGBAColor.h"
 #include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/Launcher/PanelPalette.h"
+#include "DAVev/Panel/PanelImageCache.h"
 #include "Platform/Runtime/TimerHandle.h"
 
 #include <QIcon>
@@ -65,6 +66,7 @@ public:
     static double cornerRadius(QSizeF size);
     // Horizontal and vertical factors at the current lift (6.75 points more each way when fully lifted).
     QSizeF hoverScale() const;
+    QSizeF scaleAt(double progress) const;
     // "Space" reads as the localised word, the arrows as glyphs, every other token as itself.
     static QString capLabel(const QString &token);
     static double labelFontSize(const QString &label, double height);
@@ -84,6 +86,10 @@ public:
     // Draws the cap at rest or hovered into `rect` (the cap's own size), without growth or shadow.
     void paintCap(QPainter &painter, const QRectF &rect) const;
     QImage restingImage() const;
+    // The whole points the fully lifted cap covers around the cap's own top-left.
+    QRect liftedArea() const;
+    // The cap fully lifted (grown, without shadow) in its current look, drawn once per look.
+    QImage liftedImage(double ratio) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -109,6 +115,7 @@ private:
     void paintTile(QPainter &painter, const QRectF &rect, const QString &systemImage, const RGBAColor &color) const;
     void paintStrip(QPainter &painter, const QRectF &rect) const;
     void paintBadge(QPainter &painter, const QRectF &rect) const;
+    PanelImageKey lookKey(const char *kind, double ratio) const;
     void refresh();
     void animateLift();
     void setProgress(double progress);

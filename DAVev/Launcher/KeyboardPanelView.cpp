@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QUrl>
@@ -463,17 +464,23 @@ void KeyboardPanelView::openWebsite()
     QDesktopServices::openUrl(makerSite);
 }
 
-void KeyboardPanelView::paintEvent(QPaintEvent *)
+void KeyboardPanelView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card(QPointF(0, 0), KeyboardLayout::contentSize());
     const PanelPalette colours = palette();
+    // A hovered key repaints a small area many times a second: the card's outline and header
+    // are drawn only where the repaint reaches them.
+    const QRegion exposed = event->region();
+    const bool atOutline = exposed.intersects(PanelShape::outlineArea(card, cornerRadius, 1));
     painter.save();
-    painter.setClipPath(PanelShape::continuousRect(card, cornerRadius));
+    if (atOutline)
+        painter.setClipPath(PanelShape::continuousRect(card, cornerRadius));
     paintBackground(painter, card);
     painter.restore();
-    PanelShape::paintInBands(painter, card, [&] { PanelShape::strokeInside(painter, card, cornerRadius, colours.border, 1); });
+    if (atOutline)
+        PanelShape::paintInBands(painter, card, [&] { PanelShape::strokeInside(painter, card, cornerRadius, colours.border, 1); });
 
     const QFont titleFont = PanelText::font(23, QFont::Medium);
     const QFont taglineFont = PanelText::font(16, QFont::Normal);
@@ -482,13 +489,16 @@ void KeyboardPanelView::paintEvent(QPaintEvent *)
     const double left = KeyboardLayout::padding + 44 + 16;
     const double top = KeyboardLayout::padding + (headerRowHeight - titleHeight - 2 - taglineHeight) / 2;
     const double width = card.width() - left - KeyboardLayout::padding - 38 - 16;
+    const QRectF title(left, top, width, titleHeight);
+    const QRectF tagline(left, top + titleHeight + 2, width, taglineHeight);
+    if (!exposed.intersects(title.united(tagline).toAlignedRect()))
+        return;
     painter.setFont(titleFont);
     painter.setPen(colours.brand);
-    painter.drawText(QRectF(left, top, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter, productTitle);
+    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, productTitle);
     painter.setFont(taglineFont);
     painter.setPen(colours.sub);
-    painter.drawText(QRectF(left, top + titleHeight + 2, width, taglineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     L10n::string(QStringLiteral("panel.tagline")));
+    painter.drawText(tagline, Qt::AlignLeft | Qt::AlignVCenter, L10n::string(QStringLiteral("panel.tagline")));
 }
 
 double KeyboardPanelView::restingScale(const QPainter &painter) const

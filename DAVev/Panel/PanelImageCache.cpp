@@ -44,21 +44,26 @@ void PanelImageCache::trim()
     }
 }
 
+// Keys are built for every paint of a part kept as a picture: values go in as their bytes,
+// a string after its length, so that no two sequences of values give one key.
 PanelImageKey &PanelImageKey::operator<<(double value)
 {
-    m_bytes.append('|').append(QByteArray::number(value, 'g', 17));
+    m_bytes.append('|').append(reinterpret_cast<const char *>(&value), sizeof value);
     return *this;
 }
 
 PanelImageKey &PanelImageKey::operator<<(const QString &value)
 {
-    m_bytes.append('|').append(value.toUtf8());
+    const qsizetype length = value.size();
+    m_bytes.append('|').append(reinterpret_cast<const char *>(&length), sizeof length);
+    m_bytes.append(reinterpret_cast<const char *>(value.utf16()), length * qsizetype(sizeof(char16_t)));
     return *this;
 }
 
 PanelImageKey &PanelImageKey::operator<<(const QColor &value)
 {
-    m_bytes.append('|').append(QByteArray::number(value.rgba64(), 16));
+    const quint64 rgba = value.rgba64();
+    m_bytes.append('|').append(reinterpret_cast<const char *>(&rgba), sizeof rgba);
     return *this;
 }
 

@@ -62,6 +62,20 @@ QPainterPath PanelShape::capsule(const QRectF &rect)
     return continuousRect(rect, capsuleRadius(rect));
 }
 
+QRegion PanelShape::outlineArea(const QRectF &rect, double radius, double width)
+{
+    const QRect whole = rect.toAlignedRect();
+    const int reach = int(std::ceil(std::min(std::max(0.0, radius) * extensionFactor, std::min(rect.width(), rect.height()) / 2))) + 1;
+    const int strip = int(std::ceil(width)) + 1;
+    QRegion area = QRegion(whole).subtracted(QRegion(whole.adjusted(strip, strip, -strip, -strip)));
+    const QSize corner(reach, reach);
+    area += QRect(whole.topLeft(), corner);
+    area += QRect(QPoint(whole.right() - reach + 1, whole.top()), corner);
+    area += QRect(QPoint(whole.left(), whole.bottom() - reach + 1), corner);
+    area += QRect(QPoint(whole.right() - reach + 1, whole.bottom() - reach + 1), corner);
+    return area;
+}
+
 void PanelShape::strokeInside(QPainter &painter, const QRectF &rect, double radius, const QColor &colour, double width)
 {
     const double inset = width / 2;

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPainterPath>
 #include <QRectF>
+#include <QRegion>
 
 #include <functional>
 
@@ -20,6 +21,10 @@ public:
     // Corner radius half the shorter side.
     static QPainterPath capsule(const QRectF &rect);
     static double capsuleRadius(const QRectF &rect) { return std::min(rect.width(), rect.height()) / 2; }
+    // Where the edge of a continuous rectangle can fall: its corners as far as their curve
+    // reaches and strips `width` wide (and a pixel more) along its straight sides. A repaint
+    // elsewhere needs neither the shape's clip nor a hairline inside its edge.
+    static QRegion outlineArea(const QRectF &rect, double radius, double width);
     // A line of `width` drawn just inside the edge of the continuous rectangle.
     static void strokeInside(QPainter &painter, const QRectF &rect, double radius, const QColor &colour, double width = 1);
     // Runs `paint` (which draws within `rect`) a few device rows at a time where the painter

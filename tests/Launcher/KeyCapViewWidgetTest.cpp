@@ -114,6 +114,92 @@ TEST(KeyCapView, TheLiftFollowsThePointerOnASpring)
     EXPECT_EQ(cap.hoverScale(), QSizeF(1, 1));
 }
 
+namespace {
+
+// The cap's shapes drawn live at its present lift, where the host shows it.
+QImage liveLift(const KeyCapView &cap, QSize area, double ratio)
+{
+    QImage image((QSizeF(area) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF rect(cap.pos(), QSizeF(cap.size()));
+    const QSizeF scale = cap.hoverScale();
+    painter.translate(rect.center());
+    painter.scale(scale.width(), scale.height());
+    painter.translate(-rect.center());
+    cap.paintCap(painter, rect);
+    return image;
+}
+
+struct LiftDifference {
+    int compared = 0;
+    int largest = 0;
+    double mean = 0;
+};
+
+// Compares the host's pixels with the live shapes wherever those cover their pixel whole.
+LiftDifference differenceOnOpaqueShapes(const QImage &host, const QImage &live)
+{
+    LiftDifference difference;
+    double total = 0;
+    const QImage shown = host.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < live.height(); ++y) {
+        for (int x = 0; x < live.width(); ++x) {
+            const QRgb expected = live.pixel(x, y);
+            if (qAlpha(expected) != 255)
+                continue;
+            const QRgb got = shown.pixel(x, y);
+            const int worst = std::max({std::abs(qRed(got) - qRed(expected)), std::abs(qGreen(got) - qGreen(expected)),
+                                        std::abs(qBlue(got) - qBlue(expected))});
+            difference.largest = std::max(difference.largest, worst);
+            total += worst;
+            ++difference.compared;
+        }
+    }
+    difference.mean = difference.compared ? total / difference.compared : 0;
+    return difference;
+}
+
+} // namespace
+
+TEST(KeyCapView, ALiftedCapLandsOnItsShapesAndItsStepsStayCloseToThem)
+{
+    const std::vector<std::pair<const char *, Binding>> kinds = {
+        {"a feature", binding("Q", ActionRef::feature("calendar"), "Calendar")},
+        {"an address", binding("Q", ActionRef::openURL("https://example.com"), "example.com")},
+        {"an unknown feature", binding("Q", ActionRef::feature(FeatureID::longScreenshot), "Long shot")},
+    };
+    for (const auto &[kind, bound] : kinds) {
+        SCOPED_TRACE(kind);
+        Host host;
+        test::ManualScheduler scheduler;
+        KeyCapView &cap = host.add("Q", {75, 75}, bound, {150, 90});
+        cap.setAnimationScheduler(&scheduler);
+        const double ratio = host.widget.devicePixelRatioF();
+        cap.setHovering(true);
+        for (const double step : {0.03, 0.05}) {
+            scheduler.advance(step);
+            const LiftDifference between = differenceOnOpaqueShapes(host.widget.grab().toImage(), liveLift(cap, host.widget.size(), ratio));
+            EXPECT_GT(between.compared, 3000) << "at lift " << cap.liftProgress();
+            EXPECT_LT(between.mean, 4) << "at lift " << cap.liftProgress();
+        }
+        scheduler.advance(1);
+        ASSERT_EQ(cap.liftProgress(), 1);
+        const LiftDifference lifted = differenceOnOpaqueShapes(host.widget.grab().toImage(), liveLift(cap, host.widget.size(), ratio));
+        EXPECT_GT(lifted.compared, 4000);
+        EXPECT_EQ(lifted.largest, 0);
+        // Leaving, the steps shrink the cap in its resting look.
+        cap.setHovering(false);
+        scheduler.advance(0.05);
+        ASSERT_GT(cap.liftProgress(), 0.2);
+        const LiftDifference leaving = differenceOnOpaqueShapes(host.widget.grab().toImage(), liveLift(cap, host.widget.size(), ratio));
+        EXPECT_GT(leaving.compared, 3000);
+        EXPECT_LT(leaving.mean, 4);
+    }
+}
+
 TEST(KeyCapView, LabelsAndTheirSizes)
 {
     EXPECT_EQ(KeyCapView::capLabel("Left"), QStringLiteral("←"));

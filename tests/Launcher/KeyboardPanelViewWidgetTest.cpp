@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace tavrix;
 using tavrix::platform::Preferences;
 using tavrix::test::ManualScheduler;
@@ -277,6 +279,39 @@ TEST(KeyboardPanelView, TheThemePictureIsMadeOnceAndKeptForLaterPaints)
     const QImage second = f.view->grab().toImage();
     EXPECT_EQ(f.view->heldBackdrop().cacheKey(), kept.cacheKey()) << "a later paint made the picture again";
     EXPECT_EQ(first, second);
+}
+
+// A hovered key repaints a small part of the card many times a second; whatever part it is,
+// it must come out as the whole card's paint has it.
+TEST(KeyboardPanelView, APartRepaintedDrawsWhatTheWholeCardHasThere)
+{
+    KeyboardPanelFixture f;
+    const QSize card = KeyboardLayout::contentSize().toSize();
+    const std::vector<std::pair<const char *, QRect>> parts = {
+        {"a corner", QRect(0, 0, 60, 60)},
+        {"the bottom edge", QRect(500, card.height() - 30, 120, 30)},
+        {"the header's text", QRect(100, 10, 200, 60)},
+        {"keys away from the edge", QRect(300, 200, 160, 160)},
+        {"a bit of the corner's curve, off the edges", QRect(card.width() - 16, 8, 8, 8)},
+    };
+    for (const PanelTheme theme : {PanelTheme::spotlight, panel_theme::allCases().back()}) {
+        f.themeStore.setTheme(theme);
+        const auto paint = [&](const QRegion &region) {
+            const double ratio = f.view->devicePixelRatioF();
+            QImage image((QSizeF(f.view->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::magenta);
+            f.view->render(&image, region.boundingRect().topLeft(), region); // the part lands where it is
+            return image;
+        };
+        const QImage whole = paint(QRegion(f.view->rect()));
+        for (const auto &[name, part] : parts) {
+            SCOPED_TRACE(name);
+            const double ratio = whole.devicePixelRatio();
+            const QRect pixels(part.topLeft() * ratio, part.size() * ratio);
+            EXPECT_EQ(paint(QRegion(part)).copy(pixels), whole.copy(pixels));
+        }
+    }
 }
 
 TEST(KeyboardPanelView, RendersBothLayersInEveryThemeWithHoverAndDrop)

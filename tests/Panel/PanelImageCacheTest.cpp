@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace tavrix;
 
 namespace {
@@ -109,4 +112,23 @@ TEST(PanelImageCache, GlowStepsRoundAnAnimationsProgress)
     EXPECT_EQ(PanelGlow::step(1.08), 1) << "a spring's overshoot";
     EXPECT_EQ(PanelGlow::step(0.51), 0.5);
     EXPECT_EQ(PanelGlow::step(0.53), 0.5);
+}
+
+TEST(PanelImageKey, EqualValuesGiveOneKeyAndAnyOtherValueOrSplitAnother)
+{
+    const auto key = [](const std::function<void(PanelImageKey &)> &put) {
+        PanelImageKey k("kind");
+        put(k);
+        return k.bytes();
+    };
+    const QByteArray base = key([](PanelImageKey &k) { k << QStringLiteral("a|b") << QStringLiteral("c") << 1.0 << QColor(10, 20, 30); });
+    EXPECT_EQ(base, key([](PanelImageKey &k) { k << QStringLiteral("a|b") << QStringLiteral("c") << 1.0 << QColor(10, 20, 30); }));
+    const std::vector<std::pair<const char *, QByteArray>> others = {
+        {"the text split elsewhere", key([](PanelImageKey &k) { k << QStringLiteral("a") << QStringLiteral("b|c") << 1.0 << QColor(10, 20, 30); })},
+        {"a number a rounding away", key([](PanelImageKey &k) { k << QStringLiteral("a|b") << QStringLiteral("c") << 1.0000000000000002 << QColor(10, 20, 30); })},
+        {"a colour's alpha", key([](PanelImageKey &k) { k << QStringLiteral("a|b") << QStringLiteral("c") << 1.0 << QColor(10, 20, 30, 254); })},
+        {"a text beyond ASCII", key([](PanelImageKey &k) { k << QStringLiteral("a|b") << QStringLiteral("ç") << 1.0 << QColor(10, 20, 30); })},
+    };
+    for (const auto &[change, other] : others)
+        EXPECT_NE(other, base) << change;
 }

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace tavrix;
 
 namespace {
@@ -113,4 +115,41 @@ TEST(PanelShape, OnlyTheBandsThePaintExposesAreDrawn)
     face.render(&rows, part.topLeft(), QRegion(part));
     EXPECT_LE(face.bands, part.height() / 4 + 2);
     EXPECT_EQ(rows.copy(part), whole.copy(part));
+}
+
+// Everything a continuous rectangle's edge changes lies in its outline area: the hairline
+// inside it and every pixel its rounded clip takes from the plain rectangle.
+TEST(PanelShape, TheOutlineAreaHoldsEveryPixelTheEdgeTouches)
+{
+    const std::vector<Shape> shapes = {{"the launcher card", {1246, 597}, 34, 1},
+                                       {"a key", {75, 75}, 17, 3},
+                                       {"a capsule's reach cut short", {60, 24}, 17, 1},
+                                       {"at a fraction", {100.5, 40.25}, 9.5, 1}};
+    for (const Shape &shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const QRectF rect(QPointF(0, 0), shape.size);
+        const QRegion area = PanelShape::outlineArea(rect, shape.radius, shape.edgeWidth);
+        QImage edge(rect.toAlignedRect().size(), QImage::Format_ARGB32_Premultiplied);
+        edge.fill(Qt::transparent);
+        QImage cut = edge;
+        {
+            QPainter painter(&edge);
+            PanelShape::strokeInside(painter, rect, shape.radius, Qt::white, shape.edgeWidth);
+        }
+        {
+            // The plain rectangle with the rounded shape taken out of it: what the clip removes.
+            QPainter painter(&cut);
+            painter.fillRect(rect, Qt::white);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            painter.fillPath(PanelShape::continuousRect(rect, shape.radius), Qt::white);
+        }
+        int outside = 0;
+        for (int y = 0; y < edge.height(); ++y)
+            for (int x = 0; x < edge.width(); ++x)
+                if ((qAlpha(edge.pixel(x, y)) || qAlpha(cut.pixel(x, y))) && !area.contains(QPoint(x, y)))
+                    ++outside;
+        EXPECT_EQ(outside, 0);
+        EXPECT_FALSE(area.contains(rect.center().toPoint())) << "the whole shape counted as its edge";
+    }
 }
