@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
@@ -48,7 +49,7 @@ bool InstantTooltip::eventFilter(QObject *watched, QEvent *event)
         else if (event->type() == QEvent::Leave || event->type() == QEvent::Hide)
             hide();
     } else if (watched == m_label && event->type() == QEvent::Paint) {
-        paintLabel();
+        paintLabel(static_cast<QPaintEvent *>(event)->region());
         return true;
     } else if (event->type() == QEvent::Show && qobject_cast<QMenu *>(watched)) {
         hide();
@@ -101,9 +102,9 @@ void InstantTooltip::hide()
     m_outline.reset();
 }
 
-void InstantTooltip::paintLabel()
+void InstantTooltip::paintLabel(const QRegion &exposed)
 {
-    m_outline->paintGround();
+    m_outline->paintGround(exposed);
     QPainter painter(m_label);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(PanelShape::continuousRect(QRectF(m_label->rect()), tooltipRadius), tooltipGround());

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QRegion;
 class QWidget;
 
 namespace tavrix {
@@ -38,7 +39,7 @@ protected:
 private:
     void show();
     void hide();
-    void paintLabel();
+    void paintLabel(const QRegion &exposed);
 
     QWidget &m_control;
     QString m_text;

@@ -20,6 +20,7 @@
 #include <QChildEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QLabel>
 
 namespace tavrix {
@@ -49,7 +50,7 @@ protected:
         m_outline.decide();
         QWidget::showEvent(event);
     }
-    void paintEvent(QPaintEvent *) override { m_outline.paintGround(); }
+    void paintEvent(QPaintEvent *event) override { m_outline.paintGround(event->region()); }
     void hideEvent(QHideEvent *) override
     {
         if (auto hidden = std::exchange(m_onHidden, nullptr))

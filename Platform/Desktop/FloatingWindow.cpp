@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QStyleHints>
 #include <QThread>
 #include <QWindow>
@@ -189,7 +190,7 @@ FloatingWindow::FloatingWindow(Behaviour behaviour) : QWidget(nullptr, flagsFor(
 
 void FloatingWindow::paintEvent(QPaintEvent *event)
 {
-    if (!m_outline.paintGround())
+    if (!m_outline.paintGround(event->region()))
         QWidget::paintEvent(event);
 }
 

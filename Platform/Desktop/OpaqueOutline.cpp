@@ -49,15 +49,19 @@ void OpaqueOutline::apply(const QRect &changed)
         m_window.update(uncovered);
 }
 
-bool OpaqueOutline::paintGround()
+bool OpaqueOutline::paintGround(const QRegion &exposed)
 {
     if (!m_active || m_region.isEmpty())
         return false;
     // Every pixel the shape lets through is opaque, its edge included. Filled rectangle by
     // rectangle: clipped to a region this ragged, the painter made a mask of the whole window
-    // at each paint.
+    // at each paint. Only the exposed rectangles: a hovered key repaints a small part many
+    // times a second.
+    QRegion ground = m_region.intersected(exposed);
+    if (!m_covered.isEmpty())
+        ground -= m_covered;
     QPainter painter(&m_window);
-    for (const QRect &rect : m_covered.isEmpty() ? m_region : m_region.subtracted(m_covered))
+    for (const QRect &rect : ground)
         painter.fillRect(rect, m_base);
     return true;
 }

@@ -25,8 +25,9 @@ public:
     bool isCut() const { return m_cut; }
     // At each show, before the window is made or mapped.
     void decide();
-    // Paints the ground when active; false when there is nothing to paint.
-    bool paintGround();
+    // Paints the ground where `exposed` (the paint event's region) reaches, when active; false
+    // when there is nothing to paint.
+    bool paintGround(const QRegion &exposed);
 
 private:
     // Cuts the window to the outline and repaints what the change touched: `changed`, in the

@@ -1,6 +1,7 @@
 #include "Platform/Desktop/OverrideRedirectWindow.h"
 
 #include <QList>
+#include <QPaintEvent>
 
 #include <algorithm>
 
@@ -58,7 +59,7 @@ void OverrideRedirectWindow::showEvent(QShowEvent *event)
 
 void OverrideRedirectWindow::paintEvent(QPaintEvent *event)
 {
-    if (!m_outline.paintGround())
+    if (!m_outline.paintGround(event->region()))
         QWidget::paintEvent(event);
 }
 
