@@ -86,10 +86,6 @@ public:
     // Draws the cap at rest or hovered into `rect` (the cap's own size), without growth or shadow.
     void paintCap(QPainter &painter, const QRectF &rect) const;
     QImage restingImage() const;
-    // The whole points the fully lifted cap covers around the cap's own top-left.
-    QRect liftedArea() const;
-    // The cap fully lifted (grown, without shadow) in its current look, drawn once per look.
-    QImage liftedImage(double ratio) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -115,7 +111,12 @@ private:
     void paintTile(QPainter &painter, const QRectF &rect, const QString &systemImage, const RGBAColor &color) const;
     void paintStrip(QPainter &painter, const QRectF &rect) const;
     void paintBadge(QPainter &painter, const QRectF &rect) const;
+    // Everything the cap's look is drawn from, for the pictures kept of it.
     PanelImageKey lookKey(const char *kind, double ratio) const;
+    // The whole points the fully lifted cap covers around the cap's own top-left.
+    QRect liftedArea() const;
+    // The cap fully lifted (grown, without shadow) in its current look, drawn once per look.
+    QImage liftedImage(double ratio) const;
     void refresh();
     void animateLift();
     void setProgress(double progress);
