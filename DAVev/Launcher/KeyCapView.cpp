@@ -59,6 +59,15 @@ void drawShadowedText(QPainter &painter, const QRectF &rect, int flags, const QS
     painter.drawText(rect, flags, text);
 }
 
+// A clear picture of `size` points at `ratio`, for the parts of a cap kept as pictures.
+QImage clearPicture(QSizeF size, double ratio)
+{
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
 // Only a plain text counts: files and addresses (which Qt also offers as text) bind nothing.
 bool carriesPlainText(const QMimeData &data)
 {
@@ -151,9 +160,7 @@ private:
         key << *m_name << m_cap.m_size << ratio << palette.tooltipBg << palette.tooltipText;
         return PanelImageCache::shared().image(key.bytes(), [&] {
             const QRect area = bubbleArea();
-            QImage image((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(ratio);
-            image.fill(Qt::transparent);
+            QImage image = clearPicture(area.size(), ratio);
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
             const QRectF rect = m_bubble.rect.translated(-area.topLeft());
@@ -294,9 +301,7 @@ QImage KeyCapView::liftedImage(double ratio) const
 {
     return PanelImageCache::shared().image(lookKey("keycap-lifted", ratio).bytes(), [&] {
         const QRect area = liftedArea();
-        QImage image((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
+        QImage image = clearPicture(area.size(), ratio);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF rect(QPointF(0, 0), m_size);
@@ -530,9 +535,7 @@ QImage KeyCapView::restingImage() const
     // instead of filling their shapes again (which also keeps them off Qt's thread pool).
     const double ratio = devicePixelRatioF();
     return PanelImageCache::shared().image(lookKey("keycap", ratio).bytes(), [&] {
-        QImage image((m_size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
+        QImage image = clearPicture(m_size, ratio);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF rect(QPointF(0, 0), m_size);
