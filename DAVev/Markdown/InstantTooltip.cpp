@@ -6,9 +6,9 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QPaintEvent>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>

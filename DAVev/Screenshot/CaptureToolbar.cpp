@@ -20,8 +20,8 @@
 #include <QChildEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QPaintEvent>
 #include <QLabel>
+#include <QPaintEvent>
 
 namespace tavrix {
 
