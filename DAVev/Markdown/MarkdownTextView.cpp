@@ -108,6 +108,13 @@ void MarkdownTextView::perform(const MarkdownTyping::Edit &edit)
     m_buffer->select(edit.selection);
 }
 
+// A file manager may offer its files as a file list alone, which Qt reads as an empty text and
+// would refuse: their images are attachments all the same.
+bool MarkdownTextView::canInsertFromMimeData(const QMimeData *source) const
+{
+    return !MarkdownTransfer::imageFilesOf(*source).isEmpty() || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
 // What Qt inserts itself (a dropped text, the selection on a middle click) is what it was given.
 void MarkdownTextView::insertFromMimeData(const QMimeData *source)
 {

@@ -47,12 +47,17 @@ MarkdownTransfer MarkdownTransfer::fromPasteboard(const platform::Pasteboard &pa
     return transfer;
 }
 
-MarkdownTransfer MarkdownTransfer::fromMime(const QMimeData &mime)
+QList<QString> MarkdownTransfer::imageFilesOf(const QMimeData &mime)
 {
     QList<QUrl> urls = FileList::fromUriList(mime.data(FileList::uriListFormat));
     if (urls.isEmpty())
         urls = FileList::fromGnomeCopiedFiles(mime.data(FileList::gnomeCopiedFilesFormat));
-    MarkdownTransfer transfer{mime.hasText() ? std::optional(mime.text()) : std::nullopt, imagePaths(urls), std::nullopt};
+    return imagePaths(urls);
+}
+
+MarkdownTransfer MarkdownTransfer::fromMime(const QMimeData &mime)
+{
+    MarkdownTransfer transfer{mime.hasText() ? std::optional(mime.text()) : std::nullopt, imageFilesOf(mime), std::nullopt};
     if (mime.hasFormat(platform::Pasteboard::png))
         transfer.png = mime.data(platform::Pasteboard::png);
     else if (mime.hasImage())

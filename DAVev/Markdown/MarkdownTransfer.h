@@ -27,6 +27,8 @@ struct MarkdownTransfer {
 
     static MarkdownTransfer fromPasteboard(const platform::Pasteboard &pasteboard);
     static MarkdownTransfer fromMime(const QMimeData &mime);
+    // The image files among the files `mime` offers, without reading anything else of it.
+    static QList<QString> imageFilesOf(const QMimeData &mime);
     // The link Markdown for `selected` when the text is one web or mail address.
     std::optional<QString> link(const QString &selected) const;
 };

@@ -7,11 +7,15 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QUrl>
 
 #include <QFileInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <utility>
 
 namespace tavrix::test {
 namespace {
@@ -50,6 +54,17 @@ protected:
         QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(view.viewport(), &dropped);
         return dropped.isAccepted();
+    }
+    // Whether the shown view takes `mime` dragged over it at `at`: its enter and a move.
+    bool takesDrag(const QMimeData &mime, QPoint at)
+    {
+        view.resize(300, 200);
+        view.show();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &move);
+        return enter.isAccepted() && move.isAccepted();
     }
     QString marked() const
     {
@@ -189,6 +204,42 @@ TEST_F(MarkdownTextViewWidgetTest, DroppedImagesGoInAtTheSelectionOneALine)
     mime.setData(QStringLiteral("text/uri-list"), "file:///tmp/one.png\r\nfile:///tmp/two.PNG\r\n");
     EXPECT_TRUE(drop(mime, QPoint(1, 60)));
     EXPECT_EQ(marked(), QStringLiteral("top ![](attachments/one.png)\n![](attachments/two.PNG)\n«»\nbottom"));
+}
+
+// What another application's drag offers as a file list alone (text/uri-list and nothing else,
+// as file managers do): Qt reads its text as empty.
+class FileListAlone : public QMimeData {
+public:
+    explicit FileListAlone(QByteArray list) : m_list(std::move(list)) {}
+    QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+    bool hasFormat(const QString &format) const override { return formats().contains(format); }
+
+protected:
+    QVariant retrieveData(const QString &format, QMetaType) const override
+    {
+        return format == QLatin1String("text/uri-list") ? m_list : QByteArray("");
+    }
+
+private:
+    QByteArray m_list;
+};
+
+// A dropped image file is an attachment however the drag offers it; a file list alone of no image
+// is refused, as a drag with nothing to insert.
+TEST_F(MarkdownTextViewWidgetTest, AnImageFileOfferedAsAFileListAloneIsAnAttachment)
+{
+    put("top «»\nbottom");
+    QMimeData withText;
+    withText.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/one.png"))});
+    withText.setText(QStringLiteral("/tmp/one.png"));
+    const FileListAlone alone("file:///tmp/one.png\r\n");
+    for (const QMimeData *offer : std::initializer_list<const QMimeData *>{&withText, &alone}) {
+        put("top «»\nbottom");
+        EXPECT_TRUE(takesDrag(*offer, QPoint(1, 60))) << offer->formats().join(u',').toStdString();
+        EXPECT_TRUE(drop(*offer, QPoint(1, 60)));
+        EXPECT_EQ(marked(), QStringLiteral("top ![](attachments/one.png)\n«»\nbottom")) << offer->formats().join(u',').toStdString();
+    }
+    EXPECT_FALSE(takesDrag(FileListAlone("file:///tmp/notes.txt\r\n"), QPoint(1, 60)));
 }
 
 TEST_F(MarkdownTextViewWidgetTest, EachMarkdownEditIsOneUndoStep)
