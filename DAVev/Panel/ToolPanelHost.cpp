@@ -137,9 +137,13 @@ bool ToolPanelHost::textFieldFocused(const QWidget *window)
 
 // A window of ours in front of the shown panel (a dialog it opened, the eyedropper's cover) that
 // goes away leaves the keyboard with no window of the application: it comes back to the panel.
-// A window still up that lost the keyboard to another application keeps it there.
+// A window still up that lost the keyboard to another application keeps it there. A popup (a
+// field's completion list, a menu) holds the keyboard for the window it opened from, which has it
+// again when the popup closes.
 void ToolPanelHost::followFocus(QWindow *now)
 {
+    if (now && now->type() == Qt::Popup)
+        return;
     const QPointer<QWindow> before = std::exchange(m_focusWindow, now);
     const bool beforeWasAnother = std::exchange(m_focusElsewhereInApp, now && m_window && now != m_window->windowHandle());
     watchFocusedWindow(m_focusElsewhereInApp ? now : nullptr);

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace tavrix;
 using tavrix::platform::Preferences;
 using tavrix::test::FakeScreens;
@@ -184,6 +186,38 @@ TEST_F(ToolPanelHostTest, TheKeyboardComesBackWhenTheWindowThatHadItGoesUnannoun
 
     // Once the panel is gone, a window of ours that had the keyboard goes without bringing it back.
     expectHiddenPanelStaysHiddenWhenAWindowOfOursGoes();
+}
+
+// A file dialog of the panel keeps the keyboard when its completion list (a popup, which holds
+// the keyboard through a grab while it is up) closes: the typing goes on in the dialog's field.
+TEST_F(ToolPanelHostTest, ADialogKeepsTheKeyboardWhenItsPopupCloses)
+{
+    showSettled(host());
+    QWindow *panel = host().window()->windowHandle();
+    QDialog dialog(host().window());
+    dialog.setWindowModality(Qt::WindowModal);
+    auto *typed = new QLineEdit(&dialog);
+    dialog.show();
+    dialog.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QGuiApplication::focusWindow(), dialog.windowHandle());
+
+    for (const bool deleted : {false, true}) {
+        auto list = std::make_unique<QWidget>(typed, Qt::Popup);
+        list->resize(100, 60);
+        list->show();
+        // On X11 the popup's keyboard grab makes it the focus window; the offscreen platform says
+        // nothing, so the test says it.
+        emit qGuiApp->focusWindowChanged(list->windowHandle());
+        QCoreApplication::processEvents();
+        if (deleted)
+            list.reset();
+        else
+            list->hide();
+        QCoreApplication::processEvents();
+        EXPECT_NE(QGuiApplication::focusWindow(), panel) << (deleted ? "deleted" : "hidden") << ": the panel took the keyboard";
+        EXPECT_TRUE(dialog.isActiveWindow()) << (deleted ? "deleted" : "hidden");
+    }
 }
 
 TEST_F(ToolPanelHostTest, OfTwoQuickHidesTheLaterActsWithItsOwnFocusRule)
