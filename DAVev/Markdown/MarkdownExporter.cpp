@@ -266,7 +266,16 @@ void MarkdownExporter::exportPNG(QSize size)
 {
     const bool cut = size.height() > pngHeightLimit;
     const QSize shot(std::max(size.width(), 1), std::clamp(size.height(), 1, pngHeightLimit));
+    m_web->runScript(MarkdownPageScripts::hideScrollbars());
     resize(shot);
+    // Taken before the page was drawn at its new size, the picture kept the old frame's content,
+    // scrollbars and all, above a blank rest.
+    m_web->runAsyncScript(MarkdownPageScripts::awaitDrawnHeight(shot.height()),
+                          whileAlive([this, cut](bool, const QJsonValue &) { snapshotPNG(cut); }));
+}
+
+void MarkdownExporter::snapshotPNG(bool cut)
+{
     m_layout = m_services.scheduler.after(layoutWait, [this, cut] {
         const QImage image = m_web->snapshot();
         QByteArray png;

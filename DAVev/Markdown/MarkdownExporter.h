@@ -79,6 +79,8 @@ private:
     void exportHTML(const QVariant &result);
     void exportPDF(QSize size);
     void exportPNG(QSize size);
+    // The picture of the page as drawn at the size asked for, a moment after it was.
+    void snapshotPNG(bool cut);
     void resize(QSize size);
     void write(const QByteArray &bytes);
     void fail(const QString &reason);

@@ -56,4 +56,16 @@ QString MarkdownPageScripts::pulse(double line)
     return QStringLiteral("tPulse(%1);").arg(number(line).value_or(QStringLiteral("0.0")));
 }
 
+QString MarkdownPageScripts::awaitDrawnHeight(int height)
+{
+    return QStringLiteral("const until = Date.now() + 2000;"
+                          "await new Promise((drawn) => {"
+                          "  const check = () => (innerHeight >= %1 || Date.now() > until)"
+                          "    ? requestAnimationFrame(() => requestAnimationFrame(drawn)) : setTimeout(check, 16);"
+                          "  check();"
+                          "});"
+                          "return true;")
+        .arg(height);
+}
+
 } // namespace tavrix

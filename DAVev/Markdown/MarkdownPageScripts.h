@@ -30,6 +30,11 @@ public:
     static QString setTheme(const Appearance &appearance);
     // The exporter's light look.
     static QString setExportTheme() { return QStringLiteral("tSetTheme(false);"); }
+    // A picture of the page shows no scrollbars, also where it is cut short of the page's end.
+    static QString hideScrollbars() { return QStringLiteral("document.documentElement.style.overflow = 'hidden';"); }
+    // The body of an asynchronous script that settles once the page has been laid out and drawn
+    // at a height of `height` or more, or after two seconds.
+    static QString awaitDrawnHeight(int height);
     static QString render(const QString &text, bool dark, const std::optional<QString> &baseDir);
     static QString syncToLine(double line);
     static QString pulse(double line);

@@ -1,4 +1,5 @@
 #include "DAVev/Markdown/MarkdownExporter.h"
+#include "DAVev/Markdown/MarkdownPageScripts.h"
 #include "tests/Support/FakeWebView.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ManualScheduler.h"
@@ -237,6 +238,13 @@ TEST_F(MarkdownExporterTest, APngTallerThanItsCapIsCutWithANotice)
         renderReady(web);
         web->answerScript(QVariantList{860.0, c.height});
         EXPECT_EQ(web->widget()->size(), QSize(860, c.shot));
+        EXPECT_EQ(web->scripts.back(), MarkdownPageScripts::hideScrollbars());
+        // The picture waits until the page has been drawn at its new size.
+        ASSERT_EQ(web->pendingAsync.size(), 1u);
+        EXPECT_EQ(web->pendingAsync.front().body, MarkdownPageScripts::awaitDrawnHeight(c.shot));
+        scheduler.advance(1);
+        EXPECT_FALSE(QFileInfo::exists(destination));
+        web->settleAsync(true);
         scheduler.advance(0.25);
         EXPECT_EQ(QImage::fromData(contents(destination), "PNG").pixelColor(0, 0), QColor(Qt::red));
         EXPECT_EQ(notices.size(), c.notice ? 1 : 0);
@@ -314,6 +322,7 @@ TEST_F(MarkdownExporterTest, FailuresAreLoggedAndShown)
     FakeWebView *noShot = start(MarkdownExportFormat::png, notes + QStringLiteral("/noshot.png"));
     renderReady(noShot);
     noShot->answerScript(QVariantList{860.0, 100.0});
+    noShot->settleAsync(true);
     scheduler.advance(0.25);
 
     FakeWebView *unwritable = start(MarkdownExportFormat::html, home + QStringLiteral("/no/such/folder/x.html"));

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace tavrix::test {
 
 namespace {
@@ -134,6 +136,29 @@ TEST_F(MarkdownExporterWebTest, APngIsTheRenderedPageAndATallOneIsCutWithANotice
     EXPECT_EQ(tallPng.size(), QSize(860, 16000));
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.front().contains(QStringLiteral("16,000"))) << notices.front().toStdString();
+}
+
+// The page's scrollbars are no part of the picture: along its bottom and right edges lie only
+// the page's margins, in the page's white, whether the whole page fits or the picture is cut.
+TEST_F(MarkdownExporterWebTest, APngHasNoScrollbarAlongItsEdges)
+{
+    QString document = QStringLiteral("# Notes\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```\nint main() { return 0; }\n```\n\n");
+    for (int paragraph = 0; paragraph < 40; ++paragraph)
+        document += QStringLiteral("A paragraph of the notes, long enough to wrap once or twice in the page's width.\n\n");
+    const auto onlyWhite = [](const QImage &image, const QRect &area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    return false;
+        return true;
+    };
+    for (const auto &[name, text] : {std::pair{QStringLiteral("notes.png"), document}, std::pair{QStringLiteral("cut.png"), tall(30000)}}) {
+        const QImage png = QImage(exportTo(name, MarkdownExportFormat::png, text)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(png.isNull()) << name.toStdString();
+        EXPECT_GT(png.height(), 720) << name.toStdString();
+        EXPECT_TRUE(onlyWhite(png, QRect(0, png.height() - 20, png.width(), 20))) << name.toStdString() << ": a strip along the bottom";
+        EXPECT_TRUE(onlyWhite(png, QRect(png.width() - 20, 0, 20, png.height()))) << name.toStdString() << ": a strip along the right";
+    }
 }
 
 TEST_F(MarkdownExporterWebTest, TheHtmlExportStandsWithoutScripts)
