@@ -263,6 +263,38 @@ TEST(Preferences, EntriesItCannotReadAreWrittenBackAsTheyStandUntilSet)
     EXPECT_EQ(Preferences(preferencesPath()).notUnderstoodKeys(), QStringList{"when"});
 }
 
+TEST(Preferences, AFailedWriteIsAnnouncedOnceUntilAWriteSucceeds)
+{
+    const QString folder = QFileInfo(preferencesPath()).path();
+    QDir().mkpath(folder);
+    Preferences preferences(preferencesPath());
+    QSignalSpy failed(&preferences, &Preferences::writeFailed);
+    ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
+    {
+        QFile obstacle(folder);
+        ASSERT_TRUE(obstacle.open(QIODevice::WriteOnly));
+    }
+    preferences.set("a", true);
+    preferences.set("b", true);
+    EXPECT_EQ(failed.count(), 1);
+    ASSERT_TRUE(preferences.lastWriteError().has_value());
+    EXPECT_TRUE(preferences.lastWriteError()->contains("Not a directory")) << preferences.lastWriteError()->toStdString();
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(folder + ".away", folder));
+    preferences.set("c", true);
+    EXPECT_FALSE(preferences.lastWriteError().has_value());
+    EXPECT_EQ(Preferences(preferencesPath()).boolValue("a"), std::optional<bool>(true)) << "the next write carried every change";
+    ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
+    {
+        QFile obstacle(folder);
+        ASSERT_TRUE(obstacle.open(QIODevice::WriteOnly));
+    }
+    preferences.set("d", true);
+    EXPECT_EQ(failed.count(), 2) << "a failure after a success is announced again";
+    QFile::remove(folder);
+    QDir().rename(folder + ".away", folder);
+}
+
 // A stray huge file would keep the start busy and a FIFO would block it: neither is read.
 TEST(Preferences, AFileOverTheLimitOrNotARegularFileIsKeptAsideUnread)
 {
