@@ -263,6 +263,25 @@ TEST(Preferences, EntriesItCannotReadAreWrittenBackAsTheyStandUntilSet)
     EXPECT_EQ(Preferences(preferencesPath()).notUnderstoodKeys(), QStringList{"when"});
 }
 
+// A whole double read back as an integer would be another entry.
+TEST(Preferences, UnreadEntriesKeepTheirNumbersTypes)
+{
+    writePreferences(R"({"future": {"type": "colour", "value": [1e3, 2.5, 7, -0.0]}, "scale": {"type": "double", "value": 2.0}})");
+    const QStringList unread = Preferences(preferencesPath()).notUnderstoodKeys();
+    Preferences preferences(preferencesPath());
+    preferences.set("fresh", true);
+    const nlohmann::json written = nlohmann::json::parse(onDisk().toStdString());
+    const nlohmann::json &numbers = written["future"]["value"];
+    EXPECT_TRUE(numbers[0].is_number_float()) << numbers.dump();
+    EXPECT_TRUE(numbers[1].is_number_float());
+    EXPECT_TRUE(numbers[2].is_number_integer());
+    EXPECT_TRUE(numbers[3].is_number_float());
+    EXPECT_TRUE(written["scale"]["value"].is_number_float());
+    Preferences reread(preferencesPath());
+    EXPECT_EQ(reread.notUnderstoodKeys(), unread);
+    EXPECT_EQ(reread.doubleValue("scale"), std::optional<double>(2.0));
+}
+
 TEST(Preferences, AFailedWriteIsAnnouncedOnceUntilAWriteSucceeds)
 {
     const QString folder = QFileInfo(preferencesPath()).path();
