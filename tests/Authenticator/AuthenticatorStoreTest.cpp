@@ -398,6 +398,42 @@ TEST(AuthenticatorStore, AVersionThatCannotGrowRefusesTheEdit)
     EXPECT_EQ(f.onDisk()->snapshot.accounts[0], full);
 }
 
+TEST(AuthenticatorStore, TheLastCounterIsNotSteppedBackToTheFirst)
+{
+    StoreFixture f;
+    VaultAccount last = test::vaultRecord("a");
+    last.otp.type = OTPType::hotp;
+    last.otp.counter = std::numeric_limits<quint64>::max();
+    f.seed({{last}, {}, {}});
+    f.load();
+    EXPECT_FALSE(test::waitFor(f.store.advanceCounter(last.id())));
+    EXPECT_EQ(f.store.snapshot().accounts[0], last);
+    EXPECT_EQ(f.onDisk()->snapshot.accounts[0], last);
+}
+
+// Two accounts of one id in a file would be edited and deleted as one.
+TEST(AuthenticatorStore, AnAccountWhoseIdIsTakenGetsItsOwnAtLoad)
+{
+    StoreFixture f;
+    const VaultAccount first = test::vaultRecord("first");
+    VaultAccount second = test::vaultRecord("second");
+    second.otp.id = first.id();
+    f.seed({{first, second}, {}, {}});
+    f.load();
+    ASSERT_EQ(f.store.snapshot().accounts.size(), 2);
+    EXPECT_EQ(f.store.snapshot().accounts[0], first);
+    const QUuid fresh = f.store.snapshot().accounts[1].id();
+    EXPECT_NE(fresh, first.id());
+    EXPECT_FALSE(fresh.isNull());
+    EXPECT_EQ(f.store.snapshot().accounts[1].otp.accountName, "second");
+
+    ASSERT_TRUE(test::waitFor(f.store.deleteAccount(first.id())));
+    EXPECT_EQ(namesOf(f.store.visibleAccounts()), QStringList{"second"});
+    f.load();
+    EXPECT_EQ(namesOf(f.store.visibleAccounts()), QStringList{"second"}) << "its new id is kept";
+    EXPECT_EQ(f.store.snapshot().accounts[1].id(), fresh);
+}
+
 TEST(AuthenticatorStore, AFileTheKeyringKeptFromUsIsNeverWrittenOver)
 {
     StoreFixture f;
