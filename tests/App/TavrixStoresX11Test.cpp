@@ -116,3 +116,24 @@ TEST_F(TavrixStoresX11, AFavouriteThatCannotBeSavedIsSaidAndTheQuitWritesIt)
     EXPECT_TRUE(QTest::qWaitFor([] { return favoritesFile().contains("next.example"); }, patienceMs));
     EXPECT_TRUE(favoritesFile().contains("kept.example"));
 }
+
+// Instances with different runtime folders pass the single-instance lock; the data folder's
+// lock keeps the second from writing the first one's stores.
+TEST_F(TavrixStoresX11, ASecondInstanceOverTheSameDataFolderSaysWhyAndEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
+    QTemporaryDir otherRuntime;
+    ASSERT_TRUE(QFile::setPermissions(otherRuntime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment elsewhere = environment();
+    elsewhere.insert("XDG_RUNTIME_DIR", otherRuntime.path());
+    QProcess second;
+    second.setProcessEnvironment(elsewhere);
+    second.start(m_install.path() + "/bin/tavrix", {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, patienceMs));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_THAT(second.readAllStandardError().toStdString(),
+                testing::HasSubstr("Tavrix: another Tavrix is running with the data folder " + test::TestHome::dataFolder().toStdString()));
+    EXPECT_EQ(m_app.state(), QProcess::Running) << "the first goes on";
+}
