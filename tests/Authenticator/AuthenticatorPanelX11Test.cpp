@@ -549,6 +549,23 @@ TEST_F(AuthenticatorPanelX11, AFailedSaveIsSaidAndTheQuitWritesTheAccountOnceItC
     EXPECT_TRUE(AppProcess::waitForLogLine("vault load ok: 4 live / 4 total accounts"));
 }
 
+// A quit that still cannot save says, in the log and on standard error, what is lost.
+TEST_F(AuthenticatorPanelX11, AQuitThatStillCannotSaveSaysWhatIsLost)
+{
+    ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(false)));
+    ASSERT_NO_FATAL_FAILURE(start());
+    FocusedTestWindow front;
+    std::optional<unsigned long> window;
+    ASSERT_NO_FATAL_FAILURE(showThreeAccounts(front, QPoint(700, 450), window));
+    const test::BlockedDataFolder blocked(QFileInfo(vaultFile()).path());
+    ASSERT_NO_FATAL_FAILURE(addPastedAccount(*window, m_display.image(*window).copy(titleArea())));
+    ASSERT_TRUE(AppProcess::waitForLogLine("vault save failed: "));
+    EXPECT_EQ(AppProcess::terminate(m_app), 0);
+    EXPECT_TRUE(AppProcess::log().contains("[auth] the authenticator's changes since its last save are lost: the vault could not be "
+                                           "saved (Cannot create a temporary file beside "))
+        << "the quit did not say what it could not save";
+}
+
 namespace {
 
 // A migration link of accounts with these issuers, each named after its issuer.
