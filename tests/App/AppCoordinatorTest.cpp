@@ -186,6 +186,22 @@ TEST(AppCoordinator, AStoreThatCannotSaveSaysSoInAToast)
     }
 }
 
+// Settings written before the toast exists (the start's own migrations) are said all the same.
+TEST(AppCoordinator, SettingsThatCouldNotBeWrittenBeforeTheStartAreSaid)
+{
+    CoordinatorHarness harness;
+    const QString folder = QFileInfo(harness.defaults.path()).path();
+    QDir().mkpath(folder);
+    const test::BlockedDataFolder blocked(folder);
+    harness.defaults.set(QStringLiteral("tv.test.early"), true);
+    LogCapture log;
+    AppCoordinator coordinator(harness.services());
+    harness.scheduler.runPending();
+    ASSERT_NE(coordinator.toast().view(), nullptr);
+    EXPECT_EQ(coordinator.toast().view()->text(), L("prefs.saveFailed"));
+    EXPECT_EQ(log.errors().filter("preferences.json could not be saved: ").size(), 1);
+}
+
 // The success toast is for a favourite that is kept: one only in memory says that it is not.
 TEST(AppCoordinator, AFavouriteThatCannotBeSavedIsNotSaidToBeAdded)
 {
