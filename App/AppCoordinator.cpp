@@ -20,6 +20,7 @@
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/DiagnosticsCenter.h"
 #include "DAVev/Core/FrontmostAppTracker.h"
+#include "DAVev/Core/L10n.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/LoginItemManager.h"
 #include "DAVev/Core/PermissionUI.h"
@@ -130,6 +131,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     m_notchPrefs = traced("notchPrefs", std::make_unique<NotchPrefs>(defaults));
     m_hotkeys = traced("hotkeys", std::make_unique<HotkeyEngine>(scheduler, m_services.keyboard));
     m_toast = traced("toast", std::make_unique<ToastController>(scheduler, m_services.screens));
+    reportPreferencesWrites();
     m_colorPicker = traced("colorPicker", std::make_unique<ColorPickerController>(ColorPickerController::Services{
                                               .sampler = m_services.colorSampler,
                                               .pasteboard = m_services.pasteboard,
@@ -232,6 +234,20 @@ void AppCoordinator::reportPreferencesFile() const
                    ? subject + QStringLiteral(" → kept as ") + QFileInfo(*unreadable->keptAs).fileName()
                    : subject + QStringLiteral(" and could not be moved aside (") + unreadable->whyNotMoved
                          + QStringLiteral(") — preferences in memory only, NOT saving"));
+}
+
+// A setting that cannot be written holds only until the quit: said once, until a write
+// succeeds, also when the first failed write came before the toast could say it.
+void AppCoordinator::reportPreferencesWrites()
+{
+    const auto announce = [this] {
+        Log::error(QStringLiteral("store"), QFileInfo(m_services.defaults.path()).fileName() + QStringLiteral(" could not be saved: ")
+                                                + m_services.defaults.lastWriteError().value_or(QString()));
+        m_toast->show(L("prefs.saveFailed"), QStringLiteral("exclamationmark.triangle.fill"));
+    };
+    connect(&m_services.defaults, &platform::Preferences::writeFailed, this, announce);
+    if (m_services.defaults.lastWriteError())
+        announce();
 }
 
 void AppCoordinator::logLaunch()

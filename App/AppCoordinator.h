@@ -289,6 +289,7 @@ private:
     }
     void trace(const QString &step) const;
     void reportPreferencesFile() const;
+    void reportPreferencesWrites();
     void logLaunch();
     void startFrontmostTracking();
     void observeActivationAndWake();

@@ -19,16 +19,25 @@
 #include "Platform/Desktop/DesktopSettings.h"
 #include "Platform/Secrets/SecretServiceKeychain.h"
 
+#include <cstdio>
+
 namespace tavrix {
 
 using namespace appcoordinator;
 
 namespace {
 
-// A save under way when the app quits is let finish, within one keyring call's time-out.
+// A save under way when the app quits is let finish, and a failed one tried once more, within
+// one keyring call's time-out. What is still not on disk then is said where it can be read later.
 QCoro::Task<void> finishVaultSave(AuthenticatorStore *store, std::function<void(bool)> answer)
 {
-    co_await store->finishSaving(platform::SecretServiceKeychain::callTimeout);
+    if (!co_await store->finishSaving(platform::SecretServiceKeychain::callTimeout)) {
+        const QString why = store->vaultSaveFailure().isEmpty() ? QStringLiteral("its save did not end in time") : store->vaultSaveFailure();
+        const QString line = QStringLiteral("the authenticator's changes since its last save are lost: the vault could not be saved (")
+            + why + u')';
+        Log::error(QStringLiteral("auth"), line);
+        std::fprintf(stderr, "Tavrix: %s\n", qUtf8Printable(line));
+    }
     answer(false);
 }
 
@@ -143,7 +152,13 @@ void AppCoordinator::buildFavorites()
 void AppCoordinator::showBookmarkResult(BookmarkAddResult result)
 {
     switch (result) {
-    case BookmarkAddResult::added: m_toast->show(L("bookmark.added.hud"), QStringLiteral("checkmark.circle.fill")); break;
+    case BookmarkAddResult::added:
+        // What is not on disk is not said to be kept.
+        if (m_favorites->store().saveFailing())
+            m_toast->show(FavoritesHub::saveFailedText(), QStringLiteral("exclamationmark.triangle.fill"));
+        else
+            m_toast->show(L("bookmark.added.hud"), QStringLiteral("checkmark.circle.fill"));
+        break;
     case BookmarkAddResult::duplicate: m_toast->show(L("bookmark.error.duplicate"), QStringLiteral("bookmark.fill")); break;
     case BookmarkAddResult::empty: break;
     }

@@ -3,6 +3,7 @@
 #include "App/AppDelegate.h"
 #include "App/UpdateDialogs.h"
 #include "App/UpdaterController.h"
+#include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/ModuleBundle.h"
@@ -31,6 +32,8 @@
 #include "Platform/Capture/X11ColorSampler.h"
 #include "Platform/Permissions/LinuxSystemPermissions.h"
 #include "Platform/Recognition/TesseractTextRecognizer.h"
+#include "Platform/Files/AtomicFile.h"
+#include "Platform/Runtime/FileLock.h"
 #include "Platform/Runtime/Preferences.h"
 #include "Platform/Runtime/QtScheduler.h"
 #include "Platform/Runtime/SingleInstance.h"
@@ -42,6 +45,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QFileInfo>
 #include <QIcon>
 #include <QSessionManager>
 
@@ -118,6 +122,29 @@ int refuseToRun(const QString &reason)
     return 1;
 }
 
+// Instances started with different runtime folders both pass the single-instance lock; two of
+// them must never write the same stores. A folder that cannot be locked still runs.
+std::optional<int> lockDataFolder(platform::FileLock &lock)
+{
+    const QString folder = QFileInfo(lock.path()).path();
+    if (const auto error = platform::AtomicFile::ensureFolder(folder)) {
+        Log::error(QStringLiteral("app"), QStringLiteral("the data folder cannot be locked: ") + *error);
+        return std::nullopt;
+    }
+    switch (lock.take()) {
+    case platform::FileLock::Outcome::taken:
+        return std::nullopt;
+    case platform::FileLock::Outcome::heldElsewhere:
+        return refuseToRun(QStringLiteral("another Tavrix is running with the data folder %1 (it was started in another "
+                                          "session or with another XDG_RUNTIME_DIR); quit it first")
+                               .arg(folder));
+    case platform::FileLock::Outcome::failed:
+        Log::error(QStringLiteral("app"), QStringLiteral("the data folder cannot be locked: %1: %2").arg(lock.path(), lock.error()));
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 // A later start only hands its request to the running instance; one that could not must not
 // look as if it had.
 int handOver(platform::SingleInstance &instance, const std::optional<QString> &callback)
@@ -164,6 +191,9 @@ int TavrixApp::run(int argc, char *argv[])
     case platform::SingleInstance::Claim::failed:
         return refuseToRun(instance.failureReason());
     }
+    platform::FileLock dataLock(AppPaths::supportDirectory() + QStringLiteral("/tavrix.lock"));
+    if (const std::optional<int> refused = lockDataFolder(dataLock))
+        return *refused;
 
     const auto environment = CorvathV3Configuration::appEnvironment(bundle);
     if (const auto *error = std::get_if<CorvathV3Configuration::ConfigurationError>(&environment))

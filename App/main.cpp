@@ -1,9 +1,14 @@
 #include "App/TavrixApp.h"
+#include "Platform/Runtime/CoreDumps.h"
 
 #include <malloc.h>
 
 int main(int argc, char *argv[])
 {
+#ifdef NDEBUG
+    // A crash dump would hold every secret in the clear. Debug builds keep their dumps.
+    tavrix::platform::CoreDumps::forbid();
+#endif
     // Panels allocate pictures of a few megabytes while they animate. A fixed threshold keeps
     // such blocks mapped on their own, so that they go back to the system when freed; glibc's
     // default raises it after the first such free and keeps later ones in the heap. Below it,

@@ -149,24 +149,33 @@ QCoro::Task<std::optional<QByteArray>> AuthVaultCache::loadOrCreateKey(QList<Can
     co_return key;
 }
 
-bool AuthVaultCache::keepUnreadable(const QList<Candidate> &candidates)
+QString AuthVaultCache::freeBackupPath() const
+{
+    int attempt = 0;
+    while (QFileInfo(backupPath(attempt)).exists() || QFileInfo(backupPath(attempt)).isSymLink())
+        ++attempt;
+    return backupPath(attempt);
+}
+
+std::optional<QString> AuthVaultCache::keepUnreadable(const QList<Candidate> &candidates, QString &failure)
 {
     const auto read = readVault(m_filePath);
     if (const auto *refusal = std::get_if<RegularFile::Refusal>(&read); refusal && refusal->kind == RegularFile::Refusal::Kind::missing)
-        return true;
+        return QString();
     if (const auto *bytes = std::get_if<QByteArray>(&read); bytes && VaultFile::loads(*bytes, candidateKeys(candidates)))
-        return true;
+        return QString();
     // A link keeps the very bytes, and never takes a name that is already there.
     ::chmod(vaultPathBytes(m_filePath).constData(), 0600);
     for (int attempt = 0;; ++attempt) {
-        const QString target = attempt == 0 ? backupPath() : backupPath() + QStringLiteral("-%1").arg(attempt);
+        const QString target = backupPath(attempt);
         if (::link(vaultPathBytes(m_filePath).constData(), vaultPathBytes(target).constData()) == 0) {
             Log::event(vaultLogCategory, QStringLiteral("preserved unreadable vault before rebuilding local cache"));
-            return true;
+            return QFileInfo(target).fileName();
         }
         if (errno != EEXIST) {
-            Log::error(vaultLogCategory, QStringLiteral("vault recovery backup failed: %1 (%2)").arg(QString::fromLocal8Bit(std::strerror(errno)), target));
-            return false;
+            failure = QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(std::strerror(errno)), target);
+            Log::error(vaultLogCategory, QStringLiteral("vault recovery backup failed: ") + failure);
+            return std::nullopt;
         }
     }
 }
@@ -189,10 +198,10 @@ bool AuthVaultCache::keepForOwner(const QString &ownerId)
 
 AuthVaultCache::LoadResult AuthVaultCache::unloadable(const QString &line) const
 {
+    const QString keptAs = QFileInfo(freeBackupPath()).fileName();
     Log::error(vaultLogCategory, line);
-    Log::event(vaultLogCategory, QStringLiteral("vault file kept as it is; the next save sets it aside as ")
-                                     + QFileInfo(backupPath()).fileName());
-    return LoadResult{Outcome::unreadable, std::nullopt, std::nullopt, true};
+    Log::event(vaultLogCategory, QStringLiteral("vault file kept as it is; the next save sets it aside as ") + keptAs);
+    return LoadResult{Outcome::unreadable, std::nullopt, std::nullopt, true, keptAs};
 }
 
 QCoro::Task<AuthVaultCache::LoadResult> AuthVaultCache::load(std::optional<QString> userId)
@@ -251,29 +260,38 @@ QCoro::Task<AuthVaultCache::SaveResult> AuthVaultCache::save(Cached cached)
     const Candidates candidates = co_await keyCandidates();
     if (candidates.failure) {
         Log::error(vaultLogCategory, QStringLiteral("vault save: keychain unavailable status=%1").arg(*candidates.failure));
-        co_return SaveResult{false, candidates.failure};
+        co_return SaveResult{false, candidates.failure, QStringLiteral("the keyring did not answer (%1)")
+                                                            .arg(platform::Keychain::statusName(*candidates.failure))};
     }
-    if (!keepUnreadable(candidates.keys))
-        co_return SaveResult{};
+    SaveResult result;
+    const std::optional<QString> keptAs = keepUnreadable(candidates.keys, result.failure);
+    if (!keptAs)
+        co_return result;
+    result.keptAs = *keptAs;
     const auto key = co_await loadOrCreateKey(candidates.keys);
     if (!key) {
         Log::error(vaultLogCategory, QStringLiteral("vault save: no usable keychain storage"));
-        co_return SaveResult{};
+        result.keyringFailure = platform::Keychain::failed;
+        result.failure = QStringLiteral("the keyring took no key");
+        co_return result;
     }
-    if (const auto error = platform::AtomicFile::ensureFolder(m_dir)) {
+    std::optional<QString> error = platform::AtomicFile::ensureFolder(m_dir);
+    if (!error) {
+        const auto sealed = VaultFile::seal(*key, cached);
+        if (!sealed) {
+            Log::error(vaultLogCategory, QStringLiteral("vault save: AES-GCM produced no combined data"));
+            result.failure = QStringLiteral("the vault could not be encrypted");
+            co_return result;
+        }
+        error = platform::AtomicFile::write(m_filePath, *sealed);
+    }
+    if (error) {
         Log::error(vaultLogCategory, QStringLiteral("vault save failed: ") + *error);
-        co_return SaveResult{};
+        result.failure = *error;
+        co_return result;
     }
-    const auto sealed = VaultFile::seal(*key, cached);
-    if (!sealed) {
-        Log::error(vaultLogCategory, QStringLiteral("vault save: AES-GCM produced no combined data"));
-        co_return SaveResult{};
-    }
-    if (const auto error = platform::AtomicFile::write(m_filePath, *sealed)) {
-        Log::error(vaultLogCategory, QStringLiteral("vault save failed: ") + *error);
-        co_return SaveResult{};
-    }
-    co_return SaveResult{true, std::nullopt};
+    result.saved = true;
+    co_return result;
 }
 
 QCoro::Task<void> AuthVaultCache::clear()

@@ -27,10 +27,16 @@ public:
         // Set when a file is there but does not load (damaged, sealed under a lost key, written
         // by a newer version): the next save keeps it as the unreadable backup first.
         bool unloadable = false;
+        // For `unloadable`: the file name the next save keeps it under.
+        QString keptAs;
     };
     struct SaveResult {
         bool saved = false;
         std::optional<qint32> keyringFailure;
+        // What went wrong when not saved, in the system's words.
+        QString failure;
+        // The file name an unreadable file was kept under before this save replaced it.
+        QString keptAs;
     };
 
     AuthVaultCache(const QString &environmentID, platform::Keychain &keychain);
@@ -41,6 +47,7 @@ public:
     static QString keychainAccount() { return QStringLiteral("vdk"); }
     // The first copy of an unreadable file; later ones add "-1", "-2", ….
     QString backupPath() const { return m_filePath + QStringLiteral(".unreadable.bak"); }
+    QString backupPath(int attempt) const { return attempt == 0 ? backupPath() : backupPath() + QStringLiteral("-%1").arg(attempt); }
     // Where a file of another user with unsynced changes waits for that user.
     QString pendingPath(const QString &ownerId) const;
 
@@ -68,8 +75,11 @@ private:
     QCoro::Task<Candidates> keyCandidates();
     QCoro::Task<qint32> writeKey(platform::Keychain::Place place, QByteArray key);
     QCoro::Task<std::optional<QByteArray>> loadOrCreateKey(QList<Candidate> candidates);
-    // False when an unreadable file could not be kept: it must not be replaced then.
-    bool keepUnreadable(const QList<Candidate> &candidates);
+    // Keeps an unreadable file under the first free backup name: that name, empty when there
+    // was nothing to keep, or nothing (with `failure` said) when it could not be kept and must
+    // not be replaced then.
+    std::optional<QString> keepUnreadable(const QList<Candidate> &candidates, QString &failure);
+    QString freeBackupPath() const;
     LoadResult unloadable(const QString &line) const;
     void restorePending(const std::optional<QString> &userId);
     QStringList setAsideCopies(const QString &suffixPattern) const;

@@ -300,7 +300,8 @@ QWidget *AuthenticatorPanelView::makeSearch()
     outer->addWidget(box);
     m_problem = new PanelLabel({}, PanelText::font(11, QFont::Normal), PanelInk::warning());
     m_problem->setObjectName(QStringLiteral("storageProblem"));
-    m_problem->setWordWrap(false);
+    // Long enough to name a path and the system's reason: it wraps rather than being cut off.
+    m_problem->setWordWrap(true);
     outer->addWidget(m_problem);
     return row;
 }

@@ -143,11 +143,17 @@ void AuthenticatorStore::setLockNotice(const QString &notice)
     emit lockNoticeChanged();
 }
 
-void AuthenticatorStore::setStorageProblem(std::optional<qint32> status, bool fileSetAside)
+void AuthenticatorStore::updateStorageProblem()
 {
-    const QString text = status ? L10n::string(QStringLiteral("keychain.error.") + platform::Keychain::statusName(*status))
-        : fileSetAside          ? L10n::string(QStringLiteral("auth.vault.unloadable"))
-                                : QString();
+    QStringList lines;
+    if (m_keyringProblem)
+        lines << L10n::string(QStringLiteral("keychain.error.") + platform::Keychain::statusName(*m_keyringProblem));
+    if (!m_keptAs.isEmpty())
+        lines << L(QStringLiteral("auth.vault.unloadable"), m_keptAs);
+    // A keyring failure already says why nothing was saved.
+    if (!m_saveFailure.isEmpty() && !m_keyringProblem)
+        lines << L(QStringLiteral("auth.vault.notSaved"), m_saveFailure);
+    const QString text = lines.join(u'\n');
     if (m_storageProblem == text)
         return;
     m_storageProblem = text;

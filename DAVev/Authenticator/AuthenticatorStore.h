@@ -94,8 +94,12 @@ public:
     bool isAuthenticating() const { return m_authenticating; }
     // A string key for the locked screen ("auth.lock.noAgent"), or empty.
     const QString &lockNotice() const { return m_lockNotice; }
-    // What to start or unlock when the keyring kept the vault from loading or saving, or empty.
+    // What is wrong with the vault on this computer, one line each: what to start or unlock when
+    // the keyring kept it from loading or saving, where a file that did not load is kept, and
+    // that the last save failed and why. Empty when nothing is.
     const QString &vaultStorageProblem() const { return m_storageProblem; }
+    // Why the vault in memory is not all on disk, in the system's words; empty once it is.
+    const QString &vaultSaveFailure() const { return m_saveFailure; }
     qint64 loadGen() const { return m_loadGen; }
     const AuthVaultCache &cache() const { return m_cache; }
 
@@ -126,8 +130,9 @@ public:
     // Fetches and merges the cloud's vault; never writes to the cloud. Without a sync engine,
     // only waits for a load in flight.
     QCoro::Task<void> refresh();
-    // For the quit: lets a save under way, and one asked for meanwhile, finish, waiting at most
-    // `bound` seconds. True when the vault in memory is all on disk.
+    // For the quit: lets a save under way, and one asked for meanwhile, finish, and tries a
+    // failed one once more, waiting at most `bound` seconds. True when the vault in memory is
+    // all on disk.
     QCoro::Task<bool> finishSaving(double bound);
 
     // Lock.
@@ -214,8 +219,7 @@ private:
     void setCanLock(bool canLock);
     void setAuthenticating(bool authenticating);
     void setLockNotice(const QString &notice);
-    // A keyring failure, else a vault file that did not load and waits to be set aside.
-    void setStorageProblem(std::optional<qint32> status, bool fileSetAside = false);
+    void updateStorageProblem();
 
     QString m_environmentID;
     platform::Keychain &m_keychain;
@@ -241,6 +245,11 @@ private:
     bool m_authenticating = false;
     QString m_lockNotice;
     QString m_storageProblem;
+    // Its parts: a keyring failure, the name a vault file that did not load is kept under, and
+    // why the last save failed.
+    std::optional<qint32> m_keyringProblem;
+    QString m_keptAs;
+    QString m_saveFailure;
 
     // The engine and, when the store built it, what it runs on.
     AuthenticatorV3Syncing *m_v3Sync = nullptr;

@@ -56,7 +56,7 @@ QCoro::Task<bool> AuthenticatorStore::mutate(Change change, bool push)
         co_return false;
     VaultSyncSnapshot edited = m_snapshot;
     if (!change(edited, nowMs())) {
-        Log::error(storeLogCategory, QStringLiteral("vault edit refused: a record's version cannot grow any further"));
+        Log::error(storeLogCategory, QStringLiteral("vault edit refused: a record's version or counter cannot grow any further"));
         co_return false;
     }
     setSnapshot(std::move(edited));
@@ -130,6 +130,9 @@ QCoro::Task<bool> AuthenticatorStore::advanceCounter(QUuid id)
         VaultAccount *account = firstAccountWithId(vault.accounts, id);
         if (!account || account->otp.type != OTPType::hotp)
             return true;
+        // The next code after the last one would be the first one again.
+        if (account->otp.counter == std::numeric_limits<quint64>::max())
+            return false;
         account->otp = OTPGenerator::advanced(account->otp);
         return touchAccount(*account, now);
     };

@@ -56,7 +56,9 @@ QCoro::Task<void> AuthenticatorStore::loadCache()
     const bool current = gen == m_loadGen && m_isLoggedIn() && m_userId() == user;
     if (current) {
         m_fileUnread = result.keyringFailure.has_value();
-        setStorageProblem(result.keyringFailure, result.unloadable);
+        m_keyringProblem = result.keyringFailure;
+        m_keptAs = result.unloadable ? result.keptAs : QString();
+        updateStorageProblem();
         if (result.outcome == AuthVaultCache::Outcome::loaded)
             applyLoaded(*result.cached);
     }
@@ -109,7 +111,10 @@ void AuthenticatorStore::resetSession()
     m_unlockedUntil.reset();
     setLocked(false);
     setLockNotice({});
-    setStorageProblem(std::nullopt);
+    m_keyringProblem.reset();
+    m_keptAs.clear();
+    m_saveFailure.clear();
+    updateStorageProblem();
     m_fileUnread = false;
     m_saveOwed = false;
 }
@@ -207,7 +212,11 @@ QCoro::Task<void> AuthenticatorStore::persist()
         const AuthVaultCache::SaveResult result = co_await m_cache.save(std::move(cached));
         if (gen == m_loadGen) {
             m_saveOwed = !result.saved;
-            setStorageProblem(result.keyringFailure);
+            m_keyringProblem = result.keyringFailure;
+            if (!result.keptAs.isEmpty())
+                m_keptAs = result.keptAs;
+            m_saveFailure = result.failure;
+            updateStorageProblem();
         }
     }
     m_persisting = false;
@@ -217,6 +226,8 @@ QCoro::Task<void> AuthenticatorStore::persist()
 
 QCoro::Task<bool> AuthenticatorStore::finishSaving(double bound)
 {
+    if (m_saveOwed && !m_persisting)
+        persist();
     if (m_persisting) {
         FirstWake woken;
         m_persistDone.append(woken.wake());

@@ -2,6 +2,8 @@
 
 #include "DAVev/Core/JsonReader.h"
 
+#include <QSet>
+
 namespace tavrix {
 
 namespace {
@@ -24,6 +26,19 @@ QList<Record> readVaultRecords(const JsonReader &reader, const char *key)
     return out;
 }
 
+// Accounts are found by id: a later account with an id already taken gets a new one, so that
+// editing or deleting one never reaches the other.
+QList<VaultAccount> withUniqueIds(QList<VaultAccount> accounts)
+{
+    QSet<QUuid> taken;
+    for (VaultAccount &account : accounts) {
+        while (taken.contains(account.otp.id))
+            account.otp.id = QUuid::createUuid();
+        taken.insert(account.otp.id);
+    }
+    return accounts;
+}
+
 } // namespace
 
 QList<VaultAccount> VaultSyncSnapshot::liveAccounts() const
@@ -44,7 +59,7 @@ nlohmann::json VaultSyncSnapshot::toJson() const
 VaultSyncSnapshot VaultSyncSnapshot::fromJson(const JsonReader &reader)
 {
     reader.expectObject();
-    return {readVaultRecords<VaultAccount>(reader, "accounts"), readVaultRecords<Folder>(reader, "folders"),
+    return {withUniqueIds(readVaultRecords<VaultAccount>(reader, "accounts")), readVaultRecords<Folder>(reader, "folders"),
             readVaultRecords<Tag>(reader, "tags")};
 }
 

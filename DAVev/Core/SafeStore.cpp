@@ -121,6 +121,8 @@ bool SafeStore::loadWith(const QString &path, qint64 maxBytes, const std::functi
 {
     const QString backup = backupPath(path);
     const QString name = fileName(path);
+    if (const int swept = platform::AtomicFile::sweepLeftovers(path) + platform::AtomicFile::sweepLeftovers(backup))
+        Log::event(QStringLiteral("store"), name + QStringLiteral(": removed %1 partial file(s) of writes cut off earlier").arg(swept));
     if (exists(path))
         AppPaths::protectFile(path);
     if (exists(backup))

@@ -28,8 +28,11 @@ FavoritesHub::~FavoritesHub()
 
 FavoritesStore &FavoritesHub::store()
 {
-    if (!m_store)
+    if (!m_store) {
         m_store = std::make_unique<FavoritesStore>();
+        QObject::connect(m_store.get(), &FavoritesStore::saveFailed, m_store.get(),
+                         [toast = m_services.toast] { toast(saveFailedText(), failureSymbol); });
+    }
     return *m_store;
 }
 
@@ -67,6 +70,11 @@ void FavoritesHub::finishImport(BookmarkBrowser browser, const ReadResult &resul
     }
     const FavoritesStore::ImportCounts counts = store().importing(std::get<QList<ImportedBookmark>>(result));
     m_services.toast(importDoneText(counts), QStringLiteral("square.and.arrow.down"));
+}
+
+QString FavoritesHub::saveFailedText()
+{
+    return L(QStringLiteral("bookmark.saveFailed"));
 }
 
 QString FavoritesHub::importDoneText(const FavoritesStore::ImportCounts &counts)

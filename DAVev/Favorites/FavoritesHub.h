@@ -61,6 +61,8 @@ public:
 
     // The toast's text for an import that ended with `error`.
     static QString importFailureText(BookmarkImportError error, BookmarkBrowser browser);
+    // The toast's text when the favourites could not be saved.
+    static QString saveFailedText();
     // The toast's text for an import that ended with `counts`.
     static QString importDoneText(const FavoritesStore::ImportCounts &counts);
 

@@ -3,6 +3,7 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Favorites/FaviconStore.h"
 #include "DAVev/Favorites/FavoritesPanelView.h"
+#include "DAVev/Favorites/FavoritesStore.h"
 #include "DAVev/Routing/Launcher.h"
 
 #include <QPointer>
@@ -67,6 +68,7 @@ QWidget *FavoritesPanelController::makeView()
 void FavoritesPanelController::show()
 {
     m_model.setSearch({});
+    m_store.retrySave();
     ToolPanelController::show();
     m_view->appear();
 }

@@ -7,6 +7,7 @@
 #include "DAVev/Favorites/AddressSplit.h"
 #include "DAVev/Favorites/FavoritesDocument.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QSet>
 
@@ -50,8 +51,11 @@ FavoritesStore::FavoritesStore(Storage storage, QObject *parent)
     : QObject(parent)
     , m_inMemory(storage == Storage::inMemory)
 {
-    if (!m_inMemory)
-        load();
+    if (m_inMemory)
+        return;
+    load();
+    if (QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &FavoritesStore::retrySave);
 }
 
 QString FavoritesStore::normalizedURL(const QString &url)
@@ -325,7 +329,18 @@ void FavoritesStore::save()
         SafeStore::write(FavoritesDocument{m_favorites, m_groups}.encode(), AppPaths::favoritesStoreFile());
     } catch (const SafeStore::WriteError &error) {
         Log::error(QStringLiteral("favorites"), QStringLiteral("save failed: ") + error.message());
+        if (!std::exchange(m_saveFailing, true))
+            emit saveFailed();
+        return;
     }
+    if (std::exchange(m_saveFailing, false))
+        Log::event(QStringLiteral("favorites"), QStringLiteral("saved again"));
+}
+
+void FavoritesStore::retrySave()
+{
+    if (m_saveFailing)
+        save();
 }
 
 } // namespace tavrix

@@ -14,8 +14,9 @@ namespace tavrix {
 // Every favourite (newest first) and the ordered group names, kept in "favorites.json" through
 // SafeStore. Addresses are compared by their normalised form, which each favourite keeps
 // beside it so that a check never re-normalises the list. Every change saves at once and is
-// announced once per list it changed. An in-memory store neither reads nor writes a file.
-// Main thread only.
+// announced once per list it changed. A failed save keeps the change in memory, is announced by
+// `saveFailed` once until a save succeeds, and is written again at the next change, at
+// `retrySave` and at quit. An in-memory store neither reads nor writes a file. Main thread only.
 class FavoritesStore : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +66,11 @@ public:
     // Takes both lists as they are (the sync's result).
     void replace(const QList<Favorite> &favorites, const QStringList &groups);
 
+    // True while what is in memory is not on disk because the last save failed.
+    bool saveFailing() const { return m_saveFailing; }
+    // Saves again when the last save failed.
+    void retrySave();
+
     // Trimmed; scheme and host lower-cased when the address has an authority, the whole text
     // otherwise or when it holds characters no address may hold unescaped; trailing "/" removed.
     static QString normalizedURL(const QString &url);
@@ -72,6 +78,8 @@ public:
 signals:
     void favoritesChanged();
     void groupsChanged();
+    // A save failed; not again until one has succeeded.
+    void saveFailed();
 
 private:
     void load();
@@ -88,6 +96,7 @@ private:
     void setFavorites(QList<Favorite> favorites);
 
     bool m_inMemory;
+    bool m_saveFailing = false;
     QList<Favorite> m_favorites;
     // The normalised address of each favourite, index for index.
     QStringList m_normalized;

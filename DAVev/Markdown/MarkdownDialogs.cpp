@@ -1,5 +1,7 @@
 #include "DAVev/Markdown/MarkdownDialogs.h"
 
+#include "DAVev/Core/L10n.h"
+
 namespace tavrix {
 
 MarkdownDialogs::AlertTexts MarkdownDialogs::texts(Alert alert)
@@ -24,6 +26,14 @@ MarkdownDialogs::AlertTexts MarkdownDialogs::texts(Alert alert)
         return {saveFailedTitle, saveFailedBody, {QStringLiteral("md.saveAs"), discard, cancel}};
     }
     return {};
+}
+
+QString MarkdownDialogs::body(Alert alert, const QString &reason)
+{
+    const bool saveFailed = alert == Alert::saveFailed || alert == Alert::saveFailedClose;
+    if (saveFailed && !reason.isEmpty())
+        return L(QStringLiteral("md.saveFailed.because"), reason);
+    return L(texts(alert).bodyKey);
 }
 
 } // namespace tavrix

@@ -22,6 +22,9 @@ public:
         QStringList buttonKeys;
     };
     static AlertTexts texts(Alert alert);
+    // The alert's body: for a failed save with a known `reason` (the system's words), the reason
+    // instead of a guess at it.
+    static QString body(Alert alert, const QString &reason);
     static constexpr const char *untitledName = "Untitled.md";
 
     virtual ~MarkdownDialogs() = default;
@@ -33,7 +36,9 @@ public:
     virtual std::optional<QString> chooseImage() = 0;
     virtual std::optional<QString> exportDestination(const QString &proposedPath, MarkdownExportFormat format) = 0;
     // The index of the chosen button in `texts(alert).buttonKeys`; 0 for an alert with OK alone.
-    virtual int alert(Alert alert) = 0;
+    // `reason`: why a save failed, when known.
+    virtual int alert(Alert alert, const QString &reason) = 0;
+    int alert(Alert alert) { return this->alert(alert, {}); }
     // A failure or notice that only needs reading (an empty title for a notice).
     virtual void notify(const QString &title, const QString &text) = 0;
 };

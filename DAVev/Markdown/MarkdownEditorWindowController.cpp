@@ -37,7 +37,7 @@ MarkdownEditorWindowController::MarkdownEditorWindowController(Services services
       m_model(m_services.scheduler, m_services.defaults, std::move(folderWatcher))
 {
     m_bridge.setModel(&m_model);
-    m_model.setOnAutosaveFailed([this] { m_services.dialogs.alert(MarkdownDialogs::Alert::saveFailed); });
+    m_model.setOnAutosaveFailed([this] { m_services.dialogs.alert(MarkdownDialogs::Alert::saveFailed, m_model.lastSaveError()); });
     m_model.setOnExternalChangeConflict([this] { resolveExternalChangeConflict(); });
 }
 
@@ -141,7 +141,7 @@ bool MarkdownEditorWindowController::canDiscardCurrent()
 // Both alerts offer saving elsewhere, discarding and cancelling, in that order.
 bool MarkdownEditorWindowController::askSaveOrDiscard(MarkdownDialogs::Alert alert)
 {
-    switch (m_services.dialogs.alert(alert)) {
+    switch (m_services.dialogs.alert(alert, m_model.lastSaveError())) {
     case 0:
         return saveAs();
     case 1:
@@ -185,7 +185,7 @@ bool MarkdownEditorWindowController::saveAs()
         return false;
     if (m_model.saveAs(*chosen))
         return true;
-    m_services.dialogs.alert(MarkdownDialogs::Alert::saveFailed);
+    m_services.dialogs.alert(MarkdownDialogs::Alert::saveFailed, m_model.lastSaveError());
     return false;
 }
 
@@ -242,7 +242,7 @@ void MarkdownEditorWindowController::resolveExternalChangeConflict()
         break;
     case 1:
         if (!m_model.keepLocalVersion())
-            m_services.dialogs.alert(MarkdownDialogs::Alert::saveFailed);
+            m_services.dialogs.alert(MarkdownDialogs::Alert::saveFailed, m_model.lastSaveError());
         break;
     default:
         break;

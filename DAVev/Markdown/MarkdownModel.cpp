@@ -202,8 +202,10 @@ bool MarkdownModel::write(const QString &path)
     backupOriginalIfNeeded(path);
     if (const auto error = MarkdownTextFile::replace(path, *bytes)) {
         Log::error(category, QStringLiteral("save failed: ") + *error);
+        m_lastSaveError = *error;
         return false;
     }
+    m_lastSaveError.clear();
     setDirty(false);
     m_didBackupOriginal = true;
     m_autosaveFailureNotified = false;

@@ -78,6 +78,8 @@ public:
     // Never writes over a version on disk that differs from the one last read or written.
     bool save();
     bool saveAs(const QString &path);
+    // Why the last write failed, in the system's words; empty once one succeeded.
+    const QString &lastSaveError() const { return m_lastSaveError; }
     // Stores an image beside a titled document; the Markdown to insert, or nothing.
     std::optional<QString> saveImage(const QByteArray &data, const QString &ext);
     std::optional<QString> saveImage(const QString &sourceFile);
@@ -136,6 +138,7 @@ private:
     bool m_decodedViaFallback = false;
     bool m_didBackupOriginal = false;
     bool m_autosaveFailureNotified = false;
+    QString m_lastSaveError;
     std::function<void()> m_onAutosaveFailed;
     std::function<void()> m_onExternalChangeConflict;
 

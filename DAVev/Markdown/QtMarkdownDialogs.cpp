@@ -79,10 +79,10 @@ std::optional<QString> QtMarkdownDialogs::exportDestination(const QString &propo
     return runFileDialog(dialog);
 }
 
-int QtMarkdownDialogs::alert(Alert alert)
+int QtMarkdownDialogs::alert(Alert alert, const QString &reason)
 {
     const AlertTexts keys = texts(alert);
-    QMessageBox box(QMessageBox::Warning, L10n::string(keys.titleKey), L10n::string(keys.bodyKey), QMessageBox::NoButton, m_window);
+    QMessageBox box(QMessageBox::Warning, L10n::string(keys.titleKey), body(alert, reason), QMessageBox::NoButton, m_window);
     box.setWindowModality(Qt::WindowModal);
     QList<QAbstractButton *> buttons;
     for (const QString &key : keys.buttonKeys)

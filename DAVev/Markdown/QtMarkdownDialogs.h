@@ -17,7 +17,7 @@ public:
     std::optional<QString> saveDocument(const std::optional<QString> &folder) override;
     std::optional<QString> chooseImage() override;
     std::optional<QString> exportDestination(const QString &proposedPath, MarkdownExportFormat format) override;
-    int alert(Alert alert) override;
+    int alert(Alert alert, const QString &reason) override;
     void notify(const QString &title, const QString &text) override;
 
 private:

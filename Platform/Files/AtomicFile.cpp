@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -37,13 +38,30 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+// mkostemp's six characters.
+constexpr int temporarySuffixLength = 6;
+
+QString temporaryPrefix(const QFileInfo &target)
+{
+    return QStringLiteral(".") + target.fileName() + QStringLiteral(".");
+}
+
+bool isTemporarySuffix(QStringView suffix)
+{
+    if (suffix.size() != temporarySuffixLength)
+        return false;
+    return std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    });
+}
+
 // A new hidden file beside `path`, with `mode` from the first byte, filled and flushed; on
 // failure nothing is left.
 std::optional<QString> makeBeside(const QString &path, const std::function<bool(int fd)> &fill, QString &temporary,
                                   int mode)
 {
     const QFileInfo info(path);
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray pattern = QFile::encodeName(info.absolutePath() + u'/' + temporaryPrefix(info) + QString(temporarySuffixLength, u'X'));
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return failure(QStringLiteral("Cannot create a temporary file beside"), path);
@@ -110,6 +128,23 @@ std::optional<AtomicFile::NewFileFailure> AtomicFile::put(const QString &path, c
     if (error)
         ::unlink(temporary.constData());
     return error;
+}
+
+int AtomicFile::sweepLeftovers(const QString &path)
+{
+    const QFileInfo target(path);
+    const QString prefix = temporaryPrefix(target);
+    const QDir folder = target.absoluteDir();
+    int removed = 0;
+    for (const QString &name : folder.entryList({prefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!isTemporarySuffix(QStringView(name).mid(prefix.size())))
+            continue;
+        const QByteArray leftover = QFile::encodeName(folder.filePath(name));
+        struct stat info {};
+        if (::lstat(leftover.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(leftover.constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 std::optional<QString> AtomicFile::ensureFolder(const QString &path, int mode)

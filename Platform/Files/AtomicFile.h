@@ -39,6 +39,11 @@ public:
     static std::optional<QString> writeBeside(const QString &path, const QByteArray &bytes, QString &temporary,
                                               int mode = 0600);
 
+    // Removes what writes to `path` cut off midway (by a kill or a power loss) left beside it:
+    // regular files of the hidden temporary name these writes use, never a link or a folder,
+    // nothing else. Returns how many went. Only for a start, before its store writes.
+    static int sweepLeftovers(const QString &path);
+
     // Creates the folder and any missing parents with `mode`; an existing folder is left as it is.
     static std::optional<QString> ensureFolder(const QString &path, int mode = 0700);
 

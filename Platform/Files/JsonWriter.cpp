@@ -47,15 +47,16 @@ void writeString(std::string &out, std::string_view text)
     out += '"';
 }
 
-void writeNumber(std::string &out, const json &value)
+void writeNumber(std::string &out, const json &value, JsonWriter::Floats floats)
 {
     std::string text = value.dump();
-    if (value.is_number_float() && text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0)
+    if (floats == JsonWriter::Floats::bare && value.is_number_float() && text.size() > 2
+        && text.compare(text.size() - 2, 2, ".0") == 0)
         text.resize(text.size() - 2);
     out += text;
 }
 
-void appendJson(std::string &out, const json &value, bool pretty, int depth)
+void appendJson(std::string &out, const json &value, bool pretty, JsonWriter::Floats floats, int depth)
 {
     const auto newline = [&](int level) {
         if (pretty) {
@@ -81,7 +82,7 @@ void appendJson(std::string &out, const json &value, bool pretty, int depth)
             newline(depth + 1);
             writeString(out, key);
             out += pretty ? " : " : ":";
-            appendJson(out, *member, pretty, depth + 1);
+            appendJson(out, *member, pretty, floats, depth + 1);
         }
         newline(depth);
         out += '}';
@@ -99,7 +100,7 @@ void appendJson(std::string &out, const json &value, bool pretty, int depth)
                 out += ',';
             first = false;
             newline(depth + 1);
-            appendJson(out, element, pretty, depth + 1);
+            appendJson(out, element, pretty, floats, depth + 1);
         }
         newline(depth);
         out += ']';
@@ -111,30 +112,30 @@ void appendJson(std::string &out, const json &value, bool pretty, int depth)
     case json::value_t::number_float:
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
-        writeNumber(out, value);
+        writeNumber(out, value, floats);
         return;
     default:
         out += value.dump();
     }
 }
 
-QByteArray render(const json &value, bool pretty)
+QByteArray render(const json &value, bool pretty, JsonWriter::Floats floats)
 {
     std::string out;
-    appendJson(out, value, pretty, 0);
+    appendJson(out, value, pretty, floats, 0);
     return QByteArray::fromStdString(out);
 }
 
 } // namespace
 
-QByteArray JsonWriter::pretty(const json &value)
+QByteArray JsonWriter::pretty(const json &value, Floats floats)
 {
-    return render(value, true);
+    return render(value, true, floats);
 }
 
 QByteArray JsonWriter::compact(const json &value)
 {
-    return render(value, false);
+    return render(value, false, Floats::bare);
 }
 
 void JsonWriter::Stream::separate()
@@ -198,7 +199,7 @@ void JsonWriter::Stream::text(const QString &value)
 void JsonWriter::Stream::number(double number)
 {
     separate();
-    writeNumber(m_out, json(number));
+    writeNumber(m_out, json(number), Floats::bare);
     m_afterItem = true;
 }
 

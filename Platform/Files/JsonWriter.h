@@ -16,7 +16,11 @@ namespace tavrix::platform {
 // spaces and separates keys from values with " : "; empty arrays and objects stay "[]" and "{}".
 class JsonWriter {
 public:
-    static QByteArray pretty(const nlohmann::json &value);
+    // `marked` keeps a whole double's ".0", so that it reads back as a double: for documents of
+    // our own format, whose entries may be read back without knowing their type.
+    enum class Floats { bare, marked };
+
+    static QByteArray pretty(const nlohmann::json &value, Floats floats = Floats::bare);
     static QByteArray compact(const nlohmann::json &value);
 
     // Compact output written as it goes, for long lists that need not become a tree first.

@@ -84,12 +84,14 @@ void Preferences::load()
 
 void Preferences::save()
 {
-    if (m_unreadable && !m_unreadable->keptAs) {
+    const bool wasFailing = m_lastWriteError.has_value();
+    if (m_unreadable && !m_unreadable->keptAs)
         m_lastWriteError = QStringLiteral("%1 was not written: it could not be read and could not be moved aside (%2).")
                                .arg(m_path, m_unreadable->whyNotMoved);
-        return;
-    }
-    m_lastWriteError = AtomicFile::write(m_path, PreferencesDocument::encode(m_values, m_notUnderstood));
+    else
+        m_lastWriteError = AtomicFile::write(m_path, PreferencesDocument::encode(m_values, m_notUnderstood));
+    if (m_lastWriteError && !wasFailing)
+        emit writeFailed();
 }
 
 } // namespace tavrix::platform

@@ -65,6 +65,8 @@ public:
 
 signals:
     void changed(const QString &key);
+    // A write failed (its text in `lastWriteError`); not again until one has succeeded.
+    void writeFailed();
 
 private:
     template <typename T>

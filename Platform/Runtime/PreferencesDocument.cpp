@@ -73,7 +73,8 @@ QByteArray PreferencesDocument::encode(const Values &values, const Unknown &unkn
         document[key.toStdString()] = json::parse(entry.constBegin(), entry.constEnd());
     for (const auto &[key, value] : values)
         document[key.toStdString()] = encodeValue(value);
-    return JsonWriter::pretty(document);
+    // Entries kept unread must come back as they were, a whole double as a double.
+    return JsonWriter::pretty(document, JsonWriter::Floats::marked);
 }
 
 std::optional<PreferencesDocument::Values> PreferencesDocument::decode(const QByteArray &bytes, Unknown *unknown)

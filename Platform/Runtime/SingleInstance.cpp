@@ -5,13 +5,6 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 namespace tavrix::platform {
 
 namespace {
@@ -19,35 +12,38 @@ const QByteArray acknowledgement = "ok\n";
 constexpr int socketTimeoutMs = 2000;
 } // namespace
 
-SingleInstance::SingleInstance(QString identifier, QString runtimeFolder, QObject *parent) : QObject(parent)
+namespace {
+
+QString inRuntimeFolder(QString &runtimeFolder, const QString &name)
 {
     if (runtimeFolder.isEmpty())
         runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtimeFolder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QString identifier, QString runtimeFolder, QObject *parent)
+    : QObject(parent)
+    , m_lock(inRuntimeFolder(runtimeFolder, identifier + QStringLiteral(".lock")))
+{
     m_runtimeFolder = runtimeFolder;
-    m_lockPath = runtimeFolder + QLatin1Char('/') + identifier + QStringLiteral(".lock");
     m_socketPath = runtimeFolder + QLatin1Char('/') + identifier + QStringLiteral(".socket");
 }
 
-SingleInstance::~SingleInstance()
-{
-    if (m_lockFd >= 0)
-        ::close(m_lockFd);
-}
+SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Claim SingleInstance::claim()
 {
-    m_lockFd = ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    const int error = m_lockFd < 0 ? errno : ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
-    if (error != 0) {
-        if (m_lockFd >= 0)
-            ::close(m_lockFd);
-        m_lockFd = -1;
-        // Only a lock held by someone else means another instance runs; anything else would
-        // make every start end silently.
-        if (error == EWOULDBLOCK)
-            return Claim::heldElsewhere;
-        m_failureReason = QStringLiteral("cannot create the single-instance lock in %1: %2")
-                              .arg(m_runtimeFolder, QString::fromLocal8Bit(std::strerror(error)));
+    switch (m_lock.take()) {
+    case FileLock::Outcome::taken:
+        break;
+    // Only a lock held by someone else means another instance runs; anything else would make
+    // every start end silently.
+    case FileLock::Outcome::heldElsewhere:
+        return Claim::heldElsewhere;
+    case FileLock::Outcome::failed:
+        m_failureReason = QStringLiteral("cannot create the single-instance lock in %1: %2").arg(m_runtimeFolder, m_lock.error());
         return Claim::failed;
     }
     // The lock is ours, so a socket left behind by a crashed instance is stale.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Runtime/FileLock.h"
 #include "Platform/Runtime/InstanceMessage.h"
 
 #include <QObject>
@@ -55,9 +56,8 @@ private:
     QString m_scheme;
     QString m_runtimeFolder;
     QString m_failureReason;
-    QString m_lockPath;
+    FileLock m_lock;
     QString m_socketPath;
-    int m_lockFd = -1;
     QLocalServer *m_server = nullptr;
 };
 

@@ -9,6 +9,8 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/DropShelf/DropShelfPanelController.h"
 #include "DAVev/DropShelf/DropShelfStore.h"
+#include "DAVev/Favorites/BookmarkCaptureModel.h"
+#include "DAVev/Favorites/BookmarkCapturePanelController.h"
 #include "DAVev/Favorites/FavoritesHub.h"
 #include "DAVev/Hotkey/HotkeyEngine.h"
 #include "DAVev/Hotkey/HotkeyPreferences.h"
@@ -155,6 +157,15 @@ TEST(AppCoordinator, AStoreThatCannotSaveSaysSoInAToast)
              coordinator.dropShelfPanel().store().addText(QStringLiteral("parked"));
              coordinator.dropShelfPanel().store().flushNow();
          }},
+        {FavoritesHub::saveFailedText(),
+         [&] { coordinator.favorites().store().add(QStringLiteral("https://kept.example"), {}, {}); }},
+        {L("prefs.saveFailed"),
+         [&] {
+             const QString folder = QFileInfo(harness.defaults.path()).path();
+             QDir().mkpath(folder);
+             const test::BlockedDataFolder blocked(folder);
+             harness.defaults.set(QStringLiteral("tv.test.written"), true);
+         }},
         {L("clip.saveFailed"),
          [&] {
              coordinator.clipboard().store().addText(QStringLiteral("copied"));
@@ -173,6 +184,52 @@ TEST(AppCoordinator, AStoreThatCannotSaveSaysSoInAToast)
         EXPECT_EQ(coordinator.toast().view()->text(), c.text);
         EXPECT_EQ(coordinator.toast().view()->systemImage(), QStringLiteral("exclamationmark.triangle.fill"));
     }
+}
+
+// Settings written before the toast exists (the start's own migrations) are said all the same.
+TEST(AppCoordinator, SettingsThatCouldNotBeWrittenBeforeTheStartAreSaid)
+{
+    CoordinatorHarness harness;
+    const QString folder = QFileInfo(harness.defaults.path()).path();
+    QDir().mkpath(folder);
+    const test::BlockedDataFolder blocked(folder);
+    harness.defaults.set(QStringLiteral("tv.test.early"), true);
+    LogCapture log;
+    AppCoordinator coordinator(harness.services());
+    harness.scheduler.runPending();
+    ASSERT_NE(coordinator.toast().view(), nullptr);
+    EXPECT_EQ(coordinator.toast().view()->text(), L("prefs.saveFailed"));
+    EXPECT_EQ(log.errors().filter("preferences.json could not be saved: ").size(), 1);
+}
+
+// The success toast is for a favourite that is kept: one only in memory says that it is not.
+TEST(AppCoordinator, AFavouriteThatCannotBeSavedIsNotSaidToBeAdded)
+{
+    CoordinatorHarness harness;
+    AppCoordinator coordinator(harness.services());
+    const auto addThroughThePanel = [&](const QString &url) {
+        coordinator.router().run(ActionRef::feature(FeatureID::bookmark));
+        harness.scheduler.advance(1);
+        BookmarkCapturePanelController *panel = coordinator.bookmarkPanel();
+        EXPECT_TRUE(panel && panel->interaction().isActive());
+        if (!panel)
+            return;
+        panel->model().setUrl(url);
+        QTest::keyClick(panel->window()->windowHandle(), Qt::Key_Return);
+        harness.scheduler.advance(1);
+    };
+    const auto toastText = [&] { return coordinator.toast().view() ? coordinator.toast().view()->text() : QString(); };
+    {
+        const test::BlockedDataFolder blocked;
+        for (const QString url : {"https://a.example", "https://b.example"}) {
+            SCOPED_TRACE(url.toStdString());
+            addThroughThePanel(url);
+            EXPECT_EQ(toastText(), FavoritesHub::saveFailedText()) << "said at every add while the saves fail";
+        }
+    }
+    addThroughThePanel("https://c.example");
+    EXPECT_EQ(toastText(), L("bookmark.added.hud"));
+    EXPECT_EQ(FavoritesStore().favorites().size(), 3) << "what failed before was written with the next change";
 }
 
 TEST(AppCoordinator, AnUnconfiguredUpdateKeyLeavesTheUpdaterStopped)

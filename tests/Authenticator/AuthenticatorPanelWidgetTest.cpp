@@ -239,7 +239,7 @@ TEST(AuthenticatorPanel, AVaultFileThatDoesNotLoadIsSaid)
     test::FakeKeychain elsewhere;
     ASSERT_TRUE(test::waitFor(AuthVaultCache(QStringLiteral("production"), elsewhere).save({"u-1", {{test::vaultRecord("a")}, {}, {}}, {}, {}})).saved);
     AuthenticatorPanelView &view = f.show();
-    EXPECT_EQ(f.store->vaultStorageProblem(), L10n::string(QStringLiteral("auth.vault.unloadable")));
+    EXPECT_EQ(f.store->vaultStorageProblem(), L(QStringLiteral("auth.vault.unloadable"), QStringLiteral("authenticator.vault.unreadable.bak")));
     EXPECT_TRUE(f.store->vaultStorageProblem().contains(QStringLiteral("authenticator.vault.unreadable.bak")));
     EXPECT_EQ(view.content(), Content::error);
     const auto shown = [&view] {

@@ -10,6 +10,7 @@
 #include "tests/Authenticator/OTPTestSupport.h"
 #include "tests/Authenticator/PanelTestSupport.h"
 #include "tests/Support/AuthenticatorAppFixture.h"
+#include "tests/Support/BlockedDataFolder.h"
 #include "tests/Support/ClipboardOwner.h"
 #include "tests/Support/FakePolkitAuthority.h"
 #include "tests/Support/FocusedTestWindow.h"
@@ -500,6 +501,69 @@ TEST_F(AuthenticatorPanelX11, AVaultThatDoesNotDecodeIsKeptAsItsBackupBeforeAnAd
     EXPECT_EQ(backup.readAll(), undecodable);
     EXPECT_TRUE(AppProcess::log().contains("preserved unreadable vault before rebuilding local cache"));
     EXPECT_EQ(m_app.state(), QProcess::Running);
+}
+
+// A save that fails (a file where the vault's folder should be) is said in the panel, the
+// account stays listed, and the quit writes it once the folder is back: the next start has it.
+TEST_F(AuthenticatorPanelX11, AFailedSaveIsSaidAndTheQuitWritesTheAccountOnceItCan)
+{
+    ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(false)));
+    const QString vault = vaultFile();
+    ASSERT_FALSE(vault.isEmpty());
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytesOf(vault);
+    ASSERT_NO_FATAL_FAILURE(start());
+    FocusedTestWindow front;
+    std::optional<unsigned long> window;
+    ASSERT_NO_FATAL_FAILURE(showThreeAccounts(front, QPoint(700, 450), window));
+    // Warning-coloured text between the header and the list, away from the codes' rings.
+    const auto warningPixels = [&] {
+        const QImage image = m_display.image(*window).copy(0, 60, 250, 80);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel(image.pixel(x, y));
+                count += pixel.red() > 180 && pixel.green() > 110 && pixel.green() < 200 && pixel.blue() < 120;
+            }
+        return count;
+    };
+    const int warningBefore = warningPixels();
+
+    auto blocked = std::make_optional<test::BlockedDataFolder>(QFileInfo(vault).path());
+    ASSERT_NO_FATAL_FAILURE(addPastedAccount(*window, m_display.image(*window).copy(titleArea())));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return warningPixels() > warningBefore + 100; }, patienceMs))
+        << "the panel does not say that the vault is not saved";
+    Snapshot::keep(m_display.image(*window), "auth-not-saved-x11");
+    EXPECT_TRUE(AppProcess::waitForLogLine("vault save failed: "));
+    blocked.reset();
+    EXPECT_EQ(bytesOf(vault), before) << "the file was written meanwhile";
+
+    EXPECT_EQ(AppProcess::terminate(m_app), 0);
+    const QStringList saved = issuers();
+    EXPECT_TRUE(saved.contains("Web")) << "the quit did not write the added account: " << saved.join(", ").toStdString();
+    EXPECT_EQ(saved.size(), 4);
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(AppProcess::waitForLogLine("vault load ok: 4 live / 4 total accounts"));
+}
+
+// A quit that still cannot save says, in the log and on standard error, what is lost.
+TEST_F(AuthenticatorPanelX11, AQuitThatStillCannotSaveSaysWhatIsLost)
+{
+    ASSERT_NO_FATAL_FAILURE(seed(threeAccounts(false)));
+    ASSERT_NO_FATAL_FAILURE(start());
+    FocusedTestWindow front;
+    std::optional<unsigned long> window;
+    ASSERT_NO_FATAL_FAILURE(showThreeAccounts(front, QPoint(700, 450), window));
+    const test::BlockedDataFolder blocked(QFileInfo(vaultFile()).path());
+    ASSERT_NO_FATAL_FAILURE(addPastedAccount(*window, m_display.image(*window).copy(titleArea())));
+    ASSERT_TRUE(AppProcess::waitForLogLine("vault save failed: "));
+    EXPECT_EQ(AppProcess::terminate(m_app), 0);
+    EXPECT_TRUE(AppProcess::log().contains("[auth] the authenticator's changes since its last save are lost: the vault could not be "
+                                           "saved (Cannot create a temporary file beside "))
+        << "the quit did not say what it could not save";
 }
 
 namespace {

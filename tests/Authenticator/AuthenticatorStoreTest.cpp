@@ -3,6 +3,7 @@
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Authenticator/OTPTestSupport.h"
 #include "tests/Authenticator/VaultTestSupport.h"
+#include "tests/Support/BlockedDataFolder.h"
 #include "tests/Support/FakeKeychain.h"
 #include "tests/Support/FakeOwnerAuthentication.h"
 #include "tests/Support/LogCapture.h"
@@ -11,6 +12,8 @@
 #include "tests/Support/WaitForTask.h"
 
 #include <QDir>
+
+#include <gmock/gmock.h>
 
 #include <gtest/gtest.h>
 
@@ -395,6 +398,42 @@ TEST(AuthenticatorStore, AVersionThatCannotGrowRefusesTheEdit)
     EXPECT_EQ(f.onDisk()->snapshot.accounts[0], full);
 }
 
+TEST(AuthenticatorStore, TheLastCounterIsNotSteppedBackToTheFirst)
+{
+    StoreFixture f;
+    VaultAccount last = test::vaultRecord("a");
+    last.otp.type = OTPType::hotp;
+    last.otp.counter = std::numeric_limits<quint64>::max();
+    f.seed({{last}, {}, {}});
+    f.load();
+    EXPECT_FALSE(test::waitFor(f.store.advanceCounter(last.id())));
+    EXPECT_EQ(f.store.snapshot().accounts[0], last);
+    EXPECT_EQ(f.onDisk()->snapshot.accounts[0], last);
+}
+
+// Two accounts of one id in a file would be edited and deleted as one.
+TEST(AuthenticatorStore, AnAccountWhoseIdIsTakenGetsItsOwnAtLoad)
+{
+    StoreFixture f;
+    const VaultAccount first = test::vaultRecord("first");
+    VaultAccount second = test::vaultRecord("second");
+    second.otp.id = first.id();
+    f.seed({{first, second}, {}, {}});
+    f.load();
+    ASSERT_EQ(f.store.snapshot().accounts.size(), 2);
+    EXPECT_EQ(f.store.snapshot().accounts[0], first);
+    const QUuid fresh = f.store.snapshot().accounts[1].id();
+    EXPECT_NE(fresh, first.id());
+    EXPECT_FALSE(fresh.isNull());
+    EXPECT_EQ(f.store.snapshot().accounts[1].otp.accountName, "second");
+
+    ASSERT_TRUE(test::waitFor(f.store.deleteAccount(first.id())));
+    EXPECT_EQ(namesOf(f.store.visibleAccounts()), QStringList{"second"});
+    f.load();
+    EXPECT_EQ(namesOf(f.store.visibleAccounts()), QStringList{"second"}) << "its new id is kept";
+    EXPECT_EQ(f.store.snapshot().accounts[1].id(), fresh);
+}
+
 TEST(AuthenticatorStore, AFileTheKeyringKeptFromUsIsNeverWrittenOver)
 {
     StoreFixture f;
@@ -428,6 +467,55 @@ TEST(AuthenticatorStore, AnEditAFailedSaveLostIsWrittenByTheNextLoad)
     f.load();
     EXPECT_EQ(f.store.snapshot().accounts.size(), 2) << "the show's load kept the edit";
     EXPECT_EQ(f.onDisk()->snapshot.accounts.size(), 2) << "and wrote it";
+}
+
+TEST(AuthenticatorStore, AFailedSaveIsSaidAndTriedAgainAtEachShowAndAtTheQuit)
+{
+    StoreFixture f;
+    f.seed({{test::vaultRecord("old")}, {}, {}});
+    f.load();
+    const QByteArray before = test::vaultFileBytes(f.cache.filePath());
+    auto blocked = std::make_optional<test::BlockedDataFolder>(f.cache.dir());
+    ASSERT_TRUE(test::waitFor(f.store.add(test::vaultOtp("new")))) << "the edit holds in memory";
+    EXPECT_THAT(f.store.vaultSaveFailure().toStdString(), testing::HasSubstr("Not a directory"));
+    EXPECT_EQ(f.store.vaultStorageProblem(), L(QStringLiteral("auth.vault.notSaved"), f.store.vaultSaveFailure()));
+    f.load();
+    EXPECT_EQ(namesOf(f.store.visibleAccounts()), (QStringList{"old", "new"})) << "a show keeps what the file lacks";
+    EXPECT_FALSE(f.store.vaultSaveFailure().isEmpty()) << "and says so while the save still fails";
+    EXPECT_FALSE(test::waitFor(f.store.finishSaving(30)));
+
+    blocked.reset();
+    EXPECT_EQ(test::vaultFileBytes(f.cache.filePath()), before);
+    EXPECT_TRUE(test::waitFor(f.store.finishSaving(30))) << "the quit tries once more";
+    EXPECT_EQ(f.onDisk()->snapshot.accounts.size(), 2);
+    EXPECT_TRUE(f.store.vaultSaveFailure().isEmpty());
+    EXPECT_TRUE(f.store.vaultStorageProblem().isEmpty());
+}
+
+TEST(AuthenticatorStore, AFailedSaveIsSaidBesideTheKeptFileWhichIsNamedAsWritten)
+{
+    StoreFixture f;
+    f.seed({{test::vaultRecord("old")}, {}, {}});
+    QByteArray damaged = test::vaultFileBytes(f.cache.filePath());
+    damaged[30] = char(damaged[30] ^ 0x10);
+    test::writeVaultFile(f.cache.filePath(), damaged);
+    test::writeVaultFile(f.cache.backupPath(), "an older unreadable vault");
+    const QString kept = QStringLiteral("authenticator.vault.unreadable.bak-1");
+    const QString keptNotice = L(QStringLiteral("auth.vault.unloadable"), kept);
+    f.load();
+    EXPECT_EQ(f.store.vaultStorageProblem(), keptNotice) << "the name the next save keeps it under";
+
+    {
+        const test::BlockedDataFolder blocked(f.cache.dir());
+        ASSERT_TRUE(test::waitFor(f.store.add(test::vaultOtp("new"))));
+        EXPECT_EQ(f.store.vaultStorageProblem(),
+                  keptNotice + u'\n' + L(QStringLiteral("auth.vault.notSaved"), f.store.vaultSaveFailure()))
+            << "the failure does not hide the notice";
+    }
+    ASSERT_TRUE(test::waitFor(f.store.add(test::vaultOtp("newer"))));
+    EXPECT_EQ(f.store.vaultStorageProblem(), keptNotice);
+    EXPECT_EQ(test::vaultFileBytes(f.cache.backupPath(1)), damaged);
+    EXPECT_EQ(f.onDisk()->snapshot.accounts.size(), 2);
 }
 
 TEST(AuthenticatorStore, PersistsAskedDuringASaveWriteTheLatestVaultOnce)

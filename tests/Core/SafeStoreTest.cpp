@@ -254,6 +254,40 @@ TEST_F(SafeStoreTest, DeletedDataFolderComesBackOwnerOnly)
 }
 
 // A writer killed at any moment leaves the old or the new document, never a torn one.
+// Only the store's own partial writes go: the hidden names its writes use, regular files only.
+TEST_F(SafeStoreTest, PartialWritesOfKilledWritersAreSweptAtTheNextLoad)
+{
+    SafeStore::write("{\"version\":0}", doc);
+    SafeStore::write("{\"version\":1}", doc);
+    for (int round = 0; round < 6; ++round)
+        ASSERT_TRUE(test::killWriterAfter(0, [&](int n) {
+            SafeStore::write(QByteArray::fromStdString(nlohmann::json({{"version", n}, {"padding", std::string(4'000'000, 'x')}}).dump()), doc);
+            return true;
+        }));
+    const QString folder = QFileInfo(doc).path();
+    const QString name = QFileInfo(doc).fileName();
+    writeStored(folder + "/." + name + ".Ab12Cd", "partial");
+    writeStored(folder + "/." + name + ".bak.xY34zQ", "partial backup");
+    const QString outside = test::TestHome::path() + "/outside";
+    writeStored(outside, "not ours");
+    const QStringList kept = {"." + name + ".Ab12C", "." + name + ".Ab12Cd7", "." + name + ".Ab-2Cd", name + ".Ab12Cd",
+                              "." + name + "x.Ab12Cd", "." + name + ".Lk12Cd", "." + name + ".Dr12Cd"};
+    for (const QString &other : kept.mid(0, 5))
+        writeStored(folder + "/" + other, "someone else's");
+    ASSERT_TRUE(QFile::link(outside, folder + "/" + kept[5]));
+    ASSERT_TRUE(QDir(folder).mkdir(kept[6]));
+
+    ASSERT_TRUE(load(doc, 10'000'000).has_value());
+    QStringList left = entriesStartingWith(folder + "/." + name);
+    left += entriesStartingWith(doc);
+    left.sort();
+    QStringList expected = kept + QStringList{name, name + ".bak"};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(readStored(outside), "not ours") << "a link is left alone, never followed";
+    EXPECT_TRUE(log.events().filter("partial file").size() == 1) << log.events().join('\n').toStdString();
+}
+
 TEST_F(SafeStoreTest, KilledWriterNeverLeavesATornDocument)
 {
     const auto version = [](int n) {

@@ -389,6 +389,31 @@ TEST_F(FavoritesStoreTest, FailedSaveIsLoggedAndTheChangeKept)
     EXPECT_EQ(file, path());
 }
 
+TEST_F(FavoritesStoreTest, AFailedSaveIsAnnouncedOnceAndWrittenAgainWhenRetried)
+{
+    FavoritesStore store;
+    int announced = 0;
+    QObject::connect(&store, &FavoritesStore::saveFailed, [&] { ++announced; });
+    {
+        test::BlockedDataFolder blocked;
+        store.add("https://a.example", "", "");
+        store.add("https://b.example", "", "");
+        store.retrySave();
+        EXPECT_TRUE(store.saveFailing());
+    }
+    EXPECT_EQ(announced, 1) << "once until a save succeeds";
+    store.retrySave();
+    EXPECT_FALSE(store.saveFailing());
+    EXPECT_EQ(stored()["favorites"].size(), 2u);
+    {
+        test::BlockedDataFolder blocked;
+        store.remove(store.favorites().front().id);
+    }
+    EXPECT_EQ(announced, 2) << "a new failure after a success is said again";
+    store.retrySave();
+    EXPECT_EQ(stored()["favorites"].size(), 1u);
+}
+
 TEST_F(FavoritesStoreTest, InMemoryStoreNeverTouchesTheFile)
 {
     FavoritesStore store(FavoritesStore::Storage::inMemory);

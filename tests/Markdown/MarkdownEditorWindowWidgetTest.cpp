@@ -1,3 +1,4 @@
+#include "DAVev/Core/L10n.h"
 #include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Markdown/MDModeSwitch.h"
 #include "DAVev/Markdown/MDPaneFade.h"
@@ -28,6 +29,8 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QToolButton>
+
+#include <gmock/gmock.h>
 
 namespace tavrix::test {
 namespace {
@@ -229,6 +232,9 @@ TEST_F(MarkdownEditorWindowWidgetTest, SavePanelsProposeTheirNameInTheFilesFolde
     dialogs.saveAnswers = {document()};
     EXPECT_FALSE(controller->saveAs());
     EXPECT_EQ(dialogs.alerts, std::vector{Alert::saveFailed});
+    ASSERT_EQ(dialogs.alertBodies.size(), 1u);
+    EXPECT_THAT(editorModel().lastSaveError().toStdString(), testing::HasSubstr("Is a directory"));
+    EXPECT_EQ(dialogs.alertBodies[0], L("md.saveFailed.because", editorModel().lastSaveError())) << "the alert names what failed";
 }
 
 TEST_F(MarkdownEditorWindowWidgetTest, ExportingAnUntitledDocumentProposesABareName)

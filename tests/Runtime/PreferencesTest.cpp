@@ -263,6 +263,57 @@ TEST(Preferences, EntriesItCannotReadAreWrittenBackAsTheyStandUntilSet)
     EXPECT_EQ(Preferences(preferencesPath()).notUnderstoodKeys(), QStringList{"when"});
 }
 
+// A whole double read back as an integer would be another entry.
+TEST(Preferences, UnreadEntriesKeepTheirNumbersTypes)
+{
+    writePreferences(R"({"future": {"type": "colour", "value": [1e3, 2.5, 7, -0.0]}, "scale": {"type": "double", "value": 2.0}})");
+    const QStringList unread = Preferences(preferencesPath()).notUnderstoodKeys();
+    Preferences preferences(preferencesPath());
+    preferences.set("fresh", true);
+    const nlohmann::json written = nlohmann::json::parse(onDisk().toStdString());
+    const nlohmann::json &numbers = written["future"]["value"];
+    EXPECT_TRUE(numbers[0].is_number_float()) << numbers.dump();
+    EXPECT_TRUE(numbers[1].is_number_float());
+    EXPECT_TRUE(numbers[2].is_number_integer());
+    EXPECT_TRUE(numbers[3].is_number_float());
+    EXPECT_TRUE(written["scale"]["value"].is_number_float());
+    Preferences reread(preferencesPath());
+    EXPECT_EQ(reread.notUnderstoodKeys(), unread);
+    EXPECT_EQ(reread.doubleValue("scale"), std::optional<double>(2.0));
+}
+
+TEST(Preferences, AFailedWriteIsAnnouncedOnceUntilAWriteSucceeds)
+{
+    const QString folder = QFileInfo(preferencesPath()).path();
+    QDir().mkpath(folder);
+    Preferences preferences(preferencesPath());
+    QSignalSpy failed(&preferences, &Preferences::writeFailed);
+    ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
+    {
+        QFile obstacle(folder);
+        ASSERT_TRUE(obstacle.open(QIODevice::WriteOnly));
+    }
+    preferences.set("a", true);
+    preferences.set("b", true);
+    EXPECT_EQ(failed.count(), 1);
+    ASSERT_TRUE(preferences.lastWriteError().has_value());
+    EXPECT_TRUE(preferences.lastWriteError()->contains("Not a directory")) << preferences.lastWriteError()->toStdString();
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(folder + ".away", folder));
+    preferences.set("c", true);
+    EXPECT_FALSE(preferences.lastWriteError().has_value());
+    EXPECT_EQ(Preferences(preferencesPath()).boolValue("a"), std::optional<bool>(true)) << "the next write carried every change";
+    ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
+    {
+        QFile obstacle(folder);
+        ASSERT_TRUE(obstacle.open(QIODevice::WriteOnly));
+    }
+    preferences.set("d", true);
+    EXPECT_EQ(failed.count(), 2) << "a failure after a success is announced again";
+    QFile::remove(folder);
+    QDir().rename(folder + ".away", folder);
+}
+
 // A stray huge file would keep the start busy and a FIFO would block it: neither is read.
 TEST(Preferences, AFileOverTheLimitOrNotARegularFileIsKeptAsideUnread)
 {

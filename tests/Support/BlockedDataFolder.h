@@ -9,11 +9,11 @@
 
 namespace tavrix::test {
 
-// A file where the data folder should be while it lives: no store can write until it goes.
-// Paths taken before stay valid; the folder and everything in it comes back afterwards.
+// A file where the data folder (or `folder`) should be while it lives: no store can write until
+// it goes. Paths taken before stay valid; the folder and everything in it comes back afterwards.
 class BlockedDataFolder {
 public:
-    BlockedDataFolder() : m_folder(AppPaths::supportDirectory())
+    explicit BlockedDataFolder(QString folder = AppPaths::supportDirectory()) : m_folder(std::move(folder))
     {
         EXPECT_TRUE(QDir().rename(m_folder, m_folder + QStringLiteral(".away")));
         QFile obstacle(m_folder);

@@ -39,9 +39,10 @@ public:
         exportAsks.push_back({proposedPath, format});
         return std::nullopt;
     }
-    int alert(Alert alert) override
+    int alert(Alert alert, const QString &reason) override
     {
         alerts.push_back(alert);
+        alertBodies.push_back(body(alert, reason));
         if (alertAnswers.empty())
             return 0;
         const int answer = alertAnswers.front();
@@ -54,6 +55,7 @@ public:
     std::deque<std::optional<QString>> saveAnswers;
     std::deque<std::optional<QString>> imageAnswers;
     std::deque<int> alertAnswers;
+    std::vector<QString> alertBodies;
 
     std::vector<std::optional<QString>> openFolders;
     std::vector<SaveAsk> saveAsks;

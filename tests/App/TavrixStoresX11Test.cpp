@@ -1,0 +1,139 @@
+#include "tests/Support/AuthenticatorAppFixture.h"
+#include "tests/Support/BlockedDataFolder.h"
+#include "tests/Support/FocusedTestWindow.h"
+#include "tests/Support/Snapshot.h"
+
+#include <gmock/gmock.h>
+
+using namespace tavrix;
+using tavrix::test::AppProcess;
+using tavrix::test::FocusedTestWindow;
+using tavrix::test::patienceMs;
+using tavrix::test::Snapshot;
+using tavrix::test::XDisplay;
+
+namespace {
+
+// The real application over the test's data folder, with the keyring and buses it expects.
+class TavrixStoresX11 : public test::AuthenticatorAppFixture {
+protected:
+    std::optional<unsigned long> shownWindowOtherThan(std::optional<unsigned long> other) const
+    {
+        for (const unsigned long window : m_display.windowsOfProcess(m_app.processId()))
+            if (window != other && m_display.isViewable(window))
+                return window;
+        return std::nullopt;
+    }
+
+    // Left Alt+C, again until the front window no longer receives it (the engine grabs its
+    // chords a moment after it starts): the bookmark panel's window.
+    std::optional<unsigned long> showBookmarkPanel(FocusedTestWindow &front)
+    {
+        const QString c = QStringLiteral("#%1").arg(m_display.keycodeAt("AB03"));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!XDisplay::postKeys({"down:Alt_L", "down:" + c, "up:" + c, "up:Alt_L"}))
+                return std::nullopt;
+            if (front.waitForKeyPresses(2, 2000).size() < 2)
+                break;
+        }
+        std::optional<unsigned long> panel;
+        if (!QTest::qWaitFor([&] { return (panel = shownWindowOtherThan(std::nullopt)).has_value(); }, patienceMs))
+            return std::nullopt;
+        return panel;
+    }
+
+    // Types `host` (letters and dots) into the panel's address field and presses Return: the
+    // width of the toast that answers, once it has come to its size.
+    std::optional<int> addAndReadToast(unsigned long panel, const QString &host, const QString &snapshot)
+    {
+        QStringList keys;
+        for (const QChar c : host) {
+            const QString key = c == u'.' ? QStringLiteral("period") : QString(c);
+            keys << "down:" + key << "up:" + key;
+        }
+        keys << "down:Return" << "up:Return";
+        if (!XDisplay::postKeys(keys))
+            return std::nullopt;
+        std::optional<unsigned long> toast;
+        if (!QTest::qWaitFor([&] { return (toast = shownWindowOtherThan(panel)).has_value(); }, patienceMs))
+            return std::nullopt;
+        int width = 0;
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                QTest::qWait(100);
+                return std::exchange(width, m_display.geometry(*toast).width()) == m_display.geometry(*toast).width();
+            },
+            patienceMs);
+        if (!settled)
+            return std::nullopt;
+        Snapshot::keep(m_display.image(*toast), snapshot);
+        return width;
+    }
+
+    // The application's start number `count` has taken its chords (the log outlives a restart).
+    static bool waitForHotkeys(int count)
+    {
+        return QTest::qWaitFor([count] { return AppProcess::log().count("[hotkey] event tap installed") >= count; }, patienceMs);
+    }
+
+    static QByteArray favoritesFile()
+    {
+        QFile file(test::TestHome::dataFolder() + "/favorites.json");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+// A favourite that cannot be saved is not said to be added; it is written at the quit once it
+// can be, and is there at the next start.
+TEST_F(TavrixStoresX11, AFavouriteThatCannotBeSavedIsSaidAndTheQuitWritesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(waitForHotkeys(1));
+    std::optional<int> failedToast;
+    {
+        FocusedTestWindow front;
+        m_display.movePointer(QPoint(700, 450));
+        const std::optional<unsigned long> panel = showBookmarkPanel(front);
+        ASSERT_TRUE(panel) << "Left Alt+C showed no panel";
+        const test::BlockedDataFolder blocked;
+        failedToast = addAndReadToast(*panel, "kept.example", "favorites-not-saved-toast");
+        ASSERT_TRUE(failedToast) << "no toast answered the add";
+    }
+    EXPECT_FALSE(favoritesFile().contains("kept.example"));
+    EXPECT_EQ(AppProcess::terminate(m_app), 0);
+    EXPECT_TRUE(favoritesFile().contains("kept.example")) << "the quit did not write the favourite";
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(waitForHotkeys(2));
+    FocusedTestWindow front;
+    const std::optional<unsigned long> panel = showBookmarkPanel(front);
+    ASSERT_TRUE(panel) << "Left Alt+C showed no panel after the restart";
+    const std::optional<int> addedToast = addAndReadToast(*panel, "next.example", "favorites-added-toast");
+    ASSERT_TRUE(addedToast);
+    EXPECT_GT(*failedToast, *addedToast) << "the failure's toast says more than the success's";
+    EXPECT_TRUE(QTest::qWaitFor([] { return favoritesFile().contains("next.example"); }, patienceMs));
+    EXPECT_TRUE(favoritesFile().contains("kept.example"));
+}
+
+// Instances with different runtime folders pass the single-instance lock; the data folder's
+// lock keeps the second from writing the first one's stores.
+TEST_F(TavrixStoresX11, ASecondInstanceOverTheSameDataFolderSaysWhyAndEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
+    QTemporaryDir otherRuntime;
+    ASSERT_TRUE(QFile::setPermissions(otherRuntime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment elsewhere = environment();
+    elsewhere.insert("XDG_RUNTIME_DIR", otherRuntime.path());
+    QProcess second;
+    second.setProcessEnvironment(elsewhere);
+    second.start(m_install.path() + "/bin/tavrix", {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, patienceMs));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_THAT(second.readAllStandardError().toStdString(),
+                testing::HasSubstr("Tavrix: another Tavrix is running with the data folder " + test::TestHome::dataFolder().toStdString()));
+    EXPECT_EQ(m_app.state(), QProcess::Running) << "the first goes on";
+}

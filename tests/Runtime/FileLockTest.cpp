@@ -1,0 +1,40 @@
+#include "Platform/Runtime/FileLock.h"
+#include "tests/Support/FileMode.h"
+#include "tests/Support/TestHome.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using tavrix::platform::FileLock;
+using Outcome = FileLock::Outcome;
+
+TEST(FileLock, OneHolderAtATimeUntilItGoes)
+{
+    const QString path = tavrix::test::TestHome::path() + "/held.lock";
+    auto first = std::make_unique<FileLock>(path);
+    ASSERT_EQ(first->take(), Outcome::taken);
+    EXPECT_EQ(first->take(), Outcome::taken) << "taking it again keeps it";
+    EXPECT_EQ(tavrix::test::modeOf(path), 0600u);
+    FileLock second(path);
+    EXPECT_EQ(second.take(), Outcome::heldElsewhere);
+    first.reset();
+    EXPECT_EQ(second.take(), Outcome::taken);
+}
+
+TEST(FileLock, ALockThatCannotBeMadeSaysWhy)
+{
+    const QString link = tavrix::test::TestHome::path() + "/linked.lock";
+    ASSERT_TRUE(QFile::link(tavrix::test::TestHome::path() + "/elsewhere", link));
+    FileLock linked(link);
+    EXPECT_EQ(linked.take(), Outcome::failed) << "a link is not followed";
+    EXPECT_FALSE(linked.error().isEmpty());
+    EXPECT_FALSE(QFile::exists(tavrix::test::TestHome::path() + "/elsewhere"));
+
+    FileLock nowhere(tavrix::test::TestHome::path() + "/missing/folder.lock");
+    EXPECT_EQ(nowhere.take(), Outcome::failed);
+    EXPECT_EQ(nowhere.error(), QStringLiteral("No such file or directory"));
+}
