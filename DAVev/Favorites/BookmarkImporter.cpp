@@ -17,12 +17,12 @@ namespace {
 
 using ReadResult = std::variant<QList<ImportedBookmark>, BookmarkImportError>;
 
-ReadResult readFirefox()
+ReadResult readFirefox(const BookmarkReadBudget &budget)
 {
     const std::variant<QString, BookmarkImportError> profile = FirefoxProfile::folder();
     if (const auto *error = std::get_if<BookmarkImportError>(&profile))
         return *error;
-    return FirefoxPlaces::read(std::get<QString>(profile));
+    return FirefoxPlaces::read(std::get<QString>(profile), budget);
 }
 
 ReadResult readChrome()
@@ -53,9 +53,9 @@ QStringList BookmarkImporter::chromeFiles()
             home + QStringLiteral("/.var/app/org.chromium.Chromium/config/chromium") + profile};
 }
 
-ReadResult BookmarkImporter::read(BookmarkBrowser browser)
+ReadResult BookmarkImporter::read(BookmarkBrowser browser, const BookmarkReadBudget &budget)
 {
-    return browser == BookmarkBrowser::chrome ? readChrome() : readFirefox();
+    return browser == BookmarkBrowser::chrome ? readChrome() : readFirefox(budget);
 }
 
 std::variant<QList<ImportedBookmark>, QString> BookmarkImporter::parse(const QString &path)

@@ -1,6 +1,7 @@
 #include "DAVev/Favorites/BookmarkFile.h"
 #include "DAVev/Favorites/BookmarkImporter.h"
 #include "DAVev/Favorites/BookmarkLimits.h"
+#include "DAVev/Favorites/BookmarkReadBudget.h"
 #include "DAVev/Favorites/FavoritesHub.h"
 #include "DAVev/Favorites/FirefoxPlaces.h"
 #include "DAVev/Favorites/FirefoxProfile.h"
@@ -20,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <sys/stat.h>
 
@@ -217,8 +220,10 @@ TEST(BookmarkImporterFirefox, MissingOrForeignDatabasesAreReported)
     EXPECT_EQ(QDir(FirefoxPlaces::cacheFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
-// Only real tables are read, and no further than the limits: a view of either table could run
-// any query (an endless recursive one grew to gigabytes), and a file past a limit stops the import.
+// Only plain tables are read, and no further than the limits: a view or a virtual table of
+// either name could run any query (an endless recursive one grew to gigabytes), a generated
+// column runs its expression for every row (one of 10,000 replace() calls took 2.6 s a row),
+// and a file past a limit stops the import.
 TEST(BookmarkImporterFirefox, ViewsAndDatabasesPastTheLimitsAreRefused)
 {
     const QByteArray longText(BookmarkLimits::maxValueBytes + 1, 'x');
@@ -240,6 +245,24 @@ TEST(BookmarkImporterFirefox, ViewsAndDatabasesPastTheLimitsAreRefused)
         {"places as a view",
          [](test::FirefoxPlacesFixture &places) {
              places.run("DROP TABLE moz_places; CREATE VIEW moz_places AS SELECT 1 AS id, 'https://v.example' AS url;");
+         },
+         BookmarkImportError::parseFailed},
+        {"a generated column in the bookmarks",
+         [](test::FirefoxPlacesFixture &places) {
+             places.run("ALTER TABLE moz_bookmarks ADD COLUMN spelled AS (replace(replace(title, 'a', 'b'), 'b', 'c'));");
+         },
+         BookmarkImportError::parseFailed},
+        {"a stored generated column in the places",
+         [](test::FirefoxPlacesFixture &places) {
+             places.run("CREATE TABLE generated (id INTEGER PRIMARY KEY, url LONGVARCHAR, host AS (substr(url, 9)) STORED);"
+                        "INSERT INTO generated (id, url) SELECT id, url FROM moz_places;"
+                        "DROP TABLE moz_places; ALTER TABLE generated RENAME TO moz_places;");
+         },
+         BookmarkImportError::parseFailed},
+        {"places as a virtual table",
+         [](test::FirefoxPlacesFixture &places) {
+             places.run("DROP TABLE moz_places; CREATE VIRTUAL TABLE moz_places USING fts5(id, url);"
+                        "INSERT INTO moz_places (id, url) VALUES (1, 'https://v.example');");
          },
          BookmarkImportError::parseFailed},
         {"a title past the limit",
@@ -275,6 +298,41 @@ TEST(BookmarkImporterFirefox, ViewsAndDatabasesPastTheLimitsAreRefused)
     const QString said = FavoritesHub::importFailureText(BookmarkImportError::tooLarge, BookmarkBrowser::firefox);
     for (const QString &cap : {QStringLiteral("entries"), QStringLiteral("64 KB"), QStringLiteral("128 MB")})
         EXPECT_TRUE(said.contains(cap)) << said.toStdString();
+}
+
+// A read that SQLite makes slow (here a join planned as a scan of every place for every
+// bookmark) stops at the end of its time, and at once when it is stopped from outside, as the
+// quit does. The budget's clock is virtual: each reading moves it on by a second.
+TEST(BookmarkImporterFirefox, AReadStopsPastItsTimeOrWhenStoppedFromOutside)
+{
+    QTemporaryDir profile;
+    {
+        test::FirefoxPlacesFixture places(profile.filePath("places.sqlite"));
+        places.bookmark(test::FirefoxPlacesFixture::toolbar, 0, "Real", "https://real.example");
+        places.run(test::FirefoxPlacesFixture::slowJoin(1500).constData());
+        places.checkpoint();
+    }
+    std::chrono::steady_clock::time_point now;
+    int readings = 0;
+    const BookmarkReadBudget::Clock still = [&] {
+        ++readings;
+        return now;
+    };
+    const BookmarkReadBudget::Clock ticking = [&] { return now += std::chrono::seconds(1); };
+
+    const QList<ImportedBookmark> all = bookmarksOf(FirefoxPlaces::read(profile.path(), BookmarkReadBudget({}, still)));
+    EXPECT_EQ(all.size(), 1501);
+    EXPECT_GT(readings, BookmarkReadBudget::allowed.count() * 10) << "the read seldom asked its budget";
+
+    test::LogCapture log;
+    EXPECT_EQ(errorOf(FirefoxPlaces::read(profile.path(), BookmarkReadBudget({}, ticking))), BookmarkImportError::stopped);
+    const auto stopped = std::make_shared<std::atomic_bool>(true);
+    EXPECT_EQ(errorOf(FirefoxPlaces::read(profile.path(), BookmarkReadBudget(stopped, still))), BookmarkImportError::stopped);
+    EXPECT_EQ(log.errors(), (QStringList{"bookmark: firefox: reading places.sqlite took over 30 s and was stopped",
+                                         "bookmark: firefox: the read of places.sqlite was stopped at quit"}));
+    EXPECT_EQ(QDir(FirefoxPlaces::cacheFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    const QString said = FavoritesHub::importFailureText(BookmarkImportError::stopped, BookmarkBrowser::firefox);
+    EXPECT_TRUE(said.contains(QStringLiteral("30"))) << said.toStdString();
 }
 
 TEST(BookmarkImporterFiles, ReadErrorsMapToPermissionOrAbsence)
