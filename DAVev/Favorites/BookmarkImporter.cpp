@@ -1,5 +1,6 @@
 #include "DAVev/Favorites/BookmarkImporter.h"
 
+#include "DAVev/Core/Log.h"
 #include "DAVev/Favorites/BookmarkFile.h"
 #include "DAVev/Favorites/ChromeBookmarks.h"
 #include "DAVev/Favorites/FirefoxPlaces.h"
@@ -33,10 +34,12 @@ ReadResult readChrome()
         const std::variant<QByteArray, BookmarkImportError> bytes = BookmarkFile::read(path, BookmarkImporter::maxChromeBytes);
         if (const auto *error = std::get_if<BookmarkImportError>(&bytes))
             return *error;
-        const std::optional<QList<ImportedBookmark>> bookmarks = ChromeBookmarks::read(std::get<QByteArray>(bytes));
-        if (!bookmarks)
-            return BookmarkImportError::parseFailed;
-        return *bookmarks;
+        ReadResult bookmarks = ChromeBookmarks::read(std::get<QByteArray>(bytes));
+        if (const auto *error = std::get_if<BookmarkImportError>(&bookmarks); error && *error == BookmarkImportError::tooDeep)
+            Log::error(QStringLiteral("bookmark"), QStringLiteral("chrome: %1 nests folders deeper than %2 levels")
+                                                       .arg(path)
+                                                       .arg(ChromeBookmarks::maxFolderDepth));
+        return bookmarks;
     }
     return BookmarkImportError::notInstalled;
 }
@@ -70,8 +73,9 @@ std::variant<QList<ImportedBookmark>, QString> BookmarkImporter::parse(const QSt
     if (suffix != QStringLiteral("html") && suffix != QStringLiteral("htm")) {
         if (const auto safari = SafariBookmarks::read(bytes); safari && !safari->isEmpty())
             return *safari;
-        if (const auto chrome = ChromeBookmarks::read(bytes); chrome && !chrome->isEmpty())
-            return *chrome;
+        if (auto chrome = ChromeBookmarks::read(bytes); std::holds_alternative<QList<ImportedBookmark>>(chrome)
+                                                        && !std::get<QList<ImportedBookmark>>(chrome).isEmpty())
+            return std::get<QList<ImportedBookmark>>(std::move(chrome));
     }
     return HtmlBookmarks::read(bytes);
 }

@@ -3,6 +3,7 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Favorites/BookmarkImporter.h"
 #include "DAVev/Favorites/BookmarkLimits.h"
+#include "DAVev/Favorites/ChromeBookmarks.h"
 #include "Platform/Accessibility/AtspiBrowserPages.h"
 
 namespace tavrix {
@@ -96,6 +97,8 @@ QString FavoritesHub::importFailureText(BookmarkImportError error, BookmarkBrows
     case BookmarkImportError::tooLarge:
         return L(QStringLiteral("bookmark.import.tooLarge"), int(BookmarkLimits::maxRows), int(BookmarkLimits::maxValueBytes / 1024),
                  int(BookmarkLimits::maxTotalBytes / (1024 * 1024)));
+    case BookmarkImportError::tooDeep:
+        return L(QStringLiteral("bookmark.import.tooDeep"), ChromeBookmarks::maxFolderDepth);
     case BookmarkImportError::stopped:
         return L(QStringLiteral("bookmark.import.tooSlow"), int(BookmarkReadBudget::allowed.count()));
     case BookmarkImportError::parseFailed:

@@ -2,11 +2,13 @@
 #include "DAVev/Favorites/BookmarkImporter.h"
 #include "DAVev/Favorites/BookmarkLimits.h"
 #include "DAVev/Favorites/BookmarkReadBudget.h"
+#include "DAVev/Favorites/ChromeBookmarks.h"
 #include "DAVev/Favorites/FavoritesHub.h"
 #include "DAVev/Favorites/FirefoxPlaces.h"
 #include "DAVev/Favorites/FirefoxProfile.h"
 #include "DAVev/Favorites/HtmlBookmarks.h"
 #include "tests/Favorites/FirefoxPlacesFixture.h"
+#include "tests/Support/HeapPeak.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/TestHome.h"
@@ -439,6 +441,42 @@ TEST(BookmarkImporterChrome, FoldersAHundredThousandDeepRead)
     const auto parsed = BookmarkImporter::parse(html);
     ASSERT_TRUE(std::holds_alternative<QList<ImportedBookmark>>(parsed));
     EXPECT_EQ(std::get<QList<ImportedBookmark>>(parsed), (QList<ImportedBookmark>{{"https://deep.example", "Deep", ""}}));
+}
+
+// What the reader ignores is counted, not kept, however deep it nests (60 MB of "[" once grew
+// to 7 GB), and folders past the depth it follows stop the read with a message of their own.
+TEST(BookmarkImporterChrome, DeepNestingCostsNoMemoryAndFoldersPastTheDepthAreRefused)
+{
+    const QByteArray link = R"({"roots":{"other":{"children":[{"type":"url","url":"https://a.example"}]}},"x":)";
+    struct Case {
+        const char *name;
+        QByteArray document;
+        ImportResult expected;
+        // At most this much heap, or twice the document's size when 0 (the parser keeps the
+        // brackets of a run without text or numbers).
+        std::size_t heap;
+    };
+    const Case cases[] = {
+        {"ignored arrays two million deep", link + QByteArray(2'000'000, '[') + QByteArray(2'000'000, ']') + "}",
+         QList<ImportedBookmark>{{"https://a.example", "", ""}}, 0},
+        {"ignored objects left open", link + QByteArray(R"({"a":)").repeated(400'000), BookmarkImportError::parseFailed, 0},
+        {"folders one deeper than followed", nestedChrome(ChromeBookmarks::maxFolderDepth + 1), BookmarkImportError::tooDeep, 64 << 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::HeapPeak peak;
+        EXPECT_EQ(ChromeBookmarks::read(c.document), c.expected);
+        if (test::HeapPeak::available()) {
+            EXPECT_LT(peak.bytes(), c.heap ? c.heap : 2 * std::size_t(c.document.size())) << "the read's heap grew by " << peak.bytes() / 1024 << " KB";
+        }
+    }
+    test::LogCapture log;
+    write(qEnvironmentVariable("XDG_CONFIG_HOME") + "/google-chrome/Default/Bookmarks", nestedChrome(ChromeBookmarks::maxFolderDepth + 1));
+    EXPECT_EQ(errorOf(BookmarkImporter::read(BookmarkBrowser::chrome)), BookmarkImportError::tooDeep);
+    ASSERT_EQ(log.errors().size(), 1);
+    EXPECT_TRUE(log.errors().front().endsWith("nests folders deeper than 100000 levels")) << log.errors().front().toStdString();
+    const QString said = FavoritesHub::importFailureText(BookmarkImportError::tooDeep, BookmarkBrowser::chrome);
+    EXPECT_TRUE(said.contains(QStringLiteral("100000"))) << said.toStdString();
 }
 
 // The reader takes the document as it is parsed: keys in any order, the last of a repeated key
