@@ -109,6 +109,9 @@ void AppCoordinator::buildCapture()
     m_longCapture->onFailure = [this] {
         m_toast->show(L("longcap.failed"), QStringLiteral("exclamationmark.triangle.fill"));
     };
+    m_longCapture->onCutShort = [this] {
+        m_toast->show(L("longcap.cutShort"), QStringLiteral("exclamationmark.triangle.fill"));
+    };
     m_capture->onStartLong = [this](const QRectF &region) { m_longCapture->start(region); };
     buildRecord();
 }

@@ -37,8 +37,8 @@ Outcome stitchOnce(const QImage &page, const std::vector<int> &tops, tavrix::pla
     const auto start = std::chrono::steady_clock::now();
     for (const QImage &still : stills)
         stitcher.add(still);
-    stitcher.finish([&](QImage image) {
-        result = std::move(image);
+    stitcher.finish([&](tavrix::LongStitcher::Result stitched) {
+        result = std::move(stitched.image);
         loop.quit();
     });
     loop.exec();

@@ -3,7 +3,9 @@
 namespace tavrix {
 
 // Why a browser's bookmarks could not be read: the file is there but may not be read, there is
-// no usable file, it is not what that browser writes, or it holds more than BookmarkLimits.
-enum class BookmarkImportError { permissionDenied, notInstalled, parseFailed, tooLarge };
+// no usable file, it is not what that browser writes, it holds more than BookmarkLimits, its
+// read ran out of its BookmarkReadBudget (or was stopped at quit), or its folders nest deeper
+// than the reader follows.
+enum class BookmarkImportError { permissionDenied, notInstalled, parseFailed, tooLarge, stopped, tooDeep };
 
 } // namespace tavrix

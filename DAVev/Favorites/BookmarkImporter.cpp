@@ -1,5 +1,6 @@
 #include "DAVev/Favorites/BookmarkImporter.h"
 
+#include "DAVev/Core/Log.h"
 #include "DAVev/Favorites/BookmarkFile.h"
 #include "DAVev/Favorites/ChromeBookmarks.h"
 #include "DAVev/Favorites/FirefoxPlaces.h"
@@ -17,12 +18,12 @@ namespace {
 
 using ReadResult = std::variant<QList<ImportedBookmark>, BookmarkImportError>;
 
-ReadResult readFirefox()
+ReadResult readFirefox(const BookmarkReadBudget &budget)
 {
     const std::variant<QString, BookmarkImportError> profile = FirefoxProfile::folder();
     if (const auto *error = std::get_if<BookmarkImportError>(&profile))
         return *error;
-    return FirefoxPlaces::read(std::get<QString>(profile));
+    return FirefoxPlaces::read(std::get<QString>(profile), budget);
 }
 
 ReadResult readChrome()
@@ -33,10 +34,12 @@ ReadResult readChrome()
         const std::variant<QByteArray, BookmarkImportError> bytes = BookmarkFile::read(path, BookmarkImporter::maxChromeBytes);
         if (const auto *error = std::get_if<BookmarkImportError>(&bytes))
             return *error;
-        const std::optional<QList<ImportedBookmark>> bookmarks = ChromeBookmarks::read(std::get<QByteArray>(bytes));
-        if (!bookmarks)
-            return BookmarkImportError::parseFailed;
-        return *bookmarks;
+        ReadResult bookmarks = ChromeBookmarks::read(std::get<QByteArray>(bytes));
+        if (const auto *error = std::get_if<BookmarkImportError>(&bookmarks); error && *error == BookmarkImportError::tooDeep)
+            Log::error(QStringLiteral("bookmark"), QStringLiteral("chrome: %1 nests folders deeper than %2 levels")
+                                                       .arg(path)
+                                                       .arg(ChromeBookmarks::maxFolderDepth));
+        return bookmarks;
     }
     return BookmarkImportError::notInstalled;
 }
@@ -53,9 +56,9 @@ QStringList BookmarkImporter::chromeFiles()
             home + QStringLiteral("/.var/app/org.chromium.Chromium/config/chromium") + profile};
 }
 
-ReadResult BookmarkImporter::read(BookmarkBrowser browser)
+ReadResult BookmarkImporter::read(BookmarkBrowser browser, const BookmarkReadBudget &budget)
 {
-    return browser == BookmarkBrowser::chrome ? readChrome() : readFirefox();
+    return browser == BookmarkBrowser::chrome ? readChrome() : readFirefox(budget);
 }
 
 std::variant<QList<ImportedBookmark>, QString> BookmarkImporter::parse(const QString &path)
@@ -70,8 +73,9 @@ std::variant<QList<ImportedBookmark>, QString> BookmarkImporter::parse(const QSt
     if (suffix != QStringLiteral("html") && suffix != QStringLiteral("htm")) {
         if (const auto safari = SafariBookmarks::read(bytes); safari && !safari->isEmpty())
             return *safari;
-        if (const auto chrome = ChromeBookmarks::read(bytes); chrome && !chrome->isEmpty())
-            return *chrome;
+        if (auto chrome = ChromeBookmarks::read(bytes); std::holds_alternative<QList<ImportedBookmark>>(chrome)
+                                                        && !std::get<QList<ImportedBookmark>>(chrome).isEmpty())
+            return std::get<QList<ImportedBookmark>>(std::move(chrome));
     }
     return HtmlBookmarks::read(bytes);
 }

@@ -2,6 +2,7 @@
 
 #include "DAVev/Favorites/BookmarkBrowser.h"
 #include "DAVev/Favorites/BookmarkImportError.h"
+#include "DAVev/Favorites/BookmarkReadBudget.h"
 #include "DAVev/Favorites/ImportedBookmark.h"
 
 #include <QList>
@@ -19,7 +20,9 @@ public:
     // A Chromium-family "Bookmarks" file is not read beyond this.
     static constexpr qint64 maxChromeBytes = 64 * 1024 * 1024;
 
-    static std::variant<QList<ImportedBookmark>, BookmarkImportError> read(BookmarkBrowser browser);
+    // Firefox's database is read within `budget`.
+    static std::variant<QList<ImportedBookmark>, BookmarkImportError> read(BookmarkBrowser browser,
+                                                                          const BookmarkReadBudget &budget = BookmarkReadBudget());
 
     // A property list, a Chromium-family JSON file or an HTML export; a ".html" or ".htm" name
     // is read as HTML at once. A file of no known kind gives an empty list; only a failure to

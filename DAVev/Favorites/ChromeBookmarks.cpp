@@ -39,6 +39,9 @@ struct Frame {
 // "") closes around them, so each gets its group once however deep it lies.
 class ChromeEvents final : public nlohmann::json_sax<json> {
 public:
+    // Past the depth of folders read, the walk stops.
+    bool tooDeep() const { return m_tooDeep; }
+
     std::optional<QList<ImportedBookmark>> result()
     {
         if (!m_rootsValid)
@@ -58,6 +61,8 @@ public:
 
     bool string(string_t &value) override
     {
+        if (m_ignoredDepth > 0)
+            return true;
         opening(Value::string);
         if (m_frames.empty() || m_frames.back().role != Role::node)
             return true;
@@ -73,6 +78,8 @@ public:
 
     bool key(string_t &key) override
     {
+        if (m_ignoredDepth > 0)
+            return true;
         Frame &frame = m_frames.back();
         frame.field = fieldOf(frame.role, key, frame.root);
         return true;
@@ -81,18 +88,23 @@ public:
     bool start_object(std::size_t) override
     {
         Frame frame;
-        frame.role = opening(Value::object);
+        if (!opened(Value::object, frame))
+            return !m_tooDeep;
         if (frame.role == Role::root)
             frame.root = m_frames.back().root;
         frame.start = m_bookmarks.size();
         frame.ungroupedStart = m_ungrouped.size();
+        m_nodes += frame.role == Role::node ? 1 : 0;
         m_frames.push_back(std::move(frame));
         return true;
     }
 
     bool end_object() override
     {
+        if (closedIgnored())
+            return true;
         const Frame frame = std::move(m_frames.back());
+        m_nodes -= frame.role == Role::node ? 1 : 0;
         m_frames.pop_back();
         if (frame.role == Role::node)
             closeNode(frame);
@@ -104,7 +116,8 @@ public:
     bool start_array(std::size_t) override
     {
         Frame frame;
-        frame.role = opening(Value::array);
+        if (!opened(Value::array, frame))
+            return true;
         frame.childrenValid = true;
         m_frames.push_back(frame);
         return true;
@@ -112,6 +125,8 @@ public:
 
     bool end_array() override
     {
+        if (closedIgnored())
+            return true;
         const Frame array = m_frames.back();
         m_frames.pop_back();
         if (array.role == Role::children)
@@ -153,7 +168,35 @@ private:
 
     bool scalar()
     {
-        opening(Value::other);
+        if (m_ignoredDepth == 0)
+            opening(Value::other);
+        return true;
+    }
+
+    // Whether an object or array opening now gets a frame (its role set in `frame`): what the
+    // reader ignores is only counted, however deep, and a node past the depth of folders read
+    // stops the walk.
+    bool opened(Value value, Frame &frame)
+    {
+        if (m_ignoredDepth == 0)
+            frame.role = opening(value);
+        if (m_ignoredDepth > 0 || frame.role == Role::ignored) {
+            ++m_ignoredDepth;
+            return false;
+        }
+        if (frame.role == Role::node && m_nodes > ChromeBookmarks::maxFolderDepth) {
+            m_tooDeep = true;
+            return false;
+        }
+        return true;
+    }
+
+    // Whether the object or array closing now was an ignored one.
+    bool closedIgnored()
+    {
+        if (m_ignoredDepth == 0)
+            return false;
+        --m_ignoredDepth;
         return true;
     }
 
@@ -249,16 +292,25 @@ private:
     std::vector<qsizetype> m_ungrouped;
     std::array<QList<ImportedBookmark>, rootNames.size()> m_roots;
     bool m_rootsValid = false;
+    // Open containers inside an ignored one, itself included.
+    std::size_t m_ignoredDepth = 0;
+    // Open bookmark and folder objects.
+    int m_nodes = 0;
+    bool m_tooDeep = false;
 };
 
 } // namespace
 
-std::optional<QList<ImportedBookmark>> ChromeBookmarks::read(const QByteArray &bytes)
+std::variant<QList<ImportedBookmark>, BookmarkImportError> ChromeBookmarks::read(const QByteArray &bytes)
 {
     ChromeEvents events;
-    if (!platform::JsonInput::walk(bytes, events))
-        return std::nullopt;
-    return events.result();
+    const bool walked = platform::JsonInput::walk(bytes, events);
+    if (events.tooDeep())
+        return BookmarkImportError::tooDeep;
+    std::optional<QList<ImportedBookmark>> bookmarks = walked ? events.result() : std::nullopt;
+    if (!bookmarks)
+        return BookmarkImportError::parseFailed;
+    return std::move(*bookmarks);
 }
 
 } // namespace tavrix

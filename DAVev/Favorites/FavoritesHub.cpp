@@ -3,6 +3,7 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Favorites/BookmarkImporter.h"
 #include "DAVev/Favorites/BookmarkLimits.h"
+#include "DAVev/Favorites/ChromeBookmarks.h"
 #include "Platform/Accessibility/AtspiBrowserPages.h"
 
 namespace tavrix {
@@ -16,6 +17,7 @@ const QString failureSymbol = QStringLiteral("exclamationmark.triangle.fill");
 FavoritesHub::FavoritesHub(Services services)
     : m_services(std::move(services))
     , m_self(std::make_shared<FavoritesHub *>(this))
+    , m_stopReads(std::make_shared<std::atomic_bool>(false))
     , m_reads(std::make_unique<platform::SerialQueue>(QStringLiteral("me.melnor.tavrix.bookmarks"), m_services.scheduler,
                                                       m_services.queueMode))
 {
@@ -24,6 +26,8 @@ FavoritesHub::FavoritesHub(Services services)
 FavoritesHub::~FavoritesHub()
 {
     *m_self = nullptr;
+    // The queue joins its running read as it goes: the read stops first, so a quit is prompt.
+    m_stopReads->store(true);
 }
 
 FavoritesStore &FavoritesHub::store()
@@ -55,7 +59,9 @@ BrowserURLReader &FavoritesHub::pageReader()
 
 void FavoritesHub::importBookmarks(BookmarkBrowser browser)
 {
-    m_reads->async<ReadResult>([browser] { return BookmarkImporter::read(browser); },
+    m_reads->async<ReadResult>([browser, stop = std::shared_ptr<const std::atomic_bool>(m_stopReads)] {
+                                   return BookmarkImporter::read(browser, BookmarkReadBudget(stop));
+                               },
                                [self = std::weak_ptr(m_self), browser](ReadResult result) {
                                    if (const auto hub = self.lock(); hub && *hub)
                                        (*hub)->finishImport(browser, result);
@@ -99,6 +105,10 @@ QString FavoritesHub::importFailureText(BookmarkImportError error, BookmarkBrows
     case BookmarkImportError::tooLarge:
         return L(QStringLiteral("bookmark.import.tooLarge"), int(BookmarkLimits::maxRows), int(BookmarkLimits::maxValueBytes / 1024),
                  int(BookmarkLimits::maxTotalBytes / (1024 * 1024)));
+    case BookmarkImportError::tooDeep:
+        return L(QStringLiteral("bookmark.import.tooDeep"), ChromeBookmarks::maxFolderDepth);
+    case BookmarkImportError::stopped:
+        return L(QStringLiteral("bookmark.import.tooSlow"), int(BookmarkReadBudget::allowed.count()));
     case BookmarkImportError::parseFailed:
         break;
     }

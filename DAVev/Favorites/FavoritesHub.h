@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -26,7 +27,8 @@ class FavoritesSyncAccount;
 // What the application does with favourites beyond the panels: it makes the one store, the
 // site icons and the reader of the front browser's page with their first user (so that a
 // start reads nothing), imports a browser's bookmarks (read on the
-// "me.melnor.tavrix.bookmarks" queue, added on the main thread) and runs a sync made on the
+// "me.melnor.tavrix.bookmarks" queue within a BookmarkReadBudget, stopped when the hub goes,
+// added on the main thread) and runs a sync made on the
 // first request, each reporting by toast. Main thread only.
 class FavoritesHub {
 public:
@@ -78,6 +80,8 @@ private:
     std::unique_ptr<BrowserURLReader> m_pageReader;
     // Results of reads still queued when the hub goes are dropped.
     std::shared_ptr<FavoritesHub *> m_self;
+    // Set when the hub goes: a read still running stops.
+    std::shared_ptr<std::atomic_bool> m_stopReads;
     // Last: destroyed first, so that a read still running ends while the rest exists.
     std::unique_ptr<platform::SerialQueue> m_reads;
 };

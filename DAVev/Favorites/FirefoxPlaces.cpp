@@ -34,9 +34,31 @@ struct PlacesTree {
     QHash<qint64, std::vector<std::pair<qint64, qint64>>> children;
 };
 
-// Every row of the bookmarks table with its address, within BookmarkLimits; `parseFailed` when
-// the file is no database with Firefox's tables or the readers' module cannot be loaded.
-std::variant<PlacesTree, BookmarkImportError> queryTree(const QString &path)
+// What the import reports for a read that failed, with the reason in the log.
+BookmarkImportError errorFor(platform::BookmarkFormats::PlacesFailure failure, const BookmarkReadBudget &budget)
+{
+    switch (failure) {
+    case platform::BookmarkFormats::PlacesFailure::tooLarge:
+        Log::error(QStringLiteral("bookmark"), QStringLiteral("firefox: places.sqlite passes the import's limits (%1 rows, %2 bytes a value, %3 bytes in all)")
+                                                   .arg(BookmarkLimits::maxRows)
+                                                   .arg(BookmarkLimits::maxValueBytes)
+                                                   .arg(BookmarkLimits::maxTotalBytes));
+        return BookmarkImportError::tooLarge;
+    case platform::BookmarkFormats::PlacesFailure::stopped:
+        Log::error(QStringLiteral("bookmark"), budget.cancelled() ? QStringLiteral("firefox: the read of places.sqlite was stopped at quit")
+                                                                  : QStringLiteral("firefox: reading places.sqlite took over %1 s and was stopped")
+                                                                        .arg(BookmarkReadBudget::allowed.count()));
+        return BookmarkImportError::stopped;
+    case platform::BookmarkFormats::PlacesFailure::notPlaces:
+        break;
+    }
+    return BookmarkImportError::parseFailed;
+}
+
+// Every row of the bookmarks table with its address, within BookmarkLimits and `budget`;
+// `parseFailed` when the file is no database with Firefox's tables or the readers' module
+// cannot be loaded.
+std::variant<PlacesTree, BookmarkImportError> queryTree(const QString &path, const BookmarkReadBudget &budget)
 {
     auto formats = platform::BookmarkFormats::loaded();
     if (const auto *failure = std::get_if<QString>(&formats)) {
@@ -44,10 +66,10 @@ std::variant<PlacesTree, BookmarkImportError> queryTree(const QString &path)
         return BookmarkImportError::parseFailed;
     }
     auto rows = std::get<platform::BookmarkFormats *>(formats)->placesRows(
-        path, {BookmarkLimits::maxRows, BookmarkLimits::maxValueBytes, BookmarkLimits::maxTotalBytes});
+        path, {BookmarkLimits::maxRows, BookmarkLimits::maxValueBytes, BookmarkLimits::maxTotalBytes},
+        [&budget] { return budget.over(); });
     if (const auto *failure = std::get_if<platform::BookmarkFormats::PlacesFailure>(&rows))
-        return *failure == platform::BookmarkFormats::PlacesFailure::tooLarge ? BookmarkImportError::tooLarge
-                                                                              : BookmarkImportError::parseFailed;
+        return errorFor(*failure, budget);
     PlacesTree tree;
     for (PlacesRow &row : std::get<std::vector<PlacesRow>>(rows)) {
         tree.children[row.parent].emplace_back(row.position, row.id);
@@ -130,7 +152,8 @@ QString FirefoxPlaces::cacheFolder()
     return qEnvironmentVariable("XDG_CACHE_HOME", QDir::homePath() + QStringLiteral("/.cache")) + QStringLiteral("/Tavrix");
 }
 
-std::variant<QList<ImportedBookmark>, BookmarkImportError> FirefoxPlaces::read(const QString &profileFolder)
+std::variant<QList<ImportedBookmark>, BookmarkImportError> FirefoxPlaces::read(const QString &profileFolder,
+                                                                          const BookmarkReadBudget &budget)
 {
     const std::unique_ptr<QTemporaryDir> folder = privateFolder();
     if (!folder)
@@ -146,15 +169,9 @@ std::variant<QList<ImportedBookmark>, BookmarkImportError> FirefoxPlaces::read(c
         if (const auto *error = std::get_if<BookmarkImportError>(&walCopied))
             return *error;
     }
-    const auto tree = queryTree(copy);
-    if (const auto *error = std::get_if<BookmarkImportError>(&tree)) {
-        if (*error == BookmarkImportError::tooLarge)
-            Log::error(QStringLiteral("bookmark"), QStringLiteral("firefox: places.sqlite passes the import's limits (%1 rows, %2 bytes a value, %3 bytes in all)")
-                                                       .arg(BookmarkLimits::maxRows)
-                                                       .arg(BookmarkLimits::maxValueBytes)
-                                                       .arg(BookmarkLimits::maxTotalBytes));
+    const auto tree = queryTree(copy, budget);
+    if (const auto *error = std::get_if<BookmarkImportError>(&tree))
         return *error;
-    }
     return collectPlaces(std::get<PlacesTree>(tree));
 }
 

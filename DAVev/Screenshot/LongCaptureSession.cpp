@@ -272,16 +272,19 @@ void LongCaptureSession::completeFinish(std::uint64_t token)
     if (!m_lifecycle.isCurrent(token))
         return;
     m_finishPending = false;
-    m_stitcher.finish([self = QPointer(this), token](QImage image) {
+    m_stitcher.finish([self = QPointer(this), token](LongStitcher::Result result) {
         if (!self || !self->m_lifecycle.isCurrent(token))
             return;
         self->m_capturing = false;
         self->m_finishing = false;
-        self->m_lifecycle.end(image.isNull() ? QStringLiteral("failed") : QStringLiteral("finished"));
-        if (image.isNull())
+        self->m_lifecycle.end(result.image.isNull() ? QStringLiteral("failed") : QStringLiteral("finished"));
+        if (result.image.isNull()) {
             self->onFailure();
-        else
-            self->onFinish(std::move(image));
+            return;
+        }
+        if (result.cutShort)
+            self->onCutShort();
+        self->onFinish(std::move(result.image));
     });
 }
 

@@ -43,9 +43,11 @@ public:
     explicit LongCaptureSession(Services services, QObject *parent = nullptr);
     ~LongCaptureSession() override;
 
-    // Both run after the interaction has ended. Cancelling calls neither.
+    // Run after the interaction has ended. Cancelling calls none of them.
     std::function<void(QImage)> onFinish = [](QImage) {};
     std::function<void()> onFailure = [] {};
+    // Just before `onFinish` when the image ends early: the page could not be followed past it.
+    std::function<void()> onCutShort = [] {};
 
     // `region` in global y-up points.
     void start(const QRectF &region);

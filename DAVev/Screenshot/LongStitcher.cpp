@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -83,12 +84,13 @@ struct Pair {
         return sum / counted;
     }
 
-    // The lowest score over [from, to]; a tie keeps the smaller offset.
-    std::optional<std::pair<int, double>> best(int from, int to, int divisor) const
+    // The lowest score over [from, to], leaving out the offsets within `reach` rows of `away`
+    // when given; a tie keeps the smaller offset.
+    std::optional<std::pair<int, double>> best(int from, int to, int divisor, std::optional<int> away = {}, int reach = 0) const
     {
         std::optional<std::pair<int, double>> kept;
         for (int d = from; d <= to; ++d) {
-            if (!searchable(rows, d))
+            if (!searchable(rows, d) || (away && std::abs(d - *away) <= reach))
                 continue;
             const auto value = score(d, divisor);
             if (value && (!kept || *value < kept->second))
@@ -128,9 +130,9 @@ void LongStitcher::add(QImage still)
     m_queue.async([this, still = std::move(still)] { ingest(still); });
 }
 
-void LongStitcher::finish(std::function<void(QImage)> done)
+void LongStitcher::finish(std::function<void(Result)> done)
 {
-    m_queue.async<QImage>([this] { return composite(); }, std::move(done));
+    m_queue.async<Result>([this] { return composite(); }, std::move(done));
 }
 
 void LongStitcher::reset()
@@ -146,6 +148,7 @@ void LongStitcher::clear()
     m_strips = 0;
     m_lastSig.reset();
     m_totalHeight = 0;
+    m_lostTrack = false;
 }
 
 std::optional<LongStitcher::Signature> LongStitcher::signature(const QImage &image)
@@ -226,6 +229,26 @@ std::optional<int> LongStitcher::bestScrollOffset(const Signature &previous, con
     return std::nullopt;
 }
 
+std::optional<int> LongStitcher::rivalOf(const Signature &previous, const Signature &current, int d)
+{
+    const int rows = int(std::min(previous.size(), current.size()));
+    const auto range = searchRange(rows);
+    if (!range)
+        return std::nullopt;
+    const Pair pair{previous, current, contrasts(previous), contrasts(current), rows};
+    const auto own = pair.score(d, 120);
+    const auto coarse = pair.best(range->dMin, range->dMax, 24, d, rivalDistance);
+    if (!own || !coarse)
+        return std::nullopt;
+    const auto rival = pair.best(std::max(range->dMin, coarse->first - 2), std::min(range->dMax, coarse->first + 2), 120, d,
+                                 rivalDistance);
+    if (!rival)
+        return std::nullopt;
+    if (rival->second >= *own + rivalMargin && rival->second >= rivalRatio * *own)
+        return std::nullopt;
+    return rival->first;
+}
+
 void LongStitcher::ingest(const QImage &still)
 {
     auto sig = signature(still);
@@ -242,9 +265,16 @@ void LongStitcher::ingest(const QImage &still)
     const auto d = bestScrollOffset(*m_lastSig, *sig);
     if (!d || m_totalHeight + *d > maxHeight)
         return;
+    // An offset that others fit as well is no finding: stitching it could skip rows unseen.
+    if (const auto rival = rivalOf(*m_lastSig, *sig, *d)) {
+        if (!std::exchange(m_lostTrack, true))
+            Log::event(QStringLiteral("long"), QStringLiteral("not stitched: offsets %1 and %2 fit alike").arg(*d).arg(*rival));
+        return;
+    }
     if (!append(still, still.height() - *d))
         return;
     m_lastSig = std::move(sig);
+    m_lostTrack = false;
     Log::event(QStringLiteral("long"), QStringLiteral("stitched offset=%1 total=%2").arg(*d).arg(m_totalHeight));
 }
 
@@ -288,12 +318,13 @@ bool LongStitcher::reserve(int rows)
     return true;
 }
 
-QImage LongStitcher::composite()
+LongStitcher::Result LongStitcher::composite()
 {
     if (m_strips < 2 || m_totalHeight < 1) {
         clear();
         return {};
     }
+    const bool cutShort = m_lostTrack;
     const qsizetype rowBytes = qsizetype(m_width) * 4;
     const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
     const std::size_t used = (std::size_t(m_totalHeight * rowBytes) + page - 1) / page * page;
@@ -301,8 +332,8 @@ QImage LongStitcher::composite()
     std::uint8_t *rows = m_rows.release();
     if (used < bytes && munmap(rows + used, bytes - used) == 0)
         bytes = used;
-    const QImage out(rows, m_width, m_totalHeight, rowBytes, QImage::Format_ARGB32_Premultiplied, unmapAdopted,
-                     new Adopted{rows, bytes});
+    Result out{QImage(rows, m_width, m_totalHeight, rowBytes, QImage::Format_ARGB32_Premultiplied, unmapAdopted, new Adopted{rows, bytes}),
+               cutShort};
     clear();
     return out;
 }

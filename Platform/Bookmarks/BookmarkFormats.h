@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -33,7 +34,10 @@ public:
         // Every title and address together.
         qint64 maxTotalBytes = 0;
     };
-    enum class PlacesFailure { notPlaces, tooLarge };
+    enum class PlacesFailure { notPlaces, tooLarge, stopped };
+    // Asked on the reading thread every few thousand of SQLite's steps, from the opening of the
+    // file to the last row: true stops the read with `stopped`.
+    using PlacesStop = std::function<bool()>;
     // One bookmark of a Safari property list and its innermost folder's title.
     struct Leaf {
         QString url;
@@ -44,9 +48,11 @@ public:
     virtual ~BookmarkFormats() = default;
 
     // Every row of the database at `path`, opened read-only and distrusting its schema;
-    // `notPlaces` when the file is no database with Firefox's tables (real tables, not views),
-    // `tooLarge` past one of `limits`.
-    virtual std::variant<std::vector<PlacesRow>, PlacesFailure> placesRows(const QString &path, const PlacesLimits &limits) = 0;
+    // `notPlaces` when the file is no database with Firefox's tables (plain tables: no views, no
+    // virtual tables, no hidden or generated columns), `tooLarge` past one of `limits`,
+    // `stopped` when `stop` said so.
+    virtual std::variant<std::vector<PlacesRow>, PlacesFailure> placesRows(const QString &path, const PlacesLimits &limits,
+                                                                           const PlacesStop &stop) = 0;
     // The bookmarks of a property list (XML or binary), the bookmarks bar and menu adding no
     // group and the Reading List left out; nothing when the bytes are no property list with a
     // dictionary at the top. Walks with a stack of its own.

@@ -39,17 +39,71 @@ std::unique_ptr<sqlite3, SqliteClose> openReadOnly(const QString &path)
     return owned;
 }
 
-// Only real tables are read: a view of that name could run any query, an endless one too.
+// Only plain tables are read: a view or a virtual table of that name could run any query (an
+// endless one too), and a generated column runs its expression for every row read.
 bool hasPlacesTables(sqlite3 *db)
 {
     sqlite3_stmt *prepared = nullptr;
     if (sqlite3_prepare_v2(db,
-                           "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('moz_bookmarks', 'moz_places')",
+                           "SELECT (SELECT count(*) FROM pragma_table_list WHERE schema = 'main' AND type = 'table'"
+                           " AND name IN ('moz_bookmarks', 'moz_places')) = 2"
+                           " AND NOT EXISTS (SELECT 1 FROM pragma_table_xinfo('moz_bookmarks') WHERE hidden <> 0)"
+                           " AND NOT EXISTS (SELECT 1 FROM pragma_table_xinfo('moz_places') WHERE hidden <> 0)",
                            -1, &prepared, nullptr)
         != SQLITE_OK)
         return false;
     const std::unique_ptr<sqlite3_stmt, StatementFinalize> statement(prepared);
-    return sqlite3_step(prepared) == SQLITE_ROW && sqlite3_column_int(prepared, 0) == 2;
+    return sqlite3_step(prepared) == SQLITE_ROW && sqlite3_column_int(prepared, 0) == 1;
+}
+
+// The caller's stop, asked by SQLite's progress handler; once it has said stop, it stays so.
+struct StopWatch {
+    const BookmarkFormats::PlacesStop &stop;
+    bool fired = false;
+};
+
+int askToStop(void *context)
+{
+    auto *watch = static_cast<StopWatch *>(context);
+    watch->fired = watch->fired || watch->stop();
+    return watch->fired ? 1 : 0;
+}
+
+// SQLite's steps between two questions: a few microseconds of work.
+constexpr int stepsPerQuestion = 1000;
+
+std::variant<std::vector<BookmarkFormats::PlacesRow>, BookmarkFormats::PlacesFailure> readPlaces(sqlite3 *db,
+                                                                                               const BookmarkFormats::PlacesLimits &limits)
+{
+    using Failure = BookmarkFormats::PlacesFailure;
+    if (!hasPlacesTables(db))
+        return Failure::notPlaces;
+    // A longer title or address fails the step with SQLITE_TOOBIG before it is read into memory.
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, int(limits.maxValueBytes));
+    sqlite3_stmt *prepared = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT b.id, b.parent, b.type, b.position, b.title, b.guid, p.url "
+                           "FROM moz_bookmarks b LEFT JOIN moz_places p ON p.id = b.fk",
+                           -1, &prepared, nullptr)
+        != SQLITE_OK)
+        return Failure::notPlaces;
+    const std::unique_ptr<sqlite3_stmt, StatementFinalize> statement(prepared);
+    std::vector<BookmarkFormats::PlacesRow> rows;
+    qint64 textBytes = 0;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        textBytes += sqlite3_column_bytes(prepared, 4) + sqlite3_column_bytes(prepared, 5) + sqlite3_column_bytes(prepared, 6);
+        if (qint64(rows.size()) >= limits.maxRows || textBytes > limits.maxTotalBytes)
+            return Failure::tooLarge;
+        rows.push_back({sqlite3_column_int64(prepared, 0), sqlite3_column_int64(prepared, 1), sqlite3_column_int(prepared, 2),
+                        sqlite3_column_int64(prepared, 3), columnText(prepared, 4), columnText(prepared, 5).value_or(QString()),
+                        columnText(prepared, 6)});
+    }
+    if (step == SQLITE_TOOBIG)
+        return Failure::tooLarge;
+    if (step != SQLITE_DONE)
+        return Failure::notPlaces;
+    return rows;
 }
 
 struct PlistFree {
@@ -130,36 +184,17 @@ std::vector<BookmarkFormats::Leaf> collectSafari(plist_t top)
 
 class Readers final : public BookmarkFormats {
 public:
-    std::variant<std::vector<PlacesRow>, PlacesFailure> placesRows(const QString &path, const PlacesLimits &limits) override
+    std::variant<std::vector<PlacesRow>, PlacesFailure> placesRows(const QString &path, const PlacesLimits &limits,
+                                                                   const PlacesStop &stop) override
     {
         const std::unique_ptr<sqlite3, SqliteClose> db = openReadOnly(path);
-        if (!db || !hasPlacesTables(db.get()))
+        if (!db)
             return PlacesFailure::notPlaces;
-        // A longer title or address fails the step with SQLITE_TOOBIG before it is read into memory.
-        sqlite3_limit(db.get(), SQLITE_LIMIT_LENGTH, int(limits.maxValueBytes));
-        sqlite3_stmt *prepared = nullptr;
-        if (sqlite3_prepare_v2(db.get(),
-                               "SELECT b.id, b.parent, b.type, b.position, b.title, b.guid, p.url "
-                               "FROM moz_bookmarks b LEFT JOIN moz_places p ON p.id = b.fk",
-                               -1, &prepared, nullptr)
-            != SQLITE_OK)
-            return PlacesFailure::notPlaces;
-        const std::unique_ptr<sqlite3_stmt, StatementFinalize> statement(prepared);
-        std::vector<PlacesRow> rows;
-        qint64 textBytes = 0;
-        int step = SQLITE_ROW;
-        while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
-            textBytes += sqlite3_column_bytes(prepared, 4) + sqlite3_column_bytes(prepared, 5) + sqlite3_column_bytes(prepared, 6);
-            if (qint64(rows.size()) >= limits.maxRows || textBytes > limits.maxTotalBytes)
-                return PlacesFailure::tooLarge;
-            rows.push_back({sqlite3_column_int64(prepared, 0), sqlite3_column_int64(prepared, 1), sqlite3_column_int(prepared, 2),
-                            sqlite3_column_int64(prepared, 3), columnText(prepared, 4), columnText(prepared, 5).value_or(QString()),
-                            columnText(prepared, 6)});
-        }
-        if (step == SQLITE_TOOBIG)
-            return PlacesFailure::tooLarge;
-        if (step != SQLITE_DONE)
-            return PlacesFailure::notPlaces;
+        StopWatch watch{stop};
+        sqlite3_progress_handler(db.get(), stepsPerQuestion, askToStop, &watch);
+        auto rows = readPlaces(db.get(), limits);
+        if (watch.fired)
+            return PlacesFailure::stopped;
         return rows;
     }
 

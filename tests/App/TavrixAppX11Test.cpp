@@ -15,6 +15,7 @@
 #include "DAVev/Favorites/FavoritesPanelModel.h"
 #include "DAVev/Favorites/FavoritesPanelView.h"
 #include "DAVev/Favorites/FavoritesStore.h"
+#include "DAVev/Favorites/FirefoxPlaces.h"
 #include "DAVev/Favorites/PopoverMenuRow.h"
 #include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/ImageTools/ImageToolsPanelController.h"
@@ -2487,6 +2488,40 @@ TEST_F(TavrixAppFavoritesX11, AnImportPastTheReadLimitIsCutAndTheNextStartShowsE
     EXPECT_EQ(after.last().url, pageAddress) << "the user's own favourite is kept";
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    spots.reset();
+}
+
+// SIGTERM while a Firefox import is still reading a database SQLite reads slowly (about a
+// minute here): the read stops and the application ends within seconds (it once took minutes).
+TEST_F(TavrixAppFavoritesX11, SigtermDuringASlowImportEndsTheApplicationPromptly)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir::homePath() + "/.mozilla/firefox/p/places.sqlite").constData(), &db), SQLITE_OK);
+    const int made = sqlite3_exec(db, test::FirefoxPlacesFixture::slowJoin(40'000).constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(made, SQLITE_OK);
+    FocusedTestWindow front({QStringLiteral("firefox"), test::BrowserShapes::frameName(test::BrowserShapes::Browser::firefox, "Example Page"),
+                             QCoreApplication::applicationPid()});
+    ASSERT_TRUE(waitForHotkeys());
+    std::optional<FavoritesSpots> spots(std::in_place);
+    unsigned long window = 0;
+    ASSERT_NO_FATAL_FAILURE(openCapture(front, window));
+    ASSERT_NO_FATAL_FAILURE(clickIn(window, spots->importButton()));
+    ASSERT_TRUE(waitUntil([&] { return shownMenu().has_value(); })) << "the import button opened no menu";
+    m_display.clickAt(shownMenu()->topLeft() + FavoritesSpots::firstMenuEntry(shownMenu()->width()));
+    // The private copy of the database lives while the read runs.
+    const auto reading = [] {
+        return !QDir(FirefoxPlaces::cacheFolder()).entryList({QStringLiteral("bookmarks-*")}, QDir::Dirs).isEmpty();
+    };
+    ASSERT_TRUE(waitUntil(reading)) << "the import never started";
+
+    QElapsedTimer ending;
+    ending.start();
+    EXPECT_EQ(AppProcess::terminate(m_first), 0);
+    EXPECT_LT(ending.elapsed(), 8'000) << "the application took " << ending.elapsed() << " ms to end";
+    EXPECT_TRUE(AppProcess::log().contains("firefox: the read of places.sqlite was stopped at quit"));
+    EXPECT_FALSE(reading()) << "the private copy was left behind";
+    EXPECT_EQ(storedFavorites().size(), 0);
     spots.reset();
 }
 

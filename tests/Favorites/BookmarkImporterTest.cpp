@@ -1,11 +1,14 @@
 #include "DAVev/Favorites/BookmarkFile.h"
 #include "DAVev/Favorites/BookmarkImporter.h"
 #include "DAVev/Favorites/BookmarkLimits.h"
+#include "DAVev/Favorites/BookmarkReadBudget.h"
+#include "DAVev/Favorites/ChromeBookmarks.h"
 #include "DAVev/Favorites/FavoritesHub.h"
 #include "DAVev/Favorites/FirefoxPlaces.h"
 #include "DAVev/Favorites/FirefoxProfile.h"
 #include "DAVev/Favorites/HtmlBookmarks.h"
 #include "tests/Favorites/FirefoxPlacesFixture.h"
+#include "tests/Support/HeapPeak.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/TestHome.h"
@@ -20,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <sys/stat.h>
 
@@ -217,8 +222,10 @@ TEST(BookmarkImporterFirefox, MissingOrForeignDatabasesAreReported)
     EXPECT_EQ(QDir(FirefoxPlaces::cacheFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
-// Only real tables are read, and no further than the limits: a view of either table could run
-// any query (an endless recursive one grew to gigabytes), and a file past a limit stops the import.
+// Only plain tables are read, and no further than the limits: a view or a virtual table of
+// either name could run any query (an endless recursive one grew to gigabytes), a generated
+// column runs its expression for every row (one of 10,000 replace() calls took 2.6 s a row),
+// and a file past a limit stops the import.
 TEST(BookmarkImporterFirefox, ViewsAndDatabasesPastTheLimitsAreRefused)
 {
     const QByteArray longText(BookmarkLimits::maxValueBytes + 1, 'x');
@@ -240,6 +247,24 @@ TEST(BookmarkImporterFirefox, ViewsAndDatabasesPastTheLimitsAreRefused)
         {"places as a view",
          [](test::FirefoxPlacesFixture &places) {
              places.run("DROP TABLE moz_places; CREATE VIEW moz_places AS SELECT 1 AS id, 'https://v.example' AS url;");
+         },
+         BookmarkImportError::parseFailed},
+        {"a generated column in the bookmarks",
+         [](test::FirefoxPlacesFixture &places) {
+             places.run("ALTER TABLE moz_bookmarks ADD COLUMN spelled AS (replace(replace(title, 'a', 'b'), 'b', 'c'));");
+         },
+         BookmarkImportError::parseFailed},
+        {"a stored generated column in the places",
+         [](test::FirefoxPlacesFixture &places) {
+             places.run("CREATE TABLE generated (id INTEGER PRIMARY KEY, url LONGVARCHAR, host AS (substr(url, 9)) STORED);"
+                        "INSERT INTO generated (id, url) SELECT id, url FROM moz_places;"
+                        "DROP TABLE moz_places; ALTER TABLE generated RENAME TO moz_places;");
+         },
+         BookmarkImportError::parseFailed},
+        {"places as a virtual table",
+         [](test::FirefoxPlacesFixture &places) {
+             places.run("DROP TABLE moz_places; CREATE VIRTUAL TABLE moz_places USING fts5(id, url);"
+                        "INSERT INTO moz_places (id, url) VALUES (1, 'https://v.example');");
          },
          BookmarkImportError::parseFailed},
         {"a title past the limit",
@@ -275,6 +300,41 @@ TEST(BookmarkImporterFirefox, ViewsAndDatabasesPastTheLimitsAreRefused)
     const QString said = FavoritesHub::importFailureText(BookmarkImportError::tooLarge, BookmarkBrowser::firefox);
     for (const QString &cap : {QStringLiteral("entries"), QStringLiteral("64 KB"), QStringLiteral("128 MB")})
         EXPECT_TRUE(said.contains(cap)) << said.toStdString();
+}
+
+// A read that SQLite makes slow (here a join planned as a scan of every place for every
+// bookmark) stops at the end of its time, and at once when it is stopped from outside, as the
+// quit does. The budget's clock is virtual: each reading moves it on by a second.
+TEST(BookmarkImporterFirefox, AReadStopsPastItsTimeOrWhenStoppedFromOutside)
+{
+    QTemporaryDir profile;
+    {
+        test::FirefoxPlacesFixture places(profile.filePath("places.sqlite"));
+        places.bookmark(test::FirefoxPlacesFixture::toolbar, 0, "Real", "https://real.example");
+        places.run(test::FirefoxPlacesFixture::slowJoin(1500).constData());
+        places.checkpoint();
+    }
+    std::chrono::steady_clock::time_point now;
+    int readings = 0;
+    const BookmarkReadBudget::Clock still = [&] {
+        ++readings;
+        return now;
+    };
+    const BookmarkReadBudget::Clock ticking = [&] { return now += std::chrono::seconds(1); };
+
+    const QList<ImportedBookmark> all = bookmarksOf(FirefoxPlaces::read(profile.path(), BookmarkReadBudget({}, still)));
+    EXPECT_EQ(all.size(), 1501);
+    EXPECT_GT(readings, BookmarkReadBudget::allowed.count() * 10) << "the read seldom asked its budget";
+
+    test::LogCapture log;
+    EXPECT_EQ(errorOf(FirefoxPlaces::read(profile.path(), BookmarkReadBudget({}, ticking))), BookmarkImportError::stopped);
+    const auto stopped = std::make_shared<std::atomic_bool>(true);
+    EXPECT_EQ(errorOf(FirefoxPlaces::read(profile.path(), BookmarkReadBudget(stopped, still))), BookmarkImportError::stopped);
+    EXPECT_EQ(log.errors(), (QStringList{"bookmark: firefox: reading places.sqlite took over 30 s and was stopped",
+                                         "bookmark: firefox: the read of places.sqlite was stopped at quit"}));
+    EXPECT_EQ(QDir(FirefoxPlaces::cacheFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    const QString said = FavoritesHub::importFailureText(BookmarkImportError::stopped, BookmarkBrowser::firefox);
+    EXPECT_TRUE(said.contains(QStringLiteral("30"))) << said.toStdString();
 }
 
 TEST(BookmarkImporterFiles, ReadErrorsMapToPermissionOrAbsence)
@@ -381,6 +441,42 @@ TEST(BookmarkImporterChrome, FoldersAHundredThousandDeepRead)
     const auto parsed = BookmarkImporter::parse(html);
     ASSERT_TRUE(std::holds_alternative<QList<ImportedBookmark>>(parsed));
     EXPECT_EQ(std::get<QList<ImportedBookmark>>(parsed), (QList<ImportedBookmark>{{"https://deep.example", "Deep", ""}}));
+}
+
+// What the reader ignores is counted, not kept, however deep it nests (60 MB of "[" once grew
+// to 7 GB), and folders past the depth it follows stop the read with a message of their own.
+TEST(BookmarkImporterChrome, DeepNestingCostsNoMemoryAndFoldersPastTheDepthAreRefused)
+{
+    const QByteArray link = R"({"roots":{"other":{"children":[{"type":"url","url":"https://a.example"}]}},"x":)";
+    struct Case {
+        const char *name;
+        QByteArray document;
+        ImportResult expected;
+        // At most this much heap, or twice the document's size when 0 (the parser keeps the
+        // brackets of a run without text or numbers).
+        std::size_t heap;
+    };
+    const Case cases[] = {
+        {"ignored arrays two million deep", link + QByteArray(2'000'000, '[') + QByteArray(2'000'000, ']') + "}",
+         QList<ImportedBookmark>{{"https://a.example", "", ""}}, 0},
+        {"ignored objects left open", link + QByteArray(R"({"a":)").repeated(400'000), BookmarkImportError::parseFailed, 0},
+        {"folders one deeper than followed", nestedChrome(ChromeBookmarks::maxFolderDepth + 1), BookmarkImportError::tooDeep, 64 << 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::HeapPeak peak;
+        EXPECT_EQ(ChromeBookmarks::read(c.document), c.expected);
+        if (test::HeapPeak::available()) {
+            EXPECT_LT(peak.bytes(), c.heap ? c.heap : 2 * std::size_t(c.document.size())) << "the read's heap grew by " << peak.bytes() / 1024 << " KB";
+        }
+    }
+    test::LogCapture log;
+    write(qEnvironmentVariable("XDG_CONFIG_HOME") + "/google-chrome/Default/Bookmarks", nestedChrome(ChromeBookmarks::maxFolderDepth + 1));
+    EXPECT_EQ(errorOf(BookmarkImporter::read(BookmarkBrowser::chrome)), BookmarkImportError::tooDeep);
+    ASSERT_EQ(log.errors().size(), 1);
+    EXPECT_TRUE(log.errors().front().endsWith("nests folders deeper than 100000 levels")) << log.errors().front().toStdString();
+    const QString said = FavoritesHub::importFailureText(BookmarkImportError::tooDeep, BookmarkBrowser::chrome);
+    EXPECT_TRUE(said.contains(QStringLiteral("100000"))) << said.toStdString();
 }
 
 // The reader takes the document as it is parsed: keys in any order, the last of a repeated key

@@ -2,6 +2,7 @@
 
 #include "tests/Support/FirefoxPlacesSchema.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
@@ -39,6 +40,25 @@ public:
         char *message = nullptr;
         EXPECT_EQ(sqlite3_exec(m_db, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
         sqlite3_free(message);
+    }
+
+    // Statements that add `rows` bookmarks to the unfiled root, each with a place of its own,
+    // in plain tables whose statistics claim one row each and whose places have no key: SQLite
+    // then joins them by scanning every place for every bookmark, rows² steps (40,000 rows take
+    // about a minute).
+    static QByteArray slowJoin(int rows)
+    {
+        return QStringLiteral("CREATE TABLE keyless AS SELECT id, url, guid FROM moz_places;"
+                              "DROP TABLE moz_places; ALTER TABLE keyless RENAME TO moz_places;"
+                              "INSERT INTO moz_places (id, url, guid) WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r"
+                              " LIMIT %1) SELECT 1000000 + n, 'https://s' || n || '.example/', 'slow' || n FROM r;"
+                              "INSERT INTO moz_bookmarks (type, fk, parent, position, title, guid) WITH RECURSIVE r(n) AS (SELECT 1"
+                              " UNION ALL SELECT n + 1 FROM r LIMIT %1) SELECT 1, 1000000 + n, %2, 1000 + n, 's' || n, 'slowmark' || n FROM r;"
+                              "ANALYZE; DELETE FROM sqlite_stat1;"
+                              "INSERT INTO sqlite_stat1 VALUES ('moz_places', NULL, '1'), ('moz_bookmarks', NULL, '1');")
+            .arg(rows)
+            .arg(unfiled)
+            .toUtf8();
     }
 
 private:

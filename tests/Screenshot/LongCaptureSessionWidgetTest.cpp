@@ -263,6 +263,32 @@ TEST_F(LongCaptureSessionTest, DoneWithAStillInFlightStitchesThatStillFirst)
     EXPECT_EQ(finished.front(), pageRows(550));
 }
 
+// Varied lines, then lines that differ only in their number: what was stitched before the
+// repeated lines filled the region is handed over, after the notice that it ends early.
+TEST_F(LongCaptureSessionTest, APageThatCannotBeFollowedToTheEndIsHandedOverCutShort)
+{
+    const QImage text = test::textPage(400, 80, 17, [](int n) { return n <= 30 ? test::variedLine(n) : test::repeatedLine(n); });
+    QStringList calls;
+    session->onCutShort = [&calls] { calls << QStringLiteral("cut short"); };
+    session->onFinish = [this, &calls](QImage image) {
+        calls << QStringLiteral("finish");
+        finished.push_back(std::move(image));
+    };
+    grabber.answer = stillOf(text, 0, 300);
+    session->start(leftRegion);
+    scheduler.runPending();
+    for (int top = 85; top <= 850; top += 85) {
+        grabber.answer = stillOf(text, top, 300);
+        scheduler.advance(0.25);
+    }
+    pressDone();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("cut short"), QStringLiteral("finish")}));
+    EXPECT_EQ(failures, 0);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_LT(finished.front().height(), 1150);
+    EXPECT_EQ(finished.front(), text.copy(0, 0, 400, finished.front().height()).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
 TEST_F(LongCaptureSessionTest, DoneWithoutAStitchedRowFails)
 {
     struct Case {

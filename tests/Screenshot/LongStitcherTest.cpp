@@ -17,6 +17,7 @@ namespace {
 // of the stills it accepted.
 struct Stitched {
     std::optional<QImage> image;
+    bool cutShort = false;
     QStringList stitched;
 };
 
@@ -28,7 +29,10 @@ Stitched stitch(const QImage &page, const std::vector<int> &tops, int rows)
     for (int top : tops)
         stitcher.add(stillOf(page, top, rows));
     Stitched run;
-    stitcher.finish([&run](QImage image) { run.image = std::move(image); });
+    stitcher.finish([&run](LongStitcher::Result result) {
+        run.image = std::move(result.image);
+        run.cutShort = result.cutShort;
+    });
     scheduler.runPending();
     run.stitched = log.events();
     return run;
@@ -37,6 +41,17 @@ Stitched stitch(const QImage &page, const std::vector<int> &tops, int rows)
 QImage pageRows(const QImage &page, int rows)
 {
     return page.copy(0, 0, page.width(), rows).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The tops of stills taken four times a second while wheel clicks scroll `click` rows at uneven
+// times: each still sees 0, 1 or 2 clicks more than the one before, until the page's end.
+std::vector<int> wheelTops(unsigned seed, int stills, int click, int lastTop)
+{
+    std::mt19937 random(seed);
+    std::vector<int> tops{0};
+    while (int(tops.size()) < stills)
+        tops.push_back(std::min(lastTop, tops.back() + int(random() % 3) * click));
+    return tops;
 }
 
 LongStitcher::Signature signatureOf(const QImage &image)
@@ -215,6 +230,45 @@ TEST(LongStitcherTest, StitchesTheRowsEachStillAdds)
     }
 }
 
+// Lines that differ only in a number fit every multiple of the line pitch almost alike; a
+// capture of them is the exact page or is refused, never a page with a band of rows left out.
+// Varied text under the same scrolling stitches every still.
+TEST(LongStitcherTest, NearIdenticalLinesStitchExactlyOrNotAtAll)
+{
+    constexpr int pitch = 17;
+    constexpr int rows = 400;
+    const QImage repeated = test::textPage(498, 300, pitch, test::repeatedLine);
+    const QImage varied = test::textPage(498, 300, pitch, test::variedLine);
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const std::vector<int> tops = wheelTops(seed, 24, 5 * pitch, repeated.height() - rows);
+        const Stitched near = stitch(repeated, tops, rows);
+        ASSERT_TRUE(near.image);
+        if (!near.image->isNull()) {
+            EXPECT_EQ(*near.image, pageRows(repeated, near.image->height())) << "rows were skipped: " << near.stitched.join(", ").toStdString();
+        }
+        const Stitched plain = stitch(varied, tops, rows);
+        ASSERT_TRUE(plain.image);
+        EXPECT_EQ(*plain.image, pageRows(varied, tops.back() + rows));
+        EXPECT_FALSE(plain.cutShort);
+    }
+}
+
+// Varied text followed by lines that repeat: the capture stitches while the varied text is in
+// view, then leaves the repeated lines out and says that it ends early.
+TEST(LongStitcherTest, ACaptureThatLosesTrackEndsWhereItWasLastSure)
+{
+    constexpr int pitch = 17;
+    const QImage page = test::textPage(498, 120, pitch, [](int n) { return n <= 40 ? test::variedLine(n) : test::repeatedLine(n); });
+    const Stitched run = stitch(page, {0, 85, 170, 255, 340, 425, 510, 595, 680, 765, 850, 935, 1020}, 400);
+    ASSERT_TRUE(run.image && !run.image->isNull());
+    EXPECT_TRUE(run.cutShort);
+    EXPECT_LT(run.image->height(), 1420);
+    EXPECT_EQ(*run.image, pageRows(page, run.image->height()));
+    ASSERT_FALSE(run.stitched.isEmpty());
+    EXPECT_TRUE(run.stitched.back().startsWith("long: not stitched: offsets ")) << run.stitched.join(", ").toStdString();
+}
+
 TEST(LongStitcherTest, StopsGrowingAtThirtyThousandRows)
 {
     const QImage page = scrollingPage(48, 30200);
@@ -253,7 +307,7 @@ TEST(LongStitcherTest, ResetStartsAnEmptyCapture)
     stitcher.add(stillOf(page, 300, 300));
     stitcher.add(stillOf(page, 400, 300));
     QImage result;
-    stitcher.finish([&result](QImage image) { result = std::move(image); });
+    stitcher.finish([&result](LongStitcher::Result stitched) { result = std::move(stitched.image); });
     EXPECT_TRUE(result.isNull()); // delivered on the main thread's next turn
     scheduler.runPending();
     EXPECT_EQ(result, page.copy(0, 300, 400, 400).convertToFormat(QImage::Format_ARGB32_Premultiplied));

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
+#include <QPainter>
+#include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <random>
 
 namespace tavrix::test {
@@ -39,6 +44,48 @@ inline QImage scrollingPage(int width, int height, unsigned seed = 7)
             x += word + 6 + pick(10);
         }
         y += block % 7 == 6 ? 38 : 20;
+    }
+    return page;
+}
+
+// Line n of a page whose lines differ only in their number.
+inline QString repeatedLine(int n)
+{
+    return QStringLiteral("Row %1: the quick brown fox jumps over the lazy dog").arg(n);
+}
+
+// Line n of a page of varied words.
+inline QString variedLine(int n)
+{
+    static const QStringList words{"alpha",   "brisk", "copper", "dune",  "ember",  "fjord", "gusto",  "harbor", "ivory",
+                                   "jolly",   "kite",  "lumen",  "mossy", "nectar", "orbit", "plume",  "quartz", "rumble",
+                                   "saffron", "tidal", "umber",  "vivid", "wander", "xenon", "yonder", "zephyr"};
+    std::mt19937 random{unsigned(n)};
+    QString text;
+    for (int word = 0; word < 9; ++word)
+        text += words[qsizetype(random() % unsigned(words.size()))] + u' ';
+    return text;
+}
+
+// A page of `lines` lines of text, `pitch` rows apart, in the test font at 13 pixels, dark on
+// white and on a grid of 8-pixel cells as a terminal shows them; `line(n)` is the text of
+// line n, from 1.
+inline QImage textPage(int width, int lines, int pitch, const std::function<QString(int)> &line)
+{
+    constexpr int cell = 8;
+    QImage page(width, lines * pitch, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    QFont font;
+    font.setFamilies({QStringLiteral("Inter")});
+    font.setPixelSize(13);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    painter.setFont(font);
+    painter.setPen(QColor(30, 30, 30));
+    for (int n = 1; n <= lines; ++n) {
+        const QString text = line(n);
+        for (qsizetype at = 0; at < text.size(); ++at)
+            painter.drawText(QRect(6 + int(at) * cell, (n - 1) * pitch, cell, pitch), Qt::AlignCenter, text.at(at));
     }
     return page;
 }
