@@ -67,6 +67,7 @@ MenuContent::MenuContent(Commands commands, LoginItemManager &loginItem, Updater
     addDivider();
     addRow(QStringLiteral("xmark.circle"), QStringLiteral("menu.quit"), m_commands.quit);
 
+    fitWidth();
     connect(&localization, &LocalizationManager::languageChanged, this, &MenuContent::retitle);
 }
 
@@ -74,7 +75,6 @@ MenuRow *MenuContent::addRow(const QString &icon, const QString &titleKey, std::
 {
     MenuRow::Model model{icon, L(titleKey), std::nullopt, false, titleKey == QLatin1String("menu.quit")};
     auto *row = new MenuRow(std::move(model), m_scheduler, &platform::DesktopSettings::reduceMotion, this);
-    row->setFixedWidth(cardWidth - 2 * padding);
     connect(row, &MenuRow::clicked, this, [onClick = std::move(onClick)] {
         if (onClick)
             onClick();
@@ -88,9 +88,8 @@ MenuRow *MenuContent::addRow(const QString &icon, const QString &titleKey, std::
 void MenuContent::addDivider()
 {
     auto *divider = new Divider(this);
-    divider->setFixedWidth(cardWidth - 2 * padding);
     layout()->addWidget(divider);
-    ++m_dividers;
+    m_dividers << divider;
 }
 
 std::function<void()> MenuContent::dismissingThen(std::function<void()> action)
@@ -109,6 +108,20 @@ void MenuContent::retitle()
 {
     for (qsizetype i = 0; i < m_rows.size(); ++i)
         m_rows[i]->setTitle(L(m_titleKeys[i]));
+    fitWidth();
+}
+
+// Every row as wide as the widest title needs; the card's own width at least.
+void MenuContent::fitWidth()
+{
+    int rowWidth = cardWidth - 2 * padding;
+    for (const MenuRow *row : std::as_const(m_rows))
+        rowWidth = std::max(rowWidth, row->minimumSizeHint().width());
+    for (MenuRow *row : std::as_const(m_rows))
+        row->setFixedWidth(rowWidth);
+    for (QWidget *divider : std::as_const(m_dividers))
+        divider->setFixedWidth(rowWidth);
+    setFixedWidth(rowWidth + 2 * padding);
 }
 
 } // namespace tavrix

@@ -23,6 +23,7 @@ class Scheduler;
 class MenuContent : public QWidget {
     Q_OBJECT
 public:
+    // The card's width, unless a title in the chosen language needs more.
     static constexpr int cardWidth = 210;
 
     struct Commands {
@@ -40,7 +41,7 @@ public:
 
     // Top to bottom, without the dividers.
     const QList<MenuRow *> &rows() const { return m_rows; }
-    int dividerCount() const { return m_dividers; }
+    int dividerCount() const { return int(m_dividers.size()); }
 
 private:
     MenuRow *addRow(const QString &icon, const QString &titleKey, std::function<void()> onClick);
@@ -48,6 +49,7 @@ private:
     // Closes the card, then runs `action` on a later turn of the main queue.
     std::function<void()> dismissingThen(std::function<void()> action);
     void retitle();
+    void fitWidth();
 
     Commands m_commands;
     LoginItemManager &m_loginItem;
@@ -58,7 +60,7 @@ private:
     QStringList m_titleKeys;
     MenuRow *m_updateRow = nullptr;
     MenuRow *m_loginRow = nullptr;
-    int m_dividers = 0;
+    QList<QWidget *> m_dividers;
 };
 
 } // namespace tavrix

@@ -6,8 +6,11 @@
 #include "DAVev/Panel/SymbolIcon.h"
 #include "Platform/Runtime/Scheduler.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace tavrix {
 
@@ -105,6 +108,12 @@ QSize MenuRow::sizeHint() const
     const int width = iconFrame + spacing + metrics.horizontalAdvance(m_model.title) + spacing + minimumGap
                       + iconFrame;
     return {width + 2 * horizontalPadding, content + 2 * verticalPadding};
+}
+
+QSize MenuRow::minimumSizeHint() const
+{
+    const int title = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_model.title)));
+    return {2 * horizontalPadding + iconFrame + spacing + title + minimumGap + iconFrame, sizeHint().height()};
 }
 
 QColor MenuRow::foreground() const

@@ -44,6 +44,8 @@ public:
     bool isHovering() const { return m_hovering; }
 
     QSize sizeHint() const override;
+    // The narrowest row that draws its whole title.
+    QSize minimumSizeHint() const override;
 
     static QColor systemRed();
 

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace tavrix {
@@ -48,8 +49,9 @@ QColor JSONToolView::validDot()
     return PanelInk::rgb(0.30, 0.82, 0.52);
 }
 
-JSONToolView::JSONToolView(DevToolsServices services, QWidget *parent)
-    : QWidget(parent), m_services(services), m_copied(new devtools::CopyFlash(services.scheduler, this))
+JSONToolView::JSONToolView(DevToolsServices services, QWidget *parent, platform::SerialQueue::Mode rewriteMode)
+    : QWidget(parent), m_services(services), m_copied(new devtools::CopyFlash(services.scheduler, this)),
+      m_rewrites(QStringLiteral("me.melnor.tavrix.json"), services.scheduler, rewriteMode)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto *column = new QVBoxLayout(this);
@@ -57,6 +59,7 @@ JSONToolView::JSONToolView(DevToolsServices services, QWidget *parent)
     column->setSpacing(10);
 
     m_editor = new devtools::ToolEditor(L("devtools.json.placeholder"), this);
+    m_editor->setBound(editorBound);
     column->addWidget(m_editor, 1);
 
     m_status = new QWidget(this);
@@ -78,8 +81,12 @@ JSONToolView::JSONToolView(DevToolsServices services, QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_format = new Pill(L("devtools.json.format"), true, false, [this] { rewrite(DevJSON::format(m_editor->text(), 2)); }, services.scheduler, this);
-    m_minify = new Pill(L("devtools.json.minify"), false, false, [this] { rewrite(DevJSON::minify(m_editor->text())); }, services.scheduler, this);
+    m_format = new Pill(L("devtools.json.format"), true, false, [this] {
+        rewrite([](const QString &text) { return DevJSON::format(text, 2, editorBound); });
+    }, services.scheduler, this);
+    m_minify = new Pill(L("devtools.json.minify"), false, false, [this] {
+        rewrite([](const QString &text) { return DevJSON::minify(text, editorBound); });
+    }, services.scheduler, this);
     m_copy = new Pill(L("devtools.copy"), false, false, [this] { copy(); }, services.scheduler, this);
     m_clear = new Pill(L("devtools.clear"), false, true, [this] { m_editor->setText({}); }, services.scheduler, this);
     buttons->addWidget(m_format);
@@ -90,12 +97,14 @@ JSONToolView::JSONToolView(DevToolsServices services, QWidget *parent)
     column->addLayout(buttons);
 
     connect(m_editor, &devtools::ToolEditor::textChanged, this, &JSONToolView::analyse);
+    connect(m_editor, &devtools::ToolEditor::refused, this, &JSONToolView::refuse);
     connect(m_copied, &devtools::CopyFlash::changed, this,
             [this] { m_copy->setTitle(L(m_copied->isShowing() ? "devtools.copied" : "devtools.copy")); });
 }
 
 void JSONToolView::analyse()
 {
+    ++m_edition;
     const DevJSON::Inspection inspection = DevJSON::inspect(m_editor->text());
     m_error = inspection.error;
     m_summary = inspection.summary ? std::optional(inspection.summary->text()) : std::nullopt;
@@ -109,10 +118,28 @@ void JSONToolView::showStatus()
     m_summaryRow->setVisible(!m_error && m_summary);
 }
 
-void JSONToolView::rewrite(const std::optional<QString> &text)
+void JSONToolView::rewrite(std::function<DevJSON::Rewrite(const QString &)> transform)
 {
-    if (text && *text != m_editor->text())
-        m_editor->setText(*text);
+    m_rewrites.async<DevJSON::Rewrite>([transform = std::move(transform), text = m_editor->text()] { return transform(text); },
+                                       [self = QPointer(this), edition = m_edition](const DevJSON::Rewrite &rewrite) {
+                                           if (self && self->m_edition == edition)
+                                               self->apply(rewrite);
+                                       });
+}
+
+void JSONToolView::apply(const DevJSON::Rewrite &rewrite)
+{
+    if (rewrite.refusal)
+        refuse(*rewrite.refusal);
+    else if (rewrite.text && *rewrite.text != m_editor->text())
+        m_editor->setText(*rewrite.text);
+}
+
+// The text stays as it was; the status says why until the next change.
+void JSONToolView::refuse(const DevMessage &why)
+{
+    m_error = why.text();
+    showStatus();
 }
 
 void JSONToolView::copy()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "DAVev/DevTools/Engine/DevJSON.h"
 #include "DAVev/DevTools/ToolServices.h"
+#include "Platform/Runtime/SerialQueue.h"
 
 #include <QWidget>
 
@@ -18,10 +20,16 @@ class WarningRow;
 } // namespace devtools
 
 // The JSON tab: an editor whose every change is checked, with format, minify, copy and clear.
+// Format and minify run on a worker; a result that comes back after a further edit is dropped.
 class JSONToolView : public QWidget {
     Q_OBJECT
 public:
-    explicit JSONToolView(DevToolsServices services, QWidget *parent = nullptr);
+    // What the editor takes: enough for the documents people paste, little enough that neither
+    // a paste nor a keystroke holds the app for long.
+    static constexpr TextBound editorBound{250'000, 10'000};
+
+    explicit JSONToolView(DevToolsServices services, QWidget *parent = nullptr,
+                          platform::SerialQueue::Mode rewriteMode = platform::SerialQueue::Mode::threaded);
 
     devtools::ToolEditor &editor() const { return *m_editor; }
     devtools::Pill &formatPill() const { return *m_format; }
@@ -37,7 +45,9 @@ public:
 
 private:
     void analyse();
-    void rewrite(const std::optional<QString> &text);
+    void rewrite(std::function<DevJSON::Rewrite(const QString &)> transform);
+    void apply(const DevJSON::Rewrite &rewrite);
+    void refuse(const DevMessage &why);
     void copy();
     void showStatus();
 
@@ -54,6 +64,8 @@ private:
     devtools::CopyFlash *m_copied;
     std::optional<QString> m_error;
     std::optional<QString> m_summary;
+    quint64 m_edition = 0;
+    platform::SerialQueue m_rewrites;
 };
 
 } // namespace tavrix

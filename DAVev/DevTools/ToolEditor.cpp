@@ -5,9 +5,13 @@
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/ToolField.h"
 
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace tavrix::devtools {
 
@@ -15,9 +19,29 @@ namespace {
 
 constexpr double editorRadius = 10;
 
+// Asks before it takes what is pasted or dropped: the text it inserts is the transfer's text.
+class GuardedEdit : public QPlainTextEdit {
+public:
+    GuardedEdit(std::function<bool(const QString &)> admits, QWidget *parent)
+        : QPlainTextEdit(parent), m_admits(std::move(admits))
+    {
+    }
+
+protected:
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        if (!source->hasText() || m_admits(source->text()))
+            QPlainTextEdit::insertFromMimeData(source);
+    }
+
+private:
+    std::function<bool(const QString &)> m_admits;
+};
+
 } // namespace
 
-ToolEditor::ToolEditor(const QString &placeholder, QWidget *parent) : QWidget(parent), m_editor(new QPlainTextEdit(this))
+ToolEditor::ToolEditor(const QString &placeholder, QWidget *parent)
+    : QWidget(parent), m_editor(new GuardedEdit([this](const QString &inserted) { return admits(inserted); }, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QVBoxLayout(this);
@@ -49,6 +73,17 @@ QString ToolEditor::text() const
 void ToolEditor::setText(const QString &text)
 {
     m_editor->setPlainText(text);
+}
+
+bool ToolEditor::admits(const QString &inserted)
+{
+    if (!m_bound)
+        return true;
+    const QTextCursor cursor = m_editor->textCursor();
+    const auto excess = m_bound->excessAfter(text(), cursor.selectionStart(), cursor.selectionEnd(), inserted);
+    if (excess)
+        emit refused(DevMessage::exceeding(*m_bound, *excess));
+    return !excess;
 }
 
 void ToolEditor::paintEvent(QPaintEvent *)

@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <numeric>
+
 namespace tavrix::imagetools {
 
 namespace {
@@ -155,20 +157,77 @@ void Segmented::setEnabledAt(int index, bool enabled, const QString &toolTip)
     update();
 }
 
+QFont Segmented::labelFont(bool selected) const
+{
+    return PanelText::font(m_small ? 11.5 : 12, selected ? QFont::Medium : QFont::Normal);
+}
+
+int Segmented::labelWidth(int index) const
+{
+    return int(std::ceil(QFontMetricsF(labelFont(true)).horizontalAdvance(m_items[index]))) + 2 * labelMargin;
+}
+
+// Equal shares, each at least as wide as its label: labels wider than the share keep their own
+// width, and the others share what is left. Too little room for every label scales them all.
+QList<int> Segmented::segmentWidths(int available) const
+{
+    const qsizetype count = m_items.size();
+    QList<int> needed(count);
+    for (qsizetype index = 0; index < count; ++index)
+        needed[index] = labelWidth(int(index));
+    QList<bool> own(count, false);
+    int left = available;
+    for (qsizetype sharing = count; sharing > 0;) {
+        const double share = double(left) / double(sharing);
+        qsizetype wider = 0;
+        for (qsizetype index = 0; index < count; ++index) {
+            if (!own[index] && needed[index] > share) {
+                own[index] = true;
+                left -= needed[index];
+                ++wider;
+            }
+        }
+        if (wider == 0)
+            break;
+        sharing -= wider;
+    }
+    const qsizetype sharing = own.count(false);
+    QList<double> widths(count);
+    for (qsizetype index = 0; index < count; ++index)
+        widths[index] = own[index] ? needed[index] : double(left) / double(sharing);
+    const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+    const double scale = total > available && total > 0 ? available / total : 1.0;
+    QList<int> edges{0};
+    double edge = 0;
+    for (const double width : widths)
+        edges << int(std::round(edge += width * scale));
+    QList<int> result(count);
+    for (qsizetype index = 0; index < count; ++index)
+        result[index] = edges[index + 1] - edges[index];
+    return result;
+}
+
 QRect Segmented::segmentRect(int index) const
 {
     const QRect inner = rect().adjusted(3, 3, -3, -3);
-    if (m_items.isEmpty())
+    if (index < 0 || index >= m_items.size())
         return {};
-    const double width = double(inner.width()) / double(m_items.size());
-    return QRect(inner.left() + int(std::round(width * index)), inner.top(), int(std::round(width * (index + 1))) - int(std::round(width * index)),
-                 inner.height());
+    const QList<int> widths = segmentWidths(inner.width());
+    const int left = inner.left() + std::accumulate(widths.begin(), widths.begin() + index, 0);
+    return QRect(left, inner.top(), widths[index], inner.height());
 }
 
 QSize Segmented::sizeHint() const
 {
-    const QFontMetricsF metrics(PanelText::font(m_small ? 11.5 : 12, QFont::Medium));
-    return QSize(200, int(std::ceil(metrics.height())) + 16);
+    return QSize(std::max(200, minimumSizeHint().width()), minimumSizeHint().height());
+}
+
+QSize Segmented::minimumSizeHint() const
+{
+    int width = 6;
+    for (int index = 0; index < m_items.size(); ++index)
+        width += labelWidth(index);
+    return QSize(width, int(std::ceil(QFontMetricsF(labelFont(true)).height())) + 16);
 }
 
 void Segmented::paintEvent(QPaintEvent *)
@@ -181,7 +240,7 @@ void Segmented::paintEvent(QPaintEvent *)
         const bool selected = index == m_selected;
         if (selected)
             fillRounded(painter, segment, 7, PanelInk::white(0.85));
-        painter.setFont(PanelText::font(m_small ? 11.5 : 12, selected ? QFont::Medium : QFont::Normal));
+        painter.setFont(labelFont(selected));
         QColor ink = selected ? QColor(0, 0, 0, int(0.82 * 255)) : PanelInk::secondary();
         if (!m_enabled[index])
             ink = PanelInk::quaternary();

@@ -69,16 +69,25 @@ private:
     double m_level = 0;
 };
 
-// A row of text segments, one of them selected.
+// A row of text segments, one of them selected. The segments share the row's width equally,
+// except that a label wider than its share keeps its own width and the others share the rest.
 class Segmented : public HoverControl {
     Q_OBJECT
 public:
+    // Between a label and the edges of its segment.
+    static constexpr int labelMargin = 6;
+
     Segmented(QStringList items, bool small, std::function<void(int)> onSelect, QWidget *parent = nullptr);
     void setSelected(int selected);
     void setEnabledAt(int index, bool enabled, const QString &toolTip);
     int selected() const { return m_selected; }
+    const QStringList &items() const { return m_items; }
     QRect segmentRect(int index) const;
+    // The label's font; selected, the widest.
+    QFont labelFont(bool selected) const;
     QSize sizeHint() const override;
+    // Every label whole.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -86,6 +95,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    QList<int> segmentWidths(int available) const;
+    int labelWidth(int index) const;
+
     QStringList m_items;
     bool m_small;
     std::function<void(int)> m_onSelect;

@@ -55,6 +55,7 @@ MarkdownEditorView::MarkdownEditorView(Inputs inputs, QWidget *parent)
     m_panes->setHandleWidth(1);
     m_source->setMinimumWidth(sourceMinimumWidth);
     m_source->textView().setPasteboard(&m_inputs.pasteboard);
+    m_source->textView().setBound(pasteBound, m_inputs.actions.onPasteRefused);
     m_panes->addWidget(m_source);
     m_column->addWidget(m_panes, 1);
     m_column->addWidget(hairline(this, 26));

@@ -70,6 +70,12 @@ void MarkdownEditorWindowController::makeWindow()
             [this](const QString &path, const QString &reason) {
                 m_services.dialogs.notify({}, L("md.link.failed", QFileInfo(path).fileName(), reason));
             },
+        .onPasteRefused =
+            [this](TextBound::Excess excess) {
+                m_services.dialogs.notify({}, excess == TextBound::Excess::length
+                                                  ? L10n::string(QStringLiteral("md.paste.tooLarge"))
+                                                  : Lp(QStringLiteral("md.paste.lineTooLong"), MarkdownEditorView::pasteBound.lineLength));
+            },
     };
     m_window = std::make_unique<MarkdownEditorWindow>(MarkdownEditorView::Inputs{
         .model = m_model,

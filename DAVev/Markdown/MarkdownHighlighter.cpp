@@ -151,10 +151,9 @@ QList<MarkdownHighlighter::Span> MarkdownHighlighter::spans(const QString &text,
     return runs;
 }
 
-void MarkdownHighlighter::apply(QTextDocument &document, std::optional<Range> range, const QString &scheme, const QColor &base,
-                                const QColor &accent)
+void MarkdownHighlighter::apply(QTextDocument &document, const QString &text, std::optional<Range> range, const QString &scheme,
+                                const QColor &base, const QColor &accent)
 {
-    const QString text = document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
     const QList<Span> runs = spans(text, range, scheme, base, accent);
     if (runs.isEmpty())
         return;

@@ -38,9 +38,10 @@ public:
                              const QColor &accent);
     // The contents of fenced code blocks between the top of `text` and `limit`.
     static QList<Range> fencedRanges(const QString &text, qsizetype limit);
-    // Puts the spans on the blocks they touch and redraws them once.
-    static void apply(QTextDocument &document, std::optional<Range> range, const QString &scheme, const QColor &base,
-                      const QColor &accent);
+    // Puts the spans on the blocks they touch and redraws them once. `text` is the document's
+    // text with "\n" between its lines, as the caller keeps it.
+    static void apply(QTextDocument &document, const QString &text, std::optional<Range> range, const QString &scheme,
+                      const QColor &base, const QColor &accent);
     // Moves the colours of the block an edit touched with the edit: inserted text takes
     // `base`, removed text takes its colour with it.
     static void shiftAfterEdit(QTextDocument &document, int position, int removed, int added, const QColor &base);

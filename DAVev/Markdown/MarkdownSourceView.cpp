@@ -125,8 +125,8 @@ void MarkdownSourceView::highlight()
     const QTextLayout *layout = m_text->textCursor().block().layout();
     if (layout && !layout->preeditAreaText().isEmpty())
         return;
-    MarkdownHighlighter::apply(*m_text->document(), visibleHighlightRange(), MarkdownSettings::rawValue(m_settings.syntaxScheme()),
-                               sourceText, m_settings.accentColor());
+    MarkdownHighlighter::apply(*m_text->document(), m_buffer->text(), visibleHighlightRange(),
+                               MarkdownSettings::rawValue(m_settings.syntaxScheme()), sourceText, m_settings.accentColor());
 }
 
 std::optional<MarkdownSourceView::Range> MarkdownSourceView::visibleHighlightRange() const

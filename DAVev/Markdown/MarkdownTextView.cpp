@@ -118,15 +118,27 @@ bool MarkdownTextView::canInsertFromMimeData(const QMimeData *source) const
 // What Qt inserts itself (a dropped text, the selection on a middle click) is what it was given.
 void MarkdownTextView::insertFromMimeData(const QMimeData *source)
 {
-    if (!paste(MarkdownTransfer::fromMime(*source)))
+    if (!paste(MarkdownTransfer::fromMime(*source)) && (!source->hasText() || admits(source->text())))
         QPlainTextEdit::insertFromMimeData(source);
 }
 
 void MarkdownTextView::pasteFromPasteboard()
 {
     const MarkdownTransfer transfer = MarkdownTransfer::fromPasteboard(*m_pasteboard);
-    if (!paste(transfer) && transfer.text)
+    if (!paste(transfer) && transfer.text && admits(*transfer.text))
         replaceSelection(*transfer.text);
+}
+
+bool MarkdownTextView::admits(const QString &inserted)
+{
+    if (!m_bound)
+        return true;
+    const QTextCursor cursor = textCursor();
+    const QString text = m_buffer ? m_buffer->text() : document()->toRawText();
+    const auto excess = m_bound->excessAfter(text, cursor.selectionStart(), cursor.selectionEnd(), inserted);
+    if (excess && m_onRefused)
+        m_onRefused(*excess);
+    return !excess;
 }
 
 std::unique_ptr<QMenu> MarkdownTextView::contextMenu()

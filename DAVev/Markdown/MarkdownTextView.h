@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DAVev/Core/TextBound.h"
 #include "DAVev/Markdown/MarkdownTransfer.h"
 #include "DAVev/Markdown/MarkdownTyping.h"
 #include "Platform/Pasteboard/Pasteboard.h"
@@ -42,6 +43,14 @@ public:
         m_onImageData = std::move(store);
     }
 
+    // Text pasted or dropped that would take the document past `bound` is not taken; `onRefused`
+    // hears which bound it would have passed.
+    void setBound(TextBound bound, std::function<void(TextBound::Excess)> onRefused)
+    {
+        m_bound = bound;
+        m_onRefused = std::move(onRefused);
+    }
+
     // The standard menu whose Paste reads the clipboard service, as Ctrl+V and Shift+Insert do.
     std::unique_ptr<QMenu> contextMenu();
 
@@ -64,12 +73,15 @@ private:
     // The Markdown of the transfer's images, one a line; none when there are none.
     std::optional<QString> images(const MarkdownTransfer &transfer) const;
     void replaceSelection(const QString &text);
+    bool admits(const QString &inserted);
 
     std::optional<int> m_desktopFlashTime;
     QPointer<TextBuffer> m_buffer;
     QPointer<platform::Pasteboard> m_pasteboard;
     std::function<std::optional<QString>(const QString &)> m_onImageFile;
     std::function<std::optional<QString>(const QByteArray &, const QString &)> m_onImageData;
+    std::optional<TextBound> m_bound;
+    std::function<void(TextBound::Excess)> m_onRefused;
 };
 
 } // namespace tavrix

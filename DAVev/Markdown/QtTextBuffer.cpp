@@ -14,19 +14,48 @@
 
 namespace tavrix {
 
-QtTextBuffer::QtTextBuffer(QPlainTextEdit &edit, platform::Scheduler &scheduler)
-    : TextBuffer(&edit), m_edit(&edit), m_glide(new PanelTween(scheduler, this))
+namespace {
+
+// Not toPlainText(): it turns every no-break space into a space.
+QString rawText(const QTextDocument &document, qsizetype from, qsizetype length)
 {
+    QTextCursor cursor(const_cast<QTextDocument *>(&document));
+    cursor.setPosition(int(from));
+    cursor.setPosition(int(from + length), QTextCursor::KeepAnchor);
+    return cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+} // namespace
+
+QtTextBuffer::QtTextBuffer(QPlainTextEdit &edit, platform::Scheduler &scheduler)
+    : TextBuffer(&edit), m_edit(&edit), m_glide(new PanelTween(scheduler, this)),
+      m_text(edit.document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'))
+{
+    connect(edit.document(), &QTextDocument::contentsChange, this, &QtTextBuffer::follow);
 }
 
 QtTextBuffer::~QtTextBuffer() = default;
 
 QString QtTextBuffer::text() const
 {
+    return m_edit ? m_text : QString();
+}
+
+// The document may count its closing paragraph end among the characters it reports: the
+// change is clamped to the text, and read afresh whole should it still not add up.
+void QtTextBuffer::follow(int position, int removed, int added)
+{
     if (!m_edit)
-        return {};
-    // Not toPlainText(): it turns every no-break space into a space.
-    return m_edit->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+        return;
+    const QTextDocument &document = *m_edit->document();
+    const qsizetype length = document.characterCount() - 1;
+    const qsizetype from = std::clamp<qsizetype>(position, 0, m_text.size());
+    const qsizetype cut = std::clamp<qsizetype>(removed, 0, m_text.size() - from);
+    const qsizetype put = std::clamp<qsizetype>(added, 0, std::max<qsizetype>(0, length - from));
+    if (m_text.size() - cut + put == length)
+        m_text.replace(from, cut, rawText(document, from, put));
+    else
+        m_text = rawText(document, 0, length);
 }
 
 TextBuffer::Range QtTextBuffer::selection() const

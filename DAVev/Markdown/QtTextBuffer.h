@@ -14,7 +14,8 @@ class Scheduler;
 class PanelTween;
 
 // The source pane's text edit as a text buffer. Its text is the document's raw text, so a
-// no-break space stays one, with paragraph separators read as "\n".
+// no-break space stays one, with paragraph separators read as "\n". It keeps a copy that
+// follows each change, so reading the text costs nothing however long it is.
 class QtTextBuffer final : public TextBuffer {
     Q_OBJECT
 public:
@@ -35,9 +36,11 @@ public:
 
 private:
     qsizetype clamped(qsizetype position) const;
+    void follow(int position, int removed, int added);
 
     QPointer<QPlainTextEdit> m_edit;
     PanelTween *m_glide;
+    QString m_text;
 };
 
 } // namespace tavrix

@@ -202,6 +202,26 @@ TEST(MenuContent, ChangingTheLanguageRetitlesEveryRow)
     EXPECT_EQ(card.content->rows().front()->model().title, "Show/Hide Launcher");
 }
 
+// The card is as wide as its longest title needs, in the language chosen after it was made too.
+TEST(MenuContent, EveryTitleFitsItsRowInEveryLanguage)
+{
+    Card card;
+    for (const AppLanguage language : AppLanguages::allCases()) {
+        if (language == AppLanguage::system)
+            continue;
+        LocalizationManager::shared().set(language);
+        for (const MenuRow *row : card.content->rows()) {
+            EXPECT_LE(row->minimumSizeHint().width(), row->width())
+                << AppLanguages::rawValue(language).toStdString() << ": " << row->model().title.toStdString();
+            EXPECT_EQ(row->width() + 12, card.content->width());
+        }
+    }
+    LocalizationManager::shared().set(AppLanguage::de);
+    test::Snapshot::of(*card.content, "MenuContent-de");
+    LocalizationManager::shared().set(AppLanguage::en);
+    EXPECT_EQ(card.content->width(), MenuContent::cardWidth) << "English keeps the card's own width";
+}
+
 TEST(MenuBarController, RoutesClicksBetweenTheLauncherAndTheCard)
 {
     struct Step {

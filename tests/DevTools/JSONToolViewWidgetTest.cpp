@@ -2,8 +2,12 @@
 #include "DAVev/DevTools/Pill.h"
 #include "DAVev/DevTools/ToolEditor.h"
 #include "tests/DevTools/DevToolsFixtures.h"
+#include "tests/Support/SchedulerWait.h"
 #include "tests/Support/Snapshot.h"
+#include "tests/Support/ThreadNames.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
@@ -23,8 +27,19 @@ protected:
         view.show();
     }
     void type(const QString &text) { view.editor().setText(text); }
+    // Rewrites come back through the scheduler.
+    void press(devtools::Pill &pill)
+    {
+        click(pill);
+        scheduler.runPending();
+    }
+    void paste(const QString &text)
+    {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(&view.editor().editor(), Qt::Key_V, Qt::ControlModifier);
+    }
 
-    JSONToolView view{services};
+    JSONToolView view{services, nullptr, platform::SerialQueue::Mode::synchronous};
 };
 
 } // namespace
@@ -70,18 +85,18 @@ TEST_F(JSONToolTest, ALongComplaintTakesTwoLinesAtMost)
 TEST_F(JSONToolTest, FormatAndMinifyRewriteOnlyValidText)
 {
     type(QStringLiteral("{\"b\":[1,2],\"a\":\"x\"}"));
-    click(view.formatPill());
+    press(view.formatPill());
     EXPECT_EQ(view.editor().text(), QStringLiteral("{\n  \"b\": [\n    1,\n    2\n  ],\n  \"a\": \"x\"\n}"));
-    click(view.minifyPill());
+    press(view.minifyPill());
     EXPECT_EQ(view.editor().text(), QStringLiteral("{\"b\":[1,2],\"a\":\"x\"}"));
     for (const QString &left : {QStringLiteral("{\"a\":"), QStringLiteral("  \n ")}) {
         type(left);
-        click(view.formatPill());
-        click(view.minifyPill());
+        press(view.formatPill());
+        press(view.minifyPill());
         EXPECT_EQ(view.editor().text(), left);
     }
     type(QStringLiteral("[\"a") + QChar(0x00A0) + QStringLiteral("b\"]"));
-    click(view.formatPill());
+    press(view.formatPill());
     EXPECT_EQ(view.editor().text(), QStringLiteral("[\n  \"a") + QChar(0x00A0) + QStringLiteral("b\"\n]"));
 }
 
@@ -105,4 +120,94 @@ TEST_F(JSONToolTest, CopiesShowCopiedUntilTheFirstResetAndClearEmpties)
     EXPECT_EQ(view.error(), std::nullopt);
     EXPECT_EQ(view.summary(), std::nullopt);
     EXPECT_EQ(view.editor().editor().placeholderText(), QStringLiteral("Paste or type JSON…"));
+}
+
+// A text past the bound would hold the whole app while the field builds and lays it out.
+TEST_F(JSONToolTest, APastePastTheEditorsBoundIsRefusedAndSaysSo)
+{
+    const QString tooLong = QStringLiteral("Too long for the editor, which holds at most 250000 characters. Nothing was changed.");
+    const QString lineTooLong =
+        QStringLiteral("A line would be too long for the editor, which holds at most 10000 characters on a line. Nothing was changed.");
+    const QString lines = (QString(99, u'1') + u'\n').repeated(2'500); // 250,000 characters
+    const struct {
+        const char *name;
+        QString before;
+        QString pasted;
+        std::optional<QString> refusal;
+    } cases[] = {
+        {"a text of the bound's length", {}, lines, std::nullopt},
+        {"one character more", {}, lines + u'1', tooLong},
+        {"three million characters", {}, lines.repeated(13), tooLong},
+        {"a line of the bound's length", {}, QString(10'000, u'1'), std::nullopt},
+        {"a line one character longer", {}, QString(10'001, u'['), lineTooLong},
+        {"a paste that lengthens the line it joins", QString(9'990, u'1'), QStringLiteral("12345678901\n"), lineTooLong},
+        {"a paste that adds to a long text", lines.first(249'990), QStringLiteral("12345678901"), tooLong},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        type(c.before);
+        view.editor().editor().moveCursor(QTextCursor::End);
+        paste(c.pasted);
+        EXPECT_EQ(view.editor().text(), c.refusal ? c.before : c.before + c.pasted);
+        EXPECT_EQ(view.error(), c.refusal ? c.refusal : DevJSON::inspect(view.editor().text()).error);
+    }
+    type(QStringLiteral("[1]"));
+    EXPECT_EQ(view.error(), std::nullopt) << "the next change says what the text is";
+    EXPECT_EQ(view.summary(), QStringLiteral("Valid JSON · 1 item"));
+}
+
+TEST_F(JSONToolTest, FormatRefusesNestingPastTheReadersLimitAndATextPastTheBound)
+{
+    const QString deep = QString(257, u'[') + QString(257, u']');
+    type(deep);
+    press(view.formatPill());
+    EXPECT_EQ(view.editor().text(), deep);
+    EXPECT_EQ(view.error(), QStringLiteral("Format stops at 256 levels of nesting; this JSON goes deeper."));
+
+    // 200 levels around 2,000 items: half a million characters formatted.
+    const QString wide = QString(200, u'[') + QStringLiteral("1,").repeated(1'999) + u'1' + QString(200, u']');
+    type(wide);
+    press(view.formatPill());
+    EXPECT_EQ(view.editor().text(), wide);
+    EXPECT_EQ(view.error(), QStringLiteral("Too long for the editor, which holds at most 250000 characters. Nothing was changed."));
+
+    const QString pretty = QStringLiteral("[\n") + QStringLiteral("  1,\n").repeated(5'000) + QStringLiteral("  1\n]");
+    type(pretty);
+    press(view.minifyPill());
+    EXPECT_EQ(view.editor().text(), pretty) << "minified, it would be one line of 10003 characters";
+    EXPECT_EQ(view.error(),
+              QStringLiteral("A line would be too long for the editor, which holds at most 10000 characters on a line. Nothing was changed."));
+}
+
+// The click only starts the work: the result comes back through the scheduler, and only while
+// the text is still the one it was made from.
+TEST_F(JSONToolTest, AResultThatComesBackAfterAnEditIsDropped)
+{
+    const QString compact = QStringLiteral("[1,2]");
+    type(compact);
+    click(view.formatPill());
+    EXPECT_EQ(view.editor().text(), compact) << "not rewritten at the click";
+    scheduler.runPending();
+    EXPECT_EQ(view.editor().text(), QStringLiteral("[\n  1,\n  2\n]"));
+
+    type(compact);
+    click(view.formatPill());
+    type(QStringLiteral("[3,4]"));
+    scheduler.runPending();
+    EXPECT_EQ(view.editor().text(), QStringLiteral("[3,4]"));
+
+    type(QString(300, u'[') + QString(300, u']'));
+    click(view.formatPill());
+    type(compact);
+    scheduler.runPending();
+    EXPECT_EQ(view.error(), std::nullopt) << "a stale refusal is dropped too";
+}
+
+TEST_F(JSONToolTest, FormatRunsOnAWorker)
+{
+    JSONToolView threaded{services};
+    threaded.editor().setText(QStringLiteral("[1,2]"));
+    click(threaded.formatPill());
+    ASSERT_TRUE(test::waitRunning(scheduler, [&] { return threaded.editor().text() == QStringLiteral("[\n  1,\n  2\n]"); }));
+    EXPECT_TRUE(test::threadNames().contains(QStringLiteral("me.melnor.tavrix.json").right(15))) << test::threadNames().join(u' ').toStdString();
 }

@@ -1,3 +1,5 @@
+#include "DAVev/Core/AppLanguage.h"
+#include "DAVev/Core/RawEnum.h"
 #include "DAVev/ImageTools/ImageToolsControls.h"
 #include "DAVev/ImageTools/ImageToolsPanelState.h"
 #include "DAVev/ImageTools/ImageToolsPanelView.h"
@@ -6,6 +8,8 @@
 #include "tests/ImageTools/ImageFixtures.h"
 #include "tests/Support/FakeImageToolsFileChooser.h"
 #include "tests/Support/FakePasteboard.h"
+#include "tests/Support/ChosenLanguage.h"
+#include "tests/Support/Snapshot.h"
 #include "tests/Support/FakeWorkspace.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/TestHome.h"
@@ -27,9 +31,9 @@ using imagetools::SwitchToggle;
 
 namespace {
 
-class ImageToolsPanelViewTest : public ::testing::Test {
-protected:
-    explicit ImageToolsPanelViewTest(qsizetype encodedSize = 250000)
+// The view over a state whose encoder answers `encodedSize` bytes, with fakes around them.
+struct PanelViewParts {
+    explicit PanelViewParts(qsizetype encodedSize = 250000)
         : state({scheduler, worker, pasteboard, [encodedSize](const SourceImage &, const ImageSettings &) {
                      return std::optional<QByteArray>(QByteArray(encodedSize, 'x'));
                  }})
@@ -37,15 +41,6 @@ protected:
                 [this](const QString &text, const QString &symbol) { toasts << text + QLatin1Char('|') + symbol; }})
     {
     }
-
-    QString plain(const QLabel &label) const
-    {
-        QTextDocument document;
-        document.setHtml(label.text());
-        return document.toPlainText();
-    }
-
-    void settle() { scheduler.advance(ImageToolsPanelState::estimateDelay); }
 
     test::ManualScheduler scheduler;
     test::FakePasteboard pasteboard;
@@ -56,6 +51,18 @@ protected:
     ImageToolsPanelView view;
     int raises = 0;
     QStringList toasts;
+};
+
+class ImageToolsPanelViewTest : public ::testing::Test, protected PanelViewParts {
+protected:
+    QString plain(const QLabel &label) const
+    {
+        QTextDocument document;
+        document.setHtml(label.text());
+        return document.toPlainText();
+    }
+
+    void settle() { scheduler.advance(ImageToolsPanelState::estimateDelay); }
 };
 
 } // namespace
@@ -306,5 +313,38 @@ TEST_F(ImageToolsPanelViewTest, TheQualityLabelShowsTheSlidersValue)
     for (const int value : {29, 57, 58, 100, 10}) {
         slider->setValue(value);
         EXPECT_EQ(shown->text(), QString::number(value) + QLatin1Char('%'));
+    }
+}
+
+// With its number fields beside it the size row is narrow: a label wider than its share of the
+// row keeps its own width rather than lose its ends.
+TEST(ImageToolsPanelViewLanguages, EverySizeLabelIsWholeInEveryLanguage)
+{
+    for (const AppLanguage language : AppLanguages::allCases()) {
+        if (language == AppLanguage::system)
+            continue;
+        const QString code = AppLanguages::rawValue(language);
+        SCOPED_TRACE(code.toStdString());
+        const test::ChosenLanguage chosen(code);
+        PanelViewParts parts;
+        parts.view.show();
+        parts.state.commit({test::ImageFixtures::memorySource(QStringLiteral("a.png"), 1000, 4000, 3000)}, std::nullopt);
+        for (const ResizeMode mode : allCases<ResizeMode>()) {
+            ImageSettings settings = parts.state.settings();
+            settings.mode = mode;
+            parts.state.setSettings(settings);
+            QCoreApplication::sendPostedEvents();
+            parts.view.layout()->activate();
+            const Segmented &modes = parts.view.modes();
+            ASSERT_GT(modes.width(), 0);
+            EXPECT_TRUE(modes.parentWidget()->rect().contains(modes.geometry())) << "the row reaches out of the panel";
+            for (int index = 0; index < modes.items().size(); ++index) {
+                const QFontMetricsF metrics(modes.labelFont(index == modes.selected()));
+                EXPECT_LE(metrics.horizontalAdvance(modes.items()[index]), modes.segmentRect(index).width())
+                    << modes.items()[index].toStdString() << " with mode " << int(mode);
+            }
+            if (mode == ResizeMode::dimensions)
+                test::Snapshot::onDark(parts.view, QStringLiteral("ImageToolsPanelView-size-") + code);
+        }
     }
 }

@@ -301,6 +301,36 @@ TEST_F(MarkdownEditorWindowWidgetTest, AnOpenOfADocumentTooLargeSaysSoAndKeepsTh
     }
 }
 
+// A paste takes the document no further than an open would, and makes no line the source pane
+// could lay out only by holding the app.
+TEST_F(MarkdownEditorWindowWidgetTest, APastePastTheSourcePanesBoundSaysSoAndKeepsTheDocument)
+{
+    controller->show();
+    type(QStringLiteral("mine"));
+    const QString lines = (QString(99, u'a') + u'\n').repeated(int(MarkdownTextFile::maxDocumentBytes / 100) + 1);
+    const struct {
+        QString pasted;
+        QString notice;
+    } cases[] = {
+        {lines, QStringLiteral("Not pasted: the document would grow past 4 MB, more than the editor holds. Paste it in parts into "
+                               "separate documents.")},
+        {QString(1'000'000, u'['), QStringLiteral("Not pasted: it would make a line longer than 10000 characters, which the "
+                                                  "editor cannot lay out without stalling. Break it into shorter lines first.")},
+    };
+    for (const auto &c : cases) {
+        dialogs.notices.clear();
+        pasteboard.copy({{"text/plain", c.pasted.toUtf8()}});
+        QTest::keyClick(&text(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(dialogs.notices, (std::vector<std::pair<QString, QString>>{{QString(), c.notice}}));
+        scheduler.advance(2);
+        EXPECT_EQ(editorModel().text(), QStringLiteral("mine"));
+    }
+    pasteboard.copy({{"text/plain", QByteArray(" and more\nlines")}});
+    QTest::keyClick(&text(), Qt::Key_V, Qt::ControlModifier);
+    scheduler.advance(2);
+    EXPECT_EQ(editorModel().text(), QStringLiteral("mine and more\nlines"));
+}
+
 TEST_F(MarkdownEditorWindowWidgetTest, TheConflictsThirdButtonChangesNothingAndTheNextSaveAsksAgain)
 {
     controller->show();

@@ -138,7 +138,7 @@ TEST(MarkdownHighlighterDocument, APassAddsNoUndoStepAndTypingShiftsTheColoursAt
     edit.setPlainText(QStringLiteral("# Head\nplain"));
     QTextDocument &document = *edit.document();
     document.clearUndoRedoStacks();
-    MarkdownHighlighter::apply(document, std::nullopt, QStringLiteral("standard"), base, accent);
+    MarkdownHighlighter::apply(document, QStringLiteral("# Head\nplain"), std::nullopt, QStringLiteral("standard"), base, accent);
     EXPECT_FALSE(document.isUndoAvailable()) << "the colours became an undo step";
     const auto colourAt = [&document](int position) {
         const QTextBlock block = document.findBlock(position);

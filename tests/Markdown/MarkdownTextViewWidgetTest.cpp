@@ -260,3 +260,44 @@ TEST_F(MarkdownTextViewWidgetTest, CtrlUIsLeftForTheUnderline)
 
 } // namespace
 } // namespace tavrix::test
+
+namespace tavrix::test {
+
+// A paste or drop past the bound is not taken and says which bound it would pass; the bound
+// measures the lines the text makes with what surrounds the selection.
+TEST_F(MarkdownTextViewWidgetTest, TextPastTheBoundIsNotPasted)
+{
+    std::vector<TextBound::Excess> refusals;
+    view.setBound({20, 6}, [&](TextBound::Excess excess) { refusals.push_back(excess); });
+    const struct {
+        const char *name;
+        QString before;
+        QString pasted;
+        QString after;
+        std::optional<TextBound::Excess> refusal;
+    } cases[] = {
+        {"lines that fit", "ab«»", "cd\nefgh", "abcd\nefgh«»", std::nullopt},
+        {"a line made too long", "abc«»def", "x", "abc«»def", TextBound::Excess::line},
+        {"a selection replaced", "abc«def»", "xyz", "abcxyz«»", std::nullopt},
+        {"a text made too long", "abcdef\nabcdef\n«»", "abcdef\nab", "abcdef\nabcdef\n«»", TextBound::Excess::length},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        refusals.clear();
+        put(c.before);
+        pasteboard.copy({{"text/plain", c.pasted.toUtf8()}});
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(marked(), c.after);
+        EXPECT_EQ(refusals, c.refusal ? std::vector{*c.refusal} : std::vector<TextBound::Excess>());
+    }
+
+    refusals.clear();
+    put(QStringLiteral("abcdef«»"));
+    QMimeData mime;
+    mime.setText(QStringLiteral("x"));
+    drop(mime, QPoint(5, 5));
+    EXPECT_EQ(buffer->text(), QStringLiteral("abcdef")) << "a drop is measured too";
+    EXPECT_EQ(refusals, std::vector{TextBound::Excess::line});
+}
+
+} // namespace tavrix::test

@@ -7,10 +7,12 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 using namespace tavrix;
 
@@ -122,4 +124,67 @@ TEST(QtTextBuffer, AViewThatIsGoneTurnsCommandsIntoNothing)
     }
     bridge.wrap(QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("x"));
     bridge.jump(2);
+}
+
+// The buffer keeps its own copy of the text: after every kind of change it is the document's raw
+// text, no-break spaces and line separators kept.
+TEST(QtTextBuffer, ItsTextFollowsEveryChangeOfTheDocument)
+{
+    Editor editor(QStringLiteral("one\ntwo"));
+    QPlainTextEdit &edit = editor.edit;
+    QTextDocument &document = *edit.document();
+    const auto cursorAt = [&](int from, int to) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        return cursor;
+    };
+    const struct {
+        const char *name;
+        std::function<void()> change;
+    } steps[] = {
+        {"a character typed", [&] { cursorAt(3, 3).insertText(QStringLiteral("!")); }},
+        {"lines pasted inside a line", [&] { cursorAt(1, 1).insertText(QStringLiteral("a\nb\n\nc")); }},
+        {"a selection over lines removed", [&] { cursorAt(2, 9).removeSelectedText(); }},
+        {"a no-break space and a line separator", [&] { cursorAt(0, 0).insertText(QString(QChar::Nbsp) + QChar::LineSeparator); }},
+        {"a format over the whole text", [&] {
+             QTextCharFormat bold;
+             bold.setFontWeight(QFont::Bold);
+             cursorAt(0, document.characterCount() - 1).mergeCharFormat(bold);
+         }},
+        {"undone", [&] { edit.undo(); }},
+        {"undone again", [&] { edit.undo(); }},
+        {"redone", [&] { edit.redo(); }},
+        {"a new text", [&] { edit.setPlainText(QStringLiteral("fresh\ntext\n")); }},
+        {"a line appended", [&] { edit.appendPlainText(QStringLiteral("more")); }},
+        {"everything removed", [&] { edit.clear(); }},
+        {"typed into nothing", [&] { cursorAt(0, 0).insertText(QStringLiteral("x\n")); }},
+        {"a text replacing everything", [&] { cursorAt(0, document.characterCount() - 1).insertText(QStringLiteral("y")); }},
+    };
+    const auto raw = [&] { return document.toRawText().replace(QChar::ParagraphSeparator, u'\n'); };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(editor.buffer->text(), raw());
+    }
+    std::mt19937 random(7);
+    const auto below = [&](int bound) { return int(random() % unsigned(std::max(1, bound))); };
+    for (int i = 0; i < 300; ++i) {
+        const int length = document.characterCount() - 1;
+        const int from = below(length + 1);
+        const int to = from + below(std::min(8, length - from + 1));
+        switch (below(4)) {
+        case 0: cursorAt(from, to).removeSelectedText(); break;
+        case 1: edit.undo(); break;
+        default: cursorAt(from, to).insertText(QStringLiteral("ab\ncd\n\ne").left(below(10))); break;
+        }
+        ASSERT_EQ(editor.buffer->text(), raw()) << "after change " << i;
+    }
+}
+
+// Every keystroke reads the text, several times: reading it must not copy the document.
+TEST(QtTextBuffer, ReadingTheTextCopiesNothing)
+{
+    Editor editor(QStringLiteral("line\n").repeated(1000));
+    EXPECT_TRUE(editor.buffer->text().isSharedWith(editor.buffer->text()));
 }

@@ -1,9 +1,12 @@
 #include "DAVev/DevTools/Engine/DevJSON.h"
 
 #include "DAVev/DevTools/Engine/DevCodec.h"
+#include "Platform/Files/JsonInput.h"
 #include "Platform/Files/Utf8.h"
 
 #include <QRegularExpression>
+
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -45,9 +48,19 @@ QString indentation(int depth, int indent)
     return QString(std::max(0, depth * indent), u' ');
 }
 
-// Walks the characters once; text has already been validated.
-QString reindent(const QString &text, int indent)
+DevJSON::Rewrite fitted(QString text, TextBound bound)
 {
+    if (const auto excess = bound.excess(text))
+        return {std::nullopt, DevMessage::exceeding(bound, *excess)};
+    return {std::move(text), std::nullopt};
+}
+
+// Walks the characters once; text has already been validated. Every line is indented by its
+// depth, so the walk stops past the reader's nesting limit and as soon as the text passes the
+// bound's length, before the output grows with the depth's square.
+DevJSON::Rewrite reindent(const QString &text, int indent, TextBound bound)
+{
+    constexpr int maxDepth = platform::JsonInput::maxDepth;
     QString out;
     StringTracker strings;
     int depth = 0;
@@ -60,6 +73,9 @@ QString reindent(const QString &text, int indent)
         if (isJsonSpace(c))
             continue;
         if (c == u'{' || c == u'[') {
+            // An empty pair is a level too, as the reader counts them.
+            if (depth >= maxDepth)
+                return {std::nullopt, DevMessage{QStringLiteral("devtools.json.tooDeep"), maxDepth}};
             qsizetype next = i + 1;
             while (next < text.size() && isJsonSpace(text[next]))
                 ++next;
@@ -80,8 +96,10 @@ QString reindent(const QString &text, int indent)
         } else {
             out.append(c);
         }
+        if (out.size() > bound.length)
+            return {std::nullopt, DevMessage::exceeding(bound, TextBound::Excess::length)};
     }
-    return out;
+    return fitted(std::move(out), bound);
 }
 
 QString strip(const QString &text)
@@ -158,14 +176,20 @@ DevJSON::Inspection inspected(const std::string &utf8, std::optional<std::size_t
     }
 }
 
-std::optional<QString> validated(const QString &text, QString (*transform)(const QString &, int), int indent)
+// Reads no string table, so that rewrites can run on a worker.
+bool isJson(const QString &trimmed)
+{
+    return trimmed.isValidUtf16() && !inspected(trimmed.toStdString(), nulOutsideStrings(trimmed)).error;
+}
+
+DevJSON::Rewrite validated(const QString &text, const std::function<DevJSON::Rewrite(const QString &)> &transform)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return text;
-    if (DevJSON::inspect(trimmed).error)
-        return std::nullopt;
-    return transform(trimmed, indent);
+        return {text, std::nullopt};
+    if (!isJson(trimmed))
+        return {};
+    return transform(trimmed);
 }
 
 } // namespace
@@ -180,14 +204,14 @@ DevJSON::Inspection DevJSON::inspect(const QString &text)
     return inspected(trimmed.toStdString(), nulOutsideStrings(trimmed));
 }
 
-std::optional<QString> DevJSON::format(const QString &text, int indent)
+DevJSON::Rewrite DevJSON::format(const QString &text, int indent, TextBound bound)
 {
-    return validated(text, reindent, indent);
+    return validated(text, [&](const QString &trimmed) { return reindent(trimmed, indent, bound); });
 }
 
-std::optional<QString> DevJSON::minify(const QString &text)
+DevJSON::Rewrite DevJSON::minify(const QString &text, TextBound bound)
 {
-    return validated(text, [](const QString &trimmed, int) { return strip(trimmed); }, 0);
+    return validated(text, [&](const QString &trimmed) { return fitted(strip(trimmed), bound); });
 }
 
 } // namespace tavrix

@@ -17,11 +17,19 @@ public:
         std::optional<DevMessage> summary; // "devtools.json.keys", ".items" (with the count) or ".valid"
     };
 
+    // A rewritten text, or why there is none: invalid JSON gives neither (the inspection says
+    // why); a result past the editor's bound, or Format of nesting deeper than the JSON
+    // reader's limit, gives the refusal.
+    struct Rewrite {
+        std::optional<QString> text;
+        std::optional<DevMessage> refusal;
+    };
+
     // Blank text gives neither an error nor a summary.
     static Inspection inspect(const QString &text);
-    // Blank text comes back unchanged; invalid JSON gives nothing.
-    static std::optional<QString> format(const QString &text, int indent);
-    static std::optional<QString> minify(const QString &text);
+    // Blank text comes back unchanged. Safe on any thread.
+    static Rewrite format(const QString &text, int indent, TextBound bound);
+    static Rewrite minify(const QString &text, TextBound bound);
 };
 
 } // namespace tavrix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DAVev/Core/TextBound.h"
+
 #include <QString>
 
 #include <optional>
@@ -14,6 +16,10 @@ struct DevMessage {
 
     // The text in the user's language, `number` filled in the current locale.
     QString text() const;
+
+    // What an editor says of a text past its bound: "devtools.editor.tooLong" or
+    // ".lineTooLong", with the bound's number.
+    static DevMessage exceeding(TextBound bound, TextBound::Excess excess);
 
     bool operator==(const DevMessage &) const = default;
 };

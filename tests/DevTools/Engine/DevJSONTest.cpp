@@ -1,10 +1,36 @@
 #include "DAVev/DevTools/Engine/DevJSON.h"
+#include "Platform/Files/JsonInput.h"
 #include "tests/DevTools/QtPrinting.h"
+#include "tests/Support/HeapPeak.h"
 
 #include <gtest/gtest.h>
 
 using tavrix::DevJSON;
 using tavrix::DevMessage;
+using tavrix::TextBound;
+namespace test = tavrix::test;
+
+namespace {
+
+// Far more than any case here needs.
+constexpr TextBound roomy{1'000'000, 1'000'000};
+
+// The rewritten text, nothing when the JSON is invalid; a refusal fails the test.
+std::optional<QString> formatted(const QString &text, int indent = 2)
+{
+    const DevJSON::Rewrite rewrite = DevJSON::format(text, indent, roomy);
+    EXPECT_EQ(rewrite.refusal, std::nullopt) << text.toStdString();
+    return rewrite.text;
+}
+
+std::optional<QString> minified(const QString &text)
+{
+    const DevJSON::Rewrite rewrite = DevJSON::minify(text, roomy);
+    EXPECT_EQ(rewrite.refusal, std::nullopt) << text.toStdString();
+    return rewrite.text;
+}
+
+} // namespace
 
 TEST(DevJSON, InspectSummarisesValidJson)
 {
@@ -69,8 +95,8 @@ TEST(DevJSON, FaultsAreReportedAtTheirCharacter)
         EXPECT_TRUE(inspection.error->contains(QLatin1String(c.position))) << inspection.error->toStdString();
         EXPECT_EQ(inspection.error->contains(QStringLiteral("U+0000 (NUL)")), c.namesTheNul) << inspection.error->toStdString();
         EXPECT_FALSE(inspection.summary.has_value());
-        EXPECT_FALSE(DevJSON::format(c.input, 2).has_value()) << c.input.toStdString();
-        EXPECT_FALSE(DevJSON::minify(c.input).has_value()) << c.input.toStdString();
+        EXPECT_FALSE(formatted(c.input).has_value()) << c.input.toStdString();
+        EXPECT_FALSE(minified(c.input).has_value()) << c.input.toStdString();
     }
 }
 
@@ -80,8 +106,8 @@ TEST(DevJSON, BlankTextIsNeitherValidNorInvalid)
         const auto inspection = DevJSON::inspect(blank);
         EXPECT_FALSE(inspection.error.has_value());
         EXPECT_FALSE(inspection.summary.has_value());
-        EXPECT_EQ(DevJSON::format(blank, 2), blank);
-        EXPECT_EQ(DevJSON::minify(blank), blank);
+        EXPECT_EQ(formatted(blank), blank);
+        EXPECT_EQ(minified(blank), blank);
     }
 }
 
@@ -103,14 +129,60 @@ TEST(DevJSON, FormatReindentsKeepingEveryToken)
         {"{\"é\u0301\": \"\u0301 x\"}", 2, "{\n  \"é\u0301\": \"\u0301 x\"\n}"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(DevJSON::format(QString::fromUtf8(c.input), c.indent), QString::fromUtf8(c.expected)) << c.input;
-    EXPECT_EQ(DevJSON::format(QStringLiteral("{\"a\":1,}"), 2), std::nullopt);
+        EXPECT_EQ(formatted(QString::fromUtf8(c.input), c.indent), QString::fromUtf8(c.expected)) << c.input;
+    EXPECT_EQ(formatted(QStringLiteral("{\"a\":1,}")), std::nullopt);
 }
 
 TEST(DevJSON, MinifyDropsWhitespaceOutsideStrings)
 {
-    EXPECT_EQ(DevJSON::minify(QStringLiteral("{\r\n  \"a b\" : [ 1 , \"x\\\" y\" ],\r\n\t\"c\" : { }\r\n}")),
+    EXPECT_EQ(minified(QStringLiteral("{\r\n  \"a b\" : [ 1 , \"x\\\" y\" ],\r\n\t\"c\" : { }\r\n}")),
               QStringLiteral("{\"a b\":[1,\"x\\\" y\"],\"c\":{}}"));
-    EXPECT_EQ(DevJSON::minify(QStringLiteral(" \"  spaced  \" ")), QStringLiteral("\"  spaced  \""));
-    EXPECT_EQ(DevJSON::minify(QStringLiteral("[1 2]")), std::nullopt);
+    EXPECT_EQ(minified(QStringLiteral(" \"  spaced  \" ")), QStringLiteral("\"  spaced  \""));
+    EXPECT_EQ(minified(QStringLiteral("[1 2]")), std::nullopt);
+}
+
+// Each line is indented by its depth: 10,000 levels would make a text of 200 million characters.
+TEST(DevJSON, FormatStopsPastTheReadersNestingLimit)
+{
+    const auto nested = [](int depth) { return QString(depth, u'[') + QString(depth, u']'); };
+    const DevMessage tooDeep{QStringLiteral("devtools.json.tooDeep"), tavrix::platform::JsonInput::maxDepth};
+    EXPECT_TRUE(formatted(nested(256)).has_value());
+    for (const int depth : {257, 10'000}) {
+        const test::HeapPeak heap;
+        const DevJSON::Rewrite rewrite = DevJSON::format(nested(depth), 2, roomy);
+        EXPECT_EQ(rewrite.text, std::nullopt) << depth;
+        EXPECT_EQ(rewrite.refusal, tooDeep) << depth;
+        if (test::HeapPeak::available()) {
+            EXPECT_LT(heap.bytes(), 4u << 20) << depth;
+        }
+        EXPECT_EQ(minified(nested(depth)), nested(depth)) << "minify keeps no indentation, at any depth";
+    }
+    EXPECT_EQ(formatted(QStringLiteral("[\"") + QString(300, u'[') + QStringLiteral("\"]")),
+              QStringLiteral("[\n  \"") + QString(300, u'[') + QStringLiteral("\"\n]"))
+        << "brackets in strings nest nothing";
+}
+
+TEST(DevJSON, RewritesPastTheEditorsBoundAreRefused)
+{
+    const QString items = QStringLiteral("[1, 2, 3, 4]"); // formatted: 22 characters on 6 lines
+    const DevMessage tooLong{QStringLiteral("devtools.editor.tooLong"), 21};
+    const DevMessage lineTooLong{QStringLiteral("devtools.editor.lineTooLong"), 8};
+    EXPECT_EQ(DevJSON::format(items, 2, {22, 4}).text, QStringLiteral("[\n  1,\n  2,\n  3,\n  4\n]"));
+    EXPECT_EQ(DevJSON::format(items, 2, {21, 4}).refusal, tooLong);
+    EXPECT_EQ(DevJSON::minify(items, {100, 9}).text, QStringLiteral("[1,2,3,4]"));
+    EXPECT_EQ(DevJSON::minify(items, {100, 8}).refusal, lineTooLong);
+    EXPECT_EQ(DevJSON::format(QStringLiteral("[\"a long string\"]"), 2, {100, 8}).refusal, lineTooLong);
+    const DevJSON::Rewrite invalid = DevJSON::format(QStringLiteral("[1,"), 2, {1, 1});
+    EXPECT_EQ(invalid.text, std::nullopt);
+    EXPECT_EQ(invalid.refusal, std::nullopt) << "the inspection already says what is wrong";
+
+    // 256 levels around 100,000 items would format to 100 million characters: the walk stops
+    // as soon as the text passes the bound.
+    const QString wide = QString(255, u'[') + QStringLiteral("[") + QStringLiteral("1,").repeated(99'999)
+                         + QStringLiteral("1") + QString(256, u']');
+    const test::HeapPeak heap;
+    EXPECT_EQ(DevJSON::format(wide, 2, {250'000, 10'000}).refusal, (DevMessage{QStringLiteral("devtools.editor.tooLong"), 250'000}));
+    if (test::HeapPeak::available()) {
+        EXPECT_LT(heap.bytes(), 16u << 20);
+    }
 }
