@@ -11,6 +11,23 @@
 
 namespace tavrix {
 
+namespace {
+
+QString requestLine(QuitSequence::Reason reason)
+{
+    switch (reason) {
+    case QuitSequence::Reason::signal:
+        return QStringLiteral("quit requested by a signal");
+    case QuitSequence::Reason::session:
+        return QStringLiteral("quit requested by the desktop session");
+    case QuitSequence::Reason::user:
+        break;
+    }
+    return QStringLiteral("quit requested");
+}
+
+} // namespace
+
 void QuitSequence::add(Participant participant, const QString &before)
 {
     const auto place = std::find_if(m_participants.begin(), m_participants.end(),
@@ -20,17 +37,21 @@ void QuitSequence::add(Participant participant, const QString &before)
 
 void QuitSequence::request(Reason reason)
 {
-    if (m_quitting)
+    if (m_stage == Stage::asking)
         return;
-    m_quitting = true;
-    Log::event(QStringLiteral("app"), reason == Reason::signal ? QStringLiteral("quit requested by a signal")
-                                                               : QStringLiteral("quit requested"));
+    Log::event(QStringLiteral("app"), requestLine(reason));
+    if (m_stage == Stage::ended) {
+        m_quit();
+        return;
+    }
+    m_stage = Stage::asking;
     ask(0, reason);
 }
 
 void QuitSequence::ask(std::size_t index, Reason reason)
 {
     if (index >= m_participants.size()) {
+        m_stage = Stage::ended;
         m_quit();
         return;
     }
@@ -51,7 +72,7 @@ void QuitSequence::ask(std::size_t index, Reason reason)
         bound->cancel();
         if (stay && reason == Reason::user) {
             Log::event(QStringLiteral("app"), QStringLiteral("quit cancelled by ") + name);
-            self->m_quitting = false;
+            self->m_stage = Stage::idle;
             return;
         }
         self->ask(index + 1, reason);

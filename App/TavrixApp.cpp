@@ -1,6 +1,7 @@
 #include "App/TavrixApp.h"
 
 #include "App/AppDelegate.h"
+#include "App/PlatformTermination.h"
 #include "App/UpdateDialogs.h"
 #include "App/UpdaterController.h"
 #include "DAVev/Core/AppPaths.h"
@@ -262,7 +263,9 @@ int TavrixApp::run(int argc, char *argv[])
         .accessibility = accessibility,
         .nearbyDevices = nearbyDevices,
         .makeUpdater = [&] { return makeUpdater(bundle, scheduler, http); },
-        .quit = [] { QApplication::quit(); },
+        // Not quit(): that first asks every window to close, and one that asks the user first
+        // (the video editor) would drop the quit after the participants had wound down.
+        .quit = [] { QCoreApplication::exit(0); },
         .wake = &wake,
         .camera = &camera,
     });
@@ -276,6 +279,9 @@ int TavrixApp::run(int argc, char *argv[])
     platform::UnixSignalWatcher terminationSignals({SIGINT, SIGTERM, SIGHUP});
     QObject::connect(&terminationSignals, &platform::UnixSignalWatcher::received, delegate.coordinator(),
                      [coordinator = delegate.coordinator()] { coordinator->requestQuit(AppCoordinator::QuitReason::signal); });
+    PlatformTermination sessionEnd(application, [coordinator = delegate.coordinator()] {
+        coordinator->requestQuit(AppCoordinator::QuitReason::session);
+    });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, delegate.coordinator(),
                      [coordinator = delegate.coordinator()](QSessionManager &manager) {
                          coordinator->commitSessionData(manager.allowsInteraction(), [&manager] { manager.cancel(); });

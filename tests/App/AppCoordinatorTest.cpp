@@ -486,6 +486,12 @@ TEST(AppCoordinator, AQuitAsksEachParticipantInTurnAndOnlyAUsersQuitCanBeStayed)
             coordinator.requestQuit(Reason::signal); // a stayed quit can be asked again
             EXPECT_EQ(harness.quits, 1);
         }
+        // A process still running after its quit ended ends on the next request, without
+        // asking anyone again.
+        const QStringList askedBefore = asked;
+        coordinator.requestQuit(Reason::user);
+        EXPECT_EQ(harness.quits, 2);
+        EXPECT_EQ(asked, askedBefore);
     }
 }
 

@@ -132,6 +132,10 @@ QCoro::Task<void> VideoEditorController::runExport(ExportPlan::Request request)
         co_return;
     m_exporting = false;
     if (auto quitDone = std::exchange(m_quitDone, {})) {
+        // An export that ended before the cancel reached it has saved the take: the owner keeps
+        // that file rather than a second copy.
+        if (const auto *saved = std::get_if<ExportPlan::Saved>(&result))
+            finishSaved(saved->path);
         quitDone();
         co_return;
     }

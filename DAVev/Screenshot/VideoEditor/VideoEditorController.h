@@ -38,7 +38,8 @@ public:
     bool done() const override { return m_done; }
 
     // The application quits: an export under way is stopped and its partial file removed, then
-    // `done` runs once. No callback runs, nothing is asked, and the take stays for its owner.
+    // `done` runs once. Nothing is asked, and the take stays for its owner, unless the export
+    // ended with the take saved before it could be stopped: then `onSaved` runs first.
     void finishForQuit(std::function<void()> done);
 
     // The window's requests.

@@ -303,6 +303,20 @@ TEST_F(VideoEditorControllerTest, QuittingStopsTheExportAndLeavesNoFile)
     EXPECT_EQ(discarded, 0);
 }
 
+TEST_F(VideoEditorControllerTest, AnExportTheQuitCouldNotStopHandsItsFileToTheOwner)
+{
+    presentAndAttach();
+    int answered = 0;
+    save();
+    controller->finishForQuit([&answered] { ++answered; });
+    exports.cancelled = false; // the writer was already finishing
+    finishExport();
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(saved, QStringList{destination}) << "the owner places the saved file, not the take beside it";
+    EXPECT_EQ(discarded, 0);
+    EXPECT_FALSE(test::shownMessageBox());
+}
+
 TEST_F(VideoEditorControllerTest, AnOpenPausedEditorLeavesNothingTicking)
 {
     present();
