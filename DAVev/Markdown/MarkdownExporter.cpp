@@ -202,7 +202,10 @@ void MarkdownExporter::pageLoaded(bool ok)
         return;
     }
     m_rendering = true;
-    const QString script = MarkdownPageScripts::setExportTheme() + QLatin1Char(' ')
+    // A picture shows no scrollbars: none is drawn from the first layout on, so that no frame the
+    // picture may be taken from has one, also where it is cut short of the page's end.
+    const QString scrollbars = m_request.format == MarkdownExportFormat::png ? MarkdownPageScripts::hideScrollbars() + QLatin1Char(' ') : QString();
+    const QString script = MarkdownPageScripts::setExportTheme() + QLatin1Char(' ') + scrollbars
         + MarkdownPageScripts::render(m_request.text, false, m_request.baseDir);
     m_web->runScript(script, whileAlive([this](const QVariant &) {
         m_web->runAsyncScript(QStringLiteral("await tExportReady(); return true;"),
@@ -266,10 +269,9 @@ void MarkdownExporter::exportPNG(QSize size)
 {
     const bool cut = size.height() > pngHeightLimit;
     const QSize shot(std::max(size.width(), 1), std::clamp(size.height(), 1, pngHeightLimit));
-    m_web->runScript(MarkdownPageScripts::hideScrollbars());
     resize(shot);
-    // Taken before the page was drawn at its new size, the picture kept the old frame's content,
-    // scrollbars and all, above a blank rest.
+    // Taken before the page was drawn at its new size, the picture kept the old frame above a
+    // blank rest.
     m_web->runAsyncScript(MarkdownPageScripts::awaitDrawnHeight(shot.height()),
                           whileAlive([this, cut](bool, const QJsonValue &) { snapshotPNG(cut); }));
 }

@@ -30,7 +30,7 @@ public:
     static QString setTheme(const Appearance &appearance);
     // The exporter's light look.
     static QString setExportTheme() { return QStringLiteral("tSetTheme(false);"); }
-    // A picture of the page shows no scrollbars, also where it is cut short of the page's end.
+    // The page is laid out and drawn without scrollbars.
     static QString hideScrollbars() { return QStringLiteral("document.documentElement.style.overflow = 'hidden';"); }
     // The body of an asynchronous script that settles once the page has been laid out and drawn
     // at a height of `height` or more, or after two seconds.

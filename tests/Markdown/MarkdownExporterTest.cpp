@@ -238,7 +238,8 @@ TEST_F(MarkdownExporterTest, APngTallerThanItsCapIsCutWithANotice)
         renderReady(web);
         web->answerScript(QVariantList{860.0, c.height});
         EXPECT_EQ(web->widget()->size(), QSize(860, c.shot));
-        EXPECT_EQ(web->scripts.back(), MarkdownPageScripts::hideScrollbars());
+        EXPECT_TRUE(web->scripts.front().startsWith(MarkdownPageScripts::setExportTheme() + u' ' + MarkdownPageScripts::hideScrollbars()))
+            << web->scripts.front().toStdString();
         // The picture waits until the page has been drawn at its new size.
         ASSERT_EQ(web->pendingAsync.size(), 1u);
         EXPECT_EQ(web->pendingAsync.front().body, MarkdownPageScripts::awaitDrawnHeight(c.shot));
