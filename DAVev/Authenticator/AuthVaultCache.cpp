@@ -157,25 +157,25 @@ QString AuthVaultCache::freeBackupPath() const
     return backupPath(attempt);
 }
 
-std::optional<QString> AuthVaultCache::keepUnreadable(const QList<Candidate> &candidates, QString &failure)
+bool AuthVaultCache::keepUnreadable(const QList<Candidate> &candidates, QString &failure)
 {
     const auto read = readVault(m_filePath);
     if (const auto *refusal = std::get_if<RegularFile::Refusal>(&read); refusal && refusal->kind == RegularFile::Refusal::Kind::missing)
-        return QString();
+        return true;
     if (const auto *bytes = std::get_if<QByteArray>(&read); bytes && VaultFile::loads(*bytes, candidateKeys(candidates)))
-        return QString();
+        return true;
     // A link keeps the very bytes, and never takes a name that is already there.
     ::chmod(vaultPathBytes(m_filePath).constData(), 0600);
     for (int attempt = 0;; ++attempt) {
         const QString target = backupPath(attempt);
         if (::link(vaultPathBytes(m_filePath).constData(), vaultPathBytes(target).constData()) == 0) {
             Log::event(vaultLogCategory, QStringLiteral("preserved unreadable vault before rebuilding local cache"));
-            return QFileInfo(target).fileName();
+            return true;
         }
         if (errno != EEXIST) {
             failure = QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(std::strerror(errno)), target);
             Log::error(vaultLogCategory, QStringLiteral("vault recovery backup failed: ") + failure);
-            return std::nullopt;
+            return false;
         }
     }
 }
@@ -264,10 +264,8 @@ QCoro::Task<AuthVaultCache::SaveResult> AuthVaultCache::save(Cached cached)
                                                             .arg(platform::Keychain::statusName(*candidates.failure))};
     }
     SaveResult result;
-    const std::optional<QString> keptAs = keepUnreadable(candidates.keys, result.failure);
-    if (!keptAs)
+    if (!keepUnreadable(candidates.keys, result.failure))
         co_return result;
-    result.keptAs = *keptAs;
     const auto key = co_await loadOrCreateKey(candidates.keys);
     if (!key) {
         Log::error(vaultLogCategory, QStringLiteral("vault save: no usable keychain storage"));

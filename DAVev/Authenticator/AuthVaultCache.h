@@ -35,8 +35,6 @@ public:
         std::optional<qint32> keyringFailure;
         // What went wrong when not saved, in the system's words.
         QString failure;
-        // The file name an unreadable file was kept under before this save replaced it.
-        QString keptAs;
     };
 
     AuthVaultCache(const QString &environmentID, platform::Keychain &keychain);
@@ -75,10 +73,9 @@ private:
     QCoro::Task<Candidates> keyCandidates();
     QCoro::Task<qint32> writeKey(platform::Keychain::Place place, QByteArray key);
     QCoro::Task<std::optional<QByteArray>> loadOrCreateKey(QList<Candidate> candidates);
-    // Keeps an unreadable file under the first free backup name: that name, empty when there
-    // was nothing to keep, or nothing (with `failure` said) when it could not be kept and must
-    // not be replaced then.
-    std::optional<QString> keepUnreadable(const QList<Candidate> &candidates, QString &failure);
+    // False, with `failure` said, when an unreadable file could not be kept: it must not be
+    // replaced then.
+    bool keepUnreadable(const QList<Candidate> &candidates, QString &failure);
     QString freeBackupPath() const;
     LoadResult unloadable(const QString &line) const;
     void restorePending(const std::optional<QString> &userId);

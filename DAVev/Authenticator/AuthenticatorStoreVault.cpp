@@ -213,8 +213,9 @@ QCoro::Task<void> AuthenticatorStore::persist()
         if (gen == m_loadGen) {
             m_saveOwed = !result.saved;
             m_keyringProblem = result.keyringFailure;
-            if (!result.keptAs.isEmpty())
-                m_keptAs = result.keptAs;
+            // A file that did not load is kept under the name the notice gave once a save is done.
+            if (result.saved)
+                m_keptAs.clear();
             m_saveFailure = result.failure;
             updateStorageProblem();
         }

@@ -513,8 +513,8 @@ TEST(AuthenticatorStore, AFailedSaveIsSaidBesideTheKeptFileWhichIsNamedAsWritten
             << "the failure does not hide the notice";
     }
     ASSERT_TRUE(test::waitFor(f.store.add(test::vaultOtp("newer"))));
-    EXPECT_EQ(f.store.vaultStorageProblem(), keptNotice);
-    EXPECT_EQ(test::vaultFileBytes(f.cache.backupPath(1)), damaged);
+    EXPECT_TRUE(f.store.vaultStorageProblem().isEmpty()) << "said until the save is done";
+    EXPECT_EQ(test::vaultFileBytes(f.cache.backupPath(1)), damaged) << "kept under the name the notice gave";
     EXPECT_EQ(f.onDisk()->snapshot.accounts.size(), 2);
 }
 
