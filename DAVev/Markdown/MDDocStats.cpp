@@ -55,7 +55,7 @@ MDDocStats MDDocStats::compute(const QString &text)
     stats.words = cjk + latin;
     if (stats.words > 0)
         stats.minutes = std::max<qint64>(1, qint64(std::ceil(double(cjk) / 300.0 + double(latin) / 200.0)));
-    stats.chars = Graphemes::split(text).size();
+    stats.chars = Graphemes::count(text);
     return stats;
 }
 
