@@ -301,13 +301,13 @@ void AppCoordinator::registerFeatures()
         m_account->refreshIfStale();
         m_permissionGate->require(AppPermission::screenRecording, {}, [self = QPointer(this)] {
             if (self)
-                self->beginScreenshotIfAvailable();
+                self->captureOnceLauncherIsOut([self] { self->beginScreenshotIfAvailable(); });
         });
     });
     router.registerFeature(FeatureID::record, [this] {
         m_permissionGate->require(AppPermission::screenRecording, {}, [self = QPointer(this)] {
             if (self)
-                self->beginRecordingIfAvailable();
+                self->captureOnceLauncherIsOut([self] { self->beginRecordingIfAvailable(); });
         });
     });
     router.registerFeature(FeatureID::lockScreen, [&system] { system.lockScreen(); });
@@ -324,7 +324,7 @@ void AppCoordinator::registerFeatures()
         router.registerFeature(id, [this, slot = slot] { m_windows->place(slot); });
     router.registerFeature(FeatureID::windowNewDesktop, [this] { m_windows->enterNewDesktop(); });
     router.registerFeature(FeatureID::showHiddenFiles, [this] { toggleHiddenFiles(); });
-    router.registerFeature(FeatureID::colorPicker, [this] { pickColorOnceLauncherIsOut(); });
+    router.registerFeature(FeatureID::colorPicker, [this] { captureOnceLauncherIsOut([this] { m_colorPicker->pick(); }); });
     router.registerFeature(FeatureID::airdropQuick, [this] { quickSend(); });
     registerPanelToggle(FeatureID::airdrop, airDropName);
     registerPanelToggle(FeatureID::appDock, appDockName);

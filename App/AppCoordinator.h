@@ -11,6 +11,7 @@
 #include "Platform/Runtime/TimerHandle.h"
 #include "Platform/Web/WebEngine.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -308,7 +309,7 @@ private:
     void buildRecord();
     TakeEditorFactory buildVideoEditor();
     void buildNotch();
-    void pickColorOnceLauncherIsOut();
+    QCoro::Task<void> captureOnceLauncherIsOut(std::function<void()> capture);
     bool longCaptureActive() const;
     // A screenshot or a long capture has the screen: the launcher and settings stay shut.
     bool captureOwnsTheScreen() const;

@@ -14,7 +14,7 @@
 #include "DAVev/Lifecycle/PanelInteractionLifecycle.h"
 #include "DAVev/Net/AccountStore.h"
 #include "DAVev/Notch/NotchActivityController.h"
-#include "DAVev/Panel/PanelTransition.h"
+#include "DAVev/Panel/OffScreenWait.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "DAVev/Permissions/PermissionGatePanelController.h"
 #include "DAVev/Screenshot/CaptureSession.h"
@@ -296,22 +296,20 @@ void AppCoordinator::beginRecordingIfAvailable()
     m_record->begin();
 }
 
-// The sampler stills the screen before its overlay comes up: a launcher still fading out after
-// running the feature would be caught in the still, so the pick waits until it is ordered out.
-void AppCoordinator::pickColorOnceLauncherIsOut()
+// A capture stills the screen as it begins: a launcher still fading out after running the
+// feature would be caught in the still, so it goes at once and the capture waits until the
+// screen no longer shows it. A capture asked for while the launcher stays up begins at once.
+QCoro::Task<void> AppCoordinator::captureOnceLauncherIsOut(std::function<void()> capture)
 {
-    const QWidget *launcher = m_panel ? m_panel->panel() : nullptr;
-    if (!launcher || !launcher->isVisible() || m_panel->isLauncherInteractionActive()) {
-        m_colorPicker->pick();
-        return;
+    const QPointer<QWidget> launcher = m_panel ? m_panel->panel() : nullptr;
+    if (launcher && launcher->isVisible() && !m_panel->isLauncherInteractionActive()) {
+        const QPointer self(this);
+        m_panel->orderOutNow();
+        co_await OffScreenWait::until(launcher, m_services.scheduler);
+        if (!self)
+            co_return;
     }
-    m_services.scheduler.after(PanelTransition::orderOutDelay, [self = QPointer(this)] {
-        if (self)
-            self->m_services.scheduler.post([self] {
-                if (self)
-                    self->m_colorPicker->pick();
-            });
-    });
+    capture();
 }
 
 bool AppCoordinator::longCaptureActive() const

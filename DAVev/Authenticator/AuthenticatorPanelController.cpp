@@ -6,15 +6,14 @@
 #include "DAVev/Authenticator/Engine/OTPImport.h"
 #include "DAVev/Authenticator/ScreenQRScanner.h"
 #include "DAVev/Core/Log.h"
+#include "DAVev/Panel/OffScreenWait.h"
 #include "Platform/Runtime/CancellationToken.h"
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QWindow>
 
-#include <coroutine>
 
 namespace tavrix {
 
@@ -34,59 +33,6 @@ QCoro::Task<AddAccountView::ScanResult> scanWhileAlive(QPointer<AuthenticatorPan
         co_return AddAccountView::ScanResult{};
     co_return co_await controller->scanScreenForOTP();
 }
-
-// Watches a window's expose events until one finds it no longer on the screen.
-class UnexposedWatch : public QObject {
-public:
-    UnexposedWatch(QWindow &window, std::function<void()> gone) : m_window(window), m_gone(std::move(gone)) { window.installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Expose && !m_window.isExposed())
-            m_gone();
-        return false;
-    }
-
-private:
-    QWindow &m_window;
-    std::function<void()> m_gone;
-};
-
-// Resumes once the window has left the screen (the display server has unmapped it), or when
-// `bound` seconds have passed without word of it.
-class OffScreenWait {
-public:
-    OffScreenWait(QWindow &window, platform::Scheduler &scheduler, double bound) : m_window(window), m_scheduler(scheduler), m_bound(bound) {}
-
-    bool await_ready() const { return !m_window.isExposed(); }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        auto state = m_state;
-        platform::Scheduler &scheduler = m_scheduler;
-        const auto resume = [state, &scheduler, handle] {
-            if (std::exchange(state->resumed, true))
-                return;
-            state->bound.cancel();
-            scheduler.post([handle] { handle.resume(); });
-        };
-        m_watch = std::make_unique<UnexposedWatch>(m_window, resume);
-        state->bound = scheduler.after(m_bound, resume);
-    }
-    void await_resume() const {}
-
-private:
-    struct State {
-        bool resumed = false;
-        platform::TimerHandle bound;
-    };
-
-    QWindow &m_window;
-    platform::Scheduler &m_scheduler;
-    double m_bound;
-    std::shared_ptr<State> m_state = std::make_shared<State>();
-    std::unique_ptr<UnexposedWatch> m_watch;
-};
 
 } // namespace
 
@@ -217,12 +163,7 @@ bool AuthenticatorPanelController::handleEscape()
 
 QCoro::Task<void> AuthenticatorPanelController::waitUntilOffScreen()
 {
-    // X11 hands back the pixels the panel covered until the server has unmapped it and the
-    // windows beneath have repainted.
-    QWindow *handle = window() ? window()->windowHandle() : nullptr;
-    if (handle)
-        co_await OffScreenWait(*handle, m_services.scheduler, unmapWaitBound);
-    co_await m_services.scheduler.sleep(repaintWait);
+    co_await OffScreenWait::until(window(), m_services.scheduler);
 }
 
 QCoro::Task<AddAccountView::ScanResult> AuthenticatorPanelController::scanScreenForOTP()

@@ -49,11 +49,6 @@ public:
         platform::SerialQueue::Mode detectorMode = platform::SerialQueue::Mode::threaded;
     };
 
-    // How long a scan waits at most for the window to leave the screen, and then for the
-    // windows under it to repaint.
-    static constexpr double unmapWaitBound = 1;
-    static constexpr double repaintWait = 0.05;
-
     AuthenticatorPanelController(AuthenticatorStore &store, ThemeStore &themeStore, Services services, QObject *parent = nullptr);
     ~AuthenticatorPanelController() override;
 

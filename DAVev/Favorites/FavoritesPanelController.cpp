@@ -88,11 +88,13 @@ void FavoritesPanelController::closeByUser()
 }
 
 // Only web addresses open: an imported "file:" or a program's own scheme would start a local
-// program. The panel hides either way.
+// program. The panel hides either way, and a favourite that did not open says why.
 void FavoritesPanelController::open(const QString &url)
 {
-    if (m_services.launcher.openWebURL(url) == Launcher::WebOpen::notWeb && m_services.toast)
-        m_services.toast(L("bookmark.open.notWeb"), QStringLiteral("exclamationmark.triangle.fill"));
+    const Launcher::WebOpen opened = m_services.launcher.openWebURL(url);
+    if (opened != Launcher::WebOpen::opened && m_services.toast)
+        m_services.toast(L(opened == Launcher::WebOpen::notWeb ? "bookmark.open.notWeb" : "bookmark.open.failed"),
+                         QStringLiteral("exclamationmark.triangle.fill"));
     hide();
 }
 

@@ -238,6 +238,11 @@ void PanelController::hide(bool restoreFocus)
     m_transition->hide(m_panel, std::move(focus));
 }
 
+void PanelController::orderOutNow()
+{
+    m_transition->orderOutNow();
+}
+
 void PanelController::toggle(LauncherModifier layer)
 {
     if (!isVisible()) {

@@ -83,6 +83,8 @@ public:
     // Without a layer the current one stays.
     void show(std::optional<LauncherModifier> layer = std::nullopt);
     void hide(bool restoreFocus);
+    // A hide under way takes the keyboard off the screen now rather than after its fade.
+    void orderOutNow();
     void toggle(LauncherModifier layer);
     void switchTo(LauncherModifier layer);
     void rename(LauncherModifier layer, const QString &name);

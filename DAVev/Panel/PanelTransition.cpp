@@ -5,6 +5,8 @@
 
 #include <malloc.h>
 
+#include <utility>
+
 namespace tavrix {
 
 PanelTransition::PanelTransition(PanelPresentation &presentation, platform::Scheduler &scheduler, QObject *parent)
@@ -15,6 +17,8 @@ PanelTransition::PanelTransition(PanelPresentation &presentation, platform::Sche
 void PanelTransition::show(QWidget &window, const std::function<void(QWidget &)> &orderFront)
 {
     const int generation = ++m_generation;
+    m_orderOutTimer.cancel();
+    m_orderOut = {};
     // The window system may keep the order-front a while (the window manager takes the window
     // in): the pop-in runs from the show, not from when the window came up.
     const double asked = m_scheduler.now();
@@ -41,18 +45,28 @@ void PanelTransition::hide(QWidget *window, std::function<void()> finish)
         run(finish);
         return;
     }
-    const int generation = ++m_generation;
+    ++m_generation;
     m_presentation.setVisible(false);
-    m_scheduler.after(orderOutDelay, [self = QPointer(this), target = QPointer(window), generation, finish = std::move(finish), run] {
-        if (!self || self->m_generation != generation)
-            return;
+    m_orderOutTimer.cancel();
+    m_orderOut = [target = QPointer(window), finish = std::move(finish), run] {
         if (target)
             target->hide();
         // A show frees many blocks (its still, bands of it, the content's layouts); hand the
         // pages back to the system while nothing is shown.
         malloc_trim(0);
         run(finish);
+    };
+    m_orderOutTimer = m_scheduler.after(orderOutDelay, [self = QPointer(this)] {
+        if (self)
+            self->orderOutNow();
     });
+}
+
+void PanelTransition::orderOutNow()
+{
+    m_orderOutTimer.cancel();
+    if (auto orderOut = std::exchange(m_orderOut, {}))
+        orderOut();
 }
 
 } // namespace tavrix

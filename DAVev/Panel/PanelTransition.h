@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Platform/Runtime/TimerHandle.h"
+
 #include <functional>
 
 namespace tavrix::platform {
@@ -35,11 +37,16 @@ public:
     // `finish` completes the interaction's end (focus return included) once the window is out;
     // it does not run when a show came first.
     void hide(QWidget *window, std::function<void()> finish);
+    // A hide under way orders its window out now instead of after the fade.
+    void orderOutNow();
 
 private:
     PanelPresentation &m_presentation;
     platform::Scheduler &m_scheduler;
     int m_generation = 0;
+    // The order-out of the last hide, until it runs or a show comes first.
+    std::function<void()> m_orderOut;
+    platform::TimerHandle m_orderOutTimer;
 };
 
 } // namespace tavrix

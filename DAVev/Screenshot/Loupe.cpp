@@ -83,6 +83,11 @@ void Loupe::paint(QPainter &painter, const QPointF &mouse, const QRectF &bounds,
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(CaptureCanvasStyle::accent(), 1));
     painter.drawRect(QRectF(lens.center() - QPointF(2, 2), QSizeF(4, 4)));
+    // A dark line outside the white one keeps the edge visible over white as over black.
+    QPainterPath edge;
+    edge.addRoundedRect(lens.adjusted(-1, -1, 1, 1), 9, 9);
+    painter.setPen(QPen(QColor(0, 0, 0, 170), 1));
+    painter.drawPath(edge);
     painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.9f), 1));
     painter.drawPath(rounded);
 

@@ -4,6 +4,7 @@
 #include "Platform/Desktop/OverrideRedirectWindow.h"
 #include "Platform/Runtime/Scheduler.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -135,6 +136,8 @@ public:
             overlay->show();
             overlay->raise();
         }
+        // The marks are drawn from the start where the pointer rests, not from its first move.
+        follow(QCursor::pos());
         SamplerOverlay &first = *m_overlays.front();
         first.activateWindow();
         QWindow *window = first.windowHandle();

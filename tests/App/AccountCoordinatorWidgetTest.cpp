@@ -11,6 +11,7 @@
 #include "DAVev/Clipboard/ClipboardStore.h"
 #include "DAVev/Clipboard/ClipboardWatcher.h"
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Panel/OffScreenWait.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Routing/ActionRouter.h"
 #include "Platform/Secrets/Keychain.h"
@@ -388,7 +389,7 @@ TEST(AccountCoordinator, ResigningActiveDuringAScreenScanLeavesTheVaultOpen)
     f.harness.grabber.hold = true;
     panel.scanScreenForOTP();
     ASSERT_TRUE(f.settle([&] {
-        f.harness.scheduler.advance(AuthenticatorPanelController::repaintWait);
+        f.harness.scheduler.advance(OffScreenWait::repaintWait);
         return f.harness.grabber.isHolding();
     }));
     ASSERT_TRUE(panel.isScanning());

@@ -173,6 +173,24 @@ TEST_F(X11ColorSamplerTest, TheCrosshairAndTheLoupeFrameShowOverWhite)
     waitForAnswer();
 }
 
+TEST_F(X11ColorSamplerTest, TheLoupeShowsWhereThePointerRestsBeforeItMoves)
+{
+    const QRect area(200, 150, 400, 300);
+    PaintedWindow window(area.topLeft(), filled(area.size(), qRgb(255, 255, 255)));
+    display.movePointer(area.center());
+    ASSERT_NO_FATAL_FAILURE(startSampling());
+    QWidget *overlay = nullptr;
+    for (QWidget *candidate : sampler.overlays())
+        if (candidate->geometry().contains(area.center()))
+            overlay = candidate;
+    ASSERT_NE(overlay, nullptr);
+    const QImage drawn = overlay->grab().toImage().scaled(overlay->size());
+    // The loupe's middle cell, 18 below and right of the pointer, has its dark ring.
+    EXPECT_LT(qGray(drawn.pixel(overlay->mapFromGlobal(area.center()) + QPoint(67, 67))), 128) << "no loupe before the pointer moved";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    waitForAnswer();
+}
+
 TEST_F(X11ColorSamplerTest, BothMonitorsOfASplitScreenCanBeSampled)
 {
     ASSERT_TRUE(test::splitScreenIntoTwoMonitors());

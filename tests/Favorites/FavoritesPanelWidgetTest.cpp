@@ -170,6 +170,20 @@ TEST_F(FavoritesPanelTest, OnlyWebAddressesOpenAndOthersSayWhy)
     }
 }
 
+TEST_F(FavoritesPanelTest, AWebAddressNoBrowserOpensSaysSo)
+{
+    workspace.openSucceeds = false;
+    fill({favorite("https://example.org/a", "Alpha")}, {});
+    test::LogCapture log;
+    showSettled();
+    ASSERT_EQ(rows().size(), 1);
+    rows().front()->openFavorite();
+    EXPECT_EQ(workspace.journal, QStringList{"open url https://example.org/a"});
+    EXPECT_EQ(toasts, QStringList{L("bookmark.open.failed")});
+    EXPECT_EQ(log.errors(), QStringList{"launch: open URL failed: no application"});
+    EXPECT_FALSE(panel.interaction().isActive()) << "the panel hides as after any open";
+}
+
 TEST_F(FavoritesPanelTest, TabsCountsAndSectionsFollowTheStore)
 {
     showSettled();

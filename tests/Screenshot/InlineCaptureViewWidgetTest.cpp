@@ -1,5 +1,6 @@
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Screenshot/InlineCaptureView.h"
+#include "DAVev/Screenshot/Loupe.h"
 #include "DAVev/Screenshot/OverlayWindow.h"
 #include "DAVev/Screenshot/ResizableTextBox.h"
 
@@ -302,4 +303,26 @@ TEST_F(InlineCaptureViewTest, TypedTextEndsWithEscapeInTheMoveTool)
     EXPECT_EQ(cancels, 0);
     view.handleEscape();
     EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(InlineCaptureViewTest, TheLoupesEdgeShowsOverWhite)
+{
+    QImage white(QSize(400, 300), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    InlineCaptureView canvas(white, scheduler);
+    QMouseEvent move(QEvent::MouseMove, at(100, 100), canvas.mapToGlobal(at(100, 100)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &move);
+    const QImage image = canvas.grab().toImage();
+    // The lens sits 18 above and right of the pointer.
+    const QRectF lens(QPointF(118, 118), QSizeF(Loupe::side, Loupe::side));
+    const auto darkNear = [&](QPointF point) {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (qGray(pixel(image, point.x() + dx, point.y() + dy)) < 200)
+                    return true;
+        return false;
+    };
+    for (const QPointF edge : {QPointF(lens.left() - 1, lens.center().y()), QPointF(lens.right() + 1, lens.center().y()),
+                               QPointF(lens.center().x(), lens.top() - 1), QPointF(lens.center().x(), lens.bottom() + 1)})
+        EXPECT_TRUE(darkNear(edge)) << "the loupe's edge at " << edge.x() << "," << edge.y() << " is white on white";
 }

@@ -12,6 +12,8 @@
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Runtime/Preferences.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 
 namespace tavrix {
@@ -214,11 +216,28 @@ bool RecordSession::refusesStartWithoutSound()
     return true;
 }
 
+// A folder the take cannot be written to would fail the start after the countdown and lose
+// the selection: the bar and the selection stay, and the notice says what to do.
+bool RecordSession::refusesStartWithoutFolder()
+{
+    const QString folder = temporaryFolder();
+    std::optional<QString> problem = platform::AtomicFile::ensureFolder(folder);
+    const QFileInfo made(folder);
+    if (!problem && !(made.isDir() && made.isWritable()))
+        problem = QStringLiteral("the recordings folder cannot be written to");
+    if (!problem)
+        return false;
+    Log::error(sessionCategory, QStringLiteral("start refused: ") + *problem);
+    m_windows.showStartNotice(L(QStringLiteral("record.start.folderUnwritable"), QDir::toNativeSeparators(folder)),
+                              QStringLiteral("exclamationmark.triangle.fill"));
+    return true;
+}
+
 void RecordSession::requestStart()
 {
     if (m_countdown || !isActive())
         return;
-    if (refusesStartWithoutSound())
+    if (refusesStartWithoutSound() || refusesStartWithoutFolder())
         return;
     const std::uint64_t token = m_token;
     m_notchControlsThisRecording = notchOwnsControls();

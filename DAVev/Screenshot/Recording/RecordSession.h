@@ -172,6 +172,7 @@ private:
     void showStartBar();
     void checkSoundServer();
     bool refusesStartWithoutSound();
+    bool refusesStartWithoutFolder();
     void soundSourcesChanged(bool switchedOn);
     RecordStartBar::State startBarState() const;
     RecordStartBar::Callbacks startBarCallbacks();

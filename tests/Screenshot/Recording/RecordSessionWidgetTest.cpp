@@ -26,6 +26,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -423,6 +424,35 @@ TEST(RecordSession, WithoutASoundServerStartKeepsTheBarAndTheSelectionAndSaysWha
     served.s().requestStart();
     EXPECT_EQ(served.s().countdown(), 3);
     EXPECT_EQ(served.streams.soundServerChecks, 1);
+}
+
+TEST(RecordSession, AFolderNoTakeCanBeWrittenToKeepsTheBarAndTheSelectionAndSaysWhatToDo)
+{
+    SessionRig rig;
+    // A file where the recordings folder belongs: the take's file cannot be made.
+    const QString folder = RecordSession::temporaryFolder();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    rig.startBar();
+    rig.s().requestStart();
+    const std::optional<int> countdown = rig.s().countdown();
+    const QString state = rig.state();
+    QFile::remove(folder);
+    EXPECT_EQ(countdown, std::nullopt) << "no countdown into a take that cannot start";
+    EXPECT_EQ(state, "startBar");
+    EXPECT_NE(rig.s().overlay(), nullptr);
+    ASSERT_TRUE(rig.s().windows().startNoticeWindow());
+    EXPECT_EQ(rig.s().windows().startNotice()->text(),
+              L(QStringLiteral("record.start.folderUnwritable"), QDir::toNativeSeparators(folder)));
+    EXPECT_TRUE(rig.log.errors().filter(QStringLiteral("record: start refused: ")).size() == 1) << rig.log.errors().join('\n').toStdString();
+    EXPECT_TRUE(rig.toasts.isEmpty());
+
+    // Once the folder can be made, the same Start counts down.
+    rig.s().requestStart();
+    EXPECT_EQ(rig.s().countdown(), 3);
+    EXPECT_FALSE(rig.s().windows().startNoticeWindow());
 }
 
 TEST(RecordSession, CountdownShowsEachSecondThenRecords)

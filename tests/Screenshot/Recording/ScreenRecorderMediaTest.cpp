@@ -10,9 +10,11 @@
 #include "tests/Support/TestHome.h"
 
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <mutex>
 #include <sys/stat.h>
@@ -195,6 +197,43 @@ TEST_P(ScreenRecorderMediaTest, APausedTakeKeepsItsTracksInStep)
     // The sound comes later than the pictures and stops short of the last ticks by that much.
     const double soundEnd = std::max(movie.tracks[1].endSeconds(), movie.tracks[2].endSeconds());
     EXPECT_GT(video.endSeconds(), soundEnd - 0.023) << "the picture ends before the sound";
+}
+
+// A microphone that gives nothing for its first second and a half, as a source still waking
+// may: its track keeps the sound where it came in the take, and lasts as long as the others.
+TEST_P(ScreenRecorderMediaTest, AMicrophoneThatStartsLateKeepsItsSoundInStepWithThePicture)
+{
+    test::SinkTone sinkTone;
+    test::TestMicrophone microphone;
+    ASSERT_TRUE(microphone.isInPlace());
+    ASSERT_EQ(QProcess::execute("pactl", {"suspend-source", "test_microphone", "1"}), 0);
+    const QSize size(160, 120);
+    PaintedWindow window(QPoint(100, 100), solid(size, qRgb(200, 0, 30)));
+    const QString file = path("late.mov");
+    ASSERT_TRUE(startRegionWithSound(size, file));
+    animate(window, size, 90);
+    const MediaTime woken = MediaTime::now();
+    ASSERT_EQ(QProcess::execute("pactl", {"suspend-source", "test_microphone", "0"}), 0);
+    animate(window, size, 90);
+    int systemSeen = 0, micSeen = 0;
+    {
+        std::lock_guard lock(delivered.mutex);
+        systemSeen = delivered.audio;
+        micSeen = delivered.microphone;
+    }
+    mainThread.runUntil([&] { return delivered.heard(systemSeen + 10, micSeen + 10); });
+    ASSERT_EQ(stop(), file);
+
+    const auto movie = test::readMovie(file);
+    ASSERT_EQ(movie.tracks.size(), 3u);
+    const test::MovieTrack &mic = movie.tracks[2];
+    ASSERT_FALSE(mic.left.empty());
+    const auto heard = std::find_if(mic.left.begin(), mic.left.end(), [](float sample) { return std::abs(sample) > 0.05f; });
+    ASSERT_NE(heard, mic.left.end()) << "the microphone's tone is not in its track";
+    const double toneAt = double(mic.decodeTimes.front()) * mic.timeBase + double(heard - mic.left.begin()) / 44100;
+    const double wokenAt = seconds(woken - delivered.firstFrame);
+    EXPECT_NEAR(toneAt, wokenAt, 0.3) << "the microphone's sound is out of step with the picture";
+    EXPECT_NEAR(mic.endSeconds(), movie.tracks[1].endSeconds(), 0.1) << "the microphone's track ends early";
 }
 
 // One window, video only; a normal stop hands back the file, and it plays.
