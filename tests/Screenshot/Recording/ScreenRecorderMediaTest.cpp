@@ -232,7 +232,10 @@ TEST_P(ScreenRecorderMediaTest, AMicrophoneThatStartsLateKeepsItsSoundInStepWith
     ASSERT_NE(heard, mic.left.end()) << "the microphone's tone is not in its track";
     const double toneAt = double(mic.decodeTimes.front()) * mic.timeBase + double(heard - mic.left.begin()) / 44100;
     const double wokenAt = seconds(woken - delivered.firstFrame);
-    EXPECT_NEAR(toneAt, wokenAt, 0.3) << "the microphone's sound is out of step with the picture";
+    // The tone comes in after the sound server's own latency, which grows under load (0.32 s
+    // beside the whole suite); a track not placed at its time would have it 1.5 s early.
+    EXPECT_GE(toneAt, wokenAt - 0.1) << "the microphone's sound comes before it was made";
+    EXPECT_LE(toneAt, wokenAt + 0.75) << "the microphone's sound is out of step with the picture";
     EXPECT_NEAR(mic.endSeconds(), movie.tracks[1].endSeconds(), 0.1) << "the microphone's track ends early";
 }
 
