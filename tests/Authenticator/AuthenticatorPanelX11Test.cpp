@@ -61,6 +61,18 @@ OTPAccount gammaAt(quint64 counter)
 
 class AuthenticatorPanelX11 : public test::AuthenticatorAppFixture {
 protected:
+    // How many pixels of `image` have the warning's orange.
+    static int warningPixelsIn(const QImage &image)
+    {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel(image.pixel(x, y));
+                count += pixel.red() > 180 && pixel.green() > 110 && pixel.green() < 200 && pixel.blue() < 120;
+            }
+        return count;
+    }
+
     // TOTP SHA-1/6, TOTP SHA-256/8 every 60 s, HOTP at counter 5.
     static QJsonObject threeAccounts(bool lock)
     {
@@ -416,16 +428,7 @@ TEST_F(AuthenticatorPanelX11, ThePlusButtonAddsAPastedAccountAndTheGearMakesAFol
     const QImage tabsBefore = m_display.image(*window).copy(tabs);
     m_display.clickAt(card + headerButton("settings"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.image(*window).copy(header) != codesHeader; }, patienceMs)) << "no settings";
-    const auto warningPixels = [&] {
-        const QImage image = m_display.image(*window).copy(0, 60, 384, 140);
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor pixel(image.pixel(x, y));
-                count += pixel.red() > 180 && pixel.green() > 110 && pixel.green() < 200 && pixel.blue() < 120;
-            }
-        return count;
-    };
+    const auto warningPixels = [&] { return warningPixelsIn(m_display.image(*window).copy(0, 60, 384, 140)); };
     EXPECT_TRUE(QTest::qWaitFor([&] { return warningPixels() > 100; }, patienceMs)) << "the lock's caption says what is missing";
     Snapshot::keep(m_display.image(*window), "auth-settings-x11");
     // Where a control of the folders section lies once the sheet is scrolled to its end, as the
@@ -520,16 +523,7 @@ TEST_F(AuthenticatorPanelX11, AFailedSaveIsSaidAndTheQuitWritesTheAccountOnceItC
     std::optional<unsigned long> window;
     ASSERT_NO_FATAL_FAILURE(showThreeAccounts(front, QPoint(700, 450), window));
     // Warning-coloured text between the header and the list, away from the codes' rings.
-    const auto warningPixels = [&] {
-        const QImage image = m_display.image(*window).copy(0, 60, 250, 80);
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor pixel(image.pixel(x, y));
-                count += pixel.red() > 180 && pixel.green() > 110 && pixel.green() < 200 && pixel.blue() < 120;
-            }
-        return count;
-    };
+    const auto warningPixels = [&] { return warningPixelsIn(m_display.image(*window).copy(0, 60, 250, 80)); };
     const int warningBefore = warningPixels();
 
     auto blocked = std::make_optional<test::BlockedDataFolder>(QFileInfo(vault).path());

@@ -37,6 +37,15 @@ class X11ColorSamplerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(display.waitForWindowManager(patienceMs)); }
 
+    // The sampler's overlay over the monitor that holds `point`.
+    QWidget *overlayAt(QPoint point)
+    {
+        for (QWidget *candidate : sampler.overlays())
+            if (candidate->geometry().contains(point))
+                return candidate;
+        return nullptr;
+    }
+
     // Sampling up to where a click or a key reaches it: an overlay visible on every monitor (the
     // sampler has then taken the pointer and the keyboard) and mapped on the server.
     void startSampling()
@@ -139,10 +148,7 @@ TEST_F(X11ColorSamplerTest, TheCrosshairAndTheLoupeFrameShowOverWhite)
     ASSERT_EQ(PaintedWindow::rootPixels(display.get(), area).pixel(40, 30), qRgb(255, 255, 255)) << "the window is on screen";
     display.movePointer(area.center());
     ASSERT_NO_FATAL_FAILURE(startSampling());
-    QWidget *overlay = nullptr;
-    for (QWidget *candidate : sampler.overlays())
-        if (candidate->geometry().contains(area.center()))
-            overlay = candidate;
+    QWidget *overlay = overlayAt(area.center());
     ASSERT_NE(overlay, nullptr);
     const QPoint at = overlay->mapFromGlobal(area.center());
     QImage drawn;
@@ -179,10 +185,7 @@ TEST_F(X11ColorSamplerTest, TheLoupeShowsWhereThePointerRestsBeforeItMoves)
     PaintedWindow window(area.topLeft(), filled(area.size(), qRgb(255, 255, 255)));
     display.movePointer(area.center());
     ASSERT_NO_FATAL_FAILURE(startSampling());
-    QWidget *overlay = nullptr;
-    for (QWidget *candidate : sampler.overlays())
-        if (candidate->geometry().contains(area.center()))
-            overlay = candidate;
+    QWidget *overlay = overlayAt(area.center());
     ASSERT_NE(overlay, nullptr);
     const QImage drawn = overlay->grab().toImage().scaled(overlay->size());
     // The loupe's middle cell, 18 below and right of the pointer, has its dark ring.
