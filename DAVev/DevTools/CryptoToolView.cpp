@@ -137,7 +137,9 @@ CryptoToolView::CryptoToolView(DevToolsServices services, QWidget *parent)
     column->addWidget(m_aes);
 
     m_input = new devtools::ToolEditor(L("devtools.crypto.placeholder"), this);
+    m_input->setBound(inputBound);
     connect(m_input, &devtools::ToolEditor::textChanged, this, &CryptoToolView::refresh);
+    connect(m_input, &devtools::ToolEditor::refused, this, &CryptoToolView::refuse);
     column->addWidget(m_input, 1);
     QWidget *output = outputBlock();
     column->addWidget(output, 1);
@@ -312,12 +314,29 @@ void CryptoToolView::showResult()
     if (m_result.err) {
         m_outputStack->setCurrentIndex(0);
     } else if (!m_result.out.isEmpty()) {
+        // Encoded text has no word boundaries, and a line that has none costs the square of its
+        // length to wrap at words. Decoded text is never longer than the input, whose field
+        // wraps at words too.
+        const bool decoded = m_decoding && m_categoryValue != DevCrypto::Category::hash;
+        const auto wrap = decoded ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WrapAnywhere;
+        if (m_output->wordWrapMode() != wrap) {
+            // The text shown is not laid out again in the other mode.
+            m_output->clear();
+            m_output->setWordWrapMode(wrap);
+        }
         if (m_output->toPlainText() != m_result.out)
             m_output->setPlainText(m_result.out);
         m_outputStack->setCurrentIndex(1);
     } else {
         m_outputStack->setCurrentIndex(2);
     }
+}
+
+// The input stays as it was; the output box says why until the next change.
+void CryptoToolView::refuse(const DevMessage &why)
+{
+    m_result = {{}, why.text()};
+    showResult();
 }
 
 std::optional<QString> CryptoToolView::shownError() const

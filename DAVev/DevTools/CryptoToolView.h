@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DAVev/Core/TextBound.h"
 #include "DAVev/DevTools/Engine/DevCrypto.h"
 #include "DAVev/DevTools/ToolServices.h"
 
@@ -35,6 +36,13 @@ public:
         std::optional<QString> err;
     };
 
+    // What the output field lays out within a frame, and what the input takes so that no output
+    // passes it: a character makes at most nine of output, a three-byte one URL-encoded
+    // ("%E4%B8%AD"); every other encoding, AES and decoding make fewer.
+    static constexpr qsizetype outputLimit = 90'000;
+    static constexpr qsizetype widestExpansion = 9;
+    static constexpr TextBound inputBound{outputLimit / widestExpansion, outputLimit / widestExpansion};
+
     explicit CryptoToolView(DevToolsServices services, QWidget *parent = nullptr);
 
     void chooseCategory(DevCrypto::Category category);
@@ -64,6 +72,7 @@ private:
     void refresh();
     Result compute() const;
     void showResult();
+    void refuse(const DevMessage &why);
 
     DevToolsServices m_services;
     DevCrypto::Category m_categoryValue = DevCrypto::Category::hash;

@@ -10,6 +10,8 @@
 #include "tests/DevTools/DevToolsFixtures.h"
 #include "tests/Support/Snapshot.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,11 @@ protected:
         view.show();
     }
     void type(const QString &text) { view.input().setText(text); }
+    void paste(const QString &text)
+    {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(&view.input().editor(), Qt::Key_V, Qt::ControlModifier);
+    }
     QString out() const { return view.result().out; }
     AESSection &aes() const { return view.aes(); }
 
@@ -175,4 +182,85 @@ TEST_F(CryptoToolTest, RoundTripsThroughThePasteboardInEveryMode)
     aes().choosePadding(DevCrypto::Padding::none);
     type(QStringLiteral("12345"));
     EXPECT_EQ(view.shownError(), QStringLiteral("Without padding the input must be a whole number of 16-byte blocks."));
+}
+
+// Every output is laid out on the main thread: the input takes no paste that could make one
+// longer than the output lays out within a frame.
+TEST_F(CryptoToolTest, APastePastTheInputsBoundIsRefusedAndSaysSo)
+{
+    const QString tooLong = QStringLiteral("Too long for the editor, which holds at most 10000 characters. Nothing was changed.");
+    const QString atBound = QStringLiteral("0123456789").repeated(1'000);
+    const struct {
+        const char *name;
+        QString before;
+        QString pasted;
+        bool select;
+        bool refused;
+    } cases[] = {
+        {"a text of the bound's length", {}, atBound, false, false},
+        {"one character more", {}, atBound + u'0', false, true},
+        {"a paste that adds to a text", atBound.first(9'990), QStringLiteral("01234567890"), false, true},
+        {"a paste that replaces the whole text", atBound.first(9'990), atBound, true, false},
+        {"ten times the bound", {}, atBound.repeated(10), false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        type(c.before);
+        if (c.select)
+            view.input().editor().selectAll();
+        else
+            view.input().editor().moveCursor(QTextCursor::End);
+        paste(c.pasted);
+        const QString kept = c.refused ? c.before : c.select ? c.pasted : c.before + c.pasted;
+        EXPECT_TRUE(view.input().text() == kept) << view.input().text().size() << " characters kept";
+        EXPECT_EQ(view.shownError(), c.refused ? std::optional(tooLong) : std::nullopt);
+        EXPECT_EQ(view.copyPill().isVisible(), !c.refused);
+        if (!c.refused) {
+            EXPECT_EQ(out(), DevCrypto::hashText(kept, DevCrypto::Hash::md5, false));
+        }
+    }
+    type(QStringLiteral("abc"));
+    EXPECT_EQ(view.shownError(), std::nullopt) << "the next change shows the output again";
+    EXPECT_EQ(out(), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+}
+
+// Encoded text wraps anywhere, since wrapping a line without word boundaries at words costs the
+// square of its length; decoded text keeps to words.
+TEST_F(CryptoToolTest, NoInputAtTheBoundMakesAnOutputPastTheOutputsLimit)
+{
+    type(QStringLiteral("abc"));
+    click(view.categoryBar().chip(1));
+    ASSERT_EQ(view.output().wordWrapMode(), QTextOption::WrapAnywhere);
+    view.setDecoding(true);
+    type(QStringLiteral("YWJj"));
+    EXPECT_EQ(view.output().wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    view.setDecoding(false);
+
+    const qsizetype bound = CryptoToolView::inputBound.length;
+    const QString threeBytes = QString(bound, QChar(0x4E2D));
+    const QString quotes = QString(bound, u'"');
+    const QString surrogates = QStringLiteral("\U0001F600").repeated(bound / 2);
+    qsizetype longest = 0;
+    for (const QString &input : {threeBytes, quotes, surrogates}) {
+        type({});
+        paste(input);
+        ASSERT_TRUE(view.input().text() == input) << "taken at the bound";
+        for (const DevCrypto::Encoding encoding : allCases<DevCrypto::Encoding>()) {
+            view.chooseEncoding(encoding);
+            EXPECT_LE(out().size(), CryptoToolView::outputLimit) << rawValue(encoding).toStdString();
+            longest = std::max(longest, out().size());
+        }
+        click(view.categoryBar().chip(2));
+        aes().keyField().setText(QStringLiteral("0123456789abcdef"));
+        aes().chooseCipherFormat(DevCrypto::DataFormat::hex);
+        for (const DevCrypto::AESMode mode : {DevCrypto::AESMode::cbc, DevCrypto::AESMode::gcm, DevCrypto::AESMode::ecb}) {
+            aes().chooseMode(mode);
+            click(aes().ivDice());
+            ASSERT_EQ(view.shownError(), std::nullopt);
+            EXPECT_LE(out().size(), CryptoToolView::outputLimit) << rawValue(mode).toStdString();
+        }
+        click(view.categoryBar().chip(1));
+    }
+    EXPECT_EQ(longest, CryptoToolView::outputLimit) << "URL encoding of a three-byte character is the widest";
+    EXPECT_EQ(view.output().wordWrapMode(), QTextOption::WrapAnywhere);
 }
