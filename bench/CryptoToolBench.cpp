@@ -109,6 +109,8 @@ int main(int argc, char **argv)
          [](CryptoToolView &v) { v.toggleChip().click(); }},
         {"hex digits: encode -> decode", hex, [](CryptoToolView &v) { encode(v, E::hex, false); },
          [](CryptoToolView &v) { v.setDecoding(true); }},
+        {"CJK: URL encode -> decode", cjk, [](CryptoToolView &v) { encode(v, E::url, false); },
+         [](CryptoToolView &v) { v.setDecoding(true); }},
         {"hex digits: decode -> encode", hex, [](CryptoToolView &v) { encode(v, E::hex, true); },
          [](CryptoToolView &v) { v.setDecoding(false); }},
         {"CJK: Hex -> AES-CBC hex (category)", cjk, [](CryptoToolView &v) {
