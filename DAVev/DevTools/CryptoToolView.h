@@ -36,9 +36,9 @@ public:
         std::optional<QString> err;
     };
 
-    // What the output field lays out within a frame, and what the input takes so that no output
-    // passes it: a character makes at most nine of output, a three-byte one URL-encoded
-    // ("%E4%B8%AD"); every other encoding, AES and decoding make fewer.
+    // The output field lays out this much in well under the 100 ms a step may take on the main
+    // thread; the input takes no paste that could make more. A character makes at most nine of
+    // output, a three-byte one URL-encoded ("%E4%B8%AD"); other encodings, AES and decoding fewer.
     static constexpr qsizetype outputLimit = 90'000;
     static constexpr qsizetype widestExpansion = 9;
     static constexpr TextBound inputBound{outputLimit / widestExpansion, outputLimit / widestExpansion};
