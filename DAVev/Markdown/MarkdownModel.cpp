@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace tavrix {
 
 namespace {
@@ -150,11 +152,14 @@ void MarkdownModel::newDocument()
 
 bool MarkdownModel::openFile(const QString &path)
 {
-    const std::optional<MarkdownTextFile::Contents> contents = MarkdownTextFile::read(path);
+    const std::optional<MarkdownTextFile::Contents> contents = MarkdownTextFile::read(path, &m_lastOpenRefusal);
     if (!contents) {
-        Log::error(category, QStringLiteral("openFile: could not decode ") + fileName(path));
+        Log::error(category, m_lastOpenRefusal == MarkdownTextFile::Refusal::lineTooLong
+                                 ? QStringLiteral("openFile: a line is longer than the editor holds in ") + fileName(path)
+                                 : QStringLiteral("openFile: could not decode ") + fileName(path));
         return false;
     }
+    m_externalRefusalTold = false;
     m_fileForm = contents->form;
     m_decodedViaFallback = contents->decodedViaFallback;
     m_didBackupOriginal = false;
@@ -206,6 +211,7 @@ bool MarkdownModel::write(const QString &path)
         return false;
     }
     m_lastSaveError.clear();
+    m_externalRefusalTold = false;
     setDirty(false);
     m_didBackupOriginal = true;
     m_autosaveFailureNotified = false;
@@ -295,7 +301,13 @@ void MarkdownModel::reloadCurrentFileIfChanged()
 {
     if (m_currentFile.isEmpty())
         return;
-    const std::optional<ExternalFileSnapshot> snapshot = MarkdownTextFile::read(m_currentFile);
+    MarkdownTextFile::Refusal refusal{};
+    const std::optional<ExternalFileSnapshot> snapshot = MarkdownTextFile::read(m_currentFile, &refusal);
+    if (!snapshot && refusal != MarkdownTextFile::Refusal::unreadable && !std::exchange(m_externalRefusalTold, true)) {
+        Log::event(category, QStringLiteral("externally changed file not reloaded: more than the editor holds"));
+        if (m_onExternalChangeRefused)
+            m_onExternalChangeRefused(refusal);
+    }
     if (snapshot && m_observedDiskText != snapshot->text)
         applyDetectedExternalSnapshot(*snapshot);
 }
@@ -311,6 +323,7 @@ bool MarkdownModel::captureExternalChangeIfNeeded(const QString &path)
 
 void MarkdownModel::applyDetectedExternalSnapshot(const ExternalFileSnapshot &snapshot)
 {
+    m_externalRefusalTold = false;
     m_observedDiskText = snapshot.text;
     if (snapshot.text == m_text) {
         m_fileForm = snapshot.form;

@@ -262,10 +262,12 @@ TEST_F(MarkdownEditorWindowWidgetTest, AlertsCarryTheirKeysAndButtonsInOrder)
               (QStringList{"md.external.title", "md.external.body", "md.external.reload", "md.external.keep", "common.cancel"}));
     EXPECT_EQ(keys(Alert::openFailed), (QStringList{"md.openFailed.title", "md.openFailed.body"}));
     EXPECT_EQ(keys(Alert::openTooLarge), (QStringList{"md.openFailed.title", "md.openTooLarge.body"}));
+    EXPECT_EQ(keys(Alert::openLineTooLong), (QStringList{"md.openFailed.title", "md.openLineTooLong.body"}));
     EXPECT_EQ(keys(Alert::close), (QStringList{"md.close.title", "md.close.body", "common.save", "md.close.discard", "common.cancel"}));
     EXPECT_EQ(keys(Alert::saveFailedClose),
               (QStringList{"md.saveFailed.title", "md.saveFailed.body", "md.saveAs", "md.close.discard", "common.cancel"}));
-    for (const Alert alert : {Alert::saveFailed, Alert::externalChange, Alert::openFailed, Alert::openTooLarge, Alert::close, Alert::saveFailedClose})
+    for (const Alert alert : {Alert::saveFailed, Alert::externalChange, Alert::openFailed, Alert::openTooLarge,
+                              Alert::openLineTooLong, Alert::close, Alert::saveFailedClose})
         for (const QString &key : keys(alert))
             EXPECT_NE(L10n::string(key), key) << key.toStdString() << " has no English text";
 }
@@ -299,6 +301,50 @@ TEST_F(MarkdownEditorWindowWidgetTest, AnOpenOfADocumentTooLargeSaysSoAndKeepsTh
         EXPECT_EQ(dialogs.alerts, (std::vector{Alert::close, Alert::openTooLarge}));
         EXPECT_EQ(editorModel().text(), QStringLiteral("mine"));
     }
+}
+
+// A line the source pane could lay out only by holding the app is refused at the open, with the
+// bound in the alert, and when another program's save makes one, with a notice that comes once.
+TEST_F(MarkdownEditorWindowWidgetTest, ADocumentWithALineTooLongIsRefusedAtOpenAndAtReload)
+{
+    const QString bound = QStringLiteral("It has a line longer than 10000 characters, which the editor cannot lay out without "
+                                         "stalling. Break that line into shorter ones in another editor, or open another file.");
+    controller->show();
+    openDocument(document(), "short");
+    const QString longLine = folder() + QStringLiteral("/line.md");
+    put(longLine, "# Title\n" + QByteArray(3'000'000, 'a') + "\n");
+    dialogs.openAnswers = {longLine};
+    controller->open();
+    EXPECT_EQ(dialogs.alerts, (std::vector{Alert::openLineTooLong}));
+    EXPECT_EQ(dialogs.alertBodies, (std::vector{bound}));
+    EXPECT_EQ(editorModel().currentFile(), document());
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("short"));
+
+    saveElsewhere(document(), QByteArray(20'000, 'b'));
+    for (int burst = 0; burst < 2; ++burst) {
+        editorWatcher->fire();
+        scheduler.advance(1);
+    }
+    const std::pair<QString, QString> refused{
+        QStringLiteral("The file changed on disk"),
+        QStringLiteral("Another program gave this file a line longer than 10000 characters, which the editor cannot lay out "
+                       "without stalling, so it was not reloaded. Your text stays; saving writes it over that version.")};
+    EXPECT_EQ(dialogs.notices, (std::vector{refused})) << "told once for one version, however many events follow";
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("short"));
+    EXPECT_FALSE(editorModel().isDirty());
+
+    saveElsewhere(document(), "readable");
+    editorWatcher->fire();
+    scheduler.advance(1);
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("readable"));
+    saveElsewhere(document(), QByteArray(MarkdownTextFile::maxDocumentBytes + 1, 'c'));
+    editorWatcher->fire();
+    scheduler.advance(1);
+    ASSERT_EQ(dialogs.notices.size(), 2u) << "a later refused version is told again";
+    EXPECT_EQ(dialogs.notices.back().second,
+              QStringLiteral("Another program made this file larger than 4 MB, more than the editor opens, so it was not "
+                             "reloaded. Your text stays; saving writes it over that version."));
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("readable"));
 }
 
 // A paste takes the document no further than an open would, and makes no line the source pane
