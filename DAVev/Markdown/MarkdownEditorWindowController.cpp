@@ -147,8 +147,16 @@ void MarkdownEditorWindowController::rememberFrame()
         m_services.defaults.set(frameKey, m_window->saveGeometry());
 }
 
+// A paste still going in, and the keys typed meanwhile, are the document's before it is let go.
+void MarkdownEditorWindowController::finishFilling()
+{
+    if (TextBuffer *buffer = m_bridge.textBuffer())
+        buffer->finishFilling();
+}
+
 bool MarkdownEditorWindowController::canDiscardCurrent()
 {
+    finishFilling();
     if (!m_model.isDirty())
         return true;
     if (!m_model.currentFile().isEmpty()) {
@@ -292,6 +300,7 @@ bool MarkdownEditorWindowController::prepareUserQuit()
 
 void MarkdownEditorWindowController::saveForUnattendedQuit()
 {
+    finishFilling();
     rememberFrame();
     leaveForQuit();
     if (!m_model.isDirty())

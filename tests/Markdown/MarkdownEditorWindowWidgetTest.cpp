@@ -432,6 +432,73 @@ TEST_F(MarkdownEditorWindowWidgetTest, AUserQuitAsksAndASignalQuitSavesSilently)
     EXPECT_TRUE(preferences.dataValue(MarkdownEditorWindowController::frameKey).has_value());
 }
 
+// A long paste goes in over turns of the event loop: the model has all of it from the first,
+// keys typed meanwhile wait and then land after it in order, and the paste undoes in one step.
+TEST_F(MarkdownEditorWindowWidgetTest, KeysTypedWhileALongPasteGoesInLandAfterItAndItUndoesInOneStep)
+{
+    controller->show();
+    type(QStringLiteral("ab"));
+    QString pasted;
+    for (int line = 0; line < 3000; ++line)
+        pasted += QStringLiteral("line %1 of the paste\n").arg(line);
+    pasteboard.copy({{"text/plain", pasted.toUtf8()}});
+    QTest::keyClick(&text(), Qt::Key_V, Qt::ControlModifier);
+    QtTextBuffer &buffer = view().sourceView().buffer();
+    ASSERT_TRUE(buffer.isFilling());
+    EXPECT_EQ(editorModel().text(), QStringLiteral("ab") + pasted);
+    EXPECT_TRUE(editorModel().isDirty());
+    type(QStringLiteral("XY"));
+    EXPECT_FALSE(text().toPlainText().contains(u'X')) << "a key went into the half-built text";
+    int turns = 0;
+    while (buffer.isFilling() && turns < 1000) {
+        scheduler.runPending();
+        ++turns;
+    }
+    const QString typed = QStringLiteral("ab") + pasted + QStringLiteral("XY");
+    EXPECT_EQ(text().toPlainText(), typed);
+    EXPECT_EQ(editorModel().text(), typed);
+    QTest::keyClick(&text(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("ab") + pasted);
+    QTest::keyClick(&text(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("ab"));
+    EXPECT_EQ(editorModel().text(), QStringLiteral("ab"));
+}
+
+// A signal's quit in the middle of a long paste keeps the paste and the keys typed meanwhile.
+TEST_F(MarkdownEditorWindowWidgetTest, ASignalQuitDuringALongPasteSavesItWhole)
+{
+    controller->show();
+    openDocument(document(), "one");
+    const QString pasted = QStringLiteral("a paste line\n").repeated(20000);
+    pasteboard.copy({{"text/plain", pasted.toUtf8()}});
+    QTest::keyClick(&text(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(view().sourceView().buffer().isFilling());
+    type(QStringLiteral("!"));
+    controller->saveForUnattendedQuit();
+    EXPECT_EQ(contents(document()), (pasted + QStringLiteral("!one")).toUtf8());
+}
+
+// A document as long as the editor opens goes into the source over turns as well, outside undo.
+TEST_F(MarkdownEditorWindowWidgetTest, ALongDocumentOpensOverSeveralTurnsWithoutUndo)
+{
+    controller->show();
+    const QByteArray lines = QByteArray("a line of the document\n").repeated(20000);
+    put(document(), lines);
+    ASSERT_TRUE(editorModel().openFile(document()));
+    QtTextBuffer &buffer = view().sourceView().buffer();
+    ASSERT_TRUE(buffer.isFilling());
+    EXPECT_LT(text().document()->characterCount(), lines.size() / 2);
+    type(QStringLiteral("#"));
+    for (int turns = 0; buffer.isFilling() && turns < 1000; ++turns)
+        scheduler.runPending();
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("#") + QString::fromUtf8(lines));
+    EXPECT_EQ(editorModel().text(), text().toPlainText());
+    EXPECT_TRUE(editorModel().isDirty());
+    QTest::keyClick(&text(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text().toPlainText(), QString::fromUtf8(lines));
+    EXPECT_FALSE(text().document()->isUndoAvailable()) << "the opened text itself is no undo step";
+}
+
 // After the quit sequence let the editor go, the application's own quit closes its shown
 // windows: the editor asks nothing a second time (a signal's quit has no user to answer).
 TEST_F(MarkdownEditorWindowWidgetTest, AQuitThatLetTheEditorGoAsksNothingMore)
