@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 namespace tavrix {
@@ -29,6 +30,25 @@ QString extensionOr(const QString &path, const QString &fallback)
     const QString name = fileName(path);
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > 0 && dot + 1 < name.size() ? name.mid(dot + 1) : fallback;
+}
+
+// `source` copied into `target`'s own memory when it is not shared and large enough. Sharing the
+// source pane's copy instead would have that pane copy the whole text into fresh memory at its
+// next keystroke, which in a long document costs more than the keystroke itself.
+void copyInto(QString &target, const QString &source)
+{
+    if (&target == &source)
+        return;
+    if (target.isDetached() && target.capacity() >= source.size()) {
+        target.resize(source.size());
+        std::copy(source.cbegin(), source.cend(), target.begin());
+    } else {
+        // Room to grow, so that the next keystrokes fit.
+        QString copy;
+        copy.reserve(source.size() + source.size() / 16 + 64);
+        copy.append(source);
+        target = std::move(copy);
+    }
 }
 
 } // namespace
@@ -52,11 +72,12 @@ MarkdownModel::~MarkdownModel()
 
 void MarkdownModel::setText(const QString &text)
 {
-    m_text = text;
+    copyInto(m_text, text);
     emit textChanged(m_text);
     emit changed();
+    // Each assignment restarts the wait: the text current when it ends is the one that survived.
     m_renderWork.cancel();
-    m_renderWork = m_scheduler.after(renderDelay, [this, text] { publishRender(text); });
+    m_renderWork = m_scheduler.after(renderDelay, [this] { publishRender(m_text); });
     m_autosaveWork.cancel();
     m_autosaveWork = m_scheduler.after(autosaveDelay, [this] { autosave(); });
     if (!m_suppressDirty)
