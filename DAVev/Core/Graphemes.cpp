@@ -41,6 +41,9 @@ QList<QStringView> Graphemes::split(QStringView text, qsizetype limit)
     return result;
 }
 
+// Two ASCII characters always have a cluster boundary between them, except a carriage return
+// before a line feed: ICU only walks the stretches around other characters, which a long
+// document in a Latin script hardly has.
 qsizetype Graphemes::count(QStringView text)
 {
     if (text.isEmpty())
@@ -48,12 +51,27 @@ qsizetype Graphemes::count(QStringView text)
     const std::unique_ptr<icu::BreakIterator> iterator = characterBreaks();
     if (!iterator)
         return text.size();
-    const icu::UnicodeString alias(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-    iterator->setText(alias);
+    const auto ascii = [&text](qsizetype at) { return text[at].unicode() < 0x80; };
+    const auto sureBoundary = [&](qsizetype at) {
+        return at == text.size() || (ascii(at - 1) && ascii(at) && !(text[at - 1] == u'\r' && text[at] == u'\n'));
+    };
     qsizetype clusters = 0;
-    iterator->first();
-    while (iterator->next() != icu::BreakIterator::DONE)
-        ++clusters;
+    for (qsizetype at = 0; at < text.size();) {
+        if (ascii(at) && (at + 1 == text.size() || ascii(at + 1))) {
+            at += text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1;
+            ++clusters;
+            continue;
+        }
+        qsizetype end = at + 1;
+        while (!sureBoundary(end))
+            ++end;
+        const icu::UnicodeString alias(false, reinterpret_cast<const UChar *>(text.utf16() + at), int32_t(end - at));
+        iterator->setText(alias);
+        iterator->first();
+        while (iterator->next() != icu::BreakIterator::DONE)
+            ++clusters;
+        at = end;
+    }
     return clusters;
 }
 

@@ -1,6 +1,7 @@
 #include "DAVev/Markdown/MarkdownDialogs.h"
 
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Markdown/MarkdownTextFile.h"
 
 namespace tavrix {
 
@@ -20,6 +21,8 @@ MarkdownDialogs::AlertTexts MarkdownDialogs::texts(Alert alert)
         return {QStringLiteral("md.openFailed.title"), QStringLiteral("md.openFailed.body"), {}};
     case Alert::openTooLarge:
         return {QStringLiteral("md.openFailed.title"), QStringLiteral("md.openTooLarge.body"), {}};
+    case Alert::openLineTooLong:
+        return {QStringLiteral("md.openFailed.title"), QStringLiteral("md.openLineTooLong.body"), {}};
     case Alert::close:
         return {QStringLiteral("md.close.title"), QStringLiteral("md.close.body"), {QStringLiteral("common.save"), discard, cancel}};
     case Alert::saveFailedClose:
@@ -33,6 +36,8 @@ QString MarkdownDialogs::body(Alert alert, const QString &reason)
     const bool saveFailed = alert == Alert::saveFailed || alert == Alert::saveFailedClose;
     if (saveFailed && !reason.isEmpty())
         return L(QStringLiteral("md.saveFailed.because"), reason);
+    if (alert == Alert::openLineTooLong)
+        return Lp(texts(alert).bodyKey, MarkdownTextFile::bound.lineLength);
     return L(texts(alert).bodyKey);
 }
 

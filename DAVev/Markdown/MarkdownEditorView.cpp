@@ -12,6 +12,7 @@
 #include "DAVev/Markdown/MarkdownSettings.h"
 #include "DAVev/Markdown/MarkdownSourceView.h"
 #include "DAVev/Markdown/MarkdownTOCSidebar.h"
+#include "DAVev/Markdown/MarkdownTextFile.h"
 #include "DAVev/Markdown/MarkdownTextView.h"
 #include "DAVev/Markdown/MarkdownToolbar.h"
 #include "DAVev/Markdown/MarkdownTopBar.h"
@@ -55,7 +56,7 @@ MarkdownEditorView::MarkdownEditorView(Inputs inputs, QWidget *parent)
     m_panes->setHandleWidth(1);
     m_source->setMinimumWidth(sourceMinimumWidth);
     m_source->textView().setPasteboard(&m_inputs.pasteboard);
-    m_source->textView().setBound(pasteBound, m_inputs.actions.onPasteRefused);
+    m_source->textView().setBound(MarkdownTextFile::bound, m_inputs.actions.onPasteRefused);
     m_panes->addWidget(m_source);
     m_column->addWidget(m_panes, 1);
     m_column->addWidget(hairline(this, 26));

@@ -5,7 +5,6 @@
 #include "DAVev/Markdown/MarkdownEditorActions.h"
 #include "DAVev/Markdown/MarkdownPreviewView.h"
 #include "DAVev/Markdown/MarkdownTOCSidebar.h"
-#include "DAVev/Markdown/MarkdownTextFile.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -52,10 +51,6 @@ public:
         std::optional<QString> pageFolder;
         Actions actions;
     };
-
-    // What the source pane takes from a paste or a drop: as much text as the editor opens, and
-    // lines it lays out without holding the app.
-    static constexpr TextBound pasteBound{MarkdownTextFile::maxDocumentBytes, 10'000};
 
     static constexpr int sourceMinimumWidth = 320;
     static constexpr int previewMinimumWidth = 320;

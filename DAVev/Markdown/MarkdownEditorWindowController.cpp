@@ -21,6 +21,19 @@ const QString MarkdownEditorWindowController::frameKey = QStringLiteral("TavrixM
 
 namespace {
 
+MarkdownDialogs::Alert openFailure(MarkdownTextFile::Refusal refusal)
+{
+    switch (refusal) {
+    case MarkdownTextFile::Refusal::tooLarge:
+        return MarkdownDialogs::Alert::openTooLarge;
+    case MarkdownTextFile::Refusal::lineTooLong:
+        return MarkdownDialogs::Alert::openLineTooLong;
+    case MarkdownTextFile::Refusal::unreadable:
+        break;
+    }
+    return MarkdownDialogs::Alert::openFailed;
+}
+
 std::optional<QString> folderOf(const QString &file)
 {
     if (file.isEmpty())
@@ -39,6 +52,12 @@ MarkdownEditorWindowController::MarkdownEditorWindowController(Services services
     m_bridge.setModel(&m_model);
     m_model.setOnAutosaveFailed([this] { m_services.dialogs.alert(MarkdownDialogs::Alert::saveFailed, m_model.lastSaveError()); });
     m_model.setOnExternalChangeConflict([this] { resolveExternalChangeConflict(); });
+    m_model.setOnExternalChangeRefused([this](MarkdownTextFile::Refusal refusal) {
+        m_services.dialogs.notify(L10n::string(QStringLiteral("md.external.title")),
+                                  refusal == MarkdownTextFile::Refusal::lineTooLong
+                                      ? Lp(QStringLiteral("md.reload.lineTooLong"), MarkdownTextFile::bound.lineLength)
+                                      : L10n::string(QStringLiteral("md.reload.tooLarge")));
+    });
 }
 
 MarkdownEditorWindowController::~MarkdownEditorWindowController() = default;
@@ -74,7 +93,7 @@ void MarkdownEditorWindowController::makeWindow()
             [this](TextBound::Excess excess) {
                 m_services.dialogs.notify({}, excess == TextBound::Excess::length
                                                   ? L10n::string(QStringLiteral("md.paste.tooLarge"))
-                                                  : Lp(QStringLiteral("md.paste.lineTooLong"), MarkdownEditorView::pasteBound.lineLength));
+                                                  : Lp(QStringLiteral("md.paste.lineTooLong"), MarkdownTextFile::bound.lineLength));
             },
     };
     m_window = std::make_unique<MarkdownEditorWindow>(MarkdownEditorView::Inputs{
@@ -128,8 +147,16 @@ void MarkdownEditorWindowController::rememberFrame()
         m_services.defaults.set(frameKey, m_window->saveGeometry());
 }
 
+// A paste still going in, and the keys typed meanwhile, are the document's before it is let go.
+void MarkdownEditorWindowController::finishFilling()
+{
+    if (TextBuffer *buffer = m_bridge.textBuffer())
+        buffer->finishFilling();
+}
+
 bool MarkdownEditorWindowController::canDiscardCurrent()
 {
+    finishFilling();
     if (!m_model.isDirty())
         return true;
     if (!m_model.currentFile().isEmpty()) {
@@ -169,8 +196,7 @@ void MarkdownEditorWindowController::open()
         return;
     const auto chosen = m_services.dialogs.openDocument(folderOf(m_model.currentFile()));
     if (chosen && !m_model.openFile(*chosen))
-        m_services.dialogs.alert(MarkdownTextFile::isTooLarge(*chosen) ? MarkdownDialogs::Alert::openTooLarge
-                                                                       : MarkdownDialogs::Alert::openFailed);
+        m_services.dialogs.alert(openFailure(m_model.lastOpenRefusal()));
 }
 
 void MarkdownEditorWindowController::saveOrSaveAs()
@@ -274,6 +300,7 @@ bool MarkdownEditorWindowController::prepareUserQuit()
 
 void MarkdownEditorWindowController::saveForUnattendedQuit()
 {
+    finishFilling();
     rememberFrame();
     leaveForQuit();
     if (!m_model.isDirty())

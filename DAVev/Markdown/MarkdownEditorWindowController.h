@@ -93,6 +93,7 @@ private:
     void updateTitle();
     void centreOnPrimaryScreen();
     void rememberFrame();
+    void finishFilling();
     void leaveForQuit();
     bool askSaveOrDiscard(MarkdownDialogs::Alert alert);
 

@@ -10,6 +10,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <utility>
+
 namespace tavrix {
 
 namespace {
@@ -27,6 +30,25 @@ QString extensionOr(const QString &path, const QString &fallback)
     const QString name = fileName(path);
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > 0 && dot + 1 < name.size() ? name.mid(dot + 1) : fallback;
+}
+
+// `source` copied into `target`'s own memory when it is not shared and large enough. Sharing the
+// source pane's copy instead would have that pane copy the whole text into fresh memory at its
+// next keystroke, which in a long document costs more than the keystroke itself.
+void copyInto(QString &target, const QString &source)
+{
+    if (&target == &source)
+        return;
+    if (target.isDetached() && target.capacity() >= source.size()) {
+        target.resize(source.size());
+        std::copy(source.cbegin(), source.cend(), target.begin());
+    } else {
+        // Room to grow, so that the next keystrokes fit.
+        QString copy;
+        copy.reserve(source.size() + source.size() / 16 + 64);
+        copy.append(source);
+        target = std::move(copy);
+    }
 }
 
 } // namespace
@@ -50,11 +72,12 @@ MarkdownModel::~MarkdownModel()
 
 void MarkdownModel::setText(const QString &text)
 {
-    m_text = text;
+    copyInto(m_text, text);
     emit textChanged(m_text);
     emit changed();
+    // Each assignment restarts the wait: the text current when it ends is the one that survived.
     m_renderWork.cancel();
-    m_renderWork = m_scheduler.after(renderDelay, [this, text] { publishRender(text); });
+    m_renderWork = m_scheduler.after(renderDelay, [this] { publishRender(m_text); });
     m_autosaveWork.cancel();
     m_autosaveWork = m_scheduler.after(autosaveDelay, [this] { autosave(); });
     if (!m_suppressDirty)
@@ -150,11 +173,14 @@ void MarkdownModel::newDocument()
 
 bool MarkdownModel::openFile(const QString &path)
 {
-    const std::optional<MarkdownTextFile::Contents> contents = MarkdownTextFile::read(path);
+    const std::optional<MarkdownTextFile::Contents> contents = MarkdownTextFile::read(path, &m_lastOpenRefusal);
     if (!contents) {
-        Log::error(category, QStringLiteral("openFile: could not decode ") + fileName(path));
+        Log::error(category, m_lastOpenRefusal == MarkdownTextFile::Refusal::lineTooLong
+                                 ? QStringLiteral("openFile: a line is longer than the editor holds in ") + fileName(path)
+                                 : QStringLiteral("openFile: could not decode ") + fileName(path));
         return false;
     }
+    m_externalRefusalTold = false;
     m_fileForm = contents->form;
     m_decodedViaFallback = contents->decodedViaFallback;
     m_didBackupOriginal = false;
@@ -206,6 +232,7 @@ bool MarkdownModel::write(const QString &path)
         return false;
     }
     m_lastSaveError.clear();
+    m_externalRefusalTold = false;
     setDirty(false);
     m_didBackupOriginal = true;
     m_autosaveFailureNotified = false;
@@ -295,7 +322,13 @@ void MarkdownModel::reloadCurrentFileIfChanged()
 {
     if (m_currentFile.isEmpty())
         return;
-    const std::optional<ExternalFileSnapshot> snapshot = MarkdownTextFile::read(m_currentFile);
+    MarkdownTextFile::Refusal refusal{};
+    const std::optional<ExternalFileSnapshot> snapshot = MarkdownTextFile::read(m_currentFile, &refusal);
+    if (!snapshot && refusal != MarkdownTextFile::Refusal::unreadable && !std::exchange(m_externalRefusalTold, true)) {
+        Log::event(category, QStringLiteral("externally changed file not reloaded: more than the editor holds"));
+        if (m_onExternalChangeRefused)
+            m_onExternalChangeRefused(refusal);
+    }
     if (snapshot && m_observedDiskText != snapshot->text)
         applyDetectedExternalSnapshot(*snapshot);
 }
@@ -311,6 +344,7 @@ bool MarkdownModel::captureExternalChangeIfNeeded(const QString &path)
 
 void MarkdownModel::applyDetectedExternalSnapshot(const ExternalFileSnapshot &snapshot)
 {
+    m_externalRefusalTold = false;
     m_observedDiskText = snapshot.text;
     if (snapshot.text == m_text) {
         m_fileForm = snapshot.form;

@@ -69,12 +69,20 @@ public:
     void setOnAutosaveFailed(std::function<void()> callback) { m_onAutosaveFailed = std::move(callback); }
     // Told when a change on disk meets unsaved edits, and by each save while that lasts.
     void setOnExternalChangeConflict(std::function<void()> callback) { m_onExternalChangeConflict = std::move(callback); }
+    // Told once when the file on disk changed to a version the editor does not hold, which is
+    // then left unread as a file that cannot be read is.
+    void setOnExternalChangeRefused(std::function<void(MarkdownTextFile::Refusal)> callback)
+    {
+        m_onExternalChangeRefused = std::move(callback);
+    }
 
     // Reopens the remembered document when it is still a regular file.
     void restoreLast();
     void newDocument();
-    // False, with the model unchanged, when the file cannot be read or decoded.
+    // False, with the model unchanged, when the file cannot be read or decoded or the editor
+    // does not hold it; `lastOpenRefusal()` then says why.
     bool openFile(const QString &path);
+    MarkdownTextFile::Refusal lastOpenRefusal() const { return m_lastOpenRefusal; }
     // Never writes over a version on disk that differs from the one last read or written.
     bool save();
     bool saveAs(const QString &path);
@@ -141,12 +149,16 @@ private:
     QString m_lastSaveError;
     std::function<void()> m_onAutosaveFailed;
     std::function<void()> m_onExternalChangeConflict;
+    std::function<void(MarkdownTextFile::Refusal)> m_onExternalChangeRefused;
+    MarkdownTextFile::Refusal m_lastOpenRefusal = MarkdownTextFile::Refusal::unreadable;
 
     MarkdownFileMonitor m_fileMonitor;
     platform::TimerHandle m_externalReloadWork;
     std::optional<QString> m_observedDiskText;
     std::optional<ExternalFileSnapshot> m_pendingExternalSnapshot;
     bool m_isNotifyingExternalConflict = false;
+    // A version on disk was refused and told of; the next is told again once one was read or written.
+    bool m_externalRefusalTold = false;
 };
 
 } // namespace tavrix

@@ -16,7 +16,7 @@ QString MarkdownPageScripts::jsonString(const std::optional<QString> &text)
 {
     if (!text || !encodable(*text))
         return QStringLiteral("null");
-    return QString::fromUtf8(platform::JsonWriter::compact(nlohmann::json(text->toStdString())));
+    return platform::JsonWriter::quoted(*text);
 }
 
 std::optional<QString> MarkdownPageScripts::number(double value)

@@ -64,6 +64,7 @@ MarkdownSourceView::MarkdownSourceView(MarkdownModel &model, MarkdownSettings &s
         MarkdownHighlighter::shiftAfterEdit(*m_text->document(), position, removed, added, sourceText);
     });
     connect(m_text, &QPlainTextEdit::textChanged, this, &MarkdownSourceView::forwardTextChange);
+    connect(m_buffer, &TextBuffer::filled, this, &MarkdownSourceView::scheduleHighlight);
     connect(&model, &MarkdownModel::sourceSnapshotChanged, this, [this](const MarkdownSourceSnapshot &snapshot) {
         synchronize(snapshot);
     });
@@ -123,7 +124,7 @@ void MarkdownSourceView::highlight()
 {
     // An input method's composition is left alone; the next edit asks again.
     const QTextLayout *layout = m_text->textCursor().block().layout();
-    if (layout && !layout->preeditAreaText().isEmpty())
+    if (m_buffer->isFilling() || (layout && !layout->preeditAreaText().isEmpty()))
         return;
     MarkdownHighlighter::apply(*m_text->document(), m_buffer->text(), visibleHighlightRange(),
                                MarkdownSettings::rawValue(m_settings.syntaxScheme()), sourceText, m_settings.accentColor());
@@ -155,19 +156,24 @@ bool MarkdownSourceView::synchronize(const MarkdownSourceSnapshot &snapshot)
     if (snapshot.revision == m_appliedRevision)
         return false;
     m_appliedRevision = snapshot.revision;
+    m_applyingSnapshot = true;
+    // What a paste still holds back goes in first: the replacement is measured against it.
+    const Range selected = m_buffer->selection();
     const QString current = m_buffer->text();
     const int scroll = m_text->verticalScrollBar()->value();
-    m_applyingSnapshot = true;
-    if (snapshot.text != current) {
-        const Range selection = rebasedSelection(m_buffer->selection(), current, snapshot.text);
-        m_text->setPlainText(snapshot.text);
-        m_buffer->select(selection);
-    }
+    if (snapshot.text != current)
+        m_buffer->setText(snapshot.text, rebasedSelection(selected, current, snapshot.text));
     m_applyingSnapshot = false;
     m_text->document()->clearUndoRedoStacks();
     scheduleHighlight();
-    QScrollBar *bar = m_text->verticalScrollBar();
-    bar->setValue(std::clamp(scroll, bar->minimum(), bar->maximum()));
+    const auto restoreScroll = [bar = QPointer(m_text->verticalScrollBar()), scroll] {
+        if (bar)
+            bar->setValue(std::clamp(scroll, bar->minimum(), bar->maximum()));
+    };
+    restoreScroll();
+    // A long text goes on going in: the place is kept again once it is all there.
+    if (m_buffer->isFilling())
+        connect(m_buffer, &TextBuffer::filled, this, restoreScroll, Qt::SingleShotConnection);
     return true;
 }
 

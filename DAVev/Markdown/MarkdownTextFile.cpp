@@ -120,16 +120,23 @@ QString withOriginalBreaks(const QString &text, const MarkdownTextFile::MixedBre
 
 } // namespace
 
-std::optional<MarkdownTextFile::Contents> MarkdownTextFile::read(const QString &path)
+std::optional<MarkdownTextFile::Contents> MarkdownTextFile::read(const QString &path, Refusal *refusal)
 {
-    const std::optional<QByteArray> bytes = readBytes(path, nullptr, maxDocumentBytes);
-    return bytes ? decode(*bytes) : std::nullopt;
-}
-
-bool MarkdownTextFile::isTooLarge(const QString &path)
-{
+    const auto refuse = [refusal](Refusal why) -> std::optional<Contents> {
+        if (refusal)
+            *refusal = why;
+        return std::nullopt;
+    };
     struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > maxDocumentBytes;
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > maxDocumentBytes)
+        return refuse(Refusal::tooLarge);
+    const std::optional<QByteArray> bytes = readBytes(path, nullptr, maxDocumentBytes);
+    std::optional<Contents> contents = bytes ? decode(*bytes) : std::nullopt;
+    if (!contents)
+        return refuse(Refusal::unreadable);
+    if (bound.excess(contents->text))
+        return refuse(Refusal::lineTooLong);
+    return contents;
 }
 
 std::optional<QByteArray> MarkdownTextFile::readBytes(const QString &path, QString *error, qint64 maxBytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DAVev/Core/TextBound.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -46,17 +48,21 @@ public:
     // The largest document the editor opens: a larger one kept the window from answering for
     // most of a minute while it loaded.
     static constexpr qint64 maxDocumentBytes = 4 * 1024 * 1024;
+    // What the editor holds: as much text as it opens, and lines it lays out without holding the
+    // app (one of 3 MB took it minutes).
+    static constexpr TextBound bound{maxDocumentBytes, 10'000};
+
+    // Why a file was not read.
+    enum class Refusal { unreadable, tooLarge, lineTooLong };
 
     // Nothing when the path is not a regular file (after symbolic links), is larger than
-    // `maxDocumentBytes`, cannot be read, or decodes in none of the encodings tried: the one a
-    // mark names or else strict UTF-8, then UTF-8, GB 18030, Windows-1252 and Mac OS Roman.
-    // Never blocks on a FIFO or a device.
-    static std::optional<Contents> read(const QString &path);
+    // `maxDocumentBytes`, cannot be read, decodes in none of the encodings tried (the one a mark
+    // names or else strict UTF-8, then UTF-8, GB 18030, Windows-1252 and Mac OS Roman), or has a
+    // line longer than `bound` takes; `refusal` then says which. Never blocks on a FIFO or a device.
+    static std::optional<Contents> read(const QString &path, Refusal *refusal = nullptr);
     // The bytes of a regular file of at most `maxBytes`, with the same rules.
     static std::optional<QByteArray> readBytes(const QString &path, QString *error = nullptr,
                                                qint64 maxBytes = std::numeric_limits<qint64>::max());
-    // Whether the regular file at `path` is larger than the editor opens.
-    static bool isTooLarge(const QString &path);
 
     // Nothing when the form's encoding cannot hold every character of `text` (UTF-8 holds all).
     static std::optional<QByteArray> encode(const QString &text, const Form &form);

@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -40,8 +41,51 @@ bool MarkdownTextView::event(QEvent *event)
     return QPlainTextEdit::event(event);
 }
 
+void MarkdownTextView::setBuffer(TextBuffer *buffer)
+{
+    if (m_buffer)
+        disconnect(m_buffer, &TextBuffer::filled, this, &MarkdownTextView::replayHeld);
+    m_buffer = buffer;
+    if (buffer)
+        connect(buffer, &TextBuffer::filled, this, &MarkdownTextView::replayHeld);
+}
+
+bool MarkdownTextView::held(const QEvent &event)
+{
+    if (!m_buffer || !m_buffer->isFilling())
+        return false;
+    m_held.emplace_back(event.clone());
+    return true;
+}
+
+// A key that starts another fill leaves the ones after it waiting for that one.
+void MarkdownTextView::replayHeld()
+{
+    while (!m_held.empty() && !(m_buffer && m_buffer->isFilling())) {
+        const std::unique_ptr<QEvent> event = std::move(m_held.front());
+        m_held.pop_front();
+        if (event->type() == QEvent::InputMethod)
+            inputMethodEvent(static_cast<QInputMethodEvent *>(event.get()));
+        else
+            keyPressEvent(static_cast<QKeyEvent *>(event.get()));
+    }
+}
+
+void MarkdownTextView::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (held(*event)) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
 void MarkdownTextView::keyPressEvent(QKeyEvent *event)
 {
+    if (held(*event)) {
+        event->accept();
+        return;
+    }
     // Pastes read the application's clipboard service, which may offer what Qt's clipboard lacks.
     if (event->matches(QKeySequence::Paste) && m_pasteboard && m_buffer && !isReadOnly()) {
         pasteFromPasteboard();
@@ -118,6 +162,8 @@ bool MarkdownTextView::canInsertFromMimeData(const QMimeData *source) const
 // What Qt inserts itself (a dropped text, the selection on a middle click) is what it was given.
 void MarkdownTextView::insertFromMimeData(const QMimeData *source)
 {
+    if (m_buffer)
+        m_buffer->finishFilling();
     if (!paste(MarkdownTransfer::fromMime(*source)) && (!source->hasText() || admits(source->text())))
         QPlainTextEdit::insertFromMimeData(source);
 }
@@ -126,7 +172,7 @@ void MarkdownTextView::pasteFromPasteboard()
 {
     const MarkdownTransfer transfer = MarkdownTransfer::fromPasteboard(*m_pasteboard);
     if (!paste(transfer) && transfer.text && admits(*transfer.text))
-        replaceSelection(*transfer.text);
+        m_buffer->replaceSelection(*transfer.text);
 }
 
 bool MarkdownTextView::admits(const QString &inserted)
@@ -143,6 +189,9 @@ bool MarkdownTextView::admits(const QString &inserted)
 
 std::unique_ptr<QMenu> MarkdownTextView::contextMenu()
 {
+    // The menu's own items edit the document directly.
+    if (m_buffer)
+        m_buffer->finishFilling();
     std::unique_ptr<QMenu> menu(createStandardContextMenu());
     // A menu is a window of its own: it takes the editor's dark palette only when given it, with
     // unavailable items greyed rather than etched in white.
@@ -172,12 +221,12 @@ bool MarkdownTextView::paste(const MarkdownTransfer &transfer)
         return false;
     const TextBuffer::Range selection = m_buffer->selection();
     if (const auto link = transfer.link(m_buffer->text().mid(selection.location, selection.length))) {
-        replaceSelection(*link);
+        m_buffer->replaceSelection(*link);
         return true;
     }
     const auto inserted = images(transfer);
     if (inserted)
-        replaceSelection(*inserted);
+        m_buffer->replaceSelection(*inserted);
     return inserted.has_value();
 }
 
@@ -195,22 +244,17 @@ std::optional<QString> MarkdownTextView::images(const MarkdownTransfer &transfer
     return lines.join(u'\n');
 }
 
-void MarkdownTextView::replaceSelection(const QString &text)
-{
-    const TextBuffer::Range selection = m_buffer->selection();
-    if (m_buffer->replace(selection, text))
-        m_buffer->select({selection.location + text.size(), 0});
-}
-
 // Images go in at the selection, not where they were dropped, each on a line of its own.
 void MarkdownTextView::dropEvent(QDropEvent *event)
 {
+    if (m_buffer)
+        m_buffer->finishFilling();
     const auto inserted = m_buffer && event->mimeData() ? images(MarkdownTransfer::fromMime(*event->mimeData())) : std::nullopt;
     if (!inserted) {
         QPlainTextEdit::dropEvent(event);
         return;
     }
-    replaceSelection(*inserted + u'\n');
+    m_buffer->replaceSelection(*inserted + u'\n');
     event->acceptProposedAction();
 }
 

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,8 +33,9 @@ public:
     using QPlainTextEdit::blockBoundingRect;
     using QPlainTextEdit::firstVisibleBlock;
 
-    // The buffer its edits go through; without one the keys do what a plain editor does.
-    void setBuffer(TextBuffer *buffer) { m_buffer = buffer; }
+    // The buffer its edits go through; without one the keys do what a plain editor does. Keys
+    // typed while the buffer is still filling wait, in order, until it is full.
+    void setBuffer(TextBuffer *buffer);
     // Where pastes come from; without one, Qt's clipboard.
     void setPasteboard(platform::Pasteboard *pasteboard) { m_pasteboard = pasteboard; }
     // Store a pasted or dropped image and answer the Markdown that shows it, or nothing.
@@ -58,6 +60,7 @@ protected:
     bool event(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
@@ -72,8 +75,10 @@ private:
     bool paste(const MarkdownTransfer &transfer);
     // The Markdown of the transfer's images, one a line; none when there are none.
     std::optional<QString> images(const MarkdownTransfer &transfer) const;
-    void replaceSelection(const QString &text);
     bool admits(const QString &inserted);
+    // True when the buffer is still filling: `event` then waits its turn.
+    bool held(const QEvent &event);
+    void replayHeld();
 
     std::optional<int> m_desktopFlashTime;
     QPointer<TextBuffer> m_buffer;
@@ -82,6 +87,7 @@ private:
     std::function<std::optional<QString>(const QByteArray &, const QString &)> m_onImageData;
     std::optional<TextBound> m_bound;
     std::function<void(TextBound::Excess)> m_onRefused;
+    std::deque<std::unique_ptr<QEvent>> m_held;
 };
 
 } // namespace tavrix

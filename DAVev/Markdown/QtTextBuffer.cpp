@@ -1,6 +1,7 @@
 #include "DAVev/Markdown/QtTextBuffer.h"
 
 #include "DAVev/Panel/PanelTween.h"
+#include "Platform/Runtime/Scheduler.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -28,17 +29,37 @@ QString rawText(const QTextDocument &document, qsizetype from, qsizetype length)
 } // namespace
 
 QtTextBuffer::QtTextBuffer(QPlainTextEdit &edit, platform::Scheduler &scheduler)
-    : TextBuffer(&edit), m_edit(&edit), m_glide(new PanelTween(scheduler, this)),
+    : TextBuffer(&edit), m_edit(&edit), m_scheduler(scheduler), m_glide(new PanelTween(scheduler, this)),
       m_text(edit.document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'))
 {
     connect(edit.document(), &QTextDocument::contentsChange, this, &QtTextBuffer::follow);
 }
 
-QtTextBuffer::~QtTextBuffer() = default;
+QtTextBuffer::~QtTextBuffer()
+{
+    if (m_fill)
+        m_fill->next.cancel();
+}
 
 QString QtTextBuffer::text() const
 {
-    return m_edit ? m_text : QString();
+    if (!m_edit)
+        return {};
+    if (!m_fill)
+        return m_text;
+    if (m_fill->whole)
+        return *m_fill->whole;
+    const qsizetype at = std::clamp<qsizetype>(m_fill->at.position(), 0, m_text.size());
+    QString whole;
+    whole.reserve(m_text.size() + m_fill->text.size() - m_fill->done);
+    // Appending an empty view of no string would copy from a null pointer.
+    for (const QStringView piece : {QStringView(m_text).first(at), QStringView(m_fill->text).sliced(m_fill->done),
+                                    QStringView(m_text).sliced(at)}) {
+        if (!piece.isEmpty())
+            whole.append(piece);
+    }
+    m_fill->whole = whole;
+    return whole;
 }
 
 // The document may count its closing paragraph end among the characters it reports: the
@@ -47,6 +68,10 @@ void QtTextBuffer::follow(int position, int removed, int added)
 {
     if (!m_edit)
         return;
+    // A slice moves text from the rest into the edit and leaves the whole as it was; any other
+    // edit meanwhile changes it.
+    if (m_fill && !m_fill->inserting)
+        m_fill->whole.reset();
     const QTextDocument &document = *m_edit->document();
     const qsizetype length = document.characterCount() - 1;
     const qsizetype from = std::clamp<qsizetype>(position, 0, m_text.size());
@@ -60,6 +85,8 @@ void QtTextBuffer::follow(int position, int removed, int added)
 
 TextBuffer::Range QtTextBuffer::selection() const
 {
+    // A selection is only read to be acted on, in the text as it is once the rest is in.
+    const_cast<QtTextBuffer *>(this)->finishFilling();
     if (!m_edit)
         return {};
     const QTextCursor cursor = m_edit->textCursor();
@@ -74,6 +101,7 @@ qsizetype QtTextBuffer::clamped(qsizetype position) const
 
 bool QtTextBuffer::replace(Range range, const QString &text)
 {
+    finishFilling();
     if (!m_edit || m_edit->isReadOnly() || range.location < 0 || range.length < 0 || clamped(range.end()) != range.end())
         return false;
     QTextCursor cursor(m_edit->document());
@@ -90,6 +118,7 @@ bool QtTextBuffer::replace(Range range, const QString &text)
 
 void QtTextBuffer::select(Range range)
 {
+    finishFilling();
     if (!m_edit)
         return;
     QTextCursor cursor = m_edit->textCursor();
@@ -106,6 +135,7 @@ void QtTextBuffer::focus()
 
 void QtTextBuffer::revealNearTop(qsizetype position)
 {
+    finishFilling();
     if (!m_edit)
         return;
     const int offset = int(clamped(position));
@@ -124,6 +154,104 @@ void QtTextBuffer::revealNearTop(qsizetype position)
         if (guarded)
             guarded->setValue(from + int(std::lround((to - from) * progress)));
     }, {});
+}
+
+bool QtTextBuffer::replaceSelection(const QString &text)
+{
+    finishFilling();
+    if (!m_edit || m_edit->isReadOnly())
+        return false;
+    if (text.size() <= fillSlice)
+        return TextBuffer::replaceSelection(text);
+    m_fill = std::make_unique<Fill>(Fill{.text = text, .at = m_edit->textCursor()});
+    fillSome(true);
+    return true;
+}
+
+void QtTextBuffer::setText(const QString &text, Range selection)
+{
+    finishFilling();
+    if (!m_edit)
+        return;
+    const qsizetype first = sliceEnd(text, 0);
+    if (first == text.size()) {
+        m_edit->setPlainText(text);
+        select(selection);
+        return;
+    }
+    QTextDocument &document = *m_edit->document();
+    document.setUndoRedoEnabled(false);
+    m_edit->setPlainText(text.first(first));
+    QTextCursor end(&document);
+    end.movePosition(QTextCursor::End);
+    m_fill = std::make_unique<Fill>(Fill{.text = text, .done = first, .at = end, .undoable = false, .selection = selection});
+    m_fill->next = m_scheduler.post([self = QPointer(this)] {
+        if (self && self->m_fill)
+            self->fillSome(false);
+    });
+}
+
+void QtTextBuffer::finishFilling()
+{
+    if (!m_fill)
+        return;
+    m_fill->next.cancel();
+    fillSome(false, true);
+}
+
+qsizetype QtTextBuffer::sliceEnd(const QString &text, qsizetype from)
+{
+    const qsizetype limit = from + fillSlice;
+    if (limit >= text.size())
+        return text.size();
+    const qsizetype lineBreak = text.lastIndexOf(u'\n', limit - 1);
+    if (lineBreak >= from)
+        return lineBreak + 1;
+    // One line longer than a slice: cut it between two characters of its own.
+    const QChar last = text.at(limit - 1);
+    return last.isHighSurrogate() || last == u'\r' ? limit - 1 : limit;
+}
+
+// Puts in the next slice, or all that is left when `all`; when something is left, the next turn
+// of the event loop goes on.
+void QtTextBuffer::fillSome(bool first, bool all)
+{
+    if (!m_edit) {
+        m_fill.reset();
+        return;
+    }
+    Fill &fill = *m_fill;
+    const QTextCursor caret = m_edit->textCursor();
+    const bool follows = !fill.selection && (first || (!caret.hasSelection() && caret.position() == fill.at.position()));
+    const qsizetype end = all ? fill.text.size() : sliceEnd(fill.text, fill.done);
+    const qsizetype from = std::exchange(fill.done, end);
+    fill.inserting = true;
+    if (!fill.undoable) {
+        fill.at.insertText(fill.text.sliced(from, end - from));
+    } else {
+        if (first)
+            fill.at.beginEditBlock();
+        else
+            fill.at.joinPreviousEditBlock();
+        fill.at.insertText(fill.text.sliced(from, end - from));
+        fill.at.endEditBlock();
+    }
+    fill.inserting = false;
+    if (follows)
+        m_edit->setTextCursor(fill.at);
+    if (fill.done < fill.text.size()) {
+        fill.next = m_scheduler.post([self = QPointer(this)] {
+            if (self && self->m_fill)
+                self->fillSome(false);
+        });
+        return;
+    }
+    const std::unique_ptr<Fill> done = std::move(m_fill);
+    if (!done->undoable)
+        m_edit->document()->setUndoRedoEnabled(true);
+    if (done->selection)
+        select(*done->selection);
+    emit filled();
 }
 
 } // namespace tavrix

@@ -1,8 +1,13 @@
 #pragma once
 
 #include "DAVev/Markdown/TextBuffer.h"
+#include "Platform/Runtime/TimerHandle.h"
 
 #include <QPointer>
+#include <QTextCursor>
+
+#include <memory>
+#include <optional>
 
 class QPlainTextEdit;
 
@@ -16,6 +21,11 @@ class PanelTween;
 // The source pane's text edit as a text buffer. Its text is the document's raw text, so a
 // no-break space stays one, with paragraph separators read as "\n". It keeps a copy that
 // follows each change, so reading the text costs nothing however long it is.
+//
+// A long text goes in a slice of lines a turn of the event loop, so the app keeps answering
+// while the edit builds its blocks: a replaced selection as one undoable step with the caret
+// following it in, a whole new text outside undo. Meanwhile `text()` is the whole result and
+// every other call puts the rest in first.
 class QtTextBuffer final : public TextBuffer {
     Q_OBJECT
 public:
@@ -26,6 +36,9 @@ public:
     // The time the line takes to glide to the top.
     static constexpr double revealDuration = 0.28;
 
+    // What one turn of the event loop puts in at most, in UTF-16 units.
+    static constexpr qsizetype fillSlice = 32 * 1024;
+
     QString text() const override;
     Range selection() const override;
     bool replace(Range range, const QString &text) override;
@@ -33,14 +46,36 @@ public:
     void focus() override;
     // The text edit scrolls by lines: the line of `position` glides to the top line.
     void revealNearTop(qsizetype position) override;
+    bool replaceSelection(const QString &text) override;
+    bool isFilling() const override { return m_fill != nullptr; }
+    void finishFilling() override;
+
+    // Replaces the whole text outside undo, and selects `selection` once it is all in.
+    void setText(const QString &text, Range selection);
 
 private:
+    struct Fill {
+        QString text;
+        qsizetype done = 0;
+        QTextCursor at; // where the rest goes, moved by edits before it
+        bool undoable = true;
+        std::optional<Range> selection; // to select at the end; none: the caret follows the text in
+        platform::TimerHandle next;
+        std::optional<QString> whole; // the text once all is in, until another edit changes it
+        bool inserting = false;
+    };
+
     qsizetype clamped(qsizetype position) const;
     void follow(int position, int removed, int added);
+    // The end of the slice after `from`: after its last line break, so that no "\r\n" is split.
+    static qsizetype sliceEnd(const QString &text, qsizetype from);
+    void fillSome(bool first, bool all = false);
 
     QPointer<QPlainTextEdit> m_edit;
+    platform::Scheduler &m_scheduler;
     PanelTween *m_glide;
     QString m_text;
+    std::unique_ptr<Fill> m_fill;
 };
 
 } // namespace tavrix

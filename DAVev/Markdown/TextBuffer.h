@@ -31,6 +31,25 @@ public:
     virtual void focus() = 0;
     // Brings the line of `position` near the top of the view.
     virtual void revealNearTop(qsizetype position) = 0;
+
+    // Puts `text` in place of the selection, one undoable step, with the caret after it. A view
+    // may take a long text over several turns of the event loop, `isFilling()` meanwhile; `text()`
+    // is then already the whole result.
+    virtual bool replaceSelection(const QString &text)
+    {
+        const Range range = selection();
+        if (!replace(range, text))
+            return false;
+        select({range.location + text.size(), 0});
+        return true;
+    }
+    virtual bool isFilling() const { return false; }
+    // Puts in at once what is still to go in.
+    virtual void finishFilling() {}
+
+signals:
+    // What was still to go in is in.
+    void filled();
 };
 
 } // namespace tavrix

@@ -11,21 +11,27 @@ namespace {
 
 using nlohmann::json;
 
-void writeEscaped(std::string &out, unsigned char c)
+bool needsEscape(unsigned c)
+{
+    return c < 0x20 || c == '"' || c == '\\' || c == '/';
+}
+
+// The escape of a character for which `needsEscape` holds.
+std::string escapeOf(unsigned c)
 {
     switch (c) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case '/': out += "\\/"; break;
-    case '\b': out += "\\b"; break;
-    case '\f': out += "\\f"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    case '\t': out += "\\t"; break;
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case '/': return "\\/";
+    case '\b': return "\\b";
+    case '\f': return "\\f";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
     default: {
         char escaped[8];
         std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-        out += escaped;
+        return escaped;
     }
     }
 }
@@ -37,10 +43,10 @@ void writeString(std::string &out, std::string_view text)
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\' && c != '/')
+        if (!needsEscape(c))
             continue;
         out.append(text.substr(plain, i - plain));
-        writeEscaped(out, c);
+        out += escapeOf(c);
         plain = i + 1;
     }
     out.append(text.substr(plain));
@@ -136,6 +142,26 @@ QByteArray JsonWriter::pretty(const json &value, Floats floats)
 QByteArray JsonWriter::compact(const json &value)
 {
     return render(value, false, Floats::bare);
+}
+
+QString JsonWriter::quoted(QStringView text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !needsEscape(text[i].unicode()))
+            continue;
+        // Appending an empty view of no string would copy from a null pointer.
+        if (i > plain)
+            out += text.sliced(plain, i - plain);
+        if (i < text.size())
+            out += QLatin1String(escapeOf(text[i].unicode()).c_str());
+        plain = i + 1;
+    }
+    out += u'"';
+    return out;
 }
 
 void JsonWriter::Stream::separate()

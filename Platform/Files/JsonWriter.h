@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,9 @@ public:
 
     static QByteArray pretty(const nlohmann::json &value, Floats floats = Floats::bare);
     static QByteArray compact(const nlohmann::json &value);
+    // A string as compact() writes it, without going through UTF-8: for long texts handed to a
+    // script. `text` holds no lone surrogate.
+    static QString quoted(QStringView text);
 
     // Compact output written as it goes, for long lists that need not become a tree first.
     // Its bytes are compact()'s when the caller gives each object's keys in sorted order.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using tavrix::Graphemes;
 
 TEST(Graphemes, CountsWhatSplitFinds)
@@ -23,5 +25,24 @@ TEST(Graphemes, CountsWhatSplitFinds)
     for (const auto &c : cases) {
         EXPECT_EQ(Graphemes::count(c.text), c.clusters) << c.text.toStdString();
         EXPECT_EQ(Graphemes::split(c.text).size(), c.clusters) << c.text.toStdString();
+    }
+}
+
+// The count takes ASCII between ASCII as one cluster a character; wherever other characters mix
+// in, it finds what a walk of the whole text finds.
+TEST(Graphemes, CountsMixedTextAsAWalkOfTheWholeTextDoes)
+{
+    const QStringList pieces{QStringLiteral("a"),      QStringLiteral(" "),      QStringLiteral("\r"),
+                             QStringLiteral("\n"),     QStringLiteral("\u0301"), QStringLiteral("\u0600"),
+                             QStringLiteral("\u200D"), QStringLiteral("é"),      QStringLiteral("中"),
+                             QStringLiteral("\u1100"), QStringLiteral("\u1161"), QString::fromUtf8("\xF0\x9F\x87\xA9"),
+                             QString::fromUtf8("\xF0\x9F\x91\xA9")};
+    std::mt19937 random(7);
+    for (int round = 0; round < 2000; ++round) {
+        QString text;
+        const int length = int(random() % 12);
+        for (int i = 0; i < length; ++i)
+            text += pieces.at(qsizetype(random() % pieces.size()));
+        ASSERT_EQ(Graphemes::count(text), Graphemes::split(text).size()) << text.toStdString();
     }
 }

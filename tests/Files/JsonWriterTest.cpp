@@ -95,3 +95,12 @@ TEST(JsonWriter, StreamWritesWhatCompactWrites)
     stream.endObject();
     EXPECT_EQ(stream.bytes(), JsonWriter::compact(value));
 }
+
+TEST(JsonWriter, QuotesAStringAsCompactWritesIt)
+{
+    for (const QString &text : {QString(), QStringLiteral("plain"), QStringLiteral("a\"b\\c/d\ne\r\tf\b\f"),
+                                QString(QChar(0x01)) + QChar(0x1F) + QChar(0x7F), QStringLiteral("é 中 \u2028 😀")}) {
+        EXPECT_EQ(JsonWriter::quoted(text), QString::fromUtf8(JsonWriter::compact(json(text.toStdString()))))
+            << text.toStdString();
+    }
+}

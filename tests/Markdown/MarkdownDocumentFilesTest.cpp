@@ -157,6 +157,39 @@ TEST_F(MarkdownDocumentFilesTest, WhatCannotBeOpenedLeavesTheModelAsItWas)
     }
 }
 
+// A file the editor could show only by holding the app is refused before it is loaded, and says why.
+TEST_F(MarkdownDocumentFilesTest, AFileTheEditorDoesNotHoldIsRefusedWithItsReason)
+{
+    using Refusal = MarkdownTextFile::Refusal;
+    const qsizetype most = MarkdownTextFile::bound.lineLength;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        std::optional<Refusal> refusal;
+    } cases[] = {
+        {"longest.md", "a\r\n" + QByteArray(most, 'b') + "\r\nc", std::nullopt},
+        {"over.md", "a\n" + QByteArray(most + 1, 'b') + "\nc", Refusal::lineTooLong},
+        {"over-cr.md", "a\r" + QByteArray(most + 1, 'b'), Refusal::lineTooLong},
+        {"large.md", QByteArray(MarkdownTextFile::maxDocumentBytes + 1, '\n'), Refusal::tooLarge},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(document(QStringLiteral("kept.md")), "kept");
+        log.clear();
+        put(document(QString::fromLatin1(c.name)), c.bytes);
+        EXPECT_EQ(model->openFile(document(QString::fromLatin1(c.name))), !c.refusal);
+        if (!c.refusal)
+            continue;
+        EXPECT_EQ(model->lastOpenRefusal(), *c.refusal);
+        EXPECT_EQ(model->currentFile(), document(QStringLiteral("kept.md")));
+        EXPECT_EQ(model->text(), QStringLiteral("kept"));
+        if (*c.refusal == Refusal::lineTooLong) {
+            EXPECT_EQ(log.errors(), QStringList{QStringLiteral("md: openFile: a line is longer than the editor holds in ") +
+                                                QString::fromLatin1(c.name)});
+        }
+    }
+}
+
 TEST_F(MarkdownDocumentFilesTest, RestoreLastOpensOnlyARegularFile)
 {
     preferences.set(MarkdownModel::lastFileKey, folder());

@@ -262,10 +262,12 @@ TEST_F(MarkdownEditorWindowWidgetTest, AlertsCarryTheirKeysAndButtonsInOrder)
               (QStringList{"md.external.title", "md.external.body", "md.external.reload", "md.external.keep", "common.cancel"}));
     EXPECT_EQ(keys(Alert::openFailed), (QStringList{"md.openFailed.title", "md.openFailed.body"}));
     EXPECT_EQ(keys(Alert::openTooLarge), (QStringList{"md.openFailed.title", "md.openTooLarge.body"}));
+    EXPECT_EQ(keys(Alert::openLineTooLong), (QStringList{"md.openFailed.title", "md.openLineTooLong.body"}));
     EXPECT_EQ(keys(Alert::close), (QStringList{"md.close.title", "md.close.body", "common.save", "md.close.discard", "common.cancel"}));
     EXPECT_EQ(keys(Alert::saveFailedClose),
               (QStringList{"md.saveFailed.title", "md.saveFailed.body", "md.saveAs", "md.close.discard", "common.cancel"}));
-    for (const Alert alert : {Alert::saveFailed, Alert::externalChange, Alert::openFailed, Alert::openTooLarge, Alert::close, Alert::saveFailedClose})
+    for (const Alert alert : {Alert::saveFailed, Alert::externalChange, Alert::openFailed, Alert::openTooLarge,
+                              Alert::openLineTooLong, Alert::close, Alert::saveFailedClose})
         for (const QString &key : keys(alert))
             EXPECT_NE(L10n::string(key), key) << key.toStdString() << " has no English text";
 }
@@ -299,6 +301,50 @@ TEST_F(MarkdownEditorWindowWidgetTest, AnOpenOfADocumentTooLargeSaysSoAndKeepsTh
         EXPECT_EQ(dialogs.alerts, (std::vector{Alert::close, Alert::openTooLarge}));
         EXPECT_EQ(editorModel().text(), QStringLiteral("mine"));
     }
+}
+
+// A line the source pane could lay out only by holding the app is refused at the open, with the
+// bound in the alert, and when another program's save makes one, with a notice that comes once.
+TEST_F(MarkdownEditorWindowWidgetTest, ADocumentWithALineTooLongIsRefusedAtOpenAndAtReload)
+{
+    const QString bound = QStringLiteral("It has a line longer than 10000 characters, which the editor cannot lay out without "
+                                         "stalling. Break that line into shorter ones in another editor, or open another file.");
+    controller->show();
+    openDocument(document(), "short");
+    const QString longLine = folder() + QStringLiteral("/line.md");
+    put(longLine, "# Title\n" + QByteArray(3'000'000, 'a') + "\n");
+    dialogs.openAnswers = {longLine};
+    controller->open();
+    EXPECT_EQ(dialogs.alerts, (std::vector{Alert::openLineTooLong}));
+    EXPECT_EQ(dialogs.alertBodies, (std::vector{bound}));
+    EXPECT_EQ(editorModel().currentFile(), document());
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("short"));
+
+    saveElsewhere(document(), QByteArray(20'000, 'b'));
+    for (int burst = 0; burst < 2; ++burst) {
+        editorWatcher->fire();
+        scheduler.advance(1);
+    }
+    const std::pair<QString, QString> refused{
+        QStringLiteral("The file changed on disk"),
+        QStringLiteral("Another program gave this file a line longer than 10000 characters, which the editor cannot lay out "
+                       "without stalling, so it was not reloaded. Your text stays; saving writes it over that version.")};
+    EXPECT_EQ(dialogs.notices, (std::vector{refused})) << "told once for one version, however many events follow";
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("short"));
+    EXPECT_FALSE(editorModel().isDirty());
+
+    saveElsewhere(document(), "readable");
+    editorWatcher->fire();
+    scheduler.advance(1);
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("readable"));
+    saveElsewhere(document(), QByteArray(MarkdownTextFile::maxDocumentBytes + 1, 'c'));
+    editorWatcher->fire();
+    scheduler.advance(1);
+    ASSERT_EQ(dialogs.notices.size(), 2u) << "a later refused version is told again";
+    EXPECT_EQ(dialogs.notices.back().second,
+              QStringLiteral("Another program made this file larger than 4 MB, more than the editor opens, so it was not "
+                             "reloaded. Your text stays; saving writes it over that version."));
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("readable"));
 }
 
 // A paste takes the document no further than an open would, and makes no line the source pane
@@ -384,6 +430,73 @@ TEST_F(MarkdownEditorWindowWidgetTest, AUserQuitAsksAndASignalQuitSavesSilently)
     controller->saveForUnattendedQuit();
     EXPECT_EQ(contents(document()), "theirs") << "a signal's quit wrote over a version it had not seen";
     EXPECT_TRUE(preferences.dataValue(MarkdownEditorWindowController::frameKey).has_value());
+}
+
+// A long paste goes in over turns of the event loop: the model has all of it from the first,
+// keys typed meanwhile wait and then land after it in order, and the paste undoes in one step.
+TEST_F(MarkdownEditorWindowWidgetTest, KeysTypedWhileALongPasteGoesInLandAfterItAndItUndoesInOneStep)
+{
+    controller->show();
+    type(QStringLiteral("ab"));
+    QString pasted;
+    for (int line = 0; line < 3000; ++line)
+        pasted += QStringLiteral("line %1 of the paste\n").arg(line);
+    pasteboard.copy({{"text/plain", pasted.toUtf8()}});
+    QTest::keyClick(&text(), Qt::Key_V, Qt::ControlModifier);
+    QtTextBuffer &buffer = view().sourceView().buffer();
+    ASSERT_TRUE(buffer.isFilling());
+    EXPECT_EQ(editorModel().text(), QStringLiteral("ab") + pasted);
+    EXPECT_TRUE(editorModel().isDirty());
+    type(QStringLiteral("XY"));
+    EXPECT_FALSE(text().toPlainText().contains(u'X')) << "a key went into the half-built text";
+    int turns = 0;
+    while (buffer.isFilling() && turns < 1000) {
+        scheduler.runPending();
+        ++turns;
+    }
+    const QString typed = QStringLiteral("ab") + pasted + QStringLiteral("XY");
+    EXPECT_EQ(text().toPlainText(), typed);
+    EXPECT_EQ(editorModel().text(), typed);
+    QTest::keyClick(&text(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("ab") + pasted);
+    QTest::keyClick(&text(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("ab"));
+    EXPECT_EQ(editorModel().text(), QStringLiteral("ab"));
+}
+
+// A signal's quit in the middle of a long paste keeps the paste and the keys typed meanwhile.
+TEST_F(MarkdownEditorWindowWidgetTest, ASignalQuitDuringALongPasteSavesItWhole)
+{
+    controller->show();
+    openDocument(document(), "one");
+    const QString pasted = QStringLiteral("a paste line\n").repeated(20000);
+    pasteboard.copy({{"text/plain", pasted.toUtf8()}});
+    QTest::keyClick(&text(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(view().sourceView().buffer().isFilling());
+    type(QStringLiteral("!"));
+    controller->saveForUnattendedQuit();
+    EXPECT_EQ(contents(document()), (pasted + QStringLiteral("!one")).toUtf8());
+}
+
+// A document as long as the editor opens goes into the source over turns as well, outside undo.
+TEST_F(MarkdownEditorWindowWidgetTest, ALongDocumentOpensOverSeveralTurnsWithoutUndo)
+{
+    controller->show();
+    const QByteArray lines = QByteArray("a line of the document\n").repeated(20000);
+    put(document(), lines);
+    ASSERT_TRUE(editorModel().openFile(document()));
+    QtTextBuffer &buffer = view().sourceView().buffer();
+    ASSERT_TRUE(buffer.isFilling());
+    EXPECT_LT(text().document()->characterCount(), lines.size() / 2);
+    type(QStringLiteral("#"));
+    for (int turns = 0; buffer.isFilling() && turns < 1000; ++turns)
+        scheduler.runPending();
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("#") + QString::fromUtf8(lines));
+    EXPECT_EQ(editorModel().text(), text().toPlainText());
+    EXPECT_TRUE(editorModel().isDirty());
+    QTest::keyClick(&text(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text().toPlainText(), QString::fromUtf8(lines));
+    EXPECT_FALSE(text().document()->isUndoAvailable()) << "the opened text itself is no undo step";
 }
 
 // After the quit sequence let the editor go, the application's own quit closes its shown

@@ -81,6 +81,35 @@ TEST_F(MarkdownExternalChangesTest, AVersionEqualToTheEditorsTextMakesItCleanWit
     EXPECT_TRUE(log.events().isEmpty());
 }
 
+// A version with a line the editor does not hold is left unread, as one that cannot be read is:
+// told once, never loaded, and a save writes the editor's text over it.
+TEST_F(MarkdownExternalChangesTest, AVersionTheEditorDoesNotHoldIsToldOnceAndLeftUnread)
+{
+    using Refusal = MarkdownTextFile::Refusal;
+    open(document(), "base");
+    model->setOnExternalChangeConflict([this] { ++conflicts; });
+    std::vector<Refusal> told;
+    model->setOnExternalChangeRefused([&told](Refusal refusal) { told.push_back(refusal); });
+    saveElsewhere(document(), QByteArray(MarkdownTextFile::bound.lineLength + 1, 'x'));
+    for (int event = 0; event < 2; ++event) {
+        watcher->fire();
+        scheduler.advance(MarkdownModel::externalChangeDelay);
+    }
+    EXPECT_EQ(told, std::vector{Refusal::lineTooLong});
+    EXPECT_EQ(model->text(), QStringLiteral("base"));
+    EXPECT_FALSE(model->isDirty());
+    EXPECT_EQ(model->sourceSnapshot().revision, 1u);
+
+    model->setText(QStringLiteral("mine"));
+    scheduler.advance(MarkdownModel::autosaveDelay);
+    EXPECT_EQ(contents(document()), QByteArray("mine"));
+    EXPECT_EQ(conflicts, 0);
+    saveElsewhere(document(), QByteArray(MarkdownTextFile::bound.lineLength + 1, 'y'));
+    watcher->fire();
+    scheduler.advance(MarkdownModel::externalChangeDelay);
+    EXPECT_EQ(told, (std::vector{Refusal::lineTooLong, Refusal::lineTooLong})) << "a version after a write is told again";
+}
+
 TEST_F(MarkdownExternalChangesTest, AnAgreeingVersionAlsoEndsAConflict)
 {
     editThenChangeOnDisk("theirs");

@@ -105,6 +105,21 @@ TEST_F(MarkdownSourceViewWidgetTest, EachTypedChangeWritesTheModelOnce)
     EXPECT_EQ(model->text(), QStringLiteral("abc\u00A0")) << "a no-break space became another character";
 }
 
+// The model keeps the text in memory of its own: were it to share the pane's copy, each
+// keystroke in a long document would copy the whole text afresh.
+TEST_F(MarkdownSourceViewWidgetTest, TypingLeavesThePanesTextUnsharedWithTheModel)
+{
+    load(2000);
+    for (const QString &keys : {QStringLiteral("a"), QStringLiteral("bc")}) {
+        QTest::keyClicks(&text(), keys);
+        EXPECT_EQ(model->text(), source->buffer().text());
+        EXPECT_FALSE(source->buffer().text().isSharedWith(model->text()));
+    }
+    scheduler.advance(MarkdownModel::renderDelay);
+    EXPECT_EQ(model->renderText(), source->buffer().text());
+    EXPECT_FALSE(source->buffer().text().isSharedWith(model->renderText()));
+}
+
 TEST_F(MarkdownSourceViewWidgetTest, ARequestedScrollIsNotEchoedAndSmallMovesAreNotReported)
 {
     load(200);

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <random>
+#include <vector>
 
 using namespace tavrix;
 
@@ -187,4 +188,79 @@ TEST(QtTextBuffer, ReadingTheTextCopiesNothing)
 {
     Editor editor(QStringLiteral("line\n").repeated(1000));
     EXPECT_TRUE(editor.buffer->text().isSharedWith(editor.buffer->text()));
+}
+
+namespace {
+
+// `lines` numbered lines of Markdown, each ending with a line break.
+QString manyLines(int lines)
+{
+    QString text;
+    for (int line = 0; line < lines; ++line)
+        text += QStringLiteral("- item %1 with **some** words\n").arg(line);
+    return text;
+}
+
+} // namespace
+
+// A long replacement goes in a slice of whole lines a turn of the event loop; the text reads
+// whole from the start, the caret follows the text in, and it undoes as one step.
+TEST(QtTextBuffer, ALongReplacementGoesInOverSeveralTurnsAsOneUndoStep)
+{
+    Editor editor(QStringLiteral("head\nold\ntail"), {5, 3});
+    const QString pasted = manyLines(4000);
+    ASSERT_GT(pasted.size(), 3 * QtTextBuffer::fillSlice);
+    const QString whole = QStringLiteral("head\n") + pasted + QStringLiteral("\ntail");
+    std::vector<int> slices;
+    const QMetaObject::Connection watch = QObject::connect(editor.edit.document(), &QTextDocument::contentsChange, [&](int position, int removed, int added) {
+        slices.push_back(added - removed);
+        EXPECT_EQ(editor.scheduler.pendingCount(), 0u) << "two slices in one turn";
+        EXPECT_EQ(editor.buffer->text(), whole) << "the text is not whole while it fills";
+        EXPECT_EQ(editor.edit.document()->characterAt(position + added - 1), QChar::ParagraphSeparator)
+            << "a slice ends inside a line";
+    });
+    int filled = 0;
+    QObject::connect(editor.buffer, &TextBuffer::filled, [&filled] { ++filled; });
+
+    ASSERT_TRUE(editor.buffer->replaceSelection(pasted));
+    EXPECT_TRUE(editor.buffer->isFilling());
+    EXPECT_EQ(slices.size(), 1u);
+    EXPECT_EQ(editor.scheduler.pendingCount(), 1u) << "the rest waits for the next turn";
+    editor.scheduler.runPending();
+    EXPECT_FALSE(editor.buffer->isFilling());
+    EXPECT_GE(slices.size(), 4u);
+    for (const int slice : slices)
+        EXPECT_LE(slice, QtTextBuffer::fillSlice);
+    EXPECT_EQ(filled, 1);
+    EXPECT_EQ(editor.edit.toPlainText(), whole);
+    EXPECT_EQ(editor.edit.textCursor().position(), 5 + pasted.size());
+    QObject::disconnect(watch);
+    editor.edit.undo();
+    EXPECT_EQ(editor.buffer->text(), QStringLiteral("head\nold\ntail"));
+    editor.edit.redo();
+    EXPECT_EQ(editor.buffer->text(), whole);
+}
+
+// Whatever acts on the selection first puts the rest in at once, so it acts on the whole text;
+// a new whole text goes in the same way, outside undo, and selects what it was given at the end.
+TEST(QtTextBuffer, ACommandDuringAFillActsOnTheWholeTextAndANewTextFillsOutsideUndo)
+{
+    Editor editor(QStringLiteral("tail"));
+    const QString pasted = manyLines(4000);
+    ASSERT_TRUE(editor.buffer->replaceSelection(pasted));
+    ASSERT_TRUE(editor.buffer->isFilling());
+    editor.bridge.insertInline(QStringLiteral("!"));
+    EXPECT_FALSE(editor.buffer->isFilling());
+    EXPECT_EQ(editor.buffer->text(), pasted + QStringLiteral("!tail"));
+
+    editor.buffer->setText(pasted + QStringLiteral("end"), {3, 2});
+    EXPECT_TRUE(editor.buffer->isFilling());
+    EXPECT_EQ(editor.buffer->text(), pasted + QStringLiteral("end"));
+    while (editor.buffer->isFilling())
+        editor.scheduler.runPending();
+    EXPECT_EQ(editor.edit.toPlainText(), pasted + QStringLiteral("end"));
+    EXPECT_EQ(editor.buffer->selection(), (TextBuffer::Range{3, 2}));
+    EXPECT_FALSE(editor.edit.document()->isUndoAvailable());
+    editor.bridge.insertInline(QStringLiteral("x"));
+    EXPECT_TRUE(editor.edit.document()->isUndoAvailable()) << "undo stayed off after the fill";
 }
