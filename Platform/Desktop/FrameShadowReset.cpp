@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -96,7 +97,8 @@ bool reset(xcb_connection_t *connection, xcb_window_t window)
         return false;
     copyOpacity(connection, window, *frame);
     exposeRootAround(connection, *frame);
-    xcb_flush(connection);
+    // A round trip: the connection closes next, and the server drops what it has not read of a closed connection.
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     return true;
 }
 
