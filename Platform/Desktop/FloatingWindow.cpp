@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -42,8 +41,7 @@ enum ShowAtom {
     netWmDesktop,
     netActiveWindow,
     wmState,
-    comptonShadow,
-    netWmWindowOpacity
+    comptonShadow
 };
 
 // On an unmapped window the client sets these properties itself; the window manager reads
@@ -158,16 +156,6 @@ void requestActivation(xcb_connection_t *connection, xcb_window_t window, xcb_at
     xcb_flush(connection);
 }
 
-// xcompmgr -c can keep a shadow it made for the window manager's frame before it took in the
-// frame's alpha; cast under a translucent window, it shows as a grey box through the clear
-// margin. An opacity written once the window has been painted (the same value) makes it drop it.
-void renewOpacity(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t opacityAtom, double opacity)
-{
-    const auto value = uint32_t(std::llround(std::clamp(opacity, 0.0, 1.0) * 0xFFFFFFFF));
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, opacityAtom, XCB_ATOM_CARDINAL, 32, 1, &value);
-    xcb_flush(connection);
-}
-
 Qt::WindowFlags flagsFor(const FloatingWindow::Behaviour &behaviour)
 {
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
@@ -217,6 +205,7 @@ void FloatingWindow::showEvent(QShowEvent *event)
 void FloatingWindow::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    m_shadowReset.stop();
     // The next show paints the whole window anew: its pixels (megabytes for a panel) go back to
     // the system meanwhile. One pixel stays: the X11 store has no empty size.
     if (QBackingStore *store = backingStore(); store && !event->spontaneous())
@@ -264,10 +253,8 @@ void FloatingWindow::tellWindowManager(bool appearing)
     const auto window = xcb_window_t(winId());
     const std::vector<xcb_atom_t> &atom = showAtoms(connection);
     requestWorkspaceState(connection, window, atom);
-    if (appearing && m_behaviour.drawsOwnShadow) {
-        m_opacityDue = true;
-        watchWindow();
-    }
+    if (appearing && !m_outline.isActive())
+        m_shadowReset.start(window);
     if (!m_behaviour.acceptsFocus)
         return;
     // A window that was visible already had no show event to take the time in.
@@ -302,8 +289,7 @@ const std::vector<uint32_t> &FloatingWindow::showAtoms(xcb_connection_t *connect
 {
     if (m_showAtoms.empty())
         m_showAtoms = internAtoms(connection, {"_NET_WM_STATE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
-                                               "_NET_WM_DESKTOP", "_NET_ACTIVE_WINDOW", "WM_STATE", "_COMPTON_SHADOW",
-                                               "_NET_WM_WINDOW_OPACITY"});
+                                               "_NET_WM_DESKTOP", "_NET_ACTIVE_WINDOW", "WM_STATE", "_COMPTON_SHADOW"});
     return m_showAtoms;
 }
 
@@ -355,25 +341,10 @@ void FloatingWindow::watchWindow()
     m_watchingWindow = true;
 }
 
-// Queued, so that it follows the paint Qt makes on this exposure.
-void FloatingWindow::renewOpacityAfterPaint()
-{
-    m_opacityDue = false;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (xcb_connection_t *connection = x11Connection(); connection && isVisible())
-                renewOpacity(connection, xcb_window_t(winId()), showAtoms(connection)[netWmWindowOpacity], windowOpacity());
-        },
-        Qt::QueuedConnection);
-}
-
 // The press comes here only when nothing inside took it; the moves and the release go to
 // whichever child did get the press, so they are read from the window as a whole.
 bool FloatingWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_opacityDue && watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
-        renewOpacityAfterPaint();
     if (!m_pressedAt || watched != windowHandle())
         return false;
     if (event->type() == QEvent::MouseButtonRelease) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Desktop/FrameShadowReset.h"
 #include "Platform/Desktop/OpaqueOutline.h"
 
 #include <QWidget>
@@ -32,7 +33,7 @@ public:
         bool ignoresMouse = false;
         bool movableByBackground = true;
         // The window draws its content's shadow itself: compositors cast none of their own
-        // under it (picom reads _COMPTON_SHADOW; xcompmgr drops the one it made for the frame).
+        // under it (picom reads _COMPTON_SHADOW).
         bool drawsOwnShadow = false;
     };
 
@@ -68,7 +69,6 @@ private:
     // Qt writes the whole size hints again on every show and geometry change of its own.
     void writeAspectHint();
     void watchWindow();
-    void renewOpacityAfterPaint();
     // At each show, before the native window is made or mapped.
     void chooseSurface();
 
@@ -78,11 +78,10 @@ private:
     // Where the left button went down on the background, until it is released or a move begins.
     std::optional<QPointF> m_pressedAt;
     bool m_watchingWindow = false;
-    // Shown anew: the compositor's shadow is made to go once the window has been painted.
-    bool m_opacityDue = false;
     // The server time taken before the mapping, for the activation of the show under way.
     uint32_t m_activationTime = 0;
     OpaqueOutline m_outline{*this};
+    FrameShadowReset m_shadowReset;
 };
 
 } // namespace tavrix::platform

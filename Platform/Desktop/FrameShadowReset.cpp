@@ -1,0 +1,132 @@
+#include "Platform/Desktop/FrameShadowReset.h"
+
+#include "Platform/Desktop/XcbAtom.h"
+#include "Platform/Desktop/XcbReply.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace tavrix::platform {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// xcompmgr watches the frame from the start of its mapping, then asks after each of the frame's
+// windows before it paints: looked at this often, the frame is reset before that paint.
+constexpr auto retry = 1ms;
+// The window manager and the compositor take a window in within tens of milliseconds, even under load.
+constexpr auto giveUp = 2s;
+// Beyond the frame's edges: more than the reach of xcompmgr's shadow (its radius and offsets).
+constexpr int shadowReach = 64;
+
+enum class Frame { none, gone };
+
+// The root's child that holds `window`; none while no window manager has put it in a frame.
+std::optional<xcb_window_t> frameOf(xcb_connection_t *connection, xcb_window_t window, Frame &otherwise)
+{
+    otherwise = Frame::none;
+    xcb_window_t current = window;
+    for (;;) {
+        const auto tree = adoptReply(xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr));
+        if (!tree) {
+            otherwise = Frame::gone;
+            return std::nullopt;
+        }
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        current = tree->parent;
+    }
+    return current == window ? std::nullopt : std::optional(current);
+}
+
+// A compositing manager selects the frame's property changes once it has taken the frame in;
+// the window manager does not.
+bool compositorWatches(xcb_connection_t *connection, xcb_window_t frame)
+{
+    const auto attributes = adoptReply(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, frame), nullptr));
+    return attributes && (attributes->all_event_masks & XCB_EVENT_MASK_PROPERTY_CHANGE);
+}
+
+// The window's own opacity, which the window manager copies to the frame; opaque when it has none.
+void copyOpacity(xcb_connection_t *connection, xcb_window_t window, xcb_window_t frame)
+{
+    const xcb_atom_t opacity = internAtom(connection, "_NET_WM_WINDOW_OPACITY");
+    uint32_t value = 0xFFFFFFFF;
+    const auto reply = adoptReply(xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, opacity, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (reply && xcb_get_property_value_length(reply.get()) == int(sizeof value))
+        std::memcpy(&value, xcb_get_property_value(reply.get()), sizeof value);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, frame, opacity, XCB_ATOM_CARDINAL, 32, 1, &value);
+}
+
+// Sent after the opacity on the same connection, so the compositor reads it after it dropped the shadow.
+void exposeRootAround(xcb_connection_t *connection, xcb_window_t frame)
+{
+    const auto geometry = adoptReply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr));
+    if (!geometry)
+        return;
+    const int left = std::max(0, geometry->x - shadowReach);
+    const int top = std::max(0, geometry->y - shadowReach);
+    xcb_expose_event_t expose{};
+    expose.response_type = XCB_EXPOSE;
+    expose.window = geometry->root;
+    expose.x = uint16_t(left);
+    expose.y = uint16_t(top);
+    expose.width = uint16_t(std::min(0xFFFF, geometry->x + geometry->width + shadowReach - left));
+    expose.height = uint16_t(std::min(0xFFFF, geometry->y + geometry->height + shadowReach - top));
+    // The server reads 32 bytes of every event sent.
+    std::array<char, 32> event{};
+    std::memcpy(event.data(), &expose, sizeof expose);
+    xcb_send_event(connection, 0, geometry->root, XCB_EVENT_MASK_EXPOSURE, event.data());
+}
+
+// Whether there is nothing more to do for `window`: the compositor has been told, or the window is gone.
+bool reset(xcb_connection_t *connection, xcb_window_t window)
+{
+    Frame otherwise = Frame::none;
+    const std::optional<xcb_window_t> frame = frameOf(connection, window, otherwise);
+    if (!frame)
+        return otherwise == Frame::gone;
+    if (!compositorWatches(connection, *frame))
+        return false;
+    copyOpacity(connection, window, *frame);
+    exposeRootAround(connection, *frame);
+    // A round trip: the connection closes next, and the server drops what it has not read of a closed connection.
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    return true;
+}
+
+void watch(xcb_window_t window, const std::stop_token &stop)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + giveUp;
+    if (!xcb_connection_has_error(connection)) {
+        while (!stop.stop_requested() && std::chrono::steady_clock::now() < deadline && !reset(connection, window))
+            std::this_thread::sleep_for(retry);
+    }
+    xcb_disconnect(connection);
+}
+
+} // namespace
+
+void FrameShadowReset::start(uint32_t window)
+{
+    stop();
+    m_watch = std::jthread([window](const std::stop_token &stop) { watch(window, stop); });
+}
+
+void FrameShadowReset::stop()
+{
+    if (!m_watch.joinable())
+        return;
+    m_watch.request_stop();
+    m_watch.join();
+}
+
+} // namespace tavrix::platform
