@@ -23,12 +23,23 @@ namespace tavrix {
 
 namespace {
 
+// Only the text since a boundary that is certain is looked at (two ASCII characters other than a
+// carriage return and its line feed always have one between them): finding every boundary of a
+// long document took longer than replacing it.
 bool isGraphemeBoundary(const QString &text, qsizetype position)
 {
     if (position <= 0 || position >= text.size())
         return true;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(position);
+    constexpr qsizetype lookBack = 1024; // longer than any cluster but a contrived one
+    const auto certain = [&text](qsizetype at) {
+        return text[at - 1].unicode() < 0x80 && text[at].unicode() < 0x80 && !(text[at - 1] == u'\r' && text[at] == u'\n');
+    };
+    qsizetype from = position - 1;
+    while (from > std::max<qsizetype>(0, position - lookBack) && !certain(from))
+        --from;
+    const qsizetype to = std::min(text.size(), position + 2);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData() + from, to - from);
+    finder.setPosition(position - from);
     return finder.isAtBoundary();
 }
 

@@ -60,8 +60,14 @@ TEST(MarkdownSourceViewRebase, SelectionsKeepTheirPlaceAroundTheChange)
         QString newText;
         Range expected;
     };
+    const QString page = QStringLiteral("line of text\n").repeated(2000);
+    const qsizetype at = page.size();
     const Case cases[] = {
         {"caret in a word after an insertion before it", "ab word", {5, 0}, "ab1234 word", {9, 0}},
+        {"a changed flag deep in a long text stays selected whole", page + QStringLiteral("🇩🇪x"), {at, 4},
+         page + QStringLiteral("🇩🇰x"), {at, 4}},
+        {"a family changed in its last member stays selected whole", page + QStringLiteral("👩\u200D👧y"), {at, 5},
+         page + QStringLiteral("👩\u200D👦y"), {at, 5}},
         {"caret at the insertion point stays", "ab word", {2, 0}, "ab1234 word", {2, 0}},
         {"caret before the insertion stays", "ab word", {1, 0}, "ab1234 word", {1, 0}},
         {"selection into the middle is clamped into it", "abcdefgh", {2, 5}, "abXh", {2, 1}},
