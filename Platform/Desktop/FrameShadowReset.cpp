@@ -86,29 +86,29 @@ void exposeRootAround(xcb_connection_t *connection, xcb_window_t frame)
     xcb_send_event(connection, 0, geometry->root, XCB_EVENT_MASK_EXPOSURE, event.data());
 }
 
-// Whether there is nothing more to do for `window`: the compositor has been told, or the window is gone.
-bool reset(xcb_connection_t *connection, xcb_window_t window)
+void tellCompositor(xcb_connection_t *connection, xcb_window_t window, xcb_window_t frame)
 {
-    Frame otherwise = Frame::none;
-    const std::optional<xcb_window_t> frame = frameOf(connection, window, otherwise);
-    if (!frame)
-        return otherwise == Frame::gone;
-    if (!compositorWatches(connection, *frame))
-        return false;
-    copyOpacity(connection, window, *frame);
-    exposeRootAround(connection, *frame);
+    copyOpacity(connection, window, frame);
+    exposeRootAround(connection, frame);
     // A round trip: the connection closes next, and the server drops what it has not read of a closed connection.
     free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    return true;
 }
 
 void watch(xcb_window_t window, const std::stop_token &stop)
 {
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     const auto deadline = std::chrono::steady_clock::now() + giveUp;
-    if (!xcb_connection_has_error(connection)) {
-        while (!stop.stop_requested() && std::chrono::steady_clock::now() < deadline && !reset(connection, window))
-            std::this_thread::sleep_for(retry);
+    std::optional<xcb_window_t> frame;
+    while (!xcb_connection_has_error(connection) && !stop.stop_requested() && std::chrono::steady_clock::now() < deadline) {
+        Frame otherwise = Frame::none;
+        if (!frame && !(frame = frameOf(connection, window, otherwise)) && otherwise == Frame::gone)
+            break;
+        // Once found, the frame stays the window's for the whole show: only the compositor is waited for.
+        if (frame && compositorWatches(connection, *frame)) {
+            tellCompositor(connection, window, *frame);
+            break;
+        }
+        std::this_thread::sleep_for(retry);
     }
     xcb_disconnect(connection);
 }
