@@ -95,7 +95,7 @@ void tellCompositor(xcb_connection_t *connection, xcb_window_t frame)
     touchOpacity(connection, frame);
     exposeRootAround(connection, frame);
     // A round trip: the connection closes next, and the server drops what it has not read of a closed connection.
-    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
 void watch(xcb_window_t window, const std::stop_token &stop)
