@@ -54,15 +54,19 @@ bool compositorWatches(xcb_connection_t *connection, xcb_window_t frame)
     return attributes && (attributes->all_event_masks & XCB_EVENT_MASK_PROPERTY_CHANGE);
 }
 
-// The window's own opacity, which the window manager copies to the frame; opaque when it has none.
-void copyOpacity(xcb_connection_t *connection, xcb_window_t window, xcb_window_t frame)
+// A change of the frame's opacity that keeps its value: the window manager may copy a newer one
+// from the window at any moment, which a value written here could undo. Appending nothing to
+// it is a change of its own; a frame without one is given the opaque value that stands for none.
+void touchOpacity(xcb_connection_t *connection, xcb_window_t frame)
 {
     const xcb_atom_t opacity = internAtom(connection, "_NET_WM_WINDOW_OPACITY");
-    uint32_t value = 0xFFFFFFFF;
-    const auto reply = adoptReply(xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, opacity, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-    if (reply && xcb_get_property_value_length(reply.get()) == int(sizeof value))
-        std::memcpy(&value, xcb_get_property_value(reply.get()), sizeof value);
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, frame, opacity, XCB_ATOM_CARDINAL, 32, 1, &value);
+    const auto reply = adoptReply(xcb_get_property_reply(connection, xcb_get_property(connection, 0, frame, opacity, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 && xcb_get_property_value_length(reply.get()) > 0) {
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, frame, opacity, XCB_ATOM_CARDINAL, 32, 0, nullptr);
+        return;
+    }
+    const uint32_t opaque = 0xFFFFFFFF;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, frame, opacity, XCB_ATOM_CARDINAL, 32, 1, &opaque);
 }
 
 // Sent after the opacity on the same connection, so the compositor reads it after it dropped the shadow.
@@ -86,29 +90,29 @@ void exposeRootAround(xcb_connection_t *connection, xcb_window_t frame)
     xcb_send_event(connection, 0, geometry->root, XCB_EVENT_MASK_EXPOSURE, event.data());
 }
 
-// Whether there is nothing more to do for `window`: the compositor has been told, or the window is gone.
-bool reset(xcb_connection_t *connection, xcb_window_t window)
+void tellCompositor(xcb_connection_t *connection, xcb_window_t frame)
 {
-    Frame otherwise = Frame::none;
-    const std::optional<xcb_window_t> frame = frameOf(connection, window, otherwise);
-    if (!frame)
-        return otherwise == Frame::gone;
-    if (!compositorWatches(connection, *frame))
-        return false;
-    copyOpacity(connection, window, *frame);
-    exposeRootAround(connection, *frame);
+    touchOpacity(connection, frame);
+    exposeRootAround(connection, frame);
     // A round trip: the connection closes next, and the server drops what it has not read of a closed connection.
-    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    return true;
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
 void watch(xcb_window_t window, const std::stop_token &stop)
 {
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     const auto deadline = std::chrono::steady_clock::now() + giveUp;
-    if (!xcb_connection_has_error(connection)) {
-        while (!stop.stop_requested() && std::chrono::steady_clock::now() < deadline && !reset(connection, window))
-            std::this_thread::sleep_for(retry);
+    std::optional<xcb_window_t> frame;
+    while (!xcb_connection_has_error(connection) && !stop.stop_requested() && std::chrono::steady_clock::now() < deadline) {
+        Frame otherwise = Frame::none;
+        if (!frame && !(frame = frameOf(connection, window, otherwise)) && otherwise == Frame::gone)
+            break;
+        // Once found, the frame stays the window's for the whole show: only the compositor is waited for.
+        if (frame && compositorWatches(connection, *frame)) {
+            tellCompositor(connection, *frame);
+            break;
+        }
+        std::this_thread::sleep_for(retry);
     }
     xcb_disconnect(connection);
 }

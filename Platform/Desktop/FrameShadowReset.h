@@ -9,9 +9,9 @@ namespace tavrix::platform {
 // it is mapped, as openbox's always is, and makes it a shadow then; it keeps that shadow once it
 // knows the frame has alpha. The shadow shows as a grey box through a translucent window's clear
 // pixels, and as a ring beyond its edges that the compositor never paints again, even after the
-// shadow has gone. Once the compositor watches the frame (from its mapping on), an opacity
-// written to the frame makes it drop the shadow, and an exposure of the root around the frame
-// makes it paint that ground anew. Each show has a new frame, so each show does it again.
+// shadow has gone. Once the compositor watches the frame (from its mapping on), a change of the
+// frame's opacity property makes it drop the shadow, and an exposure of the root around the
+// frame makes it paint that ground anew. Each show has a new frame, so each show does it again.
 class FrameShadowReset {
 public:
     FrameShadowReset() = default;

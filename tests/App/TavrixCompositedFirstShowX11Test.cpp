@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -124,7 +123,10 @@ protected:
     }
 
     // Samples `ground` as often as the display answers until `finished` holds, told whether
-    // the window is up and for how long.
+    // the window is up and for how long. The compositor may paint the new frame's box once
+    // before the application tells it to drop the shadow: looks at the box in the look before
+    // the window is first seen up, the first look that sees it up, or within `settleMs` of it,
+    // count apart.
     GroundWatch watchGround(const QList<QRect> &ground, const std::function<bool()> &shown,
                             const std::function<bool(bool up, qint64 upMs)> &finished) const
     {
@@ -132,8 +134,10 @@ protected:
         QElapsedTimer clock;
         clock.start();
         QElapsedTimer up;
+        std::optional<int> firstUp;
+        QList<int> boxedBeforeUp;
         while (clock.elapsed() < patienceMs && !watch.finished) {
-            ++watch.looks;
+            const int look = watch.looks++;
             bool white = true;
             for (const QRect &area : ground) {
                 const QImage pixels = PaintedWindow::rootPixels(m_display.get(), area);
@@ -148,13 +152,19 @@ protected:
                 up.start();
             if (!isUp)
                 up.invalidate();
-            if (!white && watch.boxedAtTheMapping + watch.boxedOtherwise == 0)
+            if (isUp && !firstUp)
+                firstUp = look;
+            if (!white && watch.boxedAtTheMapping + watch.boxedOtherwise + int(boxedBeforeUp.size()) == 0)
                 watch.firstBoxed = PaintedWindow::rootPixels(m_display.get(), boundsOf(ground));
-            if (!white)
-                ++(isUp && up.elapsed() < settleMs ? watch.boxedAtTheMapping : watch.boxedOtherwise);
+            if (!white && !firstUp)
+                boxedBeforeUp.append(look);
+            else if (!white)
+                ++(look == *firstUp || (isUp && up.elapsed() < settleMs) ? watch.boxedAtTheMapping : watch.boxedOtherwise);
             QCoreApplication::processEvents();
             watch.finished = finished(isUp, isUp ? up.elapsed() : 0);
         }
+        for (const int look : boxedBeforeUp)
+            ++(firstUp && look == *firstUp - 1 ? watch.boxedAtTheMapping : watch.boxedOtherwise);
         return watch;
     }
 
@@ -225,15 +235,18 @@ TEST_F(TavrixCompositedFirstShowX11, ThePanelsSitInNoBox)
     }
 }
 
+// Each toast is the first window the compositor takes in after it starts, when it is quickest
+// to make a shadow for the new frame.
 TEST_F(TavrixCompositedFirstShowX11, TheToastSitsInNoBox)
 {
-    ASSERT_NO_FATAL_FAILURE(startCompositor());
     // Alt+, toggles hidden files, which only a toast answers here: a capsule whose lower edge
     // is a fifth of the way up the screen, centred, at least this wide.
     const QString comma = QStringLiteral("#%1").arg(m_display.keycodeAt("AB08"));
     const QRect toastCore(firstShowScreen.center().x() - 60, 720 - 41, 120, 41);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
+        ASSERT_TRUE(m_compositor.stop());
+        ASSERT_NO_FATAL_FAILURE(startCompositor());
         ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:" + comma, "up:" + comma, "up:Alt_L"}));
         bool seen = false;
         const GroundWatch watch = watchGround(
