@@ -123,7 +123,7 @@ void MarkdownModel::load(const QString &text, const QString &file)
 
 void MarkdownModel::autosave()
 {
-    if (!m_isDirty || m_currentFile.isEmpty() || m_pendingExternalSnapshot)
+    if (!m_isDirty || m_currentFile.isEmpty() || m_pendingExternalSnapshot || diskHoldsRefusedVersion())
         return;
     if (save() || m_autosaveFailureNotified)
         return;
@@ -324,13 +324,34 @@ void MarkdownModel::reloadCurrentFileIfChanged()
         return;
     MarkdownTextFile::Refusal refusal{};
     const std::optional<ExternalFileSnapshot> snapshot = MarkdownTextFile::read(m_currentFile, &refusal);
-    if (!snapshot && refusal != MarkdownTextFile::Refusal::unreadable && !std::exchange(m_externalRefusalTold, true)) {
+    if (!snapshot)
+        tellRefusedVersion(refusal);
+    if (snapshot && m_observedDiskText != snapshot->text)
+        applyDetectedExternalSnapshot(*snapshot);
+}
+
+// A version the editor does not hold, unlike one that cannot be read (perhaps half written), is
+// told once until a version is read or written.
+bool MarkdownModel::tellRefusedVersion(MarkdownTextFile::Refusal refusal)
+{
+    if (refusal == MarkdownTextFile::Refusal::unreadable)
+        return false;
+    if (!std::exchange(m_externalRefusalTold, true)) {
         Log::event(category, QStringLiteral("externally changed file not reloaded: more than the editor holds"));
         if (m_onExternalChangeRefused)
             m_onExternalChangeRefused(refusal);
     }
-    if (snapshot && m_observedDiskText != snapshot->text)
-        applyDetectedExternalSnapshot(*snapshot);
+    return true;
+}
+
+// Another program's version the editor does not hold is written over only by a save the user
+// asks for, once told: never by autosave.
+bool MarkdownModel::diskHoldsRefusedVersion()
+{
+    if (m_externalRefusalTold)
+        return true;
+    MarkdownTextFile::Refusal refusal{};
+    return !MarkdownTextFile::read(m_currentFile, &refusal) && tellRefusedVersion(refusal);
 }
 
 bool MarkdownModel::captureExternalChangeIfNeeded(const QString &path)

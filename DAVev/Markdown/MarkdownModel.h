@@ -70,7 +70,7 @@ public:
     // Told when a change on disk meets unsaved edits, and by each save while that lasts.
     void setOnExternalChangeConflict(std::function<void()> callback) { m_onExternalChangeConflict = std::move(callback); }
     // Told once when the file on disk changed to a version the editor does not hold, which is
-    // then left unread as a file that cannot be read is.
+    // then left unread; autosave leaves it, a save the user asks for writes over it.
     void setOnExternalChangeRefused(std::function<void(MarkdownTextFile::Refusal)> callback)
     {
         m_onExternalChangeRefused = std::move(callback);
@@ -123,6 +123,8 @@ private:
     void stopMonitoring();
     void scheduleExternalReload();
     void reloadCurrentFileIfChanged();
+    bool tellRefusedVersion(MarkdownTextFile::Refusal refusal);
+    bool diskHoldsRefusedVersion();
     bool captureExternalChangeIfNeeded(const QString &path);
     void applyDetectedExternalSnapshot(const ExternalFileSnapshot &snapshot);
     void applyExternalSnapshot(ExternalFileSnapshot snapshot);

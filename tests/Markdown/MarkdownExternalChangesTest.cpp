@@ -81,8 +81,8 @@ TEST_F(MarkdownExternalChangesTest, AVersionEqualToTheEditorsTextMakesItCleanWit
     EXPECT_TRUE(log.events().isEmpty());
 }
 
-// A version with a line the editor does not hold is left unread, as one that cannot be read is:
-// told once, never loaded, and a save writes the editor's text over it.
+// A version with a line the editor does not hold is left unread: told once, never loaded, kept
+// from autosave, and written over only by a save the user asks for.
 TEST_F(MarkdownExternalChangesTest, AVersionTheEditorDoesNotHoldIsToldOnceAndLeftUnread)
 {
     using Refusal = MarkdownTextFile::Refusal;
@@ -102,12 +102,31 @@ TEST_F(MarkdownExternalChangesTest, AVersionTheEditorDoesNotHoldIsToldOnceAndLef
 
     model->setText(QStringLiteral("mine"));
     scheduler.advance(MarkdownModel::autosaveDelay);
+    EXPECT_EQ(contents(document()), QByteArray(MarkdownTextFile::bound.lineLength + 1, 'x')) << "autosave wrote over it";
+    EXPECT_TRUE(model->isDirty());
+    EXPECT_TRUE(model->save());
     EXPECT_EQ(contents(document()), QByteArray("mine"));
     EXPECT_EQ(conflicts, 0);
     saveElsewhere(document(), QByteArray(MarkdownTextFile::bound.lineLength + 1, 'y'));
     watcher->fire();
     scheduler.advance(MarkdownModel::externalChangeDelay);
     EXPECT_EQ(told, (std::vector{Refusal::lineTooLong, Refusal::lineTooLong})) << "a version after a write is told again";
+}
+
+// Typing on before the folder's events arrive: autosave finds the version itself and keeps it.
+TEST_F(MarkdownExternalChangesTest, AutosaveKeepsARefusedVersionItFindsBeforeTheFolderTellsOfIt)
+{
+    using Refusal = MarkdownTextFile::Refusal;
+    open(document(), "base");
+    std::vector<Refusal> told;
+    model->setOnExternalChangeRefused([&told](Refusal refusal) { told.push_back(refusal); });
+    const QByteArray theirs(MarkdownTextFile::bound.lineLength + 1, 'x');
+    saveElsewhere(document(), theirs);
+    model->setText(QStringLiteral("mine"));
+    scheduler.advance(MarkdownModel::autosaveDelay);
+    EXPECT_EQ(contents(document()), theirs);
+    EXPECT_EQ(told, std::vector{Refusal::lineTooLong});
+    EXPECT_TRUE(model->isDirty());
 }
 
 TEST_F(MarkdownExternalChangesTest, AnAgreeingVersionAlsoEndsAConflict)
