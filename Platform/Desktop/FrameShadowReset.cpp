@@ -2,6 +2,7 @@
 
 #include "Platform/Desktop/XcbAtom.h"
 #include "Platform/Desktop/XcbReply.h"
+#include "Platform/Desktop/XcbTree.h"
 
 #include <xcb/xcb.h>
 
@@ -25,26 +26,6 @@ constexpr auto retry = 1ms;
 constexpr auto giveUp = 2s;
 // Beyond the frame's edges: more than the reach of xcompmgr's shadow (its radius and offsets).
 constexpr int shadowReach = 64;
-
-enum class Frame { none, gone };
-
-// The root's child that holds `window`; none while no window manager has put it in a frame.
-std::optional<xcb_window_t> frameOf(xcb_connection_t *connection, xcb_window_t window, Frame &otherwise)
-{
-    otherwise = Frame::none;
-    xcb_window_t current = window;
-    for (;;) {
-        const auto tree = adoptReply(xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr));
-        if (!tree) {
-            otherwise = Frame::gone;
-            return std::nullopt;
-        }
-        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
-            break;
-        current = tree->parent;
-    }
-    return current == window ? std::nullopt : std::optional(current);
-}
 
 // A compositing manager selects the frame's property changes once it has taken the frame in;
 // the window manager does not.
@@ -104,9 +85,14 @@ void watch(xcb_window_t window, const std::stop_token &stop)
     const auto deadline = std::chrono::steady_clock::now() + giveUp;
     std::optional<xcb_window_t> frame;
     while (!xcb_connection_has_error(connection) && !stop.stop_requested() && std::chrono::steady_clock::now() < deadline) {
-        Frame otherwise = Frame::none;
-        if (!frame && !(frame = frameOf(connection, window, otherwise)) && otherwise == Frame::gone)
-            break;
+        if (!frame) {
+            // The window itself is the root's child until the window manager has framed it.
+            const xcb_window_t top = topLevelOf(connection, window);
+            if (top == XCB_WINDOW_NONE)
+                break;
+            if (top != window)
+                frame = top;
+        }
         // Once found, the frame stays the window's for the whole show: only the compositor is waited for.
         if (frame && compositorWatches(connection, *frame)) {
             tellCompositor(connection, *frame);
