@@ -1,6 +1,7 @@
 #include "DAVev/Core/Graphemes.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -41,9 +42,10 @@ QList<QStringView> Graphemes::split(QStringView text, qsizetype limit)
     return result;
 }
 
-// Two ASCII characters always have a cluster boundary between them, except a carriage return
-// before a line feed: ICU only walks the stretches around other characters, which a long
-// document in a Latin script hardly has.
+// Between two characters that take part in no cluster rule (ASCII, or break property "Other":
+// most letters, ideographs and punctuation) there is always a boundary, except a carriage return
+// before a line feed: ICU only walks the stretches around the other characters (marks, joiners,
+// jamo, emoji and flags), which most long documents hardly have.
 qsizetype Graphemes::count(QStringView text)
 {
     if (text.isEmpty())
@@ -51,13 +53,17 @@ qsizetype Graphemes::count(QStringView text)
     const std::unique_ptr<icu::BreakIterator> iterator = characterBreaks();
     if (!iterator)
         return text.size();
-    const auto ascii = [&text](qsizetype at) { return text[at].unicode() < 0x80; };
+    const auto simple = [&text](qsizetype at) {
+        const char16_t c = text[at].unicode();
+        return c < 0x80
+               || (!QChar::isSurrogate(c) && u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER);
+    };
     const auto sureBoundary = [&](qsizetype at) {
-        return at == text.size() || (ascii(at - 1) && ascii(at) && !(text[at - 1] == u'\r' && text[at] == u'\n'));
+        return at == text.size() || (simple(at - 1) && simple(at) && !(text[at - 1] == u'\r' && text[at] == u'\n'));
     };
     qsizetype clusters = 0;
     for (qsizetype at = 0; at < text.size();) {
-        if (ascii(at) && (at + 1 == text.size() || ascii(at + 1))) {
+        if (simple(at) && (at + 1 == text.size() || simple(at + 1))) {
             at += text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1;
             ++clusters;
             continue;

@@ -2,7 +2,6 @@
 
 #include "DAVev/Core/Graphemes.h"
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -16,21 +15,9 @@ bool isCJK(char32_t c)
            || (c >= 0xAC00 && c <= 0xD7AF);
 }
 
-bool isAsciiAlnum(char16_t c)
+bool isAsciiAlnum(char32_t c)
 {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
-}
-
-qint64 latinRuns(const QString &text)
-{
-    qint64 runs = 0;
-    bool inRun = false;
-    for (const QChar c : text) {
-        const bool alnum = isAsciiAlnum(c.unicode());
-        runs += alnum && !inRun;
-        inRun = alnum;
-    }
-    return runs;
+    return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9');
 }
 
 } // namespace
@@ -41,6 +28,9 @@ MDDocStats MDDocStats::compute(const QString &text)
     if (text.isEmpty())
         return stats;
     qint64 cjk = 0;
+    qint64 latin = 0;
+    bool inRun = false;
+    // One pass: a long document's statistics are taken at every pause in typing.
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text.at(i).unicode();
         if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
@@ -48,10 +38,12 @@ MDDocStats MDDocStats::compute(const QString &text)
             ++i;
         }
         stats.lines += c == U'\n';
+        const bool alnum = isAsciiAlnum(c);
+        latin += alnum && !inRun;
+        inRun = alnum;
         cjk += isCJK(c);
     }
     stats.lines += 1;
-    const qint64 latin = latinRuns(text);
     stats.words = cjk + latin;
     if (stats.words > 0)
         stats.minutes = std::max<qint64>(1, qint64(std::ceil(double(cjk) / 300.0 + double(latin) / 200.0)));

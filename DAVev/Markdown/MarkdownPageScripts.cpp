@@ -2,6 +2,9 @@
 
 #include "Platform/Files/JsonWriter.h"
 
+#include <QStringBuilder>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -42,8 +45,28 @@ QString MarkdownPageScripts::setTheme(const Appearance &appearance)
 
 QString MarkdownPageScripts::render(const QString &text, bool dark, const std::optional<QString> &baseDir)
 {
-    return QStringLiteral("tRender(%1, {dark:%2, baseDir:%3});")
-        .arg(jsonString(text), dark ? QStringLiteral("true") : QStringLiteral("false"), jsonString(baseDir));
+    // Joined in one allocation: the text can be millions of characters.
+    return QStringLiteral("tRender(") % jsonString(text) % QStringLiteral(", {dark:")
+           % (dark ? QStringLiteral("true") : QStringLiteral("false")) % QStringLiteral(", baseDir:") % jsonString(baseDir)
+           % QStringLiteral("});");
+}
+
+QString MarkdownPageScripts::renderEdit(QStringView previous, QStringView text, bool dark, const std::optional<QString> &baseDir)
+{
+    const qsizetype shorter = std::min(previous.size(), text.size());
+    qsizetype start = std::mismatch(text.begin(), text.begin() + shorter, previous.begin()).first - text.begin();
+    if (start > 0 && text[start - 1].isHighSurrogate())
+        --start;
+    qsizetype end = 0; // code units kept at the end of both
+    while (end < shorter - start && text[text.size() - 1 - end] == previous[previous.size() - 1 - end])
+        ++end;
+    if (end > 0 && text[text.size() - end].isLowSurrogate())
+        --end;
+    const QStringView inserted = text.sliced(start, text.size() - end - start);
+    return QStringLiteral("tRenderEdit(") % QString::number(start) % QStringLiteral(", ")
+           % QString::number(previous.size() - end - start) % QStringLiteral(", ") % platform::JsonWriter::quoted(inserted)
+           % QStringLiteral(", {dark:") % (dark ? QStringLiteral("true") : QStringLiteral("false"))
+           % QStringLiteral(", baseDir:") % jsonString(baseDir) % QStringLiteral("});");
 }
 
 QString MarkdownPageScripts::syncToLine(double line)

@@ -36,6 +36,9 @@ public:
     // at a height of `height` or more, or after two seconds.
     static QString awaitDrawnHeight(int height);
     static QString render(const QString &text, bool dark, const std::optional<QString> &baseDir);
+    // Renders `text` on a page that last rendered `previous`, sending only the stretch between
+    // their common start and common end (never half of a surrogate pair).
+    static QString renderEdit(QStringView previous, QStringView text, bool dark, const std::optional<QString> &baseDir);
     static QString syncToLine(double line);
     static QString pulse(double line);
 };

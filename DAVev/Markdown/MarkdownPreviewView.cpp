@@ -152,10 +152,13 @@ void MarkdownPreviewView::flushRender(const Input &pending)
         return;
     const bool sync = std::isfinite(line) && (!contentChanged || lineMoved);
     const bool pulse = contentChanged && std::isfinite(line);
+    const bool dark = rendered.theme == QLatin1String("dark");
+    // A page that holds a render is sent only what changed since.
+    QString script = m_lastRender ? MarkdownPageScripts::renderEdit(m_lastRender->text, pending.text, dark, pending.baseDir)
+                                  : MarkdownPageScripts::render(pending.text, dark, pending.baseDir);
     m_lastRender = rendered;
     if (std::isfinite(line))
         m_lastScroll = line;
-    QString script = MarkdownPageScripts::render(pending.text, rendered.theme == QLatin1String("dark"), pending.baseDir);
     if (sync)
         script += QLatin1Char(' ') + MarkdownPageScripts::syncToLine(line);
     if (pulse)

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -55,6 +56,8 @@ MarkdownTextFile::MixedBreaks breaksOf(const QString &text)
 
 MarkdownTextFile::Contents withLineFeeds(QString text, MarkdownTextFile::Form form, bool decodedViaFallback)
 {
+    if (!text.contains(u'\r'))
+        return {text, form, decodedViaFallback};
     MarkdownTextFile::MixedBreaks breaks = breaksOf(text);
     form.lineBreak = breaks.breaks.isEmpty() ? LineBreak::lf : breaks.breaks.front();
     if (std::any_of(breaks.breaks.cbegin(), breaks.breaks.cend(), [&](LineBreak b) { return b != form.lineBreak; }))
@@ -63,12 +66,23 @@ MarkdownTextFile::Contents withLineFeeds(QString text, MarkdownTextFile::Form fo
     return {text, form, decodedViaFallback};
 }
 
+// Qt's decoder takes the same bytes as ICU's strict one (no overlong forms, no encoded surrogates,
+// nothing past U+10FFFF) in a fraction of its time, which a document at the size bound feels.
+std::optional<QString> strictUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
 std::optional<MarkdownTextFile::Contents> decode(const QByteArray &bytes)
 {
     if (const auto mark = TextCodec::detectByteOrderMark(bytes)) {
         if (auto text = TextCodec::decode(QByteArrayView(bytes).sliced(mark->length), mark->encoding))
             return withLineFeeds(*text, {mark->encoding, true}, false);
-    } else if (auto text = TextCodec::decode(bytes, QStringLiteral("UTF-8"))) {
+    } else if (auto text = strictUtf8(bytes)) {
         return withLineFeeds(*text, {}, false);
     }
     for (const char *encoding : fallbackEncodings) {

@@ -144,23 +144,24 @@ QByteArray JsonWriter::compact(const json &value)
     return render(value, false, Floats::bare);
 }
 
+// Sized before it is filled: a document of millions of characters is quoted at every pause in typing.
 QString JsonWriter::quoted(QStringView text)
 {
-    QString out;
-    out.reserve(text.size() + 2);
-    out += u'"';
-    qsizetype plain = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !needsEscape(text[i].unicode()))
+    qsizetype size = 2;
+    for (const QChar c : text)
+        size += needsEscape(c.unicode()) ? qsizetype(escapeOf(c.unicode()).size()) : 1;
+    QString out(size, Qt::Uninitialized);
+    QChar *at = out.data();
+    *at++ = u'"';
+    for (const QChar c : text) {
+        if (!needsEscape(c.unicode())) {
+            *at++ = c;
             continue;
-        // Appending an empty view of no string would copy from a null pointer.
-        if (i > plain)
-            out += text.sliced(plain, i - plain);
-        if (i < text.size())
-            out += QLatin1String(escapeOf(text[i].unicode()).c_str());
-        plain = i + 1;
+        }
+        for (const char e : escapeOf(c.unicode()))
+            *at++ = QLatin1Char(e);
     }
-    out += u'"';
+    *at = u'"';
     return out;
 }
 

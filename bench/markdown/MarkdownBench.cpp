@@ -1,6 +1,6 @@
 // The Markdown editor against cmark-gfm: open → first preview (cold and warm), keystroke →
 // highlighted source, keystroke → updated preview, memory, and the closed window's idling.
-//   tavrix-markdown-bench [runs=7] [idle seconds=10]
+//   tavrix-markdown-bench [runs=7] [idle seconds=10] [lines=10000]
 // Each run is a process of its own (tavrix-markdown-bench-run), so every cold figure is cold.
 #include "bench/Median.h"
 #include "bench/SpawnAndWait.h"
@@ -20,7 +20,6 @@ using namespace tavrix;
 
 namespace {
 
-constexpr int documentLines = 10000;
 constexpr int sectionLines = 40;
 constexpr int middleLine = 5000;
 constexpr int anchorRuns = 20;
@@ -70,8 +69,8 @@ QStringList section(const QString &name, int index)
     return lines;
 }
 
-// 10,000 lines, the same every time; line 5,000 holds "Middle paragraph" and the last line `end`.
-QByteArray document(const QString &name, const QString &end)
+// `documentLines` lines, the same every time; line 5,000 holds "Middle paragraph" and the last line `end`.
+QByteArray document(const QString &name, const QString &end, int documentLines)
 {
     QStringList lines;
     for (int index = 0; lines.size() < documentLines; ++index)
@@ -120,11 +119,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
     const QString idleSeconds = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("10");
+    const int documentLines = argc > 3 ? std::max(middleLine + 1, QByteArray(argv[3]).toInt()) : 10000;
     QTemporaryDir work;
     const QString first = work.filePath(QStringLiteral("first.md"));
     const QString second = work.filePath(QStringLiteral("second.md"));
-    if (!work.isValid() || !write(first, document(QStringLiteral("First"), QStringLiteral("first-document-end")))
-        || !write(second, document(QStringLiteral("Second"), QStringLiteral("second-document-end")))) {
+    if (!work.isValid() || !write(first, document(QStringLiteral("First"), QStringLiteral("first-document-end"), documentLines))
+        || !write(second, document(QStringLiteral("Second"), QStringLiteral("second-document-end"), documentLines))) {
         std::fprintf(stderr, "cannot write the documents in %s\n", qPrintable(QDir::tempPath()));
         return 1;
     }

@@ -146,7 +146,7 @@ public:
     MarkdownEditorWindowController &controller() { return m_controller; }
     bench::TimingScheduler &scheduler() { return m_scheduler; }
 
-    static constexpr qint64 patienceMs = 60000;
+    static constexpr qint64 patienceMs = 300000;
 
     // Seconds on `clock` until the page, ready for export, shows `word`; -1 when it never did
     // within the patience.
@@ -282,6 +282,32 @@ void keystroke(Run &run)
     print("preview_s", preview);
 }
 
+// Another program writes the open document anew, with `end` as its last line: the main-thread
+// time of the reload that follows, in milliseconds, and the seconds until the page shows `end`.
+void outsideWrite(Run &run, const QString &path, const QString &end)
+{
+    // The keystroke's autosave is over by now, so the new version meets no unsaved edits.
+    spin(2.0);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray written = file.readAll() + end.toUtf8() + '\n';
+    file.close();
+    run.scheduler().takeRuns();
+    QElapsedTimer clock;
+    clock.start();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(written) != written.size())
+        return;
+    file.close();
+    const double preview = run.untilPreviewShows(clock, end);
+    double reload = 0;
+    for (const auto &callback : run.scheduler().takeRuns())
+        if (callback.delay == MarkdownModel::externalChangeDelay)
+            reload = std::max(reload, callback.seconds);
+    print("reload_ms", reload * 1000);
+    print("reload_preview_s", preview);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -309,20 +335,27 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     run.controller().show();
+    QElapsedTimer call;
+    call.start();
     if (!run.controller().model().openFile(first)) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(first));
         return 1;
     }
+    const double coldCallMs = double(call.nsecsElapsed()) / 1e6;
     const double cold = run.untilPreviewShows(clock, QStringLiteral("first-document-end"));
     clock.restart();
+    call.restart();
     if (cold < 0 || !run.controller().model().openFile(second)) {
         std::fprintf(stderr, "the first document did not reach the preview\n");
         return 1;
     }
+    print("open_cold_ms", coldCallMs);
+    print("open_warm_ms", double(call.nsecsElapsed()) / 1e6);
     print("cold_s", cold);
     print("warm_s", run.untilPreviewShows(clock, QStringLiteral("second-document-end")));
 
     keystroke(run);
+    outsideWrite(run, second, QStringLiteral("outside-end"));
     const auto [rssOpen, pssOpen] = memory();
     print("rss_open_mb", rssOpen);
     print("pss_open_mb", pssOpen);

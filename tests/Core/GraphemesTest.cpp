@@ -28,15 +28,18 @@ TEST(Graphemes, CountsWhatSplitFinds)
     }
 }
 
-// The count takes ASCII between ASCII as one cluster a character; wherever other characters mix
-// in, it finds what a walk of the whole text finds.
+// The count takes characters of no cluster rule (ASCII, most letters, ideographs) as one cluster
+// each; wherever others mix in (marks, joiners, jamo, conjuncts, emoji, flags), it finds what a
+// walk of the whole text finds.
 TEST(Graphemes, CountsMixedTextAsAWalkOfTheWholeTextDoes)
 {
     const QStringList pieces{QStringLiteral("a"),      QStringLiteral(" "),      QStringLiteral("\r"),
                              QStringLiteral("\n"),     QStringLiteral("\u0301"), QStringLiteral("\u0600"),
                              QStringLiteral("\u200D"), QStringLiteral("é"),      QStringLiteral("中"),
                              QStringLiteral("\u1100"), QStringLiteral("\u1161"), QString::fromUtf8("\xF0\x9F\x87\xA9"),
-                             QString::fromUtf8("\xF0\x9F\x91\xA9")};
+                             QString::fromUtf8("\xF0\x9F\x91\xA9"), QStringLiteral("\uAC00"), QStringLiteral("\u11A8"),
+                             QStringLiteral("\u0915"), QStringLiteral("\u094D"), QStringLiteral("\u2764"),
+                             QStringLiteral("\uFE0F"), QStringLiteral("\u0E33"), QStringLiteral("ж")};
     std::mt19937 random(7);
     for (int round = 0; round < 2000; ++round) {
         QString text;

@@ -2,6 +2,8 @@
 #include "tests/Markdown/MarkdownFixture.h"
 #include "tests/Support/FileMode.h"
 
+#include <random>
+
 #include <unistd.h>
 
 using namespace tavrix;
@@ -78,6 +80,32 @@ TEST_F(MarkdownDocumentFilesTest, AnEditOfMixedLineBreaksChangesOnlyTheEditedLin
         model->setText(c.text);
         ASSERT_TRUE(model->save());
         EXPECT_EQ(contents(document()), c.saved);
+    }
+}
+
+// A file is read as UTF-8 exactly when a strict decoder takes it: no overlong forms, no encoded
+// surrogates, nothing past U+10FFFF, no cut sequence; the others go to the guessed encodings.
+TEST_F(MarkdownDocumentFilesTest, OnlyStrictUtf8IsReadAsUtf8)
+{
+    const QList<QByteArray> pieces{"a", "\n", "\r", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x91\xA9", "\xEF\xBB\xBF",
+                                   "\xF4\x8F\xBF\xBF", "\xEF\xBF\xBF", "\xC0\x80", "\xE0\x80\xAF", "\xED\xA0\x80",
+                                   "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80", "\x80", "\xC3", "\xE4\xB8", "\xFF",
+                                   QByteArray("\0", 1)};
+    std::mt19937 random(11);
+    for (int round = 0; round < 600; ++round) {
+        QByteArray bytes = "x";
+        const int length = int(random() % 6);
+        for (int i = 0; i < length; ++i)
+            bytes += pieces.at(qsizetype(random() % pieces.size()));
+        put(document(), bytes);
+        const std::optional<MarkdownTextFile::Contents> read = MarkdownTextFile::read(document());
+        ASSERT_TRUE(read.has_value()) << bytes.toHex().toStdString();
+        const std::optional<QString> strict = platform::TextCodec::decode(bytes, QStringLiteral("UTF-8"));
+        ASSERT_EQ(read->decodedViaFallback, !strict.has_value()) << bytes.toHex().toStdString();
+        if (strict) {
+            ASSERT_EQ(read->text, QString(*strict).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'))
+                << bytes.toHex().toStdString();
+        }
     }
 }
 

@@ -42,6 +42,38 @@ TEST(MarkdownPageScripts, StringsAreThePlatformEncodersJson)
     EXPECT_EQ(MarkdownPageScripts::jsonString(QString(QChar(0xD800))), QStringLiteral("null"));
 }
 
+// Only the stretch between the common start and the common end goes, whole characters only.
+TEST(MarkdownPageScripts, AnEditSendsWhatChangedBetweenTheCommonEnds)
+{
+    const QString woman = QString::fromUtf8("\xF0\x9F\x91\xA9");
+    const QString man = QString::fromUtf8("\xF0\x9F\x91\xA8");
+    const struct {
+        const char *name;
+        QString previous;
+        QString text;
+        QString call; // tRenderEdit's first three arguments
+    } cases[] = {
+        {"a key typed at the end", QStringLiteral("text"), QStringLiteral("text!"), QStringLiteral(R"(4, 0, "!")")},
+        {"a key typed at the start", QStringLiteral("text"), QStringLiteral("#text"), QStringLiteral(R"(0, 0, "#")")},
+        {"a word replaced", QStringLiteral("a big dog"), QStringLiteral("a red dog"), QStringLiteral(R"(2, 3, "red")")},
+        {"a line deleted", QStringLiteral("a\nb\nc"), QStringLiteral("a\nc"), QStringLiteral(R"(2, 2, "")")},
+        {"a repeated letter", QStringLiteral("aaa"), QStringLiteral("aaaa"), QStringLiteral(R"(3, 0, "a")")},
+        {"nothing changed", QStringLiteral("same"), QStringLiteral("same"), QStringLiteral(R"(4, 0, "")")},
+        {"from nothing", QString(), QStringLiteral("new"), QStringLiteral(R"(0, 0, "new")")},
+        {"all deleted", QStringLiteral("old"), QString(), QStringLiteral(R"(0, 3, "")")},
+        {"a pair that shares its high half", QStringLiteral("x") + woman + QStringLiteral("y"),
+         QStringLiteral("x") + man + QStringLiteral("y"), QStringLiteral("1, 2, \"") + man + QStringLiteral("\"")},
+        {"a pair before a pair that shares its low half", QString::fromUtf8("\xF0\x9F\x98\xA9"), woman,
+         QStringLiteral("0, 2, \"") + woman + QStringLiteral("\"")},
+        {"an escape in what changed", QStringLiteral("ab"), QStringLiteral("a/\"b"), QStringLiteral(R"(1, 0, "\/\"")")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MarkdownPageScripts::renderEdit(c.previous, c.text, true, QStringLiteral("/n")),
+                  QStringLiteral("tRenderEdit(") + c.call + QStringLiteral(R"(, {dark:true, baseDir:"\/n"});)"));
+    }
+}
+
 TEST(MarkdownPageScripts, ANumberThatIsNotFiniteLeavesThePageDefault)
 {
     const MarkdownPageScripts::Appearance appearance{QStringLiteral("paper"), QStringLiteral("#fff"), std::nan(""), 1.5,

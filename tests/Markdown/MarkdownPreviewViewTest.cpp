@@ -94,13 +94,13 @@ TEST_F(MarkdownPreviewViewTest, EachUpdateSendsOnlyWhatChanged)
         {"same values", input(text, 2.0), {}},
         {"moved by 0.01", input(text, 2.01), {}},
         {"moved by 0.011", input(text, 2.011), {QStringLiteral("tSyncToLine(2.011);")}},
-        {"typing", typed, {QStringLiteral(R"(tRender("text!", {dark:false, baseDir:null}); tPulse(2.0);)")}},
+        {"typing", typed, {QStringLiteral(R"(tRenderEdit(4, 0, "!", {dark:false, baseDir:null}); tPulse(2.0);)")}},
         {"theme to dark", dark,
          {QStringLiteral(R"(tSetTheme("dark", "#4EA3FF", 15.0, 1.7, "Inter, sans-serif");)"),
-          QStringLiteral(R"(tRender("text", {dark:true, baseDir:null}); tSyncToLine(2.0);)")}},
+          QStringLiteral(R"(tRenderEdit(4, 0, "", {dark:true, baseDir:null}); tSyncToLine(2.0);)")}},
         {"accent alone", accent, {QStringLiteral(R"(tSetTheme("github", "#FF0000", 15.0, 1.7, "Inter, sans-serif");)")}},
         {"folder and line", folder,
-         {QStringLiteral(R"(tRender("text", {dark:false, baseDir:"\/home\/me\/Notes"}); tSyncToLine(2.5); tPulse(2.5);)")}},
+         {QStringLiteral(R"(tRenderEdit(4, 0, "", {dark:false, baseDir:"\/home\/me\/Notes"}); tSyncToLine(2.5); tPulse(2.5);)")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

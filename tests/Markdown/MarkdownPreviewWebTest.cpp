@@ -197,6 +197,31 @@ TEST_F(MarkdownPreviewWebTest, AnEditShowsWhatTheWholeTextWould)
     }
 }
 
+// An edit sent as what changed shows what the whole text shows.
+TEST_F(MarkdownPreviewWebTest, AnEditShowsWhatTheWholeTextShows)
+{
+    const QString woman = QString::fromUtf8("\xF0\x9F\x91\xA9");
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("# A\n\nb\n"), QStringLiteral("# A\n\nbc\n")},
+        {QStringLiteral("# A\n\nb\n"), QStringLiteral("## A\n\nb\n")},
+        {QStringLiteral("one\n\ntwo\n\nthree\n"), QStringLiteral("one\n\nthree\n")},
+        {QStringLiteral("x ") + woman + QStringLiteral(" y\n"), QStringLiteral("x ") + QString::fromUtf8("\xF0\x9F\x91\xA8") + QStringLiteral(" y\n")},
+        {QStringLiteral("```\ncode\n"), QStringLiteral("```\ncode\n```\n\nafter\n")},
+        {QStringLiteral("gone\n"), QString()},
+    };
+    const auto html = [&](const QString &script) {
+        return evaluate(script + QStringLiteral(" document.getElementById('content').innerHTML")).toString();
+    };
+    show(QStringLiteral("start\n"));
+    for (const auto &[before, after] : cases) {
+        SCOPED_TRACE(after.toStdString());
+        html(MarkdownPageScripts::render(QStringLiteral("unrelated\n"), false, notes));
+        const QString whole = html(MarkdownPageScripts::render(after, false, notes));
+        html(MarkdownPageScripts::render(before, false, notes));
+        EXPECT_EQ(html(MarkdownPageScripts::renderEdit(before, after, false, notes)), whole);
+    }
+}
+
 // The same text in another folder points its links there: what a block showed before is not kept.
 TEST_F(MarkdownPreviewWebTest, AnotherFolderReaddressesTheSameText)
 {

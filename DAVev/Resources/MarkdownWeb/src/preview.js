@@ -1,5 +1,5 @@
-// The preview page: the functions the editor calls (tRender, tSetTheme, tSyncToLine, tPulse,
-// tExportReady) and the messages it posts ("tscroll", "tcopy", "ttask") through the channel the
+// The preview page: the functions the editor calls (tRender, tRenderEdit, tSetTheme, tSyncToLine,
+// tPulse, tExportReady) and the messages it posts ("tscroll", "tcopy", "ttask") through the channel the
 // engine injects as window.tavrixPost.
 import MarkdownIt from 'markdown-it';
 import footnote from 'markdown-it-footnote';
@@ -46,11 +46,20 @@ function post(name, body) {
   if (typeof window.tavrixPost === 'function') window.tavrixPost(name, body);
 }
 
+let lastText = '';
+
 window.tRender = (text, options) => {
   const baseDir = options && typeof options.baseDir === 'string' ? options.baseDir : null;
+  lastText = String(text);
   currentDark = Boolean(options && options.dark);
   diagrams.setDark(currentDark);
-  blocks.render(md, String(text), { dark: currentDark, baseDir, exporting });
+  blocks.render(md, lastText, { dark: currentDark, baseDir, exporting });
+};
+
+// The text last rendered with `removed` code units at `start` replaced by `inserted`: a pause in
+// typing sends only what changed, not the whole of a long document.
+window.tRenderEdit = (start, removed, inserted, options) => {
+  window.tRender(lastText.slice(0, start) + String(inserted) + lastText.slice(start + removed), options);
 };
 
 function setOrReset(style, property, value, valid) {
