@@ -180,7 +180,8 @@ void MarkdownEditorView::ensurePreview()
 {
     if (m_preview || !m_previewWanted)
         return;
-    m_preview = new MarkdownPreviewView(m_inputs.pasteboard, m_inputs.workspace, m_inputs.makeWebView, m_inputs.pageFolder);
+    m_preview = new MarkdownPreviewView(m_inputs.scheduler, m_inputs.pasteboard, m_inputs.workspace, m_inputs.makeWebView,
+                                        m_inputs.pageFolder);
     m_preview->setMinimumWidth(previewMinimumWidth);
     MDLineChannel &p2s = m_inputs.p2s;
     m_preview->setOnPreviewScroll([&p2s](double line) { p2s.emitLine(line); });

@@ -51,7 +51,8 @@ QString MarkdownPageScripts::render(const QString &text, bool dark, const std::o
            % QStringLiteral("});");
 }
 
-QString MarkdownPageScripts::renderEdit(QStringView previous, QStringView text, bool dark, const std::optional<QString> &baseDir)
+QStringList MarkdownPageScripts::renderEdit(QStringView previous, QStringView text, bool dark,
+                                            const std::optional<QString> &baseDir, qsizetype pieceLength)
 {
     const qsizetype shorter = std::min(previous.size(), text.size());
     qsizetype start = std::mismatch(text.begin(), text.begin() + shorter, previous.begin()).first - text.begin();
@@ -62,11 +63,18 @@ QString MarkdownPageScripts::renderEdit(QStringView previous, QStringView text, 
         ++end;
     if (end > 0 && text[text.size() - end].isLowSurrogate())
         --end;
-    const QStringView inserted = text.sliced(start, text.size() - end - start);
-    return QStringLiteral("tRenderEdit(") % QString::number(start) % QStringLiteral(", ")
-           % QString::number(previous.size() - end - start) % QStringLiteral(", ") % platform::JsonWriter::quoted(inserted)
-           % QStringLiteral(", {dark:") % (dark ? QStringLiteral("true") : QStringLiteral("false"))
-           % QStringLiteral(", baseDir:") % jsonString(baseDir) % QStringLiteral("});");
+    QStringView inserted = text.sliced(start, text.size() - end - start);
+    QStringList calls;
+    while (inserted.size() > pieceLength) {
+        const qsizetype length = pieceLength > 1 && inserted[pieceLength - 1].isHighSurrogate() ? pieceLength - 1 : pieceLength;
+        calls << QStringLiteral("tPiece(") % platform::JsonWriter::quoted(inserted.first(length)) % QStringLiteral(");");
+        inserted = inserted.sliced(length);
+    }
+    calls << QStringLiteral("tRenderEdit(") % QString::number(start) % QStringLiteral(", ")
+                 % QString::number(previous.size() - end - start) % QStringLiteral(", ") % platform::JsonWriter::quoted(inserted)
+                 % QStringLiteral(", {dark:") % (dark ? QStringLiteral("true") : QStringLiteral("false"))
+                 % QStringLiteral(", baseDir:") % jsonString(baseDir) % QStringLiteral("});");
+    return calls;
 }
 
 QString MarkdownPageScripts::syncToLine(double line)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -36,9 +37,11 @@ public:
     // at a height of `height` or more, or after two seconds.
     static QString awaitDrawnHeight(int height);
     static QString render(const QString &text, bool dark, const std::optional<QString> &baseDir);
-    // Renders `text` on a page that last rendered `previous`, sending only the stretch between
-    // their common start and common end (never half of a surrogate pair).
-    static QString renderEdit(QStringView previous, QStringView text, bool dark, const std::optional<QString> &baseDir);
+    // The calls that render `text` on a page that last rendered `previous` (a new page holds the
+    // empty text): only the stretch between their common start and common end, in pieces of at
+    // most `pieceLength` code units, never half of a surrogate pair; the last call renders.
+    static QStringList renderEdit(QStringView previous, QStringView text, bool dark, const std::optional<QString> &baseDir,
+                                  qsizetype pieceLength);
     static QString syncToLine(double line);
     static QString pulse(double line);
 };

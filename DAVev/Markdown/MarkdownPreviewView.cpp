@@ -4,6 +4,7 @@
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/ModuleBundle.h"
 #include "Platform/Pasteboard/Pasteboard.h"
+#include "Platform/Runtime/Scheduler.h"
 #include "Platform/Workspace/Workspace.h"
 
 #include <QFileInfo>
@@ -38,10 +39,11 @@ std::optional<int> lineNumber(const QJsonValue &value)
 
 } // namespace
 
-MarkdownPreviewView::MarkdownPreviewView(platform::Pasteboard &pasteboard, platform::Workspace &workspace,
-                                         const MakeWebView &makeWebView, std::optional<QString> pageFolder,
-                                         QWidget *parent)
-    : QWidget(parent), m_pasteboard(pasteboard), m_workspace(workspace), m_pageFolder(std::move(pageFolder))
+MarkdownPreviewView::MarkdownPreviewView(platform::Scheduler &scheduler, platform::Pasteboard &pasteboard,
+                                         platform::Workspace &workspace, const MakeWebView &makeWebView,
+                                         std::optional<QString> pageFolder, QWidget *parent)
+    : QWidget(parent), m_scheduler(scheduler), m_pasteboard(pasteboard), m_workspace(workspace),
+      m_pageFolder(std::move(pageFolder))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -71,6 +73,7 @@ MarkdownPreviewView::MarkdownPreviewView(platform::Pasteboard &pasteboard, platf
 
 MarkdownPreviewView::~MarkdownPreviewView()
 {
+    m_sendWork.cancel();
     // The web view's widget is destroyed by its owner, not by this widget's children.
     if (m_web)
         m_web->widget()->setParent(nullptr);
@@ -93,6 +96,8 @@ void MarkdownPreviewView::showUnavailable(const QString &reason)
 void MarkdownPreviewView::loadPage()
 {
     m_loaded = false;
+    m_outgoing.clear();
+    m_sendWork.cancel();
     m_web->loadPage(*m_pageFolder, pageFile);
 }
 
@@ -129,7 +134,7 @@ void MarkdownPreviewView::flush()
     m_assets.allowedRoot = pending.baseDir;
     if (m_lastAppearance != pending.appearance) {
         m_lastAppearance = pending.appearance;
-        m_web->runScript(MarkdownPageScripts::setTheme(pending.appearance));
+        send({MarkdownPageScripts::setTheme(pending.appearance)});
     }
     flushRender(pending);
 }
@@ -142,7 +147,7 @@ void MarkdownPreviewView::flushRender(const Input &pending)
     if (m_lastRender == rendered) {
         if (lineMoved) {
             m_lastScroll = line;
-            m_web->runScript(MarkdownPageScripts::syncToLine(line));
+            send({MarkdownPageScripts::syncToLine(line)});
         }
         return;
     }
@@ -154,16 +159,34 @@ void MarkdownPreviewView::flushRender(const Input &pending)
     const bool pulse = contentChanged && std::isfinite(line);
     const bool dark = rendered.theme == QLatin1String("dark");
     // A page that holds a render is sent only what changed since.
-    QString script = m_lastRender ? MarkdownPageScripts::renderEdit(m_lastRender->text, pending.text, dark, pending.baseDir)
-                                  : MarkdownPageScripts::render(pending.text, dark, pending.baseDir);
+    QStringList scripts = !m_lastRender && pending.text.size() <= pieceLength
+        ? QStringList{MarkdownPageScripts::render(pending.text, dark, pending.baseDir)}
+        : MarkdownPageScripts::renderEdit(m_lastRender ? QStringView(m_lastRender->text) : QStringView(), pending.text, dark,
+                                          pending.baseDir, pieceLength);
     m_lastRender = rendered;
     if (std::isfinite(line))
         m_lastScroll = line;
     if (sync)
-        script += QLatin1Char(' ') + MarkdownPageScripts::syncToLine(line);
+        scripts.back() += QLatin1Char(' ') + MarkdownPageScripts::syncToLine(line);
     if (pulse)
-        script += QLatin1Char(' ') + MarkdownPageScripts::pulse(line);
-    m_web->runScript(script);
+        scripts.back() += QLatin1Char(' ') + MarkdownPageScripts::pulse(line);
+    send(scripts);
+}
+
+// The page runs scripts in the order sent; each waits for those before it.
+void MarkdownPreviewView::send(const QStringList &scripts)
+{
+    const bool idle = m_outgoing.isEmpty();
+    m_outgoing << scripts;
+    if (idle)
+        sendNext();
+}
+
+void MarkdownPreviewView::sendNext()
+{
+    m_web->runScript(m_outgoing.takeFirst());
+    if (!m_outgoing.isEmpty())
+        m_sendWork = m_scheduler.post([this] { sendNext(); });
 }
 
 void MarkdownPreviewView::message(const QString &name, const QJsonValue &body)

@@ -2,6 +2,7 @@
 
 #include "DAVev/Markdown/AssetSchemeHandler.h"
 #include "DAVev/Markdown/MarkdownPageScripts.h"
+#include "Platform/Runtime/TimerHandle.h"
 #include "Platform/Web/WebEngine.h"
 
 #include <QWidget>
@@ -16,12 +17,14 @@ namespace tavrix {
 
 namespace platform {
 class Pasteboard;
+class Scheduler;
 class Workspace;
 } // namespace platform
 
 // The live preview: the preview page in a web view, fed through the page bridge. Each update
-// sends the page only what it has not seen (appearance, a render, a scroll), and the page's
-// messages come back as scroll lines, copies and task toggles.
+// sends the page only what it has not seen (appearance, the stretch of text that changed, a
+// scroll), and the page's messages come back as scroll lines, copies and task toggles. A long
+// stretch of text goes in pieces, one per turn of the event loop, and what follows waits its turn.
 class MarkdownPreviewView : public QWidget {
     Q_OBJECT
 
@@ -34,8 +37,11 @@ public:
     };
     using MakeWebView = std::function<platform::WebEngine::Outcome()>;
 
-    MarkdownPreviewView(platform::Pasteboard &pasteboard, platform::Workspace &workspace, const MakeWebView &makeWebView,
-                        std::optional<QString> pageFolder, QWidget *parent = nullptr);
+    // The most text one call to the page carries.
+    static constexpr qsizetype pieceLength = 1 << 18;
+
+    MarkdownPreviewView(platform::Scheduler &scheduler, platform::Pasteboard &pasteboard, platform::Workspace &workspace,
+                        const MakeWebView &makeWebView, std::optional<QString> pageFolder, QWidget *parent = nullptr);
     ~MarkdownPreviewView() override;
 
     // The page folder of the resource bundle; none when the bundle has no page.
@@ -71,9 +77,12 @@ private:
     void pageLoaded(bool ok);
     void flush();
     void flushRender(const Input &pending);
+    void send(const QStringList &scripts);
+    void sendNext();
     void message(const QString &name, const QJsonValue &body);
     bool navigate(const QUrl &url);
 
+    platform::Scheduler &m_scheduler;
     platform::Pasteboard &m_pasteboard;
     platform::Workspace &m_workspace;
     std::optional<QString> m_pageFolder;
@@ -86,6 +95,9 @@ private:
     std::optional<Rendered> m_lastRender;
     std::optional<MarkdownPageScripts::Appearance> m_lastAppearance;
     double m_lastScroll = -1.0;
+    // Scripts waiting for their turn; one is always posted while any wait.
+    QStringList m_outgoing;
+    platform::TimerHandle m_sendWork;
     std::function<void(double line)> m_onPreviewScroll;
     std::function<void(int line, bool checked)> m_onTask;
     std::function<void(const QString &path, const QString &reason)> m_onOpenFailed;

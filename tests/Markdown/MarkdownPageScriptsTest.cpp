@@ -69,9 +69,19 @@ TEST(MarkdownPageScripts, AnEditSendsWhatChangedBetweenTheCommonEnds)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MarkdownPageScripts::renderEdit(c.previous, c.text, true, QStringLiteral("/n")),
-                  QStringLiteral("tRenderEdit(") + c.call + QStringLiteral(R"(, {dark:true, baseDir:"\/n"});)"));
+        EXPECT_EQ(MarkdownPageScripts::renderEdit(c.previous, c.text, true, QStringLiteral("/n"), 100),
+                  QStringList{QStringLiteral("tRenderEdit(") + c.call + QStringLiteral(R"(, {dark:true, baseDir:"\/n"});)")});
     }
+}
+
+// A long stretch goes in pieces ahead of the edit, no piece ending inside a surrogate pair.
+TEST(MarkdownPageScripts, ALongEditGoesInPiecesOfWholeCharacters)
+{
+    const QString woman = QString::fromUtf8("\xF0\x9F\x91\xA9");
+    EXPECT_EQ(MarkdownPageScripts::renderEdit(QStringLiteral("[]"), QStringLiteral("[ab") + woman + QStringLiteral("cde]"), false,
+                                              std::nullopt, 3),
+              (QStringList{QStringLiteral(R"(tPiece("ab");)"), QStringLiteral("tPiece(\"") + woman + QStringLiteral("c\");"),
+                           QStringLiteral(R"(tRenderEdit(1, 0, "de", {dark:false, baseDir:null});)")}));
 }
 
 TEST(MarkdownPageScripts, ANumberThatIsNotFiniteLeavesThePageDefault)

@@ -3,6 +3,7 @@
 #include "tests/Support/FakeWebView.h"
 #include "tests/Support/FakeWorkspace.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/ManualScheduler.h"
 #include "tests/Support/TestHome.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ protected:
         page.open(QIODevice::WriteOnly);
         page.write("<!DOCTYPE html>");
         page.close();
-        preview = std::make_unique<MarkdownPreviewView>(pasteboard, workspace, [this] { return makeView(); }, pageFolder);
+        preview = std::make_unique<MarkdownPreviewView>(scheduler, pasteboard, workspace, [this] { return makeView(); }, pageFolder);
         preview->setOnPreviewScroll([this](double line) { scrolled.push_back(line); });
         preview->setOnTask([this](int line, bool checked) { tasks.emplace_back(line, checked); });
     }
@@ -55,6 +56,7 @@ protected:
     }
 
     QString pageFolder;
+    ManualScheduler scheduler;
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
     FakeWebView *web = nullptr;
@@ -104,11 +106,45 @@ TEST_F(MarkdownPreviewViewTest, EachUpdateSendsOnlyWhatChanged)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        preview = std::make_unique<MarkdownPreviewView>(pasteboard, workspace, [this] { return makeView(); }, pageFolder);
+        preview = std::make_unique<MarkdownPreviewView>(scheduler, pasteboard, workspace, [this] { return makeView(); }, pageFolder);
         loadWith(input(text, 2.0));
         preview->update(c.next);
         EXPECT_EQ(web->scripts, c.scripts);
     }
+}
+
+// A long text goes in pieces, one a turn, so that no turn carries it all; what is sent meanwhile
+// waits its turn, and a new page drops what the old one was still to get.
+TEST_F(MarkdownPreviewViewTest, ALongTextGoesInPiecesOneATurnAndWhatFollowsWaits)
+{
+    const QString longText(MarkdownPreviewView::pieceLength * 2 + 5, u'x');
+    loadWith(input(QStringLiteral("short"), 2.0));
+    preview->update(input(longText, 2.0));
+    ASSERT_EQ(web->scripts.size(), 1);
+    EXPECT_TRUE(web->scripts[0].startsWith(QStringLiteral("tPiece(\"xxx")));
+    preview->update(input(longText, 7.0));
+    EXPECT_EQ(web->scripts.size(), 1) << "the scroll waits for the render";
+    scheduler.runPending();
+    scheduler.runPending();
+    ASSERT_EQ(web->scripts.size(), 4);
+    EXPECT_TRUE(web->scripts[1].startsWith(QStringLiteral("tPiece(\"xxx")));
+    EXPECT_TRUE(web->scripts[2].startsWith(QStringLiteral("tRenderEdit(0, 5, \"xxx")));
+    EXPECT_TRUE(web->scripts[2].endsWith(QStringLiteral("tPulse(2.0);")));
+    EXPECT_EQ(web->scripts[3], QStringLiteral("tSyncToLine(7.0);"));
+    qsizetype sent = 0;
+    for (const QString &script : web->scripts.first(3))
+        sent += script.count(u'x');
+    EXPECT_EQ(sent, longText.size());
+
+    preview->update(input(longText + QStringLiteral("y") + longText, 7.0));
+    EXPECT_EQ(web->scripts.size(), 5);
+    web->scripts.clear();
+    web->endRenderer();
+    preview->update(input(QStringLiteral("after"), 7.0));
+    web->finishLoad();
+    scheduler.advance(1);
+    ASSERT_EQ(web->scripts.size(), 2) << web->scripts.join(u'\n').left(200).toStdString();
+    EXPECT_TRUE(web->scripts[1].startsWith(QStringLiteral(R"(tRender("after")")));
 }
 
 TEST_F(MarkdownPreviewViewTest, TheAssetRootFollowsTheDocumentBeforeAnythingIsSent)
@@ -233,11 +269,11 @@ TEST_F(MarkdownPreviewViewTest, WithoutItsPageThePreviewSaysSoAndStartsNoEngine)
         return QStringLiteral("unused");
     };
     LogCapture log;
-    MarkdownPreviewView missing(pasteboard, workspace, neverAsked, TestHome::path() + QStringLiteral("/nowhere"));
+    MarkdownPreviewView missing(scheduler, pasteboard, workspace, neverAsked, TestHome::path() + QStringLiteral("/nowhere"));
     EXPECT_TRUE(missing.unavailable());
     EXPECT_FALSE(asked);
     EXPECT_EQ(missing.webView(), nullptr);
-    MarkdownPreviewView noModule(pasteboard, workspace, [] { return platform::WebEngine::Outcome(QStringLiteral("no module")); },
+    MarkdownPreviewView noModule(scheduler, pasteboard, workspace, [] { return platform::WebEngine::Outcome(QStringLiteral("no module")); },
                                  pageFolder);
     EXPECT_TRUE(noModule.unavailable());
     noModule.update(input(QStringLiteral("x")));

@@ -1,4 +1,5 @@
 #include "DAVev/Markdown/MarkdownPreviewView.h"
+#include "Platform/Runtime/QtScheduler.h"
 #include "tests/Support/FakePasteboard.h"
 #include "tests/Support/FakeWorkspace.h"
 #include "tests/Support/Snapshot.h"
@@ -38,7 +39,7 @@ protected:
     void open(const std::optional<QString> &folder)
     {
         preview.reset();
-        preview = std::make_unique<MarkdownPreviewView>(pasteboard, workspace, &platform::WebEngine::makeView, folder);
+        preview = std::make_unique<MarkdownPreviewView>(scheduler, pasteboard, workspace, &platform::WebEngine::makeView, folder);
         preview->resize(800, 600);
         preview->show();
         preview->setOnPreviewScroll([this](double line) { scrolled.push_back(line); });
@@ -77,6 +78,7 @@ protected:
     }
 
     QString notes;
+    platform::QtScheduler scheduler;
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
     std::unique_ptr<MarkdownPreviewView> preview;
@@ -217,8 +219,11 @@ TEST_F(MarkdownPreviewWebTest, AnEditShowsWhatTheWholeTextShows)
         SCOPED_TRACE(after.toStdString());
         html(MarkdownPageScripts::render(QStringLiteral("unrelated\n"), false, notes));
         const QString whole = html(MarkdownPageScripts::render(after, false, notes));
-        html(MarkdownPageScripts::render(before, false, notes));
-        EXPECT_EQ(html(MarkdownPageScripts::renderEdit(before, after, false, notes)), whole);
+        for (const qsizetype pieceLength : {qsizetype(2), MarkdownPreviewView::pieceLength}) {
+            html(MarkdownPageScripts::render(before, false, notes));
+            EXPECT_EQ(html(MarkdownPageScripts::renderEdit(before, after, false, notes, pieceLength).join(u' ')), whole)
+                << "in pieces of " << pieceLength;
+        }
     }
 }
 

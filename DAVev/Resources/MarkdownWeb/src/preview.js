@@ -1,5 +1,5 @@
-// The preview page: the functions the editor calls (tRender, tRenderEdit, tSetTheme, tSyncToLine,
-// tPulse, tExportReady) and the messages it posts ("tscroll", "tcopy", "ttask") through the channel the
+// The preview page: the functions the editor calls (tRender, tPiece, tRenderEdit, tSetTheme,
+// tSyncToLine, tPulse, tExportReady) and the messages it posts ("tscroll", "tcopy", "ttask") through the channel the
 // engine injects as window.tavrixPost.
 import MarkdownIt from 'markdown-it';
 import footnote from 'markdown-it-footnote';
@@ -56,10 +56,20 @@ window.tRender = (text, options) => {
   blocks.render(md, lastText, { dark: currentDark, baseDir, exporting });
 };
 
-// The text last rendered with `removed` code units at `start` replaced by `inserted`: a pause in
-// typing sends only what changed, not the whole of a long document.
+let pieces = [];
+
+// A long insertion arrives in pieces, each in a call of its own, so that the editor's window never
+// waits on the whole of a long document; the edit that follows takes them in order.
+window.tPiece = (piece) => {
+  pieces.push(String(piece));
+};
+
+// The text last rendered with `removed` code units at `start` replaced by the pieces and
+// `inserted`: a pause in typing sends only what changed, not the whole of a long document.
 window.tRenderEdit = (start, removed, inserted, options) => {
-  window.tRender(lastText.slice(0, start) + String(inserted) + lastText.slice(start + removed), options);
+  const text = pieces.join('') + String(inserted);
+  pieces = [];
+  window.tRender(lastText.slice(0, start) + text + lastText.slice(start + removed), options);
 };
 
 function setOrReset(style, property, value, valid) {
