@@ -110,8 +110,10 @@ void MarkdownModel::setDirty(bool dirty)
 
 void MarkdownModel::load(const QString &text, const QString &file)
 {
+    // A text read from disk is shared, not copied: a copy of a long document held up its opening.
+    m_text = text;
     m_suppressDirty = true;
-    setText(text);
+    setText(m_text);
     m_suppressDirty = false;
     publishRender(text);
     setCurrentFile(file);
@@ -166,6 +168,7 @@ void MarkdownModel::newDocument()
     m_decodedViaFallback = false;
     m_didBackupOriginal = false;
     m_observedDiskText.reset();
+    m_observedDiskBytes.clear();
     m_pendingExternalSnapshot.reset();
     load(QString(), QString());
     m_defaults.remove(lastFileKey);
@@ -184,7 +187,7 @@ bool MarkdownModel::openFile(const QString &path)
     m_fileForm = contents->form;
     m_decodedViaFallback = contents->decodedViaFallback;
     m_didBackupOriginal = false;
-    m_observedDiskText = contents->text;
+    observeDisk(contents->text, contents->bytes);
     m_pendingExternalSnapshot.reset();
     load(contents->text, path);
     m_defaults.set(lastFileKey, path);
@@ -236,7 +239,7 @@ bool MarkdownModel::write(const QString &path)
     setDirty(false);
     m_didBackupOriginal = true;
     m_autosaveFailureNotified = false;
-    m_observedDiskText = written;
+    observeDisk(written, *bytes);
     m_pendingExternalSnapshot.reset();
     return true;
 }
@@ -320,7 +323,7 @@ void MarkdownModel::scheduleExternalReload()
 
 void MarkdownModel::reloadCurrentFileIfChanged()
 {
-    if (m_currentFile.isEmpty())
+    if (m_currentFile.isEmpty() || diskUnchanged(m_currentFile))
         return;
     MarkdownTextFile::Refusal refusal{};
     const std::optional<ExternalFileSnapshot> snapshot = MarkdownTextFile::read(m_currentFile, &refusal);
@@ -350,12 +353,16 @@ bool MarkdownModel::diskHoldsRefusedVersion()
 {
     if (m_externalRefusalTold)
         return true;
+    if (diskUnchanged(m_currentFile))
+        return false;
     MarkdownTextFile::Refusal refusal{};
     return !MarkdownTextFile::read(m_currentFile, &refusal) && tellRefusedVersion(refusal);
 }
 
 bool MarkdownModel::captureExternalChangeIfNeeded(const QString &path)
 {
+    if (diskUnchanged(path))
+        return false;
     const std::optional<ExternalFileSnapshot> snapshot = MarkdownTextFile::read(path);
     if (!snapshot || m_observedDiskText == snapshot->text)
         return false;
@@ -363,10 +370,25 @@ bool MarkdownModel::captureExternalChangeIfNeeded(const QString &path)
     return true;
 }
 
+// Comparing bytes spares decoding a long document at every autosave and at the change our own write causes.
+bool MarkdownModel::diskUnchanged(const QString &path) const
+{
+    if (!m_observedDiskText)
+        return false;
+    const std::optional<QByteArray> bytes = MarkdownTextFile::readBytes(path, nullptr, MarkdownTextFile::maxDocumentBytes);
+    return bytes && *bytes == m_observedDiskBytes;
+}
+
+void MarkdownModel::observeDisk(const QString &text, const QByteArray &bytes)
+{
+    m_observedDiskText = text;
+    m_observedDiskBytes = bytes;
+}
+
 void MarkdownModel::applyDetectedExternalSnapshot(const ExternalFileSnapshot &snapshot)
 {
     m_externalRefusalTold = false;
-    m_observedDiskText = snapshot.text;
+    observeDisk(snapshot.text, snapshot.bytes);
     if (snapshot.text == m_text) {
         m_fileForm = snapshot.form;
         m_decodedViaFallback = snapshot.decodedViaFallback;

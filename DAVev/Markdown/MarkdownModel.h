@@ -126,6 +126,8 @@ private:
     bool tellRefusedVersion(MarkdownTextFile::Refusal refusal);
     bool diskHoldsRefusedVersion();
     bool captureExternalChangeIfNeeded(const QString &path);
+    bool diskUnchanged(const QString &path) const;
+    void observeDisk(const QString &text, const QByteArray &bytes);
     void applyDetectedExternalSnapshot(const ExternalFileSnapshot &snapshot);
     void applyExternalSnapshot(ExternalFileSnapshot snapshot);
     void notifyExternalConflict();
@@ -157,6 +159,8 @@ private:
     MarkdownFileMonitor m_fileMonitor;
     platform::TimerHandle m_externalReloadWork;
     std::optional<QString> m_observedDiskText;
+    // The bytes of that version: a file that still holds them needs no decoding to be known unchanged.
+    QByteArray m_observedDiskBytes;
     std::optional<ExternalFileSnapshot> m_pendingExternalSnapshot;
     bool m_isNotifyingExternalConflict = false;
     // A version on disk was refused and told of; the next is told again once one was read or written.

@@ -150,6 +150,7 @@ std::optional<MarkdownTextFile::Contents> MarkdownTextFile::read(const QString &
         return refuse(Refusal::unreadable);
     if (bound.excess(contents->text))
         return refuse(Refusal::lineTooLong);
+    contents->bytes = *bytes;
     return contents;
 }
 
@@ -174,6 +175,7 @@ std::optional<QByteArray> MarkdownTextFile::readBytes(const QString &path, QStri
         return fail(QStringLiteral("larger than %1 bytes").arg(maxBytes));
     }
     QByteArray bytes;
+    bytes.reserve(info.st_size); // growing by copies held up the opening of a long document
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);

@@ -43,6 +43,7 @@ public:
         Form form;
         // Neither a mark nor strict UTF-8 read it: the encoding was guessed from the fallback list.
         bool decodedViaFallback = false;
+        QByteArray bytes; // the file as read
     };
 
     // The largest document the editor opens: a larger one kept the window from answering for

@@ -243,9 +243,9 @@ private:
     MarkdownEditorWindowController m_controller;
 };
 
-// A key typed after "Middle " at the document's middle line: its handling, the highlight pass's
-// and the debounced render's main-thread time, in milliseconds; the seconds until the render
-// went to the page and until the page shows the key.
+// A key typed after "Middle " at the document's middle line: its handling, the highlight pass's,
+// the debounced render's and the autosave's main-thread time, in milliseconds; the seconds until
+// the render went to the page and until the page shows the key.
 void keystroke(Run &run)
 {
     MarkdownTextView &text = run.controller().window()->view().sourceView().textView();
@@ -269,16 +269,21 @@ void keystroke(Run &run)
     sent.exec();
     print("render_sent_s", double(clock.nsecsElapsed()) / 1e9);
     const double preview = run.untilPreviewShows(clock, middleWord + QStringLiteral("Xparagraph"));
+    spin(MarkdownModel::autosaveDelay);
     double highlight = 0;
     double render = 0;
+    double autosave = 0;
     for (const auto &callback : run.scheduler().takeRuns()) {
         if (callback.delay == MarkdownSourceView::highlightDelay)
             highlight += callback.seconds;
         if (callback.delay == MarkdownModel::renderDelay)
             render += callback.seconds;
+        if (callback.delay == MarkdownModel::autosaveDelay)
+            autosave += callback.seconds;
     }
     print("highlight_ms", highlight * 1000);
     print("render_ms", render * 1000);
+    print("autosave_ms", autosave * 1000);
     print("preview_s", preview);
 }
 

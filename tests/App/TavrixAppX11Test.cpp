@@ -3717,6 +3717,8 @@ TEST_P(TavrixAppSnapshotsX11, TheCaptureToolbarAndEverySettingsPageAreKept)
         menu = QTest::qWaitFor([&] { return shownWindowWhere([&](unsigned long window) { return window != *launcher; }).has_value(); }, 5000);
     }
     ASSERT_TRUE(menu) << "the account button opened no menu";
+    // Keys sent before the menu holds the keyboard would reach the launcher.
+    ASSERT_TRUE(waitUntil([&] { return m_display.keyboardGrabbed(); })) << "the account menu never took the keyboard";
     ASSERT_TRUE(XDisplay::postKeys({"down:Down", "up:Down", "down:Down", "up:Down", "down:Return", "up:Return"}));
     ASSERT_TRUE(waitUntil([&] { return shownWindow(settingsSize).has_value(); })) << "the menu's Settings opened no settings window";
     const unsigned long settings = *shownWindow(settingsSize);
