@@ -9,13 +9,15 @@
 #include <optional>
 
 class QScrollArea;
+class QVBoxLayout;
 
 namespace tavrix {
 
 class MDLineChannel;
 
 // The headings of the outline and the sidebar: "md.outline.empty" without any, else a column of
-// rows marking the current one from the scroll channel's line. A click reports its heading.
+// rows marking the current one from the scroll channel's line. A click reports the heading its
+// row shows at that moment.
 class MDHeadingList : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +33,7 @@ public:
     bool showsEmptyText() const;
 
 private:
+    MDHeadingRow *makeRow(const MDHeading &heading);
     void markCurrent();
 
     MDHeadingRow::Place m_place;
@@ -40,6 +43,7 @@ private:
     QList<MDHeadingRow *> m_rows;
     QWidget *m_empty;
     QScrollArea *m_scrollArea;
+    QVBoxLayout *m_column;
 };
 
 } // namespace tavrix

@@ -25,6 +25,18 @@ MDHeadingRow::MDHeadingRow(const MDHeading &heading, Place place, QWidget *paren
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void MDHeadingRow::setHeading(const MDHeading &heading)
+{
+    const bool levelChanged = heading.level != m_heading.level;
+    m_heading = heading;
+    // A new text alone repaints the button and asks for a new layout.
+    setText(heading.title);
+    if (levelChanged) {
+        updateGeometry();
+        update();
+    }
+}
+
 void MDHeadingRow::setCurrent(bool current)
 {
     if (current == m_current)

@@ -17,6 +17,8 @@ public:
     MDHeadingRow(const MDHeading &heading, Place place, QWidget *parent = nullptr);
 
     const MDHeading &heading() const { return m_heading; }
+    // Repaints and asks for a new layout only when the title or the level changed.
+    void setHeading(const MDHeading &heading);
     void setCurrent(bool current);
     bool isCurrent() const { return m_current; }
 

@@ -8,6 +8,9 @@
 #include "tests/Support/Snapshot.h"
 
 #include <QFontInfo>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +81,119 @@ TEST(MDHeadingRow, OutlineAndSidebarRowsHaveTheirOwnFontsAndIndents)
         EXPECT_EQ(row.indent(), c.indent) << c.level;
         EXPECT_EQ(row.labelColour() == PanelInk::accent(), c.current);
     }
+}
+
+class MDHeadingListTest : public ::testing::Test {
+protected:
+    MDHeadingListTest()
+    {
+        list.resize(200, 300);
+        list.show();
+    }
+    void show(const char *text) { list.setHeadings(mdParseHeadings(QString::fromUtf8(text))); }
+    QStringList titles() const
+    {
+        QStringList all;
+        for (MDHeadingRow *row : list.rows())
+            all.append(row->text());
+        return all;
+    }
+    std::optional<qsizetype> marked() const
+    {
+        std::optional<qsizetype> current;
+        for (qsizetype i = 0; i < list.rows().size(); ++i) {
+            if (list.rows()[i]->isCurrent()) {
+                EXPECT_FALSE(current) << "a second current row: " << i;
+                current = i;
+            }
+        }
+        return current;
+    }
+
+    test::ChosenLanguage english{QStringLiteral("en")};
+    MDLineChannel scroll{0};
+    QList<MDHeading> picked;
+    MDHeadingList list{MDHeadingRow::Place::sidebar, scroll, [this](const MDHeading &heading) { picked.append(heading); }};
+};
+
+TEST_F(MDHeadingListTest, AnotherScanOfTheSameHeadingsKeepsEveryRow)
+{
+    show("# A\n## B\n# C");
+    const QList<MDHeadingRow *> rows = list.rows();
+    show("# A\ntyped\n## B\n# C");
+    ASSERT_EQ(list.rows(), rows);
+    EXPECT_EQ(titles(), QStringList({"A", "B", "C"}));
+    rows[1]->click();
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0].line, 2) << "the heading of the last scan";
+    EXPECT_EQ(picked[0].id, list.headings()[1].id);
+
+    show("# A\ntyped\n### B\n# C");
+    ASSERT_EQ(list.rows(), rows) << "a new level is shown by the same row";
+    EXPECT_EQ(rows[1]->indent(), 24);
+}
+
+TEST_F(MDHeadingListTest, AHeadingAddedAtTheTopGetsARowAndEveryClickReportsTheHeadingShown)
+{
+    show("# A\n# B\n# C");
+    const QList<MDHeadingRow *> rows = list.rows();
+    show("# New\n# A\n# B\n# C");
+    ASSERT_EQ(titles(), QStringList({"New", "A", "B", "C"}));
+    EXPECT_EQ(list.rows().mid(1), rows) << "only the new heading gets a row";
+    for (qsizetype i = 0; i < 4; ++i) {
+        list.rows()[i]->click();
+        EXPECT_EQ(picked.last(), list.headings()[i]) << i;
+        EXPECT_EQ(picked.last().line, i);
+    }
+}
+
+TEST_F(MDHeadingListTest, RowsGoWithTheirHeadings)
+{
+    show("# A\n# B\n# C\n# D");
+    const QList<MDHeadingRow *> rows = list.rows();
+    const QPointer<MDHeadingRow> b = rows[1];
+    const QPointer<MDHeadingRow> c = rows[2];
+    show("# A\n# D");
+    EXPECT_EQ(list.rows(), QList<MDHeadingRow *>({rows[0], rows[3]}));
+    EXPECT_FALSE(b);
+    EXPECT_FALSE(c);
+    list.rows()[1]->click();
+    EXPECT_EQ(picked.last().line, 1);
+
+    show("text");
+    EXPECT_TRUE(list.rows().isEmpty());
+    EXPECT_TRUE(list.showsEmptyText());
+    EXPECT_TRUE(list.findChildren<MDHeadingRow *>().isEmpty());
+}
+
+TEST_F(MDHeadingListTest, TheMarkFollowsTheHeadingsAsTheyChange)
+{
+    scroll.setLine(2);
+    show("# A\n\n# B\n\n# C");
+    EXPECT_EQ(marked(), 1);
+    show("# New\n# A\n# B\n# C");
+    EXPECT_EQ(marked(), 2);
+    show("# New\n# A\n# C");
+    EXPECT_EQ(marked(), 2);
+    show("# C\n\n\n# D");
+    EXPECT_EQ(marked(), 0);
+    show("x\n\n\n# D");
+    EXPECT_EQ(marked(), std::nullopt);
+}
+
+TEST_F(MDHeadingListTest, TheScrollPositionStaysAcrossAnUpdate)
+{
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += QStringLiteral("# Heading %1\n").arg(i);
+    list.setHeadings(mdParseHeadings(text));
+    QCoreApplication::processEvents();
+    QScrollBar *bar = list.findChild<QScrollArea *>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+    bar->setValue(200);
+    list.setHeadings(mdParseHeadings(QStringLiteral("# New\n") + text));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), 200);
 }
 
 class MarkdownOutlineTest : public ::testing::Test, public test::MarkdownEditorFixture {};
