@@ -4,6 +4,7 @@
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -72,13 +73,22 @@ int MDHeadingRow::horizontalPadding() const
 
 QSize MDHeadingRow::sizeHint() const
 {
-    const QFontMetrics metrics(labelFont());
-    return {2 * horizontalPadding() + indent() + metrics.horizontalAdvance(text()), metrics.height() + 2 * rowPaddingY};
+    return minimumSizeHint() + QSize(QFontMetrics(labelFont()).horizontalAdvance(text()), 0);
 }
 
+// Without the title's width, which takes shaping the text.
 QSize MDHeadingRow::minimumSizeHint() const
 {
-    return {2 * horizontalPadding() + indent(), sizeHint().height()};
+    return {2 * horizontalPadding() + indent(), QFontMetrics(labelFont()).height() + 2 * rowPaddingY};
+}
+
+// Each row shown posts itself a repaint; a list of thousands would mark every row dirty, and each
+// dirty row costs the next paint a pass over all the rows after it. Rows out of view need none.
+bool MDHeadingRow::event(QEvent *event)
+{
+    if (event->type() == QEvent::UpdateLater && visibleRegion().isEmpty())
+        return true;
+    return QAbstractButton::event(event);
 }
 
 void MDHeadingRow::paintEvent(QPaintEvent *)
