@@ -133,6 +133,31 @@ TEST_F(MDHeadingListTest, AnotherScanOfTheSameHeadingsKeepsEveryRow)
     EXPECT_EQ(rows[1]->indent(), 24);
 }
 
+TEST_F(MDHeadingListTest, ARowRepaintsOnlyWhenItsTitleOrLevelChanges)
+{
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    show("# A\n# B");
+    QCoreApplication::processEvents();
+    PaintCount count;
+    list.rows()[1]->installEventFilter(&count);
+    show("# A\nmoved down\n# B");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count.paints, 0) << "a new line alone";
+    show("# A\nmoved down\n## B");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count.paints, 1);
+    show("# A\nmoved down\n## C");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count.paints, 2);
+}
+
 TEST_F(MDHeadingListTest, AHeadingAddedAtTheTopGetsARowAndEveryClickReportsTheHeadingShown)
 {
     show("# A\n# B\n# C");
