@@ -7,12 +7,31 @@
 #include "DAVev/Panel/PanelText.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 namespace tavrix {
+
+namespace {
+
+// Each row shown into a visible column would lay the whole column out at once; paused, it is laid
+// out once for all of them at the next turn.
+class LayoutPause {
+public:
+    explicit LayoutPause(QLayout &layout) : m_layout(layout) { m_layout.setEnabled(false); }
+    ~LayoutPause() { m_layout.setEnabled(true); }
+    LayoutPause(const LayoutPause &) = delete;
+    LayoutPause &operator=(const LayoutPause &) = delete;
+
+private:
+    QLayout &m_layout;
+};
+
+} // namespace
 
 MDHeadingList::MDHeadingList(MDHeadingRow::Place place, MDLineChannel &scroll, std::function<void(const MDHeading &)> onPick, QWidget *parent)
     : QWidget(parent), m_place(place), m_scroll(scroll), m_onPick(std::move(onPick))
@@ -29,6 +48,8 @@ MDHeadingList::MDHeadingList(MDHeadingRow::Place place, MDLineChannel &scroll, s
     m_column = new QVBoxLayout(column);
     m_column->setContentsMargins(8, 8, 8, 8);
     m_column->setSpacing(1);
+    m_rest = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_column->addSpacerItem(m_rest);
     m_column->addStretch();
     m_scrollArea->setWidget(column);
     column->setAutoFillBackground(false);
@@ -37,6 +58,7 @@ MDHeadingList::MDHeadingList(MDHeadingRow::Place place, MDLineChannel &scroll, s
     stack->addWidget(m_empty, 1);
     stack->addWidget(m_scrollArea, 1);
     connect(&scroll, &MDLineChannel::lineChanged, this, [this] { markCurrent(); });
+    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeRowsInView(); });
     setHeadings({});
 }
 
@@ -58,29 +80,35 @@ std::optional<qsizetype> MDHeadingList::currentIndex(const QList<MDHeading> &hea
 void MDHeadingList::setHeadings(const QList<MDHeading> &headings)
 {
     const auto alike = [](const MDHeading &a, const MDHeading &b) { return a.level == b.level && a.title == b.title; };
-    const qsizetype common = std::min(m_rows.size(), headings.size());
+    const qsizetype common = std::min(m_headings.size(), headings.size());
     qsizetype before = 0;
-    while (before < common && alike(m_rows[before]->heading(), headings[before]))
+    while (before < common && alike(m_headings[before], headings[before]))
         ++before;
     qsizetype after = 0;
-    while (after < common - before && alike(m_rows[m_rows.size() - 1 - after]->heading(), headings[headings.size() - 1 - after]))
+    while (after < common - before && alike(m_headings[m_headings.size() - 1 - after], headings[headings.size() - 1 - after]))
         ++after;
-    // The rows between `before` and `after` are reused in order; the surplus is made or deleted at their end.
-    const qsizetype reused = common - before - after;
-    const qsizetype changeAt = before + reused;
-    if (m_rows.size() > headings.size()) {
-        const qsizetype surplus = m_rows.size() - headings.size();
-        for (qsizetype i = changeAt; i < changeAt + surplus; ++i)
-            delete m_rows[i];
-        m_rows.remove(changeAt, surplus);
+    // The headings between `before` and `after` changed. Their rows made so far are reused in
+    // order; the surplus is deleted at their end, and rows are made there only when rows of later
+    // headings were made: the others come as the view needs them.
+    const qsizetype oldEnd = m_headings.size() - after;
+    const qsizetype newEnd = headings.size() - after;
+    const qsizetype had = std::max<qsizetype>(0, std::min(m_rows.size(), oldEnd) - before);
+    const qsizetype wanted = m_rows.size() > oldEnd ? newEnd - before : std::min(had, newEnd - before);
+    const qsizetype changeAt = before + std::min(had, wanted);
+    for (qsizetype i = changeAt; i < changeAt + had - wanted; ++i)
+        delete m_rows[i];
+    if (had > wanted)
+        m_rows.remove(changeAt, had - wanted);
+    {
+        const LayoutPause pause(*m_column);
+        for (qsizetype i = changeAt; i < changeAt + wanted - had; ++i)
+            insertRow(i, headings[i]);
     }
-    for (qsizetype i = changeAt; m_rows.size() < headings.size(); ++i) {
-        m_rows.insert(i, makeRow(headings[i]));
-        m_column->insertWidget(int(i), m_rows[i]);
-    }
-    for (qsizetype i = 0; i < headings.size(); ++i)
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
         m_rows[i]->setHeading(headings[i]);
     m_headings = headings;
+    makeRowsInView();
+    keepRoomForTheRest();
     m_empty->setVisible(headings.isEmpty());
     m_scrollArea->setVisible(!headings.isEmpty());
     markCurrent();
@@ -91,7 +119,7 @@ bool MDHeadingList::showsEmptyText() const
     return !m_empty->isHidden();
 }
 
-MDHeadingRow *MDHeadingList::makeRow(const MDHeading &heading)
+void MDHeadingList::insertRow(qsizetype index, const MDHeading &heading)
 {
     auto *row = new MDHeadingRow(heading, m_place);
     connect(row, &QAbstractButton::clicked, this, [this, row] {
@@ -99,7 +127,59 @@ MDHeadingRow *MDHeadingList::makeRow(const MDHeading &heading)
         const MDHeading picked = row->heading();
         m_onPick(picked);
     });
-    return row;
+    m_rows.insert(index, row);
+    m_column->insertWidget(int(index), row);
+    // Shown now rather than at the next turn, as the layout would: until then the column would
+    // count neither the row nor the room kept for it, and the scroll position could be cut back.
+    row->show();
+}
+
+void MDHeadingList::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    makeRowsInView();
+}
+
+int MDHeadingList::rowHeight(qint64 level)
+{
+    int &measured = m_rowHeights.at(std::size_t(std::clamp<qint64>(level, 1, 6)));
+    if (measured == 0)
+        measured = MDHeadingRow::heightFor(m_place, level);
+    return measured;
+}
+
+// Rows down to a view's height below the view's bottom, and never fewer than `madeAtOnce`.
+void MDHeadingList::makeRowsInView()
+{
+    const int wanted = m_scrollArea->verticalScrollBar()->value() + 2 * height();
+    const int spacing = m_column->spacing();
+    int bottom = m_column->contentsMargins().top();
+    for (const MDHeadingRow *row : std::as_const(m_rows))
+        bottom += rowHeight(row->heading().level) + spacing;
+    const qsizetype made = m_rows.size();
+    const LayoutPause pause(*m_column);
+    while (m_rows.size() < m_headings.size() && (m_rows.size() < madeAtOnce || bottom < wanted)) {
+        const MDHeading &heading = m_headings[m_rows.size()];
+        insertRow(m_rows.size(), heading);
+        bottom += rowHeight(heading.level) + spacing;
+    }
+    if (m_rows.size() != made) {
+        keepRoomForTheRest();
+        markCurrent();
+    }
+}
+
+// The headings without rows yet take the height their rows will have, so that the scroll range
+// is the whole list's from the start.
+void MDHeadingList::keepRoomForTheRest()
+{
+    int room = 0;
+    for (qsizetype i = m_rows.size(); i < m_headings.size(); ++i)
+        room += rowHeight(m_headings[i].level) + m_column->spacing();
+    if (room == m_rest->sizeHint().height())
+        return;
+    m_rest->changeSize(0, room, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_column->invalidate();
 }
 
 void MDHeadingList::markCurrent()

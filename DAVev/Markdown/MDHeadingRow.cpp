@@ -48,10 +48,25 @@ void MDHeadingRow::setCurrent(bool current)
 
 QFont MDHeadingRow::labelFont() const
 {
-    if (m_place == Place::sidebar)
-        return PanelText::font(12, m_current ? QFont::DemiBold : QFont::Normal);
-    const bool top = m_heading.level < 2;
-    return PanelText::font(top ? 13 : 12, m_current || top ? QFont::DemiBold : QFont::Normal);
+    return labelFont(m_place, m_heading.level, m_current);
+}
+
+QFont MDHeadingRow::labelFont(Place place, qint64 level, bool current)
+{
+    if (place == Place::sidebar)
+        return PanelText::font(12, current ? QFont::DemiBold : QFont::Normal);
+    const bool top = level < 2;
+    return PanelText::font(top ? 13 : 12, current || top ? QFont::DemiBold : QFont::Normal);
+}
+
+int MDHeadingRow::heightFor(Place place, qint64 level)
+{
+    return heightWith(labelFont(place, level, false));
+}
+
+int MDHeadingRow::heightWith(const QFont &labelFont)
+{
+    return QFontMetrics(labelFont).height() + 2 * rowPaddingY;
 }
 
 QColor MDHeadingRow::labelColour() const
@@ -79,7 +94,7 @@ QSize MDHeadingRow::sizeHint() const
 // Without the title's width, which takes shaping the text.
 QSize MDHeadingRow::minimumSizeHint() const
 {
-    return {2 * horizontalPadding() + indent(), QFontMetrics(labelFont()).height() + 2 * rowPaddingY};
+    return {2 * horizontalPadding() + indent(), heightWith(labelFont())};
 }
 
 // Each row shown posts itself a repaint; a list of thousands would mark every row dirty, and each

@@ -23,6 +23,8 @@ public:
     bool isCurrent() const { return m_current; }
 
     QFont labelFont() const;
+    // The height of a row that is not current, known before the row is made.
+    static int heightFor(Place place, qint64 level);
     QColor labelColour() const;
     int indent() const;
 
@@ -34,6 +36,8 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    static QFont labelFont(Place place, qint64 level, bool current);
+    static int heightWith(const QFont &labelFont);
     int horizontalPadding() const;
 
     MDHeading m_heading;

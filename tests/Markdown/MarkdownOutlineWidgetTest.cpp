@@ -221,6 +221,58 @@ TEST_F(MDHeadingListTest, TheScrollPositionStaysAcrossAnUpdate)
     EXPECT_EQ(bar->value(), 200);
 }
 
+QString longText(int headings, qint64 firstLevel = 1)
+{
+    QString text;
+    for (int i = 0; i < headings; ++i)
+        text += QString(int(firstLevel + i % 3), u'#') + QStringLiteral(" Heading %1\n").arg(i);
+    return text;
+}
+
+TEST_F(MDHeadingListTest, ALongListMakesTheRowsNearTheViewAndKeepsRoomForTheRest)
+{
+    for (const MDHeadingRow::Place place : {MDHeadingRow::Place::sidebar, MDHeadingRow::Place::outline}) {
+        MDHeadingList longList(place, scroll, [this](const MDHeading &heading) { picked.append(heading); });
+        longList.resize(200, 300);
+        longList.show();
+        longList.setHeadings(mdParseHeadings(longText(1000)));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(longList.rows().size(), MDHeadingList::madeAtOnce);
+        QScrollBar *bar = longList.findChild<QScrollArea *>()->verticalScrollBar();
+        const int range = bar->maximum();
+        bar->setValue(range);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(longList.rows().size(), 1000);
+        EXPECT_EQ(bar->maximum(), range) << "the room kept was the rows' height";
+        EXPECT_EQ(bar->value(), range);
+        longList.rows().last()->click();
+        EXPECT_EQ(picked.last(), longList.headings().last());
+    }
+}
+
+TEST_F(MDHeadingListTest, ChangesOfALongListReachTheRowsMadeLater)
+{
+    list.setHeadings(mdParseHeadings(longText(1000)));
+    list.setHeadings(mdParseHeadings(QStringLiteral("# New\n") + longText(1000)));
+    ASSERT_EQ(list.rows().size(), MDHeadingList::madeAtOnce + 1);
+    EXPECT_EQ(list.rows()[1]->text(), QStringLiteral("Heading 0"));
+    list.setHeadings(mdParseHeadings(QStringLiteral("# New\n") + longText(600) + QStringLiteral("# Last\n")));
+    EXPECT_EQ(list.rows().size(), MDHeadingList::madeAtOnce + 1);
+    QCoreApplication::processEvents();
+    QScrollBar *bar = list.findChild<QScrollArea *>()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list.rows().size(), 602);
+    EXPECT_EQ(list.rows()[600]->text(), QStringLiteral("Heading 599"));
+    list.rows().last()->click();
+    EXPECT_EQ(picked.last(), list.headings().last());
+    EXPECT_EQ(picked.last().title, QStringLiteral("Last"));
+
+    list.setHeadings(mdParseHeadings(longText(10)));
+    EXPECT_EQ(list.rows().size(), 10);
+    EXPECT_EQ(list.findChildren<MDHeadingRow *>().size(), 10);
+}
+
 class MarkdownOutlineTest : public ::testing::Test, public test::MarkdownEditorFixture {};
 
 TEST_F(MarkdownOutlineTest, ListsTheHeadingsWhenItOpensAndJumpsOnAClick)
