@@ -4,6 +4,7 @@
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -25,6 +26,18 @@ MDHeadingRow::MDHeadingRow(const MDHeading &heading, Place place, QWidget *paren
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void MDHeadingRow::setHeading(const MDHeading &heading)
+{
+    const bool levelChanged = heading.level != m_heading.level;
+    m_heading = heading;
+    // A new text alone repaints the button and asks for a new layout.
+    setText(heading.title);
+    if (levelChanged) {
+        updateGeometry();
+        update();
+    }
+}
+
 void MDHeadingRow::setCurrent(bool current)
 {
     if (current == m_current)
@@ -35,10 +48,25 @@ void MDHeadingRow::setCurrent(bool current)
 
 QFont MDHeadingRow::labelFont() const
 {
-    if (m_place == Place::sidebar)
-        return PanelText::font(12, m_current ? QFont::DemiBold : QFont::Normal);
-    const bool top = m_heading.level < 2;
-    return PanelText::font(top ? 13 : 12, m_current || top ? QFont::DemiBold : QFont::Normal);
+    return labelFont(m_place, m_heading.level, m_current);
+}
+
+QFont MDHeadingRow::labelFont(Place place, qint64 level, bool current)
+{
+    if (place == Place::sidebar)
+        return PanelText::font(12, current ? QFont::DemiBold : QFont::Normal);
+    const bool top = level < 2;
+    return PanelText::font(top ? 13 : 12, current || top ? QFont::DemiBold : QFont::Normal);
+}
+
+int MDHeadingRow::heightFor(Place place, qint64 level)
+{
+    return heightWith(labelFont(place, level, false));
+}
+
+int MDHeadingRow::heightWith(const QFont &labelFont)
+{
+    return QFontMetrics(labelFont).height() + 2 * rowPaddingY;
 }
 
 QColor MDHeadingRow::labelColour() const
@@ -60,13 +88,22 @@ int MDHeadingRow::horizontalPadding() const
 
 QSize MDHeadingRow::sizeHint() const
 {
-    const QFontMetrics metrics(labelFont());
-    return {2 * horizontalPadding() + indent() + metrics.horizontalAdvance(text()), metrics.height() + 2 * rowPaddingY};
+    return minimumSizeHint() + QSize(QFontMetrics(labelFont()).horizontalAdvance(text()), 0);
 }
 
+// Without the title's width, which takes shaping the text.
 QSize MDHeadingRow::minimumSizeHint() const
 {
-    return {2 * horizontalPadding() + indent(), sizeHint().height()};
+    return {2 * horizontalPadding() + indent(), heightWith(labelFont())};
+}
+
+// Each row shown posts itself a repaint; a list of thousands would mark every row dirty, and each
+// dirty row costs the next paint a pass over all the rows after it. Rows out of view need none.
+bool MDHeadingRow::event(QEvent *event)
+{
+    if (event->type() == QEvent::UpdateLater && visibleRegion().isEmpty())
+        return true;
+    return QAbstractButton::event(event);
 }
 
 void MDHeadingRow::paintEvent(QPaintEvent *)

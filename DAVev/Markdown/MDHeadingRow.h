@@ -17,10 +17,14 @@ public:
     MDHeadingRow(const MDHeading &heading, Place place, QWidget *parent = nullptr);
 
     const MDHeading &heading() const { return m_heading; }
+    // Repaints and asks for a new layout only when the title or the level changed.
+    void setHeading(const MDHeading &heading);
     void setCurrent(bool current);
     bool isCurrent() const { return m_current; }
 
     QFont labelFont() const;
+    // The height of a row that is not current, known before the row is made.
+    static int heightFor(Place place, qint64 level);
     QColor labelColour() const;
     int indent() const;
 
@@ -28,9 +32,12 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *) override;
 
 private:
+    static QFont labelFont(Place place, qint64 level, bool current);
+    static int heightWith(const QFont &labelFont);
     int horizontalPadding() const;
 
     MDHeading m_heading;

@@ -34,6 +34,12 @@ QString trimmed(const QString &text)
     return text.mid(start, end - start);
 }
 
+// A heading starts with "#", a fence line with "`" or "~" after its spaces.
+bool mayStartHeadingOrFence(QChar firstNonSpace)
+{
+    return firstNonSpace == u'#' || firstNonSpace == u'`' || firstNonSpace == u'~';
+}
+
 } // namespace
 
 QList<MDHeading> mdParseHeadings(const QString &text)
@@ -43,20 +49,26 @@ QList<MDHeading> mdParseHeadings(const QString &text)
     qint64 lineNumber = 0;
     qsizetype start = 0;
     while (start < text.size()) {
-        qsizetype end = start;
+        qsizetype first = start;
+        while (first < text.size() && isSpace(text.at(first)))
+            ++first;
+        qsizetype end = first;
         while (end < text.size() && !isLineEnd(text.at(end)))
             ++end;
-        const QString line = text.mid(start, end - start);
-        const QString bare = trimmed(line);
-        if (!fence.isEmpty()) {
-            if (bare.startsWith(fence))
-                fence.clear();
-        } else if (bare.startsWith(QStringLiteral("```")) || bare.startsWith(QStringLiteral("~~~"))) {
-            fence = bare.left(3);
-        } else if (const auto match = headingRE().firstMatch(line)) {
-            const QString title = trimmed(match->captured(line, 2));
-            headings.append({QUuid::createUuid(), match->groups.at(1).length, title.isEmpty() ? QStringLiteral(" ") : title,
-                             start, lineNumber});
+        // Most lines of a long document can be neither: no strings are built for them.
+        if (first < end && mayStartHeadingOrFence(text.at(first))) {
+            const QString line = text.mid(start, end - start);
+            const QString bare = trimmed(line);
+            if (!fence.isEmpty()) {
+                if (bare.startsWith(fence))
+                    fence.clear();
+            } else if (bare.startsWith(QStringLiteral("```")) || bare.startsWith(QStringLiteral("~~~"))) {
+                fence = bare.left(3);
+            } else if (const auto match = headingRE().firstMatch(line)) {
+                const QString title = trimmed(match->captured(line, 2));
+                headings.append({QUuid::createUuid(), match->groups.at(1).length, title.isEmpty() ? QStringLiteral(" ") : title,
+                                 start, lineNumber});
+            }
         }
         ++lineNumber;
         const bool crlf = end + 1 < text.size() && text.at(end) == u'\r' && text.at(end + 1) == u'\n';

@@ -44,6 +44,8 @@ TEST(MarkdownHeadings, ScanOutsideFences)
         {"a tilde fence is closed by tildes alone", "~~~\n```\n# hidden\n~~~\n## Shown",
          {heading(2, "Shown", 21, 4)}},
         {"an indented fence with an info string", "  ```js\n# hidden\n```  \n# Shown", {heading(1, "Shown", 23, 3)}},
+        {"blank lines and fence marks after text open no fence",
+         QStringLiteral("text ```\n \t\n\u3000~~~\n# hidden\n~~~\n# Shown"), {heading(1, "Shown", 30, 5)}},
         {"an unclosed fence hides the rest", "# A\n```\n# B\n# C", {heading(1, "A", 0, 0)}},
         {"carriage returns end lines", "a\r# B\r\n# C", {heading(1, "B", 2, 1), heading(1, "C", 7, 2)}},
         {"Unicode line ends", QStringLiteral("a\u2028# B\u0085# C"), {heading(1, "B", 2, 1), heading(1, "C", 6, 2)}},
