@@ -159,13 +159,18 @@ bool MarkdownTextView::canInsertFromMimeData(const QMimeData *source) const
     return !MarkdownTransfer::imageFilesOf(*source).isEmpty() || QPlainTextEdit::canInsertFromMimeData(source);
 }
 
-// What Qt inserts itself (a dropped text, the selection on a middle click) is what it was given.
+// What Qt inserts itself (a dropped text, the selection on a middle click) is what it was given;
+// a text goes in through the buffer, a long one a slice at a time like a paste.
 void MarkdownTextView::insertFromMimeData(const QMimeData *source)
 {
     if (m_buffer)
         m_buffer->finishFilling();
-    if (!paste(MarkdownTransfer::fromMime(*source)) && (!source->hasText() || admits(source->text())))
+    if (paste(MarkdownTransfer::fromMime(*source)))
+        return;
+    if (!source->hasText() || !m_buffer)
         QPlainTextEdit::insertFromMimeData(source);
+    else if (admits(source->text()))
+        m_buffer->replaceSelection(source->text());
 }
 
 void MarkdownTextView::pasteFromPasteboard()

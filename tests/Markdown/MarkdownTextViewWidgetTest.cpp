@@ -197,6 +197,23 @@ TEST_F(MarkdownTextViewWidgetTest, ADroppedTextIsInsertedAsDropped)
     EXPECT_EQ(buffer->text(), QStringLiteral("dropped"));
 }
 
+// A long dropped text goes in a slice a turn, like a paste, so the window keeps answering.
+TEST_F(MarkdownTextViewWidgetTest, ALongDroppedTextGoesInASliceATurn)
+{
+    put("«»");
+    QString dropped;
+    while (dropped.size() <= 3 * QtTextBuffer::fillSlice)
+        dropped += QStringLiteral("a line of dropped text\n");
+    QMimeData mime;
+    mime.setText(dropped);
+    drop(mime, QPoint(1, 10));
+    EXPECT_TRUE(buffer->isFilling());
+    EXPECT_LT(view.document()->characterCount(), dropped.size()) << "all of it in one turn";
+    scheduler.runPending();
+    EXPECT_FALSE(buffer->isFilling());
+    EXPECT_EQ(view.toPlainText(), dropped);
+}
+
 TEST_F(MarkdownTextViewWidgetTest, DroppedImagesGoInAtTheSelectionOneALine)
 {
     put("top «»\nbottom");
