@@ -144,7 +144,7 @@ QByteArray JsonWriter::compact(const json &value)
     return render(value, false, Floats::bare);
 }
 
-// Sized before it is filled: a document of millions of characters is quoted at every pause in typing.
+// Sized before it is filled: a document of millions of characters is quoted whole when it opens.
 QString JsonWriter::quoted(QStringView text)
 {
     qsizetype size = 2;
