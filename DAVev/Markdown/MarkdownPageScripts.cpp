@@ -4,7 +4,6 @@
 
 #include <QStringBuilder>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -49,32 +48,6 @@ QString MarkdownPageScripts::render(const QString &text, bool dark, const std::o
     return QStringLiteral("tRender(") % jsonString(text) % QStringLiteral(", {dark:")
            % (dark ? QStringLiteral("true") : QStringLiteral("false")) % QStringLiteral(", baseDir:") % jsonString(baseDir)
            % QStringLiteral("});");
-}
-
-QStringList MarkdownPageScripts::renderEdit(QStringView previous, QStringView text, bool dark,
-                                            const std::optional<QString> &baseDir, qsizetype pieceLength)
-{
-    const qsizetype shorter = std::min(previous.size(), text.size());
-    qsizetype start = std::mismatch(text.begin(), text.begin() + shorter, previous.begin()).first - text.begin();
-    if (start > 0 && text[start - 1].isHighSurrogate())
-        --start;
-    qsizetype end = 0; // code units kept at the end of both
-    while (end < shorter - start && text[text.size() - 1 - end] == previous[previous.size() - 1 - end])
-        ++end;
-    if (end > 0 && text[text.size() - end].isLowSurrogate())
-        --end;
-    QStringView inserted = text.sliced(start, text.size() - end - start);
-    QStringList calls;
-    while (inserted.size() > pieceLength) {
-        const qsizetype length = pieceLength > 1 && inserted[pieceLength - 1].isHighSurrogate() ? pieceLength - 1 : pieceLength;
-        calls << QStringLiteral("tPiece(") % platform::JsonWriter::quoted(inserted.first(length)) % QStringLiteral(");");
-        inserted = inserted.sliced(length);
-    }
-    calls << QStringLiteral("tRenderEdit(") % QString::number(start) % QStringLiteral(", ")
-                 % QString::number(previous.size() - end - start) % QStringLiteral(", ") % platform::JsonWriter::quoted(inserted)
-                 % QStringLiteral(", {dark:") % (dark ? QStringLiteral("true") : QStringLiteral("false"))
-                 % QStringLiteral(", baseDir:") % jsonString(baseDir) % QStringLiteral("});");
-    return calls;
 }
 
 QString MarkdownPageScripts::syncToLine(double line)

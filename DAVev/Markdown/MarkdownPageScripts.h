@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -37,11 +36,6 @@ public:
     // at a height of `height` or more, or after two seconds.
     static QString awaitDrawnHeight(int height);
     static QString render(const QString &text, bool dark, const std::optional<QString> &baseDir);
-    // The calls that render `text` on a page that last rendered `previous` (a new page holds the
-    // empty text): only the stretch between their common start and common end, in pieces of at
-    // most `pieceLength` code units, never half of a surrogate pair; the last call renders.
-    static QStringList renderEdit(QStringView previous, QStringView text, bool dark, const std::optional<QString> &baseDir,
-                                  qsizetype pieceLength);
     static QString syncToLine(double line);
     static QString pulse(double line);
 };

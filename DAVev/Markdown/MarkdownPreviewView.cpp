@@ -134,7 +134,7 @@ void MarkdownPreviewView::flush()
     m_assets.allowedRoot = pending.baseDir;
     if (m_lastAppearance != pending.appearance) {
         m_lastAppearance = pending.appearance;
-        send({MarkdownPageScripts::setTheme(pending.appearance)});
+        send(MarkdownPageScripts::setTheme(pending.appearance));
     }
     flushRender(pending);
 }
@@ -147,7 +147,7 @@ void MarkdownPreviewView::flushRender(const Input &pending)
     if (m_lastRender == rendered) {
         if (lineMoved) {
             m_lastScroll = line;
-            send({MarkdownPageScripts::syncToLine(line)});
+            send(MarkdownPageScripts::syncToLine(line));
         }
         return;
     }
@@ -158,34 +158,43 @@ void MarkdownPreviewView::flushRender(const Input &pending)
     const bool sync = std::isfinite(line) && (!contentChanged || lineMoved);
     const bool pulse = contentChanged && std::isfinite(line);
     const bool dark = rendered.theme == QLatin1String("dark");
+    QStringList after;
+    if (sync)
+        after << MarkdownPageScripts::syncToLine(line);
+    if (pulse)
+        after << MarkdownPageScripts::pulse(line);
     // A page that holds a render is sent only what changed since.
-    QStringList scripts = !m_lastRender && pending.text.size() <= pieceLength
-        ? QStringList{MarkdownPageScripts::render(pending.text, dark, pending.baseDir)}
-        : MarkdownPageScripts::renderEdit(m_lastRender ? QStringView(m_lastRender->text) : QStringView(), pending.text, dark,
-                                          pending.baseDir, pieceLength);
+    if (!m_lastRender && pending.text.size() <= pieceLength)
+        send((QStringList{MarkdownPageScripts::render(pending.text, dark, pending.baseDir)} + after).join(u' '));
+    else
+        send(MarkdownPageEdit(m_lastRender ? QStringView(m_lastRender->text) : QStringView(), pending.text, dark, pending.baseDir,
+                              pieceLength, after.join(u' ')));
     m_lastRender = rendered;
     if (std::isfinite(line))
         m_lastScroll = line;
-    if (sync)
-        scripts.back() += QLatin1Char(' ') + MarkdownPageScripts::syncToLine(line);
-    if (pulse)
-        scripts.back() += QLatin1Char(' ') + MarkdownPageScripts::pulse(line);
-    send(scripts);
 }
 
 // The page runs scripts in the order sent; each waits for those before it.
-void MarkdownPreviewView::send(const QStringList &scripts)
+void MarkdownPreviewView::send(Outgoing outgoing)
 {
-    const bool idle = m_outgoing.isEmpty();
-    m_outgoing << scripts;
+    const bool idle = m_outgoing.empty();
+    m_outgoing.push_back(std::move(outgoing));
     if (idle)
         sendNext();
 }
 
 void MarkdownPreviewView::sendNext()
 {
-    m_web->runScript(m_outgoing.takeFirst());
-    if (!m_outgoing.isEmpty())
+    Outgoing &front = m_outgoing.front();
+    if (auto *edit = std::get_if<MarkdownPageEdit>(&front)) {
+        m_web->runScript(edit->next());
+        if (edit->done())
+            m_outgoing.pop_front();
+    } else {
+        m_web->runScript(std::get<QString>(front));
+        m_outgoing.pop_front();
+    }
+    if (!m_outgoing.empty())
         m_sendWork = m_scheduler.post([this] { sendNext(); });
 }
 

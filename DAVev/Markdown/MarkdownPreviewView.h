@@ -1,15 +1,18 @@
 #pragma once
 
 #include "DAVev/Markdown/AssetSchemeHandler.h"
+#include "DAVev/Markdown/MarkdownPageEdit.h"
 #include "DAVev/Markdown/MarkdownPageScripts.h"
 #include "Platform/Runtime/TimerHandle.h"
 #include "Platform/Web/WebEngine.h"
 
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 class QLabel;
 
@@ -77,7 +80,8 @@ private:
     void pageLoaded(bool ok);
     void flush();
     void flushRender(const Input &pending);
-    void send(const QStringList &scripts);
+    using Outgoing = std::variant<QString, MarkdownPageEdit>;
+    void send(Outgoing outgoing);
     void sendNext();
     void message(const QString &name, const QJsonValue &body);
     bool navigate(const QUrl &url);
@@ -95,8 +99,8 @@ private:
     std::optional<Rendered> m_lastRender;
     std::optional<MarkdownPageScripts::Appearance> m_lastAppearance;
     double m_lastScroll = -1.0;
-    // Scripts waiting for their turn; one is always posted while any wait.
-    QStringList m_outgoing;
+    // Scripts and edits waiting for their turn; a turn is always posted while any wait.
+    std::deque<Outgoing> m_outgoing;
     platform::TimerHandle m_sendWork;
     std::function<void(double line)> m_onPreviewScroll;
     std::function<void(int line, bool checked)> m_onTask;

@@ -1,4 +1,5 @@
 #include "DAVev/Core/ModuleBundle.h"
+#include "DAVev/Markdown/MarkdownPageEdit.h"
 #include "DAVev/Markdown/MarkdownPageScripts.h"
 
 #include <QFile>
@@ -43,7 +44,7 @@ TEST(MarkdownPageScripts, StringsAreThePlatformEncodersJson)
 }
 
 // Only the stretch between the common start and the common end goes, whole characters only.
-TEST(MarkdownPageScripts, AnEditSendsWhatChangedBetweenTheCommonEnds)
+TEST(MarkdownPageEdit, SendsWhatChangedBetweenTheCommonEnds)
 {
     const QString woman = QString::fromUtf8("\xF0\x9F\x91\xA9");
     const QString man = QString::fromUtf8("\xF0\x9F\x91\xA8");
@@ -69,19 +70,21 @@ TEST(MarkdownPageScripts, AnEditSendsWhatChangedBetweenTheCommonEnds)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MarkdownPageScripts::renderEdit(c.previous, c.text, true, QStringLiteral("/n"), 100),
+        EXPECT_EQ(MarkdownPageEdit(c.previous, c.text, true, QStringLiteral("/n"), 100).rest(),
                   QStringList{QStringLiteral("tRenderEdit(") + c.call + QStringLiteral(R"(, {dark:true, baseDir:"\/n"});)")});
     }
 }
 
-// A long stretch goes in pieces ahead of the edit, no piece ending inside a surrogate pair.
-TEST(MarkdownPageScripts, ALongEditGoesInPiecesOfWholeCharacters)
+// A long stretch goes in pieces ahead of the edit, no piece ending inside a surrogate pair; what
+// follows the edit goes with its last call.
+TEST(MarkdownPageEdit, ALongStretchGoesInPiecesOfWholeCharacters)
 {
     const QString woman = QString::fromUtf8("\xF0\x9F\x91\xA9");
-    EXPECT_EQ(MarkdownPageScripts::renderEdit(QStringLiteral("[]"), QStringLiteral("[ab") + woman + QStringLiteral("cde]"), false,
-                                              std::nullopt, 3),
+    EXPECT_EQ(MarkdownPageEdit(QStringLiteral("[]"), QStringLiteral("[ab") + woman + QStringLiteral("cde]"), false, std::nullopt, 3,
+                               QStringLiteral("tPulse(1.0);"))
+                  .rest(),
               (QStringList{QStringLiteral(R"(tPiece("ab");)"), QStringLiteral("tPiece(\"") + woman + QStringLiteral("c\");"),
-                           QStringLiteral(R"(tRenderEdit(1, 0, "de", {dark:false, baseDir:null});)")}));
+                           QStringLiteral(R"(tRenderEdit(1, 0, "de", {dark:false, baseDir:null}); tPulse(1.0);)")}));
 }
 
 TEST(MarkdownPageScripts, ANumberThatIsNotFiniteLeavesThePageDefault)

@@ -1,3 +1,4 @@
+#include "DAVev/Markdown/MarkdownPageEdit.h"
 #include "DAVev/Markdown/MarkdownPreviewView.h"
 #include "Platform/Runtime/QtScheduler.h"
 #include "tests/Support/FakePasteboard.h"
@@ -221,7 +222,7 @@ TEST_F(MarkdownPreviewWebTest, AnEditShowsWhatTheWholeTextShows)
         const QString whole = html(MarkdownPageScripts::render(after, false, notes));
         for (const qsizetype pieceLength : {qsizetype(2), MarkdownPreviewView::pieceLength}) {
             html(MarkdownPageScripts::render(before, false, notes));
-            EXPECT_EQ(html(MarkdownPageScripts::renderEdit(before, after, false, notes, pieceLength).join(u' ')), whole)
+            EXPECT_EQ(html(MarkdownPageEdit(before, after, false, notes, pieceLength).rest().join(u' ')), whole)
                 << "in pieces of " << pieceLength;
         }
     }
