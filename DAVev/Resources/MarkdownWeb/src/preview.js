@@ -1,6 +1,6 @@
 // The preview page: the functions the editor calls (tRender, tPiece, tRenderEdit, tSetTheme,
-// tSyncToLine, tPulse, tExportReady) and the messages it posts ("tscroll", "tcopy", "ttask") through the channel the
-// engine injects as window.tavrixPost.
+// tSyncToLine, tPulse, tExportReady) and the messages it posts ("tscroll", "tcopy", "ttask")
+// through the channel the engine injects as window.tavrixPost.
 import MarkdownIt from 'markdown-it';
 import footnote from 'markdown-it-footnote';
 import mark from 'markdown-it-mark';
