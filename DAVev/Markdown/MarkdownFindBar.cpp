@@ -117,7 +117,8 @@ void MarkdownFindBar::open()
     if (!isVisible()) {
         m_replaceRow->setVisible(!m_edit->isReadOnly());
         show();
-        m_following = connect(m_edit->document(), &QTextDocument::contentsChanged, this, [this] { search(false); });
+        // The edit's own signal: it follows the document the edit shows, which a long new text replaces.
+        m_following = connect(m_edit, &QPlainTextEdit::textChanged, this, [this] { search(false); });
     }
     m_find->setFocus(Qt::ShortcutFocusReason);
     m_find->selectAll();

@@ -71,9 +71,8 @@ MarkdownSourceView::MarkdownSourceView(MarkdownModel &model, MarkdownSettings &s
     m_text->setOnImageData([&model](const QByteArray &data, const QString &ext) { return model.saveImage(data, ext); });
     applyAppearance();
 
-    connect(m_text->document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
-        MarkdownHighlighter::shiftAfterEdit(*m_text->document(), position, removed, added, sourceText);
-    });
+    followDocument(*m_text->document());
+    connect(m_buffer, &QtTextBuffer::documentReplaced, this, &MarkdownSourceView::followDocument);
     connect(m_text, &QPlainTextEdit::textChanged, this, &MarkdownSourceView::forwardTextChange);
     connect(m_buffer, &TextBuffer::filled, this, &MarkdownSourceView::scheduleHighlight);
     connect(&model, &MarkdownModel::sourceSnapshotChanged, this, [this](const MarkdownSourceSnapshot &snapshot) {
@@ -95,6 +94,14 @@ MarkdownSourceView::MarkdownSourceView(MarkdownModel &model, MarkdownSettings &s
 }
 
 MarkdownSourceView::~MarkdownSourceView() = default;
+
+// A highlighted run keeps its colour as text is typed before it.
+void MarkdownSourceView::followDocument(QTextDocument &document)
+{
+    connect(&document, &QTextDocument::contentsChange, this, [this, &document](int position, int removed, int added) {
+        MarkdownHighlighter::shiftAfterEdit(document, position, removed, added, sourceText);
+    });
+}
 
 void MarkdownSourceView::applyAppearance()
 {

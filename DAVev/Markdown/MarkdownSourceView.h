@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QTextDocument;
+
 namespace tavrix {
 
 namespace platform {
@@ -61,6 +63,7 @@ public:
     std::optional<Range> visibleHighlightRange() const;
 
 private:
+    void followDocument(QTextDocument &document);
     void forwardTextChange();
     void reportScroll();
     void followRequest();

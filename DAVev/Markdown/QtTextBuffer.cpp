@@ -3,6 +3,7 @@
 #include "DAVev/Panel/PanelTween.h"
 #include "Platform/Runtime/Scheduler.h"
 
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -175,11 +176,12 @@ void QtTextBuffer::setText(const QString &text, Range selection)
         return;
     const qsizetype first = sliceEnd(text, 0);
     if (first == text.size()) {
+        emptiedDocument();
         m_edit->setPlainText(text);
         select(selection);
         return;
     }
-    QTextDocument &document = *m_edit->document();
+    QTextDocument &document = emptiedDocument();
     document.setUndoRedoEnabled(false);
     m_edit->setPlainText(text.first(first));
     QTextCursor end(&document);
@@ -189,6 +191,30 @@ void QtTextBuffer::setText(const QString &text, Range selection)
         if (self && self->m_fill)
             self->fillSome(false);
     });
+}
+
+// Clearing a long document frees its blocks all at once (about 50 ms for 200,000 lines): the edit
+// is given a new, empty one with the old one's settings instead, and the old one is freed in a
+// turn of its own.
+QTextDocument &QtTextBuffer::emptiedDocument()
+{
+    QTextDocument *old = m_edit->document();
+    if (old->characterCount() <= fillSlice)
+        return *old;
+    auto *fresh = new QTextDocument(m_edit);
+    fresh->setDocumentLayout(new QPlainTextDocumentLayout(fresh));
+    fresh->setDefaultFont(old->defaultFont());
+    fresh->setDefaultTextOption(old->defaultTextOption());
+    fresh->setDocumentMargin(old->documentMargin());
+    disconnect(old, nullptr, this, nullptr);
+    // The edit deletes a document it parents when it is given another.
+    old->setParent(nullptr);
+    m_edit->setDocument(fresh);
+    m_text.clear();
+    connect(fresh, &QTextDocument::contentsChange, this, &QtTextBuffer::follow);
+    old->deleteLater();
+    emit documentReplaced(*fresh);
+    return *fresh;
 }
 
 void QtTextBuffer::finishFilling()

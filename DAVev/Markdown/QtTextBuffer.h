@@ -10,6 +10,7 @@
 #include <optional>
 
 class QPlainTextEdit;
+class QTextDocument;
 
 namespace tavrix {
 
@@ -50,8 +51,13 @@ public:
     bool isFilling() const override { return m_fill != nullptr; }
     void finishFilling() override;
 
-    // Replaces the whole text outside undo, and selects `selection` once it is all in.
+    // Replaces the whole text outside undo, and selects `selection` once it is all in. A text
+    // replacing a long one goes into a new document; the old one is freed in a later turn.
     void setText(const QString &text, Range selection);
+
+signals:
+    // The edit shows a new document: whoever follows the old one's changes follows this one's.
+    void documentReplaced(QTextDocument &document);
 
 private:
     struct Fill {
@@ -70,6 +76,7 @@ private:
     // The end of the slice after `from`: after its last line break, so that no "\r\n" is split.
     static qsizetype sliceEnd(const QString &text, qsizetype from);
     void fillSome(bool first, bool all = false);
+    QTextDocument &emptiedDocument();
 
     QPointer<QPlainTextEdit> m_edit;
     platform::Scheduler &m_scheduler;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -263,4 +264,37 @@ TEST(QtTextBuffer, ACommandDuringAFillActsOnTheWholeTextAndANewTextFillsOutsideU
     EXPECT_FALSE(editor.edit.document()->isUndoAvailable());
     editor.bridge.insertInline(QStringLiteral("x"));
     EXPECT_TRUE(editor.edit.document()->isUndoAvailable()) << "undo stayed off after the fill";
+}
+
+// A text replacing a long one goes into a new document with the old one's settings, so the turn
+// that opens a document does not also free every block of the last; the old one goes in a turn
+// of its own, and the new one is followed as the old one was.
+TEST(QtTextBuffer, ATextReplacingALongOneGetsANewDocumentAndTheOldOneGoesLater)
+{
+    for (const QString &next : {manyLines(5000), QStringLiteral("short")}) {
+        SCOPED_TRACE(next.size());
+        Editor editor(manyLines(4000));
+        editor.edit.document()->setDocumentMargin(0);
+        const QPointer<QTextDocument> old = editor.edit.document();
+        std::vector<QTextDocument *> replaced;
+        QObject::connect(editor.buffer, &QtTextBuffer::documentReplaced, [&](QTextDocument &document) { replaced.push_back(&document); });
+        editor.buffer->setText(next, {0, 0});
+        EXPECT_NE(editor.edit.document(), old.data());
+        EXPECT_TRUE(old) << "freed in the turn that replaced it";
+        EXPECT_EQ(replaced, std::vector{editor.edit.document()});
+        EXPECT_EQ(editor.edit.document()->documentMargin(), 0.0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(old);
+        while (editor.buffer->isFilling())
+            editor.scheduler.runPending();
+        EXPECT_EQ(editor.edit.toPlainText(), next);
+        QTextCursor end(editor.edit.document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral("!"));
+        EXPECT_EQ(editor.buffer->text(), next + QStringLiteral("!")) << "the new document's edits reach the text";
+    }
+    Editor small(QStringLiteral("a short text"));
+    QTextDocument *kept = small.edit.document();
+    small.buffer->setText(manyLines(5000), {0, 0});
+    EXPECT_EQ(small.edit.document(), kept) << "a short document is cleared in place";
 }
