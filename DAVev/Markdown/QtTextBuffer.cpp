@@ -207,8 +207,9 @@ QTextDocument &QtTextBuffer::emptiedDocument()
     fresh->setDefaultTextOption(old->defaultTextOption());
     fresh->setDocumentMargin(old->documentMargin());
     disconnect(old, nullptr, this, nullptr);
-    // The edit deletes a document it parents when it is given another.
-    old->setParent(nullptr);
+    // The edit deletes a document it parents when it is given another; this buffer frees it at
+    // the latest when it goes itself.
+    old->setParent(this);
     m_edit->setDocument(fresh);
     m_text.clear();
     connect(fresh, &QTextDocument::contentsChange, this, &QtTextBuffer::follow);
