@@ -23,7 +23,9 @@ public:
     QStringList rest();
 
 private:
-    QString m_text; // shared with the caller's copy, never written
+    // Shared with the caller's copy: const, since reading a character of a shared string through
+    // a non-const reference copies it whole.
+    const QString m_text;
     qsizetype m_start = 0;
     qsizetype m_removed = 0;
     qsizetype m_from = 0; // the next code unit of the insertion to send
