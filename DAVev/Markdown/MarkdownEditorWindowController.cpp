@@ -47,7 +47,7 @@ MarkdownEditorWindowController::MarkdownEditorWindowController(Services services
                                                                std::unique_ptr<platform::FolderWatcher> folderWatcher,
                                                                QObject *parent)
     : QObject(parent), m_services(std::move(services)),
-      m_model(m_services.scheduler, m_services.defaults, std::move(folderWatcher))
+      m_model(m_services.scheduler, m_services.defaults, std::move(folderWatcher), m_services.readMode)
 {
     m_bridge.setModel(&m_model);
     m_model.setOnAutosaveFailed([this] { m_services.dialogs.alert(MarkdownDialogs::Alert::saveFailed, m_model.lastSaveError()); });
@@ -195,8 +195,12 @@ void MarkdownEditorWindowController::open()
     if (!canDiscardCurrent())
         return;
     const auto chosen = m_services.dialogs.openDocument(folderOf(m_model.currentFile()));
-    if (chosen && !m_model.openFile(*chosen))
-        m_services.dialogs.alert(openFailure(m_model.lastOpenRefusal()));
+    if (!chosen)
+        return;
+    m_model.openFile(*chosen, [this](bool opened) {
+        if (!opened)
+            m_services.dialogs.alert(openFailure(m_model.lastOpenRefusal()));
+    });
 }
 
 void MarkdownEditorWindowController::saveOrSaveAs()

@@ -42,6 +42,7 @@ public:
         platform::ApplicationActivation &activation;
         MarkdownPreviewView::MakeWebView makeWebView;
         std::optional<QString> pageFolder;
+        platform::SerialQueue::Mode readMode = platform::SerialQueue::Mode::threaded;
     };
 
     static const QString frameKey; // "TavrixMarkdownEditor"

@@ -9,6 +9,7 @@
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
 #include <utility>
@@ -56,11 +57,13 @@ void copyInto(QString &target, const QString &source)
 const QString MarkdownModel::lastFileKey = QStringLiteral("tv.md.lastFile");
 
 MarkdownModel::MarkdownModel(platform::Scheduler &scheduler, platform::Preferences &defaults,
-                             std::unique_ptr<platform::FolderWatcher> folderWatcher, QObject *parent)
-    : QObject(parent), m_scheduler(scheduler), m_defaults(defaults), m_fileMonitor(std::move(folderWatcher))
+                             std::unique_ptr<platform::FolderWatcher> folderWatcher, platform::SerialQueue::Mode readMode,
+                             QObject *parent)
+    : QObject(parent), m_scheduler(scheduler), m_defaults(defaults), m_fileMonitor(std::move(folderWatcher)),
+      m_reads(QStringLiteral("tavrix.md.read"), scheduler, readMode)
 {
     // The render copy follows the text from the start, so its first value passes too.
-    m_renderWork = m_scheduler.after(renderDelay, [this, text = m_text] { publishRender(text); });
+    m_renderWork = m_scheduler.after(renderDelay, [this, text = m_text] { publishRender(text, MDDocStats::compute(text)); });
 }
 
 MarkdownModel::~MarkdownModel()
@@ -77,19 +80,19 @@ void MarkdownModel::setText(const QString &text)
     emit changed();
     // Each assignment restarts the wait: the text current when it ends is the one that survived.
     m_renderWork.cancel();
-    m_renderWork = m_scheduler.after(renderDelay, [this] { publishRender(m_text); });
+    m_renderWork = m_scheduler.after(renderDelay, [this] { publishRender(m_text, MDDocStats::compute(m_text)); });
     m_autosaveWork.cancel();
     m_autosaveWork = m_scheduler.after(autosaveDelay, [this] { autosave(); });
     if (!m_suppressDirty)
         setDirty(true);
 }
 
-void MarkdownModel::publishRender(const QString &text)
+void MarkdownModel::publishRender(const QString &text, const MDDocStats &stats)
 {
     m_renderText = text;
     emit renderTextChanged(m_renderText);
     emit changed();
-    m_docStats = MDDocStats::compute(text);
+    m_docStats = stats;
     emit docStatsChanged(m_docStats);
     emit changed();
 }
@@ -108,14 +111,15 @@ void MarkdownModel::setDirty(bool dirty)
     emit changed();
 }
 
-void MarkdownModel::load(const QString &text, const QString &file)
+void MarkdownModel::load(const QString &text, const QString &file, const MDDocStats &stats)
 {
     // A text read from disk is shared, not copied: a copy of a long document held up its opening.
     m_text = text;
     m_suppressDirty = true;
     setText(m_text);
     m_suppressDirty = false;
-    publishRender(text);
+    m_renderWork.cancel();
+    publishRender(text, stats);
     setCurrentFile(file);
     setDirty(false);
     m_sourceSnapshot = {m_sourceSnapshot.revision + 1, text};
@@ -163,6 +167,9 @@ void MarkdownModel::restoreLast()
 
 void MarkdownModel::newDocument()
 {
+    ++m_openTicket;
+    if (m_isOpening)
+        setOpening(false);
     stopMonitoring();
     m_fileForm = {};
     m_decodedViaFallback = false;
@@ -170,29 +177,62 @@ void MarkdownModel::newDocument()
     m_observedDiskText.reset();
     m_observedDiskBytes.clear();
     m_pendingExternalSnapshot.reset();
-    load(QString(), QString());
+    load(QString(), QString(), {});
     m_defaults.remove(lastFileKey);
 }
 
-bool MarkdownModel::openFile(const QString &path)
+void MarkdownModel::openFile(const QString &path, std::function<void(bool)> opened)
 {
-    const std::optional<MarkdownTextFile::Contents> contents = MarkdownTextFile::read(path, &m_lastOpenRefusal);
-    if (!contents) {
+    const quint64 ticket = ++m_openTicket;
+    setOpening(true);
+    m_reads.async<ReadFile>([path] { return readFile(path); },
+                            [self = QPointer(this), ticket, path, opened = std::move(opened)](ReadFile read) {
+                                if (!self || ticket != self->m_openTicket)
+                                    return;
+                                const bool taken = self->take(path, std::move(read));
+                                self->setOpening(false);
+                                if (opened)
+                                    opened(taken);
+                            });
+}
+
+// On the worker: nothing here touches the model.
+MarkdownModel::ReadFile MarkdownModel::readFile(const QString &path)
+{
+    ReadFile read;
+    read.contents = MarkdownTextFile::read(path, &read.refusal);
+    if (read.contents)
+        read.stats = MDDocStats::compute(read.contents->text);
+    return read;
+}
+
+bool MarkdownModel::take(const QString &path, ReadFile read)
+{
+    if (!read.contents) {
+        m_lastOpenRefusal = read.refusal;
         Log::error(category, m_lastOpenRefusal == MarkdownTextFile::Refusal::lineTooLong
                                  ? QStringLiteral("openFile: a line is longer than the editor holds in ") + fileName(path)
                                  : QStringLiteral("openFile: could not decode ") + fileName(path));
         return false;
     }
+    const MarkdownTextFile::Contents &contents = *read.contents;
     m_externalRefusalTold = false;
-    m_fileForm = contents->form;
-    m_decodedViaFallback = contents->decodedViaFallback;
+    m_fileForm = contents.form;
+    m_decodedViaFallback = contents.decodedViaFallback;
     m_didBackupOriginal = false;
-    observeDisk(contents->text, contents->bytes);
+    observeDisk(contents.text, contents.bytes);
     m_pendingExternalSnapshot.reset();
-    load(contents->text, path);
+    load(contents.text, path, read.stats);
     m_defaults.set(lastFileKey, path);
     startMonitoring(path);
     return true;
+}
+
+void MarkdownModel::setOpening(bool opening)
+{
+    m_isOpening = opening;
+    emit isOpeningChanged(m_isOpening);
+    emit changed();
 }
 
 bool MarkdownModel::save()
@@ -409,7 +449,7 @@ void MarkdownModel::applyExternalSnapshot(ExternalFileSnapshot snapshot)
     m_decodedViaFallback = snapshot.decodedViaFallback;
     m_didBackupOriginal = false;
     m_pendingExternalSnapshot.reset();
-    load(snapshot.text, m_currentFile);
+    load(snapshot.text, m_currentFile, MDDocStats::compute(snapshot.text));
     Log::event(category, QStringLiteral("reloaded externally changed file"));
 }
 

@@ -4,6 +4,7 @@
 #include "DAVev/Markdown/MarkdownFileMonitor.h"
 #include "DAVev/Markdown/MarkdownSourceSnapshot.h"
 #include "DAVev/Markdown/MarkdownTextFile.h"
+#include "Platform/Runtime/SerialQueue.h"
 #include "Platform/Runtime/TimerHandle.h"
 
 #include <QByteArray>
@@ -41,7 +42,8 @@ public:
     static const QString lastFileKey; // "tv.md.lastFile"
 
     MarkdownModel(platform::Scheduler &scheduler, platform::Preferences &defaults,
-                  std::unique_ptr<platform::FolderWatcher> folderWatcher, QObject *parent = nullptr);
+                  std::unique_ptr<platform::FolderWatcher> folderWatcher,
+                  platform::SerialQueue::Mode readMode = platform::SerialQueue::Mode::threaded, QObject *parent = nullptr);
     ~MarkdownModel() override;
 
     const QString &text() const { return m_text; }
@@ -55,6 +57,8 @@ public:
     const QString &currentFile() const { return m_currentFile; } // empty: untitled
     bool isDirty() const { return m_isDirty; }
     const MarkdownSourceSnapshot &sourceSnapshot() const { return m_sourceSnapshot; }
+    // A file is being read to take the document's place.
+    bool isOpening() const { return m_isOpening; }
 
     // The file name or the localised "md.untitled", after "• " when there are unsaved edits.
     QString windowTitle() const;
@@ -79,9 +83,12 @@ public:
     // Reopens the remembered document when it is still a regular file.
     void restoreLast();
     void newDocument();
-    // False, with the model unchanged, when the file cannot be read or decoded or the editor
-    // does not hold it; `lastOpenRefusal()` then says why.
-    bool openFile(const QString &path);
+    // Reads and decodes the file on a worker, so that a long one or a slow disk holds up no
+    // window, then takes it on the main thread. `opened` is told whether it did: false, with the
+    // model unchanged, when the file cannot be read or decoded or the editor does not hold it;
+    // `lastOpenRefusal()` then says why. A later open or a new document drops a read not yet
+    // taken, untold.
+    void openFile(const QString &path, std::function<void(bool)> opened = {});
     MarkdownTextFile::Refusal lastOpenRefusal() const { return m_lastOpenRefusal; }
     // Never writes over a version on disk that differs from the one last read or written.
     bool save();
@@ -105,13 +112,24 @@ signals:
     void currentFileChanged(const QString &currentFile);
     void isDirtyChanged(bool isDirty);
     void sourceSnapshotChanged(const tavrix::MarkdownSourceSnapshot &sourceSnapshot);
+    void isOpeningChanged(bool isOpening);
     void changed();
 
 private:
-    void publishRender(const QString &text);
+    // What the worker makes of a file: its contents, or why there are none.
+    struct ReadFile {
+        std::optional<MarkdownTextFile::Contents> contents;
+        MarkdownTextFile::Refusal refusal = MarkdownTextFile::Refusal::unreadable;
+        MDDocStats stats;
+    };
+
+    static ReadFile readFile(const QString &path);
+    bool take(const QString &path, ReadFile read);
+    void setOpening(bool opening);
+    void publishRender(const QString &text, const MDDocStats &stats);
     void setCurrentFile(const QString &file);
     void setDirty(bool dirty);
-    void load(const QString &text, const QString &file);
+    void load(const QString &text, const QString &file, const MDDocStats &stats);
     void autosave();
 
     bool write(const QString &path);
@@ -141,6 +159,7 @@ private:
     QString m_currentFile;
     bool m_isDirty = false;
     MarkdownSourceSnapshot m_sourceSnapshot;
+    bool m_isOpening = false;
 
     bool m_suppressDirty = false;
     platform::TimerHandle m_renderWork;
@@ -165,6 +184,11 @@ private:
     bool m_isNotifyingExternalConflict = false;
     // A version on disk was refused and told of; the next is told again once one was read or written.
     bool m_externalRefusalTold = false;
+
+    // Each open's number: a read whose number is no longer the latest is dropped.
+    quint64 m_openTicket = 0;
+    // Last, so that it joins a read still running before anything else goes.
+    platform::SerialQueue m_reads;
 };
 
 } // namespace tavrix

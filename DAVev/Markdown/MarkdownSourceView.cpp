@@ -78,6 +78,9 @@ MarkdownSourceView::MarkdownSourceView(MarkdownModel &model, MarkdownSettings &s
     connect(&model, &MarkdownModel::sourceSnapshotChanged, this, [this](const MarkdownSourceSnapshot &snapshot) {
         synchronize(snapshot);
     });
+    connect(&model, &MarkdownModel::isOpeningChanged, m_text, &MarkdownTextView::setHolding);
+    if (model.isOpening())
+        m_text->setHolding(true);
     connect(m_text->verticalScrollBar(), &QScrollBar::valueChanged, this, &MarkdownSourceView::reportScroll);
     // The channel announces its line before it raises its generation: look once both are set.
     connect(&p2s, &MDLineChannel::lineChanged, this, [this] {

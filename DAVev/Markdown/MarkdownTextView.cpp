@@ -50,9 +50,16 @@ void MarkdownTextView::setBuffer(TextBuffer *buffer)
         connect(buffer, &TextBuffer::filled, this, &MarkdownTextView::replayHeld);
 }
 
+void MarkdownTextView::setHolding(bool holding)
+{
+    m_holding = holding;
+    setReadOnly(holding);
+    replayHeld();
+}
+
 bool MarkdownTextView::held(const QEvent &event)
 {
-    if (!m_buffer || !m_buffer->isFilling())
+    if (!m_holding && !(m_buffer && m_buffer->isFilling()))
         return false;
     m_held.emplace_back(event.clone());
     return true;
@@ -61,7 +68,7 @@ bool MarkdownTextView::held(const QEvent &event)
 // A key that starts another fill leaves the ones after it waiting for that one.
 void MarkdownTextView::replayHeld()
 {
-    while (!m_held.empty() && !(m_buffer && m_buffer->isFilling())) {
+    while (!m_held.empty() && !m_holding && !(m_buffer && m_buffer->isFilling())) {
         const std::unique_ptr<QEvent> event = std::move(m_held.front());
         m_held.pop_front();
         if (event->type() == QEvent::InputMethod)

@@ -36,6 +36,9 @@ public:
     // The buffer its edits go through; without one the keys do what a plain editor does. Keys
     // typed while the buffer is still filling wait, in order, until it is full.
     void setBuffer(TextBuffer *buffer);
+    // While another text is on its way to take this one's place, nothing edits this one: keys
+    // wait, in order, and go into the text that comes.
+    void setHolding(bool holding);
     // Where pastes come from; without one, Qt's clipboard.
     void setPasteboard(platform::Pasteboard *pasteboard) { m_pasteboard = pasteboard; }
     // Store a pasted or dropped image and answer the Markdown that shows it, or nothing.
@@ -76,7 +79,7 @@ private:
     // The Markdown of the transfer's images, one a line; none when there are none.
     std::optional<QString> images(const MarkdownTransfer &transfer) const;
     bool admits(const QString &inserted);
-    // True when the buffer is still filling: `event` then waits its turn.
+    // True when the view holds or the buffer is still filling: `event` then waits its turn.
     bool held(const QEvent &event);
     void replayHeld();
 
@@ -88,6 +91,7 @@ private:
     std::optional<TextBound> m_bound;
     std::function<void(TextBound::Excess)> m_onRefused;
     std::deque<std::unique_ptr<QEvent>> m_held;
+    bool m_holding = false;
 };
 
 } // namespace tavrix

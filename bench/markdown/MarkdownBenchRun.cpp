@@ -148,6 +148,23 @@ public:
 
     static constexpr qint64 patienceMs = 300000;
 
+    // Opens `path` and waits until the page shows `word`: the longest step on the main thread
+    // meanwhile (the call, or a callback of the scheduler's), in milliseconds, and the seconds on
+    // `clock`, -1 when the file did not open or never showed.
+    std::pair<double, double> open(const QString &path, const QElapsedTimer &clock, const QString &word)
+    {
+        m_scheduler.takeRuns();
+        QElapsedTimer call;
+        call.start();
+        auto opened = std::make_shared<bool>(false);
+        m_controller.model().openFile(path, [opened](bool taken) { *opened = taken; });
+        double longest = double(call.nsecsElapsed()) / 1e6;
+        const double shown = untilPreviewShows(clock, word);
+        for (const auto &callback : m_scheduler.takeRuns())
+            longest = std::max(longest, callback.seconds * 1000);
+        return {longest, *opened ? shown : -1};
+    }
+
     // Seconds on `clock` until the page, ready for export, shows `word`; -1 when it never did
     // within the patience.
     double untilPreviewShows(const QElapsedTimer &clock, const QString &word)
@@ -340,24 +357,17 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     run.controller().show();
-    QElapsedTimer call;
-    call.start();
-    if (!run.controller().model().openFile(first)) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(first));
-        return 1;
-    }
-    const double coldCallMs = double(call.nsecsElapsed()) / 1e6;
-    const double cold = run.untilPreviewShows(clock, QStringLiteral("first-document-end"));
-    clock.restart();
-    call.restart();
-    if (cold < 0 || !run.controller().model().openFile(second)) {
+    const auto [coldLongest, cold] = run.open(first, clock, QStringLiteral("first-document-end"));
+    if (cold < 0) {
         std::fprintf(stderr, "the first document did not reach the preview\n");
         return 1;
     }
-    print("open_cold_ms", coldCallMs);
-    print("open_warm_ms", double(call.nsecsElapsed()) / 1e6);
+    clock.restart();
+    const auto [warmLongest, warm] = run.open(second, clock, QStringLiteral("second-document-end"));
+    print("open_cold_ms", coldLongest);
+    print("open_warm_ms", warmLongest);
     print("cold_s", cold);
-    print("warm_s", run.untilPreviewShows(clock, QStringLiteral("second-document-end")));
+    print("warm_s", warm);
 
     keystroke(run);
     outsideWrite(run, second, QStringLiteral("outside-end"));

@@ -42,6 +42,7 @@
 #include "DAVev/UI/ToastView.h"
 #include "DAVev/Weather/WeatherPanelController.h"
 #include "tests/App/CoordinatorHarness.h"
+#include "tests/Markdown/MarkdownOpenNow.h"
 #include "tests/Support/FakeMarkdownDialogs.h"
 #include "tests/Support/FakeWebView.h"
 #include "tests/Support/LogCapture.h"
@@ -866,7 +867,7 @@ TEST_F(AppCoordinatorSessionEnd, AnEndThatMayAskRunsTheDiscardCheckAndOneThatMay
             ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
             written.write("one");
             written.close();
-            ASSERT_TRUE(editor->model().openFile(file));
+            ASSERT_TRUE(test::openNow(editor->model(), harness.scheduler, file));
             editor->model().setText(QStringLiteral("two"));
             ASSERT_TRUE(editor->model().isDirty());
         } else {

@@ -2,7 +2,9 @@
 #include "tests/Markdown/MarkdownFixture.h"
 #include "tests/Support/FileMode.h"
 
+#include <optional>
 #include <random>
+#include <vector>
 
 #include <unistd.h>
 
@@ -46,7 +48,7 @@ TEST_F(MarkdownDocumentFilesTest, AnUneditedSaveGivesTheFileBackByteForByte)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         put(document(), c.bytes);
-        ASSERT_TRUE(model->openFile(document()));
+        ASSERT_TRUE(opened(document()));
         EXPECT_EQ(model->text(), c.text);
         EXPECT_EQ(model->fileForm().encoding, QString::fromLatin1(c.encoding));
         EXPECT_FALSE(model->decodedViaFallback());
@@ -76,7 +78,7 @@ TEST_F(MarkdownDocumentFilesTest, AnEditOfMixedLineBreaksChangesOnlyTheEditedLin
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         put(document(), "a\r\nb\nc\r");
-        ASSERT_TRUE(model->openFile(document()));
+        ASSERT_TRUE(opened(document()));
         model->setText(c.text);
         ASSERT_TRUE(model->save());
         EXPECT_EQ(contents(document()), c.saved);
@@ -114,7 +116,7 @@ TEST_F(MarkdownDocumentFilesTest, AGuessedEncodingIsBackedUpOnceThenWrittenAgain
     const QByteArray original = encoded(QStringLiteral("中文笔记\n"), "gb18030");
     put(document(), original);
     ::chmod(QFile::encodeName(document()).constData(), 0640);
-    ASSERT_TRUE(model->openFile(document()));
+    ASSERT_TRUE(opened(document()));
     EXPECT_EQ(model->text(), QStringLiteral("中文笔记\n"));
     EXPECT_EQ(model->fileForm().encoding, QStringLiteral("gb18030"));
     EXPECT_TRUE(model->decodedViaFallback());
@@ -137,7 +139,7 @@ TEST_F(MarkdownDocumentFilesTest, AnExistingBackupIsNeverReplaced)
 {
     put(backup(), "older");
     put(document(), encoded(QStringLiteral("旧\n"), "gb18030"));
-    ASSERT_TRUE(model->openFile(document()));
+    ASSERT_TRUE(opened(document()));
     model->setText(QStringLiteral("新\n"));
     ASSERT_TRUE(model->save());
     EXPECT_EQ(contents(backup()), QByteArray("older"));
@@ -147,7 +149,7 @@ TEST_F(MarkdownDocumentFilesTest, AnExistingBackupIsNeverReplaced)
 TEST_F(MarkdownDocumentFilesTest, EditsALegacyEncodingCannotHoldSwitchTheFileToUtf8)
 {
     put(document(), "caf\xE9\n");
-    ASSERT_TRUE(model->openFile(document()));
+    ASSERT_TRUE(opened(document()));
     EXPECT_EQ(model->text(), QStringLiteral("café\n"));
     EXPECT_EQ(model->fileForm().encoding, QStringLiteral("windows-1252"));
     model->setText(QStringLiteral("café 中\n"));
@@ -161,7 +163,7 @@ TEST_F(MarkdownDocumentFilesTest, EditsALegacyEncodingCannotHoldSwitchTheFileToU
 TEST_F(MarkdownDocumentFilesTest, AByteWindows1252LacksFallsThroughToMacRoman)
 {
     put(document(), "a\x81\n");
-    ASSERT_TRUE(model->openFile(document()));
+    ASSERT_TRUE(opened(document()));
     EXPECT_EQ(model->text(), QStringLiteral("a\u00C5\n"));
     EXPECT_EQ(model->fileForm().encoding, QStringLiteral("macintosh"));
 }
@@ -175,7 +177,7 @@ TEST_F(MarkdownDocumentFilesTest, WhatCannotBeOpenedLeavesTheModelAsItWas)
     for (const char *name : {"folder.md", "pipe.md", "missing.md"}) {
         SCOPED_TRACE(name);
         log.clear();
-        EXPECT_FALSE(model->openFile(document(QString::fromLatin1(name))));
+        EXPECT_FALSE(opened(document(QString::fromLatin1(name))));
         EXPECT_EQ(log.errors(), QStringList{QStringLiteral("md: openFile: could not decode ") + QString::fromLatin1(name)});
         EXPECT_EQ(model->text(), QStringLiteral("kept, edited"));
         EXPECT_EQ(model->currentFile(), document(QStringLiteral("kept.md")));
@@ -183,6 +185,51 @@ TEST_F(MarkdownDocumentFilesTest, WhatCannotBeOpenedLeavesTheModelAsItWas)
         EXPECT_EQ(model->sourceSnapshot().revision, 1u);
         EXPECT_EQ(preferences.stringValue(MarkdownModel::lastFileKey), document(QStringLiteral("kept.md")));
     }
+}
+
+// The file is read away from the main thread and taken a turn later: until then the model is
+// as it was, and only the latest of several opens is taken.
+TEST_F(MarkdownDocumentFilesTest, AnOpenIsTakenWhenItsReadIsBackAndOnlyTheLatestIsTaken)
+{
+    open(document(QStringLiteral("kept.md")), "kept");
+    put(document(QStringLiteral("first.md")), "first");
+    put(document(QStringLiteral("second.md")), "second");
+    std::vector<bool> opening;
+    QObject::connect(model.get(), &MarkdownModel::isOpeningChanged, [&opening](bool now) { opening.push_back(now); });
+    std::optional<bool> first;
+    std::optional<bool> second;
+    model->openFile(document(QStringLiteral("first.md")), [&first](bool opened) { first = opened; });
+    model->openFile(document(QStringLiteral("second.md")), [&second](bool opened) { second = opened; });
+    EXPECT_TRUE(model->isOpening());
+    EXPECT_EQ(model->text(), QStringLiteral("kept"));
+    EXPECT_EQ(model->currentFile(), document(QStringLiteral("kept.md")));
+    scheduler.runPending();
+    EXPECT_FALSE(first.has_value()) << "an open another followed is dropped untold";
+    EXPECT_EQ(second, true);
+    EXPECT_EQ(model->text(), QStringLiteral("second"));
+    EXPECT_EQ(model->currentFile(), document(QStringLiteral("second.md")));
+    EXPECT_EQ(model->docStats().chars, 6);
+    EXPECT_FALSE(model->isOpening());
+    EXPECT_EQ(opening, (std::vector{true, true, false}));
+}
+
+TEST_F(MarkdownDocumentFilesTest, ANewDocumentOrTheModelsEndDropsAReadNotYetTaken)
+{
+    put(document(), "on disk");
+    std::optional<bool> told;
+    model->openFile(document(), [&told](bool opened) { told = opened; });
+    model->newDocument();
+    EXPECT_FALSE(model->isOpening());
+    scheduler.runPending();
+    EXPECT_FALSE(told.has_value());
+    EXPECT_EQ(model->text(), QString());
+    EXPECT_EQ(model->currentFile(), QString());
+    EXPECT_FALSE(preferences.contains(MarkdownModel::lastFileKey));
+
+    model->openFile(document(), [&told](bool opened) { told = opened; });
+    model.reset();
+    scheduler.runPending();
+    EXPECT_FALSE(told.has_value()) << "the read's result finds no model and touches none";
 }
 
 // A file the editor could show only by holding the app is refused before it is loaded, and says why.
@@ -205,7 +252,7 @@ TEST_F(MarkdownDocumentFilesTest, AFileTheEditorDoesNotHoldIsRefusedWithItsReaso
         open(document(QStringLiteral("kept.md")), "kept");
         log.clear();
         put(document(QString::fromLatin1(c.name)), c.bytes);
-        EXPECT_EQ(model->openFile(document(QString::fromLatin1(c.name))), !c.refusal);
+        EXPECT_EQ(opened(document(QString::fromLatin1(c.name))), !c.refusal);
         if (!c.refusal)
             continue;
         EXPECT_EQ(model->lastOpenRefusal(), *c.refusal);
@@ -229,6 +276,7 @@ TEST_F(MarkdownDocumentFilesTest, RestoreLastOpensOnlyARegularFile)
     put(document(), "back");
     preferences.set(MarkdownModel::lastFileKey, document());
     model->restoreLast();
+    scheduler.runPending();
     EXPECT_EQ(model->text(), QStringLiteral("back"));
 }
 
@@ -287,7 +335,7 @@ TEST_F(MarkdownDocumentFilesTest, ALinkedDocumentIsWrittenWhereTheLinkLeadsAndSt
     put(target, "synced");
     ::chmod(QFile::encodeName(target).constData(), 0644);
     ASSERT_EQ(::symlink("../sync/notes.md", QFile::encodeName(document()).constData()), 0);
-    ASSERT_TRUE(model->openFile(document()));
+    ASSERT_TRUE(opened(document()));
     EXPECT_EQ(watcher->watched, folder(QStringLiteral("sync"))) << "other programs change the file there";
     model->setText(QStringLiteral("edited"));
     ASSERT_TRUE(model->save());
@@ -305,7 +353,7 @@ TEST_F(MarkdownDocumentFilesTest, ALinkWhoseTargetWasDeletedGetsItsTargetBack)
     const QString target = folder(QStringLiteral("sync")) + QStringLiteral("/notes.md");
     put(target, "synced");
     ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(document()).constData()), 0);
-    ASSERT_TRUE(model->openFile(document()));
+    ASSERT_TRUE(opened(document()));
     ASSERT_TRUE(QFile::remove(target));
     model->setText(QStringLiteral("again"));
     ASSERT_TRUE(model->save());

@@ -67,6 +67,7 @@ protected:
                 .activation = activation,
                 .makeWebView = [this] { return makeView(); },
                 .pageFolder = pageFolder(),
+                .readMode = platform::SerialQueue::Mode::synchronous,
             },
             std::move(watch));
     }
@@ -97,7 +98,7 @@ protected:
     void openDocument(const QString &path, const QByteArray &bytes)
     {
         put(path, bytes);
-        ASSERT_TRUE(editorModel().openFile(path));
+        ASSERT_TRUE(openNow(editorModel(), scheduler, path));
         scheduler.advance(2);
     }
 
@@ -279,8 +280,37 @@ TEST_F(MarkdownEditorWindowWidgetTest, AnOpenThatFailsSaysSoAndKeepsTheDocument)
     dialogs.alertAnswers = {1};
     dialogs.openAnswers = {folder() + QStringLiteral("/missing.md")};
     controller->open();
+    scheduler.runPending();
     EXPECT_EQ(dialogs.alerts, (std::vector{Alert::close, Alert::openFailed}));
     EXPECT_EQ(editorModel().text(), QStringLiteral("mine"));
+}
+
+// While a chosen file is read, the document it replaces takes no edit: keys typed meanwhile go
+// into the file once it is in, or back into the document when the file is refused.
+TEST_F(MarkdownEditorWindowWidgetTest, KeysTypedWhileAFileIsReadGoWhereTheUserSeesThem)
+{
+    controller->show();
+    openDocument(document(), "old");
+    const QString other = folder() + QStringLiteral("/other.md");
+    put(other, "new");
+    dialogs.openAnswers = {other};
+    controller->open();
+    ASSERT_TRUE(editorModel().isOpening());
+    type(QStringLiteral("ab"));
+    EXPECT_FALSE(view().sourceView().buffer().replace({0, 0}, QStringLiteral("x"))) << "nor does the toolbar";
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("old"));
+    scheduler.runPending();
+    EXPECT_EQ(editorModel().currentFile(), other);
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("abnew"));
+    EXPECT_EQ(editorModel().text(), QStringLiteral("abnew"));
+
+    dialogs.openAnswers = {folder() + QStringLiteral("/missing.md")};
+    controller->open();
+    type(QStringLiteral("c"));
+    scheduler.runPending();
+    EXPECT_EQ(dialogs.alerts, (std::vector{Alert::openFailed}));
+    EXPECT_EQ(editorModel().currentFile(), other);
+    EXPECT_EQ(text().toPlainText(), QStringLiteral("abcnew"));
 }
 
 // A document larger than the editor opens is refused at once with its reason, never loaded.
@@ -298,6 +328,8 @@ TEST_F(MarkdownEditorWindowWidgetTest, AnOpenOfADocumentTooLargeSaysSoAndKeepsTh
         dialogs.alertAnswers = {1};
         dialogs.openAnswers = {large};
         controller->open();
+        scheduler.runPending();
+    scheduler.runPending();
         EXPECT_EQ(dialogs.alerts, (std::vector{Alert::close, Alert::openTooLarge}));
         EXPECT_EQ(editorModel().text(), QStringLiteral("mine"));
     }
@@ -315,6 +347,7 @@ TEST_F(MarkdownEditorWindowWidgetTest, ADocumentWithALineTooLongIsRefusedAtOpenA
     put(longLine, "# Title\n" + QByteArray(3'000'000, 'a') + "\n");
     dialogs.openAnswers = {longLine};
     controller->open();
+    scheduler.runPending();
     EXPECT_EQ(dialogs.alerts, (std::vector{Alert::openLineTooLong}));
     EXPECT_EQ(dialogs.alertBodies, (std::vector{bound}));
     EXPECT_EQ(editorModel().currentFile(), document());
@@ -484,7 +517,7 @@ TEST_F(MarkdownEditorWindowWidgetTest, ALongDocumentOpensOverSeveralTurnsWithout
     controller->show();
     const QByteArray lines = QByteArray("a line of the document\n").repeated(20000);
     put(document(), lines);
-    ASSERT_TRUE(editorModel().openFile(document()));
+    ASSERT_TRUE(openNow(editorModel(), scheduler, document()));
     QtTextBuffer &buffer = view().sourceView().buffer();
     ASSERT_TRUE(buffer.isFilling());
     EXPECT_LT(text().document()->characterCount(), lines.size() / 2);

@@ -217,7 +217,7 @@ TEST_F(MarkdownExternalChangesTest, ANewDocumentStopsTheWatchAndItsPendingReRead
     watcher->fire();
     model->newDocument();
     EXPECT_EQ(watcher->watched, QString());
-    EXPECT_EQ(scheduler.pendingCount(), 2u) << "the new document's render and autosave debounces only";
+    EXPECT_EQ(scheduler.pendingCount(), 1u) << "the new document's autosave debounce only: its render is published at once";
     scheduler.advance(2);
     EXPECT_TRUE(log.events().isEmpty());
 }
@@ -229,7 +229,8 @@ class MarkdownInotifyTest : public MarkdownFixture {
 protected:
     MarkdownInotifyTest()
     {
-        model = std::make_unique<MarkdownModel>(scheduler, preferences, std::make_unique<platform::InotifyFolderWatcher>());
+        model = std::make_unique<MarkdownModel>(scheduler, preferences, std::make_unique<platform::InotifyFolderWatcher>(),
+                                                platform::SerialQueue::Mode::synchronous);
         open(document(), "one");
         EXPECT_TRUE(log.errors().isEmpty());
         EXPECT_EQ(scheduler.pendingCount(), 0u);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DAVev/Markdown/MarkdownModel.h"
+#include "tests/Markdown/MarkdownOpenNow.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Support/FakeFolderWatcher.h"
 #include "tests/Support/LogCapture.h"
@@ -27,7 +28,7 @@ protected:
     {
         auto fake = std::make_unique<FakeFolderWatcher>();
         watcher = fake.get();
-        model = std::make_unique<MarkdownModel>(scheduler, preferences, std::move(fake));
+        model = std::make_unique<MarkdownModel>(scheduler, preferences, std::move(fake), platform::SerialQueue::Mode::synchronous);
     }
 
     // A folder of the temporary home, made when missing, as the system names it (links resolved).
@@ -67,9 +68,10 @@ protected:
     void open(const QString &path, const QByteArray &bytes)
     {
         put(path, bytes);
-        ASSERT_TRUE(model->openFile(path));
+        ASSERT_TRUE(opened(path));
         scheduler.advance(2);
     }
+    bool opened(const QString &path) { return openNow(*model, scheduler, path); }
 
     ManualScheduler scheduler;
     platform::Preferences preferences;

@@ -47,7 +47,7 @@ TEST_F(MarkdownModelTest, ALoadPublishesAtOnceCleanWithTheNextRevision)
     QObject::connect(model.get(), &MarkdownModel::sourceSnapshotChanged,
                      [&](const MarkdownSourceSnapshot &snapshot) { snapshots << snapshot; });
     put(document(), "# Notes\n");
-    ASSERT_TRUE(model->openFile(document()));
+    ASSERT_TRUE(opened(document()));
     EXPECT_EQ(model->text(), QStringLiteral("# Notes\n"));
     EXPECT_EQ(model->renderText(), QStringLiteral("# Notes\n"));
     EXPECT_EQ(model->docStats(), (MDDocStats{8, 1, 2, 1}));
@@ -148,7 +148,7 @@ TEST_F(MarkdownModelTest, AutosaveFailuresAreToldOnceUntilAWriteSucceeds)
 TEST_F(MarkdownModelTest, NothingIsLeftTickingAfterAnOpen)
 {
     put(document(), "# quiet");
-    ASSERT_TRUE(model->openFile(document()));
+    ASSERT_TRUE(opened(document()));
     scheduler.advance(2);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }

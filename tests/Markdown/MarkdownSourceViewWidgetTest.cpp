@@ -40,7 +40,7 @@ protected:
         for (int line = 0; line < lines; ++line)
             all << QStringLiteral("line %1").arg(line);
         put(document(), all.join(u'\n').toUtf8());
-        ASSERT_TRUE(model->openFile(document()));
+        ASSERT_TRUE(opened(document()));
         scheduler.advance(2);
     }
 
@@ -162,7 +162,7 @@ TEST_F(MarkdownSourceViewWidgetTest, UnusableScrollRequestsAreIgnored)
 TEST_F(MarkdownSourceViewWidgetTest, AWrappedLineReportsTheShareOfItsVisualLinesAboveTheTop)
 {
     put(document(), (QString(2000, u'w') + QString(QStringLiteral("\nnext")).repeated(100)).toUtf8());
-    ASSERT_TRUE(model->openFile(document()));
+    ASSERT_TRUE(opened(document()));
     scheduler.advance(2);
     const int lines = text().document()->firstBlock().lineCount();
     ASSERT_GT(lines, 4);
@@ -206,7 +206,7 @@ TEST_F(MarkdownSourceViewWidgetTest, ALongTextIsHighlightedThreeVisibleHeightsAr
 TEST_F(MarkdownSourceViewWidgetTest, AnAccentOrSchemeChangeColoursTheTextAgain)
 {
     put(document(), "# Head\n**bold**");
-    ASSERT_TRUE(model->openFile(document()));
+    ASSERT_TRUE(opened(document()));
     scheduler.advance(2);
     const auto firstColour = [this](int block) {
         const auto formats = text().document()->findBlockByNumber(block).layout()->formats();

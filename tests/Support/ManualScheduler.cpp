@@ -55,6 +55,24 @@ void ManualScheduler::advance(double seconds)
     m_now = target;
 }
 
+bool ManualScheduler::runNext()
+{
+    Entry entry;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto first = std::find_if(m_entries.begin(), m_entries.end(), [](const auto &item) { return !*item.second.cancelled; });
+        m_entries.erase(m_entries.begin(), first);
+        if (first == m_entries.end() || first->first.first > m_now)
+            return false;
+        entry = std::move(first->second);
+        if (entry.interval > 0)
+            m_entries.emplace(Key{first->first.first + entry.interval, m_sequence++}, Entry{entry.fn, entry.cancelled, entry.interval});
+        m_entries.erase(first);
+    }
+    entry.fn();
+    return true;
+}
+
 size_t ManualScheduler::pendingCount() const
 {
     std::lock_guard lock(m_mutex);

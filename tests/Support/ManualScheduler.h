@@ -28,6 +28,8 @@ public:
     void advance(double seconds);
     // Runs what is due now without moving the clock.
     void runPending() { advance(0); }
+    // Runs the first callback due now, and nothing it schedules; false when none is due.
+    bool runNext();
     size_t pendingCount() const;
     // The wall clock alone jumps (the user set it back): `now()` moves, timers keep their
     // deadlines and nothing runs.
