@@ -4177,3 +4177,40 @@ TEST_F(TavrixAppMarkdownX11, KeystrokesRedrawTheEditorWithoutAGLRasteriser)
         EXPECT_FALSE(it->first.startsWith("llvmpipe") && woke > 0) << it->first.constData() << " woke " << woke << " times";
     }
 }
+
+// A file chosen with the open button is read and goes in while the app goes on: keys typed as
+// soon as the editor has the focus again wait for it and go into it, not into the document it
+// replaces.
+TEST_F(TavrixAppMarkdownX11, KeysTypedRightAfterAnOpenGoIntoTheFileOpened)
+{
+    const QString file = TestHome::path() + QStringLiteral("/long.md");
+    QByteArray lines;
+    for (int line = 0; line < 20000; ++line)
+        lines += "Line " + QByteArray::number(line) + " of a document long enough to go in over several turns.\n";
+    {
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(lines) == lines.size());
+    }
+    FocusedTestWindow front;
+    unsigned long editor = 0;
+    ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QString(), editor));
+    // The top bar's second button, after New.
+    const QRect frame = m_display.geometry(editor);
+    ASSERT_TRUE(m_display.clickAt(frame.topLeft() + QPoint(59, 20), 1));
+    std::optional<unsigned long> dialog;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = windowTitled(QStringLiteral("Open"))).has_value(); }))
+        << "the open button opened no dialog";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == dialog; }));
+    ASSERT_TRUE(XDisplay::postKeys(typing(file + u'\n')));
+    // The server sends keys to the window focused when it takes them: the editor's, once the dialog went.
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == editor; })) << "the dialog did not give the focus back";
+    ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("Typed at once. "))));
+    ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("• long.md")).has_value(); }))
+        << "the keys typed after the open did not reach the opened file";
+    const auto contents = [&file] {
+        QFile saved(file);
+        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(waitUntil([&] { return contents() == "Typed at once. " + lines; }))
+        << "autosave wrote " << contents().left(80).constData();
+}
