@@ -60,7 +60,7 @@ MarkdownSourceView::MarkdownSourceView(MarkdownModel &model, MarkdownSettings &s
     column->setSpacing(0);
     column->addWidget(m_text, 1);
     column->addWidget(m_findBar);
-    m_findBar->setTextEdit(m_text);
+    m_findBar->setTextEdit(m_text, m_buffer);
     m_findBar->hide();
     m_text->setObjectName(QStringLiteral("markdownSource"));
     m_text->document()->setDocumentMargin(0);

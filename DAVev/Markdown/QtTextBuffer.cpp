@@ -100,10 +100,15 @@ qsizetype QtTextBuffer::clamped(qsizetype position) const
     return std::clamp<qsizetype>(position, 0, m_edit->document()->characterCount() - 1);
 }
 
+bool QtTextBuffer::editable(Range range) const
+{
+    return m_edit && !m_edit->isReadOnly() && range.location >= 0 && range.length >= 0 && clamped(range.end()) == range.end();
+}
+
 bool QtTextBuffer::replace(Range range, const QString &text)
 {
     finishFilling();
-    if (!m_edit || m_edit->isReadOnly() || range.location < 0 || range.length < 0 || clamped(range.end()) != range.end())
+    if (!editable(range))
         return false;
     QTextCursor cursor(m_edit->document());
     cursor.setPosition(int(range.location));
@@ -167,6 +172,32 @@ bool QtTextBuffer::replaceSelection(const QString &text)
     m_fill = std::make_unique<Fill>(Fill{.text = text, .at = m_edit->textCursor()});
     fillSome(true);
     return true;
+}
+
+bool QtTextBuffer::replaceAndSelect(Range range, const QString &text, Range selection)
+{
+    finishFilling();
+    if (text.size() <= fillSlice) {
+        if (!replace(range, text))
+            return false;
+        select(selection);
+        return true;
+    }
+    if (!editable(range))
+        return false;
+    QTextCursor at(m_edit->document());
+    at.setPosition(int(range.location));
+    at.setPosition(int(range.end()), QTextCursor::KeepAnchor);
+    m_fill = std::make_unique<Fill>(Fill{.text = text, .at = at, .selection = selection});
+    fillSome(true);
+    return true;
+}
+
+qsizetype QtTextBuffer::settledLength() const
+{
+    if (!m_edit)
+        return 0;
+    return m_fill ? clamped(m_fill->at.position()) : m_text.size();
 }
 
 void QtTextBuffer::setText(const QString &text, Range selection)

@@ -48,7 +48,12 @@ public:
     // The text edit scrolls by lines: the line of `position` glides to the top line.
     void revealNearTop(qsizetype position) override;
     bool replaceSelection(const QString &text) override;
+    // One undoable step like `replace`, in slices like a paste when `text` is long, that selects
+    // `selection` once it is all in. The caret does not follow the text in meanwhile.
+    bool replaceAndSelect(Range range, const QString &text, Range selection);
     bool isFilling() const override { return m_fill != nullptr; }
+    // How much of the start of `text()` the edit holds as it stands: all of it but during a fill.
+    qsizetype settledLength() const;
     void finishFilling() override;
 
     // Replaces the whole text outside undo, and selects `selection` once it is all in. A text
@@ -72,6 +77,7 @@ private:
     };
 
     qsizetype clamped(qsizetype position) const;
+    bool editable(Range range) const;
     void follow(int position, int removed, int added);
     // The end of the slice after `from`: after its last line break, so that no "\r\n" is split.
     static qsizetype sliceEnd(const QString &text, qsizetype from);
