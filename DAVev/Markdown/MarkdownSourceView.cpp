@@ -79,6 +79,12 @@ MarkdownSourceView::MarkdownSourceView(MarkdownModel &model, MarkdownSettings &s
         synchronize(snapshot);
     });
     connect(m_text->verticalScrollBar(), &QScrollBar::valueChanged, this, &MarkdownSourceView::reportScroll);
+    // The edit moves its scroll bar with the bar's signals blocked when it scrolls to its caret
+    // (Ctrl+End, a step of the find bar): the scroll of its viewport tells of those too.
+    connect(m_text, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+        if (dy != 0)
+            reportScroll();
+    });
     // The channel announces its line before it raises its generation: look once both are set.
     connect(&p2s, &MDLineChannel::lineChanged, this, [this] {
         m_scheduler.post([self = QPointer(this)] {
