@@ -25,8 +25,9 @@ class PanelTween;
 //
 // A long text goes in a slice of lines a turn of the event loop, so the app keeps answering
 // while the edit builds its blocks: a replaced selection as one undoable step with the caret
-// following it in, a whole new text outside undo. Meanwhile `text()` is the whole result and
-// every other call puts the rest in first.
+// following it in, a replaced range as one undoable step with the old text going out as the new
+// comes in, a whole new text outside undo. Meanwhile `text()` is the whole result and every
+// other call puts the rest in first.
 class QtTextBuffer final : public TextBuffer {
     Q_OBJECT
 public:

@@ -144,6 +144,17 @@ TEST_F(MarkdownFindBarTest, ALongTextIsCountedWholeAndMarkedAroundTheView)
     EXPECT_GE(marks().front().first, text.size() - bound * 2) << "and none far above the view";
 }
 
+TEST_F(MarkdownFindBarTest, AViewMadeTallerHasItsNewLinesMarked)
+{
+    edit->setPlainText(manyMatches(20000));
+    find(QStringLiteral("a"));
+    window.resize(900, 500 + 4 * edit->viewport()->height());
+    scheduler.runPending();
+    const int bottom = edit->cursorForPosition(edit->viewport()->rect().bottomLeft()).block().position();
+    EXPECT_TRUE(isMarked({bottom, bottom + 1})) << "the last visible line is not marked";
+    EXPECT_LE(int(marks().size()), markBound());
+}
+
 TEST_F(MarkdownFindBarTest, StepsMatchToMatchAcrossALongTextAndWraps)
 {
     ASSERT_TRUE(active);
