@@ -60,7 +60,7 @@ MarkdownSourceView::MarkdownSourceView(MarkdownModel &model, MarkdownSettings &s
     column->setSpacing(0);
     column->addWidget(m_text, 1);
     column->addWidget(m_findBar);
-    m_findBar->setTextEdit(m_text);
+    m_findBar->setTextEdit(m_text, m_buffer);
     m_findBar->hide();
     m_text->setObjectName(QStringLiteral("markdownSource"));
     m_text->document()->setDocumentMargin(0);
@@ -82,6 +82,12 @@ MarkdownSourceView::MarkdownSourceView(MarkdownModel &model, MarkdownSettings &s
     if (model.isOpening())
         m_text->setHolding(true);
     connect(m_text->verticalScrollBar(), &QScrollBar::valueChanged, this, &MarkdownSourceView::reportScroll);
+    // The edit moves its scroll bar with the bar's signals blocked when it scrolls to its caret
+    // (Ctrl+End, a step of the find bar): the scroll of its viewport tells of those too.
+    connect(m_text, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+        if (dy != 0)
+            reportScroll();
+    });
     // The channel announces its line before it raises its generation: look once both are set.
     connect(&p2s, &MDLineChannel::lineChanged, this, [this] {
         m_scheduler.post([self = QPointer(this)] {

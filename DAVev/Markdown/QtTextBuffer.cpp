@@ -51,11 +51,12 @@ QString QtTextBuffer::text() const
     if (m_fill->whole)
         return *m_fill->whole;
     const qsizetype at = std::clamp<qsizetype>(m_fill->at.position(), 0, m_text.size());
+    const qsizetype after = std::min(m_text.size(), at + m_fill->left);
     QString whole;
-    whole.reserve(m_text.size() + m_fill->text.size() - m_fill->done);
+    whole.reserve(m_text.size() - (after - at) + m_fill->text.size() - m_fill->done);
     // Appending an empty view of no string would copy from a null pointer.
     for (const QStringView piece : {QStringView(m_text).first(at), QStringView(m_fill->text).sliced(m_fill->done),
-                                    QStringView(m_text).sliced(at)}) {
+                                    QStringView(m_text).sliced(after)}) {
         if (!piece.isEmpty())
             whole.append(piece);
     }
@@ -100,10 +101,15 @@ qsizetype QtTextBuffer::clamped(qsizetype position) const
     return std::clamp<qsizetype>(position, 0, m_edit->document()->characterCount() - 1);
 }
 
+bool QtTextBuffer::editable(Range range) const
+{
+    return m_edit && !m_edit->isReadOnly() && range.location >= 0 && range.length >= 0 && clamped(range.end()) == range.end();
+}
+
 bool QtTextBuffer::replace(Range range, const QString &text)
 {
     finishFilling();
-    if (!m_edit || m_edit->isReadOnly() || range.location < 0 || range.length < 0 || clamped(range.end()) != range.end())
+    if (!editable(range))
         return false;
     QTextCursor cursor(m_edit->document());
     cursor.setPosition(int(range.location));
@@ -167,6 +173,35 @@ bool QtTextBuffer::replaceSelection(const QString &text)
     m_fill = std::make_unique<Fill>(Fill{.text = text, .at = m_edit->textCursor()});
     fillSome(true);
     return true;
+}
+
+bool QtTextBuffer::replaceAndSelect(Range range, const QString &text, Range selection)
+{
+    finishFilling();
+    if (text.size() <= fillSlice) {
+        if (!replace(range, text))
+            return false;
+        select(selection);
+        return true;
+    }
+    if (!editable(range))
+        return false;
+    QTextCursor at(m_edit->document());
+    at.setPosition(int(range.location));
+    m_fill = std::make_unique<Fill>(Fill{.text = text, .at = at, .left = range.length, .replaced = range.length, .selection = selection});
+    // The caller has work of its own in this turn.
+    m_fill->next = m_scheduler.post([self = QPointer(this)] {
+        if (self && self->m_fill)
+            self->fillSome(false);
+    });
+    return true;
+}
+
+qsizetype QtTextBuffer::settledLength() const
+{
+    if (!m_edit)
+        return 0;
+    return m_fill ? clamped(m_fill->at.position()) : m_text.size();
 }
 
 void QtTextBuffer::setText(const QString &text, Range selection)
@@ -239,6 +274,29 @@ qsizetype QtTextBuffer::sliceEnd(const QString &text, qsizetype from)
     return last.isHighSurrogate() || last == u'\r' ? limit - 1 : limit;
 }
 
+// In proportion to the new text, and after a line break where one is near, as slices are cut.
+void QtTextBuffer::cutReplaced(Fill &fill, qsizetype end)
+{
+    if (fill.left == 0)
+        return;
+    const qsizetype at = fill.at.position();
+    const qsizetype gone = fill.replaced - fill.left;
+    const qsizetype due = end == fill.text.size() ? fill.left : fill.replaced * end / fill.text.size() - gone;
+    qsizetype cut = due;
+    if (cut < fill.left) {
+        const qsizetype lineBreak = m_text.lastIndexOf(u'\n', at + cut);
+        if (lineBreak >= at && lineBreak + 1 - at > cut / 2)
+            cut = lineBreak + 1 - at;
+        else if (cut > 0 && m_text.at(at + cut - 1).isHighSurrogate())
+            ++cut;
+    }
+    cut = std::min(cut, fill.left);
+    if (cut <= 0)
+        return;
+    fill.at.setPosition(int(at + cut), QTextCursor::KeepAnchor);
+    fill.left -= cut;
+}
+
 // Puts in the next slice, or all that is left when `all`; when something is left, the next turn
 // of the event loop goes on.
 void QtTextBuffer::fillSome(bool first, bool all)
@@ -253,10 +311,11 @@ void QtTextBuffer::fillSome(bool first, bool all)
     const qsizetype end = all ? fill.text.size() : sliceEnd(fill.text, fill.done);
     const qsizetype from = std::exchange(fill.done, end);
     fill.inserting = true;
+    cutReplaced(fill, end);
     if (!fill.undoable) {
         fill.at.insertText(fill.text.sliced(from, end - from));
     } else {
-        if (first)
+        if (!std::exchange(fill.begun, true))
             fill.at.beginEditBlock();
         else
             fill.at.joinPreviousEditBlock();

@@ -25,8 +25,9 @@ class PanelTween;
 //
 // A long text goes in a slice of lines a turn of the event loop, so the app keeps answering
 // while the edit builds its blocks: a replaced selection as one undoable step with the caret
-// following it in, a whole new text outside undo. Meanwhile `text()` is the whole result and
-// every other call puts the rest in first.
+// following it in, a replaced range as one undoable step with the old text going out as the new
+// comes in, a whole new text outside undo. Meanwhile `text()` is the whole result and every
+// other call puts the rest in first.
 class QtTextBuffer final : public TextBuffer {
     Q_OBJECT
 public:
@@ -48,7 +49,13 @@ public:
     // The text edit scrolls by lines: the line of `position` glides to the top line.
     void revealNearTop(qsizetype position) override;
     bool replaceSelection(const QString &text) override;
+    // One undoable step like `replace` that selects `selection` once it is all in. A long `text`
+    // replaces the range a slice a turn from the next turn on, so that neither the removal nor
+    // the insertion holds the event loop; the caret does not follow it in.
+    bool replaceAndSelect(Range range, const QString &text, Range selection);
     bool isFilling() const override { return m_fill != nullptr; }
+    // How much of the start of `text()` the edit holds as it stands: all of it but during a fill.
+    qsizetype settledLength() const;
     void finishFilling() override;
 
     // Replaces the whole text outside undo, and selects `selection` once it is all in. A text
@@ -64,7 +71,12 @@ private:
         QString text;
         qsizetype done = 0;
         QTextCursor at; // where the rest goes, moved by edits before it
+        // The replaced text still after `at`, of the `replaced` units there were: it goes out as
+        // the new text comes in.
+        qsizetype left = 0;
+        qsizetype replaced = 0;
         bool undoable = true;
+        bool begun = false; // the undo step is open
         std::optional<Range> selection; // to select at the end; none: the caret follows the text in
         platform::TimerHandle next;
         std::optional<QString> whole; // the text once all is in, until another edit changes it
@@ -72,9 +84,12 @@ private:
     };
 
     qsizetype clamped(qsizetype position) const;
+    bool editable(Range range) const;
     void follow(int position, int removed, int added);
     // The end of the slice after `from`: after its last line break, so that no "\r\n" is split.
     static qsizetype sliceEnd(const QString &text, qsizetype from);
+    // Takes out as much of the replaced text after `at` as goes with the new text up to `end`.
+    void cutReplaced(Fill &fill, qsizetype end);
     void fillSome(bool first, bool all = false);
     QTextDocument &emptiedDocument();
 

@@ -203,6 +203,30 @@ TEST_F(MarkdownSourceViewWidgetTest, ALongTextIsHighlightedThreeVisibleHeightsAr
     EXPECT_NEAR(last, bottom + visible, 1);
 }
 
+// The edit scrolls to its caret itself: a jump by the keys colours the text where it lands as a
+// scroll by the wheel would.
+TEST_F(MarkdownSourceViewWidgetTest, AKeyboardJumpInALongTextIsHighlightedWhereItLands)
+{
+    QStringList lines;
+    for (int line = 0; line < 20000; ++line)
+        lines << (line % 2 ? QStringLiteral("text %1").arg(line) : QStringLiteral("# Heading %1").arg(line));
+    put(document(), lines.join(u'\n').toUtf8());
+    ASSERT_TRUE(model->openFile(document()));
+    scheduler.advance(2);
+    const auto coloured = [this](int block) { return !text().document()->findBlockByNumber(block).layout()->formats().isEmpty(); };
+    const int lastHeading = 19998;
+    ASSERT_TRUE(coloured(0));
+    ASSERT_FALSE(coloured(lastHeading));
+    std::vector<double> reported;
+    QObject::connect(&s2p, &MDLineChannel::lineChanged, [&reported](double line) { reported.push_back(line); });
+    QTest::keyClick(&text(), Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(text().textCursor().blockNumber(), 19999);
+    scheduler.advance(MarkdownSourceView::highlightDelay);
+    EXPECT_TRUE(coloured(lastHeading));
+    ASSERT_EQ(reported.size(), 1u) << "the new top line goes to the preview too";
+    EXPECT_DOUBLE_EQ(reported.front(), source->topLine());
+}
+
 TEST_F(MarkdownSourceViewWidgetTest, AnAccentOrSchemeChangeColoursTheTextAgain)
 {
     put(document(), "# Head\n**bold**");

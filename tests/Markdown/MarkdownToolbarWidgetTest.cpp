@@ -29,7 +29,7 @@ protected:
     {
         toolbar = new MarkdownToolbar(bridge, scroll, scheduler, [this] { ++images; });
         findBar = new MarkdownFindBar(scheduler);
-        findBar->setTextEdit(edit);
+        findBar->setTextEdit(edit, buffer);
         toolbar->setFindBar(findBar);
         column->addWidget(toolbar);
         column->addWidget(edit, 1);

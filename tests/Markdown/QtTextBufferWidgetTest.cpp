@@ -242,6 +242,51 @@ TEST(QtTextBuffer, ALongReplacementGoesInOverSeveralTurnsAsOneUndoStep)
     EXPECT_EQ(editor.buffer->text(), whole);
 }
 
+// A long range replaced by a long text: from the next turn on, each turn takes out as much of
+// the old as it puts in of the new, so neither goes in or out at once; the text reads whole from
+// the start, the caret stays until the end selects what it was given, and it undoes as one step.
+TEST(QtTextBuffer, ALongRangeIsReplacedASliceATurn)
+{
+    const QString old = manyLines(4000);
+    const QString before = QStringLiteral("head\n") + old + QStringLiteral("tail");
+    const QString replacement = old.toUpper();
+    const QString whole = QStringLiteral("head\n") + replacement + QStringLiteral("tail");
+    for (const bool finishedAtOnce : {false, true}) {
+        SCOPED_TRACE(finishedAtOnce ? "finished at once" : "turn by turn");
+        Editor editor(QStringLiteral("previous"), {8, 0});
+        editor.bridge.insertInline(QStringLiteral("!"));
+        editor.buffer->replace({0, 9}, before);
+        editor.buffer->select({2, 0});
+        std::vector<std::pair<int, int>> changes;
+        const QMetaObject::Connection watch = QObject::connect(editor.edit.document(), &QTextDocument::contentsChange, [&](int, int removed, int added) {
+            changes.emplace_back(removed, added);
+            EXPECT_EQ(editor.buffer->text(), whole) << "the text is not whole while it is replaced";
+        });
+        ASSERT_TRUE(editor.buffer->replaceAndSelect({5, old.size()}, replacement, {1, 0}));
+        EXPECT_TRUE(changes.empty()) << "a change in the asking turn";
+        EXPECT_EQ(editor.buffer->text(), whole);
+        if (finishedAtOnce)
+            editor.buffer->finishFilling();
+        else
+            editor.scheduler.runPending();
+        QObject::disconnect(watch);
+        EXPECT_FALSE(editor.buffer->isFilling());
+        EXPECT_EQ(editor.edit.toPlainText(), whole);
+        EXPECT_EQ(editor.buffer->selection(), (TextBuffer::Range{1, 0}));
+        if (!finishedAtOnce) {
+            EXPECT_GE(changes.size(), 4u);
+            for (const auto &[removed, added] : changes) {
+                EXPECT_LE(added, QtTextBuffer::fillSlice);
+                EXPECT_LE(removed, QtTextBuffer::fillSlice + 64);
+            }
+        }
+        editor.edit.undo();
+        EXPECT_EQ(editor.buffer->text(), before) << "not one undo step";
+        editor.edit.undo();
+        EXPECT_EQ(editor.buffer->text(), QStringLiteral("previous!"));
+    }
+}
+
 // Whatever acts on the selection first puts the rest in at once, so it acts on the whole text;
 // a new whole text goes in the same way, outside undo, and selects what it was given at the end.
 TEST(QtTextBuffer, ACommandDuringAFillActsOnTheWholeTextAndANewTextFillsOutsideUndo)
