@@ -211,7 +211,7 @@ TEST_F(MarkdownSourceViewWidgetTest, AKeyboardJumpInALongTextIsHighlightedWhereI
     for (int line = 0; line < 20000; ++line)
         lines << (line % 2 ? QStringLiteral("text %1").arg(line) : QStringLiteral("# Heading %1").arg(line));
     put(document(), lines.join(u'\n').toUtf8());
-    ASSERT_TRUE(model->openFile(document()));
+    ASSERT_TRUE(opened(document()));
     scheduler.advance(2);
     const auto coloured = [this](int block) { return !text().document()->findBlockByNumber(block).layout()->formats().isEmpty(); };
     const int lastHeading = 19998;
