@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -14,14 +15,15 @@ namespace tavrix::test {
 // model reads synchronously), running nothing the taking schedules; whether the model opened it.
 inline bool openNow(MarkdownModel &model, ManualScheduler &scheduler, const QString &path)
 {
-    std::optional<bool> told;
-    model.openFile(path, [&told](bool opened) { told = opened; });
+    // Shared: a read that comes back after the deadline still has somewhere to say so.
+    const auto told = std::make_shared<std::optional<bool>>();
+    model.openFile(path, [told](bool opened) { *told = opened; });
     const QDeadlineTimer deadline(10'000);
-    while (!told && !deadline.hasExpired()) {
+    while (!*told && !deadline.hasExpired()) {
         if (!scheduler.runNext())
             std::this_thread::yield();
     }
-    return told.value_or(false);
+    return told->value_or(false);
 }
 
 } // namespace tavrix::test
