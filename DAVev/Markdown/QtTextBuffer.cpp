@@ -190,10 +190,7 @@ bool QtTextBuffer::replaceAndSelect(Range range, const QString &text, Range sele
     at.setPosition(int(range.location));
     m_fill = std::make_unique<Fill>(Fill{.text = text, .at = at, .left = range.length, .replaced = range.length, .selection = selection});
     // The caller has work of its own in this turn.
-    m_fill->next = m_scheduler.post([self = QPointer(this)] {
-        if (self && self->m_fill)
-            self->fillSome(false);
-    });
+    fillNextTurn();
     return true;
 }
 
@@ -222,10 +219,7 @@ void QtTextBuffer::setText(const QString &text, Range selection)
     QTextCursor end(&document);
     end.movePosition(QTextCursor::End);
     m_fill = std::make_unique<Fill>(Fill{.text = text, .done = first, .at = end, .undoable = false, .selection = selection});
-    m_fill->next = m_scheduler.post([self = QPointer(this)] {
-        if (self && self->m_fill)
-            self->fillSome(false);
-    });
+    fillNextTurn();
 }
 
 // Clearing a long document frees its blocks all at once (about 50 ms for 200,000 lines): the edit
@@ -272,6 +266,14 @@ qsizetype QtTextBuffer::sliceEnd(const QString &text, qsizetype from)
     // One line longer than a slice: cut it between two characters of its own.
     const QChar last = text.at(limit - 1);
     return last.isHighSurrogate() || last == u'\r' ? limit - 1 : limit;
+}
+
+void QtTextBuffer::fillNextTurn()
+{
+    m_fill->next = m_scheduler.post([self = QPointer(this)] {
+        if (self && self->m_fill)
+            self->fillSome(false);
+    });
 }
 
 // In proportion to the new text, and after a line break where one is near, as slices are cut.
@@ -326,10 +328,7 @@ void QtTextBuffer::fillSome(bool first, bool all)
     if (follows)
         m_edit->setTextCursor(fill.at);
     if (fill.done < fill.text.size()) {
-        fill.next = m_scheduler.post([self = QPointer(this)] {
-            if (self && self->m_fill)
-                self->fillSome(false);
-        });
+        fillNextTurn();
         return;
     }
     const std::unique_ptr<Fill> done = std::move(m_fill);

@@ -91,6 +91,8 @@ private:
     // Takes out as much of the replaced text after `at` as goes with the new text up to `end`.
     void cutReplaced(Fill &fill, qsizetype end);
     void fillSome(bool first, bool all = false);
+    // The next slice goes in at the next turn of the event loop.
+    void fillNextTurn();
     QTextDocument &emptiedDocument();
 
     QPointer<QPlainTextEdit> m_edit;
