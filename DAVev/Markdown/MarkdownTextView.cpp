@@ -104,6 +104,14 @@ void MarkdownTextView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // A selection goes out through the buffer, which takes a long one out a slice a turn.
+    if (const auto replacement = selectionReplacement(*event)) {
+        if (event->matches(QKeySequence::Cut))
+            copy();
+        m_buffer->replaceSelection(*replacement);
+        event->accept();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
 }
 
@@ -154,10 +162,26 @@ std::optional<MarkdownTyping::Edit> MarkdownTextView::markdownEdit(const QKeyEve
 
 void MarkdownTextView::perform(const MarkdownTyping::Edit &edit)
 {
-    if ((edit.range.length > 0 || !edit.text.isEmpty()) && !m_buffer->replace(edit.range, edit.text))
-        return;
-    m_buffer->select(edit.selection);
+    if (edit.range.length > 0 || !edit.text.isEmpty())
+        m_buffer->replaceAndSelect(edit.range, edit.text, edit.selection);
+    else
+        m_buffer->select(edit.selection);
 }
+
+std::optional<QString> MarkdownTextView::selectionReplacement(const QKeyEvent &event) const
+{
+    if (!m_buffer || isReadOnly() || !textCursor().hasSelection())
+        return std::nullopt;
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const bool deletes = (event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete)
+                         && (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier);
+    if (deletes || event.matches(QKeySequence::Cut))
+        return QString();
+    if ((modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier) && !event.text().isEmpty() && event.text().at(0).isPrint())
+        return event.text();
+    return std::nullopt;
+}
+
 
 // A file manager may offer its files as a file list alone, which Qt reads as an empty text and
 // would refuse: their images are attachments all the same.
@@ -212,6 +236,19 @@ std::unique_ptr<QMenu> MarkdownTextView::contextMenu()
         ink.setColor(QPalette::Disabled, role, ink.color(QPalette::PlaceholderText));
     ink.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
     menu->setPalette(ink);
+    // A selection goes out through the buffer, which takes a long one out a slice a turn.
+    for (const auto &[name, copied] : {std::pair{"edit-cut", true}, std::pair{"edit-delete", false}}) {
+        QAction *action = m_buffer ? menu->findChild<QAction *>(QLatin1String(name)) : nullptr;
+        if (!action)
+            continue;
+        action->disconnect();
+        connect(action, &QAction::triggered, this, [this, copied] {
+            if (copied)
+                copy();
+            if (m_buffer)
+                m_buffer->replaceSelection({});
+        });
+    }
     QAction *pasteAction = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
     if (!pasteAction || !m_pasteboard || !m_buffer)
         return menu;

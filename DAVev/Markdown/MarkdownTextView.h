@@ -73,6 +73,9 @@ protected:
 private:
     std::optional<MarkdownTyping::Edit> markdownEdit(const QKeyEvent &event) const;
     void perform(const MarkdownTyping::Edit &edit);
+    // What a key puts in place of the selection, which goes through the buffer: nothing for
+    // Backspace, Delete and Cut, the character for a typed one.
+    std::optional<QString> selectionReplacement(const QKeyEvent &event) const;
     void giveBackFlashTime();
     void pasteFromPasteboard();
     bool paste(const MarkdownTransfer &transfer);

@@ -29,6 +29,35 @@ QString rawText(const QTextDocument &document, qsizetype from, qsizetype length)
 
 } // namespace
 
+// Marks in the edit's history where a long step begins or ends. The edit's undo reaches the end
+// first and its redo the beginning: the buffer then goes on a slice a turn until the other edge.
+class QtTextBuffer::StepEdge final : public QAbstractUndoItem {
+public:
+    StepEdge(QtTextBuffer &buffer, std::shared_ptr<const Step> step, bool beginning)
+        : m_buffer(&buffer), m_step(std::move(step)), m_beginning(beginning)
+    {
+    }
+
+    void undo() override { pass(true); }
+    void redo() override { pass(false); }
+
+private:
+    // Called inside the edit's undo or redo: nothing here changes the document.
+    void pass(bool undoing)
+    {
+        if (!m_buffer)
+            return;
+        if (m_beginning == undoing)
+            m_buffer->replayReached();
+        else
+            m_buffer->startReplay(m_step, undoing);
+    }
+
+    QPointer<QtTextBuffer> m_buffer;
+    std::shared_ptr<const Step> m_step;
+    bool m_beginning;
+};
+
 QtTextBuffer::QtTextBuffer(QPlainTextEdit &edit, platform::Scheduler &scheduler)
     : TextBuffer(&edit), m_edit(&edit), m_scheduler(scheduler), m_glide(new PanelTween(scheduler, this)),
       m_text(edit.document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'))
@@ -40,12 +69,16 @@ QtTextBuffer::~QtTextBuffer()
 {
     if (m_fill)
         m_fill->next.cancel();
+    if (m_replay)
+        m_replay->next.cancel();
 }
 
 QString QtTextBuffer::text() const
 {
     if (!m_edit)
         return {};
+    if (m_replay)
+        return m_replay->undoing ? m_replay->step->before : m_replay->step->after;
     if (!m_fill)
         return m_text;
     if (m_fill->whole)
@@ -111,6 +144,11 @@ bool QtTextBuffer::replace(Range range, const QString &text)
     finishFilling();
     if (!editable(range))
         return false;
+    if (isLong(range, text)) {
+        startStep(range, text, false, std::nullopt);
+        fillSome(true);
+        return true;
+    }
     QTextCursor cursor(m_edit->document());
     cursor.setPosition(int(range.location));
     cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
@@ -168,9 +206,10 @@ bool QtTextBuffer::replaceSelection(const QString &text)
     finishFilling();
     if (!m_edit || m_edit->isReadOnly())
         return false;
-    if (text.size() <= fillSlice)
+    const Range range = selection();
+    if (!isLong(range, text))
         return TextBuffer::replaceSelection(text);
-    m_fill = std::make_unique<Fill>(Fill{.text = text, .at = m_edit->textCursor()});
+    startStep(range, text, true, std::nullopt);
     fillSome(true);
     return true;
 }
@@ -178,17 +217,11 @@ bool QtTextBuffer::replaceSelection(const QString &text)
 bool QtTextBuffer::replaceAndSelect(Range range, const QString &text, Range selection)
 {
     finishFilling();
-    if (text.size() <= fillSlice) {
-        if (!replace(range, text))
-            return false;
-        select(selection);
-        return true;
-    }
+    if (!isLong(range, text))
+        return TextBuffer::replaceAndSelect(range, text, selection);
     if (!editable(range))
         return false;
-    QTextCursor at(m_edit->document());
-    at.setPosition(int(range.location));
-    m_fill = std::make_unique<Fill>(Fill{.text = text, .at = at, .left = range.length, .replaced = range.length, .selection = selection});
+    startStep(range, text, false, selection);
     // The caller has work of its own in this turn.
     fillNextTurn();
     return true;
@@ -198,6 +231,8 @@ qsizetype QtTextBuffer::settledLength() const
 {
     if (!m_edit)
         return 0;
+    if (m_replay)
+        return clamped(m_replay->step->from);
     return m_fill ? clamped(m_fill->at.position()) : m_text.size();
 }
 
@@ -218,7 +253,7 @@ void QtTextBuffer::setText(const QString &text, Range selection)
     m_edit->setPlainText(text.first(first));
     QTextCursor end(&document);
     end.movePosition(QTextCursor::End);
-    m_fill = std::make_unique<Fill>(Fill{.text = text, .done = first, .at = end, .undoable = false, .selection = selection});
+    m_fill = std::make_unique<Fill>(Fill{.text = text, .done = first, .at = end, .selection = selection});
     fillNextTurn();
 }
 
@@ -249,13 +284,17 @@ QTextDocument &QtTextBuffer::emptiedDocument()
 
 void QtTextBuffer::finishFilling()
 {
-    if (!m_fill)
-        return;
-    m_fill->next.cancel();
-    fillSome(false, true);
+    if (m_replay) {
+        m_replay->next.cancel();
+        replaySome(true);
+    }
+    if (m_fill) {
+        m_fill->next.cancel();
+        fillSome(false, true);
+    }
 }
 
-qsizetype QtTextBuffer::sliceEnd(const QString &text, qsizetype from)
+qsizetype QtTextBuffer::sliceEnd(QStringView text, qsizetype from)
 {
     const qsizetype limit = from + fillSlice;
     if (limit >= text.size())
@@ -268,6 +307,47 @@ qsizetype QtTextBuffer::sliceEnd(const QString &text, qsizetype from)
     return last.isHighSurrogate() || last == u'\r' ? limit - 1 : limit;
 }
 
+qsizetype QtTextBuffer::shareEnd(QStringView text, qsizetype from, qsizetype due)
+{
+    const qsizetype end = from + due;
+    if (end >= text.size())
+        return text.size();
+    const qsizetype lineBreak = text.lastIndexOf(u'\n', end);
+    if (lineBreak >= from && lineBreak + 1 - from > due / 2)
+        return lineBreak + 1;
+    if (end > from && (text.at(end - 1).isHighSurrogate() || text.at(end - 1) == u'\r'))
+        return end + 1;
+    return end;
+}
+
+std::pair<qsizetype, qsizetype> QtTextBuffer::nextSlice(const Fill &fill) const
+{
+    const qsizetype at = fill.at.position();
+    const qsizetype toPut = fill.text.size() - fill.done;
+    // The document's text from `at` on is the replaced text that is left, then the rest.
+    const QStringView replaced = QStringView(m_text).first(std::min(m_text.size(), at + fill.left));
+    if (toPut >= fill.left) {
+        const qsizetype end = sliceEnd(fill.text, fill.done);
+        if (end == fill.text.size())
+            return {end, fill.left};
+        return {end, std::min(fill.left, shareEnd(replaced, at, fill.left * (end - fill.done) / toPut) - at)};
+    }
+    const qsizetype cut = std::max<qsizetype>(1, sliceEnd(replaced, at) - at);
+    if (cut >= fill.left)
+        return {fill.text.size(), fill.left};
+    return {shareEnd(fill.text, fill.done, toPut * cut / fill.left), cut};
+}
+
+void QtTextBuffer::startStep(Range range, const QString &text, bool caretFollows, std::optional<Range> selection)
+{
+    QTextCursor at(m_edit->document());
+    at.setPosition(int(range.location));
+    auto step = std::make_shared<Step>(Step{.before = m_text, .from = range.location});
+    m_edit->document()->appendUndoItem(new StepEdge(*this, step, true));
+    m_fill = std::make_unique<Fill>(Fill{.text = text, .at = at, .left = range.length, .step = std::move(step),
+                                         .caretFollows = caretFollows, .selection = selection});
+}
+
 void QtTextBuffer::fillNextTurn()
 {
     m_fill->next = m_scheduler.post([self = QPointer(this)] {
@@ -276,31 +356,9 @@ void QtTextBuffer::fillNextTurn()
     });
 }
 
-// In proportion to the new text, and after a line break where one is near, as slices are cut.
-void QtTextBuffer::cutReplaced(Fill &fill, qsizetype end)
-{
-    if (fill.left == 0)
-        return;
-    const qsizetype at = fill.at.position();
-    const qsizetype gone = fill.replaced - fill.left;
-    const qsizetype due = end == fill.text.size() ? fill.left : fill.replaced * end / fill.text.size() - gone;
-    qsizetype cut = due;
-    if (cut < fill.left) {
-        const qsizetype lineBreak = m_text.lastIndexOf(u'\n', at + cut);
-        if (lineBreak >= at && lineBreak + 1 - at > cut / 2)
-            cut = lineBreak + 1 - at;
-        else if (cut > 0 && m_text.at(at + cut - 1).isHighSurrogate())
-            ++cut;
-    }
-    cut = std::min(cut, fill.left);
-    if (cut <= 0)
-        return;
-    fill.at.setPosition(int(at + cut), QTextCursor::KeepAnchor);
-    fill.left -= cut;
-}
-
 // Puts in the next slice, or all that is left when `all`; when something is left, the next turn
-// of the event loop goes on.
+// of the event loop goes on. An undoable slice is an edit block of its own, which the edit's
+// undo takes back in one turn.
 void QtTextBuffer::fillSome(bool first, bool all)
 {
     if (!m_edit) {
@@ -309,33 +367,90 @@ void QtTextBuffer::fillSome(bool first, bool all)
     }
     Fill &fill = *m_fill;
     const QTextCursor caret = m_edit->textCursor();
-    const bool follows = !fill.selection && (first || (!caret.hasSelection() && caret.position() == fill.at.position()));
-    const qsizetype end = all ? fill.text.size() : sliceEnd(fill.text, fill.done);
+    const bool follows = fill.caretFollows && (first || (!caret.hasSelection() && caret.position() == fill.at.position()));
+    const auto [end, cut] = all ? std::pair{fill.text.size(), fill.left} : nextSlice(fill);
+    fill.at.setPosition(fill.at.position() + int(cut), QTextCursor::KeepAnchor);
+    fill.left -= cut;
     const qsizetype from = std::exchange(fill.done, end);
     fill.inserting = true;
-    cutReplaced(fill, end);
-    if (!fill.undoable) {
+    if (fill.step)
+        fill.at.beginEditBlock();
+    if (end > from)
         fill.at.insertText(fill.text.sliced(from, end - from));
-    } else {
-        if (!std::exchange(fill.begun, true))
-            fill.at.beginEditBlock();
-        else
-            fill.at.joinPreviousEditBlock();
-        fill.at.insertText(fill.text.sliced(from, end - from));
+    else
+        fill.at.removeSelectedText();
+    if (fill.step)
         fill.at.endEditBlock();
-    }
     fill.inserting = false;
     if (follows)
         m_edit->setTextCursor(fill.at);
-    if (fill.done < fill.text.size()) {
+    if (fill.done < fill.text.size() || fill.left > 0)
         fillNextTurn();
-        return;
-    }
+    else
+        endFill();
+}
+
+void QtTextBuffer::endFill()
+{
     const std::unique_ptr<Fill> done = std::move(m_fill);
-    if (!done->undoable)
+    if (done->step) {
+        done->step->after = m_text;
+        m_edit->document()->appendUndoItem(new StepEdge(*this, done->step, false));
+    } else {
         m_edit->document()->setUndoRedoEnabled(true);
+    }
     if (done->selection)
         select(*done->selection);
+    emit filled();
+}
+
+void QtTextBuffer::startReplay(std::shared_ptr<const Step> step, bool undoing)
+{
+    if (m_replay || m_fill || !m_edit)
+        return;
+    m_replay = std::make_unique<Replay>(Replay{.step = std::move(step), .undoing = undoing, .caret = m_edit->textCursor()});
+    replayNextTurn();
+}
+
+void QtTextBuffer::replayReached()
+{
+    if (m_replay)
+        m_replay->reached = true;
+}
+
+void QtTextBuffer::replayNextTurn()
+{
+    m_replay->next = m_scheduler.post([self = QPointer(this)] {
+        if (self && self->m_replay)
+            self->replaySome(false);
+    });
+}
+
+// Takes back or puts back one slice, or all that is left when `all`, through the edit's own
+// history; the caret goes where the edit's undo or redo of the last slice leaves it.
+void QtTextBuffer::replaySome(bool all)
+{
+    if (!m_edit) {
+        m_replay.reset();
+        return;
+    }
+    Replay &replay = *m_replay;
+    QTextDocument &document = *m_edit->document();
+    do {
+        // A history cleared meanwhile has no other edge to reach.
+        if (!(replay.undoing ? document.isUndoAvailable() : document.isRedoAvailable()))
+            replay.reached = true;
+        else if (replay.undoing)
+            document.undo(&replay.caret);
+        else
+            document.redo(&replay.caret);
+    } while (all && !replay.reached);
+    if (!replay.reached) {
+        replayNextTurn();
+        return;
+    }
+    const std::unique_ptr<Replay> done = std::move(m_replay);
+    m_edit->setTextCursor(done->caret);
     emit filled();
 }
 

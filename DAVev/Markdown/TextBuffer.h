@@ -43,6 +43,14 @@ public:
         select({range.location + text.size(), 0});
         return true;
     }
+    // One undoable step like `replace` that selects `selection` once it is all in.
+    virtual bool replaceAndSelect(Range range, const QString &text, Range selection)
+    {
+        if (!replace(range, text))
+            return false;
+        select(selection);
+        return true;
+    }
     virtual bool isFilling() const { return false; }
     // Puts in at once what is still to go in.
     virtual void finishFilling() {}

@@ -466,7 +466,8 @@ TEST_F(MarkdownEditorWindowWidgetTest, AUserQuitAsksAndASignalQuitSavesSilently)
 }
 
 // A long paste goes in over turns of the event loop: the model has all of it from the first,
-// keys typed meanwhile wait and then land after it in order, and the paste undoes in one step.
+// keys typed meanwhile wait and then land after it in order, and the paste undoes in one step,
+// which takes it back over turns too.
 TEST_F(MarkdownEditorWindowWidgetTest, KeysTypedWhileALongPasteGoesInLandAfterItAndItUndoesInOneStep)
 {
     controller->show();
@@ -493,6 +494,8 @@ TEST_F(MarkdownEditorWindowWidgetTest, KeysTypedWhileALongPasteGoesInLandAfterIt
     QTest::keyClick(&text(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(text().toPlainText(), QStringLiteral("ab") + pasted);
     QTest::keyClick(&text(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(buffer.isFilling()) << "the paste was taken back in one turn";
+    scheduler.runPending();
     EXPECT_EQ(text().toPlainText(), QStringLiteral("ab"));
     EXPECT_EQ(editorModel().text(), QStringLiteral("ab"));
 }

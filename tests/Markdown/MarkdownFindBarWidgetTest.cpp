@@ -244,6 +244,10 @@ TEST_F(MarkdownFindBarTest, ReplaceAllInALongTextIsOneUndoStepAndKeepsThePlace)
     EXPECT_EQ(buffer->selection(), TextBuffer::Range({selected.location * 3 / 2 + 2, 0})) << "the caret after the replaced match";
     edit->undo();
     EXPECT_EQ(buffer->text(), text);
+    EXPECT_TRUE(buffer->isFilling()) << "the replacement was taken back in one turn";
+    scheduler.runPending();
+    EXPECT_EQ(edit->toPlainText(), text);
+    EXPECT_NE(bar->countLabel().text(), QStringLiteral("Not found")) << "the find bar did not see the text come back";
 }
 
 TEST_F(MarkdownFindBarTest, StepsBothWaysWithWrapAround)

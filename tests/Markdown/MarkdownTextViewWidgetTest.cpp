@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 namespace tavrix::test {
@@ -266,6 +268,68 @@ TEST_F(MarkdownTextViewWidgetTest, EachMarkdownEditIsOneUndoStep)
     EXPECT_EQ(marked(), QStringLiteral("- a\n- «»"));
     view.undo();
     EXPECT_EQ(buffer->text(), QStringLiteral("- a"));
+}
+
+// A long selection deleted, cut or typed over goes out a slice a turn, and its undo comes back
+// the same way; a key typed meanwhile waits and goes in once the text is whole again.
+TEST_F(MarkdownTextViewWidgetTest, ALongSelectionGoesAndComesBackASliceATurn)
+{
+    QString lines;
+    while (lines.size() <= 4 * QtTextBuffer::fillSlice)
+        lines += QStringLiteral("a line of the document\n");
+    const QString original = QStringLiteral("top\n") + lines + QStringLiteral("end");
+    const auto key = [this](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        return [this, key, modifiers] { QTest::keyClick(&view, key, modifiers); };
+    };
+    const auto menuItem = [this](const char *name) {
+        return [this, name] {
+            const std::unique_ptr<QMenu> menu = view.contextMenu();
+            menu->findChild<QAction *>(QLatin1String(name))->trigger();
+        };
+    };
+    const struct {
+        const char *name;
+        std::function<void()> act;
+        QString left;
+        bool copied = false;
+    } cases[] = {
+        {"Backspace", key(Qt::Key_Backspace, Qt::NoModifier), QStringLiteral("top\nend")},
+        {"Delete", key(Qt::Key_Delete, Qt::NoModifier), QStringLiteral("top\nend")},
+        {"Ctrl+Backspace", key(Qt::Key_Backspace, Qt::ControlModifier), QStringLiteral("top\nend")},
+        {"Ctrl+X", key(Qt::Key_X, Qt::ControlModifier), QStringLiteral("top\nend"), true},
+        {"a letter", key(Qt::Key_Q, Qt::NoModifier), QStringLiteral("top\nqend")},
+        {"the menu's Cut", menuItem("edit-cut"), QStringLiteral("top\nend"), true},
+        {"the menu's Delete", menuItem("edit-delete"), QStringLiteral("top\nend")},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        view.setPlainText(original);
+        QGuiApplication::clipboard()->clear();
+        buffer->select({4, lines.size()});
+        each.act();
+        EXPECT_TRUE(buffer->isFilling());
+        EXPECT_EQ(buffer->text(), each.left);
+        int turns = 0;
+        while (scheduler.runNext())
+            ++turns;
+        EXPECT_GE(turns, 3) << "out in one turn";
+        EXPECT_EQ(view.toPlainText(), each.left);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), each.copied ? lines : QString());
+
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(buffer->text(), original);
+        QTest::keyClicks(&view, QStringLiteral("w"));
+        EXPECT_TRUE(buffer->isFilling());
+        turns = 0;
+        while (scheduler.runNext())
+            ++turns;
+        EXPECT_GE(turns, 3) << "back in one turn";
+        QString text = view.toPlainText();
+        const int caret = view.textCursor().position();
+        ASSERT_GT(caret, 0);
+        EXPECT_EQ(text.at(caret - 1), u'w');
+        EXPECT_EQ(text.remove(caret - 1, 1), original);
+    }
 }
 
 TEST_F(MarkdownTextViewWidgetTest, CtrlUIsLeftForTheUnderline)

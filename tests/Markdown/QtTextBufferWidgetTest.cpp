@@ -238,8 +238,12 @@ TEST(QtTextBuffer, ALongReplacementGoesInOverSeveralTurnsAsOneUndoStep)
     QObject::disconnect(watch);
     editor.edit.undo();
     EXPECT_EQ(editor.buffer->text(), QStringLiteral("head\nold\ntail"));
+    editor.scheduler.runPending();
+    EXPECT_EQ(editor.edit.toPlainText(), QStringLiteral("head\nold\ntail"));
     editor.edit.redo();
     EXPECT_EQ(editor.buffer->text(), whole);
+    editor.scheduler.runPending();
+    EXPECT_EQ(editor.edit.toPlainText(), whole);
 }
 
 // A long range replaced by a long text: from the next turn on, each turn takes out as much of
@@ -282,8 +286,89 @@ TEST(QtTextBuffer, ALongRangeIsReplacedASliceATurn)
         }
         editor.edit.undo();
         EXPECT_EQ(editor.buffer->text(), before) << "not one undo step";
+        editor.scheduler.runPending();
+        EXPECT_EQ(editor.edit.toPlainText(), before);
         editor.edit.undo();
         EXPECT_EQ(editor.buffer->text(), QStringLiteral("previous!"));
+    }
+}
+
+// A long step is taken back and put back a slice of the edit's history a turn, never two slices
+// in one turn, with the text reading as the result throughout; it stays one step between the
+// edits before and after it, and a call meanwhile finishes it at once.
+TEST(QtTextBuffer, ALongStepIsUndoneAndRedoneASliceATurn)
+{
+    const QString lines = manyLines(4000);
+    const QString start = QStringLiteral("head\n") + lines + QStringLiteral("tail");
+    const qsizetype linesEnd = 5 + lines.size();
+    struct Case {
+        const char *name;
+        std::function<void(QtTextBuffer &)> step;
+    };
+    const Case cases[] = {
+        {"paste", [](QtTextBuffer &b) { b.select({2, 0}); b.replaceSelection(manyLines(3000)); }},
+        {"long range by a long text", [&](QtTextBuffer &b) { b.replaceAndSelect({5, lines.size()}, lines.toUpper(), {0, 0}); }},
+        {"long selection removed", [&](QtTextBuffer &b) { b.select({5, lines.size()}); b.replaceSelection({}); }},
+        {"long range by a character", [&](QtTextBuffer &b) { b.replace({3, linesEnd - 3}, QStringLiteral("x")); }},
+    };
+    for (const Case &c : cases) {
+        for (const bool finishedAtOnce : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (finishedAtOnce ? ", finished at once" : ", turn by turn"));
+            Editor editor(start, {0, 0});
+            editor.buffer->replace({0, 0}, QStringLiteral(">"));
+            const QString before = editor.buffer->text();
+            c.step(*editor.buffer);
+            editor.scheduler.runPending();
+            const QString after = editor.buffer->text();
+            ASSERT_NE(after, before);
+            editor.buffer->replace({0, 0}, QStringLiteral("<"));
+
+            int filled = 0;
+            QObject::connect(editor.buffer, &TextBuffer::filled, [&filled] { ++filled; });
+            std::vector<std::pair<int, int>> changes;
+            const QString *expected = nullptr;
+            QObject::connect(editor.edit.document(), &QTextDocument::contentsChange, [&](int, int removed, int added) {
+                if (!expected)
+                    return;
+                changes.emplace_back(removed, added);
+                EXPECT_EQ(editor.buffer->text(), *expected) << "the text is not the result while it is replayed";
+            });
+            const auto replay = [&](bool undoing, const QString &result) {
+                changes.clear();
+                expected = &result;
+                undoing ? editor.edit.undo() : editor.edit.redo();
+                EXPECT_TRUE(editor.buffer->isFilling());
+                EXPECT_EQ(editor.buffer->text(), result);
+                if (finishedAtOnce) {
+                    editor.buffer->select({1, 0});
+                } else {
+                    std::size_t seen = changes.size();
+                    while (editor.scheduler.runNext()) {
+                        EXPECT_LE(changes.size() - seen, 1u) << "two slices in one turn";
+                        seen = changes.size();
+                    }
+                    EXPECT_GE(changes.size(), 3u);
+                    for (const auto &[removed, added] : changes) {
+                        EXPECT_LE(removed, 2 * QtTextBuffer::fillSlice);
+                        EXPECT_LE(added, 2 * QtTextBuffer::fillSlice);
+                    }
+                }
+                expected = nullptr;
+                EXPECT_FALSE(editor.buffer->isFilling());
+                EXPECT_EQ(editor.edit.toPlainText(), result);
+                EXPECT_EQ(editor.buffer->text(), result);
+            };
+            editor.edit.undo();
+            ASSERT_EQ(editor.buffer->text(), after);
+            replay(true, before);
+            editor.edit.undo();
+            EXPECT_EQ(editor.buffer->text(), start) << "the edit before the step is a step of its own";
+            editor.edit.redo();
+            replay(false, after);
+            EXPECT_EQ(filled, 2);
+            editor.edit.redo();
+            EXPECT_EQ(editor.buffer->text(), QStringLiteral("<") + after) << "the edit after the step is a step of its own";
+        }
     }
 }
 
