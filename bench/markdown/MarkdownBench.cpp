@@ -1,5 +1,6 @@
 // The Markdown editor against cmark-gfm: open → first preview (cold and warm), keystroke →
-// highlighted source, keystroke → updated preview, memory, and the closed window's idling.
+// highlighted source, keystroke → updated preview, memory, the longest stalls of edits of the
+// whole document and their undo, and the closed window's idling.
 //   tavrix-markdown-bench [runs=7] [idle seconds=10] [lines=10000]
 // Each run is a process of its own (tavrix-markdown-bench-run), so every cold figure is cold.
 #include "bench/Median.h"

@@ -7,10 +7,12 @@
 #include "DAVev/Markdown/MarkdownEditorView.h"
 #include "DAVev/Markdown/MarkdownEditorWindow.h"
 #include "DAVev/Markdown/MarkdownEditorWindowController.h"
+#include "DAVev/Markdown/MarkdownFindBar.h"
 #include "DAVev/Markdown/MarkdownModel.h"
 #include "DAVev/Markdown/MarkdownSettings.h"
 #include "DAVev/Markdown/MarkdownSourceView.h"
 #include "DAVev/Markdown/MarkdownTextView.h"
+#include "DAVev/Markdown/QtTextBuffer.h"
 #include "DAVev/Markdown/QtMarkdownDialogs.h"
 #include "Platform/Application/QtApplicationActivation.h"
 #include "Platform/Files/InotifyFolderWatcher.h"
@@ -26,6 +28,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
@@ -330,6 +334,67 @@ void outsideWrite(Run &run, const QString &path, const QString &end)
     print("reload_preview_s", preview);
 }
 
+// The longest the main thread went without a turn of its event loop, in milliseconds, from
+// `act` until `settled` holds and one more turn has come.
+double longestStall(const std::function<void()> &act, const std::function<bool()> &settled)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    bool done = false;
+    QEventLoop loop;
+    QTimer beat;
+    beat.setInterval(0);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        if (done)
+            loop.quit();
+        done = settled();
+    });
+    beat.start();
+    act();
+    loop.exec();
+    return double(longest) / 1e6;
+}
+
+// Edits of the whole open document as a user makes them with keys and the find bar: select all
+// and delete, undo, redo, undo; Replace All of a common letter, its undo. The longest stall of
+// each, in milliseconds.
+void longEdits(Run &run)
+{
+    MarkdownSourceView &source = run.controller().window()->view().sourceView();
+    MarkdownTextView &text = source.textView();
+    QtTextBuffer &buffer = source.buffer();
+    const auto key = [&text](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        return [&text, key, modifiers] {
+            QKeyEvent press(QEvent::KeyPress, key, modifiers);
+            QApplication::sendEvent(&text, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+            QApplication::sendEvent(&text, &release);
+        };
+    };
+    const auto settled = [&buffer] { return !buffer.isFilling(); };
+    spin(2.0);
+    const QString whole = buffer.text();
+    text.setFocus();
+    key(Qt::Key_A, Qt::ControlModifier)();
+    print("delete_all_stall_ms", longestStall(key(Qt::Key_Backspace, Qt::NoModifier), settled));
+    print("undo_delete_stall_ms", longestStall(key(Qt::Key_Z, Qt::ControlModifier), settled));
+    print("redo_delete_stall_ms", longestStall(key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier), settled));
+    print("undo_redo_stall_ms", longestStall(key(Qt::Key_Z, Qt::ControlModifier), settled));
+    spin(2.0);
+    MarkdownFindBar &bar = source.findBar();
+    bar.findField().setText(QStringLiteral("e"));
+    bar.replaceField().setText(QStringLiteral("E"));
+    spin(2.0);
+    print("replace_all_stall_ms", longestStall([&bar] { bar.replaceAllButton().click(); }, settled));
+    print("undo_replace_all_stall_ms", longestStall(key(Qt::Key_Z, Qt::ControlModifier), settled));
+    print("long_edits_whole", buffer.text() == whole && text.toPlainText() == whole ? 1 : 0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -371,6 +436,7 @@ int main(int argc, char **argv)
 
     keystroke(run);
     outsideWrite(run, second, QStringLiteral("outside-end"));
+    longEdits(run);
     const auto [rssOpen, pssOpen] = memory();
     print("rss_open_mb", rssOpen);
     print("pss_open_mb", pssOpen);
