@@ -182,7 +182,6 @@ std::optional<QString> MarkdownTextView::selectionReplacement(const QKeyEvent &e
     return std::nullopt;
 }
 
-
 // A file manager may offer its files as a file list alone, which Qt reads as an empty text and
 // would refuse: their images are attachments all the same.
 bool MarkdownTextView::canInsertFromMimeData(const QMimeData *source) const

@@ -4214,3 +4214,46 @@ TEST_F(TavrixAppMarkdownX11, KeysTypedRightAfterAnOpenGoIntoTheFileOpened)
     EXPECT_TRUE(waitUntil([&] { return contents() == "Typed at once. " + lines; }))
         << "autosave wrote " << contents().left(80).constData();
 }
+
+// A whole long document deleted comes back through the context menu's Undo a slice a turn; keys
+// typed while it comes back wait for it and go where they were typed.
+TEST_F(TavrixAppMarkdownX11, ALongDocumentDeletedComesBackThroughTheMenusUndo)
+{
+    const QString file = TestHome::path() + QStringLiteral("/long.md");
+    QByteArray lines;
+    for (int line = 0; line < 20000; ++line)
+        lines += "Line " + QByteArray::number(line) + " of a document long enough to go in over several turns.\n";
+    {
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(lines) == lines.size());
+    }
+    const auto contents = [&file] {
+        QFile saved(file);
+        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    };
+    FocusedTestWindow front;
+    unsigned long editor = 0;
+    ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QString(), editor));
+    const QRect frame = m_display.geometry(editor);
+    ASSERT_TRUE(m_display.clickAt(frame.topLeft() + QPoint(59, 20), 1));
+    std::optional<unsigned long> dialog;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = windowTitled(QStringLiteral("Open"))).has_value(); }))
+        << "the open button opened no dialog";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == dialog; }));
+    ASSERT_TRUE(XDisplay::postKeys(typing(file + u'\n')));
+    ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("long.md")).has_value(); })) << "the file did not open";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == editor; }));
+
+    ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:a", "up:a", "up:Control_L", "down:BackSpace", "up:BackSpace"}));
+    ASSERT_TRUE(waitUntil([&] { return contents().isEmpty(); })) << "autosave did not write the emptied document";
+
+    ASSERT_TRUE(m_display.clickAt(frame.topLeft() + QPoint(frame.width() / 4, frame.height() / 2), 3));
+    ASSERT_TRUE(waitUntil([&] { return m_display.keyboardGrabbed(); })) << "a right click opened no menu";
+    // Undo is the menu's first entry.
+    ASSERT_TRUE(XDisplay::postKeys({"down:Down", "up:Down", "down:Return", "up:Return"}));
+    ASSERT_TRUE(waitUntil([&] { return !m_display.keyboardGrabbed(); })) << "the menu stayed open";
+    ASSERT_TRUE(XDisplay::postKeys(QStringList{"down:Control_L", "down:Home", "up:Home", "up:Control_L"}
+                                   + typing(QStringLiteral("Back again. "))));
+    EXPECT_TRUE(waitUntil([&] { return contents() == "Back again. " + lines; }))
+        << "autosave wrote " << contents().size() << " bytes: " << contents().left(80).constData();
+}
