@@ -389,8 +389,10 @@ void longEdits(Run &run)
     MarkdownFindBar &bar = source.findBar();
     bar.findField().setText(QStringLiteral("e"));
     bar.replaceField().setText(QStringLiteral("E"));
+    bar.open();
     spin(2.0);
     print("replace_all_stall_ms", longestStall([&bar] { bar.replaceAllButton().click(); }, settled));
+    print("replace_all_replaced", buffer.text() != whole && !buffer.text().contains(u'e') ? 1 : 0);
     print("undo_replace_all_stall_ms", longestStall(key(Qt::Key_Z, Qt::ControlModifier), settled));
     print("long_edits_whole", buffer.text() == whole && text.toPlainText() == whole ? 1 : 0);
 }
