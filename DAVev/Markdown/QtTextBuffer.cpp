@@ -342,7 +342,7 @@ void QtTextBuffer::startStep(Range range, const QString &text, bool caretFollows
 {
     QTextCursor at(m_edit->document());
     at.setPosition(int(range.location));
-    auto step = std::make_shared<Step>(Step{.before = m_text, .from = range.location});
+    auto step = std::make_shared<Step>(Step{.before = m_text, .from = range.location, .removed = range.length, .inserted = text.size()});
     m_edit->document()->appendUndoItem(new StepEdge(*this, step, true));
     m_fill = std::make_unique<Fill>(Fill{.text = text, .at = at, .left = range.length, .step = std::move(step),
                                          .caretFollows = caretFollows, .selection = selection});
@@ -408,7 +408,7 @@ void QtTextBuffer::startReplay(std::shared_ptr<const Step> step, bool undoing)
 {
     if (m_replay || m_fill || !m_edit)
         return;
-    m_replay = std::make_unique<Replay>(Replay{.step = std::move(step), .undoing = undoing, .caret = m_edit->textCursor()});
+    m_replay = std::make_unique<Replay>(Replay{.step = std::move(step), .undoing = undoing});
     replayNextTurn();
 }
 
@@ -427,7 +427,8 @@ void QtTextBuffer::replayNextTurn()
 }
 
 // Takes back or puts back one slice, or all that is left when `all`, through the edit's own
-// history; the caret goes where the edit's undo or redo of the last slice leaves it.
+// history. The caret ends where the edit's undo or redo of the step as one leaves it: after the
+// text that came back.
 void QtTextBuffer::replaySome(bool all)
 {
     if (!m_edit) {
@@ -441,16 +442,19 @@ void QtTextBuffer::replaySome(bool all)
         if (!(replay.undoing ? document.isUndoAvailable() : document.isRedoAvailable()))
             replay.reached = true;
         else if (replay.undoing)
-            document.undo(&replay.caret);
+            document.undo();
         else
-            document.redo(&replay.caret);
+            document.redo();
     } while (all && !replay.reached);
     if (!replay.reached) {
         replayNextTurn();
         return;
     }
     const std::unique_ptr<Replay> done = std::move(m_replay);
-    m_edit->setTextCursor(done->caret);
+    const Step &step = *done->step;
+    QTextCursor caret(m_edit->document());
+    caret.setPosition(int(clamped(step.from + (done->undoing ? step.removed : step.inserted))));
+    m_edit->setTextCursor(caret);
     emit filled();
 }
 

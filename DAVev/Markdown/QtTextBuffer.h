@@ -70,11 +70,13 @@ signals:
 
 private:
     // The text before and after a long undoable step, which `text()` answers while the step is
-    // undone or redone, and where the step begins.
+    // undone or redone, and the stretch it replaced.
     struct Step {
         QString before;
         QString after;
         qsizetype from = 0;
+        qsizetype removed = 0;
+        qsizetype inserted = 0;
     };
     class StepEdge;
 
@@ -95,7 +97,6 @@ private:
     struct Replay {
         std::shared_ptr<const Step> step;
         bool undoing = true;
-        QTextCursor caret; // where the edit's undo and redo leave it
         bool reached = false; // the other edge of the step is passed
         platform::TimerHandle next;
     };

@@ -295,7 +295,8 @@ TEST(QtTextBuffer, ALongRangeIsReplacedASliceATurn)
 
 // A long step is taken back and put back a slice of the edit's history a turn, never two slices
 // in one turn, with the text reading as the result throughout; it stays one step between the
-// edits before and after it, and a call meanwhile finishes it at once.
+// edits before and after it, a call meanwhile finishes it at once, and the caret ends where the
+// edit's undo or redo of one step leaves it: after the text that came back.
 TEST(QtTextBuffer, ALongStepIsUndoneAndRedoneASliceATurn)
 {
     const QString lines = manyLines(4000);
@@ -304,12 +305,15 @@ TEST(QtTextBuffer, ALongStepIsUndoneAndRedoneASliceATurn)
     struct Case {
         const char *name;
         std::function<void(QtTextBuffer &)> step;
+        qsizetype caretAfterUndo;
+        qsizetype caretAfterRedo;
     };
     const Case cases[] = {
-        {"paste", [](QtTextBuffer &b) { b.select({2, 0}); b.replaceSelection(manyLines(3000)); }},
-        {"long range by a long text", [&](QtTextBuffer &b) { b.replaceAndSelect({5, lines.size()}, lines.toUpper(), {0, 0}); }},
-        {"long selection removed", [&](QtTextBuffer &b) { b.select({5, lines.size()}); b.replaceSelection({}); }},
-        {"long range by a character", [&](QtTextBuffer &b) { b.replace({3, linesEnd - 3}, QStringLiteral("x")); }},
+        {"paste", [](QtTextBuffer &b) { b.select({2, 0}); b.replaceSelection(manyLines(3000)); }, 2, 2 + manyLines(3000).size()},
+        {"long range by a long text", [&](QtTextBuffer &b) { b.replaceAndSelect({5, lines.size()}, lines.toUpper(), {0, 0}); },
+         5 + lines.size(), 5 + lines.size()},
+        {"long selection removed", [&](QtTextBuffer &b) { b.select({5, lines.size()}); b.replaceSelection({}); }, 5 + lines.size(), 5},
+        {"long range by a character", [&](QtTextBuffer &b) { b.replace({3, linesEnd - 3}, QStringLiteral("x")); }, linesEnd, 4},
     };
     for (const Case &c : cases) {
         for (const bool finishedAtOnce : {false, true}) {
@@ -333,7 +337,7 @@ TEST(QtTextBuffer, ALongStepIsUndoneAndRedoneASliceATurn)
                 changes.emplace_back(removed, added);
                 EXPECT_EQ(editor.buffer->text(), *expected) << "the text is not the result while it is replayed";
             });
-            const auto replay = [&](bool undoing, const QString &result) {
+            const auto replay = [&](bool undoing, const QString &result, qsizetype caret) {
                 changes.clear();
                 expected = &result;
                 undoing ? editor.edit.undo() : editor.edit.redo();
@@ -357,14 +361,17 @@ TEST(QtTextBuffer, ALongStepIsUndoneAndRedoneASliceATurn)
                 EXPECT_FALSE(editor.buffer->isFilling());
                 EXPECT_EQ(editor.edit.toPlainText(), result);
                 EXPECT_EQ(editor.buffer->text(), result);
+                // A call that finished it then acted: the selection is the call's.
+                EXPECT_EQ(editor.edit.textCursor().position(), finishedAtOnce ? 1 : caret);
+                EXPECT_FALSE(editor.edit.textCursor().hasSelection());
             };
             editor.edit.undo();
             ASSERT_EQ(editor.buffer->text(), after);
-            replay(true, before);
+            replay(true, before, c.caretAfterUndo);
             editor.edit.undo();
             EXPECT_EQ(editor.buffer->text(), start) << "the edit before the step is a step of its own";
             editor.edit.redo();
-            replay(false, after);
+            replay(false, after, c.caretAfterRedo);
             EXPECT_EQ(filled, 2);
             editor.edit.redo();
             EXPECT_EQ(editor.buffer->text(), QStringLiteral("<") + after) << "the edit after the step is a step of its own";
