@@ -4247,11 +4247,27 @@ TEST_F(TavrixAppMarkdownX11, ALongDocumentDeletedComesBackThroughTheMenusUndo)
     ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:a", "up:a", "up:Control_L", "down:BackSpace", "up:BackSpace"}));
     ASSERT_TRUE(waitUntil([&] { return contents().isEmpty(); })) << "autosave did not write the emptied document";
 
+    // The menu is the application's window that comes up with the click (the open button's tip
+    // goes as the pointer leaves it); grabbing the keyboard to test for the menu's grab could take
+    // it from the menu.
+    const auto viewableWindows = [&] {
+        QList<unsigned long> windows = m_display.windowsOfProcess(m_first.processId());
+        windows.removeIf([&](unsigned long window) { return !m_display.isViewable(window); });
+        return windows;
+    };
+    const QList<unsigned long> withoutMenu = viewableWindows();
     ASSERT_TRUE(m_display.clickAt(frame.topLeft() + QPoint(frame.width() / 4, frame.height() / 2), 3));
-    ASSERT_TRUE(waitUntil([&] { return m_display.keyboardGrabbed(); })) << "a right click opened no menu";
+    std::optional<unsigned long> menu;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const unsigned long window : viewableWindows()) {
+            if (!withoutMenu.contains(window))
+                menu = window;
+        }
+        return menu.has_value();
+    })) << "a right click opened no menu";
     // Undo is the menu's first entry.
     ASSERT_TRUE(XDisplay::postKeys({"down:Down", "up:Down", "down:Return", "up:Return"}));
-    ASSERT_TRUE(waitUntil([&] { return !m_display.keyboardGrabbed(); })) << "the menu stayed open";
+    ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*menu); })) << "the menu stayed open";
     ASSERT_TRUE(XDisplay::postKeys(QStringList{"down:Control_L", "down:Home", "up:Home", "up:Control_L"}
                                    + typing(QStringLiteral("Back again. "))));
     EXPECT_TRUE(waitUntil([&] { return contents() == "Back again. " + lines; }))
