@@ -2339,10 +2339,10 @@ protected:
     }
 
     // Alt+C, pressed again until the engine has taken it, and the capture panel's window.
-    void openCapture(FocusedTestWindow &front, unsigned long &window)
+    void openCapture(FocusedTestWindow &front, unsigned long &window, int patience = patienceMs)
     {
         ASSERT_TRUE(pressUntilTaken(front, "AB03")) << "the application never took Alt+C";
-        ASSERT_TRUE(waitUntil([&] { return shownWindow(captureSize).has_value(); })) << "Alt+C showed no capture panel";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindow(captureSize).has_value(); }, patience)) << "Alt+C showed no capture panel";
         window = *shownWindow(captureSize);
     }
     // Alt+C over the page in front, which fills the form, and Return, which keeps it.
@@ -2477,7 +2477,8 @@ TEST_F(TavrixAppFavoritesX11, AnImportPastTheReadLimitIsCutAndTheNextStartShowsE
     ASSERT_EQ(AppProcess::terminate(m_first), 0);
     start(m_first);
     ASSERT_TRUE(waitUntil([&] { return logCount("[hotkey] event tap installed") == 2; })) << "the second start got no hotkeys";
-    ASSERT_NO_FATAL_FAILURE(openCapture(front, window));
+    // The panel comes once the store of some 60 MB is read back, which the sanitised build takes its time over.
+    ASSERT_NO_FATAL_FAILURE(openCapture(front, window, 3 * patienceMs));
     ASSERT_NO_FATAL_FAILURE(clickIn(window, spots->favoritesButton()));
     ASSERT_TRUE(waitUntil([&] { return shownWindow(favoritesSize).has_value(); })) << "no favourites panel";
     EXPECT_EQ(QDir(TestHome::dataFolder()).entryList({QStringLiteral("favorites.json.corrupt-*")}), QStringList());
@@ -2539,8 +2540,8 @@ TEST_F(TavrixAppX11, RightAltTOpensTheToolboxWhoseJSONEditorFormatsAndKeepsEscap
     m_display.clickAt(frame.topLeft() + QPoint(24, 442));
     const QStringList copyAll{"down:Control_L", "down:a", "up:a", "down:c", "up:c", "up:Control_L"};
     const QByteArray formatted("[\n  1,\n  2\n]");
-    ASSERT_TRUE(XDisplay::postKeys(copyAll));
-    EXPECT_TRUE(waitUntil([&] { return ClipboardOwner::read() == formatted; }))
+    // Format runs off the main thread: the text is copied again until the formatted one is in.
+    EXPECT_TRUE(waitUntil([&] { return XDisplay::postKeys(copyAll) && ClipboardOwner::read() == formatted; }))
         << "Format did not reach the editor: " << ClipboardOwner::read().value_or("nothing").toStdString();
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
@@ -4044,6 +4045,34 @@ protected:
         ASSERT_TRUE(XDisplay::postKeys(typing(heading)));
         editor = *untitled;
     }
+
+    // A document of 20,000 lines at `file`, long enough to go in over several turns.
+    static QByteArray writeLongDocument(const QString &file)
+    {
+        QByteArray lines;
+        for (int line = 0; line < 20000; ++line)
+            lines += "Line " + QByteArray::number(line) + " of a document long enough to go in over several turns.\n";
+        QFile written(file);
+        return written.open(QIODevice::WriteOnly) && written.write(lines) == lines.size() ? lines : QByteArray();
+    }
+
+    // The top bar's open button clicked and `file` chosen in its dialog, typed and confirmed.
+    void chooseWithOpenButton(unsigned long editor, const QString &file)
+    {
+        // The second button, after New.
+        ASSERT_TRUE(m_display.clickAt(m_display.geometry(editor).topLeft() + QPoint(59, 20), 1));
+        std::optional<unsigned long> dialog;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = windowTitled(QStringLiteral("Open"))).has_value(); }))
+            << "the open button opened no dialog";
+        ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == dialog; }));
+        ASSERT_TRUE(XDisplay::postKeys(typing(file + u'\n')));
+    }
+
+    static QByteArray contentsOf(const QString &file)
+    {
+        QFile saved(file);
+        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    }
 };
 
 } // namespace
@@ -4184,35 +4213,19 @@ TEST_F(TavrixAppMarkdownX11, KeystrokesRedrawTheEditorWithoutAGLRasteriser)
 TEST_F(TavrixAppMarkdownX11, KeysTypedRightAfterAnOpenGoIntoTheFileOpened)
 {
     const QString file = TestHome::path() + QStringLiteral("/long.md");
-    QByteArray lines;
-    for (int line = 0; line < 20000; ++line)
-        lines += "Line " + QByteArray::number(line) + " of a document long enough to go in over several turns.\n";
-    {
-        QFile written(file);
-        ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(lines) == lines.size());
-    }
+    const QByteArray lines = writeLongDocument(file);
+    ASSERT_FALSE(lines.isEmpty());
     FocusedTestWindow front;
     unsigned long editor = 0;
     ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QString(), editor));
-    // The top bar's second button, after New.
-    const QRect frame = m_display.geometry(editor);
-    ASSERT_TRUE(m_display.clickAt(frame.topLeft() + QPoint(59, 20), 1));
-    std::optional<unsigned long> dialog;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = windowTitled(QStringLiteral("Open"))).has_value(); }))
-        << "the open button opened no dialog";
-    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == dialog; }));
-    ASSERT_TRUE(XDisplay::postKeys(typing(file + u'\n')));
+    ASSERT_NO_FATAL_FAILURE(chooseWithOpenButton(editor, file));
     // The server sends keys to the window focused when it takes them: the editor's, once the dialog went.
     ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == editor; })) << "the dialog did not give the focus back";
     ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("Typed at once. "))));
     ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("• long.md")).has_value(); }))
         << "the keys typed after the open did not reach the opened file";
-    const auto contents = [&file] {
-        QFile saved(file);
-        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
-    };
-    EXPECT_TRUE(waitUntil([&] { return contents() == "Typed at once. " + lines; }))
-        << "autosave wrote " << contents().left(80).constData();
+    EXPECT_TRUE(waitUntil([&] { return contentsOf(file) == "Typed at once. " + lines; }))
+        << "autosave wrote " << contentsOf(file).left(80).constData();
 }
 
 // A whole long document deleted comes back through the context menu's Undo a slice a turn; keys
@@ -4220,32 +4233,17 @@ TEST_F(TavrixAppMarkdownX11, KeysTypedRightAfterAnOpenGoIntoTheFileOpened)
 TEST_F(TavrixAppMarkdownX11, ALongDocumentDeletedComesBackThroughTheMenusUndo)
 {
     const QString file = TestHome::path() + QStringLiteral("/long.md");
-    QByteArray lines;
-    for (int line = 0; line < 20000; ++line)
-        lines += "Line " + QByteArray::number(line) + " of a document long enough to go in over several turns.\n";
-    {
-        QFile written(file);
-        ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(lines) == lines.size());
-    }
-    const auto contents = [&file] {
-        QFile saved(file);
-        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
-    };
+    const QByteArray lines = writeLongDocument(file);
+    ASSERT_FALSE(lines.isEmpty());
     FocusedTestWindow front;
     unsigned long editor = 0;
     ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QString(), editor));
-    const QRect frame = m_display.geometry(editor);
-    ASSERT_TRUE(m_display.clickAt(frame.topLeft() + QPoint(59, 20), 1));
-    std::optional<unsigned long> dialog;
-    ASSERT_TRUE(waitUntil([&] { return (dialog = windowTitled(QStringLiteral("Open"))).has_value(); }))
-        << "the open button opened no dialog";
-    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == dialog; }));
-    ASSERT_TRUE(XDisplay::postKeys(typing(file + u'\n')));
+    ASSERT_NO_FATAL_FAILURE(chooseWithOpenButton(editor, file));
     ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("long.md")).has_value(); })) << "the file did not open";
     ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == editor; }));
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:a", "up:a", "up:Control_L", "down:BackSpace", "up:BackSpace"}));
-    ASSERT_TRUE(waitUntil([&] { return contents().isEmpty(); })) << "autosave did not write the emptied document";
+    ASSERT_TRUE(waitUntil([&] { return contentsOf(file).isEmpty(); })) << "autosave did not write the emptied document";
 
     // The menu is the application's window that comes up with the click (the open button's tip
     // goes as the pointer leaves it); grabbing the keyboard to test for the menu's grab could take
@@ -4256,6 +4254,7 @@ TEST_F(TavrixAppMarkdownX11, ALongDocumentDeletedComesBackThroughTheMenusUndo)
         return windows;
     };
     const QList<unsigned long> withoutMenu = viewableWindows();
+    const QRect frame = m_display.geometry(editor);
     ASSERT_TRUE(m_display.clickAt(frame.topLeft() + QPoint(frame.width() / 4, frame.height() / 2), 3));
     std::optional<unsigned long> menu;
     ASSERT_TRUE(waitUntil([&] {
@@ -4270,6 +4269,6 @@ TEST_F(TavrixAppMarkdownX11, ALongDocumentDeletedComesBackThroughTheMenusUndo)
     ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*menu); })) << "the menu stayed open";
     ASSERT_TRUE(XDisplay::postKeys(QStringList{"down:Control_L", "down:Home", "up:Home", "up:Control_L"}
                                    + typing(QStringLiteral("Back again. "))));
-    EXPECT_TRUE(waitUntil([&] { return contents() == "Back again. " + lines; }))
-        << "autosave wrote " << contents().size() << " bytes: " << contents().left(80).constData();
+    EXPECT_TRUE(waitUntil([&] { return contentsOf(file) == "Back again. " + lines; }))
+        << "autosave wrote " << contentsOf(file).size() << " bytes: " << contentsOf(file).left(80).constData();
 }
