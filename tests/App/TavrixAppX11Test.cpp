@@ -4046,19 +4046,21 @@ protected:
         editor = *untitled;
     }
 
-    // A document of 20,000 lines at `file`, long enough to go in over several turns.
-    static QByteArray writeLongDocument(const QString &file)
+    static QString longDocument() { return TestHome::path() + QStringLiteral("/long.md"); }
+
+    // A document of 20,000 lines, long enough to go in over several turns, written at
+    // `longDocument()`; an editor opened by Left Alt+M; its top bar's open button clicked and the
+    // document chosen in the dialog.
+    void openLongDocument(FocusedTestWindow &front, QByteArray &lines, unsigned long &editor)
     {
-        QByteArray lines;
+        const QString file = longDocument();
         for (int line = 0; line < 20000; ++line)
             lines += "Line " + QByteArray::number(line) + " of a document long enough to go in over several turns.\n";
-        QFile written(file);
-        return written.open(QIODevice::WriteOnly) && written.write(lines) == lines.size() ? lines : QByteArray();
-    }
-
-    // The top bar's open button clicked and `file` chosen in its dialog, typed and confirmed.
-    void chooseWithOpenButton(unsigned long editor, const QString &file)
-    {
+        {
+            QFile written(file);
+            ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(lines) == lines.size());
+        }
+        ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QString(), editor));
         // The second button, after New.
         ASSERT_TRUE(m_display.clickAt(m_display.geometry(editor).topLeft() + QPoint(59, 20), 1));
         std::optional<unsigned long> dialog;
@@ -4212,13 +4214,11 @@ TEST_F(TavrixAppMarkdownX11, KeystrokesRedrawTheEditorWithoutAGLRasteriser)
 // replaces.
 TEST_F(TavrixAppMarkdownX11, KeysTypedRightAfterAnOpenGoIntoTheFileOpened)
 {
-    const QString file = TestHome::path() + QStringLiteral("/long.md");
-    const QByteArray lines = writeLongDocument(file);
-    ASSERT_FALSE(lines.isEmpty());
+    const QString file = longDocument();
+    QByteArray lines;
     FocusedTestWindow front;
     unsigned long editor = 0;
-    ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QString(), editor));
-    ASSERT_NO_FATAL_FAILURE(chooseWithOpenButton(editor, file));
+    ASSERT_NO_FATAL_FAILURE(openLongDocument(front, lines, editor));
     // The server sends keys to the window focused when it takes them: the editor's, once the dialog went.
     ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == editor; })) << "the dialog did not give the focus back";
     ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("Typed at once. "))));
@@ -4232,13 +4232,11 @@ TEST_F(TavrixAppMarkdownX11, KeysTypedRightAfterAnOpenGoIntoTheFileOpened)
 // typed while it comes back wait for it and go where they were typed.
 TEST_F(TavrixAppMarkdownX11, ALongDocumentDeletedComesBackThroughTheMenusUndo)
 {
-    const QString file = TestHome::path() + QStringLiteral("/long.md");
-    const QByteArray lines = writeLongDocument(file);
-    ASSERT_FALSE(lines.isEmpty());
+    const QString file = longDocument();
+    QByteArray lines;
     FocusedTestWindow front;
     unsigned long editor = 0;
-    ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QString(), editor));
-    ASSERT_NO_FATAL_FAILURE(chooseWithOpenButton(editor, file));
+    ASSERT_NO_FATAL_FAILURE(openLongDocument(front, lines, editor));
     ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("long.md")).has_value(); })) << "the file did not open";
     ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == editor; }));
 
