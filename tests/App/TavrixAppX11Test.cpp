@@ -4068,6 +4068,11 @@ protected:
             << "the open button opened no dialog";
         ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == dialog; }));
         ASSERT_TRUE(XDisplay::postKeys(typing(file + u'\n')));
+        // The window manager names the editor active as soon as the dialog is unmapped; keys sent
+        // before the application is through with the dialog can still reach the dialog. It is
+        // gone once the application has its answer.
+        ASSERT_TRUE(waitUntil([&] { return !m_display.size(*dialog).isValid(); })) << "the dialog was never closed";
+        ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == editor; })) << "the dialog did not give the focus back";
     }
 
     static QByteArray contentsOf(const QString &file)
@@ -4219,8 +4224,6 @@ TEST_F(TavrixAppMarkdownX11, KeysTypedRightAfterAnOpenGoIntoTheFileOpened)
     FocusedTestWindow front;
     unsigned long editor = 0;
     ASSERT_NO_FATAL_FAILURE(openLongDocument(front, lines, editor));
-    // The server sends keys to the window focused when it takes them: the editor's, once the dialog went.
-    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == editor; })) << "the dialog did not give the focus back";
     ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("Typed at once. "))));
     ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("• long.md")).has_value(); }))
         << "the keys typed after the open did not reach the opened file";
@@ -4238,7 +4241,6 @@ TEST_F(TavrixAppMarkdownX11, ALongDocumentDeletedComesBackThroughTheMenusUndo)
     unsigned long editor = 0;
     ASSERT_NO_FATAL_FAILURE(openLongDocument(front, lines, editor));
     ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("long.md")).has_value(); })) << "the file did not open";
-    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == editor; }));
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:a", "up:a", "up:Control_L", "down:BackSpace", "up:BackSpace"}));
     ASSERT_TRUE(waitUntil([&] { return contentsOf(file).isEmpty(); })) << "autosave did not write the emptied document";
