@@ -4074,12 +4074,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !m_display.size(*dialog).isValid(); })) << "the dialog was never closed";
         ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == editor; })) << "the dialog did not give the focus back";
     }
-
-    static QByteArray contentsOf(const QString &file)
-    {
-        QFile saved(file);
-        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
-    }
 };
 
 } // namespace
@@ -4227,8 +4221,8 @@ TEST_F(TavrixAppMarkdownX11, KeysTypedRightAfterAnOpenGoIntoTheFileOpened)
     ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("Typed at once. "))));
     ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("• long.md")).has_value(); }))
         << "the keys typed after the open did not reach the opened file";
-    EXPECT_TRUE(waitUntil([&] { return contentsOf(file) == "Typed at once. " + lines; }))
-        << "autosave wrote " << contentsOf(file).left(80).constData();
+    EXPECT_TRUE(waitUntil([&] { return fileContents(file) == "Typed at once. " + lines; }))
+        << "autosave wrote " << fileContents(file).left(80).constData();
 }
 
 // A whole long document deleted comes back through the context menu's Undo a slice a turn; keys
@@ -4243,7 +4237,7 @@ TEST_F(TavrixAppMarkdownX11, ALongDocumentDeletedComesBackThroughTheMenusUndo)
     ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("long.md")).has_value(); })) << "the file did not open";
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:a", "up:a", "up:Control_L", "down:BackSpace", "up:BackSpace"}));
-    ASSERT_TRUE(waitUntil([&] { return contentsOf(file).isEmpty(); })) << "autosave did not write the emptied document";
+    ASSERT_TRUE(waitUntil([&] { return fileContents(file).isEmpty(); })) << "autosave did not write the emptied document";
 
     // The menu is the application's window that comes up with the click (the open button's tip
     // goes as the pointer leaves it); grabbing the keyboard to test for the menu's grab could take
@@ -4269,6 +4263,6 @@ TEST_F(TavrixAppMarkdownX11, ALongDocumentDeletedComesBackThroughTheMenusUndo)
     ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*menu); })) << "the menu stayed open";
     ASSERT_TRUE(XDisplay::postKeys(QStringList{"down:Control_L", "down:Home", "up:Home", "up:Control_L"}
                                    + typing(QStringLiteral("Back again. "))));
-    EXPECT_TRUE(waitUntil([&] { return contentsOf(file) == "Back again. " + lines; }))
-        << "autosave wrote " << contentsOf(file).size() << " bytes: " << contentsOf(file).left(80).constData();
+    EXPECT_TRUE(waitUntil([&] { return fileContents(file) == "Back again. " + lines; }))
+        << "autosave wrote " << fileContents(file).size() << " bytes: " << fileContents(file).left(80).constData();
 }
