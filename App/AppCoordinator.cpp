@@ -104,8 +104,14 @@ const QStringList AppCoordinator::launcherHideOrder = {
 };
 
 AppCoordinator::AppCoordinator(Services services, QObject *parent)
-    : QObject(parent), m_services(std::move(services)), m_quitSequence(m_services.scheduler, m_services.quit)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_quitSequence(m_services.scheduler, [this] {
+        finishSaves();
+        m_services.quit();
+    })
 {
+    startSaveLedger();
     // Seeding and the migrations of both layers end in one write per file.
     const platform::SaveBatch oneWritePerFile;
     platform::Preferences &defaults = m_services.defaults;
@@ -131,7 +137,11 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     m_notchPrefs = traced("notchPrefs", std::make_unique<NotchPrefs>(defaults));
     m_hotkeys = traced("hotkeys", std::make_unique<HotkeyEngine>(scheduler, m_services.keyboard));
     m_toast = traced("toast", std::make_unique<ToastController>(scheduler, m_services.screens));
-    reportPreferencesWrites();
+    keepSaves(defaults.saveState(), QStringLiteral("prefs.saveFailed"));
+    keepSaves(m_leftStore->saveState(), QStringLiteral("bindings.saveFailed"));
+    keepSaves(m_rightStore->saveState(), QStringLiteral("bindings.saveFailed"));
+    keepSaves(m_clipboard->store().saveState(), QStringLiteral("clip.saveFailed"));
+    reportUnsavedLastTime();
     m_colorPicker = traced("colorPicker", std::make_unique<ColorPickerController>(ColorPickerController::Services{
                                               .sampler = m_services.colorSampler,
                                               .pasteboard = m_services.pasteboard,
@@ -156,6 +166,9 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
                                           .accessibility = m_services.accessibility,
                                           .windows = m_services.windowSystem,
                                           .toast = [this](const QString &text, const QString &symbol) { m_toast->show(text, symbol); },
+                                          .watchSaves = [this](platform::SaveState &state) {
+                                              keepSaves(state, QStringLiteral("bookmark.saveFailed"));
+                                          },
                                       }));
     m_authenticator = traced("authenticator", std::make_unique<AuthenticatorStore>(AuthenticatorStore::Services{
                                                   .environmentID = m_corvathEnvironment.storageNamespace,
@@ -165,6 +178,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
                                                   .ownerAuthentication = m_services.ownerAuthentication,
                                               }));
     m_authenticator->configureV3(m_corvathEnvironment.baseURL, m_account->nativeSessionController(), m_services.http);
+    keepSaves(m_authenticator->vaultSaveState(), QStringLiteral("auth.vault.notSaved"));
     wireAuthenticator();
     logLaunch();
     m_permissions = traced("permissions", std::make_unique<PermissionService>(m_services.systemPermissions, defaults));
@@ -234,20 +248,6 @@ void AppCoordinator::reportPreferencesFile() const
                    ? subject + QStringLiteral(" → kept as ") + QFileInfo(*unreadable->keptAs).fileName()
                    : subject + QStringLiteral(" and could not be moved aside (") + unreadable->whyNotMoved
                          + QStringLiteral(") — preferences in memory only, NOT saving"));
-}
-
-// A setting that cannot be written holds only until the quit: said once, until a write
-// succeeds, also when the first failed write came before the toast could say it.
-void AppCoordinator::reportPreferencesWrites()
-{
-    const auto announce = [this] {
-        Log::error(QStringLiteral("store"), QFileInfo(m_services.defaults.path()).fileName() + QStringLiteral(" could not be saved: ")
-                                                + m_services.defaults.lastWriteError().value_or(QString()));
-        m_toast->show(L("prefs.saveFailed"), QStringLiteral("exclamationmark.triangle.fill"));
-    };
-    connect(&m_services.defaults, &platform::Preferences::writeFailed, this, announce);
-    if (m_services.defaults.lastWriteError())
-        announce();
 }
 
 void AppCoordinator::logLaunch()

@@ -86,6 +86,8 @@ class WeatherSettings;
 class WindowManager;
 
 namespace platform {
+class SaveLedger;
+class SaveState;
 class AccessibleTree;
 class CameraSource;
 class FrameGrabber;
@@ -290,7 +292,10 @@ private:
     }
     void trace(const QString &step) const;
     void reportPreferencesFile() const;
-    void reportPreferencesWrites();
+    void startSaveLedger();
+    void keepSaves(platform::SaveState &state, const QString &noticeKey);
+    void reportUnsavedLastTime();
+    void finishSaves();
     void logLaunch();
     void startFrontmostTracking();
     void observeActivationAndWake();
@@ -335,6 +340,7 @@ private:
     void reloadHotkeys(LauncherModifier side, const QList<Binding> &bindings);
 
     Services m_services;
+    std::unique_ptr<platform::SaveLedger> m_saveLedger;
     std::unique_ptr<BindingStore> m_leftStore;
     std::unique_ptr<BindingStore> m_rightStore;
     std::unique_ptr<PanelSession> m_session;

@@ -19,8 +19,6 @@
 #include "Platform/Desktop/DesktopSettings.h"
 #include "Platform/Secrets/SecretServiceKeychain.h"
 
-#include <cstdio>
-
 namespace tavrix {
 
 using namespace appcoordinator;
@@ -28,16 +26,10 @@ using namespace appcoordinator;
 namespace {
 
 // A save under way when the app quits is let finish, and a failed one tried once more, within
-// one keyring call's time-out. What is still not on disk then is said where it can be read later.
+// one keyring call's time-out. What is still not on disk then the save ledger says at the end.
 QCoro::Task<void> finishVaultSave(AuthenticatorStore *store, std::function<void(bool)> answer)
 {
-    if (!co_await store->finishSaving(platform::SecretServiceKeychain::callTimeout)) {
-        const QString why = store->vaultSaveFailure().isEmpty() ? QStringLiteral("its save did not end in time") : store->vaultSaveFailure();
-        const QString line = QStringLiteral("the authenticator's changes since its last save are lost: the vault could not be saved (")
-            + why + u')';
-        Log::error(QStringLiteral("auth"), line);
-        std::fprintf(stderr, "Tavrix: %s\n", qUtf8Printable(line));
-    }
+    co_await store->finishSaving(platform::SecretServiceKeychain::callTimeout);
     answer(false);
 }
 
@@ -154,7 +146,7 @@ void AppCoordinator::showBookmarkResult(BookmarkAddResult result)
     switch (result) {
     case BookmarkAddResult::added:
         // What is not on disk is not said to be kept.
-        if (m_favorites->store().saveFailing())
+        if (m_favorites->store().saveState().failing())
             m_toast->show(FavoritesHub::saveFailedText(), QStringLiteral("exclamationmark.triangle.fill"));
         else
             m_toast->show(L("bookmark.added.hud"), QStringLiteral("checkmark.circle.fill"));

@@ -62,14 +62,6 @@ QuickDockGrid::Face dockFace(const QuickDockItem &item)
     return {FileIcon::forPath(item.path), application ? BindingPickerView::applicationLabel(item.path) : item.name()};
 }
 
-// A store that cannot write its document says so once, until one of its writes succeeds again.
-template <typename Store>
-void toastSaveFailures(Store &store, ToastController &toast, const QString &textKey)
-{
-    QObject::connect(&store, &Store::saveFailed, &toast,
-                     [&toast, textKey] { toast.show(L(textKey), QStringLiteral("exclamationmark.triangle.fill")); });
-}
-
 } // namespace
 
 void AppCoordinator::buildPanel()
@@ -105,7 +97,6 @@ void AppCoordinator::buildPanel()
 void AppCoordinator::buildClipboard()
 {
     m_clipboard->start();
-    toastSaveFailures(m_clipboard->store(), *m_toast, QStringLiteral("clip.saveFailed"));
     m_clipboardPanel = traced("clipboardPanel", std::make_unique<ClipboardHistoryPanelController>(
                                                     *m_clipboard, *m_theme,
                                                     ClipboardHistoryPanelController::Services{
@@ -120,6 +111,8 @@ void AppCoordinator::buildClipboard()
     buildDesktopTools();
     m_appDockPanel = traced("appDockPanel", makeDock(QuickDockKind::apps));
     m_folderDockPanel = traced("folderDockPanel", makeDock(QuickDockKind::folders));
+    keepSaves(m_appDockPanel->store().saveState(), QStringLiteral("quickdock.saveFailed"));
+    keepSaves(m_folderDockPanel->store().saveState(), QStringLiteral("quickdock.saveFailed"));
     m_switchboard.add(appDockName, PanelSwitchboard::of(*m_appDockPanel));
     m_switchboard.add(folderDockName, PanelSwitchboard::of(*m_folderDockPanel));
 }
@@ -224,8 +217,8 @@ void AppCoordinator::buildDesktopTools()
                                                       *m_goToFolder, *m_theme,
                                                       ToolPanelHost::Services{scheduler, m_services.screens,
                                                                               &PanelInteractionLifecycle::rememberFrontmost}));
-    toastSaveFailures(m_scratchpadPanel->store(), *m_toast, QStringLiteral("scratchpad.saveFailed"));
-    toastSaveFailures(m_dropShelfPanel->store(), *m_toast, QStringLiteral("dropshelf.saveFailed"));
+    keepSaves(m_scratchpadPanel->store().saveState(), QStringLiteral("scratchpad.saveFailed"));
+    keepSaves(m_dropShelfPanel->store().saveState(), QStringLiteral("dropshelf.saveFailed"));
     m_switchboard.add(scratchpadName, PanelSwitchboard::of(*m_scratchpadPanel));
     m_switchboard.add(dropShelfName, PanelSwitchboard::of(*m_dropShelfPanel));
     m_switchboard.add(goToFolderName, PanelSwitchboard::of(*m_goToFolderPanel));
@@ -313,6 +306,8 @@ void AppCoordinator::openMarkdownEditor()
                                           .pageFolder = MarkdownPreviewView::webDir(),
                                       },
                                       std::make_unique<platform::InotifyFolderWatcher>()));
+        // The editor tells of its own failures.
+        keepSaves(m_markdownEditor->model().autosaveState(), {});
     }
     m_markdownEditor->setIsLoggedInProvider([account = m_account.get()] { return account->isLoggedIn(); });
     m_markdownEditor->show();

@@ -10,6 +10,8 @@
 #include "Platform/Runtime/Scheduler.h"
 #include "Platform/Secrets/OwnerAuthentication.h"
 
+#include <QFileInfo>
+
 #include <unicode/coll.h>
 #include <unicode/unistr.h>
 
@@ -58,8 +60,11 @@ bool sortIndexBefore(const QString &a, const QString &b)
 AuthenticatorStore::AuthenticatorStore(Services services, QObject *parent)
     : QObject(parent), m_environmentID(services.environmentID), m_keychain(services.keychain), m_preferences(services.preferences), m_scheduler(services.scheduler),
       m_owner(services.ownerAuthentication), m_cache(services.environmentID, services.keychain),
-      m_tick(services.scheduler.now()), m_lockEnabled(services.preferences.boolOr(lockPreference, true))
+      m_tick(services.scheduler.now()), m_lockEnabled(services.preferences.boolOr(lockPreference, true)),
+      m_vaultSaveState(QFileInfo(m_cache.filePath()).fileName())
 {
+    // The quit's last try is `finishSaving`, bounded by the keyring's time-out.
+    m_vaultSaveState.setWriter([this] { persist(); }, [] {});
     askCanLock();
 }
 

@@ -2,6 +2,7 @@
 
 #include "DAVev/Authenticator/AuthVaultCache.h"
 #include "DAVev/Authenticator/AuthenticatorV3Syncing.h"
+#include "Platform/Files/SaveState.h"
 #include "Platform/Runtime/AsyncGate.h"
 #include "Platform/Runtime/TimerHandle.h"
 
@@ -100,6 +101,8 @@ public:
     const QString &vaultStorageProblem() const { return m_storageProblem; }
     // Why the vault in memory is not all on disk, in the system's words; empty once it is.
     const QString &vaultSaveFailure() const { return m_saveFailure; }
+    // Each save's outcome; a retry saves the vault again. Its last try is `finishSaving`.
+    platform::SaveState &vaultSaveState() { return m_vaultSaveState; }
     qint64 loadGen() const { return m_loadGen; }
     const AuthVaultCache &cache() const { return m_cache; }
 
@@ -278,6 +281,7 @@ private:
     // Who waits for the running saves to end.
     QList<std::function<void()>> m_persistDone;
     int m_loadsInFlight = 0;
+    platform::SaveState m_vaultSaveState;
 };
 
 } // namespace tavrix

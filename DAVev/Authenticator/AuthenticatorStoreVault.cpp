@@ -218,6 +218,10 @@ QCoro::Task<void> AuthenticatorStore::persist()
                 m_keptAs.clear();
             m_saveFailure = result.failure;
             updateStorageProblem();
+            if (result.saved)
+                m_vaultSaveState.record(std::nullopt);
+            else
+                m_vaultSaveState.record(result.failure.isEmpty() ? QStringLiteral("the keyring did not give its key") : result.failure);
         }
     }
     m_persisting = false;
@@ -236,8 +240,11 @@ QCoro::Task<bool> AuthenticatorStore::finishSaving(double bound)
         co_await woken;
         timer.cancel();
     }
-    if (m_persisting)
+    if (m_persisting) {
         Log::error(storeLogCategory, QStringLiteral("vault save still running at quit after %1 s").arg(bound));
+        if (!m_vaultSaveState.failing())
+            m_vaultSaveState.record(QStringLiteral("its save did not end in time"));
+    }
     co_return !m_persisting && !m_saveOwed;
 }
 

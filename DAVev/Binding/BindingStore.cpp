@@ -69,7 +69,9 @@ BindingStore::BindingStore(QString fileURL, bool seedDefaults, platform::Prefere
     : QObject(parent)
     , m_fileURL(std::move(fileURL))
     , m_preferences(preferences)
+    , m_saveState(QFileInfo(m_fileURL).fileName())
 {
+    m_saveState.setWriter([this] { write(); });
     load(seedDefaults);
 }
 
@@ -205,8 +207,10 @@ void BindingStore::write()
         SafeStore::write(BindingsDocument::encode(m_bindings), m_fileURL);
         m_holdsUnreadableFile = false;
     } catch (const SafeStore::WriteError &error) {
-        qWarning("BindingStore: save failed: %s", qPrintable(error.message()));
+        m_saveState.record(error.message());
+        return;
     }
+    m_saveState.record(std::nullopt);
 }
 
 QList<Binding> BindingStore::defaults()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DAVev/Binding/Binding.h"
+#include "Platform/Files/SaveState.h"
 
 #include <QList>
 #include <QObject>
@@ -17,7 +18,8 @@ class Preferences;
 
 // The bindings of one launcher layer: an ordered list kept in memory, announced with
 // `bindingsChanged` on every change (before it is saved) and written to the layer's file after
-// every change. A seeded layer starts from the built-in defaults and is brought up to date by
+// every change. Each write's outcome goes to `saveState`: after a failed one the list holds in
+// memory and is written again at the next change, when a SaveLedger retries, and at quit. A seeded layer starts from the built-in defaults and is brought up to date by
 // one-time migrations, each guarded by a preference flag. Main thread only.
 class BindingStore : public QObject {
     Q_OBJECT
@@ -53,9 +55,9 @@ public:
     void update(const Binding &binding);
     void remove(const QUuid &id);
     void replaceAll(const QList<Binding> &bindings);
-    // A failed write is reported on stderr only; the list in memory stays as it is. Inside an
-    // open `platform::SaveBatch` the write waits for the batch's end.
+    // Inside an open `platform::SaveBatch` the write waits for the batch's end.
     void save();
+    platform::SaveState &saveState() { return m_saveState; }
 
     // True when this seeded layer was read from its file while none of its migration flags was
     // set: the preferences that held them were lost or reset.
@@ -89,6 +91,7 @@ private:
     bool m_holdsUnreadableFile = false;
     bool m_readFromFile = false;
     bool m_lostMigrationFlags = false;
+    platform::SaveState m_saveState;
 };
 
 } // namespace tavrix

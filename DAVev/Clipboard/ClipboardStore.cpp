@@ -147,14 +147,13 @@ ClipboardStore::ClipboardStore(int unpinnedLimit, bool inMemory, platform::Sched
     , m_unpinnedLimit(std::max(0, unpinnedLimit))
     , m_blobs(inMemory ? QString() : AppPaths::clipboardBlobsDirectory(), {pngExtension, textExtension})
     , m_indexFile(inMemory ? QString() : AppPaths::clipboardStoreFile())
-    , m_saver(std::make_shared<DocumentSaver>(m_indexFile, scheduler, [self = QPointer(this)] {
-        if (self)
-            emit self->saveFailed();
-    }))
+    , m_saveState(QStringLiteral("clipboard.json"))
+    , m_saver(std::make_shared<DocumentSaver>(m_indexFile, scheduler, m_saveState))
     , m_io(std::make_unique<platform::SerialQueue>(QStringLiteral("me.melnor.tavrix.clipstore"), scheduler, queueMode))
 {
     if (m_inMemory)
         return;
+    m_saveState.setWriter([this] { writeIndex(); }, [this] { flushNow(); });
     load();
     if (QCoreApplication *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &ClipboardStore::flushNow);
@@ -397,10 +396,7 @@ void ClipboardStore::save()
 
 void ClipboardStore::writeIndex()
 {
-    m_io->async([saver = m_saver, items = m_items] {
-        if (const auto error = saver->write(ClipboardItem::encodeIndex(items)))
-            systemLog(QStringLiteral("save failed: ") + *error);
-    });
+    m_io->async([saver = m_saver, items = m_items] { saver->write(ClipboardItem::encodeIndex(items)); });
 }
 
 void ClipboardStore::flushNow()
@@ -410,10 +406,11 @@ void ClipboardStore::flushNow()
         writeIndex();
     }
     m_io->drain();
-    if (!m_saver->failing())
-        return;
-    writeIndex();
-    m_io->drain();
+    if (m_saver->failing()) {
+        writeIndex();
+        m_io->drain();
+    }
+    m_saver->settle();
 }
 
 } // namespace tavrix

@@ -2,6 +2,7 @@
 
 #include "DAVev/Clipboard/ClipboardItem.h"
 #include "DAVev/Core/BlobFolder.h"
+#include "Platform/Files/SaveState.h"
 #include "Platform/Runtime/SerialQueue.h"
 
 #include <QObject>
@@ -23,9 +24,9 @@ class DocumentSaver;
 // runs on one serial queue in the order asked, and so does all the work on a text's whole
 // length beyond its preview. Index writes are coalesced: the first change of a burst writes
 // 0.5 s later, carrying the list as it then is. Failures of the disk work go to standard error
-// as "ClipboardStore: " lines, never with clipboard content; a failed index write is also
-// logged, announced by `saveFailed` once until a write succeeds, and written again at the next
-// change and at quit. Main thread only.
+// as "ClipboardStore: " lines, never with clipboard content. Each index write's outcome goes
+// to `saveState`; after a failed one the index is written again at the next change, when its
+// SaveLedger retries, and at quit. Main thread only.
 class ClipboardStore : public QObject {
     Q_OBJECT
 public:
@@ -61,14 +62,13 @@ public:
     // Writes a pending index at once and waits until the queue has done everything asked
     // before. Also run when the application quits.
     void flushNow();
+    platform::SaveState &saveState() { return m_saveState; }
 
     // Writes one "ClipboardStore: " line to standard error.
     static void systemLog(const QString &line);
 
 signals:
     void itemsChanged();
-    // The index could not be written; not again until a write has succeeded.
-    void saveFailed();
 
 private:
     void load();
@@ -89,6 +89,7 @@ private:
     bool m_savePending = false;
     BlobFolder m_blobs;
     QString m_indexFile;
+    platform::SaveState m_saveState;
     std::shared_ptr<DocumentSaver> m_saver;
     // Last: destroyed first, so that queued work finishes while the rest still exists.
     std::unique_ptr<platform::SerialQueue> m_io;

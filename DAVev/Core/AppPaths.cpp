@@ -95,6 +95,11 @@ QString AppPaths::favoritesStoreFile()
     return fileInSupport(QStringLiteral("favorites.json"));
 }
 
+QString AppPaths::unsavedAtQuitFile()
+{
+    return fileInSupport(QStringLiteral("unsaved-at-quit"));
+}
+
 QString AppPaths::scratchpadFile()
 {
     return fileInSupport(QStringLiteral("scratchpad.json"));

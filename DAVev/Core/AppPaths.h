@@ -22,6 +22,8 @@ public:
     static QString scratchpadFile();
     static QString dropShelfFile();
     static QString dropShelfBlobsDirectory();
+    // The stores a quit could not save, reserved at start for the next one to read.
+    static QString unsavedAtQuitFile();
     // "favicons": one PNG per site.
     static QString faviconsDirectory();
     // logs/tavrix.log; the folder "logs" is created, the file is not.

@@ -122,6 +122,9 @@ int BlobFolder::sweep(const QSet<QString> &kept) const
 
 int BlobFolder::sweepUnnamed(QSet<QString> kept, const QString &documentPath, qint64 maxBytes, const NamesIn &namesIn) const
 {
+    // A blob's write cut off midway is no record's, whatever the index says.
+    if (const int swept = platform::AtomicFile::sweepLeftoversIn(m_path, [this](const QString &target) { return isBlobName(target); }))
+        Log::event(QStringLiteral("store"), QFileInfo(m_path).fileName() + QStringLiteral(": removed %1 partial blob(s)").arg(swept));
     for (const SafeStore::Copy &copy : SafeStore::everyCopy(documentPath, maxBytes)) {
         const std::optional<QStringList> named = copy.bytes ? namesIn(*copy.bytes) : std::nullopt;
         if (!named) {

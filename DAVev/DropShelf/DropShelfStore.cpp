@@ -36,12 +36,11 @@ DropShelfStore::DropShelfStore(platform::Scheduler &scheduler, platform::SerialQ
     : QObject(parent)
     , m_path(AppPaths::dropShelfFile())
     , m_blobs(AppPaths::dropShelfBlobsDirectory(), {pngExtension})
-    , m_saver(std::make_shared<DocumentSaver>(m_path, scheduler, [self = QPointer(this)] {
-        if (self)
-            emit self->saveFailed();
-    }))
+    , m_saveState(QFileInfo(m_path).fileName())
+    , m_saver(std::make_shared<DocumentSaver>(m_path, scheduler, m_saveState))
     , m_io(std::make_unique<platform::SerialQueue>(QStringLiteral("me.melnor.tavrix.dropshelf"), scheduler, queueMode))
 {
+    m_saveState.setWriter([this] { save(); }, [this] { flushNow(); });
     load();
     if (QCoreApplication *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &DropShelfStore::flushNow);
@@ -222,10 +221,11 @@ void DropShelfStore::inspect(const QList<ShelfItem> &items, QSize pictureSize, s
 void DropShelfStore::flushNow()
 {
     m_io->drain();
-    if (!m_saver->failing())
-        return;
-    save();
-    m_io->drain();
+    if (m_saver->failing()) {
+        save();
+        m_io->drain();
+    }
+    m_saver->settle();
 }
 
 } // namespace tavrix

@@ -2,6 +2,7 @@
 
 #include "DAVev/Core/BlobFolder.h"
 #include "DAVev/DropShelf/ShelfItem.h"
+#include "Platform/Files/SaveState.h"
 #include "Platform/Runtime/SerialQueue.h"
 
 #include <QImage>
@@ -23,9 +24,9 @@ class DocumentSaver;
 // "dropshelf.json" with one PNG per picture in "dropshelf-blobs". Every change rewrites the
 // list; the disk work (list writes, PNG encoding and writes, deletions) runs on one queue in
 // the order asked, and a picture's entry appears only once its PNG is on disk. Blob names
-// read from the file are used only when they are strict blob names. A failed list write is
-// logged and announced by `saveFailed` once until a write succeeds; the list stays in memory
-// and is written again at the next change and at quit. Main thread only.
+// read from the file are used only when they are strict blob names. Each list write's outcome
+// goes to `saveState`; after a failed one the list stays in memory, is written again at the
+// next change, when its SaveLedger retries, and at quit. Main thread only.
 class DropShelfStore : public QObject {
     Q_OBJECT
 public:
@@ -69,13 +70,13 @@ public:
     // `items`, in order.
     void inspect(const QList<ShelfItem> &items, QSize pictureSize, std::function<void(QList<DiskState>)> done) const;
 
-    // Waits until the queue has done everything asked before; also run when the application quits.
+    // Waits until the queue has done everything asked before, and writes the list again after a
+    // failed write; also run when the application quits.
     void flushNow();
+    platform::SaveState &saveState() { return m_saveState; }
 
 signals:
     void itemsChanged();
-    // The list could not be written; not again until a write has succeeded.
-    void saveFailed();
 
 private:
     void load();
@@ -89,6 +90,7 @@ private:
     QString m_path;
     BlobFolder m_blobs;
     QList<ShelfItem> m_items;
+    platform::SaveState m_saveState;
     std::shared_ptr<DocumentSaver> m_saver;
     mutable bool m_sweepDue = true;
     // Last: destroyed first, so that queued work finishes while the rest still exists.

@@ -60,7 +60,6 @@ void BookmarkCapturePanelController::show()
 {
     const std::optional<platform::ActiveApplication> front = m_services.frontmost();
     m_prefill.end(QStringLiteral("restarted"));
-    m_store.retrySave();
     ToolPanelController::show();
     m_model.prepare(std::nullopt);
     setUrlPlaceholder(QStringLiteral("bookmark.url"));

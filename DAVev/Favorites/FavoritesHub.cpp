@@ -34,8 +34,8 @@ FavoritesStore &FavoritesHub::store()
 {
     if (!m_store) {
         m_store = std::make_unique<FavoritesStore>();
-        QObject::connect(m_store.get(), &FavoritesStore::saveFailed, m_store.get(),
-                         [toast = m_services.toast] { toast(saveFailedText(), failureSymbol); });
+        if (m_services.watchSaves)
+            m_services.watchSaves(m_store->saveState());
     }
     return *m_store;
 }

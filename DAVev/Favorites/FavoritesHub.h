@@ -43,6 +43,8 @@ public:
         platform::WindowSystem &windows;
         Toast toast;
         platform::SerialQueue::Mode queueMode = platform::SerialQueue::Mode::threaded;
+        // Given the store's save state once it is made, for the failures to be said and retried.
+        std::function<void(platform::SaveState &)> watchSaves = {};
     };
 
     explicit FavoritesHub(Services services);

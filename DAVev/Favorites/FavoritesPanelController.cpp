@@ -68,7 +68,6 @@ QWidget *FavoritesPanelController::makeView()
 void FavoritesPanelController::show()
 {
     m_model.setSearch({});
-    m_store.retrySave();
     ToolPanelController::show();
     m_view->appear();
 }

@@ -1,7 +1,6 @@
 #include "DAVev/Favorites/FavoritesStore.h"
 
 #include "DAVev/Core/AppPaths.h"
-#include "DAVev/Core/Log.h"
 #include "DAVev/Core/ReferenceDate.h"
 #include "DAVev/Core/SafeStore.h"
 #include "DAVev/Favorites/AddressSplit.h"
@@ -53,9 +52,10 @@ FavoritesStore::FavoritesStore(Storage storage, QObject *parent)
 {
     if (m_inMemory)
         return;
+    m_saveState.setWriter([this] { save(); });
     load();
     if (QCoreApplication *application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &FavoritesStore::retrySave);
+        connect(application, &QCoreApplication::aboutToQuit, &m_saveState, &platform::SaveState::finish);
 }
 
 QString FavoritesStore::normalizedURL(const QString &url)
@@ -328,19 +328,10 @@ void FavoritesStore::save()
     try {
         SafeStore::write(FavoritesDocument{m_favorites, m_groups}.encode(), AppPaths::favoritesStoreFile());
     } catch (const SafeStore::WriteError &error) {
-        Log::error(QStringLiteral("favorites"), QStringLiteral("save failed: ") + error.message());
-        if (!std::exchange(m_saveFailing, true))
-            emit saveFailed();
+        m_saveState.record(error.message());
         return;
     }
-    if (std::exchange(m_saveFailing, false))
-        Log::event(QStringLiteral("favorites"), QStringLiteral("saved again"));
-}
-
-void FavoritesStore::retrySave()
-{
-    if (m_saveFailing)
-        save();
+    m_saveState.record(std::nullopt);
 }
 
 } // namespace tavrix

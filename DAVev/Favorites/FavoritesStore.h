@@ -3,6 +3,7 @@
 #include "DAVev/Favorites/BookmarkAddResult.h"
 #include "DAVev/Favorites/Favorite.h"
 #include "DAVev/Favorites/ImportedBookmark.h"
+#include "Platform/Files/SaveState.h"
 
 #include <QList>
 #include <QObject>
@@ -14,9 +15,9 @@ namespace tavrix {
 // Every favourite (newest first) and the ordered group names, kept in "favorites.json" through
 // SafeStore. Addresses are compared by their normalised form, which each favourite keeps
 // beside it so that a check never re-normalises the list. Every change saves at once and is
-// announced once per list it changed. A failed save keeps the change in memory, is announced by
-// `saveFailed` once until a save succeeds, and is written again at the next change, at
-// `retrySave` and at quit. An in-memory store neither reads nor writes a file. Main thread only.
+// announced once per list it changed. Each save's outcome goes to `saveState`; a failed one
+// keeps the change in memory, written again at the next change, when its SaveLedger retries,
+// and at quit. An in-memory store neither reads nor writes a file. Main thread only.
 class FavoritesStore : public QObject {
     Q_OBJECT
 public:
@@ -66,10 +67,7 @@ public:
     // Takes both lists as they are (the sync's result).
     void replace(const QList<Favorite> &favorites, const QStringList &groups);
 
-    // True while what is in memory is not on disk because the last save failed.
-    bool saveFailing() const { return m_saveFailing; }
-    // Saves again when the last save failed.
-    void retrySave();
+    platform::SaveState &saveState() { return m_saveState; }
 
     // Trimmed; scheme and host lower-cased when the address has an authority, the whole text
     // otherwise or when it holds characters no address may hold unescaped; trailing "/" removed.
@@ -78,8 +76,6 @@ public:
 signals:
     void favoritesChanged();
     void groupsChanged();
-    // A save failed; not again until one has succeeded.
-    void saveFailed();
 
 private:
     void load();
@@ -96,7 +92,7 @@ private:
     void setFavorites(QList<Favorite> favorites);
 
     bool m_inMemory;
-    bool m_saveFailing = false;
+    platform::SaveState m_saveState{QStringLiteral("favorites.json")};
     QList<Favorite> m_favorites;
     // The normalised address of each favourite, index for index.
     QStringList m_normalized;

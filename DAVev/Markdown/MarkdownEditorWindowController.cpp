@@ -50,7 +50,8 @@ MarkdownEditorWindowController::MarkdownEditorWindowController(Services services
       m_model(m_services.scheduler, m_services.defaults, std::move(folderWatcher), m_services.readMode)
 {
     m_bridge.setModel(&m_model);
-    m_model.setOnAutosaveFailed([this] { m_services.dialogs.alert(MarkdownDialogs::Alert::saveFailed, m_model.lastSaveError()); });
+    connect(&m_model.autosaveState(), &platform::SaveState::failed, this,
+            [this] { m_services.dialogs.alert(MarkdownDialogs::Alert::saveFailed, m_model.lastSaveError()); });
     m_model.setOnExternalChangeConflict([this] { resolveExternalChangeConflict(); });
     m_model.setOnExternalChangeRefused([this](MarkdownTextFile::Refusal refusal) {
         m_services.dialogs.notify(L10n::string(QStringLiteral("md.external.title")),

@@ -64,6 +64,12 @@ MarkdownModel::MarkdownModel(platform::Scheduler &scheduler, platform::Preferenc
 {
     // The render copy follows the text from the start, so its first value passes too.
     m_renderWork = m_scheduler.after(renderDelay, [this, text = m_text] { publishRender(text, MDDocStats::compute(text)); });
+    m_autosaveState.setWriter([this] { autosave(); }, [this] {
+        if (m_isDirty)
+            autosave();
+        else
+            m_autosaveState.record(std::nullopt);
+    });
 }
 
 MarkdownModel::~MarkdownModel()
@@ -131,11 +137,8 @@ void MarkdownModel::autosave()
 {
     if (!m_isDirty || m_currentFile.isEmpty() || m_pendingExternalSnapshot || diskHoldsRefusedVersion())
         return;
-    if (save() || m_autosaveFailureNotified)
-        return;
-    m_autosaveFailureNotified = true;
-    if (m_onAutosaveFailed)
-        m_onAutosaveFailed();
+    if (!save())
+        m_autosaveState.record(m_lastSaveError);
 }
 
 QString MarkdownModel::windowTitle() const
@@ -278,7 +281,7 @@ bool MarkdownModel::write(const QString &path)
     m_externalRefusalTold = false;
     setDirty(false);
     m_didBackupOriginal = true;
-    m_autosaveFailureNotified = false;
+    m_autosaveState.record(std::nullopt);
     observeDisk(written, *bytes);
     m_pendingExternalSnapshot.reset();
     return true;

@@ -4,6 +4,7 @@
 #include "DAVev/Markdown/MarkdownFileMonitor.h"
 #include "DAVev/Markdown/MarkdownSourceSnapshot.h"
 #include "DAVev/Markdown/MarkdownTextFile.h"
+#include "Platform/Files/SaveState.h"
 #include "Platform/Runtime/SerialQueue.h"
 #include "Platform/Runtime/TimerHandle.h"
 
@@ -69,8 +70,9 @@ public:
     const MarkdownTextFile::Form &fileForm() const { return m_fileForm; }
     bool decodedViaFallback() const { return m_decodedViaFallback; }
 
-    // Told once when autosave fails, again only after a write has succeeded.
-    void setOnAutosaveFailed(std::function<void()> callback) { m_onAutosaveFailed = std::move(callback); }
+    // Each autosave's failure and each write's success: the state fails once, until a write
+    // succeeds; a retry autosaves again, and so does the quit while edits are left unwritten.
+    platform::SaveState &autosaveState() { return m_autosaveState; }
     // Told when a change on disk meets unsaved edits, and by each save while that lasts.
     void setOnExternalChangeConflict(std::function<void()> callback) { m_onExternalChangeConflict = std::move(callback); }
     // Told once when the file on disk changed to a version the editor does not hold, which is
@@ -168,9 +170,8 @@ private:
     MarkdownTextFile::Form m_fileForm;
     bool m_decodedViaFallback = false;
     bool m_didBackupOriginal = false;
-    bool m_autosaveFailureNotified = false;
     QString m_lastSaveError;
-    std::function<void()> m_onAutosaveFailed;
+    platform::SaveState m_autosaveState{QStringLiteral("Markdown document")};
     std::function<void()> m_onExternalChangeConflict;
     std::function<void(MarkdownTextFile::Refusal)> m_onExternalChangeRefused;
     MarkdownTextFile::Refusal m_lastOpenRefusal = MarkdownTextFile::Refusal::unreadable;

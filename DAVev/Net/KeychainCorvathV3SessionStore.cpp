@@ -87,14 +87,14 @@ QCoro::Task<void> KeychainCorvathV3SessionStore::saveSession(CorvathNativeSessio
     if (!m_defaults.contains(m_invalidationKey))
         co_return;
     m_defaults.remove(m_invalidationKey);
-    if (m_defaults.lastWriteError())
+    if (m_defaults.saveState().failing())
         throw CorvathV3SecureStoreError::tombstonePersistenceFailed();
 }
 
 QCoro::Task<void> KeychainCorvathV3SessionStore::clearSession()
 {
     m_defaults.set(m_invalidationKey, true);
-    const bool tombstoneLost = m_defaults.lastWriteError().has_value();
+    const bool tombstoneLost = m_defaults.saveState().failing();
     std::optional<CorvathV3SecureStoreError> deletion;
     try {
         co_await remove(m_sessionAccount);

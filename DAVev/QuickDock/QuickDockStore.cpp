@@ -5,11 +5,14 @@
 #include "DAVev/QuickDock/QuickDockDocument.h"
 #include "DAVev/Routing/Launcher.h"
 
+#include <QFileInfo>
+
 namespace tavrix {
 
 QuickDockStore::QuickDockStore(QuickDockKind kind, Launcher &launcher, QObject *parent)
-    : QObject(parent), m_kind(kind), m_launcher(launcher), m_fileURL(dataFile(kind))
+    : QObject(parent), m_kind(kind), m_launcher(launcher), m_fileURL(dataFile(kind)), m_saveState(QFileInfo(m_fileURL).fileName())
 {
+    m_saveState.setWriter([this] { save(); });
     m_items = SafeStore::load(m_fileURL, maxFileBytes, QuickDockDocument::decode).value_or(QList<QuickDockItem>{});
 }
 
@@ -70,9 +73,12 @@ void QuickDockStore::save()
 {
     try {
         SafeStore::write(QuickDockDocument::encode(m_items), m_fileURL);
-    } catch (const SafeStore::WriteError &) {
+    } catch (const SafeStore::WriteError &error) {
         // The list in memory keeps the change; the file keeps its last good version.
+        m_saveState.record(error.message());
+        return;
     }
+    m_saveState.record(std::nullopt);
 }
 
 } // namespace tavrix

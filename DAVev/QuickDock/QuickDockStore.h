@@ -2,6 +2,7 @@
 
 #include "DAVev/QuickDock/QuickDockItem.h"
 #include "DAVev/QuickDock/QuickDockKind.h"
+#include "Platform/Files/SaveState.h"
 
 #include <QList>
 #include <QObject>
@@ -15,7 +16,9 @@ class Launcher;
 // The ordered paths of one quick dock, kept in its own data file ("app-dock.json" or
 // "folder-dock.json") and written whole after every change. Loading never writes; a file that
 // exists but cannot be used is never written over (the next change keeps it aside under a
-// quarantine name). Main thread only.
+// quarantine name). Each write's outcome goes to `saveState`: after a failed one the list holds
+// in memory and is written again at the next change, when a SaveLedger retries, and at quit.
+// Main thread only.
 class QuickDockStore : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +43,7 @@ public:
     void open(const QuickDockItem &item, std::function<void()> failed = {});
 
     static QString dataFile(QuickDockKind kind);
+    platform::SaveState &saveState() { return m_saveState; }
 
 signals:
     void itemsChanged(const QList<QuickDockItem> &items);
@@ -52,6 +56,7 @@ private:
     Launcher &m_launcher;
     QString m_fileURL;
     QList<QuickDockItem> m_items;
+    platform::SaveState m_saveState;
 };
 
 } // namespace tavrix

@@ -44,10 +44,10 @@ void ScratchpadPanelController::show()
     m_view->editor().setFocus();
 }
 
-// Also run when another tool's panel comes up, shown or not: the note is written each time.
+// Also run when another tool's panel comes up, shown or not: only a change not yet written is.
 void ScratchpadPanelController::hide(bool restoreFocus)
 {
-    m_store->saveNow();
+    m_store->savePending();
     m_host.hide(restoreFocus);
 }
 

@@ -12,8 +12,8 @@ class ScratchpadPanelView;
 class ScratchpadStore;
 class ThemeStore;
 
-// The scratchpad's floating panel over the one note. Every hide writes the note at once,
-// whatever hid the panel. Main thread only.
+// The scratchpad's floating panel over the one note. Every hide writes a change not yet
+// written at once, whatever hid the panel. Main thread only.
 class ScratchpadPanelController : public QObject {
     Q_OBJECT
 public:

@@ -31,12 +31,11 @@ ScratchpadStore::ScratchpadStore(platform::Scheduler &scheduler, platform::Seria
     : QObject(parent)
     , m_scheduler(scheduler)
     , m_path(AppPaths::scratchpadFile())
-    , m_saver(std::make_shared<DocumentSaver>(m_path, scheduler, [self = QPointer(this)] {
-        if (self)
-            emit self->saveFailed();
-    }))
+    , m_saveState(QFileInfo(m_path).fileName())
+    , m_saver(std::make_shared<DocumentSaver>(m_path, scheduler, m_saveState))
     , m_io(std::make_unique<platform::SerialQueue>(QStringLiteral("me.melnor.tavrix.scratchpad"), queueMode))
 {
+    m_saveState.setWriter([this] { saveNow(); }, [this] { flushNow(); });
     load();
     // Edits of the last 0.6 s before a quit are written too.
     if (QCoreApplication *application = QCoreApplication::instance())
@@ -74,19 +73,25 @@ void ScratchpadStore::saveNow()
     m_saveWork = {};
     if (m_holdUntilEdited)
         return;
-    // A failed write keeps the note in memory; the next change, hide or quit writes again.
+    // A failed write keeps the note in memory; a retry, the next change, hide or quit writes again.
     m_io->async([saver = m_saver, bytes = ScratchpadDoc::encode(m_text)] { saver->write(bytes); });
+}
+
+void ScratchpadStore::savePending()
+{
+    if (m_saveWork.isValid() && !m_saveWork.isCancelled())
+        saveNow();
 }
 
 void ScratchpadStore::flushNow()
 {
-    if (m_saveWork.isValid() && !m_saveWork.isCancelled())
+    savePending();
+    m_io->drain();
+    if (m_saver->failing()) {
         saveNow();
-    m_io->drain();
-    if (!m_saver->failing())
-        return;
-    saveNow();
-    m_io->drain();
+        m_io->drain();
+    }
+    m_saver->settle();
 }
 
 } // namespace tavrix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Files/SaveState.h"
 #include "Platform/Runtime/SerialQueue.h"
 #include "Platform/Runtime/TimerHandle.h"
 
@@ -13,9 +14,9 @@ namespace tavrix {
 class DocumentSaver;
 
 // The scratchpad note, kept in "scratchpad.json" as {"text":…}. A change is written 0.6 s
-// after the last one; `saveNow` writes at once (each hide, and a quit with a save pending or
-// after a failed write). Writes run on a queue of their own, in the order asked; a failed one
-// is logged and announced by `saveFailed` once until a write succeeds. Main thread only.
+// after the last one; `saveNow` writes at once (a quit after a failed write), `savePending` only
+// a change not yet written (each hide, and a quit). Writes run on a queue of their own, in the order asked; their outcomes
+// go to `saveState`, whose SaveLedger retries a failed one. Main thread only.
 class ScratchpadStore : public QObject {
     Q_OBJECT
 public:
@@ -34,13 +35,14 @@ public:
     // Cancels the pending save and writes the note now. A note that could not be read from its
     // file is not written over it until the user has changed it.
     void saveNow();
-    // Writes a pending save and waits for every write asked before.
+    // The same when a change waits for its write; nothing otherwise.
+    void savePending();
+    // Writes a pending save and waits for every write asked before; writes again after a failed one.
     void flushNow();
+    platform::SaveState &saveState() { return m_saveState; }
 
 signals:
     void textChanged(const QString &text);
-    // The note could not be written; not again until a write has succeeded.
-    void saveFailed();
 
 private:
     void load();
@@ -49,6 +51,7 @@ private:
     QString m_path;
     QString m_text;
     platform::TimerHandle m_saveWork;
+    platform::SaveState m_saveState;
     std::shared_ptr<DocumentSaver> m_saver;
     // Set when the file was there but unreadable at start; cleared by the first edit.
     bool m_holdUntilEdited = false;

@@ -38,12 +38,14 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// mkostemp's six characters.
+// A temporary file is ".<target>.tmp-" and mkostemp's six letters or digits: a mark no name
+// a person or another program gives is likely to end with.
 constexpr int temporarySuffixLength = 6;
+const QString temporaryMark = QStringLiteral(".tmp-");
 
-QString temporaryPrefix(const QFileInfo &target)
+QString temporaryPrefix(const QString &targetName)
 {
-    return QStringLiteral(".") + target.fileName() + QStringLiteral(".");
+    return QStringLiteral(".") + targetName + temporaryMark;
 }
 
 bool isTemporarySuffix(QStringView suffix)
@@ -55,13 +57,21 @@ bool isTemporarySuffix(QStringView suffix)
     });
 }
 
+bool removeIfRegular(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    return ::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(name.constData()) == 0;
+}
+
 // A new hidden file beside `path`, with `mode` from the first byte, filled and flushed; on
 // failure nothing is left.
 std::optional<QString> makeBeside(const QString &path, const std::function<bool(int fd)> &fill, QString &temporary,
                                   int mode)
 {
     const QFileInfo info(path);
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + u'/' + temporaryPrefix(info) + QString(temporarySuffixLength, u'X'));
+    QByteArray pattern = QFile::encodeName(info.absolutePath() + u'/' + temporaryPrefix(info.fileName())
+                                           + QString(temporarySuffixLength, u'X'));
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return failure(QStringLiteral("Cannot create a temporary file beside"), path);
@@ -130,18 +140,34 @@ std::optional<AtomicFile::NewFileFailure> AtomicFile::put(const QString &path, c
     return error;
 }
 
+std::optional<QString> AtomicFile::leftoverTarget(const QString &name)
+{
+    const qsizetype mark = name.size() - temporarySuffixLength - temporaryMark.size();
+    if (mark < 2 || !name.startsWith(u'.') || QStringView(name).mid(mark, temporaryMark.size()) != temporaryMark
+        || !isTemporarySuffix(QStringView(name).mid(mark + temporaryMark.size())))
+        return std::nullopt;
+    return name.mid(1, mark - 1);
+}
+
 int AtomicFile::sweepLeftovers(const QString &path)
 {
     const QFileInfo target(path);
-    const QString prefix = temporaryPrefix(target);
     const QDir folder = target.absoluteDir();
     int removed = 0;
-    for (const QString &name : folder.entryList({prefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!isTemporarySuffix(QStringView(name).mid(prefix.size())))
-            continue;
-        const QByteArray leftover = QFile::encodeName(folder.filePath(name));
-        struct stat info {};
-        if (::lstat(leftover.constData(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(leftover.constData()) == 0)
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (leftoverTarget(name) == target.fileName() && removeIfRegular(folder.filePath(name)))
+            ++removed;
+    }
+    return removed;
+}
+
+int AtomicFile::sweepLeftoversIn(const QString &folderPath, const std::function<bool(const QString &target)> &ours)
+{
+    const QDir folder(folderPath);
+    int removed = 0;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const std::optional<QString> target = leftoverTarget(name);
+        if (target && ours(*target) && removeIfRegular(folder.filePath(name)))
             ++removed;
     }
     return removed;

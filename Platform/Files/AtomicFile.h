@@ -40,9 +40,14 @@ public:
                                               int mode = 0600);
 
     // Removes what writes to `path` cut off midway (by a kill or a power loss) left beside it:
-    // regular files of the hidden temporary name these writes use, never a link or a folder,
-    // nothing else. Returns how many went. Only for a start, before its store writes.
+    // regular files of exactly the hidden temporary name these writes use (case and all), never
+    // a link or a folder, nothing else. Returns how many went. Only for a start, before its
+    // store writes.
     static int sweepLeftovers(const QString &path);
+    // The same for every file in `folder` whose write was for a name `ours` accepts.
+    static int sweepLeftoversIn(const QString &folder, const std::function<bool(const QString &target)> &ours);
+    // The file name a temporary file of these writes was made for, when `name` is one.
+    static std::optional<QString> leftoverTarget(const QString &name);
 
     // Creates the folder and any missing parents with `mode`; an existing folder is left as it is.
     static std::optional<QString> ensureFolder(const QString &path, int mode = 0700);

@@ -7,6 +7,8 @@
 #include "Platform/Runtime/PreferencesDocument.h"
 #include "Platform/Runtime/SaveBatch.h"
 
+#include <QFileInfo>
+
 
 namespace tavrix::platform {
 
@@ -27,8 +29,10 @@ QString describe(const RegularFile::Refusal &refusal)
 
 } // namespace
 
-Preferences::Preferences(QString path, QObject *parent) : QObject(parent), m_path(std::move(path))
+Preferences::Preferences(QString path, QObject *parent)
+    : QObject(parent), m_path(std::move(path)), m_saveState(QFileInfo(m_path).fileName())
 {
+    m_saveState.setWriter([this] { save(); });
     load();
 }
 
@@ -63,6 +67,7 @@ void Preferences::remove(const QString &key)
 
 void Preferences::load()
 {
+    AtomicFile::sweepLeftovers(m_path);
     const auto read = RegularFile::read(m_path, maxFileBytes);
     const auto *refusal = std::get_if<RegularFile::Refusal>(&read);
     if (refusal && refusal->kind == RegularFile::Refusal::Kind::missing)
@@ -84,14 +89,11 @@ void Preferences::load()
 
 void Preferences::save()
 {
-    const bool wasFailing = m_lastWriteError.has_value();
     if (m_unreadable && !m_unreadable->keptAs)
-        m_lastWriteError = QStringLiteral("%1 was not written: it could not be read and could not be moved aside (%2).")
-                               .arg(m_path, m_unreadable->whyNotMoved);
+        m_saveState.record(QStringLiteral("%1 was not written: it could not be read and could not be moved aside (%2).")
+                               .arg(m_path, m_unreadable->whyNotMoved));
     else
-        m_lastWriteError = AtomicFile::write(m_path, PreferencesDocument::encode(m_values, m_notUnderstood));
-    if (m_lastWriteError && !wasFailing)
-        emit writeFailed();
+        m_saveState.record(AtomicFile::write(m_path, PreferencesDocument::encode(m_values, m_notUnderstood)));
 }
 
 } // namespace tavrix::platform

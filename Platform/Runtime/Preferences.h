@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Files/SaveState.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -14,7 +16,9 @@ namespace tavrix::platform {
 // The typed key-value store of user preferences. A value keeps its type: reading it as
 // another type gives nothing, and an absent key is distinct from false or 0. Every change
 // is written at once (or at the end of the open `SaveBatch`), atomically and owner-only, and
-// announced with `changed(key)`.
+// announced with `changed(key)`. Each write's outcome goes to `saveState`: after a failed one
+// the values hold in memory and are written again at the next change, when a SaveLedger
+// retries, and at quit.
 class Preferences : public QObject {
     Q_OBJECT
 public:
@@ -60,13 +64,10 @@ public:
     void set(const QString &key, Value value);
     void remove(const QString &key);
 
-    // The error text of the last failed write, if the latest write failed.
-    const std::optional<QString> &lastWriteError() const { return m_lastWriteError; }
+    SaveState &saveState() { return m_saveState; }
 
 signals:
     void changed(const QString &key);
-    // A write failed (its text in `lastWriteError`); not again until one has succeeded.
-    void writeFailed();
 
 private:
     template <typename T>
@@ -86,7 +87,7 @@ private:
     QString m_path;
     std::map<QString, Value> m_values;
     std::map<QString, QByteArray> m_notUnderstood; // key → the entry's JSON text
-    std::optional<QString> m_lastWriteError;
+    SaveState m_saveState;
     std::optional<Unreadable> m_unreadable;
 };
 

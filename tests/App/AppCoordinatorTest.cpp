@@ -15,6 +15,8 @@
 #include "DAVev/Hotkey/HotkeyEngine.h"
 #include "DAVev/Hotkey/HotkeyPreferences.h"
 #include "DAVev/Permissions/PermissionGatePanelController.h"
+#include "DAVev/QuickDock/QuickDockPanelController.h"
+#include "DAVev/QuickDock/QuickDockStore.h"
 #include "DAVev/Routing/ActionRouter.h"
 #include "DAVev/Scratchpad/ScratchpadPanelController.h"
 #include "DAVev/Scratchpad/ScratchpadStore.h"
@@ -26,6 +28,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/WaitForTask.h"
+#include "Platform/Files/SaveLedger.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,10 +173,11 @@ TEST(AppCoordinator, AStoreThatCannotSaveSaysSoInAToast)
          [&] {
              coordinator.clipboard().store().addText(QStringLiteral("copied"));
              harness.scheduler.advance(ClipboardStore::saveDelay);
-             testing::internal::CaptureStderr();
              coordinator.clipboard().store().flushNow();
-             testing::internal::GetCapturedStderr();
          }},
+        {L("bindings.saveFailed"),
+         [&] { coordinator.leftStore().bind(QStringLiteral("G"), ActionRef::feature(FeatureID::clipboard), QStringLiteral("G")); }},
+        {L("quickdock.saveFailed"), [&] { coordinator.folderDockPanel().store().add(test::TestHome::path()); }},
     };
     const test::BlockedDataFolder blocked;
     for (const Case &c : cases) {
@@ -200,6 +204,55 @@ TEST(AppCoordinator, SettingsThatCouldNotBeWrittenBeforeTheStartAreSaid)
     ASSERT_NE(coordinator.toast().view(), nullptr);
     EXPECT_EQ(coordinator.toast().view()->text(), L("prefs.saveFailed"));
     EXPECT_EQ(log.errors().filter("preferences.json could not be saved: ").size(), 1);
+}
+
+// A key bound while the disk takes nothing is said once, kept, and written by a quiet retry
+// once there is room; a quit that still cannot write says what was lost, and so does the next
+// start, once.
+TEST(AppCoordinator, ABindingThatCannotBeSavedIsRetriedAndAQuitThatCannotWriteItSaysSo)
+{
+    const auto boundOnDisk = [](const QString &token) {
+        QFile file(AppPaths::bindingsFile());
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("\"" + token.toUtf8() + "\"");
+    };
+    const ActionRef action = ActionRef::feature(FeatureID::clipboard);
+    {
+        CoordinatorHarness harness;
+        AppCoordinator coordinator(harness.services());
+        harness.scheduler.runPending();
+        {
+            const test::BlockedDataFolder blocked;
+            coordinator.leftStore().bind(QStringLiteral("G"), action, QStringLiteral("G"));
+            harness.scheduler.runPending();
+            ASSERT_NE(coordinator.toast().view(), nullptr);
+            EXPECT_EQ(coordinator.toast().view()->text(), L("bindings.saveFailed"));
+            harness.scheduler.advance(30);
+            EXPECT_FALSE(boundOnDisk("G"));
+        }
+        harness.scheduler.advance(platform::SaveLedger::longestRetryDelay);
+        EXPECT_TRUE(boundOnDisk("G")) << "written once there was room, with nothing else changed";
+
+        const test::BlockedDataFolder blocked;
+        coordinator.leftStore().bind(QStringLiteral("J"), action, QStringLiteral("J"));
+        testing::internal::CaptureStderr();
+        coordinator.requestQuit(AppCoordinator::QuitReason::signal);
+        harness.scheduler.advance(60);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(harness.quits, 1);
+        EXPECT_NE(said.find("Tavrix: bindings.json was not saved: "), std::string::npos) << said;
+        EXPECT_EQ(said.find("preferences.json"), std::string::npos) << "only what was lost: " << said;
+    }
+    EXPECT_FALSE(boundOnDisk("J"));
+    for (const bool first : {true, false}) {
+        CoordinatorHarness harness;
+        AppCoordinator coordinator(harness.services());
+        harness.scheduler.runPending();
+        const QString shown = coordinator.toast().view() ? coordinator.toast().view()->text() : QString();
+        if (first)
+            EXPECT_EQ(shown, L("store.unsavedLastQuit", QStringLiteral("bindings.json")));
+        else
+            EXPECT_NE(shown, L("store.unsavedLastQuit", QStringLiteral("bindings.json"))) << "said once";
+    }
 }
 
 // The success toast is for a favourite that is kept: one only in memory says that it is not.

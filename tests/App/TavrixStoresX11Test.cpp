@@ -1,3 +1,8 @@
+#include "DAVev/Core/AppPaths.h"
+#include "DAVev/Core/L10n.h"
+#include "DAVev/Launcher/BindingPickerView.h"
+#include "DAVev/Launcher/KeyboardLayout.h"
+#include "DAVev/Launcher/PanelController.h"
 #include "tests/Support/AuthenticatorAppFixture.h"
 #include "tests/Support/BlockedDataFolder.h"
 #include "tests/Support/FocusedTestWindow.h"
@@ -76,6 +81,66 @@ protected:
         return QTest::qWaitFor([count] { return AppProcess::log().count("[hotkey] event tap installed") >= count; }, patienceMs);
     }
 
+    // The launcher by a double tap of left Alt; given again when the engine was too busy to take it.
+    std::optional<unsigned long> showLauncher() const
+    {
+        const QSize size = PanelController::windowSize(1.0, false);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}))
+                return std::nullopt;
+            std::optional<unsigned long> launcher;
+            if (QTest::qWaitFor([&] { return (launcher = shownWindow(size)).has_value(); }, 5000))
+                return launcher;
+        }
+        return std::nullopt;
+    }
+
+    // Clicks the number row's key `column` (0 is 1), which has no binding, and binds it through
+    // the picker's web row to `host`, as a user does. False when a window did not come.
+    bool bindNumberKeyToAddress(unsigned long launcher, int column, const QString &host)
+    {
+        // The picker's size and where its web row sits: the same view laid out here.
+        BindingPickerView probe(QStringLiteral("2"), {}, [](const ActionRef &, const QString &) {}, [] {});
+        probe.setAttribute(Qt::WA_DontShowOnScreen);
+        probe.show();
+        using namespace KeyboardLayout;
+        const QPoint card = m_display.geometry(launcher).topLeft();
+        m_display.clickAt(card + QPointF(padding + column * (keyWidth(0) + gap) + keyWidth(0) / 2, padding + headerHeight + keyHeight / 2).toPoint());
+        std::optional<unsigned long> picker;
+        if (!QTest::qWaitFor([&] { return (picker = shownWindow(probe.size())).has_value(); }, patienceMs))
+            return false;
+        QPoint webRow;
+        for (const QAbstractButton *row : probe.findChildren<QAbstractButton *>())
+            if (row->text() == L("binding.cat.web.title"))
+                webRow = row->mapTo(&probe, row->rect().center());
+        if (webRow.isNull())
+            return false;
+        QTest::qWait(300);
+        m_display.clickAt(m_display.geometry(*picker).topLeft() + webRow);
+        QTest::qWait(300);
+        QStringList keys;
+        for (const QChar c : host) {
+            const QString key = c == u'.' ? QStringLiteral("period") : QString(c);
+            keys << "down:" + key << "up:" + key;
+        }
+        keys << "down:Return" << "up:Return";
+        return XDisplay::postKeys(keys)
+               && QTest::qWaitFor([&] { return !m_display.isViewable(*picker); }, patienceMs);
+    }
+
+    // A window of the application other than `launcher` and the picker: the toast.
+    std::optional<unsigned long> waitForToast(unsigned long launcher)
+    {
+        std::optional<unsigned long> toast;
+        return QTest::qWaitFor([&] { return (toast = shownWindowOtherThan(launcher)).has_value(); }, patienceMs) ? toast : std::nullopt;
+    }
+
+    static QByteArray bindingsFile()
+    {
+        QFile file(AppPaths::bindingsFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     static QByteArray favoritesFile()
     {
         QFile file(test::TestHome::dataFolder() + "/favorites.json");
@@ -136,4 +201,41 @@ TEST_F(TavrixStoresX11, ASecondInstanceOverTheSameDataFolderSaysWhyAndEnds)
     EXPECT_THAT(second.readAllStandardError().toStdString(),
                 testing::HasSubstr("Tavrix: another Tavrix is running with the data folder " + test::TestHome::dataFolder().toStdString()));
     EXPECT_EQ(m_app.state(), QProcess::Running) << "the first goes on";
+}
+
+// A key bound while the data folder takes no writes is said to be unsaved, kept, written by
+// itself once the folder takes writes again, and a key bound then is written by the quit.
+TEST_F(TavrixStoresX11, AKeyBoundWhenItCannotBeSavedIsSaidAndWrittenOnceThereIsRoomAndAtQuit)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(waitForHotkeys(1));
+    FocusedTestWindow front;
+    m_display.movePointer(QPoint(700, 450));
+    const std::optional<unsigned long> launcher = showLauncher();
+    ASSERT_TRUE(launcher) << "a double tap of left Alt showed no launcher";
+    {
+        const test::BlockedDataFolder blocked;
+        ASSERT_TRUE(bindNumberKeyToAddress(*launcher, 1, "kept.example")) << "the picker did not bind key 2";
+        const std::optional<unsigned long> toast = waitForToast(*launcher);
+        ASSERT_TRUE(toast) << "nothing told the user that the key was not saved";
+        Snapshot::keep(m_display.image(*toast), "bindings-not-saved-toast");
+    }
+    EXPECT_FALSE(bindingsFile().contains("kept.example"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return bindingsFile().contains("kept.example"); }, patienceMs))
+        << "the key was not written once the folder took writes again";
+    EXPECT_TRUE(AppProcess::log().contains("[store] bindings.json could not be saved: "));
+    EXPECT_TRUE(AppProcess::log().contains("[store] bindings.json saved again"));
+
+    const std::optional<unsigned long> again = m_display.isViewable(*launcher) ? launcher : showLauncher();
+    ASSERT_TRUE(again) << "the launcher did not come back";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownWindowOtherThan(*again); }, patienceMs)) << "the first toast stayed";
+    {
+        const test::BlockedDataFolder blocked;
+        ASSERT_TRUE(bindNumberKeyToAddress(*again, 2, "quit.example")) << "the picker did not bind key 3";
+        ASSERT_TRUE(waitForToast(*again));
+    }
+    EXPECT_FALSE(bindingsFile().contains("quit.example"));
+    EXPECT_EQ(AppProcess::terminate(m_app), 0);
+    EXPECT_TRUE(bindingsFile().contains("quit.example")) << "the quit did not write the key";
+    EXPECT_TRUE(bindingsFile().contains("kept.example"));
 }

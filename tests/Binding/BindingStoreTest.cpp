@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -388,35 +389,33 @@ TEST_F(BindingStoreTest, ObserveDeliversTheCurrentListAtOnceThenEveryChangeBefor
     EXPECT_EQ(readFile(rightFile), QByteArray("[]"));
 }
 
-namespace {
-
-QStringList warnings;
-
-void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtWarningMsg)
-        warnings << message;
-}
-
-} // namespace
-
-TEST_F(BindingStoreTest, AFailedSaveKeepsTheListAndTheNextChangeTriesAgain)
+TEST_F(BindingStoreTest, AFailedSaveKeepsTheListAndIsWrittenByARetryOrTheNextChange)
 {
     const QString folder = tavrix::test::TestHome::path() + "/blocker";
     const QString blocked = folder + "/bindings-rightOption.json";
     writeFile(folder, "a file where a folder should be");
-    warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
     BindingStore store(blocked, false, preferences);
+    EXPECT_TRUE(store.saveState().failing()) << "the first start's write of the empty layer";
+    QSignalSpy failed(&store.saveState(), &tavrix::platform::SaveState::failed);
     store.bind("A", ActionRef::feature(FeatureID::toolbox), "Toolbox");
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(summary(store.bindings()), QStringList{"A toolbox Toolbox"});
-    ASSERT_EQ(warnings.size(), 2);
-    EXPECT_TRUE(warnings.front().startsWith("BindingStore: save failed: ")) << warnings.front().toStdString();
+    store.bind("C", ActionRef::feature(FeatureID::clipboard), "Clipboard");
+    EXPECT_EQ(summary(store.bindings()), (QStringList{"A toolbox Toolbox", "C clipboard Clipboard"}));
+    EXPECT_EQ(failed.count(), 0) << "said once, at the first failure";
+    EXPECT_EQ(store.saveState().name(), "bindings-rightOption.json");
+    EXPECT_TRUE(store.saveState().reason().contains("Not a directory")) << store.saveState().reason().toStdString();
 
     QFile::remove(folder);
     QDir().mkpath(folder);
+    store.saveState().writeAgain();
+    EXPECT_FALSE(store.saveState().failing());
+    EXPECT_EQ(BindingsDocument::decode(readFile(blocked)), store.bindings()) << "a retry writes the list as it stands";
+    QFile::remove(blocked);
+    QDir().rmdir(folder);
+    writeFile(folder, "a file where a folder should be");
     store.bind("B", ActionRef::feature(FeatureID::weather), "Weather");
+    QFile::remove(folder);
+    QDir().mkpath(folder);
+    store.bind("D", ActionRef::feature(FeatureID::airdrop), "AirDrop");
     EXPECT_EQ(BindingsDocument::decode(readFile(blocked)), store.bindings());
 }
 

@@ -302,12 +302,10 @@ TEST_F(ClipboardStoreTest, FailedWritesAreReportedWithoutContentAndTheNextChange
     const QString support = AppPaths::supportDirectory();
     ASSERT_TRUE(QDir().rename(support, support + ".away"));
     fixtures::writeFile(support, "in the way");
-    testing::internal::CaptureStderr();
     store().addText(QStringLiteral("secret words"));
     scheduler.advance(1);
-    printed = testing::internal::GetCapturedStderr();
-    EXPECT_NE(printed.find("ClipboardStore: save failed: "), std::string::npos) << printed;
-    EXPECT_EQ(printed.find("secret words"), std::string::npos);
+    EXPECT_TRUE(store().saveState().failing());
+    EXPECT_FALSE(store().saveState().reason().contains("secret words"));
     EXPECT_EQ(store().items().size(), 1) << "the list is kept";
 
     QFile::remove(support);
@@ -413,11 +411,10 @@ TEST_F(ClipboardStoreTest, AnIndexOverTheLimitIsSetAsideUnread)
 }
 
 // A history that cannot be saved says so once, keeps the list and writes it again at quit.
-TEST_F(ClipboardStoreTest, AFailedIndexWriteIsLoggedAnnouncedOnceAndWrittenAgainAtQuit)
+TEST_F(ClipboardStoreTest, AFailedIndexWriteIsAnnouncedOnceAndWrittenAgainAtQuit)
 {
     store();
-    test::LogCapture log;
-    QSignalSpy failures(&store(), &ClipboardStore::saveFailed);
+    QSignalSpy failures(&store().saveState(), &platform::SaveState::failed);
     {
         const test::BlockedDataFolder blocked;
         testing::internal::CaptureStderr();
@@ -425,13 +422,32 @@ TEST_F(ClipboardStoreTest, AFailedIndexWriteIsLoggedAnnouncedOnceAndWrittenAgain
         scheduler.advance(1);
         store().addText(QStringLiteral("more"));
         scheduler.advance(1);
-        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "said once, by the store's save state";
         EXPECT_EQ(failures.count(), 1) << "one notice until a write succeeds";
-        ASSERT_EQ(log.errors().size(), 2);
-        EXPECT_TRUE(log.errors().front().startsWith("store: clipboard.json could not be saved: ")) << log.errors().front().toStdString();
-        EXPECT_FALSE(log.errors().join(' ').contains("secret"));
+        EXPECT_EQ(store().saveState().name(), "clipboard.json");
+        EXPECT_TRUE(store().saveState().reason().contains("Not a directory")) << store().saveState().reason().toStdString();
+        EXPECT_FALSE(store().saveState().reason().contains("secret"));
     }
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     qApp->exec();
     EXPECT_EQ(index().size(), 2u) << "the quit writes what could not be written";
+}
+
+// A picture's write cut off by a kill leaves a hidden temporary beside its blob: the start
+// removes exactly those, and nothing that only looks like one.
+TEST_F(ClipboardStoreTest, TheStartRemovesPartialBlobsAndNothingElse)
+{
+    const QString blob = QStringLiteral("0F0E0D0C-0B0A-0908-0706-050403020100.png");
+    const QStringList partial = {"." + blob + ".tmp-Ab12Cd", "." + blob + ".tmp-999zzz"};
+    const QStringList others = {"." + blob + ".backup", "." + blob.toLower() + ".tmp-Ab12Cd", ".notes.txt.tmp-Ab12Cd",
+                                "." + blob + ".tmp-Ab12C"};
+    QDir().mkpath(AppPaths::clipboardBlobsDirectory());
+    for (const QString &name : partial + others)
+        fixtures::writeFile(blobPath(name), "x");
+    store();
+    QStringList left = QDir(AppPaths::clipboardBlobsDirectory()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QStringList expected = others;
+    expected.sort();
+    EXPECT_EQ(left, expected);
 }

@@ -266,16 +266,20 @@ TEST_F(SafeStoreTest, PartialWritesOfKilledWritersAreSweptAtTheNextLoad)
         }));
     const QString folder = QFileInfo(doc).path();
     const QString name = QFileInfo(doc).fileName();
-    writeStored(folder + "/." + name + ".Ab12Cd", "partial");
-    writeStored(folder + "/." + name + ".bak.xY34zQ", "partial backup");
+    writeStored(folder + "/." + name + ".tmp-Ab12Cd", "partial");
+    writeStored(folder + "/." + name + ".bak.tmp-xY34zQ", "partial backup");
     const QString outside = test::TestHome::path() + "/outside";
     writeStored(outside, "not ours");
-    const QStringList kept = {"." + name + ".Ab12C", "." + name + ".Ab12Cd7", "." + name + ".Ab-2Cd", name + ".Ab12Cd",
-                              "." + name + "x.Ab12Cd", "." + name + ".Lk12Cd", "." + name + ".Dr12Cd"};
-    for (const QString &other : kept.mid(0, 5))
+    // Look-alikes: other lengths, other characters, another case, no dot, another name, names
+    // of the same length the writer never makes.
+    const QStringList kept = {"." + name + ".tmp-Ab12C",      "." + name + ".tmp-Ab12Cd7",       "." + name + ".tmp-Ab-2Cd",
+                              name + ".tmp-Ab12Cd",           "." + name + "x.tmp-Ab12Cd",       "." + name.toUpper() + ".TMP-QwErTy",
+                              "." + name + ".backup",         "." + name + ".QwErTy",            "." + name + ".Lk12Cd",
+                              "." + name + ".tmp-Lk12Cd",     "." + name + ".tmp-Dr12Cd"};
+    for (const QString &other : kept.mid(0, 9))
         writeStored(folder + "/" + other, "someone else's");
-    ASSERT_TRUE(QFile::link(outside, folder + "/" + kept[5]));
-    ASSERT_TRUE(QDir(folder).mkdir(kept[6]));
+    ASSERT_TRUE(QFile::link(outside, folder + "/" + kept[9]));
+    ASSERT_TRUE(QDir(folder).mkdir(kept[10]));
 
     ASSERT_TRUE(load(doc, 10'000'000).has_value());
     QStringList left = entriesStartingWith(folder + "/." + name);

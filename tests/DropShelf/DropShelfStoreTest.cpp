@@ -360,19 +360,18 @@ TEST_F(DropShelfStoreTest, LeftOversStayUntilTheShelfFirstTouchesTheDisk)
 }
 
 // A shelf that cannot be saved must not look saved.
-TEST_F(DropShelfStoreTest, AFailedListWriteIsLoggedAnnouncedOnceAndWrittenAgainAtQuit)
+TEST_F(DropShelfStoreTest, AFailedListWriteIsAnnouncedOnceAndWrittenAgainAtQuit)
 {
     store();
-    test::LogCapture log;
-    QSignalSpy failures(&store(), &DropShelfStore::saveFailed);
+    QSignalSpy failures(&store().saveState(), &platform::SaveState::failed);
     {
         const test::BlockedDataFolder blocked;
         store().addText(QStringLiteral("one"));
         store().addText(QStringLiteral("two"));
         settle();
         EXPECT_EQ(failures.count(), 1) << "one notice until a write succeeds";
-        ASSERT_EQ(log.errors().size(), 2);
-        EXPECT_TRUE(log.errors().front().startsWith("store: dropshelf.json could not be saved: ")) << log.errors().front().toStdString();
+        EXPECT_EQ(store().saveState().name(), "dropshelf.json");
+        EXPECT_TRUE(store().saveState().reason().contains("Not a directory")) << store().saveState().reason().toStdString();
         EXPECT_EQ(values(), (QStringList{"two", "one"}));
     }
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -372,17 +372,15 @@ TEST_F(FavoritesStoreTest, UnreadableDocumentIsSetAsideBeforeTheFirstWrite)
     EXPECT_EQ(inside.readAll(), "user data");
 }
 
-TEST_F(FavoritesStoreTest, FailedSaveIsLoggedAndTheChangeKept)
+TEST_F(FavoritesStoreTest, FailedSaveIsRecordedAndTheChangeKept)
 {
     FavoritesStore store;
     const QString file = path();
-    test::LogCapture log;
     {
         test::BlockedDataFolder blocked;
         EXPECT_EQ(store.add("https://a.example", "", ""), BookmarkAddResult::added);
     }
-    ASSERT_EQ(log.errors().size(), 1);
-    EXPECT_TRUE(log.errors().front().startsWith("favorites: save failed: ")) << log.errors().front().toStdString();
+    EXPECT_TRUE(store.saveState().reason().contains("Not a directory")) << store.saveState().reason().toStdString();
     EXPECT_EQ(store.favorites().size(), 1);
     store.add("https://b.example", "", "");
     EXPECT_EQ(stored()["favorites"].size(), 2u);
@@ -393,24 +391,24 @@ TEST_F(FavoritesStoreTest, AFailedSaveIsAnnouncedOnceAndWrittenAgainWhenRetried)
 {
     FavoritesStore store;
     int announced = 0;
-    QObject::connect(&store, &FavoritesStore::saveFailed, [&] { ++announced; });
+    QObject::connect(&store.saveState(), &platform::SaveState::failed, [&] { ++announced; });
     {
         test::BlockedDataFolder blocked;
         store.add("https://a.example", "", "");
         store.add("https://b.example", "", "");
-        store.retrySave();
-        EXPECT_TRUE(store.saveFailing());
+        store.saveState().writeAgain();
+        EXPECT_TRUE(store.saveState().failing());
     }
     EXPECT_EQ(announced, 1) << "once until a save succeeds";
-    store.retrySave();
-    EXPECT_FALSE(store.saveFailing());
+    store.saveState().writeAgain();
+    EXPECT_FALSE(store.saveState().failing());
     EXPECT_EQ(stored()["favorites"].size(), 2u);
     {
         test::BlockedDataFolder blocked;
         store.remove(store.favorites().front().id);
     }
     EXPECT_EQ(announced, 2) << "a new failure after a success is said again";
-    store.retrySave();
+    store.saveState().finish();
     EXPECT_EQ(stored()["favorites"].size(), 1u);
 }
 

@@ -123,7 +123,7 @@ TEST_F(MarkdownModelTest, AutosaveFailuresAreToldOnceUntilAWriteSucceeds)
 {
     open(document(), "one");
     int told = 0;
-    model->setOnAutosaveFailed([&] { ++told; });
+    QObject::connect(&model->autosaveState(), &platform::SaveState::failed, [&] { ++told; });
     const auto editAndWait = [&](const char *text) {
         model->setText(QString::fromLatin1(text));
         scheduler.advance(MarkdownModel::autosaveDelay);

@@ -1,6 +1,7 @@
 #include "DAVev/QuickDock/QuickDockDocument.h"
 #include "DAVev/QuickDock/QuickDockStore.h"
 #include "DAVev/Routing/Launcher.h"
+#include "tests/Support/BlockedDataFolder.h"
 #include "tests/Support/FakeWorkspace.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/QtPrinters.h"
@@ -125,6 +126,27 @@ TEST_F(QuickDockStoreTest, AddAppendsOnceAndWritesCompactJson)
               QByteArray(R"([{"path":"\/usr\/share\/applications\/a.desktop"},{"path":"\/opt\/b.desktop"}])"));
     EXPECT_EQ(changes.count(), 2);
     EXPECT_EQ(paths(store()->items()), (QStringList{"/usr/share/applications/a.desktop", "/opt/b.desktop"}));
+}
+
+// A dock that cannot be written keeps its change, says so once, and a retry writes it whole.
+TEST_F(QuickDockStoreTest, AFailedWriteKeepsTheChangeAndARetryWritesIt)
+{
+    auto dock = store(QuickDockKind::folders);
+    QSignalSpy failed(&dock->saveState(), &platform::SaveState::failed);
+    {
+        const test::BlockedDataFolder blocked;
+        dock->add(QStringLiteral("/home/one"));
+        dock->add(QStringLiteral("/home/two"));
+        EXPECT_EQ(failed.count(), 1);
+        EXPECT_EQ(dock->saveState().name(), QStringLiteral("folder-dock.json"));
+        dock->saveState().writeAgain();
+        EXPECT_TRUE(dock->saveState().failing());
+    }
+    EXPECT_EQ(paths(dock->items()), (QStringList{"/home/one", "/home/two"}));
+    EXPECT_EQ(read(dock->fileURL()), QByteArray("<none>"));
+    dock->saveState().writeAgain();
+    EXPECT_FALSE(dock->saveState().failing());
+    EXPECT_EQ(paths(store(QuickDockKind::folders)->items()), (QStringList{"/home/one", "/home/two"}));
 }
 
 TEST_F(QuickDockStoreTest, RemoveTakesEveryCopyAndAlwaysWrites)

@@ -184,8 +184,8 @@ TEST(Preferences, AnUnreadableFileThatCannotBeMovedIsNeverWrittenOver)
     preferences.set("fresh", true);
     EXPECT_EQ(preferences.boolValue("fresh"), std::optional<bool>(true));
     EXPECT_EQ(onDisk(), QByteArray("{not json"));
-    ASSERT_TRUE(preferences.lastWriteError().has_value());
-    EXPECT_TRUE(preferences.lastWriteError()->contains("could not be moved aside")) << preferences.lastWriteError()->toStdString();
+    ASSERT_TRUE(preferences.saveState().failing());
+    EXPECT_TRUE(preferences.saveState().reason().contains("could not be moved aside")) << preferences.saveState().reason().toStdString();
 }
 
 TEST(SaveBatch, ChangesInsideABatchAreWrittenOnceWhenTheOutermostBatchEnds)
@@ -287,7 +287,7 @@ TEST(Preferences, AFailedWriteIsAnnouncedOnceUntilAWriteSucceeds)
     const QString folder = QFileInfo(preferencesPath()).path();
     QDir().mkpath(folder);
     Preferences preferences(preferencesPath());
-    QSignalSpy failed(&preferences, &Preferences::writeFailed);
+    QSignalSpy failed(&preferences.saveState(), &tavrix::platform::SaveState::failed);
     ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
     {
         QFile obstacle(folder);
@@ -296,12 +296,12 @@ TEST(Preferences, AFailedWriteIsAnnouncedOnceUntilAWriteSucceeds)
     preferences.set("a", true);
     preferences.set("b", true);
     EXPECT_EQ(failed.count(), 1);
-    ASSERT_TRUE(preferences.lastWriteError().has_value());
-    EXPECT_TRUE(preferences.lastWriteError()->contains("Not a directory")) << preferences.lastWriteError()->toStdString();
+    ASSERT_TRUE(preferences.saveState().failing());
+    EXPECT_TRUE(preferences.saveState().reason().contains("Not a directory")) << preferences.saveState().reason().toStdString();
     ASSERT_TRUE(QFile::remove(folder));
     ASSERT_TRUE(QDir().rename(folder + ".away", folder));
     preferences.set("c", true);
-    EXPECT_FALSE(preferences.lastWriteError().has_value());
+    EXPECT_FALSE(preferences.saveState().failing());
     EXPECT_EQ(Preferences(preferencesPath()).boolValue("a"), std::optional<bool>(true)) << "the next write carried every change";
     ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
     {
@@ -335,4 +335,24 @@ TEST(Preferences, AFileOverTheLimitOrNotARegularFileIsKeptAsideUnread)
     EXPECT_FALSE(QFile::exists(preferencesPath()));
     fifo.set("fresh", true);
     EXPECT_EQ(Preferences(preferencesPath()).boolValue("fresh"), std::optional<bool>(true));
+}
+
+// What a killed write left is removed at the next start; what only looks like it stays.
+TEST(Preferences, TheStartRemovesExactlyTheTemporariesOfItsOwnWrites)
+{
+    const QString folder = QFileInfo(preferencesPath()).path();
+    QDir().mkpath(folder);
+    const QStringList partial = {".preferences.json.tmp-Ab12Cd", ".preferences.json.tmp-0a0B0c"};
+    const QStringList others = {".preferences.json.backup", ".PREFERENCES.JSON.tmp-Ab12Cd", ".preferences.json.tmp-Ab12C",
+                                "preferences.json.tmp-Ab12Cd"};
+    for (const QString &name : partial + others) {
+        QFile file(folder + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    Preferences preferences(preferencesPath());
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QStringList expected = others;
+    expected.sort();
+    EXPECT_EQ(left, expected);
 }

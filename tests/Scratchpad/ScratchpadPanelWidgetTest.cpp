@@ -135,7 +135,7 @@ TEST_F(ScratchpadPanelTest, EscapeHidesSavesAndGivesFocusBackWithoutReachingTheE
     EXPECT_FALSE(panel.interaction().isActive());
 }
 
-TEST_F(ScratchpadPanelTest, AQuickHideAndShowKeepsThePanelAndAHiddenPanelStillSavesWhenHidden)
+TEST_F(ScratchpadPanelTest, AQuickHideAndShowKeepsThePanelAndAnUntouchedNoteIsNotWrittenAtEveryHide)
 {
     showSettled();
     panel.hide(true);
@@ -145,10 +145,13 @@ TEST_F(ScratchpadPanelTest, AQuickHideAndShowKeepsThePanelAndAHiddenPanelStillSa
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(focusReturns, 0);
 
+    type(QStringLiteral("once"));
     panel.hide(false);
+    EXPECT_EQ(file(), QStringLiteral(R"({"text":"once"})")) << "a change is written at the hide";
     scheduler.advance(1);
     QFile::remove(AppPaths::scratchpadFile());
     panel.hide(false); // another tool's toggle
-    EXPECT_EQ(file(), QStringLiteral(R"({"text":""})"));
+    panel.hide(false);
+    EXPECT_FALSE(QFile::exists(AppPaths::scratchpadFile())) << "the untouched note is not written again";
     EXPECT_EQ(scheduler.pendingCount(), 0u) << "nothing runs while the panel is hidden";
 }

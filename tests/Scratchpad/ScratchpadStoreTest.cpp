@@ -157,11 +157,11 @@ TEST_F(ScratchpadStoreTest, QuittingWithASavePendingWritesIt)
 }
 
 // A note that cannot be saved must not look saved.
-TEST_F(ScratchpadStoreTest, AFailedWriteIsLoggedAnnouncedOnceAndWrittenAgainAtQuit)
+TEST_F(ScratchpadStoreTest, AFailedWriteIsAnnouncedOnceAndWrittenAgainAtQuit)
 {
     store();
-    test::LogCapture log;
-    QSignalSpy failures(&store(), &ScratchpadStore::saveFailed);
+    QSignalSpy failures(&store().saveState(), &platform::SaveState::failed);
+    QSignalSpy recovered(&store().saveState(), &platform::SaveState::recovered);
     {
         const test::BlockedDataFolder blocked;
         store().setText(QStringLiteral("first words"));
@@ -170,15 +170,16 @@ TEST_F(ScratchpadStoreTest, AFailedWriteIsLoggedAnnouncedOnceAndWrittenAgainAtQu
         store().saveNow();
         scheduler.runPending();
         EXPECT_EQ(failures.count(), 1) << "one notice until a write succeeds";
-        ASSERT_EQ(log.errors().size(), 2);
-        EXPECT_TRUE(log.errors().front().startsWith("store: scratchpad.json could not be saved: Cannot create a temporary file beside "))
-            << log.errors().front().toStdString();
-        EXPECT_FALSE(log.errors().join(' ').contains("words")) << "never the note itself";
+        EXPECT_EQ(store().saveState().name(), "scratchpad.json");
+        EXPECT_TRUE(store().saveState().reason().startsWith("Cannot create a temporary file beside "))
+            << store().saveState().reason().toStdString();
+        EXPECT_FALSE(store().saveState().reason().contains("words")) << "never the note itself";
         EXPECT_EQ(store().text(), QStringLiteral("second words"));
     }
     quit();
+    scheduler.runPending();
     EXPECT_EQ(file(), QStringLiteral(R"({"text":"second words"})")) << "the quit writes what could not be written";
-    EXPECT_EQ(log.events(), QStringList{"store: scratchpad.json saved again"});
+    EXPECT_EQ(recovered.count(), 1);
 
     const test::BlockedDataFolder again;
     store().setText(QStringLiteral("third"));

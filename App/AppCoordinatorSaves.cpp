@@ -1,0 +1,69 @@
+#include "App/AppCoordinator.h"
+
+#include "DAVev/Core/AppPaths.h"
+#include "DAVev/Core/L10n.h"
+#include "DAVev/Core/Log.h"
+#include "DAVev/UI/ToastController.h"
+#include "Platform/Files/SaveLedger.h"
+#include "Platform/Files/SaveState.h"
+
+#include <cstdio>
+
+namespace tavrix {
+
+namespace {
+
+const QString storeCategory = QStringLiteral("store");
+
+} // namespace
+
+void AppCoordinator::startSaveLedger()
+{
+    m_saveLedger = std::make_unique<platform::SaveLedger>(m_services.scheduler, AppPaths::unsavedAtQuitFile());
+}
+
+// Said once per run of failures, in the log and, when the store has a notice, to the user; the
+// ledger tries again quietly.
+void AppCoordinator::keepSaves(platform::SaveState &state, const QString &noticeKey)
+{
+    const auto announce = [this, &state, noticeKey](const QString &reason) {
+        Log::error(storeCategory, state.name() + QStringLiteral(" could not be saved: ") + reason
+                                      + QStringLiteral(" \u2014 kept in memory, tried again while there is no room, and at quit"));
+        if (!noticeKey.isEmpty())
+            m_toast->show(L(noticeKey, reason), QStringLiteral("exclamationmark.triangle.fill"));
+    };
+    connect(&state, &platform::SaveState::failed, this, announce);
+    connect(&state, &platform::SaveState::recovered, this,
+            [&state] { Log::event(storeCategory, state.name() + QStringLiteral(" saved again")); });
+    m_saveLedger->watch(state);
+    if (state.failing())
+        announce(state.reason());
+}
+
+void AppCoordinator::reportUnsavedLastTime()
+{
+    const QStringList names = m_saveLedger->unsavedLastTime();
+    if (names.isEmpty())
+        return;
+    const QString list = names.join(QStringLiteral(", "));
+    Log::error(storeCategory, QStringLiteral("the last quit could not save: ") + list);
+    m_toast->show(L("store.unsavedLastQuit", list), QStringLiteral("exclamationmark.triangle.fill"));
+}
+
+// The last step of every quit: each store written once more; what still is not gets a line on
+// stderr, which outlives a log on a full disk, and a note for the next start.
+void AppCoordinator::finishSaves()
+{
+    QString noteError;
+    for (const platform::SaveLedger::Unsaved &store : m_saveLedger->finish(&noteError)) {
+        const QString line = store.name + QStringLiteral(" was not saved: ") + store.reason
+            + QStringLiteral(". Its changes since its last save are lost.");
+        Log::error(storeCategory, line);
+        std::fprintf(stderr, "Tavrix: %s\n", qUtf8Printable(line));
+    }
+    if (!noteError.isEmpty())
+        std::fprintf(stderr, "Tavrix: the next start will not say so: %s\n", qUtf8Printable(noteError));
+    std::fflush(stderr);
+}
+
+} // namespace tavrix
