@@ -7,6 +7,8 @@
 #include "Platform/Files/SaveLedger.h"
 #include "Platform/Files/SaveState.h"
 
+#include <QPointer>
+
 #include <cstdio>
 
 namespace tavrix {
@@ -23,14 +25,19 @@ void AppCoordinator::startSaveLedger()
 }
 
 // Said once per run of failures, in the log and, when the store has a notice, to the user; the
-// ledger tries again quietly.
+// ledger tries again quietly. The notice comes once the change that failed is through: a
+// picker that bound a key and closed raises the launcher, which would cover it.
 void AppCoordinator::keepSaves(platform::SaveState &state, const QString &noticeKey)
 {
     const auto announce = [this, &state, noticeKey](const QString &reason) {
         Log::error(storeCategory, state.name() + QStringLiteral(" could not be saved: ") + reason
                                       + QStringLiteral(" \u2014 kept in memory, tried again while there is no room, and at quit"));
-        if (!noticeKey.isEmpty())
-            m_toast->show(L(noticeKey, reason), QStringLiteral("exclamationmark.triangle.fill"));
+        if (noticeKey.isEmpty())
+            return;
+        m_services.scheduler.post([self = QPointer(this), text = L(noticeKey, reason)] {
+            if (self)
+                self->m_toast->show(text, QStringLiteral("exclamationmark.triangle.fill"));
+        });
     };
     connect(&state, &platform::SaveState::failed, this, announce);
     connect(&state, &platform::SaveState::recovered, this,

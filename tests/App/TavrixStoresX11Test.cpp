@@ -6,6 +6,7 @@
 #include "tests/Support/AuthenticatorAppFixture.h"
 #include "tests/Support/BlockedDataFolder.h"
 #include "tests/Support/FocusedTestWindow.h"
+#include "tests/Support/PaintedWindow.h"
 #include "tests/Support/Snapshot.h"
 
 #include <gmock/gmock.h>
@@ -128,12 +129,18 @@ protected:
                && QTest::qWaitFor([&] { return !m_display.isViewable(*picker); }, patienceMs);
     }
 
-    // A window of the application other than `launcher` and the picker: the toast.
-    std::optional<unsigned long> waitForToast(unsigned long launcher)
+    // A window of the application other than `launcher` and the picker, once the screen shows
+    // it: the toast, which the launcher does not cover. `screen` is the screen before it came.
+    bool waitForToast(unsigned long launcher, const QImage &screen)
     {
         std::optional<unsigned long> toast;
-        return QTest::qWaitFor([&] { return (toast = shownWindowOtherThan(launcher)).has_value(); }, patienceMs) ? toast : std::nullopt;
+        if (!QTest::qWaitFor([&] { return (toast = shownWindowOtherThan(launcher)).has_value(); }, patienceMs))
+            return false;
+        const QRect place = m_display.geometry(*toast);
+        return QTest::qWaitFor([&] { return PaintedWindow::rootPixels(m_display.get(), place) != screen.copy(place); }, patienceMs);
     }
+
+    QImage screen() const { return PaintedWindow::rootPixels(m_display.get(), QRect(0, 0, 1440, 900)); }
 
     static QByteArray bindingsFile()
     {
@@ -213,10 +220,12 @@ TEST_F(TavrixStoresX11, AKeyBoundWhenItCannotBeSavedIsSaidAndWrittenOnceThereIsR
     m_display.movePointer(QPoint(700, 450));
     const std::optional<unsigned long> launcher = showLauncher();
     ASSERT_TRUE(launcher) << "a double tap of left Alt showed no launcher";
+    QTest::qWait(1000);
+    const QImage before = screen();
     {
         const test::BlockedDataFolder blocked;
         ASSERT_TRUE(bindNumberKeyToAddress(*launcher, 1, "kept.example")) << "the picker did not bind key 2";
-        ASSERT_TRUE(waitForToast(*launcher)) << "nothing told the user that the key was not saved";
+        ASSERT_TRUE(waitForToast(*launcher, before)) << "nothing the user could see said that the key was not saved";
     }
     EXPECT_FALSE(bindingsFile().contains("kept.example"));
     EXPECT_TRUE(QTest::qWaitFor([] { return bindingsFile().contains("kept.example"); }, patienceMs))
@@ -227,10 +236,11 @@ TEST_F(TavrixStoresX11, AKeyBoundWhenItCannotBeSavedIsSaidAndWrittenOnceThereIsR
     const std::optional<unsigned long> again = m_display.isViewable(*launcher) ? launcher : showLauncher();
     ASSERT_TRUE(again) << "the launcher did not come back";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shownWindowOtherThan(*again); }, patienceMs)) << "the first toast stayed";
+    const QImage beforeQuit = screen();
     {
         const test::BlockedDataFolder blocked;
         ASSERT_TRUE(bindNumberKeyToAddress(*again, 2, "quit.example")) << "the picker did not bind key 3";
-        ASSERT_TRUE(waitForToast(*again));
+        ASSERT_TRUE(waitForToast(*again, beforeQuit));
     }
     EXPECT_FALSE(bindingsFile().contains("quit.example"));
     EXPECT_EQ(AppProcess::terminate(m_app), 0);
