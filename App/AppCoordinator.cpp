@@ -179,6 +179,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
                                               }));
     m_authenticator->configureV3(m_corvathEnvironment.baseURL, m_account->nativeSessionController(), m_services.http);
     keepSaves(m_authenticator->vaultSaveState(), QStringLiteral("auth.vault.notSaved"));
+    sweepStartLeftovers();
     wireAuthenticator();
     logLaunch();
     m_permissions = traced("permissions", std::make_unique<PermissionService>(m_services.systemPermissions, defaults));

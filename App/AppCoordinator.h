@@ -293,6 +293,7 @@ private:
     void trace(const QString &step) const;
     void reportPreferencesFile() const;
     void startSaveLedger();
+    void sweepStartLeftovers();
     void keepSaves(platform::SaveState &state, const QString &noticeKey);
     void reportUnsavedLastTime();
     void finishSaves();

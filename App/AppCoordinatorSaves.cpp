@@ -1,12 +1,15 @@
 #include "App/AppCoordinator.h"
 
+#include "DAVev/Authenticator/AuthenticatorStore.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/UI/ToastController.h"
+#include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/SaveLedger.h"
 #include "Platform/Files/SaveState.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <cstdio>
@@ -22,6 +25,16 @@ const QString storeCategory = QStringLiteral("store");
 void AppCoordinator::startSaveLedger()
 {
     m_saveLedger = std::make_unique<platform::SaveLedger>(m_services.scheduler, AppPaths::unsavedAtQuitFile());
+}
+
+// Once, at start, with the data folder locked and before either writes: what a killed write
+// of the settings or of the vault left beside them is no one's. (The stores on SafeStore sweep
+// their own as they load.)
+void AppCoordinator::sweepStartLeftovers()
+{
+    for (const QString &path : {m_services.defaults.path(), m_authenticator->cache().filePath()})
+        if (const int swept = platform::AtomicFile::sweepLeftovers(path))
+            Log::event(storeCategory, QStringLiteral("removed %1 partial file(s) beside ").arg(swept) + QFileInfo(path).fileName());
 }
 
 // Said once per run of failures, in the log and, when the store has a notice, to the user; the

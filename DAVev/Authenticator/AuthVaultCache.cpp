@@ -73,8 +73,6 @@ AuthVaultCache::AuthVaultCache(const QString &environmentID, platform::Keychain 
                                             : QStringLiteral("me.melnor.tavrix.authvault.") + environmentID),
       m_keychain(keychain)
 {
-    // Made once at start, before any save: what a killed save left is no one's.
-    platform::AtomicFile::sweepLeftovers(m_filePath);
 }
 
 QString AuthVaultCache::pendingPath(const QString &ownerId) const

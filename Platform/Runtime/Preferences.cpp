@@ -67,7 +67,6 @@ void Preferences::remove(const QString &key)
 
 void Preferences::load()
 {
-    AtomicFile::sweepLeftovers(m_path);
     const auto read = RegularFile::read(m_path, maxFileBytes);
     const auto *refusal = std::get_if<RegularFile::Refusal>(&read);
     if (refusal && refusal->kind == RegularFile::Refusal::Kind::missing)

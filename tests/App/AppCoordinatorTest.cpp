@@ -255,6 +255,34 @@ TEST(AppCoordinator, ABindingThatCannotBeSavedIsRetriedAndAQuitThatCannotWriteIt
     }
 }
 
+// What a killed write of the settings or of the vault left beside them goes at the start, and
+// nothing that only looks like it.
+TEST(AppCoordinator, TheStartRemovesWhatKilledWritesLeftBesideTheSettingsAndTheVault)
+{
+    CoordinatorHarness harness;
+    const QString vault = QDir::homePath() + "/.tavrix/authenticator.vault";
+    for (const QString &path : {harness.defaults.path(), vault}) {
+        SCOPED_TRACE(path.toStdString());
+        const QFileInfo target(path);
+        QDir().mkpath(target.path());
+        const QString name = target.fileName();
+        const QStringList partial = {"." + name + ".tmp-Ab12Cd", "." + name + ".tmp-0a0B0c"};
+        const QStringList others = {"." + name + ".backup", "." + name.toUpper() + ".tmp-Ab12Cd", "." + name + ".tmp-Ab12C",
+                                    name + ".tmp-Ab12Cd", "." + name + ".QwErTy"};
+        for (const QString &leftover : partial + others) {
+            QFile file(target.path() + "/" + leftover);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        {
+            AppCoordinator coordinator(harness.services());
+        }
+        for (const QString &leftover : partial)
+            EXPECT_FALSE(QFileInfo::exists(target.path() + "/" + leftover)) << leftover.toStdString();
+        for (const QString &other : others)
+            EXPECT_TRUE(QFileInfo::exists(target.path() + "/" + other)) << other.toStdString();
+    }
+}
+
 // The success toast is for a favourite that is kept: one only in memory says that it is not.
 TEST(AppCoordinator, AFavouriteThatCannotBeSavedIsNotSaidToBeAdded)
 {

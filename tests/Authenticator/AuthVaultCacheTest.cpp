@@ -381,23 +381,3 @@ TEST(AuthVaultCache, AKilledWriterLeavesAWholeVault)
         EXPECT_EQ(test::modeOf(path) & 077, 0u) << path.toStdString();
     }
 }
-
-// A save killed midway leaves a whole encrypted copy beside the vault: the start removes it.
-TEST(AuthVaultCache, TheStartRemovesWhatKilledSavesLeftAndNothingElse)
-{
-    FakeKeychain keychain;
-    const QString dir = AuthVaultCache(QStringLiteral("production"), keychain).dir();
-    QDir().mkpath(dir);
-    const QStringList partial = {".authenticator.vault.tmp-Ab12Cd", ".authenticator.vault.tmp-ZZ99zz"};
-    const QStringList others = {".authenticator.vault.backup", ".authenticator.vault.QwErTy", "authenticator.vault.tmp-Ab12Cd"};
-    for (const QString &name : partial + others) {
-        QFile file(dir + "/" + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    const AuthVaultCache cache(QStringLiteral("production"), keychain);
-    QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden);
-    left.sort();
-    QStringList expected = others;
-    expected.sort();
-    EXPECT_EQ(left, expected);
-}

@@ -336,23 +336,3 @@ TEST(Preferences, AFileOverTheLimitOrNotARegularFileIsKeptAsideUnread)
     fifo.set("fresh", true);
     EXPECT_EQ(Preferences(preferencesPath()).boolValue("fresh"), std::optional<bool>(true));
 }
-
-// What a killed write left is removed at the next start; what only looks like it stays.
-TEST(Preferences, TheStartRemovesExactlyTheTemporariesOfItsOwnWrites)
-{
-    const QString folder = QFileInfo(preferencesPath()).path();
-    QDir().mkpath(folder);
-    const QStringList partial = {".preferences.json.tmp-Ab12Cd", ".preferences.json.tmp-0a0B0c"};
-    const QStringList others = {".preferences.json.backup", ".PREFERENCES.JSON.tmp-Ab12Cd", ".preferences.json.tmp-Ab12C",
-                                "preferences.json.tmp-Ab12Cd"};
-    for (const QString &name : partial + others) {
-        QFile file(folder + "/" + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    Preferences preferences(preferencesPath());
-    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    left.sort();
-    QStringList expected = others;
-    expected.sort();
-    EXPECT_EQ(left, expected);
-}
