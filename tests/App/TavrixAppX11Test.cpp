@@ -17,6 +17,7 @@
 #include "DAVev/Favorites/FavoritesStore.h"
 #include "DAVev/Favorites/FirefoxPlaces.h"
 #include "DAVev/Favorites/PopoverMenuRow.h"
+#include "DAVev/Hotkey/HotkeyPreferences.h"
 #include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/ImageTools/ImageToolsPanelController.h"
 #include "DAVev/Launcher/PanelController.h"
@@ -70,6 +71,7 @@
 #include "tests/Support/LoopbackHttpsServer.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/MenuShapes.h"
+#include "tests/Support/BlockedDataFolder.h"
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/ScrollingWindow.h"
@@ -1925,6 +1927,47 @@ TEST_F(TavrixAppReportX11, TheSettingsOpenFromTheStatusMenuExportAReportAndKeepA
 
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !shownWindow(settingsSize); })) << "Escape left the settings window open";
+}
+
+// A setting changed while its folder takes no writes is said on screen, kept, written by itself
+// once the folder takes writes again; one changed then is written by the quit.
+TEST_F(TavrixAppX11, ASettingThatCannotBeSavedIsSaidAndWrittenOnceThereIsRoomAndAtQuit)
+{
+    QPoint origin;
+    ASSERT_NO_FATAL_FAILURE(openSettingsFromTheStatusMenu(origin));
+    // Taken before the spots move this process's settings folder aside.
+    const QString appPreferences = platform::Preferences::defaultPath();
+    SettingsSpots spots;
+    const QString folder = QFileInfo(appPreferences).path();
+    const auto forced = [&] { return platform::Preferences(appPreferences).boolValue(HotkeyPreferences::forceLayoutCollisionsKey); };
+    m_display.clickAt(origin + spots.sidebarRow(SettingsSection::shortcuts));
+    const QPoint toggle = origin + spots.control(SettingsSection::shortcuts, QStringLiteral("settings.shortcuts.forceLayout"));
+    QTest::qWait(500);
+    const QRect screen(0, 0, 1440, 900);
+    // The toast: a window other than the settings, which the screen shows.
+    const auto toastShown = [&](const QImage &before) {
+        std::optional<unsigned long> toast;
+        if (!waitUntil([&] { return (toast = shownWindowWhere([&](unsigned long w) { return m_display.size(w) != settingsSize; })).has_value(); }))
+            return false;
+        const QRect place = m_display.geometry(*toast);
+        return waitUntil([&] { return PaintedWindow::rootPixels(m_display.get(), place) != before.copy(place); });
+    };
+    {
+        const QImage before = PaintedWindow::rootPixels(m_display.get(), screen);
+        const test::BlockedDataFolder blocked(folder);
+        m_display.clickAt(toggle);
+        EXPECT_TRUE(toastShown(before)) << "nothing the user could see said that the setting was not saved";
+    }
+    EXPECT_TRUE(waitUntil([&] { return forced() == true; })) << "the setting was not written once its folder took writes";
+    ASSERT_TRUE(waitUntil([&] { return !shownWindowWhere([&](unsigned long w) { return m_display.size(w) != settingsSize; }); }));
+    {
+        const QImage before = PaintedWindow::rootPixels(m_display.get(), screen);
+        const test::BlockedDataFolder blocked(folder);
+        m_display.clickAt(toggle);
+        EXPECT_TRUE(toastShown(before));
+    }
+    EXPECT_EQ(AppProcess::terminate(m_first), 0);
+    EXPECT_EQ(forced(), false) << "the quit did not write the setting";
 }
 
 namespace {
