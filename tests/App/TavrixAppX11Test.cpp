@@ -1683,6 +1683,12 @@ TEST_F(TavrixAppX11, TheClipboardHistoryKeepsCopiesButNotSecretsAndPutsAChosenOn
     ClipboardOwner secret({QStringLiteral("UTF8_STRING=hunter2"), QStringLiteral("x-kde-passwordManagerHint=secret")});
     ASSERT_TRUE(secret.waitUntilServed(QStringLiteral("x-kde-passwordManagerHint")));
     EXPECT_FALSE(secret.served().contains(QStringLiteral("UTF8_STRING"))) << "a secret's text is never fetched";
+    // Authenticator links copied plainly, as for the authenticator's add sheet.
+    for (const char *link : {"otpauth://totp/Example:alice?secret=JBSWY3DPEHPK3PXP&issuer=Example",
+                             "otpauth-migration://offline?data=CjEKCkhlbGxvId6tvu8SBWFsaWNlGgdFeGFtcGxlIAEoATACEAEYASAA"}) {
+        ClipboardOwner plain({QStringLiteral("UTF8_STRING=") + QLatin1String(link)});
+        ASSERT_TRUE(plain.waitUntilServed(QStringLiteral("UTF8_STRING"))) << link;
+    }
 
     // The left layer binds H to the clipboard history; the chord is pressed again until the
     // engine has grabbed it.
@@ -1711,7 +1717,11 @@ TEST_F(TavrixAppX11, TheClipboardHistoryKeepsCopiesButNotSecretsAndPutsAChosenOn
     QDirIterator written(TestHome::path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (written.hasNext()) {
         QFile any(written.next());
-        EXPECT_FALSE(any.open(QIODevice::ReadOnly) && any.readAll().contains("hunter2")) << written.filePath().toStdString();
+        if (!any.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = any.readAll();
+        for (const char *kept : {"hunter2", "JBSWY3DPEHPK3PXP", "CjEKCkhlbGxvId6tvu8"})
+            EXPECT_FALSE(bytes.contains(kept)) << kept << " in " << written.filePath().toStdString();
     }
 }
 
