@@ -95,6 +95,11 @@ QString AppPaths::favoritesStoreFile()
     return fileInSupport(QStringLiteral("favorites.json"));
 }
 
+QString AppPaths::keptMarkdownFile()
+{
+    return fileInSupport(QStringLiteral("untitled-markdown.md"));
+}
+
 QString AppPaths::scratchpadFile()
 {
     return fileInSupport(QStringLiteral("scratchpad.json"));

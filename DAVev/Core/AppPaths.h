@@ -22,6 +22,8 @@ public:
     static QString scratchpadFile();
     static QString dropShelfFile();
     static QString dropShelfBlobsDirectory();
+    // The Markdown editor's untitled text, kept through a quit that could not ask about it.
+    static QString keptMarkdownFile();
     // "favicons": one PNG per site.
     static QString faviconsDirectory();
     // logs/tavrix.log; the folder "logs" is created, the file is not.

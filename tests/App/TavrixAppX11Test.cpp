@@ -4276,3 +4276,34 @@ TEST_F(TavrixAppMarkdownX11, ALongDocumentDeletedComesBackThroughTheMenusUndo)
     EXPECT_TRUE(waitUntil([&] { return fileContents(file) == "Back again. " + lines; }))
         << "autosave wrote " << fileContents(file).size() << " bytes: " << fileContents(file).left(80).constData();
 }
+
+// A signal ends the application while the editor holds an untitled text: the next start offers
+// it, and taking the offer brings the text back into the editor, from which it can be saved.
+TEST_F(TavrixAppMarkdownX11, AnUntitledTextASignalEndedIsOfferedAtTheNextStartAndComesBack)
+{
+    FocusedTestWindow front;
+    unsigned long editor = 0;
+    ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QStringLiteral("# Typed before the logout"), editor));
+    ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("• Untitled")).has_value(); })) << "the typing never arrived";
+    ASSERT_EQ(AppProcess::terminate(m_first), 0);
+    EXPECT_EQ(tavrix::test::modeOf(AppPaths::keptMarkdownFile()), 0600u);
+
+    start(m_first);
+    std::optional<unsigned long> offer;
+    ASSERT_TRUE(waitUntil([&] { return (offer = windowTitled(QStringLiteral("Restore the untitled text?"))).has_value(); }))
+        << "the next start offered nothing";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == offer; })) << "the offer did not take the focus";
+    // Restore is the default button.
+    ASSERT_TRUE(XDisplay::postKeys({"down:Return", "up:Return"}));
+    std::optional<unsigned long> restored;
+    ASSERT_TRUE(waitUntil([&] { return (restored = windowTitled(QStringLiteral("• Untitled"))).has_value(); }))
+        << "restoring showed no editor with the text";
+    EXPECT_FALSE(QFileInfo::exists(AppPaths::keptMarkdownFile())) << "the text taken back is still kept";
+
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == restored; })) << "the editor did not take the focus";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:s", "up:s", "up:Control_L"}));
+    ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("Save As…")).has_value(); })) << "Ctrl+S opened no save dialog";
+    ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("kept.md\n"))));
+    const QString file = TestHome::path() + QStringLiteral("/kept.md");
+    EXPECT_TRUE(waitUntil([&] { return fileContents(file) == "# Typed before the logout"; })) << fileContents(file).constData();
+}
