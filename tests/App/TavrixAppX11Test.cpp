@@ -54,6 +54,7 @@
 #include "tests/Support/AccessibilitySession.h"
 #include "tests/Support/AccountFixture.h"
 #include "tests/Support/AppProcess.h"
+#include "tests/Support/BlockedDataFolder.h"
 #include "tests/Support/BrowserShapes.h"
 #include "tests/DevTools/DevToolsFixtures.h"
 #include "tests/Support/ClipboardOwner.h"
@@ -1397,6 +1398,36 @@ TEST_F(TavrixAppX11, SigtermDuringATakeSavesItOnTheDesktopBeforeTheApplicationEn
     EXPECT_TRUE(AppProcess::log().contains("[record] take saved on quit: tavrix_"));
     ASSERT_EQ(desktopMovies().size(), 1);
     EXPECT_GT(QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + "/" + desktopMovies().front()).size(), 0);
+    EXPECT_TRUE(temporaryTakes().isEmpty());
+}
+
+// A Desktop that takes nothing when a signal ends a take: the log says where the take is kept,
+// and the next start, with the Desktop back, puts it there.
+TEST_F(TavrixAppX11, ATakeSigtermCouldNotPutOnTheDesktopGoesThereAtTheNextStart)
+{
+    const QRect area(300, 200, 400, 300);
+    FocusedTestWindow front;
+    PaintedWindow picture(area.topLeft(), PaintedWindow::halfAndChecker(area.size(), kRed));
+    unsigned long controlBar = 0;
+    ASSERT_NO_FATAL_FAILURE(startRecordingTake(front, QRect(320, 220, 301, 201), controlBar));
+    QTest::qWait(1500);
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    ASSERT_TRUE(QDir().mkpath(desktop));
+    {
+        const test::BlockedDataFolder blocked(desktop);
+        EXPECT_EQ(AppProcess::terminate(m_first), 0);
+    }
+    EXPECT_TRUE(desktopMovies().isEmpty());
+    const QStringList kept = temporaryTakes();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(AppProcess::log().contains("[record] take not saved on the Desktop at quit"));
+    // The log writes the home folder as "~".
+    EXPECT_TRUE(AppProcess::log().contains("it is kept at ~/.cache/Tavrix/recordings/" + kept.front().toUtf8()));
+
+    start(m_first);
+    ASSERT_TRUE(AppProcess::waitForLogLine("[record] take kept at the last quit is now on the Desktop: " + kept.front().toUtf8()))
+        << "the next start did not put the take on the Desktop";
+    EXPECT_EQ(desktopMovies(), kept);
     EXPECT_TRUE(temporaryTakes().isEmpty());
 }
 
