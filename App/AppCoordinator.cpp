@@ -209,6 +209,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     buildNotch();
     runRightLayerMigrations();
     subscribeLayers();
+    offerKeptMarkdown();
 }
 
 AppCoordinator::~AppCoordinator()

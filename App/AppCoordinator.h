@@ -309,6 +309,8 @@ private:
     void buildTranslate();
     void registerFeatures();
     void openMarkdownEditor();
+    void makeMarkdownEditor();
+    void offerKeptMarkdown();
     void registerMarkdownQuit();
     void beginScreenshotIfAvailable();
     void beginRecordingIfAvailable();

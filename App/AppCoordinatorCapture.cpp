@@ -148,6 +148,7 @@ void AppCoordinator::buildRecord()
                                     .clickEffects = m_clickEffects.get(),
                                 }));
     m_record->isLoggedInProvider = [self = QPointer(this)] { return self && self->m_account->isLoggedIn(); };
+    m_record->placeTakesKeptAtQuit();
     connect(m_permissionGate.get(), &PermissionGatePanelController::shownChanged, m_record.get(),
             &RecordSession::permissionGateShown);
     connect(m_permissionGate.get(), &PermissionGatePanelController::shownChanged, this, &AppCoordinator::armEscape);

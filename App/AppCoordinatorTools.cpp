@@ -30,6 +30,7 @@
 #include "DAVev/Lifecycle/PanelInteractionLifecycle.h"
 #include "DAVev/Markdown/MarkdownEditorWindow.h"
 #include "DAVev/Markdown/MarkdownEditorWindowController.h"
+#include "DAVev/Markdown/MarkdownKeptText.h"
 #include "DAVev/Markdown/MarkdownSettings.h"
 #include "DAVev/Markdown/QtMarkdownDialogs.h"
 #include "DAVev/Net/AccountStore.h"
@@ -283,36 +284,55 @@ void AppCoordinator::buildShortcuts()
 void AppCoordinator::openMarkdownEditor()
 {
     m_account->refreshIfStale();
-    if (!m_markdownEditor) {
-        m_markdownSettings = std::make_unique<MarkdownSettings>(m_services.defaults);
-        MarkdownDialogs *dialogs = m_services.markdownDialogs;
-        if (!dialogs) {
-            m_markdownDialogs = std::make_unique<QtMarkdownDialogs>();
-            dialogs = m_markdownDialogs.get();
-        }
-        m_markdownEditor = traced("markdownEditor",
-                                  std::make_unique<MarkdownEditorWindowController>(
-                                      MarkdownEditorWindowController::Services{
-                                          .scheduler = m_services.scheduler,
-                                          .defaults = m_services.defaults,
-                                          .settings = *m_markdownSettings,
-                                          .dialogs = *dialogs,
-                                          .pasteboard = m_services.pasteboard,
-                                          .workspace = m_services.workspace,
-                                          .activation = m_services.activation,
-                                          .makeWebView = m_services.makeMarkdownWebView
-                                                             ? m_services.makeMarkdownWebView
-                                                             : &platform::WebEngine::makeView,
-                                          .pageFolder = MarkdownPreviewView::webDir(),
-                                      },
-                                      std::make_unique<platform::InotifyFolderWatcher>()));
-        // The editor tells of its own failures.
-        keepSaves(m_markdownEditor->model().autosaveState(), {});
-    }
-    m_markdownEditor->setIsLoggedInProvider([account = m_account.get()] { return account->isLoggedIn(); });
+    makeMarkdownEditor();
     m_markdownEditor->show();
     if (m_markdownDialogs)
         m_markdownDialogs->setParentWindow(m_markdownEditor->window());
+}
+
+void AppCoordinator::makeMarkdownEditor()
+{
+    if (m_markdownEditor)
+        return;
+    m_markdownSettings = std::make_unique<MarkdownSettings>(m_services.defaults);
+    MarkdownDialogs *dialogs = m_services.markdownDialogs;
+    if (!dialogs) {
+        m_markdownDialogs = std::make_unique<QtMarkdownDialogs>();
+        dialogs = m_markdownDialogs.get();
+    }
+    m_markdownEditor = traced("markdownEditor",
+                              std::make_unique<MarkdownEditorWindowController>(
+                                  MarkdownEditorWindowController::Services{
+                                      .scheduler = m_services.scheduler,
+                                      .defaults = m_services.defaults,
+                                      .settings = *m_markdownSettings,
+                                      .dialogs = *dialogs,
+                                      .pasteboard = m_services.pasteboard,
+                                      .workspace = m_services.workspace,
+                                      .activation = m_services.activation,
+                                      .makeWebView = m_services.makeMarkdownWebView ? m_services.makeMarkdownWebView
+                                                                                    : &platform::WebEngine::makeView,
+                                      .pageFolder = MarkdownPreviewView::webDir(),
+                                  },
+                                  std::make_unique<platform::InotifyFolderWatcher>()));
+    // The editor tells of its own failures.
+    keepSaves(m_markdownEditor->model().autosaveState(), {});
+    m_markdownEditor->setIsLoggedInProvider([account = m_account.get()] { return account->isLoggedIn(); });
+}
+
+// The untitled text a quit kept is offered once the start is through; the editor is made only then.
+void AppCoordinator::offerKeptMarkdown()
+{
+    if (!MarkdownKeptText::exists())
+        return;
+    m_services.scheduler.post([self = QPointer(this)] {
+        if (!self)
+            return;
+        self->makeMarkdownEditor();
+        self->m_markdownEditor->offerKeptText();
+        if (self->m_markdownDialogs)
+            self->m_markdownDialogs->setParentWindow(self->m_markdownEditor->window());
+    });
 }
 
 // Asked first: a user who keeps the editor open stops the quit before anything else winds down.

@@ -124,10 +124,11 @@ int refuseToRun(const QString &reason)
 }
 
 // Instances started with different runtime folders both pass the single-instance lock; two of
-// them must never write the same stores. A folder that cannot be locked still runs.
+// them must never write the same stores. Without a folder nothing is written, and the start
+// goes on; a folder that cannot be locked might be another's, and the start ends.
 std::optional<int> lockDataFolder(platform::FileLock &lock)
 {
-    const QString folder = QFileInfo(lock.path()).path();
+    const QString folder = lock.path();
     if (const auto error = platform::AtomicFile::ensureFolder(folder)) {
         Log::error(QStringLiteral("app"), QStringLiteral("the data folder cannot be locked: ") + *error);
         return std::nullopt;
@@ -140,8 +141,9 @@ std::optional<int> lockDataFolder(platform::FileLock &lock)
                                           "session or with another XDG_RUNTIME_DIR); quit it first")
                                .arg(folder));
     case platform::FileLock::Outcome::failed:
-        Log::error(QStringLiteral("app"), QStringLiteral("the data folder cannot be locked: %1: %2").arg(lock.path(), lock.error()));
-        return std::nullopt;
+        return refuseToRun(QStringLiteral("the data folder %1 cannot be locked (%2), so another Tavrix may be using it; make it a "
+                                          "folder of yours, then start again")
+                               .arg(folder, lock.error()));
     }
     return std::nullopt;
 }
@@ -192,7 +194,8 @@ int TavrixApp::run(int argc, char *argv[])
     case platform::SingleInstance::Claim::failed:
         return refuseToRun(instance.failureReason());
     }
-    platform::FileLock dataLock(AppPaths::supportDirectory() + QStringLiteral("/tavrix.lock"));
+    // The folder itself: a lock file can be made unusable (a link, a folder, an immutable file) without the folder being so.
+    platform::FileLock dataLock(AppPaths::supportDirectory(), platform::FileLock::Target::folder);
     if (const std::optional<int> refused = lockDataFolder(dataLock))
         return *refused;
 

@@ -5,7 +5,7 @@
 
 int main(int argc, char *argv[])
 {
-#ifdef NDEBUG
+#ifndef TAVRIX_KEEPS_CORE_DUMPS
     // A crash dump would hold every secret in the clear. Debug builds keep their dumps.
     tavrix::platform::CoreDumps::forbid();
 #endif

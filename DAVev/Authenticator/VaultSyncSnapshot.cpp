@@ -26,15 +26,18 @@ QList<Record> readVaultRecords(const JsonReader &reader, const char *key)
     return out;
 }
 
-// Accounts are found by id: a later account with an id already taken gets a new one, so that
-// editing or deleting one never reaches the other.
+// Accounts are found by id: a later account with an id already taken gets one of its own, so
+// that editing or deleting one never reaches the other. The new id comes from the taken one and
+// the account's place, so every read of one document gives the same ids and a merge with an
+// earlier read of it finds the same accounts.
 QList<VaultAccount> withUniqueIds(QList<VaultAccount> accounts)
 {
     QSet<QUuid> taken;
-    for (VaultAccount &account : accounts) {
-        while (taken.contains(account.otp.id))
-            account.otp.id = QUuid::createUuid();
-        taken.insert(account.otp.id);
+    for (qsizetype index = 0; index < accounts.size(); ++index) {
+        QUuid &id = accounts[index].otp.id;
+        while (taken.contains(id))
+            id = QUuid::createUuidV5(id, QByteArray::number(index));
+        taken.insert(id);
     }
     return accounts;
 }

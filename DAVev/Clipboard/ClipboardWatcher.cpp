@@ -82,6 +82,11 @@ bool ClipboardWatcher::isConcealed(const platform::Pasteboard &pasteboard, const
     return formats.contains(passwordManagerHint) && pasteboard.data(passwordManagerHint) == QByteArray("secret");
 }
 
+bool ClipboardWatcher::holdsSecretLink(QStringView text)
+{
+    return text.contains(u"otpauth://", Qt::CaseInsensitive) || text.contains(u"otpauth-migration://", Qt::CaseInsensitive);
+}
+
 void ClipboardWatcher::capture()
 {
     const QStringList formats = m_pasteboard.formats();
@@ -91,7 +96,8 @@ void ClipboardWatcher::capture()
     if (std::any_of(formats.cbegin(), formats.cend(), isText)) {
         const std::optional<QString> text = m_pasteboard.text();
         if (text && !QStringView(*text).trimmed().isEmpty()) {
-            m_store.addText(*text);
+            if (!holdsSecretLink(*text))
+                m_store.addText(*text);
             return;
         }
     }

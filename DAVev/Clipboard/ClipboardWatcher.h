@@ -15,7 +15,7 @@ namespace tavrix {
 class ClipboardStore;
 
 // Hands each new copy, text or picture, to the history, unless its owner marked it concealed,
-// transient or sensitive. A change of the clipboard posts one read to the next main-queue
+// transient or sensitive, or it holds an authenticator link, which carries its secret in the clear. A change of the clipboard posts one read to the next main-queue
 // turn, into which changes arriving before it fold; the read acts only when the change count
 // moved past the last one seen or written by us. No timer runs: nothing happens while nothing
 // is copied. Main thread only.
@@ -41,6 +41,9 @@ public:
     void setLastChangeCount(int count) { m_lastChangeCount = count; }
 
     static bool isConcealed(const platform::Pasteboard &pasteboard, const QStringList &formats);
+    // Holds an "otpauth://" or "otpauth-migration://" link, in any letter case, anywhere: a link
+    // among other words or lines gives its secret away as well.
+    static bool holdsSecretLink(QStringView text);
 
 private:
     void changed();

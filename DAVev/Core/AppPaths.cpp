@@ -100,6 +100,11 @@ QString AppPaths::unsavedAtQuitFile()
     return fileInSupport(QStringLiteral("unsaved-at-quit"));
 }
 
+QString AppPaths::keptMarkdownFile()
+{
+    return fileInSupport(QStringLiteral("untitled-markdown.md"));
+}
+
 QString AppPaths::scratchpadFile()
 {
     return fileInSupport(QStringLiteral("scratchpad.json"));

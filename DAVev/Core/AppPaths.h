@@ -24,6 +24,8 @@ public:
     static QString dropShelfBlobsDirectory();
     // The stores a quit could not save, reserved at start for the next one to read.
     static QString unsavedAtQuitFile();
+    // The Markdown editor's untitled text, kept through a quit that could not ask about it.
+    static QString keptMarkdownFile();
     // "favicons": one PNG per site.
     static QString faviconsDirectory();
     // logs/tavrix.log; the folder "logs" is created, the file is not.

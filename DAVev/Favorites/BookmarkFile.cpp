@@ -51,11 +51,12 @@ std::variant<int, BookmarkImportError> openRegular(const QString &path, qint64 m
         return BookmarkFile::errorFor(error);
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxBytes) {
-        if (S_ISREG(info.st_mode))
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular || info.st_size > maxBytes) {
+        if (regular)
             logRefusal(path, QStringLiteral("larger than %1 bytes, not read").arg(maxBytes));
         ::close(fd);
-        return BookmarkImportError::notInstalled;
+        return regular ? BookmarkImportError::tooLarge : BookmarkImportError::notInstalled;
     }
     return fd;
 }
@@ -160,6 +161,8 @@ bool copyByReading(int from, int to, qint64 maxBytes)
 
 BookmarkImportError BookmarkFile::errorFor(int errorNumber)
 {
+    if (errorNumber == ELOOP)
+        return BookmarkImportError::link;
     return errorNumber == EACCES || errorNumber == EPERM ? BookmarkImportError::permissionDenied : BookmarkImportError::notInstalled;
 }
 

@@ -10,8 +10,8 @@
 namespace tavrix {
 
 // A browser's file, opened without following a link and only when it is a regular file of at
-// most `maxBytes`: EACCES and EPERM mean `permissionDenied`; a missing file, a link, a
-// folder, an oversized file and any other error mean `notInstalled`.
+// most `maxBytes`: EACCES and EPERM mean `permissionDenied`, a link `link`, a larger file
+// `tooLarge`; a missing file, a folder and any other error mean `notInstalled`.
 class BookmarkFile {
 public:
     static std::variant<QByteArray, BookmarkImportError> read(const QString &path, qint64 maxBytes);

@@ -26,7 +26,20 @@ ReadResult readFirefox(const BookmarkReadBudget &budget)
     return FirefoxPlaces::read(std::get<QString>(profile), budget);
 }
 
-ReadResult readChrome()
+void logChromeRefusal(const QString &path, BookmarkImportError error, const BookmarkReadBudget &budget)
+{
+    if (error == BookmarkImportError::tooDeep)
+        Log::error(QStringLiteral("bookmark"),
+                   QStringLiteral("chrome: %1 nests folders deeper than %2 levels").arg(path).arg(ChromeBookmarks::maxFolderDepth));
+    else if (error == BookmarkImportError::stopped)
+        Log::error(QStringLiteral("bookmark"), budget.cancelled()
+                                                   ? QStringLiteral("chrome: the read of %1 was stopped at quit").arg(path)
+                                                   : QStringLiteral("chrome: reading %1 took over %2 s and was stopped")
+                                                         .arg(path)
+                                                         .arg(BookmarkReadBudget::allowed.count()));
+}
+
+ReadResult readChrome(const BookmarkReadBudget &budget)
 {
     for (const QString &path : BookmarkImporter::chromeFiles()) {
         if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
@@ -34,11 +47,9 @@ ReadResult readChrome()
         const std::variant<QByteArray, BookmarkImportError> bytes = BookmarkFile::read(path, BookmarkImporter::maxChromeBytes);
         if (const auto *error = std::get_if<BookmarkImportError>(&bytes))
             return *error;
-        ReadResult bookmarks = ChromeBookmarks::read(std::get<QByteArray>(bytes));
-        if (const auto *error = std::get_if<BookmarkImportError>(&bookmarks); error && *error == BookmarkImportError::tooDeep)
-            Log::error(QStringLiteral("bookmark"), QStringLiteral("chrome: %1 nests folders deeper than %2 levels")
-                                                       .arg(path)
-                                                       .arg(ChromeBookmarks::maxFolderDepth));
+        ReadResult bookmarks = ChromeBookmarks::read(std::get<QByteArray>(bytes), budget);
+        if (const auto *error = std::get_if<BookmarkImportError>(&bookmarks))
+            logChromeRefusal(path, *error, budget);
         return bookmarks;
     }
     return BookmarkImportError::notInstalled;
@@ -58,7 +69,7 @@ QStringList BookmarkImporter::chromeFiles()
 
 ReadResult BookmarkImporter::read(BookmarkBrowser browser, const BookmarkReadBudget &budget)
 {
-    return browser == BookmarkBrowser::chrome ? readChrome() : readFirefox(budget);
+    return browser == BookmarkBrowser::chrome ? readChrome(budget) : readFirefox(budget);
 }
 
 std::variant<QList<ImportedBookmark>, QString> BookmarkImporter::parse(const QString &path)

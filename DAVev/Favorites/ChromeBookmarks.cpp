@@ -39,8 +39,12 @@ struct Frame {
 // "") closes around them, so each gets its group once however deep it lies.
 class ChromeEvents final : public nlohmann::json_sax<json> {
 public:
+    explicit ChromeEvents(const BookmarkReadBudget &budget) : m_budget(budget) {}
+
     // Past the depth of folders read, the walk stops.
     bool tooDeep() const { return m_tooDeep; }
+    // Past its budget, or stopped from outside, the walk stops.
+    bool stopped() const { return m_stopped; }
 
     std::optional<QList<ImportedBookmark>> result()
     {
@@ -61,6 +65,8 @@ public:
 
     bool string(string_t &value) override
     {
+        if (!going())
+            return false;
         if (m_ignoredDepth > 0)
             return true;
         opening(Value::string);
@@ -78,6 +84,8 @@ public:
 
     bool key(string_t &key) override
     {
+        if (!going())
+            return false;
         if (m_ignoredDepth > 0)
             return true;
         Frame &frame = m_frames.back();
@@ -87,6 +95,8 @@ public:
 
     bool start_object(std::size_t) override
     {
+        if (!going())
+            return false;
         Frame frame;
         if (!opened(Value::object, frame))
             return !m_tooDeep;
@@ -101,6 +111,8 @@ public:
 
     bool end_object() override
     {
+        if (!going())
+            return false;
         if (closedIgnored())
             return true;
         const Frame frame = std::move(m_frames.back());
@@ -115,6 +127,8 @@ public:
 
     bool start_array(std::size_t) override
     {
+        if (!going())
+            return false;
         Frame frame;
         if (!opened(Value::array, frame))
             return true;
@@ -125,6 +139,8 @@ public:
 
     bool end_array() override
     {
+        if (!going())
+            return false;
         if (closedIgnored())
             return true;
         const Frame array = m_frames.back();
@@ -166,8 +182,20 @@ private:
         }
     }
 
+    // Asks the budget once every `budgetStride` events: often enough to stop within moments,
+    // seldom enough to cost nothing.
+    bool going()
+    {
+        static constexpr unsigned budgetStride = 1024;
+        if (++m_events % budgetStride == 0 && m_budget.over())
+            m_stopped = true;
+        return !m_stopped;
+    }
+
     bool scalar()
     {
+        if (!going())
+            return false;
         if (m_ignoredDepth == 0)
             opening(Value::other);
         return true;
@@ -297,14 +325,20 @@ private:
     // Open bookmark and folder objects.
     int m_nodes = 0;
     bool m_tooDeep = false;
+    const BookmarkReadBudget &m_budget;
+    unsigned m_events = 0;
+    bool m_stopped = false;
 };
 
 } // namespace
 
-std::variant<QList<ImportedBookmark>, BookmarkImportError> ChromeBookmarks::read(const QByteArray &bytes)
+std::variant<QList<ImportedBookmark>, BookmarkImportError> ChromeBookmarks::read(const QByteArray &bytes,
+                                                                            const BookmarkReadBudget &budget)
 {
-    ChromeEvents events;
+    ChromeEvents events(budget);
     const bool walked = platform::JsonInput::walk(bytes, events);
+    if (events.stopped())
+        return BookmarkImportError::stopped;
     if (events.tooDeep())
         return BookmarkImportError::tooDeep;
     std::optional<QList<ImportedBookmark>> bookmarks = walked ? events.result() : std::nullopt;

@@ -109,6 +109,8 @@ QString FavoritesHub::importFailureText(BookmarkImportError error, BookmarkBrows
         return L(QStringLiteral("bookmark.import.tooDeep"), ChromeBookmarks::maxFolderDepth);
     case BookmarkImportError::stopped:
         return L(QStringLiteral("bookmark.import.tooSlow"), int(BookmarkReadBudget::allowed.count()));
+    case BookmarkImportError::link:
+        return L10n::string(QStringLiteral("bookmark.import.link"));
     case BookmarkImportError::parseFailed:
         break;
     }

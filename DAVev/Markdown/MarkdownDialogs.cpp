@@ -27,6 +27,10 @@ MarkdownDialogs::AlertTexts MarkdownDialogs::texts(Alert alert)
         return {QStringLiteral("md.close.title"), QStringLiteral("md.close.body"), {QStringLiteral("common.save"), discard, cancel}};
     case Alert::saveFailedClose:
         return {saveFailedTitle, saveFailedBody, {QStringLiteral("md.saveAs"), discard, cancel}};
+    case Alert::keptText:
+        // Closed without an answer, the text stays for the next start.
+        return {QStringLiteral("md.kept.title"), QStringLiteral("md.kept.body"),
+                {QStringLiteral("md.kept.restore"), discard, QStringLiteral("md.kept.later")}};
     }
     return {};
 }

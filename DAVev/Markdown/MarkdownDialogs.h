@@ -13,7 +13,7 @@ namespace tavrix {
 // nothing. Main thread only.
 class MarkdownDialogs {
 public:
-    enum class Alert { saveFailed, externalChange, openFailed, openTooLarge, openLineTooLong, close, saveFailedClose };
+    enum class Alert { saveFailed, externalChange, openFailed, openTooLarge, openLineTooLong, close, saveFailedClose, keptText };
     // The keys of an alert's texts and of its buttons in order; the first button is the default.
     // No button keys: the platform's OK alone.
     struct AlertTexts {

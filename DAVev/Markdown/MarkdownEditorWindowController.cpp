@@ -5,6 +5,7 @@
 #include "DAVev/Markdown/MarkdownEditorView.h"
 #include "DAVev/Markdown/MarkdownEditorWindow.h"
 #include "DAVev/Markdown/MarkdownExporter.h"
+#include "DAVev/Markdown/MarkdownKeptText.h"
 #include "DAVev/Markdown/MarkdownTextFile.h"
 #include "Platform/Application/ApplicationActivation.h"
 #include "Platform/Files/FolderWatcher.h"
@@ -311,8 +312,7 @@ void MarkdownEditorWindowController::saveForUnattendedQuit()
     if (!m_model.isDirty())
         return;
     if (m_model.currentFile().isEmpty()) {
-        if (!m_model.text().isEmpty())
-            Log::error(QStringLiteral("md"), QStringLiteral("quit without a user to ask: the untitled text could not be kept"));
+        keepUntitledText();
         return;
     }
     if (m_model.hasPendingExternalChange()) {
@@ -321,6 +321,39 @@ void MarkdownEditorWindowController::saveForUnattendedQuit()
     }
     if (!m_model.save())
         Log::error(QStringLiteral("md"), QStringLiteral("quit without a user to ask: the document could not be saved"));
+}
+
+void MarkdownEditorWindowController::keepUntitledText()
+{
+    if (m_model.text().isEmpty())
+        return;
+    if (const auto failure = MarkdownKeptText::keep(m_model.text()))
+        Log::error(QStringLiteral("md"), QStringLiteral("quit without a user to ask: the untitled text could not be kept: ") + *failure);
+    else
+        Log::event(QStringLiteral("md"), QStringLiteral("quit without a user to ask: the untitled text is kept for the next start"));
+}
+
+void MarkdownEditorWindowController::offerKeptText()
+{
+    const std::optional<QString> kept = MarkdownKeptText::read();
+    if (!kept)
+        return;
+    switch (m_services.dialogs.alert(MarkdownDialogs::Alert::keptText)) {
+    case 0:
+        // The kept text takes the place of the last document this run would reopen.
+        m_didRestore = true;
+        show();
+        if (!canDiscardCurrent())
+            return;
+        m_model.newDocument(*kept);
+        MarkdownKeptText::discard();
+        break;
+    case 1:
+        MarkdownKeptText::discard();
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace tavrix

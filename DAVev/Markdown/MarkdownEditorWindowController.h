@@ -83,7 +83,12 @@ public:
     // to ask, a titled document is saved silently, unless a change on disk waits.
     // Either hides a window it lets go, without asking again.
     bool prepareUserQuit();
+    // An untitled text is kept for the next start.
     void saveForUnattendedQuit();
+
+    // Offers the untitled text kept at the last quit, if any: restored, it is the shown window's
+    // untitled document; discarded, it is gone; left unanswered, it is offered at the next start.
+    void offerKeptText();
 
     // The Markdown of an image with no copy beside the document: its name, with the characters
     // that end or break a link target percent-encoded.
@@ -96,6 +101,7 @@ private:
     void rememberFrame();
     void finishFilling();
     void leaveForQuit();
+    void keepUntitledText();
     bool askSaveOrDiscard(MarkdownDialogs::Alert alert);
 
     Services m_services;

@@ -184,6 +184,13 @@ void MarkdownModel::newDocument()
     m_defaults.remove(lastFileKey);
 }
 
+void MarkdownModel::newDocument(const QString &text)
+{
+    newDocument();
+    load(text, QString(), MDDocStats::compute(text));
+    setDirty(true);
+}
+
 void MarkdownModel::openFile(const QString &path, std::function<void(bool)> opened)
 {
     const quint64 ticket = ++m_openTicket;

@@ -85,6 +85,8 @@ public:
     // Reopens the remembered document when it is still a regular file.
     void restoreLast();
     void newDocument();
+    // A new untitled document holding `text`, with unsaved edits.
+    void newDocument(const QString &text);
     // Reads and decodes the file on a worker, so that a long one or a slow disk holds up no
     // window, then takes it on the main thread. `opened` is told whether it did: false, with the
     // model unchanged, when the file cannot be read or decoded or the editor does not hold it;

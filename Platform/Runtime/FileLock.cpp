@@ -21,7 +21,9 @@ FileLock::Outcome FileLock::take()
 {
     if (m_fd >= 0)
         return Outcome::taken;
-    m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const QByteArray path = QFile::encodeName(m_path);
+    m_fd = m_target == Target::folder ? ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW)
+                                      : ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     const int error = m_fd < 0 ? errno : ::flock(m_fd, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
     if (error == 0)
         return Outcome::taken;

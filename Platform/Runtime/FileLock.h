@@ -4,17 +4,20 @@
 
 namespace tavrix::platform {
 
-// An exclusive lock on a file (flock), held until the object goes or the process ends, so that
-// it never outlives a crash. The file is made 0600 when missing; its content is never read.
+// An exclusive lock on a file or a folder (flock), held until the object goes or the process
+// ends, so that it never outlives a crash. A missing file is made 0600 and its content is never
+// read; a folder must exist. A link is never followed.
 class FileLock {
 public:
+    enum class Target { file, folder };
+
     enum class Outcome {
         taken,
         heldElsewhere, // another open of the file holds it
         failed,        // the file could not be made or locked: see `error()`
     };
 
-    explicit FileLock(QString path) : m_path(std::move(path)) {}
+    explicit FileLock(QString path, Target target = Target::file) : m_path(std::move(path)), m_target(target) {}
     ~FileLock();
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
@@ -26,6 +29,7 @@ public:
 
 private:
     QString m_path;
+    Target m_target;
     QString m_error;
     int m_fd = -1;
 };

@@ -55,6 +55,7 @@
 #include "tests/Support/AccessibilitySession.h"
 #include "tests/Support/AccountFixture.h"
 #include "tests/Support/AppProcess.h"
+#include "tests/Support/BlockedDataFolder.h"
 #include "tests/Support/BrowserShapes.h"
 #include "tests/DevTools/DevToolsFixtures.h"
 #include "tests/Support/ClipboardOwner.h"
@@ -1402,6 +1403,36 @@ TEST_F(TavrixAppX11, SigtermDuringATakeSavesItOnTheDesktopBeforeTheApplicationEn
     EXPECT_TRUE(temporaryTakes().isEmpty());
 }
 
+// A Desktop that takes nothing when a signal ends a take: the log says where the take is kept,
+// and the next start, with the Desktop back, puts it there.
+TEST_F(TavrixAppX11, ATakeSigtermCouldNotPutOnTheDesktopGoesThereAtTheNextStart)
+{
+    const QRect area(300, 200, 400, 300);
+    FocusedTestWindow front;
+    PaintedWindow picture(area.topLeft(), PaintedWindow::halfAndChecker(area.size(), kRed));
+    unsigned long controlBar = 0;
+    ASSERT_NO_FATAL_FAILURE(startRecordingTake(front, QRect(320, 220, 301, 201), controlBar));
+    QTest::qWait(1500);
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    ASSERT_TRUE(QDir().mkpath(desktop));
+    {
+        const test::BlockedDataFolder blocked(desktop);
+        EXPECT_EQ(AppProcess::terminate(m_first), 0);
+    }
+    EXPECT_TRUE(desktopMovies().isEmpty());
+    const QStringList kept = temporaryTakes();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(AppProcess::log().contains("[record] take not saved on the Desktop at quit"));
+    // The log writes the home folder as "~".
+    EXPECT_TRUE(AppProcess::log().contains("it is kept at ~/.cache/Tavrix/recordings/" + kept.front().toUtf8()));
+
+    start(m_first);
+    ASSERT_TRUE(AppProcess::waitForLogLine("[record] take kept at the last quit is now on the Desktop: " + kept.front().toUtf8()))
+        << "the next start did not put the take on the Desktop";
+    EXPECT_EQ(desktopMovies(), kept);
+    EXPECT_TRUE(temporaryTakes().isEmpty());
+}
+
 TEST_F(TavrixAppX11, ADoubleClickCopiesTheRegionToTheClipboardAndTheDesktop)
 {
     const QRect screen(0, 0, 1440, 900);
@@ -1685,6 +1716,12 @@ TEST_F(TavrixAppX11, TheClipboardHistoryKeepsCopiesButNotSecretsAndPutsAChosenOn
     ClipboardOwner secret({QStringLiteral("UTF8_STRING=hunter2"), QStringLiteral("x-kde-passwordManagerHint=secret")});
     ASSERT_TRUE(secret.waitUntilServed(QStringLiteral("x-kde-passwordManagerHint")));
     EXPECT_FALSE(secret.served().contains(QStringLiteral("UTF8_STRING"))) << "a secret's text is never fetched";
+    // Authenticator links copied plainly, as for the authenticator's add sheet.
+    for (const char *link : {"otpauth://totp/Example:alice?secret=JBSWY3DPEHPK3PXP&issuer=Example",
+                             "otpauth-migration://offline?data=CjEKCkhlbGxvId6tvu8SBWFsaWNlGgdFeGFtcGxlIAEoATACEAEYASAA"}) {
+        ClipboardOwner plain({QStringLiteral("UTF8_STRING=") + QLatin1String(link)});
+        ASSERT_TRUE(plain.waitUntilServed(QStringLiteral("UTF8_STRING"))) << link;
+    }
 
     // The left layer binds H to the clipboard history; the chord is pressed again until the
     // engine has grabbed it.
@@ -1713,7 +1750,11 @@ TEST_F(TavrixAppX11, TheClipboardHistoryKeepsCopiesButNotSecretsAndPutsAChosenOn
     QDirIterator written(TestHome::path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (written.hasNext()) {
         QFile any(written.next());
-        EXPECT_FALSE(any.open(QIODevice::ReadOnly) && any.readAll().contains("hunter2")) << written.filePath().toStdString();
+        if (!any.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = any.readAll();
+        for (const char *kept : {"hunter2", "JBSWY3DPEHPK3PXP", "CjEKCkhlbGxvId6tvu8"})
+            EXPECT_FALSE(bytes.contains(kept)) << kept << " in " << written.filePath().toStdString();
     }
 }
 
@@ -4308,4 +4349,35 @@ TEST_F(TavrixAppMarkdownX11, ALongDocumentDeletedComesBackThroughTheMenusUndo)
                                    + typing(QStringLiteral("Back again. "))));
     EXPECT_TRUE(waitUntil([&] { return fileContents(file) == "Back again. " + lines; }))
         << "autosave wrote " << fileContents(file).size() << " bytes: " << fileContents(file).left(80).constData();
+}
+
+// A signal ends the application while the editor holds an untitled text: the next start offers
+// it, and taking the offer brings the text back into the editor, from which it can be saved.
+TEST_F(TavrixAppMarkdownX11, AnUntitledTextASignalEndedIsOfferedAtTheNextStartAndComesBack)
+{
+    FocusedTestWindow front;
+    unsigned long editor = 0;
+    ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QStringLiteral("# Typed before the logout"), editor));
+    ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("• Untitled")).has_value(); })) << "the typing never arrived";
+    ASSERT_EQ(AppProcess::terminate(m_first), 0);
+    EXPECT_EQ(tavrix::test::modeOf(AppPaths::keptMarkdownFile()), 0600u);
+
+    start(m_first);
+    std::optional<unsigned long> offer;
+    ASSERT_TRUE(waitUntil([&] { return (offer = windowTitled(QStringLiteral("Restore the untitled text?"))).has_value(); }))
+        << "the next start offered nothing";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == offer; })) << "the offer did not take the focus";
+    // Restore is the default button.
+    ASSERT_TRUE(XDisplay::postKeys({"down:Return", "up:Return"}));
+    std::optional<unsigned long> restored;
+    ASSERT_TRUE(waitUntil([&] { return (restored = windowTitled(QStringLiteral("• Untitled"))).has_value(); }))
+        << "restoring showed no editor with the text";
+    EXPECT_FALSE(QFileInfo::exists(AppPaths::keptMarkdownFile())) << "the text taken back is still kept";
+
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == restored; })) << "the editor did not take the focus";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:s", "up:s", "up:Control_L"}));
+    ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("Save As…")).has_value(); })) << "Ctrl+S opened no save dialog";
+    ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("kept.md\n"))));
+    const QString file = TestHome::path() + QStringLiteral("/kept.md");
+    EXPECT_TRUE(waitUntil([&] { return fileContents(file) == "# Typed before the logout"; })) << fileContents(file).constData();
 }

@@ -11,6 +11,9 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <utility>
+
 using namespace tavrix;
 using tavrix::test::AppProcess;
 using tavrix::test::FocusedTestWindow;
@@ -190,7 +193,8 @@ TEST_F(TavrixStoresX11, AFavouriteThatCannotBeSavedIsSaidAndTheQuitWritesIt)
 }
 
 // Instances with different runtime folders pass the single-instance lock; the data folder's
-// lock keeps the second from writing the first one's stores.
+// lock keeps the second from writing the first one's stores, whatever a file in the folder
+// named like an earlier version's lock has become.
 TEST_F(TavrixStoresX11, ASecondInstanceOverTheSameDataFolderSaysWhyAndEnds)
 {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -199,15 +203,25 @@ TEST_F(TavrixStoresX11, ASecondInstanceOverTheSameDataFolderSaysWhyAndEnds)
     ASSERT_TRUE(QFile::setPermissions(otherRuntime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QProcessEnvironment elsewhere = environment();
     elsewhere.insert("XDG_RUNTIME_DIR", otherRuntime.path());
-    QProcess second;
-    second.setProcessEnvironment(elsewhere);
-    second.start(m_install.path() + "/bin/tavrix", {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, patienceMs));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 1);
-    EXPECT_THAT(second.readAllStandardError().toStdString(),
-                testing::HasSubstr("Tavrix: another Tavrix is running with the data folder " + test::TestHome::dataFolder().toStdString()));
-    EXPECT_EQ(m_app.state(), QProcess::Running) << "the first goes on";
+    const QString lockFile = test::TestHome::dataFolder() + "/tavrix.lock";
+    const std::pair<const char *, std::function<bool()>> obstacles[] = {
+        {"as the first left it", [] { return true; }},
+        {"a folder", [&] { return (!QFileInfo::exists(lockFile) || QFile::remove(lockFile)) && QDir().mkpath(lockFile); }},
+        {"a link", [&] { return QDir(lockFile).removeRecursively() && QFile::link(otherRuntime.path() + "/elsewhere", lockFile); }},
+    };
+    for (const auto &[name, place] : obstacles) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(place());
+        QProcess second;
+        second.setProcessEnvironment(elsewhere);
+        second.start(m_install.path() + "/bin/tavrix", {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, patienceMs));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 1);
+        EXPECT_THAT(second.readAllStandardError().toStdString(),
+                    testing::HasSubstr("Tavrix: another Tavrix is running with the data folder " + test::TestHome::dataFolder().toStdString()));
+        EXPECT_EQ(m_app.state(), QProcess::Running) << "the first goes on";
+    }
 }
 
 // A key bound while the data folder takes no writes is said to be unsaved, kept, written by

@@ -309,6 +309,13 @@ TEST(AuthVaultCache, AFileThatDoesNotLoadIsKeptBeforeASaveReplacesIt)
         {"a number out of range", sealed("{\"userId\":\"u-1\",\"baseUpdatedAt\":1e400,\"snapshot\":{\"accounts\":[]}}"),
          "auth: vault load: JSON decode failed"},
         {"a text, not a record", sealed("not json"), "auth: vault load: JSON decode failed"},
+        {"an account of no digits",
+         [](const QByteArray &key, const QByteArray &good) {
+             QByteArray payload = *platform::Crypto::aesGcmOpen(key, good);
+             EXPECT_TRUE(payload.contains("\"digits\":6"));
+             return *platform::Crypto::aesGcmSeal(key, payload.replace("\"digits\":6", "\"digits\":0"));
+         },
+         "auth: vault load: JSON decode failed"},
         {"a damaged seal", [](const QByteArray &, const QByteArray &good) { QByteArray b = good; b[30] = char(b[30] ^ 0x10); return b; },
          "auth: vault load: AES-GCM decrypt failed (key/file mismatch)"},
         {"a cut-off file", [](const QByteArray &, const QByteArray &) { return QByteArray(27, 'x'); }, "auth: vault load: sealed-box parse failed"},

@@ -210,6 +210,28 @@ TEST(AuthenticatorStoreCloud, FailuresKeepTheLocalVaultAndSayWhy)
     EXPECT_EQ(other.store.phase().kind, AuthenticatorStore::Phase::Kind::failed);
 }
 
+// Another device keeps writing a vault in which accounts share ids: each read of it as the
+// server's copy finds the accounts the read before it found, and adds none.
+TEST(AuthenticatorStoreCloud, AServerCopyWithSharedIdsReadAgainAndAgainAddsNoAccount)
+{
+    CloudFixture f;
+    f.first.addLocally({"local"});
+    f.setUp(f.first);
+    const AuthenticatorVaultKeyMaterial material = *test::waitFor(f.first.keys.loadVaultMaterial(vaultUser));
+    VaultSyncSnapshot malformed;
+    for (int index = 0; index < 12; ++index) {
+        VaultAccount account = vaultRecord(QStringLiteral("s%1").arg(index));
+        if (index % 4 != 0)
+            account.otp.id = malformed.accounts.at(index - index % 4).id();
+        malformed.accounts.append(account);
+    }
+    for (int read = 1; read <= 3; ++read) {
+        f.service.store(AuthenticatorVaultCrypto::encrypt(malformed, vaultUser, material), f.service.revision + 1);
+        f.first.refresh();
+        EXPECT_EQ(f.first.liveNames().size(), 13) << "read " << read;
+    }
+}
+
 TEST(AuthenticatorStoreCloud, MessagesForEveryError)
 {
     const auto text = [](auto error) { return AuthenticatorStore::message(std::make_exception_ptr(error)); };

@@ -132,17 +132,19 @@ TEST(OTPAccount, ReadsIssuerPresence)
     EXPECT_EQ(OTPAccount::fromJson(json)->issuer, QString());
 }
 
-TEST(OTPAccount, ClampsStoredDigits)
+// A length the generator does not make is no account: it does not decode, like any damaged record.
+TEST(OTPAccount, StoredDigitsOutsideOneToTenDoNotDecode)
 {
     const struct {
         nlohmann::json value;
-        int digits;
-    } cases[] = {{0, 1}, {11, 10}, {12, 10}, {-3, 1}, {7, 7}, {18446744073709551615ull, 10}};
+        std::optional<int> digits;
+    } cases[] = {{0, std::nullopt},  {-5, std::nullopt}, {11, std::nullopt}, {18446744073709551615ull, std::nullopt},
+                 {-9223372036854775807ll - 1, std::nullopt}, {1, 1}, {7, 7}, {10, 10}};
     for (const auto &c : cases) {
         nlohmann::json json = record();
         json["digits"] = c.value;
-        ASSERT_TRUE(OTPAccount::fromJson(json)) << c.value;
-        EXPECT_EQ(OTPAccount::fromJson(json)->digits.rawValue(), c.digits) << c.value;
+        const std::optional<OTPAccount> account = OTPAccount::fromJson(json);
+        EXPECT_EQ(account ? std::optional(account->digits.rawValue()) : std::nullopt, c.digits) << c.value;
     }
 }
 

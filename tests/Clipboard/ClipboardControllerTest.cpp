@@ -91,6 +91,12 @@ TEST_F(ClipboardControllerTest, RecordsWhatEachOfferHoldsUnlessItIsConcealed)
         {"sensitive", {{Pasteboard::plainText, "pw3"}, {QStringLiteral("com.apple.is-sensitive"), {}}}, {}},
         {"a password manager's secret", {{Pasteboard::plainText, "pw4"}, {hint, "secret"}}, {}},
         {"another password manager hint", {{Pasteboard::plainText, "public"}, {hint, "plain"}}, QStringLiteral("public")},
+        {"an authenticator link", {{Pasteboard::plainText, "otpauth://totp/Example:alice?secret=JBSWY3DPEHPK3PXP"}}, {}},
+        {"a migration link in capitals, with a picture",
+         {{Pasteboard::plainText, " OTPAUTH-MIGRATION://offline?data=CjEKCkhlbGxvId6tvu8\n"}, {Pasteboard::png, png}},
+         {}},
+        {"a link among other lines", {{Pasteboard::plainText, "my codes:\notpauth://hotp/x?secret=GEZDGNBV&counter=3"}}, {}},
+        {"a word alike", {{Pasteboard::plainText, "otpauth: see the manual"}}, QStringLiteral("otpauth: see the manual")},
     };
     controller().start();
     for (const Case &c : cases) {

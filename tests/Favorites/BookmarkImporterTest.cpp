@@ -1,3 +1,4 @@
+#include "DAVev/Core/L10n.h"
 #include "DAVev/Favorites/BookmarkFile.h"
 #include "DAVev/Favorites/BookmarkImporter.h"
 #include "DAVev/Favorites/BookmarkLimits.h"
@@ -202,7 +203,9 @@ TEST(BookmarkImporterFirefox, ProfilesOutsideTheirFolderOrLinkedDatabasesAreRefu
             ASSERT_TRUE(QFile::link(outside + "/places.sqlite", firefoxRoot() + "/linked/places.sqlite"));
         }
         test::LogCapture log;
-        EXPECT_EQ(errorOf(BookmarkImporter::read(BookmarkBrowser::firefox)), BookmarkImportError::notInstalled) << entry.ini.toStdString();
+        EXPECT_EQ(errorOf(BookmarkImporter::read(BookmarkBrowser::firefox)),
+                  entry.linkedDatabase ? BookmarkImportError::link : BookmarkImportError::notInstalled)
+            << entry.ini.toStdString();
         ASSERT_EQ(log.errors().size(), 1) << entry.ini.toStdString();
         EXPECT_TRUE(log.errors().front().startsWith("bookmark: ")) << log.errors().front().toStdString();
     }
@@ -376,7 +379,7 @@ TEST(BookmarkImporterFiles, CopiesAreWholeAndPrivateWithinAndAcrossFileSystems)
 
         const auto tooLarge = BookmarkFile::copy(source, bytes.size() - 1, copy + ".small");
         EXPECT_EQ(std::get_if<BookmarkImportError>(&tooLarge) ? int(std::get<BookmarkImportError>(tooLarge)) : -1,
-                  int(BookmarkImportError::notInstalled))
+                  int(BookmarkImportError::tooLarge))
             << source.toStdString();
     }
 }
@@ -418,6 +421,51 @@ QByteArray nestedChrome(int depth)
     for (int i = 0; i < depth; ++i)
         document += "]}";
     return document + "]}}}";
+}
+
+// A file past what the reader takes says so, and so does a link, which is not followed; neither
+// is "no bookmarks found".
+TEST(BookmarkImporterChrome, AFileTooLargeOrALinkIsSaidToBeSo)
+{
+    const QString file = qEnvironmentVariable("XDG_CONFIG_HOME") + "/google-chrome/Default/Bookmarks";
+    write(file, chromeDocument("chrome"));
+    ASSERT_TRUE(QFile::resize(file, BookmarkImporter::maxChromeBytes + 1));
+    test::LogCapture log;
+    EXPECT_EQ(errorOf(BookmarkImporter::read(BookmarkBrowser::chrome)), BookmarkImportError::tooLarge);
+    const QString real = test::TestHome::path() + "/Bookmarks-elsewhere";
+    ASSERT_TRUE(QFile::rename(file, real) && QFile::resize(real, 100) && QFile::link(real, file));
+    EXPECT_EQ(errorOf(BookmarkImporter::read(BookmarkBrowser::chrome)), BookmarkImportError::link);
+    EXPECT_EQ(log.errors(), (QStringList{QStringLiteral("bookmark: %1: larger than %2 bytes, not read").arg(file).arg(BookmarkImporter::maxChromeBytes),
+                                         QStringLiteral("bookmark: %1: is a link, not read").arg(file)}));
+    const QString notFound = FavoritesHub::importFailureText(BookmarkImportError::notInstalled, BookmarkBrowser::chrome);
+    for (const BookmarkImportError error : {BookmarkImportError::tooLarge, BookmarkImportError::link}) {
+        const QString said = FavoritesHub::importFailureText(error, BookmarkBrowser::chrome);
+        EXPECT_NE(said, notFound);
+        EXPECT_NE(said, L10n::string(QStringLiteral("bookmark.import.failed")));
+    }
+}
+
+// A long document stops at the end of its time, and at once when stopped from outside, as the
+// quit does. The budget's clock is virtual: each reading moves it on by a second.
+TEST(BookmarkImporterChrome, AReadStopsPastItsTimeOrWhenStoppedFromOutside)
+{
+    QByteArray children;
+    for (int index = 0; index < 30'000; ++index)
+        children += (index ? "," : "") + QByteArray(R"({"type":"url","url":"https://h)") + QByteArray::number(index) + R"(.example","name":"N"})";
+    const QByteArray document = R"({"roots":{"bookmark_bar":{"type":"folder","children":[)" + children + "]}}}";
+    write(qEnvironmentVariable("XDG_CONFIG_HOME") + "/google-chrome/Default/Bookmarks", document);
+    std::chrono::steady_clock::time_point now;
+    const BookmarkReadBudget::Clock still = [&] { return now; };
+    const BookmarkReadBudget::Clock ticking = [&] { return now += std::chrono::seconds(1); };
+    EXPECT_EQ(bookmarksOf(BookmarkImporter::read(BookmarkBrowser::chrome, BookmarkReadBudget({}, still))).size(), 30'000);
+
+    test::LogCapture log;
+    EXPECT_EQ(errorOf(BookmarkImporter::read(BookmarkBrowser::chrome, BookmarkReadBudget({}, ticking))), BookmarkImportError::stopped);
+    const auto stopped = std::make_shared<std::atomic_bool>(true);
+    EXPECT_EQ(errorOf(BookmarkImporter::read(BookmarkBrowser::chrome, BookmarkReadBudget(stopped, still))), BookmarkImportError::stopped);
+    ASSERT_EQ(log.errors().size(), 2);
+    EXPECT_TRUE(log.errors().at(0).endsWith("took over 30 s and was stopped")) << log.errors().at(0).toStdString();
+    EXPECT_TRUE(log.errors().at(1).endsWith("was stopped at quit")) << log.errors().at(1).toStdString();
 }
 
 QByteArray nestedHtml(int depth)

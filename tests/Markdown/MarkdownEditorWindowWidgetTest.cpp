@@ -1,3 +1,4 @@
+#include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Markdown/MDModeSwitch.h"
@@ -6,6 +7,7 @@
 #include "DAVev/Markdown/MarkdownEditorView.h"
 #include "DAVev/Markdown/MarkdownEditorWindow.h"
 #include "DAVev/Markdown/MarkdownEditorWindowController.h"
+#include "DAVev/Markdown/MarkdownKeptText.h"
 #include "DAVev/Markdown/MarkdownSettings.h"
 #include "DAVev/Markdown/MarkdownSourceView.h"
 #include "DAVev/Markdown/MarkdownTextFile.h"
@@ -19,6 +21,7 @@
 #include "tests/Support/FakePasteboard.h"
 #include "tests/Support/FakeWebView.h"
 #include "tests/Support/FakeWorkspace.h"
+#include "tests/Support/FileMode.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -52,8 +55,12 @@ QStringList timed(QObject &root)
 // The real controller and window over fake dialogs, web views and folder watch, in English.
 class MarkdownEditorWindowWidgetTest : public MarkdownFixture {
 protected:
-    MarkdownEditorWindowWidgetTest()
+    MarkdownEditorWindowWidgetTest() { start(); }
+
+    // The controller a start of the application makes, the one before it gone.
+    void start()
     {
+        controller.reset();
         auto watch = std::make_unique<FakeFolderWatcher>();
         editorWatcher = watch.get();
         controller = std::make_unique<MarkdownEditorWindowController>(
@@ -450,7 +457,9 @@ TEST_F(MarkdownEditorWindowWidgetTest, AUserQuitAsksAndASignalQuitSavesSilently)
     EXPECT_FALSE(controller->prepareUserQuit()) << "cancel keeps the application running";
     LogCapture quitLog;
     controller->saveForUnattendedQuit();
-    EXPECT_EQ(quitLog.errors().size(), 1u) << "an untitled text cannot be kept without a user";
+    EXPECT_TRUE(quitLog.errors().empty());
+    EXPECT_EQ(contents(AppPaths::keptMarkdownFile()), "draft") << "the untitled text is kept for the next start";
+    EXPECT_EQ(modeOf(AppPaths::keptMarkdownFile()), 0600u);
 
     openDocument(document(), "one");
     type(QStringLiteral("+"));
@@ -463,6 +472,63 @@ TEST_F(MarkdownEditorWindowWidgetTest, AUserQuitAsksAndASignalQuitSavesSilently)
     controller->saveForUnattendedQuit();
     EXPECT_EQ(contents(document()), "theirs") << "a signal's quit wrote over a version it had not seen";
     EXPECT_TRUE(preferences.dataValue(MarkdownEditorWindowController::frameKey).has_value());
+}
+
+// The next start offers the text a signal's quit kept: restored, it is the untitled document
+// with unsaved edits, in place of the last file; discarded, it is gone; unanswered, it waits.
+TEST_F(MarkdownEditorWindowWidgetTest, TheNextStartOffersTheKeptUntitledText)
+{
+    put(document(), "# Last file");
+    struct Case {
+        const char *name;
+        int answer;
+        bool restored;
+        bool keptAfter;
+    };
+    const Case cases[] = {{"restore", 0, true, false}, {"discard", 1, false, false}, {"ask next time", 2, false, true}};
+    for (const Case &c : cases) {
+        start();
+        preferences.remove(MarkdownModel::lastFileKey);
+        controller->show();
+        type(QStringLiteral("typed before the quit"));
+        controller->saveForUnattendedQuit();
+
+        preferences.set(MarkdownModel::lastFileKey, document());
+        start();
+        dialogs.alerts.clear();
+        dialogs.alertAnswers = {c.answer};
+        controller->offerKeptText();
+        EXPECT_EQ(dialogs.alerts, std::vector<Alert>{Alert::keptText}) << c.name;
+        ASSERT_EQ(controller->isVisible(), c.restored) << c.name;
+        EXPECT_EQ(QFileInfo::exists(AppPaths::keptMarkdownFile()), c.keptAfter) << c.name;
+        if (c.restored) {
+            scheduler.advance(2);
+            EXPECT_EQ(text().toPlainText(), QStringLiteral("typed before the quit"));
+            EXPECT_TRUE(editorModel().currentFile().isEmpty());
+            EXPECT_TRUE(editorModel().isDirty());
+            scheduler.runPending();
+            EXPECT_EQ(controller->window()->windowTitle(), QStringLiteral("• Untitled"));
+        }
+        MarkdownKeptText::discard();
+    }
+    start();
+    controller->offerKeptText();
+    EXPECT_EQ(dialogs.alerts.size(), 1u) << "nothing kept, nothing offered";
+}
+
+// A text kept and not taken back yet is not written over by the next one a quit keeps.
+TEST_F(MarkdownEditorWindowWidgetTest, ASecondKeptTextComesAfterTheOneNotYetTakenBack)
+{
+    controller->show();
+    type(QStringLiteral("first"));
+    controller->saveForUnattendedQuit();
+    start();
+    dialogs.alertAnswers = {2};
+    controller->offerKeptText();
+    controller->show();
+    type(QStringLiteral("second"));
+    controller->saveForUnattendedQuit();
+    EXPECT_EQ(contents(AppPaths::keptMarkdownFile()), "first\n\nsecond");
 }
 
 // A long paste goes in over turns of the event loop: the model has all of it from the first,

@@ -38,3 +38,26 @@ TEST(FileLock, ALockThatCannotBeMadeSaysWhy)
     EXPECT_EQ(nowhere.take(), Outcome::failed);
     EXPECT_EQ(nowhere.error(), QStringLiteral("No such file or directory"));
 }
+
+// A folder's own descriptor: nothing in the folder can stand in the way of its lock.
+TEST(FileLock, AFolderIsLockedThroughItselfAndALinkToOneIsNot)
+{
+    const QString folder = tavrix::test::TestHome::path() + "/data";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto first = std::make_unique<FileLock>(folder, FileLock::Target::folder);
+    ASSERT_EQ(first->take(), Outcome::taken);
+    FileLock second(folder, FileLock::Target::folder);
+    EXPECT_EQ(second.take(), Outcome::heldElsewhere);
+    first.reset();
+    EXPECT_EQ(second.take(), Outcome::taken);
+    EXPECT_TRUE(QDir(folder).isEmpty()) << "nothing is made in it";
+
+    const QString link = tavrix::test::TestHome::path() + "/data-link";
+    ASSERT_TRUE(QFile::link(folder, link));
+    FileLock linked(link, FileLock::Target::folder);
+    EXPECT_EQ(linked.take(), Outcome::failed) << "a link is not followed";
+    FileLock file(tavrix::test::TestHome::path() + "/data-file", FileLock::Target::folder);
+    QFile(tavrix::test::TestHome::path() + "/data-file").open(QIODevice::WriteOnly);
+    EXPECT_EQ(file.take(), Outcome::failed) << "a file is no folder";
+    EXPECT_EQ(file.error(), QStringLiteral("Not a directory"));
+}

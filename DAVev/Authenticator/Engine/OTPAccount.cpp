@@ -134,7 +134,8 @@ std::optional<qint64> signedMember(const Json &json, const char *name)
     return it->template get<qint64>();
 }
 
-// Any integer, clamped into 1...10; integers beyond the signed range clamp to 10.
+// An integer in 1...10: a stored length outside it is no code length, and clamping it would
+// show a code of another length than the account's (0 showed one digit).
 template <typename Json>
 std::optional<OTPDigits> digitsMember(const Json &json)
 {
@@ -142,8 +143,8 @@ std::optional<OTPDigits> digitsMember(const Json &json)
     if (it == json.end() || !it->is_number_integer())
         return std::nullopt;
     if (it->is_number_unsigned())
-        return OTPDigits::clamping(qint64(std::min<quint64>(it->template get<quint64>(), 10)));
-    return OTPDigits::clamping(it->template get<qint64>());
+        return OTPDigits::fromRaw(qint64(std::min<quint64>(it->template get<quint64>(), 11)));
+    return OTPDigits::fromRaw(it->template get<qint64>());
 }
 
 template <typename Json>

@@ -104,7 +104,8 @@ RecordSession::RecordSession(Services services, QObject *parent)
       m_previewMeter(m_services.captureStreams, m_services.systemPermissions, m_services.permissionUI,
                      m_services.scheduler, m_services.queueMode),
       m_permissionQueue(QStringLiteral("me.melnor.tavrix.recordpermissions"), m_services.scheduler, m_services.queueMode),
-      m_soundQueue(QStringLiteral("me.melnor.tavrix.recordsound"), m_services.scheduler, m_services.queueMode)
+      m_soundQueue(QStringLiteral("me.melnor.tavrix.recordsound"), m_services.scheduler, m_services.queueMode),
+      m_keptTakesQueue(QStringLiteral("me.melnor.tavrix.recordkept"), m_services.scheduler, m_services.queueMode)
 {
     const platform::Preferences &prefs = m_services.preferences;
     m_clickEffects = prefs.boolValue(sessionClickFxKey).value_or(false);

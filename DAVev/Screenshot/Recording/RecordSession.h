@@ -2,6 +2,7 @@
 
 #include "DAVev/Lifecycle/InteractionLifecycle.h"
 #include "DAVev/Permissions/AppPermission.h"
+#include "DAVev/Screenshot/CaptureFile.h"
 #include "DAVev/Screenshot/Recording/PreviewAudioMeter.h"
 #include "DAVev/Screenshot/Recording/RecordingWindows.h"
 #include "DAVev/Screenshot/Recording/ScreenRecorder.h"
@@ -133,6 +134,9 @@ public:
     // The quit sequence's part: a take that records, pauses or finalizes is finished without an
     // editor and put on the Desktop, as is a take an open editor holds; then `done` runs once.
     void finishForQuit(std::function<void()> done);
+    // At a start: the takes an earlier quit could not put on the Desktop go there now, on a
+    // worker; each that still cannot is said to be where it waits.
+    void placeTakesKeptAtQuit();
     // The permission gate came up or went: X11 stacks it, a managed window, under the overlay
     // and the start bar, so they step aside for it and come back after it.
     void permissionGateShown(bool shown);
@@ -190,6 +194,9 @@ private:
     void requestMicAtToggle();
     void finishQuit(const std::optional<QString> &path);
     void placeOnQuit(const std::optional<QString> &path);
+    static void keepForNextStart(const QString &path, const QString &name, const QString &reason);
+    void tellKeptTakePlaced(const QString &kept, const CaptureFile::Result &placed);
+    static QString homeRelative(const QString &path);
     void startFailed(std::uint64_t token, const QString &prefix, const QString &reason);
     std::optional<platform::Screens::Screen> screenMeeting(const QRectF &region) const;
     std::optional<platform::Screens::Screen> resolveDisplay(const platform::Screens::Screen &screen,
@@ -278,6 +285,7 @@ private:
     // Asks the sound server whether a microphone is there: a hung server answers late.
     platform::SerialQueue m_permissionQueue;
     platform::SerialQueue m_soundQueue;
+    platform::SerialQueue m_keptTakesQueue;
     // How many permission windows (the gate, a system prompt) the selection has stepped aside for.
     int m_asideDepth = 0;
 };

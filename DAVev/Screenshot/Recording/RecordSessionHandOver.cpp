@@ -1,5 +1,6 @@
 #include "DAVev/Screenshot/Recording/RecordSession.h"
 
+#include "DAVev/Core/L10n.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Screenshot/CaptureFile.h"
 #include "DAVev/Screenshot/Recording/RecordSessionCommon.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cstdio>
 
 namespace tavrix {
 
@@ -236,8 +239,68 @@ void RecordSession::placeOnQuit(const std::optional<QString> &path)
     if (const auto *written = std::get_if<CaptureFile::Written>(&placed))
         Log::event(sessionCategory, QStringLiteral("take saved on quit: ") + QFileInfo(written->path).fileName());
     else
-        Log::error(sessionCategory, QStringLiteral("take not saved on quit: ") + std::get<CaptureFile::Failed>(placed).reason);
+        keepForNextStart(*path, name, std::get<CaptureFile::Failed>(placed).reason);
     m_recordingTempPath.reset();
+}
+
+namespace {
+
+// The log may be on the full disk that kept the take from the Desktop: stderr says it as well.
+void sayOnStderrAndLog(const QString &line)
+{
+    Log::error(sessionCategory, line);
+    std::fprintf(stderr, "Tavrix: %s\n", qUtf8Printable(line));
+    std::fflush(stderr);
+}
+
+} // namespace
+
+// The take waits beside the unfinished ones under the name it was to have on the Desktop, which
+// is how the next start tells it from them.
+void RecordSession::keepForNextStart(const QString &path, const QString &name, const QString &reason)
+{
+    const QString kept = CaptureFile::firstFreePath(temporaryFolder(), name);
+    const bool renamed = QFile::rename(path, kept);
+    const QString line = QStringLiteral("take not saved on the Desktop at quit (") + reason + QStringLiteral("); it is kept at ")
+                         + (renamed ? kept + QStringLiteral(" and goes to the Desktop at the next start") : path);
+    sayOnStderrAndLog(line);
+}
+
+// A path under the home folder as "~/…", short enough for a toast.
+QString RecordSession::homeRelative(const QString &path)
+{
+    const QString home = QDir::homePath();
+    return path.startsWith(home + QLatin1Char('/')) ? QStringLiteral("~") + path.mid(home.size()) : path;
+}
+
+void RecordSession::placeTakesKeptAtQuit()
+{
+    const QFileInfoList files = QDir(temporaryFolder()).entryInfoList({QStringLiteral("tavrix_*.mp4"), QStringLiteral("tavrix_*.mov")},
+                                                                       QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &file : files) {
+        if (file.fileName().startsWith(QLatin1String("tavrix_rec_")))
+            continue;
+        const QString kept = file.absoluteFilePath();
+        m_keptTakesQueue.async<CaptureFile::Result>(
+            [kept] { return CaptureFile::placeNew(kept, platform::Places::desktop(), QFileInfo(kept).fileName()); },
+            [self = QPointer(this), kept](CaptureFile::Result placed) {
+                if (self)
+                    self->tellKeptTakePlaced(kept, placed);
+            });
+    }
+}
+
+void RecordSession::tellKeptTakePlaced(const QString &kept, const CaptureFile::Result &placed)
+{
+    if (const auto *written = std::get_if<CaptureFile::Written>(&placed)) {
+        Log::event(sessionCategory, QStringLiteral("take kept at the last quit is now on the Desktop: ") + QFileInfo(written->path).fileName());
+        m_services.toast(L(QStringLiteral("record.kept.placed"), QFileInfo(written->path).fileName()), QStringLiteral("checkmark.circle.fill"));
+        return;
+    }
+    const QString line = QStringLiteral("take kept at the last quit still cannot go to the Desktop (")
+                         + std::get<CaptureFile::Failed>(placed).reason + QStringLiteral("); it is at ") + kept;
+    sayOnStderrAndLog(line);
+    m_services.toast(L(QStringLiteral("record.kept.waiting"), homeRelative(temporaryFolder())), QStringLiteral("exclamationmark.triangle.fill"));
 }
 
 } // namespace tavrix

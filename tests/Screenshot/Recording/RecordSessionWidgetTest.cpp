@@ -8,6 +8,7 @@
 #include "Platform/Desktop/OverrideRedirectWindow.h"
 #include "Platform/Files/Places.h"
 #include "Platform/Runtime/Preferences.h"
+#include "tests/Support/BlockedDataFolder.h"
 #include "tests/Support/FakeApplicationActivation.h"
 #include "tests/Support/FakeCaptureStream.h"
 #include "tests/Support/FakeMediaWriter.h"
@@ -794,6 +795,55 @@ TEST(RecordSession, QuittingDuringATakeFinishesItOnTheDesktop)
     int done = 0;
     idle.s().finishForQuit([&done] { ++done; });
     EXPECT_EQ(done, 1);
+}
+
+// A Desktop that takes nothing at quit: the take waits in the cache under its Desktop name, and
+// the log and stderr say where. Each later start puts it on the Desktop when it can and says so,
+// or says again where it waits; a take a killed run left unfinished stays where it is.
+TEST(RecordSession, ATakeTheDesktopRefusesAtQuitWaitsAndALaterStartPutsItThere)
+{
+    SessionRig rig;
+    const QString desktop = platform::Places::desktop();
+    QDir().mkpath(desktop);
+    std::optional<test::BlockedDataFolder> blocked(std::in_place, desktop);
+    rig.recording();
+    int done = 0;
+    ::testing::internal::CaptureStderr();
+    rig.s().finishForQuit([&done] { ++done; });
+    if (!rig.writers.created.empty() && rig.writers.last().finishLate)
+        rig.writers.last().completeFinish();
+    rig.scheduler.runPending();
+    const QString said = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(done, 1);
+    const QStringList waiting = QDir(RecordSession::temporaryFolder()).entryList(QDir::Files);
+    ASSERT_EQ(waiting.size(), 1);
+    const QString name = waiting.front();
+    EXPECT_TRUE(name.startsWith("tavrix_20")) << name.toStdString();
+    const QString kept = RecordSession::temporaryFolder() + "/" + name;
+    EXPECT_TRUE(said.contains(kept)) << said.toStdString();
+    EXPECT_EQ(rig.log.errors().filter(kept).size(), 1);
+
+    const QString unfinished = RecordSession::temporaryFolder() + "/tavrix_rec_20260303_140509.mp4";
+    QFile(unfinished).open(QIODevice::WriteOnly);
+    const auto startAgain = [&rig] {
+        rig.session.reset();
+        rig.toasts.clear();
+        rig.s().placeTakesKeptAtQuit();
+        rig.scheduler.runPending();
+    };
+    startAgain();
+    EXPECT_EQ(rig.toasts, QStringList{L(QStringLiteral("record.kept.waiting"), "~/" + QDir::home().relativeFilePath(RecordSession::temporaryFolder()))});
+    EXPECT_TRUE(QFile::exists(kept));
+
+    blocked.reset();
+    startAgain();
+    EXPECT_EQ(QDir(desktop).entryList(QDir::Files), QStringList{name});
+    EXPECT_EQ(test::modeOf(desktop + "/" + name), 0600u);
+    EXPECT_EQ(rig.toasts, QStringList{L(QStringLiteral("record.kept.placed"), name)});
+    EXPECT_EQ(QDir(RecordSession::temporaryFolder()).entryList(QDir::Files), QStringList{QFileInfo(unfinished).fileName()});
+
+    startAgain();
+    EXPECT_TRUE(rig.toasts.isEmpty()) << "a start with nothing kept says nothing";
 }
 
 TEST(RecordSession, EveryEndLeavesNothingRunning)
