@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <string>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace tavrix::platform {
@@ -13,11 +14,21 @@ namespace {
 
 // orc's code region.
 constexpr off_t regionBytes = 0x10000;
+// Free space beyond this holds the region for sure; below it the blocks are tried.
+constexpr unsigned long long plentyBytes = 16ull << 20;
 
 // Nothing when orc could not make its file in `folder` (it then tries the next one); else
 // whether the region's blocks can be had there.
 std::optional<bool> roomIn(const char *folder)
 {
+    struct statvfs space {};
+    if (::access(folder, W_OK | X_OK) != 0 || ::statvfs(folder, &space) != 0)
+        return std::nullopt;
+    // A filesystem that counts no files at all has no limit on them.
+    if (space.f_files > 0 && space.f_favail == 0)
+        return std::nullopt;
+    if (static_cast<unsigned long long>(space.f_bavail) * space.f_frsize >= plentyBytes)
+        return true;
     std::string path = std::string(folder) + "/tavrix-vector-room.XXXXXX";
     const int fd = ::mkstemp(path.data());
     if (fd < 0)
