@@ -9,6 +9,7 @@
 #include "tests/Support/FocusedTestWindow.h"
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/Patience.h"
+#include "tests/Support/Snapshot.h"
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/TestHome.h"
 #include "tests/Support/TestPaths.h"
@@ -191,6 +192,17 @@ TEST_F(TavrixRecordingMedia, AClickedWindowIsRecordedAtItsEvenSizeAndNothingStay
     ASSERT_FALSE(movie.tracks.empty());
     const QSize frame = frameSize(m_display.get(), other.id());
     EXPECT_EQ(QSize(movie.tracks[0].width, movie.tracks[0].height), QSize(frame.width() & ~1, frame.height() & ~1));
+    // The window and its frame fill the picture edge to edge: no black band above or below.
+    const QImage &picture = movie.tracks[0].firstPicture;
+    int blackRows = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        int black = 0;
+        for (int x = 0; x < picture.width(); ++x)
+            black += qGray(picture.pixel(x, y)) < 24;
+        blackRows += black > picture.width() * 9 / 10;
+    }
+    EXPECT_LE(blackRows, 2) << "black bands in the window's picture";
+    test::Snapshot::keep(picture, QStringLiteral("record-window-take"));
 
     // Idle again: no capture thread, and next to no processor time.
     EXPECT_TRUE(waitUntil([&] { return !threadNames(m_app.processId()).contains(QStringLiteral("tavrix.capture")); }))
