@@ -1307,6 +1307,31 @@ TEST_F(TavrixAppX11, AltSRecordsADraggedRegionUntilStopAndPutsTheMovieOnTheDeskt
     EXPECT_LT(test::largestDifference(video.lastPicture, colour), 30) << "the last frame shows more than the window";
 }
 
+// Alt+A during a take takes no screenshot, and a toast says why.
+TEST_F(TavrixAppX11, AltADuringATakeSaysThatTheRecordingComesFirst)
+{
+    FocusedTestWindow front(QRect(200, 120, 600, 500), qRgb(200, 0, 30) & 0xffffff);
+    unsigned long controlBar = 0;
+    ASSERT_NO_FATAL_FAILURE(startRecordingTake(front, QRect(320, 220, 301, 201), controlBar));
+    // The toast lasts under two seconds: it is looked for at once, and the chord pressed again
+    // until the engine takes it.
+    const QString a = QStringLiteral("#%1").arg(m_display.keycodeAt("AC01"));
+    const auto toastShown = [&] {
+        for (const unsigned long window : m_display.windowsOfProcess(m_first.processId()))
+            if (window != controlBar && m_display.isViewable(window) && m_display.size(window).height() < 80)
+                return true;
+        return false;
+    };
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:" + a, "up:" + a, "up:Alt_L"}));
+        shown = QTest::qWaitFor(toastShown, 3000);
+    }
+    EXPECT_TRUE(shown) << "no toast said why no screenshot came";
+    EXPECT_TRUE(AppProcess::waitForLogLine("[capture] begin ignored"));
+    EXPECT_FALSE(AppProcess::log().contains("[capture] begin\n"));
+}
+
 TEST_F(TavrixAppX11, AClickedWindowIsRecordedAsThatWindow)
 {
     // Mapped first: the window manager focuses what it maps last, and the keys go to `front`.
