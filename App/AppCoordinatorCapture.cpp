@@ -282,6 +282,8 @@ void AppCoordinator::beginScreenshotIfAvailable()
 {
     if (m_record->isActive() || longCaptureActive()) {
         Log::event(QStringLiteral("capture"), QStringLiteral("begin ignored — another capture flow is active"));
+        if (m_record->isActive())
+            m_toast->show(L("capture.busyRecording"), QStringLiteral("exclamationmark.triangle.fill"));
         return;
     }
     m_capture->begin();

@@ -8,8 +8,12 @@
 #include "Platform/Pasteboard/Pasteboard.h"
 #include "Platform/Runtime/SerialQueue.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -20,7 +24,31 @@ struct ImageToolsPanelState::ExportOutcome {
     int total = 0;
     bool cancelled = false;
     std::optional<QString> revealable;
+    // Why the first image that failed was not written, as a string key, when that is known.
+    std::optional<QString> cause;
 };
+
+namespace {
+
+// What kept an image from its file: a source gone since it was added, a full disk, a folder
+// that takes no files. Nothing when none of them holds.
+std::optional<QString> exportFailureCause(const SourceImage &source, const std::optional<QByteArray> &bytes,
+                                          const QString &destination)
+{
+    if (!bytes) {
+        const bool gone = source.url.isLocalFile() && !QFileInfo::exists(source.url.toLocalFile());
+        return gone ? std::optional(QStringLiteral("imgtools.cause.sourceGone")) : std::nullopt;
+    }
+    const QByteArray folder = QFile::encodeName(destination);
+    if (::access(folder.constData(), W_OK) != 0)
+        return QStringLiteral("imgtools.cause.notWritable");
+    struct statvfs space {};
+    if (::statvfs(folder.constData(), &space) == 0 && qint64(space.f_bavail) * qint64(space.f_frsize) < bytes->size() + 65536)
+        return QStringLiteral("imgtools.cause.diskFull");
+    return std::nullopt;
+}
+
+} // namespace
 
 // One export run on the worker: several conversions at once, one writer in source order, so
 // the files written are always a prefix of the sources and keep the names the order gives.
@@ -43,6 +71,8 @@ struct ImageToolsPanelState::ExportRun {
                 if (auto path = write(sources[index], bytes, destination)) {
                     ++outcome.written;
                     outcome.revealable = *path;
+                } else if (!outcome.cause) {
+                    outcome.cause = exportFailureCause(sources[index], bytes, destination);
                 }
                 progress(int(index) + 1);
             },
@@ -462,8 +492,10 @@ void ImageToolsPanelState::finishExport(const ExportOutcome &outcome)
     m_exportedCount = outcome.written;
     m_exportedURL = outcome.written > 0 || outcome.total > 1 ? outcome.revealable : std::nullopt;
     emit changed();
-    if (!outcome.cancelled && outcome.written < outcome.total)
-        showFailure(Lp(QStringLiteral("imgtools.exportFailed"), outcome.total - outcome.written));
+    if (outcome.cancelled || outcome.written >= outcome.total)
+        return;
+    const QString failed = Lp(QStringLiteral("imgtools.exportFailed"), outcome.total - outcome.written);
+    showFailure(outcome.cause ? L(*outcome.cause, failed) : failed);
 }
 
 void ImageToolsPanelState::cancelExport()

@@ -1,11 +1,14 @@
 #include "Platform/Audio/PulseRecordStream.h"
 
+#include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -40,6 +43,10 @@ struct PulseRecordStream::Callbacks {
         pa_threaded_mainloop_signal(self->m_pulse->loop(), 0);
     }
     static void data(pa_stream *, std::size_t, void *userdata) { static_cast<PulseRecordStream *>(userdata)->read(); }
+    static void timeUp(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *userdata)
+    {
+        pa_threaded_mainloop_signal(static_cast<PulseRecordStream *>(userdata)->m_pulse->loop(), 0);
+    }
 };
 
 PulseRecordStream::PulseRecordStream(Source source, Handler handler, Failure onFailure)
@@ -89,6 +96,58 @@ std::optional<MediaError> PulseRecordStream::start()
     }
 }
 
+void PulseRecordStream::finish(MediaTime until, MediaTime limit)
+{
+    if (m_pulse) {
+        PulseContext::Lock lock(*m_pulse);
+        if (m_stream && !m_failed)
+            collect(until, limit);
+    }
+    stop();
+}
+
+// What the server has not handed over yet reaches back at most the stream's latency: the
+// fragment it granted (a source that renders two seconds at a time grants two seconds) or what
+// is waiting now, whichever is longer. So much past `until` is worth waiting for, and a quarter
+// second more for a loaded machine, where the server's delivery lags its own figures.
+void PulseRecordStream::collect(MediaTime until, MediaTime limit)
+{
+    m_until = until;
+    const MediaTime margin = MediaTime::fromNanoseconds(250'000'000);
+    const MediaTime deadline = until + std::min(std::max(latency(), fragment()) + margin, limit);
+    const MediaTime wait = deadline - MediaTime::now();
+    if (wait <= MediaTime::zero())
+        return;
+    pa_time_event *timer = pa_context_rttime_new(m_pulse->context(), pa_rtclock_now() + pa_usec_t(wait.nanoseconds / 1000),
+                                                 Callbacks::timeUp, this);
+    while (!m_failed && !reached(until) && MediaTime::now() < deadline && PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
+        pa_threaded_mainloop_wait(m_pulse->loop());
+    if (timer)
+        pa_threaded_mainloop_get_api(m_pulse->loop())->time_free(timer);
+}
+
+MediaTime PulseRecordStream::latency() const
+{
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(m_stream, &latency, &negative) < 0 || negative)
+        return MediaTime::zero();
+    return MediaTime::fromNanoseconds(int64_t(latency) * 1000);
+}
+
+MediaTime PulseRecordStream::fragment() const
+{
+    const pa_buffer_attr *granted = pa_stream_get_buffer_attr(m_stream);
+    if (!granted)
+        return MediaTime::zero();
+    return MediaTime::fromNanoseconds(int64_t(pa_bytes_to_usec(granted->fragsize, pa_stream_get_sample_spec(m_stream))) * 1000);
+}
+
+bool PulseRecordStream::reached(MediaTime until) const
+{
+    return m_next.isValid() && m_next >= until;
+}
+
 void PulseRecordStream::stop()
 {
     if (!m_pulse)
@@ -108,13 +167,9 @@ void PulseRecordStream::stop()
 
 MediaTime PulseRecordStream::firstSampleTime(std::size_t frames)
 {
-    pa_usec_t latency = 0;
-    int negative = 0;
     const MediaTime now = MediaTime::now();
-    if (pa_stream_get_latency(m_stream, &latency, &negative) < 0)
-        latency = 0;
     // The latency reaches back to the oldest sample still waiting, which is this buffer's first.
-    const int64_t age = negative ? 0 : int64_t(latency) * 1000;
+    const int64_t age = latency().nanoseconds;
     const MediaTime measured = now - MediaTime::fromNanoseconds(std::max(age, nanosecondsOf(frames)));
     const int64_t drift = m_next.isValid() ? std::abs((measured - m_next).nanoseconds) : 0;
     if (!m_next.isValid() || drift > nanosecondsOf(frames))
@@ -144,9 +199,12 @@ void PulseRecordStream::read()
         buffer->audio = AudioData{SampleFormat::float32, channels, sampleRate,
                                   std::shared_ptr<const std::byte>(samples, samples->data()), bytes};
         m_next = buffer->end();
-        if (m_handler)
+        const bool wanted = !m_until.isValid() || buffer->presentationTime < m_until;
+        if (wanted && m_handler)
             m_handler(std::move(buffer));
     }
+    if (m_until.isValid())
+        pa_threaded_mainloop_signal(m_pulse->loop(), 0);
 }
 
 } // namespace tavrix::platform

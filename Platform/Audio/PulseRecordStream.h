@@ -21,6 +21,7 @@ public:
     PulseRecordStream &operator=(const PulseRecordStream &) = delete;
 
     std::optional<MediaError> start() override;
+    void finish(MediaTime until, MediaTime limit) override;
     void stop() override;
 
     // Stream state and data arrive on the server connection's thread.
@@ -28,7 +29,11 @@ public:
 
 private:
     void read();
+    void collect(MediaTime until, MediaTime limit);
     MediaTime firstSampleTime(std::size_t frames);
+    MediaTime latency() const;
+    MediaTime fragment() const;
+    bool reached(MediaTime until) const;
 
     Source m_source;
     Handler m_handler;
@@ -36,6 +41,8 @@ private:
     std::shared_ptr<PulseContext> m_pulse;
     pa_stream *m_stream = nullptr;
     MediaTime m_next;
+    // Set by finish(): buffers from here on are not delivered.
+    MediaTime m_until;
     bool m_failed = false;
 };
 

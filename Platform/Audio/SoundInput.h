@@ -24,6 +24,9 @@ public:
 
     // Connects and waits until the stream records or fails.
     virtual std::optional<MediaError> start() = 0;
+    // Delivers what the source still holds up to `until` (buffers starting later are dropped),
+    // waiting for it no longer than the stream's latency and `limit` past `until`, then stops.
+    virtual void finish(MediaTime until, MediaTime limit) = 0;
     // After it returns the handler is not called again.
     virtual void stop() = 0;
 };

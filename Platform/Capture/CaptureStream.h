@@ -65,8 +65,12 @@ public:
                                                       SampleHandler handler) = 0;
     virtual std::optional<MediaError> removeStreamOutput(CaptureOutputType type) = 0;
     virtual void startCapture(Completion completion) = 0;
-    // After the completion no more buffers reach the queue. Stopping a stopped stream succeeds.
+    // The sound sources first deliver what they still hold up to the stop, waiting for it no
+    // longer than their latency and `soundFinishLimitSeconds`. After the completion no more
+    // buffers reach the queue. Stopping a stopped stream succeeds.
     virtual void stopCapture(Completion completion) = 0;
+
+    static constexpr double soundFinishLimitSeconds = 2.5;
 };
 
 class CaptureStreamFactory {

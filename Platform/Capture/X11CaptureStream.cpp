@@ -4,6 +4,7 @@
 #include "Platform/Capture/X11FrameSource.h"
 #include "Platform/Runtime/SerialQueue.h"
 
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -97,6 +98,7 @@ struct X11CaptureStream::Core : std::enable_shared_from_this<Core> {
 
     void run(const Completion &started);
     void pace(X11FrameSource *frames);
+    static void finishSound(std::initializer_list<SoundInput *> sources);
     void end(bool captured);
 };
 
@@ -131,8 +133,10 @@ void X11CaptureStream::Core::run(const Completion &started)
         error = microphone->start();
     }
     started(error);
-    if (!error)
+    if (!error) {
         pace(frames.get());
+        finishSound({system.get(), microphone.get()});
+    }
     microphone.reset();
     system.reset();
     frames.reset();
@@ -183,6 +187,17 @@ void X11CaptureStream::Core::pace(X11FrameSource *frames)
         }
     }
     ::close(timer);
+}
+
+// The sound made before the stop but not yet handed over by the server belongs to the take.
+void X11CaptureStream::Core::finishSound(std::initializer_list<SoundInput *> sources)
+{
+    const MediaTime until = MediaTime::now();
+    const auto limit = MediaTime::fromNanoseconds(int64_t(CaptureStream::soundFinishLimitSeconds * 1e9));
+    for (SoundInput *source : sources) {
+        if (source)
+            source->finish(until, limit);
+    }
 }
 
 void X11CaptureStream::Core::end(bool captured)

@@ -71,6 +71,26 @@ SampleBufferRef idleFrame(MediaTime time, MediaTime interval)
     return idle;
 }
 
+// The window manager's frame around `window` (the root's child holding it), so that a window
+// take shows the window with its title bar edge to edge, as the size it was given includes
+// them; the window itself when nothing frames it.
+unsigned long outerFrame(Display *display, unsigned long window)
+{
+    const Window root = DefaultRootWindow(display);
+    for (Window current = window;;) {
+        Window rootReturn = 0, parent = 0;
+        Window *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, current, &rootReturn, &parent, &children, &count))
+            return window;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            return current;
+        current = parent;
+    }
+}
+
 } // namespace
 
 // One frame's memory: a shared-memory XImage, or plain memory where the server has no MIT-SHM.
@@ -186,6 +206,7 @@ std::optional<MediaError> X11FrameSource::setUp(bool sharedMemory)
     int event = 0;
     if (!XCompositeQueryExtension(m_display, &event, &error))
         return MediaError{QStringLiteral("Recording a window needs the X Composite extension, which this display lacks.")};
+    m_filter.windowId = outerFrame(m_display, m_filter.windowId);
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(m_display, m_filter.windowId, &attributes))
         return MediaError{QStringLiteral("the window was closed")};
@@ -449,12 +470,16 @@ SampleBufferRef X11FrameSource::frameOf(std::shared_ptr<Segment> segment, MediaT
     buffer->duration = interval;
     buffer->frameStatus = FrameStatus::complete;
     const QSize out(m_configuration.width, m_configuration.height);
-    if (m_filter.kind == CaptureFilter::Kind::window && segment->size != out) {
+    const bool window = m_filter.kind == CaptureFilter::Kind::window;
+    // An odd window side loses its last pixel to the even size recorded.
+    const QSize extra = segment->size - out;
+    const bool asRecorded = extra.width() >= 0 && extra.width() <= 1 && extra.height() >= 0 && extra.height() <= 1;
+    if (window && !asRecorded) {
         // The window changed size: fit it into the recorded size, keeping its aspect.
-        const QImage window(segment->data(), segment->size.width(), segment->size.height(), segment->bytesPerLine, QImage::Format_RGB32);
+        const QImage picture(segment->data(), segment->size.width(), segment->size.height(), segment->bytesPerLine, QImage::Format_RGB32);
         auto fitted = std::make_shared<QImage>(out, QImage::Format_RGB32);
         fitted->fill(Qt::black);
-        const QImage scaled = window.scaled(out, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QImage scaled = picture.scaled(out, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         QPainter(fitted.get()).drawImage(QPoint((out.width() - scaled.width()) / 2, (out.height() - scaled.height()) / 2), scaled);
         giveBack(std::move(segment));
         buffer->video = VideoFrame{out.width(), out.height(), int(fitted->bytesPerLine()),
@@ -462,7 +487,8 @@ SampleBufferRef X11FrameSource::frameOf(std::shared_ptr<Segment> segment, MediaT
         return buffer;
     }
     const uint8_t *pixels = segment->data();
-    const VideoFrame frame{segment->size.width(), segment->size.height(), segment->bytesPerLine, nullptr};
+    const QSize size = window ? out : segment->size;
+    const VideoFrame frame{size.width(), size.height(), segment->bytesPerLine, nullptr};
     buffer->video = frame;
     buffer->video->pixels = std::shared_ptr<const uint8_t>(pixels, [pool = std::weak_ptr(m_pool), segment](const uint8_t *) mutable {
         if (auto held = pool.lock()) {

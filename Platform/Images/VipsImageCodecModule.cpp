@@ -1,8 +1,11 @@
 // Built into libtavrix-images.so, never into the application (see ImageCodec.h).
 #include <vips/vips8>
+// After vips8, which defines what it needs.
+#include <vips/vector.h>
 
 #include "Platform/Images/ImageCodec.h"
 #include "Platform/Images/JpegPreviewShrink.h"
+#include "Platform/Images/VectorCodeRoom.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -269,10 +272,18 @@ QByteArray encode(const vips::VImage &image, ImageCodec::Format format, double q
     return {};
 }
 
-// libvips' failures come as exceptions; the caller hears only that there is no result.
+VectorCodeRoom &vectorCodeRoom()
+{
+    static VectorCodeRoom room([](bool enabled) { vips_vector_set_enabled(enabled); }, vips_vector_isenabled());
+    return room;
+}
+
+// libvips' failures come as exceptions; the caller hears only that there is no result. Its
+// vector code is on only while it cannot fault (see VectorCodeRoom).
 template <typename Result>
 std::optional<Result> guarded(const std::function<std::optional<Result>()> &work)
 {
+    const VectorCodeRoom::Use use(vectorCodeRoom());
     try {
         return work();
     } catch (const vips::VError &) {

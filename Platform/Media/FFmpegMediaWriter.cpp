@@ -20,9 +20,10 @@ namespace {
 
 // Every frame the capture stream lends (its queue depth, 6) may wait for the encoder besides the
 // one being encoded (each goes back to the stream once converted), so a slow stretch of x264
-// uses up the stream's pool before a frame is refused. Sound: about half a second.
+// uses up the stream's pool before a frame is refused. Sound: three seconds, more than a sound
+// source hands over at once (one that renders two seconds at a time lost three quarters of them).
 constexpr long videoCapacity = 6 + 1;
-constexpr long audioCapacity = FFmpegAudioEncoder::sampleRate / 2;
+constexpr long audioCapacity = FFmpegAudioEncoder::sampleRate * 3;
 // Stored packets cost nothing to queue: a few seconds of AAC frames.
 constexpr long packetCapacity = 256;
 constexpr int64_t noSession = std::numeric_limits<int64_t>::min();

@@ -69,6 +69,7 @@
 #include "tests/Support/FakeStatusNotifierWatcher.h"
 #include "tests/Support/FileMode.h"
 #include "tests/Support/FocusedTestWindow.h"
+#include "tests/Support/FullFilesystem.h"
 #include "tests/Support/LoopbackHttpsServer.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/MenuShapes.h"
@@ -1307,6 +1308,31 @@ TEST_F(TavrixAppX11, AltSRecordsADraggedRegionUntilStopAndPutsTheMovieOnTheDeskt
     EXPECT_EQ(video.pictures, int(video.decodeTimes.size())) << "the movie does not decode to its last frame";
     EXPECT_LT(test::largestDifference(video.firstPicture, colour), 30) << "the first frame shows more than the window";
     EXPECT_LT(test::largestDifference(video.lastPicture, colour), 30) << "the last frame shows more than the window";
+}
+
+// Alt+A during a take takes no screenshot, and a toast says why.
+TEST_F(TavrixAppX11, AltADuringATakeSaysThatTheRecordingComesFirst)
+{
+    FocusedTestWindow front(QRect(200, 120, 600, 500), qRgb(200, 0, 30) & 0xffffff);
+    unsigned long controlBar = 0;
+    ASSERT_NO_FATAL_FAILURE(startRecordingTake(front, QRect(320, 220, 301, 201), controlBar));
+    // The toast lasts under two seconds: it is looked for at once, and the chord pressed again
+    // until the engine takes it.
+    const QString a = QStringLiteral("#%1").arg(m_display.keycodeAt("AC01"));
+    const auto toastShown = [&] {
+        for (const unsigned long window : m_display.windowsOfProcess(m_first.processId()))
+            if (window != controlBar && m_display.isViewable(window) && m_display.size(window).height() < 80)
+                return true;
+        return false;
+    };
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:" + a, "up:" + a, "up:Alt_L"}));
+        shown = QTest::qWaitFor(toastShown, 3000);
+    }
+    EXPECT_TRUE(shown) << "no toast said why no screenshot came";
+    EXPECT_TRUE(AppProcess::waitForLogLine("[capture] begin ignored"));
+    EXPECT_FALSE(AppProcess::log().contains("[capture] begin\n"));
 }
 
 TEST_F(TavrixAppX11, AClickedWindowIsRecordedAsThatWindow)
@@ -2907,6 +2933,51 @@ TEST_F(TavrixAppX11, AltPConvertsAPastedPhotoIntoDownloadsAndRevealsIt)
     ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(panelSize); })) << "Escape left the image tools on screen";
     EXPECT_TRUE(front.keyboardIsBack());
+}
+
+namespace {
+
+// The application's runtime folder on a filesystem with no block left, as on a full disk.
+class TavrixAppFullRuntimeX11 : public TavrixAppX11 {
+protected:
+    void SetUp() override
+    {
+        m_first.setChildProcessModifier(test::FullFilesystem::over(m_runtime.path()));
+        TavrixAppX11::SetUp();
+    }
+};
+
+} // namespace
+
+// libvips' vector code would be mapped through a file in the full runtime folder, whose first
+// write faults: the image tools load and export a photo all the same, and the application lives.
+TEST_F(TavrixAppFullRuntimeX11, TheImageToolsLoadAndExportAPhotoWhenTheRuntimeFolderIsFull)
+{
+    FocusedTestWindow front;
+    const QString photo = TestHome::path() + QStringLiteral("/full.jpg");
+    ASSERT_TRUE(ImageFixtures::write(photo, ImageFixtures::jpeg(ImageFixtures::cornerPhoto(1200, 800, 1))));
+    ASSERT_TRUE(waitForHotkeys()) << "the application did not start in its namespace";
+
+    const QSize panelSize = ScaledPanelChrome::windowSize(ImageToolsPanelController::baseSize, 1.0, false);
+    ASSERT_TRUE(pressUntilTaken(front, "AD10")) << "the application never took Alt+P";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Alt+P showed no image tools";
+    const QPoint card = m_display.geometry(*shownWindow(panelSize)).topLeft();
+
+    ClipboardOwner copied({QStringLiteral("text/uri-list=") + QString::fromUtf8(QUrl::fromLocalFile(photo).toEncoded())});
+    ASSERT_TRUE(copied.owns());
+    m_display.clickAt(card + imageToolsPastePill);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto shown = shownWindow(panelSize);
+        return shown && m_display.image(*shown).pixelColor(imageToolsThumbnail).red() > 100;
+    })) << "the pasted photo did not load";
+
+    m_display.clickAt(card + imageToolsExportPill);
+    const QString written = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) + QStringLiteral("/full.jpg");
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(written); })) << "no full.jpg in Downloads";
+    const vips::VImage exported = ImageFixtures::decode(fileContents(written));
+    EXPECT_EQ(exported.width(), 1200);
+    EXPECT_TRUE(ImageFixtures::isRedAt(exported, 20, 20));
+    EXPECT_EQ(m_first.state(), QProcess::Running);
 }
 
 // A quick click on the card's header leaves the panel where it is; a drag there moves it.

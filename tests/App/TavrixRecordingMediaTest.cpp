@@ -9,6 +9,7 @@
 #include "tests/Support/FocusedTestWindow.h"
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/Patience.h"
+#include "tests/Support/Snapshot.h"
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/TestHome.h"
 #include "tests/Support/TestPaths.h"
@@ -191,6 +192,17 @@ TEST_F(TavrixRecordingMedia, AClickedWindowIsRecordedAtItsEvenSizeAndNothingStay
     ASSERT_FALSE(movie.tracks.empty());
     const QSize frame = frameSize(m_display.get(), other.id());
     EXPECT_EQ(QSize(movie.tracks[0].width, movie.tracks[0].height), QSize(frame.width() & ~1, frame.height() & ~1));
+    // The window and its frame fill the picture edge to edge: no black band above or below.
+    const QImage &picture = movie.tracks[0].firstPicture;
+    int blackRows = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        int black = 0;
+        for (int x = 0; x < picture.width(); ++x)
+            black += qGray(picture.pixel(x, y)) < 24;
+        blackRows += black > picture.width() * 9 / 10;
+    }
+    EXPECT_LE(blackRows, 2) << "black bands in the window's picture";
+    test::Snapshot::keep(picture, QStringLiteral("record-window-take"));
 
     // Idle again: no capture thread, and next to no processor time.
     EXPECT_TRUE(waitUntil([&] { return !threadNames(m_app.processId()).contains(QStringLiteral("tavrix.capture")); }))
@@ -278,6 +290,123 @@ TEST_F(TavrixRecordingMedia, SigtermDuringATakeLeavesAMovieThatPlaysToItsEnd)
     EXPECT_GT(movie.tracks[0].endSeconds(), 1.0);
     EXPECT_GT(movie.tracks[1].endSeconds(), 1.0);
     EXPECT_TRUE(test::isRecordedAac(movie.tracks[1]));
+}
+
+// The same application with the microphone's and the system audio's tracks kept apart, and the
+// sound server's sine source as the microphone: it hands over its sound two seconds at a time,
+// so at Stop up to two seconds of it are still on their way.
+class TavrixRecordingSeparateTracksMedia : public TavrixRecordingMedia {
+protected:
+    void SetUp() override
+    {
+        QProcess loading;
+        loading.start("pactl", {"load-module", "module-sine-source", "source_name=test_sine", "frequency=880"});
+        ASSERT_TRUE(loading.waitForFinished(patienceMs));
+        m_sineModule = QString::fromLatin1(loading.readAllStandardOutput()).trimmed();
+        ASSERT_FALSE(m_sineModule.isEmpty());
+        ASSERT_EQ(QProcess::execute("pactl", {"set-default-source", "test_sine"}), 0);
+        TavrixRecordingMedia::SetUp();
+    }
+
+    void TearDown() override
+    {
+        TavrixRecordingMedia::TearDown();
+        if (!m_sineModule.isEmpty())
+            QProcess::execute("pactl", {"unload-module", m_sineModule});
+    }
+
+    void storePreferences(platform::Preferences &preferences) const override
+    {
+        TavrixRecordingMedia::storePreferences(preferences);
+        preferences.set(QStringLiteral("recordSeparateAudio"), true);
+    }
+
+    // Alt+S, the region, the microphone's chip (12 right of the system audio's, which is on and
+    // so in the accent) and Start: the take runs with both sources.
+    void startTakeWithMicrophone(FocusedTestWindow &front)
+    {
+        ASSERT_NO_FATAL_FAILURE(freeze(front));
+        QRect bar;
+        ASSERT_NO_FATAL_FAILURE(select(QRect(320, 220, 301, 201), bar));
+        const QRect chips(bar.x(), bar.y(), 200, bar.height());
+        const std::optional<QRect> systemChip = restingBox(chips, accent);
+        ASSERT_TRUE(systemChip) << "no system audio chip";
+        m_display.clickAt(QPoint(systemChip->right() + 12 + 30, bar.center().y()));
+        ASSERT_TRUE(waitUntil([&] {
+            const std::optional<QRect> lit = restingBox(chips, accent);
+            return lit && lit->width() > systemChip->width() + 40;
+        })) << "the microphone's chip did not turn on";
+        ASSERT_NO_FATAL_FAILURE(start(bar, "[record] started region 300x200 @60fps sys=true mic=true"));
+    }
+
+    // Every sound track ends with the picture, and the microphone's holds its tone up to there.
+    static void expectTracksEndTogether(const test::Movie &movie)
+    {
+        ASSERT_TRUE(movie.opened);
+        ASSERT_EQ(movie.tracks.size(), 3u) << "not one track per sound source";
+        const double picture = movie.tracks[0].endSeconds();
+        for (size_t track = 1; track < 3; ++track)
+            EXPECT_NEAR(movie.tracks[track].endSeconds(), picture, 0.3) << "sound track " << track;
+        // Its tone in the quarter second before the last quarter, as strong as anywhere.
+        const std::vector<float> &microphone = movie.tracks[2].left;
+        const size_t quarter = 44100 / 4;
+        ASSERT_GT(microphone.size(), 4 * quarter);
+        const auto strength = [&](size_t from) {
+            return test::toneStrength(std::vector<float>(microphone.begin() + qsizetype(from), microphone.begin() + qsizetype(from + quarter)),
+                                      test::microphoneTone, 44100);
+        };
+        double strongest = 0;
+        for (size_t from = 0; from + quarter <= microphone.size(); from += quarter)
+            strongest = std::max(strongest, strength(from));
+        EXPECT_GT(strength(microphone.size() - 2 * quarter), strongest / 4) << "the microphone's last sound before the stop is missing";
+    }
+
+    QString m_sineModule;
+};
+
+TEST_F(TavrixRecordingSeparateTracksMedia, AtStopEverySoundTrackEndsWithThePicture)
+{
+    test::SinkTone tone;
+    FocusedTestWindow front(paintedArea, paintedColour & 0xffffff);
+    ASSERT_NO_FATAL_FAILURE(startTakeWithMicrophone(front));
+    QTest::qWait(6000);
+    ASSERT_NO_FATAL_FAILURE(stopAndSave());
+    expectTracksEndTogether(test::readMovie(theMovie()));
+}
+
+TEST_F(TavrixRecordingSeparateTracksMedia, AfterAPauseEverySoundTrackEndsWithThePicture)
+{
+    test::SinkTone tone;
+    FocusedTestWindow front(paintedArea, paintedColour & 0xffffff);
+    ASSERT_NO_FATAL_FAILURE(startTakeWithMicrophone(front));
+    const std::optional<QRect> stop = stopButton();
+    ASSERT_TRUE(stop) << "no Stop button";
+    // Pause sits just left of Stop, 12 apart.
+    const QPoint pause(stop->left() - 12 - 10, stop->center().y());
+    QTest::qWait(2500);
+    m_display.clickAt(pause);
+    ASSERT_TRUE(AppProcess::waitForLogLine("[record] pause\n"));
+    QTest::qWait(1000);
+    m_display.clickAt(pause);
+    ASSERT_TRUE(AppProcess::waitForLogLine("[record] resume\n"));
+    QTest::qWait(3500);
+    m_display.clickAt(stop->center());
+    ASSERT_TRUE(test::saveTakeInEditor(m_display, m_app.processId()));
+    ASSERT_TRUE(waitUntil([&] { return desktopMovies().size() == 1; })) << "no movie on the Desktop";
+    ASSERT_TRUE(AppProcess::waitForLogLine("capture.record ended: completed"));
+    expectTracksEndTogether(test::readMovie(theMovie()));
+}
+
+TEST_F(TavrixRecordingSeparateTracksMedia, AtSigtermEverySoundTrackEndsWithThePicture)
+{
+    test::SinkTone tone;
+    FocusedTestWindow front(paintedArea, paintedColour & 0xffffff);
+    ASSERT_NO_FATAL_FAILURE(startTakeWithMicrophone(front));
+    QTest::qWait(6000);
+    EXPECT_EQ(AppProcess::terminate(m_app), 0);
+    ASSERT_TRUE(AppProcess::log().contains("[record] take saved on quit: tavrix_"));
+    ASSERT_EQ(desktopMovies().size(), 1);
+    expectTracksEndTogether(test::readMovie(theMovie()));
 }
 
 // The same application with the notch view on and a countdown of 3.

@@ -379,6 +379,22 @@ TEST(ImageToolsPanelState, AFailedConversionIsToldAndLogged)
     EXPECT_FALSE(fixture.state.failureHint());
 }
 
+TEST(ImageToolsPanelState, AnImageWhoseFileWentAwayIsToldWithThatCause)
+{
+    StateFixture fixture;
+    const QString gone = writePhoto(QStringLiteral("went/b.jpg"));
+    writePhoto(QStringLiteral("went/a.jpg"));
+    fixture.state.handleDrop({QUrl::fromLocalFile(QFileInfo(gone).absolutePath())}, {});
+    fixture.scheduler.runPending();
+    ASSERT_EQ(fixture.state.sources().size(), 2);
+    ASSERT_TRUE(QFile::remove(gone));
+
+    fixture.state.exportAll();
+    fixture.scheduler.runPending();
+    EXPECT_EQ(fixture.state.exportedCount(), 1);
+    EXPECT_EQ(fixture.state.failureHint(), QStringLiteral("1 could not be written: the original file is gone"));
+}
+
 TEST(ImageToolsPanelState, OneSourceGoesStraightToDownloadsAndCopies)
 {
     StateFixture fixture;

@@ -4,6 +4,7 @@
 #include "DAVev/Screenshot/Recording/AudioRMS.h"
 #include "DAVev/Screenshot/Recording/CaptureCall.h"
 #include "DAVev/Screenshot/Recording/RecordingStartError.h"
+#include "Platform/Audio/SoundInput.h"
 
 #include <QFile>
 #include <QStringList>
@@ -22,6 +23,21 @@ namespace {
 const QString recordCategory = QStringLiteral("record");
 constexpr CaptureOutputType allOutputs[] = {CaptureOutputType::screen, CaptureOutputType::audio,
                                             CaptureOutputType::microphone};
+
+// 10 ms of silence: the writer fills the gap before it with silence too.
+platform::SampleBufferRef silenceEndingAt(MediaTime end)
+{
+    using platform::SoundInput;
+    constexpr int frames = SoundInput::sampleRate / 100;
+    constexpr std::size_t bytes = std::size_t(frames) * SoundInput::channels * sizeof(float);
+    auto silence = std::make_shared<platform::SampleBuffer>();
+    silence->duration = MediaTime::fromRational(frames, SoundInput::sampleRate);
+    silence->presentationTime = end - silence->duration;
+    silence->audio = platform::AudioData{platform::SampleFormat::float32, SoundInput::channels, SoundInput::sampleRate,
+                                         std::shared_ptr<const std::byte>(new std::byte[bytes](), std::default_delete<std::byte[]>()),
+                                         bytes};
+    return silence;
+}
 
 QString rectText(const QRectF &rect)
 {
@@ -264,6 +280,9 @@ QCoro::Task<bool> ScreenRecorder::startStream(platform::CaptureFilter filter, pl
         m_timeOffset = MediaTime::zero();
         m_pauseMark = MediaTime::invalid();
         m_recordedEnd = MediaTime::invalid();
+        m_pictureEnd = MediaTime::invalid();
+        m_systemAudioEnd = MediaTime::invalid();
+        m_microphoneEnd = MediaTime::invalid();
         committed = true;
     });
     if (!committed) {
@@ -381,6 +400,7 @@ void ScreenRecorder::finalize(std::uint64_t sessionID, StopCompletion completion
         complete(std::move(completion), std::nullopt);
         return;
     }
+    padSound();
     // A still screen sends no new pictures: the last one lasts to the take's end.
     if (m_recordedEnd.isValid())
         writer->endSession(m_recordedEnd - m_timeOffset);
@@ -510,8 +530,13 @@ void ScreenRecorder::didOutput(const platform::CaptureStream &stream, const plat
         return;
     if (type != CaptureOutputType::screen)
         onLevel(type == CaptureOutputType::microphone, AudioRMS::level(*buffer));
-    if (write(out, type))
-        noteEnd(type == CaptureOutputType::screen ? pts + m_frameInterval : buffer->end());
+    if (!write(out, type))
+        return;
+    noteEnd(type == CaptureOutputType::screen ? pts + m_frameInterval : buffer->end());
+    if (type == CaptureOutputType::screen)
+        notePictureEnd(pts + m_frameInterval);
+    else
+        (type == CaptureOutputType::audio ? m_systemAudioEnd : m_microphoneEnd) = out->end();
 }
 
 // Nothing to write, but the take goes on: after a pause the tick closes the gap as a written
@@ -522,12 +547,34 @@ void ScreenRecorder::holdPicture(const platform::SampleBuffer &idleTick)
         return;
     closeGap(idleTick.presentationTime);
     noteEnd(idleTick.presentationTime + m_frameInterval);
+    notePictureEnd(idleTick.presentationTime + m_frameInterval);
 }
 
 void ScreenRecorder::noteEnd(MediaTime end)
 {
     if (end.isValid() && end > m_recordedEnd)
         m_recordedEnd = end;
+}
+
+void ScreenRecorder::notePictureEnd(MediaTime end)
+{
+    if (end.isValid() && end > m_pictureEnd)
+        m_pictureEnd = end;
+}
+
+// A sound track whose source gave out before the picture's end (it never handed over its last
+// sound, or none at all) ends in silence there. A shortfall under 50 ms is the stop's own spread
+// (the last frame interval, the last fragment of sound, the clocks' jitter) and stays.
+void ScreenRecorder::padSound()
+{
+    const MediaTime target = m_pictureEnd - m_timeOffset;
+    if (!target.isValid())
+        return;
+    const MediaTime spread = MediaTime::fromRational(1, 20);
+    for (const auto &[input, end] : {std::pair(m_inputs.systemAudio, m_systemAudioEnd), std::pair(m_inputs.microphone, m_microphoneEnd)}) {
+        if (input && !(end.isValid() && end + spread >= target) && input->isReadyForMoreMediaData())
+            input->append(silenceEndingAt(target));
+    }
 }
 
 bool ScreenRecorder::write(const platform::SampleBufferRef &buffer, CaptureOutputType type)

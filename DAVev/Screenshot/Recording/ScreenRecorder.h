@@ -35,7 +35,8 @@ public:
     using CancelCompletion = std::function<void()>;
 
     static constexpr double watchdogSeconds = 15;
-    static constexpr double captureStopLimitSeconds = 2;
+    // The capture's own stop, and the sound it still collects up to the stop.
+    static constexpr double captureStopLimitSeconds = 2 + platform::CaptureStream::soundFinishLimitSeconds;
 
     ScreenRecorder(platform::CaptureStreamFactory &streams, platform::MediaWriterFactory &writers,
                    platform::Scheduler &scheduler,
@@ -99,6 +100,8 @@ private:
     void closeGap(platform::MediaTime pts);
     platform::SampleBufferRef retimed(const platform::SampleBufferRef &buffer);
     void noteEnd(platform::MediaTime end);
+    void notePictureEnd(platform::MediaTime end);
+    void padSound();
 
     // Main-thread hops that do nothing once the recorder is gone.
     void onMain(std::function<void()> fn);
@@ -125,6 +128,11 @@ private:
     // The source time where the latest buffer recorded on any track ends. An idle tick counts:
     // the picture before it shows for its interval too.
     platform::MediaTime m_recordedEnd;
+    // The source time where the picture ends (its latest frame or idle tick), and where each
+    // sound track's written sound ends on the movie's time line.
+    platform::MediaTime m_pictureEnd;
+    platform::MediaTime m_systemAudioEnd;
+    platform::MediaTime m_microphoneEnd;
     platform::MediaTime m_frameInterval;
     QString m_outputPath;
     std::uint64_t m_generation = 0;
