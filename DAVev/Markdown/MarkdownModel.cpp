@@ -64,10 +64,10 @@ MarkdownModel::MarkdownModel(platform::Scheduler &scheduler, platform::Preferenc
 {
     // The render copy follows the text from the start, so its first value passes too.
     m_renderWork = m_scheduler.after(renderDelay, [this, text = m_text] { publishRender(text, MDDocStats::compute(text)); });
+    // The quit's own step has saved or asked the user by then: what is still dirty stays said
+    // as unsaved, and what the user discarded is never written behind their back.
     m_autosaveState.setWriter([this] { autosave(); }, [this] {
-        if (m_isDirty)
-            autosave();
-        else
+        if (!m_isDirty)
             m_autosaveState.record(std::nullopt);
     });
 }

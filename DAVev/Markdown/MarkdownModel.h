@@ -71,7 +71,7 @@ public:
     bool decodedViaFallback() const { return m_decodedViaFallback; }
 
     // Each autosave's failure and each write's success: the state fails once, until a write
-    // succeeds; a retry autosaves again, and so does the quit while edits are left unwritten.
+    // succeeds; a retry autosaves again. At quit the editor's own step saves or asks.
     platform::SaveState &autosaveState() { return m_autosaveState; }
     // Told when a change on disk meets unsaved edits, and by each save while that lasts.
     void setOnExternalChangeConflict(std::function<void()> callback) { m_onExternalChangeConflict = std::move(callback); }

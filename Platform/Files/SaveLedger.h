@@ -16,7 +16,7 @@ class SaveState;
 class Scheduler;
 
 // Every store's save in one place. A store that fails to write is tried again, quietly, on a
-// bounded schedule (after 5 s, doubling to a minute, 60 times: about 55 minutes), so that its
+// bounded schedule (after 5 s, doubling to a minute, 60 times: about 57 minutes), so that its
 // data reaches the disk once there is room again; after that its next write or the quit tries.
 // `finish` gets every store onto disk at quit and says what still is not; that goes into a
 // note reserved at start, which the next start reads once. Main thread only.

@@ -551,13 +551,13 @@ TEST_F(AuthenticatorPanelX11, AQuitThatStillCannotSaveSaysWhatIsLost)
     FocusedTestWindow front;
     std::optional<unsigned long> window;
     ASSERT_NO_FATAL_FAILURE(showThreeAccounts(front, QPoint(700, 450), window));
+    const QByteArray said = "[store] " + QFileInfo(vaultFile()).fileName().toUtf8()
+                            + " was not saved: Cannot create a temporary file beside ";
     const test::BlockedDataFolder blocked(QFileInfo(vaultFile()).path());
     ASSERT_NO_FATAL_FAILURE(addPastedAccount(*window, m_display.image(*window).copy(titleArea())));
     ASSERT_TRUE(AppProcess::waitForLogLine("vault save failed: "));
     EXPECT_EQ(AppProcess::terminate(m_app), 0);
-    EXPECT_TRUE(AppProcess::log().contains("[auth] the authenticator's changes since its last save are lost: the vault could not be "
-                                           "saved (Cannot create a temporary file beside "))
-        << "the quit did not say what it could not save";
+    EXPECT_TRUE(AppProcess::log().contains(said)) << "the quit did not say what it could not save";
 }
 
 namespace {
