@@ -4336,3 +4336,109 @@ TEST_F(TavrixAppMarkdownX11, AMiddleClickWhoseOwnerLeavesMidwayInsertsWhatWasOff
     const QPoint source = m_display.geometry(editor).topLeft() + QPoint(200, 200);
     ASSERT_NO_FATAL_FAILURE(pasteFromLeavingOwners(m_first, true, [&] { ASSERT_TRUE(m_display.clickAt(source, 2)); }));
 }
+
+namespace {
+
+// Where the launcher's keys lie in its window at scale 1.0, which without a compositing manager
+// is its card: the centre of the key `token` of the four rows.
+QPoint launcherKey(const QString &token)
+{
+    const auto &rows = KeyboardLayout::rows();
+    double y = KeyboardLayout::padding + KeyboardLayout::headerHeight;
+    for (int row = 0; row < rows.size(); ++row) {
+        const double side = KeyboardLayout::keyWidth(row);
+        for (int index = 0; index < rows[row].size(); ++index)
+            if (rows[row][index].token == token)
+                return QPointF(KeyboardLayout::padding + KeyboardLayout::rowIndents[row] + index * (side + KeyboardLayout::gap) + side / 2,
+                               y + side / 2)
+                    .toPoint();
+        y += KeyboardLayout::rowHeight(row) + KeyboardLayout::gap;
+    }
+    return {};
+}
+
+// The left layer's key, first of the bottom row, which is centred under the rows.
+QPoint leftLayerKey()
+{
+    const QSizeF content = KeyboardLayout::contentSize();
+    const double inner = content.width() - 2 * KeyboardLayout::padding;
+    const double row = KeyboardLayout::spaceWidth + 2 * (KeyboardPanelView::optionKeyWidth + KeyboardLayout::gap);
+    return QPointF(KeyboardLayout::padding + (inner - row) / 2 + KeyboardPanelView::optionKeyWidth / 2,
+                   content.height() - KeyboardLayout::padding - KeyboardLayout::keyHeight / 2)
+        .toPoint();
+}
+
+} // namespace
+
+// A right click on a bound key, on a key without a binding and on the left layer's key each
+// brings up its menu, and each item does what it names: Rebind and Bind open the picker, Delete
+// unbinds the key, Rename renames the layer.
+TEST_F(TavrixAppX11, ARightClickOnALauncherKeyBringsUpItsMenuWhoseItemsAct)
+{
+    ASSERT_TRUE(waitForHotkeys());
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+    ASSERT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
+    const unsigned long launcher = *shownLauncher();
+    ASSERT_FALSE(restingLauncherImage(launcher).isNull());
+    const QPoint origin = m_display.geometry(launcher).topLeft();
+
+    // The menu of the key at `key`, its item `item` (counted from 1) chosen by the keyboard.
+    const auto choose = [&](const QPoint &key, int item) -> ::testing::AssertionResult {
+        std::optional<unsigned long> menu;
+        for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+            m_display.movePointer(origin + key);
+            if (!m_display.clickAt(origin + key, 3))
+                return ::testing::AssertionFailure() << "the right click was never delivered";
+            const bool up = QTest::qWaitFor(
+                [&] {
+                    menu = shownWindowWhere([&](unsigned long window) { return window != launcher && isOverrideRedirect(window); });
+                    return menu && m_display.keyboardGrabbed();
+                },
+                3000);
+            if (!up)
+                menu.reset();
+        }
+        if (!menu || !m_display.keyboardGrabbed())
+            return ::testing::AssertionFailure() << "no menu came up and took the keyboard";
+        QStringList keys;
+        for (int step = 0; step < item; ++step)
+            keys << "down:Down" << "up:Down";
+        if (!XDisplay::postKeys(keys << "down:Return" << "up:Return"))
+            return ::testing::AssertionFailure() << "the keys were not posted";
+        if (!waitUntil([&] { return !m_display.isViewable(*menu); }))
+            return ::testing::AssertionFailure() << "the menu stayed up";
+        return ::testing::AssertionSuccess();
+    };
+    const auto titled = [&](const QString &title) {
+        return shownWindowWhere([&](unsigned long window) { return windowName(window) == title; });
+    };
+    const auto pickerOpensAndCloses = [&](const QString &title) {
+        std::optional<unsigned long> picker;
+        ASSERT_TRUE(waitUntil([&] { return (picker = titled(title)).has_value(); })) << "no window titled " << title.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == picker; })) << "the picker did not take the keyboard";
+        ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+        ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*picker); })) << "Escape left the picker up";
+        ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == launcher; })) << "the launcher did not take the keyboard back";
+    };
+
+    ASSERT_TRUE(choose(launcherKey(QStringLiteral("S")), 1)) << "Rebind of the bound S key";
+    ASSERT_NO_FATAL_FAILURE(pickerOpensAndCloses(QStringLiteral("Bind S")));
+    ASSERT_TRUE(choose(launcherKey(QStringLiteral("G")), 1)) << "Bind of the empty G key";
+    ASSERT_NO_FATAL_FAILURE(pickerOpensAndCloses(QStringLiteral("Bind G")));
+
+    const auto bindsS = [] { return fileContents(AppPaths::bindingsFile()).contains(R"("token" : "S")"); };
+    ASSERT_TRUE(bindsS());
+    ASSERT_TRUE(choose(launcherKey(QStringLiteral("S")), 2)) << "Delete of the bound S key";
+    EXPECT_TRUE(waitUntil([&] { return !bindsS(); })) << "Delete left S bound";
+
+    ASSERT_TRUE(choose(leftLayerKey(), 1)) << "Rename of the left layer's key";
+    std::optional<unsigned long> rename;
+    ASSERT_TRUE(waitUntil([&] { return (rename = m_display.activeWindow()) && rename != launcher; })) << "Rename brought up no dialog";
+    ASSERT_TRUE(XDisplay::postKeys(QStringList{"down:Control_L", "down:a", "up:a", "up:Control_L"} + keysTyping(QStringLiteral("work"))
+                                   << "down:Return" << "up:Return"));
+    const QString preferences = TestHome::path() + QStringLiteral("/.config/Tavrix/preferences.json");
+    EXPECT_TRUE(waitUntil([&] {
+        return QJsonDocument::fromJson(fileContents(preferences)).object().value("panelName.leftOption").toObject().value("value") == "work";
+    })) << fileContents(preferences).constData();
+    EXPECT_TRUE(shownLauncher().has_value()) << "the launcher went away";
+}
