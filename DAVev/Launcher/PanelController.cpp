@@ -460,12 +460,18 @@ void PanelController::teardownPickerState()
         m_pickerWindow->deleteLater();
     m_pickerWindow = nullptr;
     m_pickerView = nullptr;
-    // The window manager hands the keyboard to the application behind once the picker goes;
-    // the launcher takes it back so that Escape still closes it.
-    if (wasLive && m_panel && m_panel->isVisible()) {
-        m_panel->raise();
-        m_panel->activateWindow();
-    }
+    if (wasLive)
+        takeKeyboardBack();
+}
+
+// The window manager hands the keyboard to the application behind once a window the launcher
+// opened goes; the launcher, unless it is going too, takes it back so that Escape still closes it.
+void PanelController::takeKeyboardBack()
+{
+    if (!m_interaction.isActive() || !m_panel || !m_panel->isVisible())
+        return;
+    m_panel->raise();
+    m_panel->activateWindow();
 }
 
 void PanelController::openSettings(SettingsSection section)
@@ -546,6 +552,8 @@ void PanelController::teardownSettings()
         m_settingsWindow->deleteLater();
     m_settingsWindow = nullptr;
     m_themeStore.setAdjustingScale(false);
+    if (wasLive)
+        takeKeyboardBack();
 }
 
 void PanelController::applyAppearance(QWidget &window) const

@@ -4,6 +4,7 @@
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/JsonReader.h"
+#include "DAVev/Core/L10n.h"
 #include "DAVev/DevTools/DevToolsPanelView.h"
 #include "DAVev/DevTools/Pill.h"
 #include "DAVev/DevTools/QRToolView.h"
@@ -17,6 +18,7 @@
 #include "DAVev/Favorites/FavoritesStore.h"
 #include "DAVev/Favorites/FirefoxPlaces.h"
 #include "DAVev/Favorites/PopoverMenuRow.h"
+#include "DAVev/Launcher/BindingPickerView.h"
 #include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/ImageTools/ImageToolsPanelController.h"
 #include "DAVev/Launcher/PanelController.h"
@@ -81,6 +83,7 @@
 #include "tests/Support/TestWindow.h"
 #include "tests/Support/XDisplay.h"
 
+#include <QAbstractButton>
 #include <QColorSpace>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -96,6 +99,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLayout>
+#include <QListWidget>
 #include <QMenu>
 #include <QFile>
 #include <QFileInfo>
@@ -4368,6 +4372,39 @@ QPoint leftLayerKey()
         .toPoint();
 }
 
+// Where the binding picker's root rows and its application list's first row lie in its window:
+// the same view laid out here.
+struct PickerSpots {
+    PickerSpots()
+    {
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+
+    QPoint row(const char *titleKey)
+    {
+        view.setStage(BindingPickerView::Stage::root);
+        QCoreApplication::processEvents();
+        for (const QAbstractButton *button : view.findChildren<QAbstractButton *>())
+            if (button->isVisible() && button->text() == L10n::string(QString::fromLatin1(titleKey)))
+                return button->mapTo(&view, button->rect().center());
+        return {};
+    }
+
+    QPoint anyApplication()
+    {
+        view.setStage(BindingPickerView::Stage::apps);
+        QCoreApplication::processEvents();
+        const QListWidget &list = *view.appList();
+        return list.viewport()->mapTo(&view, list.visualItemRect(list.item(0)).center());
+    }
+
+    BindingPickerView view{QStringLiteral("1"), {}, {}, {}, [](QWidget &, BindingPickerView::Chooser, const QString &) {
+                               return std::optional<QString>();
+                           }};
+};
+
 } // namespace
 
 // A right click on a bound key, on a key without a binding and on the left layer's key each
@@ -4441,4 +4478,71 @@ TEST_F(TavrixAppX11, ARightClickOnALauncherKeyBringsUpItsMenuWhoseItemsAct)
         return QJsonDocument::fromJson(fileContents(preferences)).object().value("panelName.leftOption").toObject().value("value") == "work";
     })) << fileContents(preferences).constData();
     EXPECT_TRUE(shownLauncher().has_value()) << "the launcher went away";
+}
+
+// Folder…, File… and Any application… of the binding picker open their chooser in front of the
+// picker and the launcher, holding the keyboard; Escape gives it back to the picker. The
+// settings opened from the account menu and closed by Escape give the keyboard back to the
+// launcher, which the next Escape hides.
+TEST_F(TavrixAppX11, WindowsTheLauncherOpensStandInFrontWithTheKeyboardAndGiveItBack)
+{
+    ASSERT_TRUE(waitForHotkeys());
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+    ASSERT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
+    const unsigned long launcher = *shownLauncher();
+    ASSERT_FALSE(restingLauncherImage(launcher).isNull());
+    const QPoint origin = m_display.geometry(launcher).topLeft();
+    const auto titled = [&](const QString &title) {
+        return shownWindowWhere([&](unsigned long window) { return windowName(window) == title; });
+    };
+
+    ASSERT_TRUE(m_display.clickAt(origin + launcherKey(QStringLiteral("1"))));
+    std::optional<unsigned long> picker;
+    ASSERT_TRUE(waitUntil([&] { return (picker = titled(QStringLiteral("Bind 1"))).has_value(); })) << "the empty 1 key opened no picker";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == picker; })) << "the picker did not take the keyboard";
+    const std::optional<QRect> placed = placedGeometry(*picker);
+    ASSERT_TRUE(placed);
+    PickerSpots spots;
+    const QString key = BindingPickerView::keyText(QStringLiteral("1"));
+    const struct {
+        QString title;
+        std::vector<QPoint> clicks;
+    } choosers[] = {
+        {L("binding.panel.msgFolder", key), {spots.row("binding.cat.folder.title")}},
+        {L("binding.panel.msgFile", key), {spots.row("binding.cat.file.title")}},
+        {L("binding.panel.msgApp", key), {spots.row("binding.cat.apps.title"), spots.anyApplication()}},
+    };
+    for (const auto &chooser : choosers) {
+        SCOPED_TRACE(chooser.title.toStdString());
+        for (const QPoint &click : chooser.clicks)
+            ASSERT_TRUE(m_display.clickAt(placed->topLeft() + click));
+        std::optional<unsigned long> dialog;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = titled(chooser.title)).has_value(); })) << "no chooser came up";
+        EXPECT_TRUE(waitUntil([&] { return stackPlace(*dialog) > stackPlace(*picker) && stackPlace(*dialog) > stackPlace(launcher); }))
+            << "the chooser is behind the picker or the launcher";
+        EXPECT_TRUE(waitUntil([&] { return m_display.activeWindow() == dialog; })) << "the chooser did not take the keyboard";
+        ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+        ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*dialog); })) << "Escape left the chooser up";
+        ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == picker; })) << "the picker did not take the keyboard back";
+    }
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*picker); })) << "Escape left the picker up";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == launcher; })) << "the launcher did not take the keyboard back";
+
+    // The account button at the card's top right; the menu's second row is Settings.
+    bool menu = false;
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+        ASSERT_TRUE(m_display.clickAt(origin + QPoint(1190, 66)));
+        menu = QTest::qWaitFor([&] { return m_display.keyboardGrabbed(); }, 3000);
+    }
+    ASSERT_TRUE(menu) << "the account button opened no menu";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Down", "up:Down", "down:Down", "up:Down", "down:Return", "up:Return"}));
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(settingsSize).has_value(); })) << "the menu's Settings opened no settings window";
+    const unsigned long settings = *shownWindow(settingsSize);
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == settings; })) << "the settings did not take the keyboard";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(settings); })) << "Escape left the settings up";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == launcher; })) << "the launcher did not take the keyboard back";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return !shownLauncher(); })) << "Escape left the launcher up";
 }
