@@ -131,6 +131,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     m_notchPrefs = traced("notchPrefs", std::make_unique<NotchPrefs>(defaults));
     m_hotkeys = traced("hotkeys", std::make_unique<HotkeyEngine>(scheduler, m_services.keyboard));
     m_toast = traced("toast", std::make_unique<ToastController>(scheduler, m_services.screens));
+    m_launcher->onFailure = [this](const QString &text) { m_toast->show(text, QStringLiteral("exclamationmark.triangle.fill")); };
     reportPreferencesWrites();
     m_colorPicker = traced("colorPicker", std::make_unique<ColorPickerController>(ColorPickerController::Services{
                                               .sampler = m_services.colorSampler,
@@ -310,7 +311,7 @@ void AppCoordinator::registerFeatures()
                 self->captureOnceLauncherIsOut([self] { self->beginRecordingIfAvailable(); });
         });
     });
-    router.registerFeature(FeatureID::lockScreen, [&system] { system.lockScreen(); });
+    router.registerFeature(FeatureID::lockScreen, [this] { lockScreen(); });
     router.registerFeature(FeatureID::showDesktop, [&system] { system.showDesktop(); });
     using Slot = WindowManager::Slot;
     const std::pair<QString, Slot> placements[] = {
