@@ -298,6 +298,10 @@ bool PanelController::handleKey(QKeyEvent &event)
         return false;
     if (!isKeyWindow(m_panel) || hasSheet(m_panel))
         return false;
+    // An open menu (a key's, the account's) takes its arrows and Return itself; Escape still
+    // closes the launcher, and the menu with it.
+    if (QApplication::activePopupWidget() && event.key() != Qt::Key_Escape)
+        return false;
     const Qt::KeyboardModifiers mods = event.modifiers();
     if (const auto layer = optionLayer(event)) {
         if (!(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier)))

@@ -1,17 +1,11 @@
 #include "Platform/Desktop/EventMonitor.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QObject>
 
 namespace tavrix::platform {
 
 namespace {
-
-bool isKey(const QEvent &event)
-{
-    return event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease || event.type() == QEvent::ShortcutOverride;
-}
 
 // Input events reach the window object first and are then passed on to widgets (and up to
 // their parents); filtering at the window sees each event exactly once.
@@ -27,10 +21,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (!watched->isWindowType() || !m_types.contains(event->type()))
-            return false;
-        // An open pop-up menu tracks the keys itself, as the platform's menus do: no monitor
-        // sees them, so that its arrows and Return never run what they mean behind it.
-        if (QApplication::activePopupWidget() && isKey(*event))
             return false;
         // The handler may remove this monitor; it must not run from a destroyed member.
         const LocalEventHandler handler = m_handler;
