@@ -142,6 +142,7 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     keepSaves(m_rightStore->saveState(), QStringLiteral("bindings.saveFailed"));
     keepSaves(m_clipboard->store().saveState(), QStringLiteral("clip.saveFailed"));
     reportUnsavedLastTime();
+    m_launcher->onFailure = [this](const QString &text) { m_toast->show(text, QStringLiteral("exclamationmark.triangle.fill")); };
     m_colorPicker = traced("colorPicker", std::make_unique<ColorPickerController>(ColorPickerController::Services{
                                               .sampler = m_services.colorSampler,
                                               .pasteboard = m_services.pasteboard,
@@ -312,7 +313,7 @@ void AppCoordinator::registerFeatures()
                 self->captureOnceLauncherIsOut([self] { self->beginRecordingIfAvailable(); });
         });
     });
-    router.registerFeature(FeatureID::lockScreen, [&system] { system.lockScreen(); });
+    router.registerFeature(FeatureID::lockScreen, [this] { lockScreen(); });
     router.registerFeature(FeatureID::showDesktop, [&system] { system.showDesktop(); });
     using Slot = WindowManager::Slot;
     const std::pair<QString, Slot> placements[] = {

@@ -323,6 +323,7 @@ private:
     bool captureOwnsTheScreen() const;
     void registerPanelToggle(const QString &featureId, const QString &panelName);
     void toggleHiddenFiles();
+    void lockScreen();
     void connectHotkeys();
     void applyHotkeyPreferences();
     void requestHotkeyPermission();

@@ -40,6 +40,16 @@ void AppCoordinator::toggleHiddenFiles()
     });
 }
 
+void AppCoordinator::lockScreen()
+{
+    m_systemActions->lockScreen([self = QPointer(this)](platform::DesktopSession::LockFailure failure) {
+        if (self)
+            self->m_toast->show(L(failure == platform::DesktopSession::LockFailure::noLocker ? QStringLiteral("lock.noLocker")
+                                                                                             : QStringLiteral("lock.noSessionBus")),
+                                QStringLiteral("exclamationmark.triangle.fill"));
+    });
+}
+
 void AppCoordinator::connectHotkeys()
 {
     connect(m_hotkeyPrefs.get(), &HotkeyPreferences::globalArrowShortcutsChanged, this,

@@ -30,9 +30,9 @@ AirDropPanelController::AirDropPanelController(Services services, ThemeStore &th
 
 AirDropPanelController::~AirDropPanelController() = default;
 
-QList<QUrl> AirDropPanelController::chooseFilesInDialog()
+QList<QUrl> AirDropPanelController::chooseFilesInDialog(QWidget &asker)
 {
-    const std::unique_ptr<QFileDialog> dialog(PanelFileDialog::create(nullptr));
+    const std::unique_ptr<QFileDialog> dialog(PanelFileDialog::create(&asker));
     dialog->setFileMode(QFileDialog::ExistingFiles);
     if (dialog->exec() != QDialog::Accepted)
         return {};

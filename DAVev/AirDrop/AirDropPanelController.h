@@ -32,8 +32,8 @@ public:
         platform::Pasteboard &pasteboard;
         platform::Scheduler &scheduler;
         std::function<void(const QString &, const QString &)> toast;
-        // Several existing files, or none when cancelled.
-        std::function<QList<QUrl>()> chooseFiles;
+        // Several existing files, or none when cancelled, in a dialog over the window of `asker`.
+        std::function<QList<QUrl>(QWidget &asker)> chooseFiles;
     };
 
     AirDropPanelController(Services services, ThemeStore &themeStore, ToolPanelHost::Services hostServices,
@@ -46,7 +46,7 @@ public:
     AirDropPanelView *view() const { return m_view; }
 
     // Several existing files from the desktop's open dialog.
-    static QList<QUrl> chooseFilesInDialog();
+    static QList<QUrl> chooseFilesInDialog(QWidget &asker);
 
 private:
     QWidget *makeView() override;

@@ -166,7 +166,7 @@ void AirDropPanelView::sendClipboard()
 
 void AirDropPanelView::chooseFiles()
 {
-    const QList<QUrl> files = m_callbacks.chooseFiles ? m_callbacks.chooseFiles() : QList<QUrl>{};
+    const QList<QUrl> files = m_callbacks.chooseFiles ? m_callbacks.chooseFiles(*this) : QList<QUrl>{};
     if (files.isEmpty())
         return;
     QVariantList items;

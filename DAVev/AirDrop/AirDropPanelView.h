@@ -28,8 +28,9 @@ public:
     struct Callbacks {
         std::function<void(const QVariantList &)> onSend;
         std::function<void()> onRaise;
-        // The files the user picks, or none when cancelled; tests never open a dialog.
-        std::function<QList<QUrl>()> chooseFiles;
+        // The files the user picks in a dialog over the window of `asker`, or none when
+        // cancelled; tests never open a dialog.
+        std::function<QList<QUrl>(QWidget &asker)> chooseFiles;
     };
 
     AirDropPanelView(platform::Pasteboard &pasteboard, platform::Scheduler &scheduler, Callbacks callbacks,

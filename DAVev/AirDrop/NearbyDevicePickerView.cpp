@@ -55,7 +55,7 @@ NearbyDevicePickerView::NearbyDevicePickerView(platform::Scheduler &scheduler, s
     m_hint->hide();
     body->addWidget(m_hint);
 
-    m_cancel = new PanelFooterButton(L(QStringLiteral("common.cancel")), {.primary = false, .bordered = true});
+    m_cancel = new PanelFooterButton(L(QStringLiteral("common.cancel")), {.primary = false, .bordered = true, .alone = true});
     connect(m_cancel, &PanelFooterButton::clicked, this, [onCancel = std::move(onCancel)] {
         if (onCancel)
             onCancel();

@@ -59,12 +59,15 @@ PanelLabel *hint(const char *key, double size, double opacity)
     return label;
 }
 
-// Hands the accounts to the store and closes the sheet, whatever the store answers.
+// Hands the accounts to the store and closes the sheet, whatever the store answers. A search
+// kept from before would hide what was just added: a successful add clears it.
 QCoro::Task<void> handOver(QPointer<AuthenticatorStore> store, QList<OTPAccount> accounts, std::function<void()> close)
 {
     if (!store)
         co_return;
-    co_await store->add(std::move(accounts));
+    const bool added = co_await store->add(std::move(accounts));
+    if (added && store)
+        store->setQuery({});
     close();
 }
 

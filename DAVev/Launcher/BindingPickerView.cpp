@@ -151,8 +151,8 @@ QString BindingPickerView::applicationLabel(const QString &desktopFile)
 
 BindingPickerView::Choose BindingPickerView::defaultChooser()
 {
-    return [](Chooser kind, const QString &message) -> std::optional<QString> {
-        const std::unique_ptr<QFileDialog> owned(PanelFileDialog::create(nullptr, message));
+    return [](QWidget &asker, Chooser kind, const QString &message) -> std::optional<QString> {
+        const std::unique_ptr<QFileDialog> owned(PanelFileDialog::create(&asker, message));
         QFileDialog &dialog = *owned;
         dialog.setLabelText(QFileDialog::Accept, text("binding.panel.prompt"));
         dialog.setFileMode(kind == Chooser::folder ? QFileDialog::Directory : QFileDialog::ExistingFile);
@@ -470,19 +470,19 @@ void BindingPickerView::pickFeature(const QString &id)
 
 void BindingPickerView::chooseApp()
 {
-    if (const auto path = m_choose(Chooser::application, format("binding.panel.msgApp", keyText(m_token))))
+    if (const auto path = m_choose(*this, Chooser::application, format("binding.panel.msgApp", keyText(m_token))))
         pick(ActionRef::launchApp(*path), applicationLabel(*path));
 }
 
 void BindingPickerView::chooseFolder()
 {
-    if (const auto path = m_choose(Chooser::folder, format("binding.panel.msgFolder", keyText(m_token))))
+    if (const auto path = m_choose(*this, Chooser::folder, format("binding.panel.msgFolder", keyText(m_token))))
         pick(ActionRef::openFolder(*path), QFileInfo(*path).fileName());
 }
 
 void BindingPickerView::chooseFile()
 {
-    if (const auto path = m_choose(Chooser::file, format("binding.panel.msgFile", keyText(m_token))))
+    if (const auto path = m_choose(*this, Chooser::file, format("binding.panel.msgFile", keyText(m_token))))
         pick(ActionRef::openFile(*path), QFileInfo(*path).fileName());
 }
 

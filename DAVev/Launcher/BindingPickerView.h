@@ -26,8 +26,8 @@ public:
     enum class Chooser { application, folder, file };
 
     using OnPick = std::function<void(const ActionRef &action, const QString &label)>;
-    // Runs a modal open dialog; the chosen path, or nothing when cancelled.
-    using Choose = std::function<std::optional<QString>(Chooser kind, const QString &message)>;
+    // Runs a modal open dialog over the window of `asker`; the chosen path, or nothing when cancelled.
+    using Choose = std::function<std::optional<QString>(QWidget &asker, Chooser kind, const QString &message)>;
 
     struct WebChoice {
         QString address;

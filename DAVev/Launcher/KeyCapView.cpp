@@ -356,8 +356,7 @@ std::unique_ptr<QMenu> KeyCapView::makeContextMenu()
         return menu;
     }
     menu->addAction(L10n::string(QStringLiteral("panel.menu.rebind")), [this, token, call] { call(m_callbacks.onRebind, token); });
-    QAction *remove = menu->addAction(L10n::string(QStringLiteral("panel.menu.delete")), [this, token, call] { call(m_callbacks.onDelete, token); });
-    remove->setProperty("destructive", true);
+    menu->addDestructiveAction(L10n::string(QStringLiteral("panel.menu.delete")), [this, token, call] { call(m_callbacks.onDelete, token); });
     return menu;
 }
 

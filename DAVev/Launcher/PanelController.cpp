@@ -298,6 +298,10 @@ bool PanelController::handleKey(QKeyEvent &event)
         return false;
     if (!isKeyWindow(m_panel) || hasSheet(m_panel))
         return false;
+    // An open menu (a key's, the account's) takes its arrows and Return itself; Escape still
+    // closes the launcher, and the menu with it.
+    if (QApplication::activePopupWidget() && event.key() != Qt::Key_Escape)
+        return false;
     const Qt::KeyboardModifiers mods = event.modifiers();
     if (const auto layer = optionLayer(event)) {
         if (!(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier)))
@@ -460,12 +464,18 @@ void PanelController::teardownPickerState()
         m_pickerWindow->deleteLater();
     m_pickerWindow = nullptr;
     m_pickerView = nullptr;
-    // The window manager hands the keyboard to the application behind once the picker goes;
-    // the launcher takes it back so that Escape still closes it.
-    if (wasLive && m_panel && m_panel->isVisible()) {
-        m_panel->raise();
-        m_panel->activateWindow();
-    }
+    if (wasLive)
+        takeKeyboardBack();
+}
+
+// The window manager hands the keyboard to the application behind once a window the launcher
+// opened goes; the launcher, unless it is going too, takes it back so that Escape still closes it.
+void PanelController::takeKeyboardBack()
+{
+    if (!m_interaction.isActive() || !m_panel || !m_panel->isVisible())
+        return;
+    m_panel->raise();
+    m_panel->activateWindow();
 }
 
 void PanelController::openSettings(SettingsSection section)
@@ -546,6 +556,8 @@ void PanelController::teardownSettings()
         m_settingsWindow->deleteLater();
     m_settingsWindow = nullptr;
     m_themeStore.setAdjustingScale(false);
+    if (wasLive)
+        takeKeyboardBack();
 }
 
 void PanelController::applyAppearance(QWidget &window) const

@@ -133,6 +133,7 @@ private:
     void teardownPickerState();
     void closeSettings();
     void teardownSettings();
+    void takeKeyboardBack();
     void watchClose(QWidget &window, InteractionLifecycle &lifecycle, std::function<void()> teardown);
     void positionSettings(QWidget &window) const;
     void applyAppearance(QWidget &window) const;

@@ -1,6 +1,7 @@
 #include "DAVev/Markdown/MarkdownEditorWindowController.h"
 
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Markdown/MarkdownEditorView.h"
 #include "DAVev/Markdown/MarkdownEditorWindow.h"
@@ -125,6 +126,8 @@ void MarkdownEditorWindowController::makeWindow()
                 self->updateTitle();
         });
     });
+    // "Untitled" is in the language now chosen.
+    connect(&LocalizationManager::shared(), &LocalizationManager::languageChanged, this, &MarkdownEditorWindowController::updateTitle);
 }
 
 void MarkdownEditorWindowController::updateTitle()

@@ -1,6 +1,7 @@
 #include "DAVev/Markdown/MarkdownFindBar.h"
 
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Markdown/MDToolButton.h"
 #include "DAVev/Markdown/QtTextBuffer.h"
 #include "DAVev/Panel/PanelInk.h"
@@ -41,9 +42,9 @@ QList<MarkdownFindBar::Match> matchesIn(const QString &text, const QString &quer
     return matches;
 }
 
-QPushButton *findBarButton(const QString &key)
+QPushButton *findBarButton()
 {
-    auto *button = new QPushButton(L(key));
+    auto *button = new QPushButton;
     button->setFont(PanelText::font(12, QFont::Normal));
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -63,7 +64,23 @@ MarkdownFindBar::MarkdownFindBar(platform::Scheduler &scheduler, QWidget *parent
     auto *backward = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), this);
     connect(forward, &QShortcut::activated, this, &MarkdownFindBar::next);
     connect(backward, &QShortcut::activated, this, &MarkdownFindBar::previous);
+    followLanguage();
+    connect(&LocalizationManager::shared(), &LocalizationManager::languageChanged, this, &MarkdownFindBar::followLanguage);
     hide();
+}
+
+// A window opened before a language change takes the new language as the panels do.
+void MarkdownFindBar::followLanguage()
+{
+    m_find->setPlaceholderText(L(QStringLiteral("md.find.placeholder")));
+    m_replace->setPlaceholderText(L(QStringLiteral("md.find.replacePlaceholder")));
+    m_previous->setToolTip(L(QStringLiteral("md.find.previous")));
+    m_next->setToolTip(L(QStringLiteral("md.find.next")));
+    m_done->setText(L(QStringLiteral("md.find.done")));
+    m_replaceOne->setText(L(QStringLiteral("md.find.replace")));
+    m_replaceAll->setText(L(QStringLiteral("md.find.replaceAll")));
+    if (!m_find->text().isEmpty())
+        search();
 }
 
 MarkdownFindBar::~MarkdownFindBar()
@@ -85,7 +102,6 @@ QWidget *MarkdownFindBar::makeFindRow()
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
     m_find = new QLineEdit;
-    m_find->setPlaceholderText(L(QStringLiteral("md.find.placeholder")));
     m_find->setFixedWidth(findFieldWidth);
     m_find->setClearButtonEnabled(true);
     m_find->installEventFilter(this);
@@ -98,11 +114,9 @@ QWidget *MarkdownFindBar::makeFindRow()
     const MDToolButton::Style small{22, 22, 6, false};
     m_previous = new MDToolButton(small, QStringLiteral("chevron.up"), m_scheduler);
     m_next = new MDToolButton(small, QStringLiteral("chevron.down"), m_scheduler);
-    m_previous->setToolTip(L(QStringLiteral("md.find.previous")));
-    m_next->setToolTip(L(QStringLiteral("md.find.next")));
     connect(m_previous, &QAbstractButton::clicked, this, &MarkdownFindBar::previous);
     connect(m_next, &QAbstractButton::clicked, this, &MarkdownFindBar::next);
-    m_done = findBarButton(QStringLiteral("md.find.done"));
+    m_done = findBarButton();
     connect(m_done, &QPushButton::clicked, this, &MarkdownFindBar::dismiss);
     line->addWidget(m_find);
     line->addWidget(m_previous);
@@ -120,10 +134,9 @@ QWidget *MarkdownFindBar::makeReplaceRow()
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
     m_replace = new QLineEdit;
-    m_replace->setPlaceholderText(L(QStringLiteral("md.find.replacePlaceholder")));
     m_replace->setFixedWidth(findFieldWidth);
-    m_replaceOne = findBarButton(QStringLiteral("md.find.replace"));
-    m_replaceAll = findBarButton(QStringLiteral("md.find.replaceAll"));
+    m_replaceOne = findBarButton();
+    m_replaceAll = findBarButton();
     connect(m_replaceOne, &QPushButton::clicked, this, &MarkdownFindBar::replaceCurrent);
     connect(m_replaceAll, &QPushButton::clicked, this, &MarkdownFindBar::replaceAll);
     line->addWidget(m_replace);

@@ -61,6 +61,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void followLanguage();
     QWidget *makeFindRow();
     QWidget *makeReplaceRow();
     // Finds every match in the buffer's text, and shows their count and marks.

@@ -20,6 +20,17 @@ double luminance(const QColor &colour)
     return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
 }
 
+// The fill of `tint`, worked out once.
+double remembered(QHash<QRgb, double> &known, const QColor &tint, double (*compute)(const QColor &))
+{
+    const auto found = known.constFind(tint.rgba());
+    if (found != known.constEnd())
+        return *found;
+    const double fill = compute(tint);
+    known.insert(tint.rgba(), fill);
+    return fill;
+}
+
 } // namespace
 
 double GlassContrast::contrast(const QColor &a, const QColor &b)
@@ -51,12 +62,29 @@ bool GlassContrast::readable(const QColor &ground)
 double GlassContrast::fillOpacity(const QColor &tint)
 {
     static QHash<QRgb, double> known;
-    const auto found = known.constFind(tint.rgba());
-    if (found != known.constEnd())
-        return *found;
-    const double fill = computeFillOpacity(tint);
-    known.insert(tint.rgba(), fill);
-    return fill;
+    return remembered(known, tint, computeFillOpacity);
+}
+
+double GlassContrast::seeThroughFillOpacity(const QColor &tint)
+{
+    static QHash<QRgb, double> known;
+    return remembered(known, tint, computeSeeThroughFillOpacity);
+}
+
+double GlassContrast::showThrough(const QColor &tint, double fill, const QColor &surface)
+{
+    return contrast(over(surface, ground(tint, fill, Qt::white)), over(surface, ground(tint, fill, Qt::black)));
+}
+
+double GlassContrast::computeSeeThroughFillOpacity(const QColor &tint)
+{
+    for (int hundredths = int(std::lround(fillOpacity(tint) * 100)); hundredths < 100; ++hundredths) {
+        const double fill = hundredths / 100.0;
+        if (showThrough(tint, fill, Qt::transparent) <= showThroughMaximum
+            && showThrough(tint, fill, PanelInk::surfaceElevated()) <= showThroughMaximum)
+            return fill;
+    }
+    return 1;
 }
 
 double GlassContrast::computeFillOpacity(const QColor &tint)

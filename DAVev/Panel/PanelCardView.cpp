@@ -17,6 +17,7 @@
 #include <QGraphicsSceneDragDropEvent>
 #include <QKeyEvent>
 #include <QPaintEngine>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QWindow>
@@ -768,7 +769,10 @@ bool PanelCardView::viewportEvent(QEvent *event)
     const bool handled = QGraphicsView::viewportEvent(event);
     // After the scene has handled the press, which focuses the card again. A press that no
     // control took (a button takes its press, a field its focus) lands on the card's ground.
-    if (event->type() == QEvent::MouseButtonPress && !event->isAccepted())
+    // A right press asks for a context menu instead, which the card's proxy hands on to the
+    // control under the pointer only while it holds the focus.
+    if (event->type() == QEvent::MouseButtonPress && !event->isAccepted()
+        && static_cast<QMouseEvent *>(event)->button() != Qt::RightButton)
         endEditing();
     return handled;
 }

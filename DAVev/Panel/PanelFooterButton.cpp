@@ -57,7 +57,7 @@ void PanelFooterButton::paintEvent(QPaintEvent *)
         PanelShape::strokeInside(painter, card, cornerRadius,
                                  m_style.primary ? PanelInk::withOpacity(PanelInk::accent(), 0.22) : PanelInk::hairline());
     painter.setFont(font());
-    painter.setPen(m_style.primary ? toolAccent() : PanelInk::tertiary());
+    painter.setPen(m_style.primary ? toolAccent() : (m_style.alone ? PanelInk::secondary() : PanelInk::tertiary()));
     painter.drawText(card, Qt::AlignCenter, text());
 }
 

@@ -17,6 +17,9 @@ public:
         bool primary = false;
         // With an edge: an accent line round the primary card, a hairline round the others.
         bool bordered = false;
+        // The footer's only button, which closes the panel: a quiet one keeps secondary ink,
+        // readable on its own.
+        bool alone = false;
     };
 
     PanelFooterButton(const QString &title, Style style, QWidget *parent = nullptr);

@@ -23,17 +23,22 @@ public:
     void setTint(const QColor &tint);
     const QColor &tint() const { return m_tint; }
 
-    static void paint(QPainter &painter, const QRectF &rect, const QColor &tint, double cornerRadius);
+    // `seeThrough`: the windows behind show through the glass (see GlassContrast).
+    static void paint(QPainter &painter, const QRectF &rect, const QColor &tint, double cornerRadius, bool seeThrough);
+    // Whether the window `widget` is seen in shows the windows behind it: a compositing manager
+    // runs and the window is not cut to its opaque outline.
+    static bool seesThrough(QWidget &widget);
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
     // The glass as the painter's device draws it at `scale` (pixels per unit).
-    QImage picture(double scale) const;
+    QImage picture(double scale, bool seeThrough) const;
 
     QColor m_tint;
     QImage m_picture;
+    bool m_pictureSeesThrough = false;
     double m_cornerRadius;
 };
 

@@ -1,5 +1,6 @@
 #include "DAVev/Routing/Launcher.h"
 
+#include "DAVev/Core/L10n.h"
 #include "DAVev/Core/Log.h"
 #include "Platform/Files/Places.h"
 
@@ -106,6 +107,7 @@ void Launcher::toggleApp(const QString &path)
     const QString name = lastPathComponent(expanded);
     if (!QFileInfo::exists(expanded)) {
         Log::error(kCategory, QStringLiteral("app does not exist: ") + name);
+        reportMissing(name);
         return;
     }
     const auto running = runningMatch(m_workspace.applicationInfo(expanded), expanded);
@@ -121,8 +123,10 @@ void Launcher::toggleApp(const QString &path)
     }
     Log::event(kCategory, QStringLiteral("launch ") + name);
     const platform::LaunchOutcome outcome = m_workspace.launchApplication(expanded);
-    if (!outcome.ok())
+    if (!outcome.ok()) {
         Log::error(kCategory, QStringLiteral("launch %1: %2").arg(name, outcome.error));
+        reportUnopened(name);
+    }
 }
 
 void Launcher::toggleFile(const QString &path)
@@ -131,6 +135,7 @@ void Launcher::toggleFile(const QString &path)
     const QString name = lastPathComponent(expanded);
     if (!QFileInfo::exists(expanded)) {
         Log::error(kCategory, QStringLiteral("file does not exist: ") + name);
+        reportMissing(name);
         return;
     }
     const auto handler = m_workspace.defaultApplication(expanded);
@@ -150,6 +155,7 @@ void Launcher::toggleFinder(const QString &path)
     const QFileInfo info(expanded);
     if (!info.exists()) {
         Log::error(kCategory, QStringLiteral("folder does not exist: ") + name);
+        reportMissing(name);
         return;
     }
     if (!info.isDir()) {
@@ -233,6 +239,20 @@ void Launcher::openOrLog(const QString &path, const QString &successLine)
 {
     if (open(path))
         Log::event(kCategory, successLine);
+    else
+        reportUnopened(lastPathComponent(path));
+}
+
+void Launcher::reportMissing(const QString &name)
+{
+    if (onFailure)
+        onFailure(L(QStringLiteral("launch.missing"), name));
+}
+
+void Launcher::reportUnopened(const QString &name)
+{
+    if (onFailure)
+        onFailure(L(QStringLiteral("launch.openFailed"), name));
 }
 
 } // namespace tavrix

@@ -12,11 +12,14 @@ namespace tavrix {
 
 // Carries out the actions that name something on disk or on the web: each is a toggle where
 // that makes sense (an application in front is hidden, one behind is brought forward). Every
-// outcome is written to the log in the category "launch"; nothing is reported to the caller
-// except the result of the two open calls.
+// outcome is written to the log in the category "launch"; a toggle that cannot open what it
+// names also tells `onFailure`, the two open calls return their result instead.
 class Launcher {
 public:
     explicit Launcher(platform::Workspace &workspace);
+
+    // Receives the user's text for a toggle that could not open what it names.
+    std::function<void(const QString &text)> onFailure;
 
     // `path` names an application's desktop entry (.desktop file).
     void toggleApp(const QString &path);
@@ -56,6 +59,8 @@ private:
     std::optional<platform::RunningApplication> runningMatch(const std::optional<platform::ApplicationInfo> &entry,
                                                              const QString &entryPath);
     void openOrLog(const QString &path, const QString &successLine);
+    void reportMissing(const QString &name);
+    void reportUnopened(const QString &name);
 
     platform::Workspace &m_workspace;
 };

@@ -43,14 +43,17 @@ bool SystemActions::boolFromPref(const std::optional<QVariant> &value)
     }
 }
 
-void SystemActions::lockScreen()
+void SystemActions::lockScreen(LockFailed failed)
 {
     // The failure's own text says what was tried and what each answered.
-    m_session.lockScreen([](std::optional<std::pair<platform::DesktopSession::LockFailure, QString>> failure) {
-        if (!failure)
+    m_session.lockScreen([failed = std::move(failed)](std::optional<std::pair<platform::DesktopSession::LockFailure, QString>> failure) {
+        if (!failure) {
             Log::event(systemCategory, QStringLiteral("lockScreen"));
-        else
-            Log::error(systemCategory, QStringLiteral("lockScreen: ") + failure->second);
+            return;
+        }
+        Log::error(systemCategory, QStringLiteral("lockScreen: ") + failure->second);
+        if (failed)
+            failed(failure->first);
     });
 }
 

@@ -18,13 +18,15 @@ public:
     // The new state (true: hidden files are shown), or nothing when the toggle failed or
     // was not confirmed.
     using HiddenFilesCompletion = std::function<void(std::optional<bool> shown)>;
+    // Why the screen was not locked, for the user; it runs only on a failure.
+    using LockFailed = std::function<void(platform::DesktopSession::LockFailure failure)>;
 
     SystemActions(platform::DesktopSession &session, platform::WindowSystem &windows, platform::Scheduler &scheduler);
     ~SystemActions();
     SystemActions(const SystemActions &) = delete;
     SystemActions &operator=(const SystemActions &) = delete;
 
-    void lockScreen();
+    void lockScreen(LockFailed failed = {});
     void showDesktop();
     // Flips the setting, then reads it again 0.35 s later to confirm; the completion runs
     // exactly once.

@@ -127,7 +127,7 @@ void SystemMonitorPanelView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    PanelGlass::paint(painter, rect(), panel_theme::tint(m_themeStore.theme()), cornerRadius);
+    PanelGlass::paint(painter, rect(), panel_theme::tint(m_themeStore.theme()), cornerRadius, PanelGlass::seesThrough(*this));
     painter.setClipPath(PanelShape::continuousRect(rect(), cornerRadius));
     if (m_selected)
         m_listArea = SystemMonitorDetailPages::paint(painter, size(), *m_selected, {m_monitor, m_appIcon, m_listScroll});

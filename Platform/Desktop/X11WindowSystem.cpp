@@ -1,6 +1,9 @@
 #include "Platform/Desktop/X11WindowSystem.h"
 
+#include <QCoreApplication>
+
 #include <ranges>
+#include <utility>
 
 namespace tavrix::platform {
 
@@ -137,12 +140,38 @@ bool X11WindowSystem::activate(WindowId window)
     return true;
 }
 
+// A window shown while the desktop is (the launcher itself among them) ends the mode in some
+// window managers, which then minimise what the mode had hidden: the next toggle brings those
+// back rather than hiding everything again.
 bool X11WindowSystem::toggleShowingDesktop()
 {
     auto *x = connection();
     if (!x || !x->supports("_NET_SHOWING_DESKTOP"))
         return false;
-    return x->setShowingDesktop(!x->showingDesktop().value_or(false));
+    std::vector<EwmhConnection::Window> hidden = std::exchange(m_hiddenByDesktop, {});
+    if (x->showingDesktop().value_or(false))
+        return x->setShowingDesktop(false);
+    bool restored = false;
+    for (const EwmhConnection::Window window : hidden) {
+        if (!x->isIconified(window))
+            continue;
+        x->activate(window);
+        restored = true;
+    }
+    if (restored)
+        return true;
+    m_hiddenByDesktop = shownClients(*x);
+    return x->setShowingDesktop(true);
+}
+
+std::vector<EwmhConnection::Window> X11WindowSystem::shownClients(EwmhConnection &x)
+{
+    const qint64 own = QCoreApplication::applicationPid();
+    std::vector<EwmhConnection::Window> shown;
+    for (const EwmhConnection::Window window : x.clientsInStackingOrder())
+        if (!x.isIconified(window) && x.pid(window) != own)
+            shown.push_back(window);
+    return shown;
 }
 
 bool X11WindowSystem::setClosable(WindowId window, bool closable)

@@ -3,6 +3,8 @@
 #include "Platform/Desktop/EwmhConnection.h"
 #include "Platform/Desktop/WindowSystem.h"
 
+#include <vector>
+
 namespace tavrix::platform {
 
 // WindowSystem over EWMH on our own X connection, opened on first use.
@@ -27,9 +29,13 @@ public:
 
 private:
     EwmhConnection *connection();
+    // The windows of other applications on show, bottom to top.
+    std::vector<EwmhConnection::Window> shownClients(EwmhConnection &x);
 
     std::unique_ptr<EwmhConnection> m_connection;
     bool m_triedToConnect = false;
+    // What was on show when this turned the desktop mode on, until it is shown again.
+    std::vector<EwmhConnection::Window> m_hiddenByDesktop;
 };
 
 } // namespace tavrix::platform

@@ -3,6 +3,7 @@
 #include "DAVev/AirDrop/AirDropPanelView.h"
 #include "DAVev/Core/FileList.h"
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PanelPlainButton.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "Platform/Runtime/Preferences.h"
@@ -67,9 +68,14 @@ protected:
     test::FakeAirDrop airDrop;
     QStringList toasts;
     QList<QUrl> chosen;
+    // The windows the file dialogs were asked to stand over.
+    QList<QWidget *> askedOver;
     int focusReturns = 0;
     AirDropPanelController panel{{airDrop, pasteboard, scheduler, [this](const QString &text, const QString &) { toasts << text; },
-                                  [this] { return chosen; }},
+                                  [this](QWidget &asker) {
+                                      askedOver << PanelCardView::hostWindow(asker);
+                                      return chosen;
+                                  }},
                                  themeStore,
                                  {scheduler, screens, [this] { return std::function<void()>([this] { ++focusReturns; }); }}};
 };
@@ -168,6 +174,7 @@ TEST_F(AirDropPanelTest, ASendThatCannotHappenSaysWhy)
         scheduler.advance(1);
         EXPECT_EQ(toasts, QStringList{c.toast});
     }
+    EXPECT_EQ(askedOver, (QList<QWidget *>{panel.window(), panel.window()})) << "a dialog not over the panel opens behind it";
     toasts.clear();
     showSettled();
     chosen.clear();

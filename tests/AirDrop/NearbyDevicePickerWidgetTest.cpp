@@ -18,9 +18,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tavrix;
 using platform::NearbyDevice;
@@ -181,6 +184,16 @@ TEST_F(NearbyDevicePickerTest, CancelClosesThePickerAsEscapeDoes)
     EXPECT_TRUE(cancel.isVisibleTo(&view()));
     EXPECT_EQ(cancel.text(), L(QStringLiteral("common.cancel")));
     EXPECT_GE(cancel.width(), cancel.sizeHint().width());
+    // The picker's only way out reads clearly: its title in secondary ink, not the tertiary of
+    // a footer's second button.
+    QImage shot(cancel.size(), QImage::Format_ARGB32_Premultiplied);
+    shot.fill(Qt::black);
+    cancel.render(&shot);
+    int brightest = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            brightest = std::max(brightest, qGray(shot.pixel(x, y)));
+    EXPECT_GT(brightest, 140) << "Cancel is drawn too faint to read";
     QTest::mouseClick(&cancel, Qt::LeftButton);
     settle();
     EXPECT_EQ(dones, QList<bool>{false});

@@ -4,6 +4,7 @@
 #include "DAVev/Binding/FeatureID.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/JsonReader.h"
+#include "DAVev/Core/L10n.h"
 #include "DAVev/DevTools/DevToolsPanelView.h"
 #include "DAVev/DevTools/Pill.h"
 #include "DAVev/DevTools/QRToolView.h"
@@ -18,6 +19,7 @@
 #include "DAVev/Favorites/FirefoxPlaces.h"
 #include "DAVev/Favorites/PopoverMenuRow.h"
 #include "DAVev/Hotkey/HotkeyPreferences.h"
+#include "DAVev/Launcher/BindingPickerView.h"
 #include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/ImageTools/ImageToolsPanelController.h"
 #include "DAVev/Launcher/PanelController.h"
@@ -85,6 +87,7 @@
 #include "tests/Support/TestWindow.h"
 #include "tests/Support/XDisplay.h"
 
+#include <QAbstractButton>
 #include <QColorSpace>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -100,6 +103,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLayout>
+#include <QListWidget>
 #include <QMenu>
 #include <QFile>
 #include <QFileInfo>
@@ -107,6 +111,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -3075,6 +3080,64 @@ TEST_F(TavrixAppX11, TheScratchpadTheDropShelfAndGoToFolderOpenByTheirChords)
 
 namespace {
 
+// What the editor in front holds, copied out: nothing when it is empty.
+std::optional<QByteArray> copiedOut()
+{
+    if (!XDisplay::postKeys({"down:Control_L", "down:a", "up:a", "down:c", "up:c", "up:Control_L"}))
+        return std::nullopt;
+    std::optional<QByteArray> copied;
+    return QTest::qWaitFor([&] { return (copied = ClipboardOwner::read()).has_value(); }, 3000) ? copied : std::nullopt;
+}
+
+// Pastes from `paste`, each offer's owner (CLIPBOARD's, or PRIMARY's) answering one and then
+// two requests and leaving, as `xclip -loops` does (the history has read the clipboard's offer
+// before each paste), then an owner that stays. The application lives through each, and the
+// editor then holds whole offers only, the last one among them.
+void pasteFromLeavingOwners(const QProcess &app, bool primary, const std::function<void()> &paste)
+{
+    for (int requests = 1; requests <= 2; ++requests) {
+        ClipboardOwner owner({QStringLiteral("UTF8_STRING=offer%1").arg(requests)}, primary, requests);
+        ASSERT_TRUE(owner.owns());
+        if (!primary) {
+            ASSERT_TRUE(owner.waitUntilServed(QStringLiteral("TARGETS"))) << "the history never read the offer";
+        }
+        paste();
+        ASSERT_TRUE(owner.waitUntilLeft()) << "the owner was asked fewer than " << requests << " times";
+        QTest::qWait(500);
+        ASSERT_EQ(app.state(), QProcess::Running) << "a paste whose owner left after " << requests << " answers ended the application";
+    }
+    ClipboardOwner staying({QStringLiteral("UTF8_STRING=kept")}, primary);
+    ASSERT_TRUE(staying.owns());
+    paste();
+    const QRegularExpression whole(QStringLiteral("^(offer1)?(offer2)?kept$"));
+    std::optional<QByteArray> held;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (held = copiedOut()) && whole.match(QString::fromUtf8(*held)).hasMatch(); }, patienceMs))
+        << held.value_or("nothing").constData();
+}
+
+} // namespace
+
+// The scratchpad and the toolbox's JSON editor paste another program's offer whose owner
+// leaves midway: what it offered goes in, or nothing.
+TEST_F(TavrixAppX11, APasteWhoseOwnerLeavesMidwayInsertsWhatWasOfferedOrNothing)
+{
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    const auto controlV = [] { ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:v", "up:v", "up:Control_L"})); };
+
+    const QSize scratchpad(380, 440);
+    ASSERT_TRUE(pressUntilTaken(front, "AB06")) << "the application never took Alt+N";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(scratchpad).has_value(); })) << "Alt+N showed no scratchpad";
+    ASSERT_NO_FATAL_FAILURE(pasteFromLeavingOwners(m_first, false, controlV)) << "in the scratchpad";
+
+    unsigned long toolbox = 0;
+    ASSERT_NO_FATAL_FAILURE(openToolbox(front, toolbox));
+    m_display.clickAt(m_display.geometry(toolbox).center());
+    ASSERT_NO_FATAL_FAILURE(pasteFromLeavingOwners(m_first, false, controlV)) << "in the JSON editor";
+}
+
+namespace {
+
 // The left layer binds J to the colour picker before the application starts; the chord has
 // no seeded binding.
 class TavrixAppColorPickerX11 : public TavrixAppX11 {
@@ -4451,4 +4514,221 @@ TEST_F(TavrixAppMarkdownX11, AnUntitledTextASignalEndedIsOfferedAtTheNextStartAn
     ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("kept.md\n"))));
     const QString file = TestHome::path() + QStringLiteral("/kept.md");
     EXPECT_TRUE(waitUntil([&] { return fileContents(file) == "# Typed before the logout"; })) << fileContents(file).constData();
+}
+
+// A middle click in the source pastes the selection of another program whose owner leaves
+// midway: what it offered goes in, or nothing.
+TEST_F(TavrixAppMarkdownX11, AMiddleClickWhoseOwnerLeavesMidwayInsertsWhatWasOfferedOrNothing)
+{
+    FocusedTestWindow front;
+    unsigned long editor = 0;
+    ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QString(), editor));
+    const QPoint source = m_display.geometry(editor).topLeft() + QPoint(200, 200);
+    ASSERT_NO_FATAL_FAILURE(pasteFromLeavingOwners(m_first, true, [&] { ASSERT_TRUE(m_display.clickAt(source, 2)); }));
+}
+
+namespace {
+
+// Where the launcher's keys lie in its window at scale 1.0, which without a compositing manager
+// is its card: the centre of the key `token` of the four rows.
+QPoint launcherKey(const QString &token)
+{
+    const auto &rows = KeyboardLayout::rows();
+    double y = KeyboardLayout::padding + KeyboardLayout::headerHeight;
+    for (int row = 0; row < rows.size(); ++row) {
+        const double side = KeyboardLayout::keyWidth(row);
+        for (int index = 0; index < rows[row].size(); ++index)
+            if (rows[row][index].token == token)
+                return QPointF(KeyboardLayout::padding + KeyboardLayout::rowIndents[row] + index * (side + KeyboardLayout::gap) + side / 2,
+                               y + side / 2)
+                    .toPoint();
+        y += KeyboardLayout::rowHeight(row) + KeyboardLayout::gap;
+    }
+    return {};
+}
+
+// The left layer's key, first of the bottom row, which is centred under the rows.
+QPoint leftLayerKey()
+{
+    const QSizeF content = KeyboardLayout::contentSize();
+    const double inner = content.width() - 2 * KeyboardLayout::padding;
+    const double row = KeyboardLayout::spaceWidth + 2 * (KeyboardPanelView::optionKeyWidth + KeyboardLayout::gap);
+    return QPointF(KeyboardLayout::padding + (inner - row) / 2 + KeyboardPanelView::optionKeyWidth / 2,
+                   content.height() - KeyboardLayout::padding - KeyboardLayout::keyHeight / 2)
+        .toPoint();
+}
+
+// Where the binding picker's root rows and its application list's first row lie in its window:
+// the same view laid out here.
+struct PickerSpots {
+    PickerSpots()
+    {
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.show();
+        QCoreApplication::processEvents();
+    }
+
+    QPoint row(const char *titleKey)
+    {
+        view.setStage(BindingPickerView::Stage::root);
+        QCoreApplication::processEvents();
+        for (const QAbstractButton *button : view.findChildren<QAbstractButton *>())
+            if (button->isVisible() && button->text() == L10n::string(QString::fromLatin1(titleKey)))
+                return button->mapTo(&view, button->rect().center());
+        return {};
+    }
+
+    QPoint anyApplication()
+    {
+        view.setStage(BindingPickerView::Stage::apps);
+        QCoreApplication::processEvents();
+        const QListWidget &list = *view.appList();
+        return list.viewport()->mapTo(&view, list.visualItemRect(list.item(0)).center());
+    }
+
+    BindingPickerView view{QStringLiteral("1"), {}, {}, {}, [](QWidget &, BindingPickerView::Chooser, const QString &) {
+                               return std::optional<QString>();
+                           }};
+};
+
+} // namespace
+
+// A right click on a bound key, on a key without a binding and on the left layer's key each
+// brings up its menu, and each item does what it names: Rebind and Bind open the picker, Delete
+// unbinds the key, Rename renames the layer.
+TEST_F(TavrixAppX11, ARightClickOnALauncherKeyBringsUpItsMenuWhoseItemsAct)
+{
+    ASSERT_TRUE(waitForHotkeys());
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+    ASSERT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
+    const unsigned long launcher = *shownLauncher();
+    ASSERT_FALSE(restingLauncherImage(launcher).isNull());
+    const QPoint origin = m_display.geometry(launcher).topLeft();
+
+    // The menu of the key at `key`, its item `item` (counted from 1) chosen by the keyboard.
+    const auto choose = [&](const QPoint &key, int item) -> ::testing::AssertionResult {
+        std::optional<unsigned long> menu;
+        for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+            m_display.movePointer(origin + key);
+            if (!m_display.clickAt(origin + key, 3))
+                return ::testing::AssertionFailure() << "the right click was never delivered";
+            const bool up = QTest::qWaitFor(
+                [&] {
+                    menu = shownWindowWhere([&](unsigned long window) { return window != launcher && isOverrideRedirect(window); });
+                    return menu && m_display.keyboardGrabbed();
+                },
+                3000);
+            if (!up)
+                menu.reset();
+        }
+        if (!menu || !m_display.keyboardGrabbed())
+            return ::testing::AssertionFailure() << "no menu came up and took the keyboard";
+        QStringList keys;
+        for (int step = 0; step < item; ++step)
+            keys << "down:Down" << "up:Down";
+        if (!XDisplay::postKeys(keys << "down:Return" << "up:Return"))
+            return ::testing::AssertionFailure() << "the keys were not posted";
+        if (!waitUntil([&] { return !m_display.isViewable(*menu); }))
+            return ::testing::AssertionFailure() << "the menu stayed up";
+        return ::testing::AssertionSuccess();
+    };
+    const auto titled = [&](const QString &title) {
+        return shownWindowWhere([&](unsigned long window) { return windowName(window) == title; });
+    };
+    const auto pickerOpensAndCloses = [&](const QString &title) {
+        std::optional<unsigned long> picker;
+        ASSERT_TRUE(waitUntil([&] { return (picker = titled(title)).has_value(); })) << "no window titled " << title.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == picker; })) << "the picker did not take the keyboard";
+        ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+        ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*picker); })) << "Escape left the picker up";
+        ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == launcher; })) << "the launcher did not take the keyboard back";
+    };
+
+    ASSERT_TRUE(choose(launcherKey(QStringLiteral("S")), 1)) << "Rebind of the bound S key";
+    ASSERT_NO_FATAL_FAILURE(pickerOpensAndCloses(QStringLiteral("Bind S")));
+    ASSERT_TRUE(choose(launcherKey(QStringLiteral("G")), 1)) << "Bind of the empty G key";
+    ASSERT_NO_FATAL_FAILURE(pickerOpensAndCloses(QStringLiteral("Bind G")));
+
+    const auto bindsS = [] { return fileContents(AppPaths::bindingsFile()).contains(R"("token" : "S")"); };
+    ASSERT_TRUE(bindsS());
+    ASSERT_TRUE(choose(launcherKey(QStringLiteral("S")), 2)) << "Delete of the bound S key";
+    EXPECT_TRUE(waitUntil([&] { return !bindsS(); })) << "Delete left S bound";
+
+    ASSERT_TRUE(choose(leftLayerKey(), 1)) << "Rename of the left layer's key";
+    std::optional<unsigned long> rename;
+    ASSERT_TRUE(waitUntil([&] { return (rename = m_display.activeWindow()) && rename != launcher; })) << "Rename brought up no dialog";
+    ASSERT_TRUE(XDisplay::postKeys(QStringList{"down:Control_L", "down:a", "up:a", "up:Control_L"} + keysTyping(QStringLiteral("work"))
+                                   << "down:Return" << "up:Return"));
+    const QString preferences = TestHome::path() + QStringLiteral("/.config/Tavrix/preferences.json");
+    EXPECT_TRUE(waitUntil([&] {
+        return QJsonDocument::fromJson(fileContents(preferences)).object().value("panelName.leftOption").toObject().value("value") == "work";
+    })) << fileContents(preferences).constData();
+    EXPECT_TRUE(shownLauncher().has_value()) << "the launcher went away";
+}
+
+// Folder…, File… and Any application… of the binding picker open their chooser in front of the
+// picker and the launcher, holding the keyboard; Escape gives it back to the picker. The
+// settings opened from the account menu and closed by Escape give the keyboard back to the
+// launcher, which the next Escape hides.
+TEST_F(TavrixAppX11, WindowsTheLauncherOpensStandInFrontWithTheKeyboardAndGiveItBack)
+{
+    ASSERT_TRUE(waitForHotkeys());
+    ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}));
+    ASSERT_TRUE(waitUntil([&] { return shownLauncher().has_value(); })) << "a double tap of left Alt showed nothing";
+    const unsigned long launcher = *shownLauncher();
+    ASSERT_FALSE(restingLauncherImage(launcher).isNull());
+    const QPoint origin = m_display.geometry(launcher).topLeft();
+    const auto titled = [&](const QString &title) {
+        return shownWindowWhere([&](unsigned long window) { return windowName(window) == title; });
+    };
+
+    ASSERT_TRUE(m_display.clickAt(origin + launcherKey(QStringLiteral("1"))));
+    std::optional<unsigned long> picker;
+    ASSERT_TRUE(waitUntil([&] { return (picker = titled(QStringLiteral("Bind 1"))).has_value(); })) << "the empty 1 key opened no picker";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == picker; })) << "the picker did not take the keyboard";
+    const std::optional<QRect> placed = placedGeometry(*picker);
+    ASSERT_TRUE(placed);
+    PickerSpots spots;
+    const QString key = BindingPickerView::keyText(QStringLiteral("1"));
+    const struct {
+        QString title;
+        std::vector<QPoint> clicks;
+    } choosers[] = {
+        {L("binding.panel.msgFolder", key), {spots.row("binding.cat.folder.title")}},
+        {L("binding.panel.msgFile", key), {spots.row("binding.cat.file.title")}},
+        {L("binding.panel.msgApp", key), {spots.row("binding.cat.apps.title"), spots.anyApplication()}},
+    };
+    for (const auto &chooser : choosers) {
+        SCOPED_TRACE(chooser.title.toStdString());
+        for (const QPoint &click : chooser.clicks)
+            ASSERT_TRUE(m_display.clickAt(placed->topLeft() + click));
+        std::optional<unsigned long> dialog;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = titled(chooser.title)).has_value(); })) << "no chooser came up";
+        EXPECT_TRUE(waitUntil([&] { return stackPlace(*dialog) > stackPlace(*picker) && stackPlace(*dialog) > stackPlace(launcher); }))
+            << "the chooser is behind the picker or the launcher";
+        EXPECT_TRUE(waitUntil([&] { return m_display.activeWindow() == dialog; })) << "the chooser did not take the keyboard";
+        ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+        ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*dialog); })) << "Escape left the chooser up";
+        ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == picker; })) << "the picker did not take the keyboard back";
+    }
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*picker); })) << "Escape left the picker up";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == launcher; })) << "the launcher did not take the keyboard back";
+
+    // The account button at the card's top right; the menu's second row is Settings.
+    bool menu = false;
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+        ASSERT_TRUE(m_display.clickAt(origin + QPoint(1190, 66)));
+        menu = QTest::qWaitFor([&] { return m_display.keyboardGrabbed(); }, 3000);
+    }
+    ASSERT_TRUE(menu) << "the account button opened no menu";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Down", "up:Down", "down:Down", "up:Down", "down:Return", "up:Return"}));
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(settingsSize).has_value(); })) << "the menu's Settings opened no settings window";
+    const unsigned long settings = *shownWindow(settingsSize);
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == settings; })) << "the settings did not take the keyboard";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(settings); })) << "Escape left the settings up";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == launcher; })) << "the launcher did not take the keyboard back";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return !shownLauncher(); })) << "Escape left the launcher up";
 }

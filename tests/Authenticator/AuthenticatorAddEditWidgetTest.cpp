@@ -328,6 +328,29 @@ TEST(AddAccountSheet, TheSheetClosesEvenWhenTheStoreRefusesTheAccounts)
     EXPECT_NE(f.view->page(), Page::adding);
 }
 
+// A search kept from the last show would hide the account just added: a successful add clears
+// it, a refused one leaves it.
+TEST(AddAccountSheet, ASuccessfulAddClearsTheKeptSearchSoTheNewAccountIsListed)
+{
+    for (const bool signedIn : {true, false}) {
+        AddSheetFixture f;
+        f.store->setQuery(QStringLiteral("old"));
+        if (!signedIn)
+            f.user.reset();
+        f.sheet->chip(Method::manual)->click();
+        f.sheet->issuerField()->setText(QStringLiteral("Omega"));
+        f.sheet->secretField()->setText(QStringLiteral("JBSWY3DPEHPK3PXP"));
+        f.sheet->manualButton()->click();
+        f.settle();
+        ASSERT_EQ(f.view->page(), Page::main) << signedIn;
+        EXPECT_EQ(f.store->query(), signedIn ? QString() : QStringLiteral("old")) << signedIn;
+        QStringList listed;
+        for (const VaultAccount &account : f.store->visibleAccounts())
+            listed << account.otp.issuer.value_or(QString());
+        EXPECT_EQ(listed.contains(QStringLiteral("Omega")), signedIn) << listed.join(u',').toStdString();
+    }
+}
+
 TEST(ScreenScan, HidingEndsItCancelledAndAShowMeanwhileMakesItStale)
 {
     AddSheetFixture f;

@@ -120,6 +120,33 @@ TEST_F(X11WindowSystemTest, TogglesShowingTheDesktop)
     EXPECT_FALSE(showing());
 }
 
+// A window shown while the desktop is (as the launcher is) ends openbox's mode, which then
+// minimises the windows it had hidden: the next toggle brings them back, and the one after
+// shows the desktop again.
+TEST_F(X11WindowSystemTest, ASecondToggleBringsBackWhatAWindowShownMeanwhileLeftMinimised)
+{
+    TestWindow editor(display.get(), QRect(0, 0, 300, 200), kPid, "tavrix-editor");
+    ASSERT_TRUE(editor.showAndWaitUntilManaged());
+    TestWindow terminal(display.get(), QRect(90, 90, 300, 200), kPid + 1, "tavrix-terminal");
+    ASSERT_TRUE(terminal.showAndWaitUntilManaged());
+    ASSERT_TRUE(windows.toggleShowingDesktop());
+    ASSERT_EQ(display.rootCardinal("_NET_SHOWING_DESKTOP"), 1u);
+
+    TestWindow launcher(display.get(), QRect(400, 300, 300, 200), kPid + 2, "tavrix-launcher");
+    ASSERT_TRUE(launcher.showAndWaitUntilManaged());
+    ASSERT_TRUE(editor.waitUntil([&] { return display.rootCardinal("_NET_SHOWING_DESKTOP") == 0u; }));
+    ASSERT_TRUE(editor.waitUntil([&] { return editor.isMinimised() && terminal.isMinimised(); }))
+        << "the window manager no longer minimises what the mode hid: this test shows nothing";
+
+    EXPECT_TRUE(windows.toggleShowingDesktop());
+    EXPECT_TRUE(editor.waitUntil([&] { return !editor.isMinimised() && !terminal.isMinimised(); })) << "the windows stayed minimised";
+    EXPECT_EQ(display.rootCardinal("_NET_SHOWING_DESKTOP"), 0u);
+    EXPECT_TRUE(editor.waitUntil([&] { return windows.activeWindow() == terminal.id(); })) << "the front window is not in front again";
+
+    EXPECT_TRUE(windows.toggleShowingDesktop());
+    EXPECT_EQ(display.rootCardinal("_NET_SHOWING_DESKTOP"), 1u);
+}
+
 TEST_F(X11WindowSystemTest, ActivatesAnotherApplicationsWindow)
 {
     Display *x = display.get();

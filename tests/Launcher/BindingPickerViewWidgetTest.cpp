@@ -37,7 +37,7 @@ struct Fixture {
                          {"/a/gimp.desktop", "GNU Image Manipulation", "/a/gimp.desktop"},
                          {"/a/term.desktop", "terminal", "/a/term.desktop"}};
     BindingPickerView view{"Left", apps, [this](const ActionRef &a, const QString &l) { picks.append({a, l}); }, [this] { ++cancels; },
-                           [this](Chooser kind, const QString &message) {
+                           [this](QWidget &, Chooser kind, const QString &message) {
                                asked.append({kind, message});
                                return chosen;
                            }};

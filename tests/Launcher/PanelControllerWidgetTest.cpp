@@ -61,7 +61,7 @@ struct PanelControllerFixture {
                                                  [this] { return PanelController::FocusRestore([this] { ++focusReturns; }); },
                                                  [this] { return active; },
                                                  [] { return QList<AppEntry>{{"/x/a.desktop", "Alpha", "/x/a.desktop"}}; },
-                                                 [](BindingPickerView::Chooser, const QString &) { return std::optional<QString>(); }};
+                                                 [](QWidget &, BindingPickerView::Chooser, const QString &) { return std::optional<QString>(); }};
         controller = std::make_unique<PanelController>(session, themeStore, PanelController::Neighbours{}, hotkeyPrefs,
                                                        [this](const Binding &b) { runs << b; }, environment);
     }

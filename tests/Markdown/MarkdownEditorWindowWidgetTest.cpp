@@ -858,5 +858,18 @@ TEST_F(MarkdownEditorWindowWidgetTest, PreviewScrollsRaiseTheGenerationAndSource
     EXPECT_EQ(controller->s2p().generation(), 0);
 }
 
+// An untitled document's window title takes a new language, as the panels do.
+TEST_F(MarkdownEditorWindowWidgetTest, AnUntitledTitleFollowsALanguageChange)
+{
+    LocalizationManager::shared().set(AppLanguage::en);
+    controller->show();
+    scheduler.runPending();
+    EXPECT_EQ(controller->window()->windowTitle(), L10n::string(QStringLiteral("md.untitled")));
+    LocalizationManager::shared().set(AppLanguage::ja);
+    EXPECT_EQ(controller->window()->windowTitle(), L10n::string(QStringLiteral("md.untitled")));
+    EXPECT_NE(L10n::string(QStringLiteral("md.untitled")), QStringLiteral("Untitled")) << "the language did not change";
+    LocalizationManager::shared().set(AppLanguage::system);
+}
+
 } // namespace
 } // namespace tavrix::test

@@ -1,3 +1,5 @@
+#include "DAVev/Core/L10n.h"
+#include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Markdown/MarkdownFindBar.h"
 #include "tests/Markdown/MarkdownEditorFixture.h"
 #include "tests/Support/QtPrinters.h"
@@ -319,3 +321,19 @@ TEST_F(MarkdownFindBarTest, AReadOnlyTextOffersNoReplace)
 }
 
 } // namespace
+
+// A bar made before a language change shows the new language, its count included.
+TEST_F(MarkdownFindBarTest, ItsTextsFollowALanguageChange)
+{
+    LocalizationManager::shared().set(AppLanguage::en);
+    edit->setPlainText(QStringLiteral("one two"));
+    find(QStringLiteral("zz"));
+    LocalizationManager::shared().set(AppLanguage::de);
+    EXPECT_EQ(bar->findField().placeholderText(), L10n::string(QStringLiteral("md.find.placeholder")));
+    const QList<QPushButton *> buttons = bar->findChildren<QPushButton *>();
+    EXPECT_TRUE(std::ranges::any_of(buttons, [](const QPushButton *button) { return button->text() == L10n::string(QStringLiteral("md.find.done")); }));
+    const QList<QLabel *> labels = bar->findChildren<QLabel *>();
+    EXPECT_TRUE(std::ranges::any_of(labels, [](const QLabel *label) { return label->text() == L10n::string(QStringLiteral("md.find.none")); }));
+    EXPECT_NE(L10n::string(QStringLiteral("md.find.done")), QStringLiteral("Done")) << "the language did not change";
+    LocalizationManager::shared().set(AppLanguage::system);
+}

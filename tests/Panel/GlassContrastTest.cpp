@@ -1,7 +1,10 @@
 #include "DAVev/Panel/GlassContrast.h"
+#include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelTheme.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tavrix;
 
@@ -41,4 +44,23 @@ TEST(GlassContrast, TheGroundIsTheFillThenTheTintOverTheBackdrop)
     EXPECT_NEAR(ground.redF(), 0.2 + 0.8 * 0.5, 1e-3);
     EXPECT_NEAR(ground.greenF(), 0.8 * 0.5, 1e-3);
     EXPECT_NEAR(ground.blueF(), 0.8 * 0.5, 1e-3);
+}
+
+// Over windows that show through, the fill rises until black text on white behind the glass
+// stands at most 1.25:1 against it, on the glass and on the lightest surface laid on it: the
+// least such fill, never below the readable one.
+TEST(GlassContrast, OverWindowsThatShowThroughTheFillKeepsTheirTextFaint)
+{
+    for (const PanelTheme theme : {PanelTheme::spotlight, PanelTheme::sunset, PanelTheme::clay}) {
+        const QColor tint = panel_theme::tint(theme);
+        const double fill = GlassContrast::seeThroughFillOpacity(tint);
+        const auto showThrough = [&](double at) {
+            return std::max(GlassContrast::showThrough(tint, at, Qt::transparent),
+                            GlassContrast::showThrough(tint, at, PanelInk::surfaceElevated()));
+        };
+        EXPECT_LE(showThrough(fill), GlassContrast::showThroughMaximum) << panel_theme::rawValue(theme).toStdString();
+        EXPECT_GT(showThrough(fill - 0.01), GlassContrast::showThroughMaximum) << panel_theme::rawValue(theme).toStdString() << " could be thinner";
+        EXPECT_GT(fill, GlassContrast::fillOpacity(tint)) << "the text behind would compete at the readable fill";
+        EXPECT_LT(fill, 1.0);
+    }
 }

@@ -91,9 +91,9 @@ TEST(PanelCardView, GlassCarriesTheThemeTintAndAHairlineInsideTheEdge)
     const QImage spotlight = card.shot(QStringLiteral("card-spotlight"));
     // Inside the card, away from content: dark fill with the blue spotlight tint.
     const QColor glass = spotlight.pixelColor(132, 60);
-    // Translucent, though its fill is raised for readable ink over any backdrop.
+    // Translucent, though its fill is raised until the text of windows behind stays faint.
     EXPECT_GT(glass.alpha(), 180);
-    EXPECT_LT(glass.alpha(), 230);
+    EXPECT_LT(glass.alpha(), 250);
     EXPECT_GT(glass.blue(), glass.red());
     // The hairline on the top edge is lighter than the glass just below it.
     const QColor edge = spotlight.pixelColor(132, 32);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace tavrix;
@@ -278,4 +280,49 @@ TEST_F(LauncherTest, OpenReportsAMissingPath)
     EXPECT_FALSE(launcher.open(TestHome::path() + QStringLiteral("/gone.txt")));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("✗ path does not exist: gone.txt")});
     EXPECT_TRUE(launcher.open(touch(QStringLiteral("here.txt"))));
+}
+
+// A key whose file, folder or application cannot be opened tells the user why; the toggles that
+// work tell nothing.
+TEST_F(LauncherTest, AToggleThatCannotOpenWhatItNamesTellsTheUser)
+{
+    QStringList told;
+    launcher.onFailure = [&](const QString &text) { told << text; };
+    const QString file = touch(QStringLiteral("Work/plan.md"));
+    const QString place = folder(QStringLiteral("Work/Place"));
+    const QString app = touch(QStringLiteral("apps/Editor.desktop"));
+    const QString gone = TestHome::path() + QStringLiteral("/Work/gone");
+    const struct Case {
+        const char *name;
+        std::function<void()> setUp;
+        std::function<void()> toggle;
+        QString told;
+    } cases[] = {
+        {"a file", [] {}, [&] { launcher.toggleFile(file); }, {}},
+        {"a missing file", [] {}, [&] { launcher.toggleFile(gone); }, QStringLiteral("“gone” could not be opened: it no longer exists. Bind the key again.")},
+        {"a file nothing opens", [&] { workspace.openSucceeds = false; }, [&] { launcher.toggleFile(file); },
+         QStringLiteral("“plan.md” could not be opened: no application is set to open it, or it did not start.")},
+        {"a folder", [] {}, [&] { launcher.toggleFinder(place); }, {}},
+        {"a missing folder", [] {}, [&] { launcher.toggleFinder(gone); }, QStringLiteral("“gone” could not be opened: it no longer exists. Bind the key again.")},
+        {"a folder no file manager shows and nothing opens",
+         [&] {
+             workspace.fileManagerError = QStringLiteral("no file manager");
+             workspace.openSucceeds = false;
+         },
+         [&] { launcher.toggleFinder(place); }, QStringLiteral("“Place” could not be opened: no application is set to open it, or it did not start.")},
+        {"a file on a folder key nothing opens", [&] { workspace.openSucceeds = false; }, [&] { launcher.toggleFinder(file); },
+         QStringLiteral("“plan.md” could not be opened: no application is set to open it, or it did not start.")},
+        {"a missing application", [] {}, [&] { launcher.toggleApp(gone); }, QStringLiteral("“gone” could not be opened: it no longer exists. Bind the key again.")},
+        {"an application that does not start", [&] { workspace.launchError = QStringLiteral("no such program"); }, [&] { launcher.toggleApp(app); },
+         QStringLiteral("“Editor.desktop” could not be opened: no application is set to open it, or it did not start.")},
+    };
+    for (const Case &item : cases) {
+        told.clear();
+        workspace.openSucceeds = true;
+        workspace.fileManagerError.reset();
+        workspace.launchError.reset();
+        item.setUp();
+        item.toggle();
+        EXPECT_EQ(told, item.told.isEmpty() ? QStringList() : QStringList{item.told}) << item.name;
+    }
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace tavrix;
 using tavrix::platform::DesktopSession;
 using tavrix::test::FakeDesktopSession;
@@ -94,7 +96,8 @@ TEST_F(SystemActionsTest, WithoutAHiddenFilesSettingTheToggleFailsAtOnce)
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
-TEST_F(SystemActionsTest, LockScreenLogsEachOutcome)
+// Each outcome is logged; a failure is also handed on, for the user to hear of it.
+TEST_F(SystemActionsTest, LockScreenLogsEachOutcomeAndHandsOnAFailure)
 {
     struct Case {
         std::optional<std::pair<DesktopSession::LockFailure, QString>> failure;
@@ -110,8 +113,10 @@ TEST_F(SystemActionsTest, LockScreenLogsEachOutcome)
     for (const Case &item : cases) {
         log.clear();
         session.lockFailure = item.failure;
-        actions.lockScreen();
+        std::vector<DesktopSession::LockFailure> failures;
+        actions.lockScreen([&](DesktopSession::LockFailure failure) { failures.push_back(failure); });
         EXPECT_EQ(log.events() + log.errors(), QStringList{item.line});
+        EXPECT_EQ(failures, item.failure ? std::vector{item.failure->first} : std::vector<DesktopSession::LockFailure>{});
     }
     EXPECT_EQ(session.lockCalls, 3);
 }

@@ -53,7 +53,7 @@ AnnotationCanvas::AnnotationCanvas(VideoEditorState &state, QWidget *parent)
     QPalette clear = m_field->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(clear);
-    m_field->setPlaceholderText(L(QStringLiteral("video.text.placeholder")));
+    followLanguage();
     m_field->installEventFilter(this);
     m_field->hide();
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -62,6 +62,11 @@ AnnotationCanvas::AnnotationCanvas(VideoEditorState &state, QWidget *parent)
             changed();
         }
     });
+}
+
+void AnnotationCanvas::followLanguage()
+{
+    m_field->setPlaceholderText(L(QStringLiteral("video.text.placeholder")));
 }
 
 QPointF AnnotationCanvas::normalised(QPointF location) const

@@ -31,6 +31,8 @@ public:
     QLineEdit *textField() const { return m_field; }
     // Shows the state as it now stands.
     void refresh();
+    // The placeholder of the text field in the language now chosen.
+    void followLanguage();
 
     // After every change the canvas writes into the state.
     std::function<void()> onChanged;

@@ -1,6 +1,7 @@
 #include "DAVev/Screenshot/VideoEditor/EditorContentView.h"
 
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelPlainButton.h"
@@ -84,6 +85,16 @@ EditorContentView::EditorContentView(platform::MoviePlayer &player, const QStrin
     layout->addWidget(m_videoArea, 1);
     layout->addWidget(makeControls());
     refresh();
+    connect(&LocalizationManager::shared(), &LocalizationManager::languageChanged, this, &EditorContentView::followLanguage);
+}
+
+// An editor opened before a language change takes the new language as the panels do.
+void EditorContentView::followLanguage()
+{
+    m_discardTitle->setText(L(QStringLiteral("video.discard")));
+    m_airDropTitle->setText(L(QStringLiteral("airdrop.title")));
+    m_canvas->followLanguage();
+    refresh();
 }
 
 EditorContentView::~EditorContentView() = default;
@@ -154,13 +165,14 @@ QWidget *EditorContentView::makePlaybackRow()
 QWidget *EditorContentView::makeActionRow()
 {
     const QFont buttonFont = PanelText::font(13, QFont::Medium);
-    m_discard = new PanelPlainButton(contentRow({new PanelLabel(L(QStringLiteral("video.discard")), buttonFont, PanelInk::danger())}),
+    m_discardTitle = new PanelLabel(L(QStringLiteral("video.discard")), buttonFont, PanelInk::danger());
+    m_discard = new PanelPlainButton(contentRow({m_discardTitle}),
                                      [this] { m_callbacks.onDiscard(); }, contentButtonFill());
     m_discard->setObjectName(QStringLiteral("discard"));
     m_discard->setMinimumWidth(64);
     m_airDropSpinner = new PanelSpinner(contentSpinnerSize, PanelInk::primary(), m_services.scheduler);
-    m_airDropLabel = contentRow({SymbolBadge::plain(QStringLiteral("shareplay"), 14, PanelInk::primary()),
-                                 new PanelLabel(L(QStringLiteral("airdrop.title")), buttonFont, PanelInk::primary())});
+    m_airDropTitle = new PanelLabel(L(QStringLiteral("airdrop.title")), buttonFont, PanelInk::primary());
+    m_airDropLabel = contentRow({SymbolBadge::plain(QStringLiteral("shareplay"), 14, PanelInk::primary()), m_airDropTitle});
     m_airDropLabel->layout()->setContentsMargins(0, 0, 0, 0);
     m_airDrop = new PanelPlainButton(contentRow({m_airDropLabel, m_airDropSpinner}), [this] { airDrop(); }, contentButtonFill());
     m_airDrop->setObjectName(QStringLiteral("airDrop"));

@@ -72,6 +72,7 @@ private:
     QWidget *makePlaybackRow();
     QWidget *makeActionRow();
     void placeVideo();
+    void followLanguage();
     void seekTo(double fraction);
     // After an edit: the preview follows a changed list, and every part is drawn again.
     void edited();
@@ -94,8 +95,10 @@ private:
     QLabel *m_startTime = nullptr;
     QLabel *m_keep = nullptr;
     QLabel *m_endTime = nullptr;
+    QLabel *m_discardTitle = nullptr;
     PanelPlainButton *m_discard = nullptr;
     PanelPlainButton *m_airDrop = nullptr;
+    QLabel *m_airDropTitle = nullptr;
     QWidget *m_airDropLabel = nullptr;
     PanelSpinner *m_airDropSpinner = nullptr;
     PanelPrimaryButton *m_save = nullptr;

@@ -1,6 +1,7 @@
 #include "DAVev/Screenshot/VideoEditor/VideoEditorView.h"
 
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelPrimaryButton.h"
@@ -42,7 +43,16 @@ VideoEditorView::VideoEditorView(VideoEditorModel &model, const VideoEditorServi
     for (QWidget *face : {m_preparing, m_failed, m_empty})
         m_faces->addWidget(face);
     QObject::connect(&model, &VideoEditorModel::changed, this, [this] { follow(); });
+    QObject::connect(&LocalizationManager::shared(), &LocalizationManager::languageChanged, this, [this] { followLanguage(); });
     follow();
+}
+
+// A window opened before a language change takes the new language as the panels do.
+void VideoEditorView::followLanguage()
+{
+    for (const auto &[label, key] : m_faceTexts)
+        label->setText(L(key));
+    m_ok->setText(L(QStringLiteral("common.ok")));
 }
 
 QWidget *VideoEditorView::makeFace(QWidget *top, const QString &textKey, QWidget *bottom)
@@ -52,7 +62,9 @@ QWidget *VideoEditorView::makeFace(QWidget *top, const QString &textKey, QWidget
     column->setSpacing(faceSpacing);
     column->addStretch(1);
     column->addWidget(top, 0, Qt::AlignHCenter);
-    column->addWidget(new PanelLabel(L(textKey), PanelText::font(13, QFont::Medium), PanelInk::white(0.85)), 0, Qt::AlignHCenter);
+    auto *text = new PanelLabel(L(textKey), PanelText::font(13, QFont::Medium), PanelInk::white(0.85));
+    m_faceTexts.emplace_back(text, textKey);
+    column->addWidget(text, 0, Qt::AlignHCenter);
     if (bottom)
         column->addWidget(bottom, 0, Qt::AlignHCenter);
     column->addStretch(1);

@@ -5,6 +5,10 @@
 
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
+class QLabel;
 class QStackedLayout;
 
 namespace tavrix {
@@ -33,12 +37,14 @@ private:
     QWidget *makeFailedFace();
     QWidget *makeFace(QWidget *top, const QString &textKey, QWidget *bottom = nullptr);
     void follow();
+    void followLanguage();
 
     VideoEditorModel &m_model;
     const VideoEditorServices &m_services;
     Callbacks m_callbacks;
-    // Set while the failed face is made.
+    // Set while the faces are made: the failed face's button, the faces' texts and their keys.
     QAbstractButton *m_ok = nullptr;
+    std::vector<std::pair<QLabel *, QString>> m_faceTexts;
     QStackedLayout *m_faces;
     QWidget *m_preparing;
     QWidget *m_failed;

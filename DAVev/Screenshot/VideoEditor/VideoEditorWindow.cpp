@@ -1,6 +1,7 @@
 #include "DAVev/Screenshot/VideoEditor/VideoEditorWindow.h"
 
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Panel/PanelInk.h"
 
 #include <QCloseEvent>
@@ -18,7 +19,9 @@ VideoEditorWindow::VideoEditorWindow(VideoEditorModel &model, const VideoEditorS
       m_view(new VideoEditorView(model, services, std::move(callbacks), this))
 {
     setObjectName(QStringLiteral("videoEditor"));
-    setWindowTitle(L(QStringLiteral("video.editor.title")));
+    const auto title = [this] { setWindowTitle(L(QStringLiteral("video.editor.title"))); };
+    title();
+    connect(&LocalizationManager::shared(), &LocalizationManager::languageChanged, this, title);
     setPalette(PanelInk::darkPalette());
     setAutoFillBackground(true);
     auto *layout = new QVBoxLayout(this);

@@ -1,9 +1,11 @@
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Core/LocalizationManager.h"
 #include "tests/Screenshot/VideoEditor/EditorFixture.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/QtPrinters.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QTest>
 #include <QUrl>
 
@@ -337,4 +339,30 @@ TEST_F(VideoEditorControllerTest, GoingAwayWithTheWindowOpenCallsNeither)
     EXPECT_FALSE(test::shownMessageBox());
     EXPECT_TRUE(saved.isEmpty());
     EXPECT_EQ(discarded, 0);
+}
+
+// An editor opened before a language change takes the new language, as the panels do: the
+// window's title, its buttons and the face the failure shows.
+TEST_F(VideoEditorControllerTest, AnOpenEditorFollowsALanguageChange)
+{
+    LocalizationManager::shared().set(AppLanguage::en);
+    presentAndAttach();
+    ASSERT_TRUE(windowShown());
+    EditorContentView &content = *controller->view()->content();
+    const auto label = [](const QAbstractButton &button) {
+        for (const QLabel *title : button.findChildren<QLabel *>())
+            if (!title->text().isEmpty())
+                return title->text();
+        return QString();
+    };
+    ASSERT_EQ(label(*content.discardButton()), text("video.discard"));
+
+    LocalizationManager::shared().set(AppLanguage::de);
+    EXPECT_EQ(controller->window()->windowTitle(), text("video.editor.title"));
+    EXPECT_EQ(label(*content.discardButton()), text("video.discard"));
+    EXPECT_EQ(label(*content.airDropButton()), text("airdrop.title"));
+    EXPECT_EQ(content.saveButton()->text(), text("common.save"));
+    EXPECT_EQ(controller->view()->okButton()->text(), text("common.ok"));
+    EXPECT_NE(text("video.discard"), QStringLiteral("Discard")) << "the language did not change";
+    LocalizationManager::shared().set(AppLanguage::system);
 }
