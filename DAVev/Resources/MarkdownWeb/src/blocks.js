@@ -48,62 +48,45 @@ export class BlockRenderer {
     this.onDrawn = onDrawn;
     this.onShift = onShift;
     this.blocks = [];
-    this.nodes = new Map();
-    this.heights = new Map();
-    this.options = null;
-    this.context = null;
     this.lined = [];
+    this.drawnNodes = new Set();
+    this.options = null;
   }
 
-  // Shows `text`; with `everything` (the export) every block is drawn.
+  // Shows `text`; with `everything` (the export) every block is drawn. A block the parser hands
+  // back keeps its node (on the group, `kept`) while what it borrows stays the same.
   render(md, text, options, everything) {
     const optionsKey = JSON.stringify(options);
-    // The task boxes' and code blocks' tokens depend on the options.
+    // The task boxes' and code blocks' tokens, and so every block's HTML, depend on the options;
+    // reference definitions are read anew with a parse of the whole text.
     if (optionsKey !== this.options) this.parser.reset();
     this.options = optionsKey;
     const { groups, env } = this.parser.parse(text, everything);
-    // A block's HTML depends on the options too (local addresses, the export's marks).
-    const context = optionsKey + JSON.stringify(env.references || {});
-    if (context !== this.context) {
-      this.nodes.clear();
-      this.heights.clear();
-      this.context = context;
-    }
     this.md = md;
     this.env = env;
     this.baseDir = options.baseDir;
-    const metrics = this.metrics();
     if (groups.some(isDependent)) env.tokens = groups.flatMap((group) => group.tokens);
-    const nextNodes = new Map();
+    let metrics = null;
     const blocks = groups.map((group) => {
-      const block = this.keyed(group);
-      const reusable = this.nodes.get(block.key);
-      block.node = reusable && reusable.length ? reusable.shift() : this.placeholder(block, metrics);
-      if (!nextNodes.has(block.key)) nextNodes.set(block.key, []);
-      nextNodes.get(block.key).push(block.node);
+      const block = { group, first: Math.max(0, group.first), end: Math.max(0, group.end), lined: group.first >= 0 };
+      const lent = isDependent(group) ? this.rawHtml(group) : borrowed(group);
+      if (!group.kept || group.kept.lent !== lent) {
+        metrics ??= this.metrics();
+        if (isDependent(group)) block.raw = lent;
+        group.kept = { lent, node: this.placeholder(block, metrics) };
+        group.kept.node.tKept = group.kept;
+      }
+      group.kept.block = block;
+      block.node = group.kept.node;
       return block;
     });
-    this.arrange(blocks.map((block) => block.node));
-    // The heights of blocks no longer in the document are forgotten.
-    this.heights = new Map(blocks.filter((block) => this.heights.has(block.key)).map((block) => [block.key, this.heights.get(block.key)]));
+    this.arrange(this.blocks.map((block) => block.node), blocks.map((block) => block.node));
     this.blocks = blocks;
-    this.nodes = nextNodes;
     this.lined = blocks.filter((block) => block.lined);
     this.lined.forEach((block, index) => { block.index = index; });
-    for (const block of blocks) if (this.drawn(block)) placeLines(block.node, block.first);
-    this.draw(blocks.filter((block) => !this.drawn(block) && (everything || isDependent(block.group))));
+    for (const node of this.drawnNodes) placeLines(node, node.tKept.block.first);
+    this.draw(blocks.filter((block) => !this.drawn(block) && (everything || block.raw !== undefined)));
     if (!everything) this.follow();
-  }
-
-  keyed(group) {
-    const block = { group, first: Math.max(0, group.first), end: Math.max(0, group.end), lined: group.first >= 0 };
-    if (isDependent(group)) {
-      block.raw = this.rawHtml(group);
-      block.key = '\u0002' + block.raw;
-    } else {
-      block.key = group.source + '\u0000' + borrowed(group);
-    }
-    return block;
   }
 
   rawHtml(group) {
@@ -113,7 +96,7 @@ export class BlockRenderer {
   }
 
   drawn(block) {
-    return !block.node.classList.contains('tph');
+    return this.drawnNodes.has(block.node);
   }
 
   // The page's font size, line height and text width, for the placeholders' estimates.
@@ -128,7 +111,7 @@ export class BlockRenderer {
     const node = document.createElement('div');
     node.className = 'tb tph';
     node.textContent = block.group.source || '';
-    node.style.height = `${this.heights.get(block.key) ?? this.estimate(block, metrics)}px`;
+    node.style.height = `${this.estimate(block, metrics)}px`;
     return node;
   }
 
@@ -157,6 +140,7 @@ export class BlockRenderer {
       node.className = 'tb';
       node.removeAttribute('style');
       node.tFirst = undefined;
+      this.drawnNodes.add(node);
       placeLines(node, block.first);
       delete block.raw;
     });
@@ -172,7 +156,7 @@ export class BlockRenderer {
     });
     blocks.forEach((block, index) => {
       const node = block.node;
-      this.heights.set(block.key, heights[index]);
+      this.drawnNodes.delete(node);
       node.className = 'tb tph';
       node.textContent = block.group.source || '';
       node.style.height = `${heights[index]}px`;
@@ -216,7 +200,7 @@ export class BlockRenderer {
     }
     const top = topOf();
     const kept = new Set(this.between(top - keptMargin * view, top + (1 + keptMargin) * view));
-    const far = this.blocks.filter((block) => this.drawn(block) && !kept.has(block) && !isDependent(block.group));
+    const far = [...this.drawnNodes].map((node) => node.tKept.block).filter((block) => !kept.has(block) && !isDependent(block.group));
     if (far.length) this.keepingView(() => this.undraw(far));
   }
 
@@ -272,15 +256,24 @@ export class BlockRenderer {
     return null;
   }
 
-  // Nodes that left go first, so that the ones staying are found in place and not moved.
-  arrange(placed) {
-    const container = this.container;
-    const staying = new Set(placed);
-    for (const node of [...container.children]) if (!staying.has(node)) node.remove();
-    let current = container.firstElementChild;
-    for (const node of placed) {
+  // Only the stretch between the nodes kept at the start and at the end changes; in it, nodes
+  // that left go first, so that the ones staying are found in place and not moved.
+  arrange(previous, placed) {
+    let start = 0;
+    while (start < previous.length && start < placed.length && previous[start] === placed[start]) start++;
+    let end = 0;
+    while (end < previous.length - start && end < placed.length - start
+           && previous[previous.length - 1 - end] === placed[placed.length - 1 - end]) end++;
+    const staying = new Set(placed.slice(start, placed.length - end));
+    for (const node of previous.slice(start, previous.length - end)) {
+      if (staying.has(node)) continue;
+      node.remove();
+      this.drawnNodes.delete(node);
+    }
+    let current = start ? placed[start - 1].nextElementSibling : this.container.firstElementChild;
+    for (const node of staying) {
       if (current === node) current = current.nextElementSibling;
-      else container.insertBefore(node, current);
+      else this.container.insertBefore(node, current);
     }
   }
 }

@@ -114,7 +114,14 @@ export class IncrementalParser {
     const stretch = lines.slice(start, end).join('\n') + (end < lines.length ? '\n' : '');
     const parsed = topLevelGroups(this.parser().parse(stretch, env), start, lines, this.full);
     if (env.references || env.footnotes) return null;
-    const kept = parsed.filter((group) => group.first < resync);
+    // A block parsed again as it was is the old one, with what was worked out for it.
+    const previous = new Map(groups.slice(Math.max(0, before), after).map((group) => [group.source, group]));
+    const kept = parsed.filter((group) => group.first < resync).map((group) => {
+      const same = previous.get(group.source);
+      if (!same) return group;
+      previous.delete(group.source);
+      return same.first === group.first ? same : { ...same, first: group.first, end: group.end };
+    });
     if (after < groups.length && !parsed.some((group) => group.first === resync)) return null;
     const moved = groups.slice(after).map((group) => (shift ? { ...group, first: group.first + shift, end: group.end + shift } : group));
     return { groups: [...groups.slice(0, Math.max(0, before)), ...kept, ...moved], env };
