@@ -26,6 +26,9 @@ namespace {
 
 constexpr int pageWaitMs = 30000;
 
+// The page's blocks, in order, as HTML.
+constexpr const char *blocksHtml = "[...document.querySelectorAll('#content .tb')].map((node) => node.outerHTML).join('')";
+
 // A real preview on the bundle's page, in the one engine of this process; a fresh page per test.
 class MarkdownPreviewWebTest : public ::testing::Test {
 protected:
@@ -151,7 +154,7 @@ TEST_F(MarkdownPreviewWebTest, AnEditRebuildsOnlyTheBlocksThatChanged)
     evaluate(QStringLiteral("document.querySelectorAll('#content .tb').forEach(n => { n.tOld = true; }); window.tMoves = 0; "
                             "window.tObserver = new MutationObserver(records => records.forEach(r => { "
                             "window.tMoves += r.addedNodes.length + r.removedNodes.length; })); "
-                            "window.tObserver.observe(document.getElementById('content'), {childList: true})"));
+                            "window.tObserver.observe(document.getElementById('content'), {childList: true, subtree: true})"));
     QString edited = text;
     edited.replace(QStringLiteral("## Part 1200\n"), QStringLiteral("## Part 1200!\n"));
     const QVariant took = evaluate(QStringLiteral("(() => { const t = performance.now(); tRender(%1, {dark:false, baseDir:%2}); "
@@ -184,11 +187,12 @@ TEST_F(MarkdownPreviewWebTest, AnEditShowsWhatTheWholeTextWould)
         {"a comment opened", {QStringLiteral("Para"), QStringLiteral("<!--\nPara")}},
         {"a line typed in the middle", {QStringLiteral("a\n\nb\n\nc"), QStringLiteral("a\n\nb!\n\nc")}},
     };
-    // Other options make the page start over: a render of the whole text.
+    // Other options make the page start over: a render of the whole text. The blocks are
+    // compared, not the chunks the page holds them in.
     const auto render = [&](const QString &text, bool dark) {
-        return evaluate(QStringLiteral("tRender(%1, {dark:%2, baseDir:%3}); document.getElementById('content').innerHTML")
+        return evaluate(QStringLiteral("tRender(%1, {dark:%2, baseDir:%3}); %4")
                             .arg(MarkdownPageScripts::jsonString(text), dark ? QStringLiteral("true") : QStringLiteral("false"),
-                                 MarkdownPageScripts::jsonString(notes)))
+                                 MarkdownPageScripts::jsonString(notes), QString::fromLatin1(blocksHtml)))
             .toString();
     };
     for (const auto &[name, texts] : cases) {
@@ -213,7 +217,7 @@ TEST_F(MarkdownPreviewWebTest, AnEditShowsWhatTheWholeTextShows)
         {QStringLiteral("gone\n"), QString()},
     };
     const auto html = [&](const QString &script) {
-        return evaluate(script + QStringLiteral(" document.getElementById('content').innerHTML")).toString();
+        return evaluate(script + QLatin1Char(' ') + QString::fromLatin1(blocksHtml)).toString();
     };
     show(QStringLiteral("start\n"));
     for (const auto &[before, after] : cases) {

@@ -40,6 +40,17 @@ function placeLines(node, first) {
 
 const boxOf = (node) => node.getBoundingClientRect();
 
+const chunkSize = 128;
+
+function makeChunk() {
+  const chunk = document.createElement('div');
+  chunk.className = 'tc';
+  return chunk;
+}
+
+const firstNode = (container) => (container.firstElementChild ? container.firstElementChild.firstElementChild : null);
+const nextNode = (node) => node.nextElementSibling || (node.parentNode.nextElementSibling ? node.parentNode.nextElementSibling.firstElementChild : null);
+
 export class BlockRenderer {
   // `onDrawn(nodes)` follows the drawing of blocks; `onShift()` a scroll made to keep the view.
   constructor(container, parser, onDrawn, onShift) {
@@ -151,7 +162,7 @@ export class BlockRenderer {
   undraw(blocks) {
     const heights = blocks.map((block) => {
       const box = boxOf(block.node);
-      const next = block.node.nextElementSibling;
+      const next = nextNode(block.node);
       return Math.max(1, Math.round((next ? boxOf(next).top : box.bottom) - box.top));
     });
     blocks.forEach((block, index) => {
@@ -267,13 +278,42 @@ export class BlockRenderer {
     const staying = new Set(placed.slice(start, placed.length - end));
     for (const node of previous.slice(start, previous.length - end)) {
       if (staying.has(node)) continue;
+      const chunk = node.parentNode;
       node.remove();
+      if (!chunk.firstElementChild) chunk.remove();
       this.drawnNodes.delete(node);
     }
-    let current = start ? placed[start - 1].nextElementSibling : this.container.firstElementChild;
+    let current = start ? nextNode(placed[start - 1]) : firstNode(this.container);
     for (const node of staying) {
-      if (current === node) current = current.nextElementSibling;
-      else this.container.insertBefore(node, current);
+      if (current === node) current = nextNode(current);
+      else this.insertBefore(node, current);
     }
+  }
+
+  // Blocks go in chunks of about `chunkSize`, so that a change relays out one chunk's blocks and
+  // the chunks rather than every block of a long document.
+  insertBefore(node, current) {
+    if (current === null) {
+      const last = this.container.lastElementChild;
+      (last && last.childElementCount < chunkSize ? last : this.container.appendChild(makeChunk())).appendChild(node);
+      return;
+    }
+    const chunk = current.parentNode;
+    if (current === chunk.firstElementChild) {
+      const before = chunk.previousElementSibling;
+      (before && before.childElementCount < chunkSize ? before : this.container.insertBefore(makeChunk(), chunk)).appendChild(node);
+      return;
+    }
+    if (chunk.childElementCount < 2 * chunkSize) {
+      chunk.insertBefore(node, current);
+      return;
+    }
+    const rest = this.container.insertBefore(makeChunk(), chunk.nextElementSibling);
+    for (let moving = current; moving;) {
+      const next = moving.nextElementSibling;
+      rest.appendChild(moving);
+      moving = next;
+    }
+    this.insertBefore(node, current);
   }
 }
