@@ -17,7 +17,10 @@ function makeGroup(tokens, offset, lines, full) {
   const headings = tokens.filter((token) => token.type === 'heading_open');
   const notes = [];
   for (const token of tokens) for (const child of token.children || []) if (child.type === 'footnote_ref') notes.push(child);
-  return { tokens, first, end, source: first < 0 ? null : lines.slice(first, end).join('\n'), headings, notes, full };
+  // Without its inline content a block keeps only its first token and its headings' tokens: what
+  // it shows is parsed again from its source when it is drawn.
+  const kept = full || headings.length ? tokens : tokens.slice(0, 1);
+  return { tokens: kept, first, end, source: first < 0 ? null : lines.slice(first, end).join('\n'), headings, notes, full };
 }
 
 function topLevelGroups(tokens, offset, lines, full) {
