@@ -41,6 +41,8 @@ function placeLines(node, first) {
 const boxOf = (node) => node.getBoundingClientRect();
 
 const chunkSize = 128;
+// The most new blocks a change of drawn ones draws before the page is laid out: a keystroke's.
+const keyStretch = 8;
 
 function makeChunk() {
   const chunk = document.createElement('div');
@@ -91,13 +93,26 @@ export class BlockRenderer {
       block.node = group.kept.node;
       return block;
     });
-    this.arrange(this.blocks.map((block) => block.node), blocks.map((block) => block.node));
+    const inView = this.arrange(this.blocks.map((block) => block.node), blocks.map((block) => block.node));
     this.blocks = blocks;
     this.lined = blocks.filter((block) => block.lined);
     this.lined.forEach((block, index) => { block.index = index; });
     for (const node of this.drawnNodes) placeLines(node, node.tKept.block.first);
-    this.draw(blocks.filter((block) => !this.drawn(block) && (everything || block.raw !== undefined)));
-    if (!everything) this.follow();
+    this.draw(blocks.filter((block) => !this.drawn(block) && (everything || inView.has(block.node) || block.raw !== undefined)));
+    if (everything) return;
+    // What replaced drawn blocks is drawn at once; whether more came near the view is known
+    // once the page is laid out, which its next frame does anyway.
+    if (inView.size) this.followNextFrame();
+    else this.follow();
+  }
+
+  followNextFrame() {
+    if (this.followPending) return;
+    this.followPending = true;
+    requestAnimationFrame(() => {
+      this.followPending = false;
+      this.follow();
+    });
   }
 
   rawHtml(group) {
@@ -257,7 +272,8 @@ export class BlockRenderer {
   // The last element, in document order, whose source line is at most `line`, drawn first.
   elementAt(line) {
     const lined = this.lined;
-    const block = this.reveal(line);
+    const block = this.blockAt(line);
+    if (block && !this.drawn(block)) this.follow(block);
     for (let index = block ? block.index : -1; index >= 0; index--) {
       if (!this.drawn(lined[index])) continue;
       const elements = [...lined[index].node.querySelectorAll('[data-line]')];
@@ -268,7 +284,8 @@ export class BlockRenderer {
   }
 
   // Only the stretch between the nodes kept at the start and at the end changes; in it, nodes
-  // that left go first, so that the ones staying are found in place and not moved.
+  // that left go first, so that the ones staying are found in place and not moved. The few new
+  // nodes of a stretch that had drawn ones, which stand where the view is.
   arrange(previous, placed) {
     let start = 0;
     while (start < previous.length && start < placed.length && previous[start] === placed[start]) start++;
@@ -276,18 +293,21 @@ export class BlockRenderer {
     while (end < previous.length - start && end < placed.length - start
            && previous[previous.length - 1 - end] === placed[placed.length - 1 - end]) end++;
     const staying = new Set(placed.slice(start, placed.length - end));
+    let replacedDrawn = false;
     for (const node of previous.slice(start, previous.length - end)) {
       if (staying.has(node)) continue;
       const chunk = node.parentNode;
       node.remove();
       if (!chunk.firstElementChild) chunk.remove();
-      this.drawnNodes.delete(node);
+      replacedDrawn = this.drawnNodes.delete(node) || replacedDrawn;
     }
     let current = start ? nextNode(placed[start - 1]) : firstNode(this.container);
     for (const node of staying) {
       if (current === node) current = nextNode(current);
       else this.insertBefore(node, current);
     }
+    const fresh = [...staying].filter((node) => !this.drawnNodes.has(node));
+    return replacedDrawn && fresh.length <= keyStretch ? new Set(fresh) : new Set();
   }
 
   // Blocks go in chunks of about `chunkSize`, so that a change relays out one chunk's blocks and
