@@ -1,6 +1,6 @@
-// Incremental rendering: each top-level block is keyed by its source (and what it takes from the
-// rest of the document) and has a node of its own, which a new text keeps while the key stays.
-// Only the blocks near the view are drawn; the others are placeholders of their estimated (or
+// Incremental rendering: each top-level block has a node of its own, which a new text keeps
+// while the parser hands the block back and what it takes from the rest of the document (heading
+// ids, footnote numbers) stays the same. Only the blocks near the view are drawn; the others are placeholders of their estimated (or
 // last drawn) height that hold their source as text, until the view comes near them. The export
 // draws every block. Lines inside a drawn block are kept relative to its first line.
 import { sanitizeBlock } from './sanitize.js';
