@@ -4137,8 +4137,8 @@ void closeThroughWindowManager(unsigned long window)
     xcb_flush(xcb());
 }
 
-// The web engine's renderer processes below `pid`, at any depth.
-QList<qint64> rendererProcesses(qint64 pid)
+// The processes below `pid`, at any depth, zombies left out.
+QList<qint64> descendantProcesses(qint64 pid)
 {
     QHash<qint64, qint64> parents;
     for (const QFileInfo &entry : QDir(QStringLiteral("/proc")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -4152,16 +4152,41 @@ QList<qint64> rendererProcesses(qint64 pid)
         if (fields.size() > 1 && fields[0] != "Z")
             parents.insert(child, fields[1].toLongLong());
     }
-    QList<qint64> renderers;
+    QList<qint64> found;
     for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
         qint64 ancestor = it.value();
         while (ancestor > 1 && ancestor != pid)
             ancestor = parents.value(ancestor, 0);
-        QFile command(QStringLiteral("/proc/%1/cmdline").arg(it.key()));
-        if (ancestor == pid && command.open(QIODevice::ReadOnly) && command.readAll().contains("--type=renderer"))
-            renderers.append(it.key());
+        if (ancestor == pid)
+            found.append(it.key());
     }
+    return found;
+}
+
+// The web engine's renderer processes below `pid`, at any depth.
+QList<qint64> rendererProcesses(qint64 pid)
+{
+    QList<qint64> renderers = descendantProcesses(pid);
+    renderers.removeIf([](qint64 process) {
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(process));
+        return !command.open(QIODevice::ReadOnly) || !command.readAll().contains("--type=renderer");
+    });
     return renderers;
+}
+
+// The resident megabytes of the processes below `pid` (the web engine's).
+double descendantsRssMb(qint64 pid)
+{
+    double megabytes = 0;
+    for (const qint64 process : descendantProcesses(pid)) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(process));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                megabytes += line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return megabytes;
 }
 
 // The voluntary context switches of each thread of process `pid` by thread id, with its name.
@@ -4271,9 +4296,15 @@ protected:
     // document chosen in the dialog.
     void openLongDocument(FocusedTestWindow &front, QByteArray &lines, unsigned long &editor)
     {
-        const QString file = longDocument();
         for (int line = 0; line < 20000; ++line)
             lines += "Line " + QByteArray::number(line) + " of a document long enough to go in over several turns.\n";
+        openDocument(front, lines, editor);
+    }
+
+    // `lines` written at `longDocument()` and opened as `openLongDocument` does.
+    void openDocument(FocusedTestWindow &front, const QByteArray &lines, unsigned long &editor)
+    {
+        const QString file = longDocument();
         {
             QFile written(file);
             ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(lines) == lines.size());
@@ -4441,6 +4472,29 @@ TEST_F(TavrixAppMarkdownX11, KeysTypedRightAfterAnOpenGoIntoTheFileOpened)
         << "the keys typed after the open did not reach the opened file";
     EXPECT_TRUE(waitUntil([&] { return fileContents(file) == "Typed at once. " + lines; }))
         << "autosave wrote " << fileContents(file).left(80).constData();
+}
+
+// A long document of headings, math and code: the preview holds what is near its view, not
+// the whole document, so the web engine's processes stay small.
+TEST_F(TavrixAppMarkdownX11, ALongDocumentsPreviewHoldsWhatIsInView)
+{
+    QByteArray lines;
+    for (int part = 0; part < 5000; ++part) {
+        const QByteArray n = QByteArray::number(part);
+        lines += "## Part " + n + "\n\nText of part " + n + " with $x_{" + n + "}^2$ math and `code`.\n\n```cpp\nint f" + n
+                 + "(int x) { return x * " + n + "; }\n```\n\n";
+    }
+    FocusedTestWindow front;
+    unsigned long editor = 0;
+    ASSERT_NO_FATAL_FAILURE(openDocument(front, lines, editor));
+    ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("long.md")).has_value(); })) << "the file did not open";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return brightPixels(m_display.image(editor), previewArea(editor)) > 60; }, 30000))
+        << "the preview never showed the first part";
+    // The engine's processes once the render and its garbage are over.
+    QTest::qWait(5000);
+    const double megabytes = descendantsRssMb(m_first.processId());
+    RecordProperty("webEngineRssMb", std::to_string(megabytes));
+    EXPECT_LT(megabytes, 500.0) << "the web engine's processes hold " << megabytes << " MB for a 40,000-line document";
 }
 
 // A whole long document deleted comes back through the context menu's Undo a slice a turn; keys

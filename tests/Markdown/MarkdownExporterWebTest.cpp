@@ -161,6 +161,29 @@ TEST_F(MarkdownExporterWebTest, APngHasNoScrollbarAlongItsEdges)
     }
 }
 
+// A long document exports whole: every part drawn, with its math and highlighting, in order.
+TEST_F(MarkdownExporterWebTest, ALongDocumentExportsWhole)
+{
+    constexpr int parts = 1500;
+    QString text;
+    for (int part = 0; part < parts; ++part)
+        text += QStringLiteral("## Part %1\n\nText of part %1 with $x_{%1}$ math.\n\n```cpp\nint f%1();\n```\n\n").arg(part);
+    QFile file(exportTo(QStringLiteral("long.html"), MarkdownExportFormat::html, text));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(html.count(QStringLiteral("<h2 ")), parts);
+    EXPECT_EQ(html.count(QStringLiteral("<span class=\"katex\">")), parts);
+    EXPECT_EQ(html.count(QStringLiteral("<span class=\"hljs-type\">int</span>")), parts);
+    EXPECT_FALSE(html.contains(QStringLiteral("class=\"tb tph\"")));
+    qsizetype at = 0;
+    for (int part = 0; part < parts; ++part) {
+        at = html.indexOf(QStringLiteral("<h2 id=\"part-%1\"").arg(part), at);
+        ASSERT_GE(at, 0) << "part " << part;
+        at = html.indexOf(QStringLiteral("Text of part %1 with").arg(part), at);
+        ASSERT_GE(at, 0) << "part " << part;
+    }
+}
+
 TEST_F(MarkdownExporterWebTest, TheHtmlExportStandsWithoutScripts)
 {
     QImage picture(4, 4, QImage::Format_RGB32);

@@ -26,6 +26,9 @@ namespace {
 
 constexpr int pageWaitMs = 30000;
 
+// The page's blocks, in order, as HTML.
+constexpr const char *blocksHtml = "[...document.querySelectorAll('#content .tb')].map((node) => node.outerHTML).join('')";
+
 // A real preview on the bundle's page, in the one engine of this process; a fresh page per test.
 class MarkdownPreviewWebTest : public ::testing::Test {
 protected:
@@ -151,7 +154,7 @@ TEST_F(MarkdownPreviewWebTest, AnEditRebuildsOnlyTheBlocksThatChanged)
     evaluate(QStringLiteral("document.querySelectorAll('#content .tb').forEach(n => { n.tOld = true; }); window.tMoves = 0; "
                             "window.tObserver = new MutationObserver(records => records.forEach(r => { "
                             "window.tMoves += r.addedNodes.length + r.removedNodes.length; })); "
-                            "window.tObserver.observe(document.getElementById('content'), {childList: true})"));
+                            "window.tObserver.observe(document.getElementById('content'), {childList: true, subtree: true})"));
     QString edited = text;
     edited.replace(QStringLiteral("## Part 1200\n"), QStringLiteral("## Part 1200!\n"));
     const QVariant took = evaluate(QStringLiteral("(() => { const t = performance.now(); tRender(%1, {dark:false, baseDir:%2}); "
@@ -184,11 +187,12 @@ TEST_F(MarkdownPreviewWebTest, AnEditShowsWhatTheWholeTextWould)
         {"a comment opened", {QStringLiteral("Para"), QStringLiteral("<!--\nPara")}},
         {"a line typed in the middle", {QStringLiteral("a\n\nb\n\nc"), QStringLiteral("a\n\nb!\n\nc")}},
     };
-    // Other options make the page start over: a render of the whole text.
+    // Other options make the page start over: a render of the whole text. The blocks are
+    // compared, not the chunks the page holds them in.
     const auto render = [&](const QString &text, bool dark) {
-        return evaluate(QStringLiteral("tRender(%1, {dark:%2, baseDir:%3}); document.getElementById('content').innerHTML")
+        return evaluate(QStringLiteral("tRender(%1, {dark:%2, baseDir:%3}); %4")
                             .arg(MarkdownPageScripts::jsonString(text), dark ? QStringLiteral("true") : QStringLiteral("false"),
-                                 MarkdownPageScripts::jsonString(notes)))
+                                 MarkdownPageScripts::jsonString(notes), QString::fromLatin1(blocksHtml)))
             .toString();
     };
     for (const auto &[name, texts] : cases) {
@@ -213,7 +217,7 @@ TEST_F(MarkdownPreviewWebTest, AnEditShowsWhatTheWholeTextShows)
         {QStringLiteral("gone\n"), QString()},
     };
     const auto html = [&](const QString &script) {
-        return evaluate(script + QStringLiteral(" document.getElementById('content').innerHTML")).toString();
+        return evaluate(script + QLatin1Char(' ') + QString::fromLatin1(blocksHtml)).toString();
     };
     show(QStringLiteral("start\n"));
     for (const auto &[before, after] : cases) {
@@ -226,6 +230,92 @@ TEST_F(MarkdownPreviewWebTest, AnEditShowsWhatTheWholeTextShows)
                 << "in pieces of " << pieceLength;
         }
     }
+}
+
+// Parts of eight lines each: a heading (line 8 × part), a paragraph with math, a fenced block.
+QString partsDocument(int parts)
+{
+    QString text;
+    for (int part = 0; part < parts; ++part)
+        text += QStringLiteral("## Part %1\n\nText of part %1 with $x_{%1}$ math.\n\n```cpp\nint f%1();\n```\n\n").arg(part);
+    return text;
+}
+
+// A long document draws only the blocks near the view; the others hold their source, cost no
+// math or highlighting, and are drawn once the user scrolls to them, while those left far behind
+// go back to holding their source.
+TEST_F(MarkdownPreviewWebTest, OnlyTheBlocksNearTheViewAreDrawnUntilScrolledTo)
+{
+    show(partsDocument(1000));
+    EXPECT_EQ(count(QStringLiteral("#content .tb")), 3000);
+    const int drawn = count(QStringLiteral("#content .tb:not(.tph)"));
+    EXPECT_GT(drawn, 3);
+    EXPECT_LT(drawn, 150);
+    EXPECT_LT(count(QStringLiteral("#content .katex")), 60);
+    EXPECT_LT(count(QStringLiteral("#content .hljs-type")), 60);
+    EXPECT_TRUE(evaluate(QStringLiteral("document.getElementById('content').textContent")).toString().contains(QStringLiteral("Text of part 999 with")));
+    EXPECT_EQ(evaluate(QStringLiteral("document.getElementById('part-999') === null")).toBool(), true);
+
+    // The estimates below the view grow as blocks are drawn: the user scrolls on to the end.
+    ASSERT_TRUE(waitFor(QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight); "
+                                       "document.querySelector('#content p[data-line=\"7994\"] .katex') !== null")));
+    EXPECT_EQ(evaluate(QStringLiteral("document.getElementById('part-0') === null")).toBool(), true) << "the first part was let go";
+    EXPECT_LT(count(QStringLiteral("#content .tb:not(.tph)")), 150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scrolled.empty() && scrolled.back() > 7900; }, pageWaitMs))
+        << "the user's scroll posted " << (scrolled.empty() ? -1 : scrolled.back());
+}
+
+// The editor's line brings the preview to a part never drawn: it is drawn and stands at the top,
+// and the page reports no scroll of its own.
+TEST_F(MarkdownPreviewWebTest, TheEditorsLineDrawsThePartItScrollsTo)
+{
+    const QString text = partsDocument(1000);
+    show(text);
+    for (const int part : {700, 20, 990}) {
+        SCOPED_TRACE(part);
+        preview->update(input(text, part * 8 + 2));
+        const QString paragraph = QStringLiteral("document.querySelector('#content p[data-line=\"%1\"]')").arg(part * 8 + 2);
+        ASSERT_TRUE(waitFor(paragraph + QStringLiteral(" !== null")));
+        evaluate(QStringLiteral("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))"));
+        if (part != 990) {
+            EXPECT_NEAR(evaluate(paragraph + QStringLiteral(".getBoundingClientRect().top")).toDouble(), 0, 1);
+        }
+        EXPECT_EQ(evaluate(paragraph + QStringLiteral(".querySelectorAll('.katex').length")).toInt(), 1);
+    }
+    evaluate(QStringLiteral("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))"));
+    EXPECT_TRUE(scrolled.empty()) << "the page reported its own scroll to line " << scrolled.front();
+}
+
+// A keystroke in a part on screen redraws that part's block alone; the blocks around it keep
+// their drawn nodes.
+TEST_F(MarkdownPreviewWebTest, AnEditRedrawsOnlyItsBlock)
+{
+    const QString text = partsDocument(1000);
+    show(text);
+    preview->update(input(text, 500 * 8));
+    ASSERT_TRUE(waitFor(QStringLiteral("document.getElementById('part-500') !== null")));
+    evaluate(QStringLiteral("document.querySelectorAll('#content .tb:not(.tph) > *').forEach(n => { n.tOld = true; }); "
+                            "window.tDrawnBefore = document.querySelectorAll('#content .tb:not(.tph)').length"));
+    QString edited = text;
+    edited.replace(QStringLiteral("Text of part 500 with"), QStringLiteral("Text of part 500, edited, with"));
+    preview->update(input(edited, 500 * 8));
+    ASSERT_TRUE(waitFor(QStringLiteral("document.getElementById('content').textContent.includes('part 500, edited')")));
+    EXPECT_EQ(evaluate(QStringLiteral("[...document.querySelectorAll('#content .tb:not(.tph) > *')].filter(n => !n.tOld)"
+                                      ".map(n => n.tagName + n.getAttribute('data-line')).join(' ')"))
+                  .toString(),
+              QStringLiteral("P4002"));
+    EXPECT_EQ(count(QStringLiteral("#content .tb:not(.tph)")), evaluate(QStringLiteral("window.tDrawnBefore")).toInt());
+}
+
+// A link of the table of contents to a heading not drawn yet draws it and brings it into view.
+TEST_F(MarkdownPreviewWebTest, ATableOfContentsLinkDrawsItsHeading)
+{
+    show(QStringLiteral("# Contents\n\n[[toc]]\n\n") + partsDocument(1000));
+    ASSERT_EQ(count(QStringLiteral("#content .table-of-contents a")), 1001);
+    EXPECT_EQ(evaluate(QStringLiteral("document.getElementById('part-900') === null")).toBool(), true);
+    web->runScript(QStringLiteral("document.querySelector('#content .table-of-contents a[href=\"#part-900\"]').click();"));
+    ASSERT_TRUE(waitFor(QStringLiteral("document.getElementById('part-900') !== null")));
+    EXPECT_NEAR(evaluate(QStringLiteral("document.getElementById('part-900').getBoundingClientRect().top")).toDouble(), 0, 1);
 }
 
 // The same text in another folder points its links there: what a block showed before is not kept.

@@ -1,16 +1,23 @@
-// Incremental rendering: each top-level block is keyed by its source (and what it takes from the
-// rest of the document); its sanitised HTML is cached, and a new text replaces only the blocks
-// whose key changed. Lines inside a cached block are kept relative to its first line.
+// Incremental rendering: each top-level block has a node of its own, which a new text keeps
+// while the parser hands the block back and what it takes from the rest of the document (heading
+// ids, footnote numbers) stays the same. Only the blocks near the view are drawn; the others are placeholders of their estimated (or
+// last drawn) height that hold their source as text, until the view comes near them. The export
+// draws every block. Lines inside a drawn block are kept relative to its first line.
 import { sanitizeBlock } from './sanitize.js';
 
-// Blocks whose HTML depends on other blocks: rendered every time.
+// Blocks whose HTML depends on other blocks: rendered every time, and always drawn.
 const dependentTypes = new Set(['toc_open', 'footnote_block_open']);
 
 // Kept on the group, which later parses hand back while the block stays.
 const isDependent = (group) => (group.dependent ??= group.source === null || group.tokens.some((token) => dependentTypes.has(token.type)));
 
-function relativeLines(group, first) {
-  for (const token of group) if (token.map && token.nesting !== -1) token.attrSet('data-line', String(token.map[0] - first));
+// How far around the view blocks are drawn, and beyond which drawn ones go back to placeholders,
+// in view heights.
+const drawnMargin = 1;
+const keptMargin = 3;
+
+function relativeLines(tokens, first) {
+  for (const token of tokens) if (token.map && token.nesting !== -1) token.attrSet('data-line', String(token.map[0] - first));
 }
 
 // What a block's HTML takes from the rest of the document: heading ids and footnote numbers.
@@ -31,101 +38,218 @@ function placeLines(node, first) {
   }
 }
 
+const boxOf = (node) => node.getBoundingClientRect();
+
+const chunkSize = 128;
+// The most new blocks a change of drawn ones draws before the page is laid out: a keystroke's.
+const keyStretch = 8;
+
+function makeChunk() {
+  const chunk = document.createElement('div');
+  chunk.className = 'tc';
+  return chunk;
+}
+
+const firstNode = (container) => (container.firstElementChild ? container.firstElementChild.firstElementChild : null);
+const nextNode = (node) => node.nextElementSibling || (node.parentNode.nextElementSibling ? node.parentNode.nextElementSibling.firstElementChild : null);
+
 export class BlockRenderer {
-  constructor(container, parser, onNewNodes) {
+  // `onDrawn(nodes)` follows the drawing of blocks; `onShift()` a scroll made to keep the view.
+  constructor(container, parser, onDrawn, onShift) {
     this.container = container;
     this.parser = parser;
-    this.onNewNodes = onNewNodes;
-    this.cache = new Map();
-    this.nodes = new Map();
-    this.options = null;
-    this.context = null;
+    this.onDrawn = onDrawn;
+    this.onShift = onShift;
+    this.blocks = [];
     this.lined = [];
+    this.drawnNodes = new Set();
+    this.options = null;
   }
 
-  render(md, text, options) {
+  // Shows `text`; with `everything` (the export) every block is drawn. A block the parser hands
+  // back keeps its node (on the group, `kept`) while what it borrows stays the same.
+  render(md, text, options, everything) {
     const optionsKey = JSON.stringify(options);
-    // The task boxes' and code blocks' tokens depend on the options.
+    // The task boxes' and code blocks' tokens, and so every block's HTML, depend on the options;
+    // reference definitions are read anew with a parse of the whole text.
     if (optionsKey !== this.options) this.parser.reset();
     this.options = optionsKey;
-    const { groups, env } = this.parser.parse(text);
-    // A block's HTML depends on the options too (local addresses, the export's marks).
-    const context = optionsKey + JSON.stringify(env.references || {});
-    if (context !== this.context) {
-      this.cache.clear();
-      this.nodes.clear();
-      this.context = context;
-    }
-    const blocks = this.keyed(md, groups, env);
-    const fresh = this.sanitized(blocks.filter((block) => block.html === undefined), options.baseDir);
-    const nextCache = new Map();
-    const nextNodes = new Map();
-    const created = [];
-    const placed = blocks.map((block) => {
-      nextCache.set(block.key, block.html);
-      const reusable = this.nodes.get(block.key);
-      let node = reusable && reusable.length ? reusable.shift() : fresh.get(block) || null;
-      if (!node) {
-        node = document.createElement('div');
-        node.className = 'tb';
-        node.innerHTML = block.html;
-      }
-      if (!node.isConnected) created.push(node);
-      placeLines(node, block.first);
-      if (!nextNodes.has(block.key)) nextNodes.set(block.key, []);
-      nextNodes.get(block.key).push(node);
-      return node;
-    });
-    this.arrange(placed);
-    this.lined = blocks.flatMap((block, index) => (block.lined ? [{ first: block.first, node: placed[index] }] : []));
-    this.cache = nextCache;
-    this.nodes = nextNodes;
-    if (created.length) this.onNewNodes(created);
-  }
-
-  // Each top-level block with its key, its first line, and its sanitised HTML when cached.
-  keyed(md, groups, env) {
+    const { groups, env } = this.parser.parse(text, everything);
+    this.md = md;
+    this.env = env;
+    this.baseDir = options.baseDir;
     if (groups.some(isDependent)) env.tokens = groups.flatMap((group) => group.tokens);
-    return groups.map((group) => {
-      const first = Math.max(0, group.first);
-      const raw = () => {
-        relativeLines(group.tokens, group.tokens[0].map ? group.tokens[0].map[0] : 0);
-        return md.renderer.render(group.tokens, md.options, env);
-      };
-      const lined = group.first >= 0;
-      if (isDependent(group)) {
-        const html = raw();
-        return { key: '\u0002' + html, first, lined, raw: html };
+    let metrics = null;
+    const blocks = groups.map((group) => {
+      const block = { group, first: Math.max(0, group.first), end: Math.max(0, group.end), lined: group.first >= 0 };
+      const lent = isDependent(group) ? this.rawHtml(group) : borrowed(group);
+      if (!group.kept || group.kept.lent !== lent) {
+        metrics ??= this.metrics();
+        if (isDependent(group)) block.raw = lent;
+        group.kept = { lent, node: this.placeholder(block, metrics) };
+        group.kept.node.tKept = group.kept;
       }
-      const key = group.source + '\u0000' + borrowed(group);
-      const html = this.cache.get(key);
-      return { key, first, lined, html, raw: html === undefined ? raw() : null };
+      group.kept.block = block;
+      block.node = group.kept.node;
+      return block;
+    });
+    const inView = this.arrange(this.blocks.map((block) => block.node), blocks.map((block) => block.node));
+    this.blocks = blocks;
+    this.lined = blocks.filter((block) => block.lined);
+    this.lined.forEach((block, index) => { block.index = index; });
+    for (const node of this.drawnNodes) placeLines(node, node.tKept.block.first);
+    this.draw(blocks.filter((block) => !this.drawn(block) && (everything || inView.has(block.node) || block.raw !== undefined)));
+    if (everything) return;
+    // What replaced drawn blocks is drawn at once; whether more came near the view is known
+    // once the page is laid out, which its next frame does anyway.
+    if (inView.size) this.followNextFrame();
+    else this.follow();
+  }
+
+  followNextFrame() {
+    if (this.followPending) return;
+    this.followPending = true;
+    requestAnimationFrame(() => {
+      this.followPending = false;
+      this.follow();
     });
   }
 
-  // Sanitises the new blocks in one pass, each in a wrapper of its own, and gives their nodes;
-  // markup that breaks out of its wrapper sends every block through on its own.
-  sanitized(blocks, baseDir) {
-    const nodes = new Map();
-    if (!blocks.length) return nodes;
+  rawHtml(group) {
+    const tokens = this.parser.contentTokens(group, this.env.references);
+    relativeLines(tokens, tokens.length && tokens[0].map ? tokens[0].map[0] : 0);
+    return this.md.renderer.render(tokens, this.md.options, this.env);
+  }
+
+  drawn(block) {
+    return this.drawnNodes.has(block.node);
+  }
+
+  // The page's font size, line height and text width, for the placeholders' estimates.
+  metrics() {
+    const style = getComputedStyle(this.container);
+    const font = parseFloat(style.fontSize) || 15;
+    const line = parseFloat(style.lineHeight) || font * 1.6;
+    return { line, perLine: Math.max(20, Math.floor((this.container.clientWidth || 800) / (font * 0.5))) };
+  }
+
+  placeholder(block, metrics) {
+    const node = document.createElement('div');
+    node.className = 'tb tph';
+    node.textContent = block.group.source || '';
+    node.style.height = `${this.estimate(block, metrics)}px`;
+    return node;
+  }
+
+  // Code keeps its lines; other text wraps at the width.
+  estimate(block, metrics) {
+    const lines = block.group.source === null ? [] : block.group.source.split('\n');
+    const code = block.group.tokens[0].type === 'fence' || block.group.tokens[0].type === 'code_block';
+    let rows = 0;
+    for (const line of lines) rows += code ? 1 : Math.max(1, Math.ceil(line.length / metrics.perLine));
+    return Math.round((rows + 1) * metrics.line);
+  }
+
+  // Draws `blocks` (sanitised in one pass, each in a wrapper of its own; markup that breaks out
+  // of its wrapper sends every block through on its own).
+  draw(blocks) {
+    if (!blocks.length) return;
+    const raws = blocks.map((block) => block.raw ?? this.rawHtml(block.group));
     const template = document.createElement('template');
-    template.innerHTML = sanitizeBlock(blocks.map((block) => `<div class="tb">${block.raw}</div>`).join(''), baseDir);
+    template.innerHTML = sanitizeBlock(raws.map((raw) => `<div class="tb">${raw}</div>`).join(''), this.baseDir);
     const wrappers = [...template.content.childNodes];
     const intact = wrappers.length === blocks.length && wrappers.every((node) => node.nodeName === 'DIV' && node.className === 'tb');
     blocks.forEach((block, index) => {
-      if (intact) {
-        block.html = wrappers[index].innerHTML;
-        nodes.set(block, document.adoptNode(wrappers[index]));
-      } else {
-        block.html = sanitizeBlock(block.raw, baseDir);
-      }
+      const node = block.node;
+      if (intact) node.replaceChildren(...wrappers[index].childNodes);
+      else node.innerHTML = sanitizeBlock(raws[index], this.baseDir);
+      node.className = 'tb';
+      node.removeAttribute('style');
+      node.tFirst = undefined;
+      this.drawnNodes.add(node);
+      placeLines(node, block.first);
+      delete block.raw;
     });
-    return nodes;
+    this.onDrawn(blocks.map((block) => block.node));
   }
 
-  // The last element, in document order, whose source line is at most `line`. The blocks' first
-  // lines only grow, so the block is found by halving and only its elements are read.
-  elementAt(line) {
+  // Placeholders again, each as high as the block stood.
+  undraw(blocks) {
+    const heights = blocks.map((block) => {
+      const box = boxOf(block.node);
+      const next = nextNode(block.node);
+      return Math.max(1, Math.round((next ? boxOf(next).top : box.bottom) - box.top));
+    });
+    blocks.forEach((block, index) => {
+      const node = block.node;
+      this.drawnNodes.delete(node);
+      node.className = 'tb tph';
+      node.textContent = block.group.source || '';
+      node.style.height = `${heights[index]}px`;
+    });
+  }
+
+  // The index of the first block whose box reaches below `offset` (a document offset).
+  indexAtOffset(offset) {
+    let low = 0;
+    let high = this.blocks.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (boxOf(this.blocks[middle].node).bottom + window.scrollY <= offset) low = middle + 1;
+      else high = middle;
+    }
+    return Math.min(low, this.blocks.length - 1);
+  }
+
+  // The blocks between the offsets `top` and `bottom`.
+  between(top, bottom) {
+    if (!this.blocks.length) return [];
+    const found = [];
+    for (let index = this.indexAtOffset(top); index < this.blocks.length; index++) {
+      const block = this.blocks[index];
+      if (boxOf(block.node).top + window.scrollY > bottom) break;
+      found.push(block);
+    }
+    return found;
+  }
+
+  // Draws what is near the view (or near `target`, a block) and turns what is far from it back
+  // into placeholders.
+  follow(target = null) {
+    const view = window.innerHeight;
+    const topOf = () => (target ? boxOf(target.node).top : 0) + window.scrollY;
+    for (let round = 0; round < 8; round++) {
+      const top = topOf();
+      const missing = this.between(top - drawnMargin * view, top + (1 + drawnMargin) * view).filter((block) => !this.drawn(block));
+      if (!missing.length) break;
+      this.keepingView(() => this.draw(missing));
+    }
+    const top = topOf();
+    const kept = new Set(this.between(top - keptMargin * view, top + (1 + keptMargin) * view));
+    const far = [...this.drawnNodes].map((node) => node.tKept.block).filter((block) => !kept.has(block) && !isDependent(block.group));
+    if (far.length) this.keepingView(() => this.undraw(far));
+  }
+
+  // Runs `change` with the block at the top of the view kept where it stands.
+  keepingView(change) {
+    const anchor = this.blocks.length ? this.blocks[this.indexAtOffset(window.scrollY)] : null;
+    const before = anchor ? boxOf(anchor.node).top : 0;
+    change();
+    const shift = anchor ? boxOf(anchor.node).top - before : 0;
+    if (Math.abs(shift) < 1) return;
+    window.scrollBy(0, shift);
+    this.onShift();
+  }
+
+  // Draws the block that holds `line`, with those around it.
+  reveal(line) {
+    const block = this.blockAt(line);
+    if (block) this.follow(block);
+    return block;
+  }
+
+  // The last lined block whose first line is at most `line`: the blocks' first lines only grow.
+  blockAt(line) {
     const lined = this.lined;
     let low = 0;
     let high = lined.length;
@@ -134,7 +258,24 @@ export class BlockRenderer {
       if (lined[middle].first <= line) low = middle + 1;
       else high = middle;
     }
-    for (let index = low - 1; index >= 0; index--) {
+    return low > 0 ? lined[low - 1] : lined[0];
+  }
+
+  // The drawn node of the heading whose id is `id`.
+  headingWithId(id) {
+    const block = this.blocks.find((candidate) => candidate.group.headings.some((heading) => heading.attrGet('id') === id));
+    if (!block) return null;
+    this.follow(block);
+    return document.getElementById(id);
+  }
+
+  // The last element, in document order, whose source line is at most `line`, drawn first.
+  elementAt(line) {
+    const lined = this.lined;
+    const block = this.blockAt(line);
+    if (block && !this.drawn(block)) this.follow(block);
+    for (let index = block ? block.index : -1; index >= 0; index--) {
+      if (!this.drawn(lined[index])) continue;
       const elements = [...lined[index].node.querySelectorAll('[data-line]')];
       const found = elements.filter((element) => Number(element.getAttribute('data-line')) <= line).pop();
       if (found) return found;
@@ -142,15 +283,57 @@ export class BlockRenderer {
     return null;
   }
 
-  // Nodes that left go first, so that the ones staying are found in place and not moved.
-  arrange(placed) {
-    const container = this.container;
-    const staying = new Set(placed);
-    for (const node of [...container.children]) if (!staying.has(node)) node.remove();
-    let current = container.firstElementChild;
-    for (const node of placed) {
-      if (current === node) current = current.nextElementSibling;
-      else container.insertBefore(node, current);
+  // Only the stretch between the nodes kept at the start and at the end changes; in it, nodes
+  // that left go first, so that the ones staying are found in place and not moved. The few new
+  // nodes of a stretch that had drawn ones, which stand where the view is.
+  arrange(previous, placed) {
+    let start = 0;
+    while (start < previous.length && start < placed.length && previous[start] === placed[start]) start++;
+    let end = 0;
+    while (end < previous.length - start && end < placed.length - start
+           && previous[previous.length - 1 - end] === placed[placed.length - 1 - end]) end++;
+    const staying = new Set(placed.slice(start, placed.length - end));
+    let replacedDrawn = false;
+    for (const node of previous.slice(start, previous.length - end)) {
+      if (staying.has(node)) continue;
+      const chunk = node.parentNode;
+      node.remove();
+      if (!chunk.firstElementChild) chunk.remove();
+      replacedDrawn = this.drawnNodes.delete(node) || replacedDrawn;
     }
+    let current = start ? nextNode(placed[start - 1]) : firstNode(this.container);
+    for (const node of staying) {
+      if (current === node) current = nextNode(current);
+      else this.insertBefore(node, current);
+    }
+    const fresh = [...staying].filter((node) => !this.drawnNodes.has(node));
+    return replacedDrawn && fresh.length <= keyStretch ? new Set(fresh) : new Set();
+  }
+
+  // Blocks go in chunks of about `chunkSize`, so that a change relays out one chunk's blocks and
+  // the chunks rather than every block of a long document.
+  insertBefore(node, current) {
+    if (current === null) {
+      const last = this.container.lastElementChild;
+      (last && last.childElementCount < chunkSize ? last : this.container.appendChild(makeChunk())).appendChild(node);
+      return;
+    }
+    const chunk = current.parentNode;
+    if (current === chunk.firstElementChild) {
+      const before = chunk.previousElementSibling;
+      (before && before.childElementCount < chunkSize ? before : this.container.insertBefore(makeChunk(), chunk)).appendChild(node);
+      return;
+    }
+    if (chunk.childElementCount < 2 * chunkSize) {
+      chunk.insertBefore(node, current);
+      return;
+    }
+    const rest = this.container.insertBefore(makeChunk(), chunk.nextElementSibling);
+    for (let moving = current; moving;) {
+      const next = moving.nextElementSibling;
+      rest.appendChild(moving);
+      moving = next;
+    }
+    this.insertBefore(node, current);
   }
 }

@@ -4,19 +4,26 @@
 // old block start after it; when a block still starts there, every later block is the old one,
 // moved by the lines the edit added or removed. Reference definitions and footnotes reach across
 // the document: with them each text is parsed whole.
+// Outside the export only the blocks' structure and the headings' text are parsed for the whole
+// document; a block's inline content is parsed when it is drawn, from its own lines, which at
+// the top level parse alike on their own. Footnotes are numbered across the document: a text
+// that holds any is parsed in full.
 
 // A block of the token stream with its source lines [first, end) and what its HTML takes from
 // elsewhere: the heading ids and the footnote numbers.
-function makeGroup(tokens, offset, lines) {
+function makeGroup(tokens, offset, lines, full) {
   const first = tokens[0].map ? tokens[0].map[0] + offset : -1;
   const end = tokens[0].map ? tokens[0].map[1] + offset : -1;
   const headings = tokens.filter((token) => token.type === 'heading_open');
   const notes = [];
   for (const token of tokens) for (const child of token.children || []) if (child.type === 'footnote_ref') notes.push(child);
-  return { tokens, first, end, source: first < 0 ? null : lines.slice(first, end).join('\n'), headings, notes };
+  // Without its inline content a block keeps only its first token and its headings' tokens: what
+  // it shows is parsed again from its source when it is drawn.
+  const kept = full || headings.length ? tokens : tokens.slice(0, 1);
+  return { tokens: kept, first, end, source: first < 0 ? null : lines.slice(first, end).join('\n'), headings, notes, full };
 }
 
-function topLevelGroups(tokens, offset, lines) {
+function topLevelGroups(tokens, offset, lines, full) {
   const groups = [];
   for (let i = 0; i < tokens.length; i++) {
     let end = i;
@@ -26,7 +33,7 @@ function topLevelGroups(tokens, offset, lines) {
         if (depth === 0) break;
       }
     }
-    groups.push(makeGroup(tokens.slice(i, end + 1), offset, lines));
+    groups.push(makeGroup(tokens.slice(i, end + 1), offset, lines, full));
     i = end;
   }
   return groups;
@@ -46,10 +53,12 @@ function commonSuffix(a, b, most) {
 }
 
 export class IncrementalParser {
-  // `titleOf(headingOpen)` is the heading's text as the anchor plugin saw it; `slugify` makes
-  // its id, "-1", "-2"… telling equal ones apart in document order.
-  constructor(md, titleOf, slugify) {
+  // `structureMd` is `md` parsing inline content in headings only. `titleOf(headingOpen)` is the
+  // heading's text as the anchor plugin saw it; `slugify` makes its id, "-1", "-2"… telling
+  // equal ones apart in document order.
+  constructor(md, structureMd, titleOf, slugify) {
     this.md = md;
+    this.structureMd = structureMd;
     this.titleOf = titleOf;
     this.slugify = slugify;
     this.reset();
@@ -63,10 +72,14 @@ export class IncrementalParser {
   }
 
   // { groups, env }: unchanged blocks are the earlier parse's own group objects (or copies
-  // moved to their new lines), so what was worked out for them can be kept on them.
-  parse(text) {
+  // moved to their new lines), so what was worked out for them can be kept on them. With
+  // `full`, or footnotes in the text, every block's inline content is parsed now.
+  parse(text, full) {
     // The parser's own line breaks, so that its line numbers are indices into `lines`.
     if (text.includes('\r')) text = text.replace(/\r\n?/g, '\n');
+    full = Boolean(full) || text.includes('[^') || text.includes('^[');
+    if (full !== this.full) this.reset();
+    this.full = full;
     const lines = text.split('\n');
     const around = this.whole ? null : this.aroundEdit(lines);
     const parsed = around || this.parseWhole(text, lines);
@@ -78,7 +91,7 @@ export class IncrementalParser {
 
   parseWhole(text, lines) {
     const env = {};
-    const groups = topLevelGroups(this.md.parse(text, env), 0, lines);
+    const groups = topLevelGroups(this.parser().parse(text, env), 0, lines, this.full);
     this.whole = Boolean(env.references || env.footnotes);
     return { groups, env };
   }
@@ -102,12 +115,36 @@ export class IncrementalParser {
     const end = Math.min(lines.length, resync + 1);
     const env = {};
     const stretch = lines.slice(start, end).join('\n') + (end < lines.length ? '\n' : '');
-    const parsed = topLevelGroups(this.md.parse(stretch, env), start, lines);
+    const parsed = topLevelGroups(this.parser().parse(stretch, env), start, lines, this.full);
     if (env.references || env.footnotes) return null;
-    const kept = parsed.filter((group) => group.first < resync);
+    // A block parsed again as it was is the old one, with what was worked out for it.
+    const previous = new Map(groups.slice(Math.max(0, before), after).map((group) => [group.source, group]));
+    const kept = parsed.filter((group) => group.first < resync).map((group) => {
+      const same = previous.get(group.source);
+      if (!same) return group;
+      previous.delete(group.source);
+      return same.first === group.first ? same : { ...same, first: group.first, end: group.end };
+    });
     if (after < groups.length && !parsed.some((group) => group.first === resync)) return null;
     const moved = groups.slice(after).map((group) => (shift ? { ...group, first: group.first + shift, end: group.end + shift } : group));
     return { groups: [...groups.slice(0, Math.max(0, before)), ...kept, ...moved], env };
+  }
+
+  parser() {
+    return this.full ? this.md : this.structureMd;
+  }
+
+  // The tokens that draw `group`, its lines counted from its first, its headings with the ids
+  // they have in the document.
+  contentTokens(group, references) {
+    if (group.full) return group.tokens;
+    const tokens = this.md.parse(group.source + '\n', references ? { references } : {});
+    const headings = tokens.filter((token) => token.type === 'heading_open');
+    headings.forEach((heading, index) => {
+      const id = group.headings[index] && group.headings[index].attrGet('id');
+      if (id) heading.attrSet('id', id);
+    });
+    return tokens;
   }
 
   // Heading ids are unique over the whole document, which a parse of one stretch cannot know.

@@ -35,11 +35,24 @@ function makeMarkdown() {
   return md;
 }
 
+// Inline content in headings only: their text makes their ids, which the whole document shares.
+function headingsOnly(state) {
+  const tokens = state.tokens;
+  for (let i = 1; i < tokens.length; i++)
+    if (tokens[i].type === 'inline' && tokens[i - 1].type === 'heading_open')
+      state.md.inline.parse(tokens[i].content, state.md, state.env, tokens[i].children);
+}
+
 const md = makeMarkdown();
+const structureMd = makeMarkdown();
+structureMd.core.ruler.at('inline', headingsOnly);
 const content = document.getElementById('content');
 const diagrams = new Diagrams();
-const parser = new IncrementalParser(md, (heading) => heading.tTitle, slugify);
-const blocks = new BlockRenderer(content, parser, (nodes) => diagrams.draw(nodes));
+const parser = new IncrementalParser(md, structureMd, (heading) => heading.tTitle, slugify);
+// The scroll the page makes itself is not the user's: it posts no "tscroll".
+let ownScrollTarget = null;
+let scrollFramePending = false;
+const blocks = new BlockRenderer(content, parser, (nodes) => diagrams.draw(nodes), () => { ownScrollTarget = window.scrollY; });
 let currentDark = false;
 
 function post(name, body) {
@@ -53,7 +66,7 @@ window.tRender = (text, options) => {
   lastText = String(text);
   currentDark = Boolean(options && options.dark);
   diagrams.setDark(currentDark);
-  blocks.render(md, lastText, { dark: currentDark, baseDir, exporting });
+  blocks.render(md, lastText, { dark: currentDark, baseDir, exporting }, exporting);
 };
 
 let pieces = [];
@@ -92,12 +105,8 @@ window.tSetTheme = (theme, accent, fontPx, lineHeight, fontFamily) => {
   setOrReset(style, '--font-family', fontFamily, typeof fontFamily === 'string' && CSS.supports('font-family', fontFamily));
 };
 
-// The scroll the page makes itself is not the user's: it posts no "tscroll".
-let ownScrollTarget = null;
-let scrollFramePending = false;
-
 window.tSyncToLine = (line) => {
-  const target = Math.round(Math.min(offsetOfLine(content, Number(line)), document.documentElement.scrollHeight - window.innerHeight));
+  const target = Math.round(Math.min(offsetOfLine(blocks, Number(line)), document.documentElement.scrollHeight - window.innerHeight));
   const clamped = Math.max(0, target);
   if (Math.abs(window.scrollY - clamped) < 1) return;
   ownScrollTarget = clamped;
@@ -114,9 +123,14 @@ window.addEventListener('scroll', () => {
   scrollFramePending = true;
   requestAnimationFrame(() => {
     scrollFramePending = false;
-    post('tscroll', lineAtOffset(content, window.scrollY));
+    if (!exporting) blocks.follow();
+    post('tscroll', lineAtOffset(blocks, window.scrollY));
   });
 }, { passive: true });
+
+window.addEventListener('resize', () => {
+  if (!exporting) blocks.follow();
+});
 
 window.tPulse = (line) => {
   const element = blocks.elementAt(Number(line));
@@ -143,7 +157,8 @@ content.addEventListener('click', (event) => {
   const link = event.target.closest('a[href^="#"]');
   if (link) {
     event.preventDefault();
-    const target = document.getElementById(decodeURIComponent(link.getAttribute('href').slice(1)));
+    const id = decodeURIComponent(link.getAttribute('href').slice(1));
+    const target = document.getElementById(id) || blocks.headingWithId(id);
     if (target) target.scrollIntoView();
   }
 });
