@@ -116,6 +116,13 @@ void MarkdownEditorWindowController::makeWindow()
         m_window->restoreGeometry(*frame);
     centreOnPrimaryScreen();
     updateTitle();
+    // A drop's source waits for its answer: the notice comes after the drop has ended.
+    connect(&m_model, &MarkdownModel::imageFailed, this, [this](const QString &reason) {
+        m_services.scheduler.post([self = QPointer(this), reason] {
+            if (self)
+                self->m_services.dialogs.notify({}, L("md.image.failed", reason));
+        });
+    });
     // The model announces before the view has seen the value; the title follows a turn later.
     connect(&m_model, &MarkdownModel::changed, this, [this] {
         m_services.scheduler.post([self = QPointer(this)] {

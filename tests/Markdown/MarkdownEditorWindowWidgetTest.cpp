@@ -25,10 +25,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QSplitter>
 #include <QStyleHints>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstring>
 
 #include <gmock/gmock.h>
 
@@ -614,6 +619,27 @@ TEST_F(MarkdownEditorWindowWidgetTest, AnImageWithoutACopyIsReferencedByItsEncod
     dialogs.imageAnswers = {folder() + QStringLiteral("/my photo (1).png")};
     controller->insertImage();
     EXPECT_EQ(editorModel().text(), QStringLiteral("![](my%20photo%20%281%29.png)"));
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, AnImageDroppedWhoseFileIsGoneSaysWhyAfterTheDrop)
+{
+    controller->show();
+    openDocument(document(), "text");
+    const QString gone = folder() + QStringLiteral("/gone.png");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(gone)});
+    QWidget *target = text().viewport();
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &dropped);
+    EXPECT_TRUE(dialogs.notices.empty()) << "nothing waits on the user inside the drop";
+    scheduler.runPending();
+    const QString reason = gone + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT));
+    EXPECT_EQ(dialogs.notices, (std::vector<std::pair<QString, QString>>{{QString(), L("md.image.failed", reason)}}));
+    EXPECT_EQ(dialogs.notices.front().second, QStringLiteral("The image could not be added: ") + reason + u'.');
+    EXPECT_FALSE(editorModel().text().contains(QStringLiteral("![]"))) << editorModel().text().toStdString();
 }
 
 // The editor view and its top bar.
