@@ -6,6 +6,7 @@
 #include "DAVev/Markdown/MarkdownEditorView.h"
 #include "DAVev/Markdown/MarkdownEditorWindow.h"
 #include "DAVev/Markdown/MarkdownEditorWindowController.h"
+#include "DAVev/Markdown/MarkdownExporter.h"
 #include "DAVev/Markdown/MarkdownSettings.h"
 #include "DAVev/Markdown/MarkdownSourceView.h"
 #include "DAVev/Markdown/MarkdownTextFile.h"
@@ -255,6 +256,43 @@ TEST_F(MarkdownEditorWindowWidgetTest, ExportingAnUntitledDocumentProposesABareN
     openDocument(document(QStringLiteral("Report.md")), "# B");
     controller->exportDocument(MarkdownExportFormat::html);
     EXPECT_EQ(dialogs.exportAsks[1].proposedPath, folder() + QStringLiteral("/Report.html"));
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, TheStatusBarShowsWhereARunningExportIsUntilItEnds)
+{
+    controller->show();
+    openDocument(document(QStringLiteral("Report.md")), "# Report");
+    const QString counts = view().statusLabel().text();
+    const QString destination = folder() + QStringLiteral("/Report.pdf");
+    dialogs.exportAnswers = {destination};
+    controller->exportDocument(MarkdownExportFormat::pdf);
+    ASSERT_FALSE(views.empty());
+    FakeWebView *web = views.back();
+    const auto shows = [&](const char *key) { return L(key, QStringLiteral("PDF")) + QStringLiteral("    ") + counts; };
+    EXPECT_EQ(view().statusLabel().text(), shows("md.export.loading"));
+    EXPECT_EQ(view().statusLabel().text(), QStringLiteral("Exporting PDF: loading the page…    ") + counts);
+
+    web->finishLoad();
+    EXPECT_EQ(view().statusLabel().text(), shows("md.export.rendering"));
+    web->answerScript(QVariant());
+    web->settleAsync(true);
+    EXPECT_EQ(view().statusLabel().text(), shows("md.export.producing"));
+    web->answerScript(QVariantList{860.0, 1000.0});
+    scheduler.advance(MarkdownExporter::layoutWait);
+    ASSERT_EQ(web->pendingPdfs.size(), 1u);
+    EXPECT_EQ(view().statusLabel().text(), shows("md.export.producing"));
+    web->answerPdf("%PDF-1.4 fake");
+    EXPECT_EQ(view().statusLabel().text(), counts) << "the note goes once the file is written";
+    EXPECT_TRUE(QFile::exists(destination));
+
+    // A failed export takes its note away too.
+    dialogs.exportAnswers = {folder() + QStringLiteral("/never.pdf")};
+    controller->exportDocument(MarkdownExportFormat::pdf);
+    EXPECT_NE(view().statusLabel().text(), counts);
+    views.back()->finishLoad(false);
+    EXPECT_EQ(view().statusLabel().text(), counts);
+    scheduler.runPending();
+    EXPECT_TRUE(MarkdownExporter::live().empty());
 }
 
 TEST_F(MarkdownEditorWindowWidgetTest, AlertsCarryTheirKeysAndButtonsInOrder)
