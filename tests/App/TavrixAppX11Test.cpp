@@ -1600,7 +1600,7 @@ TEST_F(TavrixAppX11, ASaveTheDesktopRefusesKeepsTheCaptureOpenAndSaysWhyThenSave
         return shownWindowWhere([&](unsigned long window) {
                    return window != *toolbar && m_display.geometry(window) != screen;
                }).has_value();
-    })) << "no toast says why";
+    })) << "no toast was mapped";
     EXPECT_TRUE(windowCovering(screen).has_value()) << "the overlay went with the failed save";
     EXPECT_TRUE(m_display.isViewable(*toolbar)) << "the toolbar went with the failed save";
     EXPECT_EQ(logCount("[capture] close"), 0);
