@@ -90,7 +90,9 @@ DropShelfItemRow::DropShelfItemRow(const ShelfItem &item, const DropShelfStore::
                                       PanelInk::primary());
     titleLabel->setToolTip(title(item));
     texts->addWidget(titleLabel);
-    texts->addWidget(new PanelLabel(subtitle(item, state), PanelText::font(10.5, QFont::Normal), PanelInk::tertiary()));
+    m_present = state.present;
+    m_subtitle = new PanelLabel(subtitle(item, state), PanelText::font(10.5, QFont::Normal), PanelInk::tertiary());
+    texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
     row->addSpacing(4);
 
@@ -185,8 +187,21 @@ void DropShelfItemRow::leaveEvent(QEvent *event)
     setHovering(false);
 }
 
+// A file deleted or brought back since the list was read shows as it is now.
+void DropShelfItemRow::checkPresence()
+{
+    if (m_item.kind != ShelfItem::Kind::file)
+        return;
+    const bool present = DropShelfStore::filePresent(m_item.value);
+    if (present == m_present)
+        return;
+    m_present = present;
+    m_subtitle->setText(subtitle(m_item, {present, {}}));
+}
+
 void DropShelfItemRow::paintEvent(QPaintEvent *)
 {
+    checkPresence();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = rect();

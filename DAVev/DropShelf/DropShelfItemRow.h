@@ -46,6 +46,7 @@ public:
     QLabel &thumbnail() const { return *m_thumbnail; }
     // The symbol drawn in place of a thumbnail, if any.
     const QString &glyph() const { return m_glyph; }
+    QLabel &subtitleLabel() const { return *m_subtitle; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -58,11 +59,14 @@ protected:
 private:
     QWidget *makeThumbnail(const DropShelfStore::DiskState &state);
     void setHovering(bool hovering);
+    void checkPresence();
 
     ShelfItem m_item;
     bool m_copied;
     Actions m_actions;
     QLabel *m_thumbnail = nullptr;
+    QLabel *m_subtitle = nullptr;
+    bool m_present = false;
     QLabel *m_check = nullptr;
     QAbstractButton *m_remove = nullptr;
     QString m_glyph;

@@ -197,6 +197,11 @@ std::optional<QByteArray> DropShelfStore::imageBytes(const ShelfItem &item) cons
     return item.kind == ShelfItem::Kind::image ? m_blobs.read(item.value) : std::nullopt;
 }
 
+bool DropShelfStore::filePresent(const QString &path)
+{
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
 void DropShelfStore::inspect(const QList<ShelfItem> &items, QSize pictureSize, std::function<void(QList<DiskState>)> done) const
 {
     io().async<QList<DiskState>>(
@@ -205,7 +210,7 @@ void DropShelfStore::inspect(const QList<ShelfItem> &items, QSize pictureSize, s
             for (const ShelfItem &item : items) {
                 DiskState state;
                 if (item.kind == ShelfItem::Kind::file) {
-                    state.present = QFileInfo::exists(item.value) || QFileInfo(item.value).isSymLink();
+                    state.present = filePresent(item.value);
                 } else if (item.kind == ShelfItem::Kind::image) {
                     if (const std::optional<QByteArray> png = blobs.read(item.value))
                         state.picture = QImage::fromData(*png).scaled(pictureSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);

@@ -69,6 +69,8 @@ public:
     // Looked at on the queue, after the work asked before; `done` hears one state per entry of
     // `items`, in order.
     void inspect(const QList<ShelfItem> &items, QSize pictureSize, std::function<void(QList<DiskState>)> done) const;
+    // Whether a file entry's path still names something (a dangling link counts).
+    static bool filePresent(const QString &path);
 
     // Waits until the queue has done everything asked before, and writes the list again after a
     // failed write; also run when the application quits.

@@ -68,6 +68,8 @@ MarkdownEditorView::MarkdownEditorView(Inputs inputs, QWidget *parent)
     small.setPixelSize(11);
     small.setStyleHint(QFont::Monospace, QFont::PreferMatch);
     m_status->setFont(small);
+    // A long export note never widens the window.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_column->addWidget(m_status);
 
     MarkdownModel &model = m_inputs.model;
@@ -267,9 +269,16 @@ QString MarkdownEditorView::statusText(const MDDocStats &stats)
     return parts.join(QStringLiteral("    "));
 }
 
+void MarkdownEditorView::setExportStatus(const QString &text)
+{
+    m_exportStatus = text;
+    updateStatus();
+}
+
 void MarkdownEditorView::updateStatus()
 {
-    m_status->setText(statusText(m_inputs.model.docStats()));
+    const QString counts = statusText(m_inputs.model.docStats());
+    m_status->setText(m_exportStatus.isEmpty() ? counts : m_exportStatus + QStringLiteral("    ") + counts);
 }
 
 } // namespace tavrix

@@ -74,6 +74,8 @@ public:
     MarkdownTOCSidebar *sidebar() const { return m_sidebar; }
     QSplitter &panes() const { return *m_panes; }
     QLabel &statusLabel() const { return *m_status; }
+    // Where a running export is, shown before the counts; empty when none runs.
+    void setExportStatus(const QString &text);
 
     // A closed window lets its web view go; the next show builds the preview anew.
     void releasePreview();
@@ -107,6 +109,7 @@ private:
     MarkdownSourceView *m_source;
     QPointer<MarkdownPreviewView> m_preview;
     QLabel *m_status;
+    QString m_exportStatus;
 };
 
 } // namespace tavrix

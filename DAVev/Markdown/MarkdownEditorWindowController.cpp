@@ -119,6 +119,14 @@ void MarkdownEditorWindowController::makeWindow()
         m_window->restoreGeometry(*frame);
     centreOnPrimaryScreen();
     updateTitle();
+    showExports();
+    // A drop's source waits for its answer: the notice comes after the drop has ended.
+    connect(&m_model, &MarkdownModel::imageFailed, this, [this](const QString &reason) {
+        m_services.scheduler.post([self = QPointer(this), reason] {
+            if (self)
+                self->m_services.dialogs.notify({}, L("md.image.failed", reason));
+        });
+    });
     // The model announces before the view has seen the value; the title follows a turn later.
     connect(&m_model, &MarkdownModel::changed, this, [this] {
         m_services.scheduler.post([self = QPointer(this)] {
@@ -241,17 +249,44 @@ void MarkdownEditorWindowController::exportDocument(MarkdownExportFormat format)
         .baseDir = m_model.previewBaseDir(),
     };
     MarkdownDialogs &dialogs = m_services.dialogs;
+    const std::uint64_t exportID = ++m_lastExportID;
     MarkdownExporter::exportDocument(
         {
             .scheduler = m_services.scheduler,
             .makeWebView = m_services.makeWebView,
             .pageFolder = m_services.pageFolder,
             .notify = [&dialogs](const QString &title, const QString &text) { dialogs.notify(title, text); },
+            .onPhase =
+                [self = QPointer(this), exportID, format](MarkdownExporter::Phase phase) {
+                    if (self)
+                        self->exportPhaseChanged(exportID, format, phase);
+                },
         },
         request,
         [&dialogs](const QString &proposed, MarkdownExportFormat chosenFormat) {
             return dialogs.exportDestination(proposed, chosenFormat);
         });
+}
+
+void MarkdownEditorWindowController::exportPhaseChanged(std::uint64_t exportID, MarkdownExportFormat format,
+                                                        MarkdownExporter::Phase phase)
+{
+    std::erase_if(m_exports, [exportID](const auto &running) { return running.first == exportID; });
+    const QString formatName = markdownExportSuffix(format).mid(1).toUpper();
+    switch (phase) {
+    case MarkdownExporter::Phase::loading: m_exports.emplace_back(exportID, L("md.export.loading", formatName)); break;
+    case MarkdownExporter::Phase::rendering: m_exports.emplace_back(exportID, L("md.export.rendering", formatName)); break;
+    case MarkdownExporter::Phase::producing: m_exports.emplace_back(exportID, L("md.export.producing", formatName)); break;
+    case MarkdownExporter::Phase::finished: break;
+    }
+    showExports();
+}
+
+// The export that moved last speaks for all of them: they run side by side and each ends on its own.
+void MarkdownEditorWindowController::showExports()
+{
+    if (m_window)
+        m_window->view().setExportStatus(m_exports.empty() ? QString() : m_exports.back().second);
 }
 
 QString MarkdownEditorWindowController::imageReference(const QString &fileName)

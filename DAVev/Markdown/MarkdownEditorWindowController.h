@@ -3,13 +3,17 @@
 #include "DAVev/Markdown/MDEditingBridge.h"
 #include "DAVev/Markdown/MDLineChannel.h"
 #include "DAVev/Markdown/MarkdownDialogs.h"
+#include "DAVev/Markdown/MarkdownExporter.h"
 #include "DAVev/Markdown/MarkdownModel.h"
 #include "DAVev/Markdown/MarkdownPreviewView.h"
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace tavrix {
 
@@ -103,6 +107,8 @@ private:
     void leaveForQuit();
     void keepUntitledText();
     bool askSaveOrDiscard(MarkdownDialogs::Alert alert);
+    void exportPhaseChanged(std::uint64_t exportID, MarkdownExportFormat format, MarkdownExporter::Phase phase);
+    void showExports();
 
     Services m_services;
     MarkdownModel m_model;
@@ -112,6 +118,9 @@ private:
     std::unique_ptr<MarkdownEditorWindow> m_window;
     bool m_didRestore = false;
     std::function<bool()> m_isLoggedIn;
+    // The running exports, oldest first, each with the text that says where it is.
+    std::vector<std::pair<std::uint64_t, QString>> m_exports;
+    std::uint64_t m_lastExportID = 0;
 };
 
 } // namespace tavrix

@@ -165,6 +165,7 @@ MarkdownExporter::~MarkdownExporter()
 
 void MarkdownExporter::start()
 {
+    enter(Phase::loading);
     if (!m_services.pageFolder || !QFileInfo(*m_services.pageFolder + QLatin1Char('/') + exportPageFile).isFile()) {
         fail(QStringLiteral("the preview page is missing from the resource bundle"));
         return;
@@ -202,6 +203,7 @@ void MarkdownExporter::pageLoaded(bool ok)
         return;
     }
     m_rendering = true;
+    enter(Phase::rendering);
     // A picture shows no scrollbars: none is drawn from the first layout on, so that no frame the
     // picture may be taken from has one, also where it is cut short of the page's end.
     const QString scrollbars = m_request.format == MarkdownExportFormat::png ? MarkdownPageScripts::hideScrollbars() + QLatin1Char(' ') : QString();
@@ -220,6 +222,7 @@ void MarkdownExporter::produce()
         return;
     m_produced = true;
     m_fallback.cancel();
+    enter(Phase::producing);
     const bool html = m_request.format == MarkdownExportFormat::html;
     const QString script = html ? QStringLiteral("document.getElementById('content').innerHTML")
                                 : QStringLiteral("[document.body.scrollWidth, document.body.scrollHeight]");
@@ -316,6 +319,8 @@ void MarkdownExporter::fail(const QString &reason)
 // The exporter is let go on the next turn: it may be finishing inside its own view's callback.
 void MarkdownExporter::finish()
 {
+    if (m_finished)
+        return;
     m_finished = true;
     m_loadTimer.cancel();
     m_fallback.cancel();
@@ -325,6 +330,13 @@ void MarkdownExporter::finish()
     m_services.scheduler.post([this] {
         std::erase_if(s_live, [this](const std::unique_ptr<MarkdownExporter> &exporter) { return exporter.get() == this; });
     });
+    enter(Phase::finished);
+}
+
+void MarkdownExporter::enter(Phase phase)
+{
+    if (m_services.onPhase)
+        m_services.onPhase(phase);
 }
 
 } // namespace tavrix

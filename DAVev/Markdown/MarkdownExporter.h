@@ -28,11 +28,17 @@ public:
     // Failures and notices for the user, shown as an alert (an empty title for a notice).
     using Notify = std::function<void(const QString &title, const QString &text)>;
 
+    // Where a running export is, for showing that it works: the page loads, the document is
+    // rendered, the file is made from the page and written, then the export has ended.
+    enum class Phase { loading, rendering, producing, finished };
+    using PhaseChanged = std::function<void(Phase)>;
+
     struct Services {
         platform::Scheduler &scheduler;
         MakeWebView makeWebView;
         std::optional<QString> pageFolder;
         Notify notify;
+        PhaseChanged onPhase;
     };
     struct Request {
         QString text;
@@ -85,6 +91,7 @@ private:
     void write(const QByteArray &bytes);
     void fail(const QString &reason);
     void finish();
+    void enter(Phase phase);
     // Runs `step` unless this exporter is gone by the time the page answers.
     template <typename Step>
     auto whileAlive(Step step) const

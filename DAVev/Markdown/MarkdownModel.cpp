@@ -332,7 +332,7 @@ std::optional<QString> MarkdownModel::saveImage(const QString &sourceFile)
     QString error;
     const std::optional<QByteArray> bytes = MarkdownTextFile::readBytes(sourceFile, &error);
     if (!bytes) {
-        Log::error(category, QStringLiteral("image copy failed: ") + error);
+        reportImageFailure(QStringLiteral("image copy failed: "), error);
         return std::nullopt;
     }
     return storeImage(*bytes, extensionOr(sourceFile, QStringLiteral("png")), QStringLiteral("image copy failed: "));
@@ -344,10 +344,16 @@ std::optional<QString> MarkdownModel::storeImage(const QByteArray &data, const Q
     const std::optional<QString> name = MarkdownAttachments::store(MarkdownAttachments::folder(documentFolder()),
                                                                    m_scheduler.now(), ext, data, &error);
     if (!name) {
-        Log::error(category, failure + error);
+        reportImageFailure(failure, error);
         return std::nullopt;
     }
     return MarkdownAttachments::reference(*name);
+}
+
+void MarkdownModel::reportImageFailure(const QString &what, const QString &reason)
+{
+    Log::error(category, what + reason);
+    emit imageFailed(reason);
 }
 
 // ---- External changes

@@ -99,7 +99,8 @@ public:
     bool saveAs(const QString &path);
     // Why the last write failed, in the system's words; empty once one succeeded.
     const QString &lastSaveError() const { return m_lastSaveError; }
-    // Stores an image beside a titled document; the Markdown to insert, or nothing.
+    // Stores an image beside a titled document; the Markdown to insert, or nothing (after
+    // imageFailed when the image could not be read or stored).
     std::optional<QString> saveImage(const QByteArray &data, const QString &ext);
     std::optional<QString> saveImage(const QString &sourceFile);
 
@@ -118,6 +119,8 @@ signals:
     void sourceSnapshotChanged(const tavrix::MarkdownSourceSnapshot &sourceSnapshot);
     void isOpeningChanged(bool isOpening);
     void changed();
+    // Why an image to insert could not be read or stored, in the system's words.
+    void imageFailed(const QString &reason);
 
 private:
     // What the worker makes of a file: its contents, or why there are none.
@@ -140,6 +143,7 @@ private:
     void backupOriginalIfNeeded(const QString &path);
     QString documentFolder() const;
     std::optional<QString> storeImage(const QByteArray &data, const QString &ext, const QString &failure);
+    void reportImageFailure(const QString &what, const QString &reason);
 
     void startMonitoring(const QString &path);
     void stopMonitoring();

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QStyleHints>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -277,7 +278,7 @@ bool MarkdownTextView::paste(const MarkdownTransfer &transfer)
         m_buffer->replaceSelection(*link);
         return true;
     }
-    const auto inserted = images(transfer);
+    const auto inserted = m_dropImagesTried ? std::nullopt : images(transfer);
     if (inserted)
         m_buffer->replaceSelection(*inserted);
     return inserted.has_value();
@@ -305,6 +306,8 @@ void MarkdownTextView::dropEvent(QDropEvent *event)
     const auto inserted =
         m_buffer && event->mimeData() ? images(MarkdownTransfer::fromMime(*hold(*event->mimeData(), heldFormats()))) : std::nullopt;
     if (!inserted) {
+        // Images that could not be stored are not tried again, nor told of twice, by Qt's own drop.
+        const QScopedValueRollback tried(m_dropImagesTried, true);
         QPlainTextEdit::dropEvent(event);
         return;
     }

@@ -96,6 +96,7 @@ private:
     std::function<void(TextBound::Excess)> m_onRefused;
     std::deque<std::unique_ptr<QEvent>> m_held;
     bool m_holding = false;
+    bool m_dropImagesTried = false;
 };
 
 } // namespace tavrix

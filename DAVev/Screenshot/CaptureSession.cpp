@@ -343,15 +343,26 @@ void CaptureSession::copy()
 
 void CaptureSession::save()
 {
+    if (m_savePending)
+        return;
     const auto image = actionImage(QStringLiteral("save"), true);
     if (!image)
         return;
-    close();
+    // The editor stays until the file is there, so a failed write loses no annotation.
+    m_savePending = true;
     const std::uint64_t generation = m_generation;
     persist(*image, [self = QPointer(this), image = *image, generation](const Persisted &persisted) {
-        if (!self || self->m_generation != generation)
+        if (!self)
+            return;
+        self->m_savePending = false;
+        if (self->m_generation != generation)
             return;
         const auto *written = std::get_if<CaptureFile::Written>(&persisted.result);
+        if (self->isActive()) {
+            if (!written)
+                return;
+            self->close();
+        }
         self->presentThumbnail(image, written ? std::optional(written->path) : std::nullopt, false);
     });
 }
@@ -383,7 +394,7 @@ void CaptureSession::reportSaveFailure(const QString &reason)
 {
     Log::error(category, QStringLiteral("save failed: ") + reason);
     if (m_services.toast)
-        m_services.toast(L(QStringLiteral("capture.save.failed")), warningSymbol);
+        m_services.toast(L(QStringLiteral("capture.save.failed"), reason), warningSymbol);
 }
 
 // `undoable`, the written file, gives the menu its undo; a capture not written can still be

@@ -140,6 +140,7 @@ private:
     std::optional<QString> m_savedURL;
     // Moves at each begin(): a write that returns later no longer speaks for the capture.
     std::uint64_t m_generation = 0;
+    bool m_savePending = false;
     platform::SerialQueue m_files;
 };
 

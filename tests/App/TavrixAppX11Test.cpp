@@ -124,7 +124,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <functional>
 #include <optional>
@@ -1617,6 +1619,64 @@ TEST_F(TavrixAppX11, CopySaveAndRecogniseAfterAnArrowCloseTheCaptureWithItsResul
         }
         EXPECT_EQ(m_first.state(), QProcess::Running) << "the application ended";
     }
+}
+
+TEST_F(TavrixAppX11, ASaveTheDesktopRefusesKeepsTheCaptureOpenAndSaysWhyThenSavesOnceItCan)
+{
+    const QRect screen(0, 0, 1440, 900);
+    const QRect area(200, 200, 200, 100);
+    const QRect region(250, 210, 120, 80);
+    FocusedTestWindow front;
+    PaintedWindow picture(area.topLeft(), PaintedWindow::halfAndChecker(area.size(), kRed));
+    // A file where the Desktop folder should be: no write gets in, whoever runs the test.
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    QDir(desktop).removeRecursively();
+    QFile blocker(desktop);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_TRUE(waitForHotkeys());
+    m_display.movePointer(QPoint(700, 600));
+    ASSERT_TRUE(pressUntilTaken(front, "AC01")) << "the application never took Alt+A";
+    ASSERT_TRUE(waitUntil([&] { return windowCovering(screen).has_value(); })) << "no overlay over the screen";
+    m_display.movePointer(region.topLeft());
+    m_display.press();
+    m_display.movePointer(region.center());
+    m_display.movePointer(region.bottomRight() + QPoint(1, 1));
+    m_display.release();
+    std::optional<unsigned long> toolbar;
+    ASSERT_TRUE(waitUntil([&] {
+        return (toolbar = shownWindowWhere([&](unsigned long window) {
+                    return m_display.geometry(window).y() == region.y() + region.height() + 10;
+                })).has_value();
+    })) << "no toolbar";
+    ASSERT_TRUE(placedGeometry(*toolbar)) << "the toolbar kept moving";
+    const QRect bar = m_display.geometry(*toolbar);
+    const QPoint save(bar.x() + 8 + 40 * 14 + 5 * 2 + 18, bar.y() + 8 + 16);
+
+    m_display.clickAt(save);
+    ASSERT_TRUE(AppProcess::waitForLogLine("[capture] save failed: ")) << "the save did not fail";
+    const QByteArray log = AppProcess::log();
+    const QByteArray failure = log.mid(log.indexOf("[capture] save failed: "));
+    EXPECT_TRUE(failure.left(failure.indexOf('\n')).contains(std::strerror(EEXIST)) ||
+                failure.left(failure.indexOf('\n')).contains(std::strerror(ENOTDIR)))
+        << failure.left(failure.indexOf('\n')).toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return shownWindowWhere([&](unsigned long window) {
+                   return window != *toolbar && m_display.geometry(window) != screen;
+               }).has_value();
+    })) << "no toast was mapped";
+    EXPECT_TRUE(windowCovering(screen).has_value()) << "the overlay went with the failed save";
+    EXPECT_TRUE(m_display.isViewable(*toolbar)) << "the toolbar went with the failed save";
+    EXPECT_EQ(logCount("[capture] close"), 0);
+
+    ASSERT_TRUE(QFile::remove(desktop));
+    m_display.clickAt(save);
+    ASSERT_TRUE(waitUntil([&] { return desktopShots().size() == 1; })) << "the second save wrote nothing";
+    EXPECT_TRUE(waitUntil([&] { return !windowCovering(screen) && !m_display.isViewable(*toolbar); }))
+        << "the overlay or the toolbar stayed up after the save";
+    const QImage written(QDir(desktop).filePath(desktopShots().first()));
+    EXPECT_EQ(written.size(), region.size());
+    EXPECT_EQ(m_first.state(), QProcess::Running) << "the application ended";
 }
 
 TEST_F(TavrixAppX11, ALongCaptureStitchesWhatTheWheelScrollsAndReopensItForACopy)

@@ -275,6 +275,26 @@ TEST_F(DropShelfPanelTest, RowsShowTitlesSubtitlesAndTheRemoveButtonOnHover)
     EXPECT_FALSE(row(0).removeButton().isVisible());
 }
 
+TEST_F(DropShelfPanelTest, AFileGoneAfterShelvingShowsMissingAtTheNextDrawingAndBackWhenItReturns)
+{
+    showSettled();
+    store().addFile(documents + "/report.pdf");
+    settle();
+    ASSERT_EQ(row(0).subtitleLabel().text(), QStringLiteral("Documents"));
+
+    ASSERT_TRUE(QDir(documents).removeRecursively());
+    panel.hide(false);
+    showSettled();
+    row(0).grab();
+    EXPECT_EQ(row(0).subtitleLabel().text(), QStringLiteral("Missing")) << "reopened with the list unchanged";
+
+    ASSERT_TRUE(QDir().mkpath(documents));
+    QFile report(documents + "/report.pdf");
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    row(0).grab();
+    EXPECT_EQ(row(0).subtitleLabel().text(), QStringLiteral("Documents"));
+}
+
 TEST_F(DropShelfPanelTest, ADragCarriesACopyOfTheEntry)
 {
     store().addFile(documents + "/report.pdf");

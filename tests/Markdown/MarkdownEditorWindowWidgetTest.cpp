@@ -7,6 +7,7 @@
 #include "DAVev/Markdown/MarkdownEditorView.h"
 #include "DAVev/Markdown/MarkdownEditorWindow.h"
 #include "DAVev/Markdown/MarkdownEditorWindowController.h"
+#include "DAVev/Markdown/MarkdownExporter.h"
 #include "DAVev/Markdown/MarkdownKeptText.h"
 #include "DAVev/Markdown/MarkdownSettings.h"
 #include "DAVev/Markdown/MarkdownSourceView.h"
@@ -28,10 +29,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QSplitter>
 #include <QStyleHints>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstring>
 
 #include <gmock/gmock.h>
 
@@ -257,6 +263,43 @@ TEST_F(MarkdownEditorWindowWidgetTest, ExportingAnUntitledDocumentProposesABareN
     openDocument(document(QStringLiteral("Report.md")), "# B");
     controller->exportDocument(MarkdownExportFormat::html);
     EXPECT_EQ(dialogs.exportAsks[1].proposedPath, folder() + QStringLiteral("/Report.html"));
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, TheStatusBarShowsWhereARunningExportIsUntilItEnds)
+{
+    controller->show();
+    openDocument(document(QStringLiteral("Report.md")), "# Report");
+    const QString counts = view().statusLabel().text();
+    const QString destination = folder() + QStringLiteral("/Report.pdf");
+    dialogs.exportAnswers = {destination};
+    controller->exportDocument(MarkdownExportFormat::pdf);
+    ASSERT_FALSE(views.empty());
+    FakeWebView *web = views.back();
+    const auto shows = [&](const char *key) { return L(key, QStringLiteral("PDF")) + QStringLiteral("    ") + counts; };
+    EXPECT_EQ(view().statusLabel().text(), shows("md.export.loading"));
+    EXPECT_EQ(view().statusLabel().text(), QStringLiteral("Exporting PDF: loading the page…    ") + counts);
+
+    web->finishLoad();
+    EXPECT_EQ(view().statusLabel().text(), shows("md.export.rendering"));
+    web->answerScript(QVariant());
+    web->settleAsync(true);
+    EXPECT_EQ(view().statusLabel().text(), shows("md.export.producing"));
+    web->answerScript(QVariantList{860.0, 1000.0});
+    scheduler.advance(MarkdownExporter::layoutWait);
+    ASSERT_EQ(web->pendingPdfs.size(), 1u);
+    EXPECT_EQ(view().statusLabel().text(), shows("md.export.producing"));
+    web->answerPdf("%PDF-1.4 fake");
+    EXPECT_EQ(view().statusLabel().text(), counts) << "the note goes once the file is written";
+    EXPECT_TRUE(QFile::exists(destination));
+
+    // A failed export takes its note away too.
+    dialogs.exportAnswers = {folder() + QStringLiteral("/never.pdf")};
+    controller->exportDocument(MarkdownExportFormat::pdf);
+    EXPECT_NE(view().statusLabel().text(), counts);
+    views.back()->finishLoad(false);
+    EXPECT_EQ(view().statusLabel().text(), counts);
+    scheduler.runPending();
+    EXPECT_TRUE(MarkdownExporter::live().empty());
 }
 
 TEST_F(MarkdownEditorWindowWidgetTest, AlertsCarryTheirKeysAndButtonsInOrder)
@@ -680,6 +723,27 @@ TEST_F(MarkdownEditorWindowWidgetTest, AnImageWithoutACopyIsReferencedByItsEncod
     dialogs.imageAnswers = {folder() + QStringLiteral("/my photo (1).png")};
     controller->insertImage();
     EXPECT_EQ(editorModel().text(), QStringLiteral("![](my%20photo%20%281%29.png)"));
+}
+
+TEST_F(MarkdownEditorWindowWidgetTest, AnImageDroppedWhoseFileIsGoneSaysWhyAfterTheDrop)
+{
+    controller->show();
+    openDocument(document(), "text");
+    const QString gone = folder() + QStringLiteral("/gone.png");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(gone)});
+    QWidget *target = text().viewport();
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &dropped);
+    EXPECT_TRUE(dialogs.notices.empty()) << "nothing waits on the user inside the drop";
+    scheduler.runPending();
+    const QString reason = gone + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT));
+    EXPECT_EQ(dialogs.notices, (std::vector<std::pair<QString, QString>>{{QString(), L("md.image.failed", reason)}}));
+    EXPECT_EQ(dialogs.notices.front().second, QStringLiteral("The image could not be added: ") + reason + u'.');
+    EXPECT_FALSE(editorModel().text().contains(QStringLiteral("![]"))) << editorModel().text().toStdString();
 }
 
 // The editor view and its top bar.

@@ -26,6 +26,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 using namespace tavrix;
@@ -382,11 +385,16 @@ TEST_F(CaptureActionsTest, EveryActionLogsItsNameThenCloseAndClosesWithoutAnImag
             if (withRegion)
                 session->view()->commitSelection(QRectF(300, 200, 200, 100));
             row.run(session->state());
+            // A save closes once its file is written; the thumbnail's own events may follow.
+            const bool save = row.name == std::string_view("save");
+            if (save)
+                scheduler.runPending();
             EXPECT_FALSE(session->isActive()) << row.name;
             EXPECT_EQ(session->view(), nullptr) << row.name;
             EXPECT_TRUE(session->lastSelectionScreenRect().isNull()) << row.name;
             const QStringList events = captureEvents();
-            EXPECT_EQ(events.mid(events.indexOf(QStringLiteral("capture: ") + row.name)),
+            const qsizetype from = events.indexOf(QStringLiteral("capture: ") + row.name);
+            EXPECT_EQ(events.mid(from, save ? 3 : -1),
                       (QStringList{QStringLiteral("capture: ") + row.name, QStringLiteral("capture: close"),
                                    QStringLiteral("lifecycle: capture.screenshot ended: closed")}))
                 << row.name << " with region " << withRegion;
@@ -434,14 +442,18 @@ TEST_F(CaptureActionsTest, NothingIsLeftScheduledOnceTheThumbnailHasExpired)
     EXPECT_EQ(scheduler.pendingCount(), 0u) << "a hidden capture tool keeps a timer";
 }
 
-TEST_F(CaptureActionsTest, SaveWritesAfterTheOverlayIsGoneThenOffersUndo)
+TEST_F(CaptureActionsTest, SaveClosesTheOverlayOnceTheFileIsWrittenThenOffersUndo)
 {
     select();
     FilesAtHide atHide;
     session->overlay()->installEventFilter(&atHide);
     session->state().onSave();
-    EXPECT_EQ(atHide.files, std::optional(QStringList())) << "the overlay is gone before the file is written";
+    EXPECT_TRUE(session->isActive()) << "the editor stays while the file is written";
+    EXPECT_EQ(atHide.files, std::nullopt);
     scheduler.runPending();
+    EXPECT_FALSE(session->isActive());
+    ASSERT_TRUE(atHide.files.has_value());
+    EXPECT_EQ(atHide.files->size(), 1) << "the overlay goes only once the file is there";
     ASSERT_EQ(desktopFiles().size(), 1);
     const QString path = desktopFolder() + QLatin1Char('/') + desktopFiles().first();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^tavrix_\\d{4}-\\d\\d-\\d\\d_\\d\\d\\.\\d\\d\\.\\d\\d\\.png$"))
@@ -515,8 +527,36 @@ TEST_F(CaptureActionsTest, AFailedSaveIsReportedAndKeepsTheCaptureReEditable)
     const QStringList saveErrors = log.errors().filter(QStringLiteral("save failed"));
     ASSERT_EQ(saveErrors.size(), 1);
     EXPECT_TRUE(saveErrors.first().startsWith(QStringLiteral("capture: save failed: "))) << saveErrors.first().toStdString();
-    EXPECT_EQ(toasts, QStringList{L(QStringLiteral("capture.save.failed"))});
+    ASSERT_EQ(toasts.size(), 1);
+    const QString reason = saveErrors.first().mid(QStringLiteral("capture: save failed: ").size());
+    EXPECT_EQ(toasts.first(), L(QStringLiteral("capture.save.failed"), reason));
+    EXPECT_TRUE(reason.contains(QString::fromLocal8Bit(std::strerror(EEXIST))) ||
+                reason.contains(QString::fromLocal8Bit(std::strerror(ENOTDIR))))
+        << "the system's reason: " << reason.toStdString();
     EXPECT_EQ(session->savedURL(), std::nullopt);
+    ASSERT_TRUE(session->isActive()) << "the annotated capture stays open to save again";
+    ASSERT_NE(session->view(), nullptr);
+    EXPECT_EQ(session->view()->renderResult(), expected);
+    EXPECT_EQ(session->thumbnail().window(), nullptr);
+
+    // Saving again once the Desktop can take it writes the same picture.
+    ASSERT_TRUE(QFile::remove(desktopFolder()));
+    session->state().onSave();
+    scheduler.runPending();
+    EXPECT_FALSE(session->isActive());
+    ASSERT_EQ(desktopFiles().size(), 1);
+    EXPECT_EQ(fileImage(desktopFolder() + QLatin1Char('/') + desktopFiles().first()), expected.convertToFormat(QImage::Format_RGB32));
+
+    // Escape while a failing write runs: the picture survives in an undo-less thumbnail.
+    QDir(desktopFolder()).removeRecursively();
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    select();
+    session->state().onSave();
+    QTest::keyClick(session->view(), Qt::Key_Escape);
+    ASSERT_FALSE(session->isActive());
+    scheduler.runPending();
+    EXPECT_EQ(toasts.size(), 2);
     ASSERT_NE(session->thumbnail().view(), nullptr);
     EXPECT_EQ(session->thumbnail().view()->deleteTitle, L(QStringLiteral("capture.thumb.dismiss")));
     session->thumbnail().view()->onDelete();
@@ -527,8 +567,8 @@ TEST_F(CaptureActionsTest, AFailedSaveIsReportedAndKeepsTheCaptureReEditable)
     session->state().onCopy();
     scheduler.runPending();
     EXPECT_TRUE(pasteboard.content().contains(platform::Pasteboard::png));
-    EXPECT_EQ(log.errors().filter(QStringLiteral("capture: save failed: ")).size(), 2);
-    EXPECT_EQ(toasts.size(), 2);
+    EXPECT_EQ(log.errors().filter(QStringLiteral("capture: save failed: ")).size(), 3);
+    EXPECT_EQ(toasts.size(), 3);
 }
 
 TEST_F(CaptureActionsTest, AirDropWritesAPrivateFileSendsItAndOnRefusalSaysSo)

@@ -37,7 +37,7 @@ public:
     std::optional<QString> exportDestination(const QString &proposedPath, MarkdownExportFormat format) override
     {
         exportAsks.push_back({proposedPath, format});
-        return std::nullopt;
+        return next(exportAnswers);
     }
     int alert(Alert alert, const QString &reason) override
     {
@@ -54,6 +54,7 @@ public:
     std::deque<std::optional<QString>> openAnswers;
     std::deque<std::optional<QString>> saveAnswers;
     std::deque<std::optional<QString>> imageAnswers;
+    std::deque<std::optional<QString>> exportAnswers;
     std::deque<int> alertAnswers;
     std::vector<QString> alertBodies;
 
