@@ -3,11 +3,11 @@
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/PanelTextEdit.h"
 #include "DAVev/Panel/ToolField.h"
 
 #include <QMimeData>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -20,18 +20,18 @@ namespace {
 constexpr double editorRadius = 10;
 
 // Asks before it takes what is pasted or dropped: the text it inserts is the transfer's text.
-class GuardedEdit : public QPlainTextEdit {
+class GuardedEdit : public PanelTextEdit {
 public:
     GuardedEdit(std::function<bool(const QString &)> admits, QWidget *parent)
-        : QPlainTextEdit(parent), m_admits(std::move(admits))
+        : PanelTextEdit(parent), m_admits(std::move(admits))
     {
     }
 
 protected:
-    void insertFromMimeData(const QMimeData *source) override
+    void insertHeld(const QMimeData &held) override
     {
-        if (!source->hasText() || m_admits(source->text()))
-            QPlainTextEdit::insertFromMimeData(source);
+        if (!held.hasText() || m_admits(held.text()))
+            PanelTextEdit::insertHeld(held);
     }
 
 private:

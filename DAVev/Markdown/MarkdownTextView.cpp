@@ -15,7 +15,7 @@
 
 namespace tavrix {
 
-MarkdownTextView::MarkdownTextView(QWidget *parent) : QPlainTextEdit(parent)
+MarkdownTextView::MarkdownTextView(QWidget *parent) : PanelTextEdit(parent)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setFrameShape(QFrame::NoFrame);
@@ -189,18 +189,23 @@ bool MarkdownTextView::canInsertFromMimeData(const QMimeData *source) const
     return !MarkdownTransfer::imageFilesOf(*source).isEmpty() || QPlainTextEdit::canInsertFromMimeData(source);
 }
 
+QStringList MarkdownTextView::heldFormats() const
+{
+    return MarkdownTransfer::mimeFormats();
+}
+
 // What Qt inserts itself (a dropped text, the selection on a middle click) is what it was given;
 // a text goes in through the buffer, a long one a slice at a time like a paste.
-void MarkdownTextView::insertFromMimeData(const QMimeData *source)
+void MarkdownTextView::insertHeld(const QMimeData &held)
 {
     if (m_buffer)
         m_buffer->finishFilling();
-    if (paste(MarkdownTransfer::fromMime(*source)))
+    if (paste(MarkdownTransfer::fromMime(held)))
         return;
-    if (!source->hasText() || !m_buffer)
-        QPlainTextEdit::insertFromMimeData(source);
-    else if (admits(source->text()))
-        m_buffer->replaceSelection(source->text());
+    if (!held.hasText() || !m_buffer)
+        PanelTextEdit::insertHeld(held);
+    else if (admits(held.text()))
+        m_buffer->replaceSelection(held.text());
 }
 
 void MarkdownTextView::pasteFromPasteboard()
@@ -297,7 +302,8 @@ void MarkdownTextView::dropEvent(QDropEvent *event)
 {
     if (m_buffer)
         m_buffer->finishFilling();
-    const auto inserted = m_buffer && event->mimeData() ? images(MarkdownTransfer::fromMime(*event->mimeData())) : std::nullopt;
+    const auto inserted =
+        m_buffer && event->mimeData() ? images(MarkdownTransfer::fromMime(*hold(*event->mimeData(), heldFormats()))) : std::nullopt;
     if (!inserted) {
         QPlainTextEdit::dropEvent(event);
         return;

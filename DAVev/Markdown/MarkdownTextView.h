@@ -3,9 +3,9 @@
 #include "DAVev/Core/TextBound.h"
 #include "DAVev/Markdown/MarkdownTransfer.h"
 #include "DAVev/Markdown/MarkdownTyping.h"
+#include "DAVev/Panel/PanelTextEdit.h"
 #include "Platform/Pasteboard/Pasteboard.h"
 
-#include <QPlainTextEdit>
 #include <QPointer>
 
 #include <deque>
@@ -21,7 +21,7 @@ namespace tavrix {
 // undoable edit through the buffer. It never takes Ctrl+U for its own line deletion, so the
 // formatting strip's underline gets it. Its caret holds still: a blink would wake the process
 // twice a second while nobody types, and each wake redraws the window beside the preview.
-class MarkdownTextView : public QPlainTextEdit {
+class MarkdownTextView : public PanelTextEdit {
     Q_OBJECT
 public:
     static constexpr int horizontalInset = 12;
@@ -67,7 +67,8 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
-    void insertFromMimeData(const QMimeData *source) override;
+    QStringList heldFormats() const override;
+    void insertHeld(const QMimeData &held) override;
     void dropEvent(QDropEvent *event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "DAVev/Markdown/MarkdownTransfer.h"
 
 #include "DAVev/Core/FileList.h"
+#include "DAVev/Panel/PanelTextEdit.h"
 #include "Platform/Pasteboard/Pasteboard.h"
 
 #include <QBuffer>
@@ -53,6 +54,11 @@ QList<QString> MarkdownTransfer::imageFilesOf(const QMimeData &mime)
     if (urls.isEmpty())
         urls = FileList::fromGnomeCopiedFiles(mime.data(FileList::gnomeCopiedFilesFormat));
     return imagePaths(urls);
+}
+
+QStringList MarkdownTransfer::mimeFormats()
+{
+    return {FileList::uriListFormat, FileList::gnomeCopiedFilesFormat, platform::Pasteboard::png, PanelTextEdit::imageFormat};
 }
 
 MarkdownTransfer MarkdownTransfer::fromMime(const QMimeData &mime)

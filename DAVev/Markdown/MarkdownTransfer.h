@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -27,6 +28,8 @@ struct MarkdownTransfer {
 
     static MarkdownTransfer fromPasteboard(const platform::Pasteboard &pasteboard);
     static MarkdownTransfer fromMime(const QMimeData &mime);
+    // The formats besides text that fromMime reads.
+    static QStringList mimeFormats();
     // The image files among the files `mime` offers, without reading anything else of it.
     static QList<QString> imageFilesOf(const QMimeData &mime);
     // The link Markdown for `selected` when the text is one web or mail address.

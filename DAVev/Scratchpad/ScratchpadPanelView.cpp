@@ -9,6 +9,7 @@
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/PanelTextEdit.h"
 #include "DAVev/Scratchpad/ScratchpadStore.h"
 #include "Platform/Runtime/Scheduler.h"
 
@@ -40,7 +41,7 @@ QWidget *ScratchpadPanelView::makeEditor()
     auto *area = new QWidget;
     auto *stack = new QGridLayout(area);
     stack->setContentsMargins(0, 0, 0, 0);
-    m_editor = new QPlainTextEdit;
+    m_editor = new PanelTextEdit;
     m_editor->setFont(PanelText::font(13, QFont::Normal));
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setAttribute(Qt::WA_TranslucentBackground);

@@ -1,6 +1,7 @@
 #include "DAVev/Screenshot/ResizableTextBox.h"
 
 #include "DAVev/Panel/FieldPalette.h"
+#include "DAVev/Panel/PanelTextEdit.h"
 #include "DAVev/Screenshot/AnnotationPainter.h"
 #include "DAVev/Screenshot/CaptureCanvasStyle.h"
 #include "DAVev/Screenshot/CaptureSelection.h"
@@ -78,7 +79,7 @@ private:
 ResizableTextBox::ResizableTextBox(const QRectF &box, const QColor &color, double fontSize, double ownerHeight,
                                    QWidget *parent)
     : QWidget(parent), m_frame(box.adjusted(-margin, -margin, margin, margin)), m_ownerHeight(ownerHeight),
-      m_textView(new QPlainTextEdit(this))
+      m_textView(new PanelTextEdit(this))
 {
     QFont font = AnnotationPainter::textFont();
     font.setPixelSize(qRound(fontSize));

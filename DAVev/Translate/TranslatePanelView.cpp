@@ -8,6 +8,7 @@
 #include "DAVev/Panel/PanelRule.h"
 #include "DAVev/Panel/PanelSurface.h"
 #include "DAVev/Panel/PanelText.h"
+#include "DAVev/Panel/PanelTextEdit.h"
 #include "DAVev/Panel/PointingCursor.h"
 #include "DAVev/Panel/SymbolIcon.h"
 #include "DAVev/Panel/ToolField.h"
@@ -147,7 +148,7 @@ QWidget *TranslatePanelView::makeBody()
     auto *surface = new PanelSurface({PanelInk::surface()}, 10);
     auto *inset = new QVBoxLayout(surface);
     inset->setContentsMargins(6, 6, 6, 6);
-    m_source = new QPlainTextEdit;
+    m_source = new PanelTextEdit;
     m_source->setFont(PanelText::font(13, QFont::Normal));
     m_source->setFrameShape(QFrame::NoFrame);
     m_source->setMinimumHeight(80);

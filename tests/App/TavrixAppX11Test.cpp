@@ -103,6 +103,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -2920,6 +2921,64 @@ TEST_F(TavrixAppX11, TheScratchpadTheDropShelfAndGoToFolderOpenByTheirChords)
 
 namespace {
 
+// What the editor in front holds, copied out: nothing when it is empty.
+std::optional<QByteArray> copiedOut()
+{
+    if (!XDisplay::postKeys({"down:Control_L", "down:a", "up:a", "down:c", "up:c", "up:Control_L"}))
+        return std::nullopt;
+    std::optional<QByteArray> copied;
+    return QTest::qWaitFor([&] { return (copied = ClipboardOwner::read()).has_value(); }, 3000) ? copied : std::nullopt;
+}
+
+// Pastes from `paste`, each offer's owner (CLIPBOARD's, or PRIMARY's) answering one and then
+// two requests and leaving, as `xclip -loops` does (the history has read the clipboard's offer
+// before each paste), then an owner that stays. The application lives through each, and the
+// editor then holds whole offers only, the last one among them.
+void pasteFromLeavingOwners(const QProcess &app, bool primary, const std::function<void()> &paste)
+{
+    for (int requests = 1; requests <= 2; ++requests) {
+        ClipboardOwner owner({QStringLiteral("UTF8_STRING=offer%1").arg(requests)}, primary, requests);
+        ASSERT_TRUE(owner.owns());
+        if (!primary) {
+            ASSERT_TRUE(owner.waitUntilServed(QStringLiteral("TARGETS"))) << "the history never read the offer";
+        }
+        paste();
+        ASSERT_TRUE(owner.waitUntilLeft()) << "the owner was asked fewer than " << requests << " times";
+        QTest::qWait(500);
+        ASSERT_EQ(app.state(), QProcess::Running) << "a paste whose owner left after " << requests << " answers ended the application";
+    }
+    ClipboardOwner staying({QStringLiteral("UTF8_STRING=kept")}, primary);
+    ASSERT_TRUE(staying.owns());
+    paste();
+    const QRegularExpression whole(QStringLiteral("^(offer1)?(offer2)?kept$"));
+    std::optional<QByteArray> held;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (held = copiedOut()) && whole.match(QString::fromUtf8(*held)).hasMatch(); }, patienceMs))
+        << held.value_or("nothing").constData();
+}
+
+} // namespace
+
+// The scratchpad and the toolbox's JSON editor paste another program's offer whose owner
+// leaves midway: what it offered goes in, or nothing.
+TEST_F(TavrixAppX11, APasteWhoseOwnerLeavesMidwayInsertsWhatWasOfferedOrNothing)
+{
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    const auto controlV = [] { ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:v", "up:v", "up:Control_L"})); };
+
+    const QSize scratchpad(380, 440);
+    ASSERT_TRUE(pressUntilTaken(front, "AB06")) << "the application never took Alt+N";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(scratchpad).has_value(); })) << "Alt+N showed no scratchpad";
+    ASSERT_NO_FATAL_FAILURE(pasteFromLeavingOwners(m_first, false, controlV)) << "in the scratchpad";
+
+    unsigned long toolbox = 0;
+    ASSERT_NO_FATAL_FAILURE(openToolbox(front, toolbox));
+    m_display.clickAt(m_display.geometry(toolbox).center());
+    ASSERT_NO_FATAL_FAILURE(pasteFromLeavingOwners(m_first, false, controlV)) << "in the JSON editor";
+}
+
+namespace {
+
 // The left layer binds J to the colour picker before the application starts; the chord has
 // no seeded binding.
 class TavrixAppColorPickerX11 : public TavrixAppX11 {
@@ -4265,4 +4324,15 @@ TEST_F(TavrixAppMarkdownX11, ALongDocumentDeletedComesBackThroughTheMenusUndo)
                                    + typing(QStringLiteral("Back again. "))));
     EXPECT_TRUE(waitUntil([&] { return fileContents(file) == "Back again. " + lines; }))
         << "autosave wrote " << fileContents(file).size() << " bytes: " << fileContents(file).left(80).constData();
+}
+
+// A middle click in the source pastes the selection of another program whose owner leaves
+// midway: what it offered goes in, or nothing.
+TEST_F(TavrixAppMarkdownX11, AMiddleClickWhoseOwnerLeavesMidwayInsertsWhatWasOfferedOrNothing)
+{
+    FocusedTestWindow front;
+    unsigned long editor = 0;
+    ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QString(), editor));
+    const QPoint source = m_display.geometry(editor).topLeft() + QPoint(200, 200);
+    ASSERT_NO_FATAL_FAILURE(pasteFromLeavingOwners(m_first, true, [&] { ASSERT_TRUE(m_display.clickAt(source, 2)); }));
 }

@@ -17,9 +17,11 @@ QString tool()
 
 } // namespace
 
-ClipboardOwner::ClipboardOwner(const QStringList &targets, bool primary)
+ClipboardOwner::ClipboardOwner(const QStringList &targets, bool primary, int requests)
 {
     QStringList arguments = targets;
+    if (requests > 0)
+        arguments = QStringList{QStringLiteral("--requests"), QString::number(requests)} + arguments;
     if (primary)
         arguments.prepend(QStringLiteral("--primary"));
     m_process.start(tool(), arguments);
@@ -46,6 +48,8 @@ void ClipboardOwner::readLines()
             m_owned = true;
         else if (line.startsWith(QLatin1String("served ")))
             m_served << line.mid(7);
+        else if (line == QLatin1String("left"))
+            m_left = true;
     }
 }
 
@@ -55,6 +59,16 @@ bool ClipboardOwner::waitUntilServed(const QString &target, int timeoutMs)
         [&] {
             readLines();
             return m_served.contains(target);
+        },
+        timeoutMs);
+}
+
+bool ClipboardOwner::waitUntilLeft(int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] {
+            readLines();
+            return m_left && m_process.state() == QProcess::NotRunning;
         },
         timeoutMs);
 }

@@ -12,8 +12,9 @@ namespace tavrix::test {
 // the targets given as "TARGET=value". It serves them until someone else takes the selection.
 class ClipboardOwner {
 public:
-    // Waits until it owns the selection; `primary` takes PRIMARY instead of CLIPBOARD.
-    explicit ClipboardOwner(const QStringList &targets, bool primary = false);
+    // Waits until it owns the selection; `primary` takes PRIMARY instead of CLIPBOARD. With
+    // `requests` above 0 it answers that many requests of any target and then leaves.
+    explicit ClipboardOwner(const QStringList &targets, bool primary = false, int requests = 0);
     ~ClipboardOwner();
     ClipboardOwner(const ClipboardOwner &) = delete;
     ClipboardOwner &operator=(const ClipboardOwner &) = delete;
@@ -21,6 +22,8 @@ public:
     bool owns() const { return m_owned; }
     // Waits until it has answered a request for `target` ("TARGETS", "UTF8_STRING"…).
     bool waitUntilServed(const QString &target, int timeoutMs = 20000);
+    // Waits until it has left, after its last answer.
+    bool waitUntilLeft(int timeoutMs = 20000);
     // The targets it has answered so far.
     const QStringList &served() const { return m_served; }
 
@@ -33,6 +36,7 @@ private:
 
     QProcess m_process;
     bool m_owned = false;
+    bool m_left = false;
     QStringList m_served;
 };
 

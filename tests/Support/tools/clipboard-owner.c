@@ -1,12 +1,14 @@
 /* Takes a selection with the given targets and serves them until another client takes it:
- *   tavrix-clipboard-owner [--primary] UTF8_STRING=first x-kde-passwordManagerHint=secret
+ *   tavrix-clipboard-owner [--primary] [--requests N] UTF8_STRING=first x-kde-passwordManagerHint=secret
  * Prints "owned" once it owns the selection, "served <target>" after each conversion it
  * answered (TARGETS included) and "lost" when the selection went to someone else; then it
- * exits. With --read <target> it prints what CLIPBOARD's owner gives for that target;
+ * exits. With --requests it answers N requests of any target and then exits while still
+ * owning the selection, as `xclip -loops` does. With --read <target> it prints what CLIPBOARD's owner gives for that target;
  * --read-primary <target> asks PRIMARY's owner. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 enum { maxTargets = 16 };
@@ -86,9 +88,14 @@ int main(int argc, char **argv)
 
     int first = 1;
     Atom selection = atom(display, "CLIPBOARD");
-    if (argc > 1 && strcmp(argv[1], "--primary") == 0) {
+    if (argc > first && strcmp(argv[first], "--primary") == 0) {
         selection = XA_PRIMARY;
-        first = 2;
+        ++first;
+    }
+    long requests = -1;
+    if (argc > first + 1 && strcmp(argv[first], "--requests") == 0) {
+        requests = strtol(argv[first + 1], NULL, 10);
+        first += 2;
     }
     Atom targets[maxTargets];
     char *values[maxTargets];
@@ -114,10 +121,17 @@ int main(int argc, char **argv)
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == SelectionRequest)
+        if (event.type == SelectionRequest) {
             answer(display, &event.xselectionrequest, targets, values, count);
-        else if (event.type == SelectionClear)
+            if (requests > 0 && --requests == 0) {
+                printf("left\n");
+                fflush(stdout);
+                XCloseDisplay(display);
+                return 0;
+            }
+        } else if (event.type == SelectionClear) {
             break;
+        }
     }
     printf("lost\n");
     fflush(stdout);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+#include <memory>
+
+class QMimeData;
+
+namespace tavrix {
+
+// The plain-text editor of every panel and window. A paste (Ctrl+V, the menu, a middle click)
+// or a drop reads the offer once and inserts what it held then, or nothing: another program's
+// offer is asked anew at every read, its owner may leave between two reads, and an offer whose
+// owner has left lists no formats, on which Qt's own insertion fails outright.
+class PanelTextEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit PanelTextEdit(QWidget *parent = nullptr);
+
+    // Among the formats to hold: the offer's image, in whatever format it comes.
+    static inline const QString imageFormat = QStringLiteral("application/x-qt-image");
+
+    // A copy of `offer`, each part read once: its text, and the data of those of `formats` it
+    // offers. Empty when it offered none of them.
+    static std::unique_ptr<QMimeData> hold(const QMimeData &offer, const QStringList &formats = {});
+
+protected:
+    void insertFromMimeData(const QMimeData *source) final;
+    // The formats besides text that insertHeld reads.
+    virtual QStringList heldFormats() const { return {}; }
+    // Inserts what the offer held (never empty); by default its text, as Qt does.
+    virtual void insertHeld(const QMimeData &held);
+};
+
+} // namespace tavrix
