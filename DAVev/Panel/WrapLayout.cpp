@@ -44,17 +44,31 @@ WrapLayout::Glyph WrapLayout::glyphAt(QStringView text, qsizetype i, qreal x) co
     return {1, advanceOf(c.unicode())};
 }
 
-qsizetype WrapLayout::nextRowStart(QStringView text, qsizetype start) const
+// The hot loop of every layout: printable ASCII is read from the table without a call, and
+// the loop is optimised in every build, so that the sanitised tests see the pace users see.
+__attribute__((optimize("O2"))) qsizetype WrapLayout::nextRowStart(QStringView text, qsizetype start) const
 {
+    const char16_t *units = text.utf16();
+    const qreal *ascii = m_ascii.data();
+    const qsizetype size = text.size();
     qreal x = 0;
-    for (qsizetype i = start; i < text.size();) {
-        if (text[i] == u'\n')
+    for (qsizetype i = start; i < size;) {
+        const char16_t unit = units[i];
+        if (unit == u'\n')
             return i + 1;
-        const Glyph glyph = glyphAt(text, i, x);
-        if (i > start && x + glyph.width > m_width)
+        qreal width = 0;
+        qsizetype taken = 1;
+        if (unit < 128 && unit != u'\t') {
+            width = ascii[unit];
+        } else {
+            const Glyph glyph = glyphAt(text, i, x);
+            width = glyph.width;
+            taken = glyph.units;
+        }
+        if (i > start && x + width > m_width)
             return i;
-        x += glyph.width;
-        i += glyph.units;
+        x += width;
+        i += taken;
     }
     return -1;
 }

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -155,9 +156,12 @@ void WrapTextEdit::followChange(qsizetype from, qsizetype removed, qsizetype add
     emit textChanged();
 }
 
+// The scroll bar's room is kept whether it shows or not, so that its coming and going never
+// lays a long text out again.
 qreal WrapTextEdit::textWidth() const
 {
-    return std::max(1, viewport()->width() - 2 * margin);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return std::max(1, contentsRect().width() - bar - 2 * margin);
 }
 
 qsizetype WrapTextEdit::visibleRows() const
@@ -260,8 +264,6 @@ bool WrapTextEdit::movementKey(QKeyEvent &event)
         return false;
     const QString &all = text();
     const bool collapsing = !found->keepAnchor && m_anchor != m_caret;
-    const qsizetype lineStart = all.lastIndexOf(u'\n', m_caret - 1) + 1;
-    const qsizetype nextBreak = all.indexOf(u'\n', m_caret);
     const int page = int(visibleRows());
     qsizetype to = m_caret;
     bool vertical = false;
@@ -308,12 +310,14 @@ bool WrapTextEdit::movementKey(QKeyEvent &event)
         break;
     case QKeySequence::MoveToStartOfLine:
     case QKeySequence::SelectStartOfLine:
-        to = lineStart;
+        to = all.lastIndexOf(u'\n', m_caret - 1) + 1;
         break;
     case QKeySequence::MoveToEndOfLine:
-    case QKeySequence::SelectEndOfLine:
+    case QKeySequence::SelectEndOfLine: {
+        const qsizetype nextBreak = all.indexOf(u'\n', m_caret);
         to = nextBreak < 0 ? all.size() : nextBreak;
         break;
+    }
     case QKeySequence::MoveToStartOfDocument:
     case QKeySequence::SelectStartOfDocument:
         to = 0;
@@ -408,12 +412,15 @@ void WrapTextEdit::inputMethodEvent(QInputMethodEvent *event)
 
 QVariant WrapTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    // The text around the caret, within its line, stands for the surrounding text.
+    // The text around the caret, within its line, stands for the surrounding text; only that
+    // much is searched for the line's ends, however long the line.
     constexpr qsizetype around = 512;
     const QString &all = text();
-    const qsizetype from = std::max(all.lastIndexOf(u'\n', m_caret - 1) + 1, m_caret - around);
-    const qsizetype lineEnd = all.indexOf(u'\n', m_caret);
-    const qsizetype to = std::min(lineEnd < 0 ? all.size() : lineEnd, m_caret + around);
+    const qsizetype windowStart = std::max<qsizetype>(0, m_caret - around);
+    const qsizetype windowEnd = std::min(all.size(), m_caret + around);
+    const qsizetype from = windowStart + QStringView(all).sliced(windowStart, m_caret - windowStart).lastIndexOf(u'\n') + 1;
+    const qsizetype lineEnd = QStringView(all).sliced(m_caret, windowEnd - m_caret).indexOf(u'\n');
+    const qsizetype to = lineEnd < 0 ? windowEnd : m_caret + lineEnd;
     switch (query) {
     case Qt::ImEnabled:
         return true;
