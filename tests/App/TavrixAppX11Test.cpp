@@ -2605,8 +2605,8 @@ TEST_F(TavrixAppX11, TheJSONToolTakesFormatsAndMinifiesAFiveMegabyteDocument)
     unsigned long window = 0;
     ASSERT_NO_FATAL_FAILURE(openToolbox(front, window));
     const QRect frame = m_display.geometry(window);
-    m_display.clickAt(frame.center());
-    // The launcher's chord right behind the paste: its window comes as soon as the app is free.
+    // How long the launcher's chord takes to bring its window after `keysBefore`; the toolbox,
+    // which the launcher puts away, is back with its editor clicked afterwards.
     const auto launcherAnswersMs = [&](const QStringList &keysBefore) {
         QElapsedTimer answering;
         const bool posted = XDisplay::postKeys(keysBefore);
@@ -2616,18 +2616,22 @@ TEST_F(TavrixAppX11, TheJSONToolTakesFormatsAndMinifiesAFiveMegabyteDocument)
         const qint64 elapsed = shown ? answering.elapsed() : patienceMs;
         if (!XDisplay::postKeys({"down:Escape", "up:Escape"}) || !waitUntil([&] { return !shownLauncher(); }))
             return qint64(patienceMs);
+        if (!shownWindow(toolboxSize) && (!XDisplay::postKeys(rightAltT()) || !waitUntil([&] { return shownWindow(toolboxSize).has_value(); })))
+            return qint64(patienceMs);
+        m_display.clickAt(frame.center());
         return elapsed;
     };
+    m_display.clickAt(frame.center());
+    // The sanitised build's chord takes a while of its own: the paste may add at most 0.3 s.
+    const qint64 idle = launcherAnswersMs({});
     {
         ClipboardOwner owner({QStringLiteral("UTF8_STRING=@") + file});
         ASSERT_TRUE(owner.owns());
-        EXPECT_LT(launcherAnswersMs({"down:Control_L", "down:v", "up:v", "up:Control_L"}), 300) << "the chord waited on the paste";
+        // The clipboard history reads every new offer as it comes: the paste follows that read.
+        ASSERT_TRUE(owner.waitUntilServed(QStringLiteral("UTF8_STRING")));
+        const qint64 pasting = launcherAnswersMs({"down:Control_L", "down:v", "up:v", "up:Control_L"});
+        EXPECT_LT(pasting - idle, 300) << "the chord took " << pasting << " ms during the paste, " << idle << " ms before";
     }
-    if (!shownWindow(toolboxSize)) {
-        ASSERT_TRUE(XDisplay::postKeys(rightAltT()));
-    }
-    ASSERT_TRUE(waitUntil([&] { return shownWindow(toolboxSize).has_value(); })) << "the toolbox did not come back";
-    m_display.clickAt(frame.center());
 
     const QStringList copyAll{"down:Control_L", "down:a", "up:a", "down:c", "up:c", "up:Control_L"};
     const auto copied = [&] { return XDisplay::postKeys(copyAll) ? ClipboardOwner::read() : std::nullopt; };
