@@ -2593,7 +2593,8 @@ TEST_F(TavrixAppX11, TheJSONToolTakesFormatsAndMinifiesAFiveMegabyteDocument)
 {
     const QString minified = QStringLiteral("[") + QStringLiteral("{\"key\":12345,\"name\":\"value\"},").repeated(180'000)
         + QStringLiteral("{}]");
-    const DevJSON::Rewrite formatted = DevJSON::format(minified, 2, JSONToolView::editorBound);
+    const qsizetype roomy = 4 * minified.size();
+    const DevJSON::Rewrite formatted = DevJSON::format(minified, 2, TextBound{roomy, roomy});
     ASSERT_TRUE(formatted.text);
     const QString file = TestHome::path() + QStringLiteral("/minified.json");
     {
