@@ -9,6 +9,7 @@
 #include "DAVev/DevTools/DevToolsFileChooser.h"
 #include "DAVev/DevTools/ToolEditor.h"
 #include "DAVev/Panel/ToolField.h"
+#include "DAVev/Panel/WrapTextEdit.h"
 #include "Platform/Capture/ColorSampler.h"
 #include "Platform/Pasteboard/QtPasteboard.h"
 #include "Platform/Runtime/QtScheduler.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 
 #include <algorithm>
@@ -66,6 +68,15 @@ void encrypt(CryptoToolView &view)
     view.aes().chooseCipherFormat(DevCrypto::DataFormat::hex);
 }
 
+// A keystroke at the end of the input.
+void typeA(CryptoToolView &view)
+{
+    WrapTextEdit &editor = view.input().editor();
+    editor.select(editor.text().size(), editor.text().size());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(&editor, &press);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -97,9 +108,9 @@ int main(int argc, char **argv)
         {"paste CJK, AES-CBC hex", cjk, encrypt, {}},
         {"paste 1,000,000 characters (refused)", ascii.repeated(100), [](CryptoToolView &v) { encode(v, E::url, false); }, {}},
         {"keystroke after CJK, URL", cjk, [](CryptoToolView &v) { encode(v, E::url, false); },
-         [](CryptoToolView &v) { v.input().editor().insertPlainText(QStringLiteral("a")); }},
+         typeA},
         {"keystroke after hex digits, Hex decode", hex, [](CryptoToolView &v) { encode(v, E::hex, true); },
-         [](CryptoToolView &v) { v.input().editor().insertPlainText(QStringLiteral("a")); }},
+         typeA},
         {"CJK: Hex -> URL", cjk, [](CryptoToolView &v) { encode(v, E::hex, false); },
          [](CryptoToolView &v) { v.chooseEncoding(E::url); }},
         {"CJK: MD5 -> URL (category)", cjk,

@@ -22,7 +22,7 @@ struct TextBound {
     {
         if (text.size() > length)
             return Excess::length;
-        if (longestLine(text) > lineLength)
+        if (lineLength < length && longestLine(text) > lineLength)
             return Excess::line;
         return std::nullopt;
     }
@@ -33,6 +33,9 @@ struct TextBound {
     {
         if (text.size() - (to - from) + inserted.size() > length)
             return Excess::length;
+        // No line is longer than the whole text.
+        if (lineLength >= length)
+            return std::nullopt;
         qsizetype lineStart = from;
         while (lineStart > 0 && !isBreak(text[lineStart - 1]))
             --lineStart;

@@ -13,9 +13,10 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tavrix {
 
@@ -105,7 +106,25 @@ JSONToolView::JSONToolView(DevToolsServices services, QWidget *parent, platform:
 void JSONToolView::analyse()
 {
     ++m_edition;
-    const DevJSON::Inspection inspection = DevJSON::inspect(m_editor->text());
+    if (m_inspecting) {
+        m_inspectionStale = true;
+        return;
+    }
+    m_inspecting = true;
+    m_rewrites.async<DevJSON::Inspection>([text = m_editor->text()] { return DevJSON::inspect(text); },
+                                          [self = QPointer(this), edition = m_edition](const DevJSON::Inspection &inspection) {
+                                              if (!self)
+                                                  return;
+                                              self->m_inspecting = false;
+                                              if (self->m_edition == edition)
+                                                  self->showInspection(inspection);
+                                              if (std::exchange(self->m_inspectionStale, false))
+                                                  self->analyse();
+                                          });
+}
+
+void JSONToolView::showInspection(const DevJSON::Inspection &inspection)
+{
     m_error = inspection.error;
     m_summary = inspection.summary ? std::optional(inspection.summary->text()) : std::nullopt;
     showStatus();

@@ -20,13 +20,15 @@ class WarningRow;
 } // namespace devtools
 
 // The JSON tab: an editor whose every change is checked, with format, minify, copy and clear.
-// Format and minify run on a worker; a result that comes back after a further edit is dropped.
+// The check, format and minify run on a worker, so a document of megabytes never holds the
+// app; a result that comes back after a further edit is dropped, and edits made while a check
+// runs are checked together once it is back.
 class JSONToolView : public QWidget {
     Q_OBJECT
 public:
-    // What the editor takes: enough for the documents people paste, little enough that neither
-    // a paste nor a keystroke holds the app for long.
-    static constexpr TextBound editorBound{250'000, 10'000};
+    // What the editor takes, on one line or many: documents of several megabytes. The bound
+    // stays for the worker's parse, whose tree takes many times the text's memory.
+    static constexpr TextBound editorBound{16 * 1024 * 1024, 16 * 1024 * 1024};
 
     explicit JSONToolView(DevToolsServices services, QWidget *parent = nullptr,
                           platform::SerialQueue::Mode rewriteMode = platform::SerialQueue::Mode::threaded);
@@ -45,6 +47,7 @@ public:
 
 private:
     void analyse();
+    void showInspection(const DevJSON::Inspection &inspection);
     void rewrite(std::function<DevJSON::Rewrite(const QString &)> transform);
     void apply(const DevJSON::Rewrite &rewrite);
     void refuse(const DevMessage &why);
@@ -65,6 +68,8 @@ private:
     std::optional<QString> m_error;
     std::optional<QString> m_summary;
     quint64 m_edition = 0;
+    bool m_inspecting = false;
+    bool m_inspectionStale = false;
     platform::SerialQueue m_rewrites;
 };
 

@@ -6,26 +6,26 @@
 
 #include <optional>
 
-class QPlainTextEdit;
-class QTextDocument;
+namespace tavrix {
+class WrapTextEdit;
+}
 
 namespace tavrix::devtools {
 
 // The multi-line editor box of the JSON and crypto tools: monospaced text on a rounded
-// surface with a hairline, a placeholder while empty; Tab types a tab. With a bound it refuses a
-// paste or drop that would pass it, and says which.
+// surface with a hairline, a placeholder while empty; Tab types a tab. It takes texts of
+// megabytes, on one line or many. With a bound it refuses a paste or drop that would pass it,
+// and says which.
 class ToolEditor : public QWidget {
     Q_OBJECT
 public:
     explicit ToolEditor(const QString &placeholder, QWidget *parent = nullptr);
 
-    // The text exactly as typed, line breaks as "\n" (toPlainText would turn U+00A0 into a space).
-    QString text() const;
+    // The text exactly as typed, line breaks as "\n".
+    const QString &text() const;
     void setText(const QString &text);
-    QPlainTextEdit &editor() const { return *m_editor; }
+    WrapTextEdit &editor() const { return *m_editor; }
     void setBound(TextBound bound) { m_bound = bound; }
-
-    static QString rawText(const QTextDocument &document);
 
 signals:
     void textChanged();
@@ -36,9 +36,9 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    bool admits(const QString &inserted);
+    bool admits(qsizetype from, qsizetype to, const QString &inserted);
 
-    QPlainTextEdit *m_editor;
+    WrapTextEdit *m_editor;
     std::optional<TextBound> m_bound;
 };
 

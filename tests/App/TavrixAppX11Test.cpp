@@ -6,6 +6,8 @@
 #include "DAVev/Core/JsonReader.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/DevTools/DevToolsPanelView.h"
+#include "DAVev/DevTools/Engine/DevJSON.h"
+#include "DAVev/DevTools/JSONToolView.h"
 #include "DAVev/DevTools/Pill.h"
 #include "DAVev/DevTools/QRToolView.h"
 #include "DAVev/Favorites/BookmarkCaptureModel.h"
@@ -2733,6 +2735,87 @@ TEST_F(TavrixAppX11, RightAltTOpensTheToolboxWhoseJSONEditorFormatsAndKeepsEscap
     ASSERT_TRUE(waitUntil([&] { return !shownWindow(toolboxSize); })) << "Right Alt+T left the toolbox up";
     front.takeKeyPresses();
     EXPECT_TRUE(front.keyboardIsBack());
+}
+
+namespace {
+
+// Where the JSON tool's Format and Minify stand in the toolbox's card: the same view laid out here.
+struct JSONSpots {
+    QPoint format, minify;
+
+    JSONSpots()
+    {
+        test::devtools::ToolHarness harness;
+        PanelPresentation presentation;
+        DevToolsPanelView view(harness.services, presentation);
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.resize(440, 468);
+        view.show();
+        QCoreApplication::processEvents();
+        auto *json = qobject_cast<JSONToolView *>(view.toolView());
+        const auto at = [&view](QWidget &widget) { return widget.mapTo(&view, widget.rect().center()); };
+        format = at(json->formatPill());
+        minify = at(json->minifyPill());
+    }
+};
+
+} // namespace
+
+// A minified document of 5 MB, one line, pasted from another program goes in while a chord
+// still answers at once; Format makes it many lines and Minify one again, each copied out whole.
+TEST_F(TavrixAppX11, TheJSONToolTakesFormatsAndMinifiesAFiveMegabyteDocument)
+{
+    const QString minified = QStringLiteral("[") + QStringLiteral("{\"key\":12345,\"name\":\"value\"},").repeated(180'000)
+        + QStringLiteral("{}]");
+    const qsizetype roomy = 4 * minified.size();
+    const DevJSON::Rewrite formatted = DevJSON::format(minified, 2, TextBound{roomy, roomy});
+    ASSERT_TRUE(formatted.text);
+    const QString file = TestHome::path() + QStringLiteral("/minified.json");
+    {
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(minified.toUtf8()) == minified.size());
+    }
+    const JSONSpots spots;
+    FocusedTestWindow front;
+    unsigned long window = 0;
+    ASSERT_NO_FATAL_FAILURE(openToolbox(front, window));
+    const QRect frame = m_display.geometry(window);
+    // How long the launcher's chord takes to bring its window after `keysBefore`; the toolbox,
+    // which the launcher puts away, is back with its editor clicked afterwards.
+    const auto launcherAnswersMs = [&](const QStringList &keysBefore) {
+        QElapsedTimer answering;
+        const bool posted = XDisplay::postKeys(keysBefore);
+        answering.start();
+        const bool shown = posted && XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"})
+            && waitUntil([&] { return shownLauncher().has_value(); });
+        const qint64 elapsed = shown ? answering.elapsed() : patienceMs;
+        if (!XDisplay::postKeys({"down:Escape", "up:Escape"}) || !waitUntil([&] { return !shownLauncher(); }))
+            return qint64(patienceMs);
+        if (!shownWindow(toolboxSize) && (!XDisplay::postKeys(rightAltT()) || !waitUntil([&] { return shownWindow(toolboxSize).has_value(); })))
+            return qint64(patienceMs);
+        m_display.clickAt(frame.center());
+        return elapsed;
+    };
+    m_display.clickAt(frame.center());
+    // The sanitised build's chord takes a while of its own: the paste may add at most 0.3 s.
+    const qint64 idle = launcherAnswersMs({});
+    {
+        ClipboardOwner owner({QStringLiteral("UTF8_STRING=@") + file});
+        ASSERT_TRUE(owner.owns());
+        // The clipboard history reads every new offer as it comes: the paste follows that read.
+        ASSERT_TRUE(owner.waitUntilServed(QStringLiteral("UTF8_STRING")));
+        const qint64 pasting = launcherAnswersMs({"down:Control_L", "down:v", "up:v", "up:Control_L"});
+        EXPECT_LT(pasting - idle, 300) << "the chord took " << pasting << " ms during the paste, " << idle << " ms before";
+    }
+
+    const QStringList copyAll{"down:Control_L", "down:a", "up:a", "down:c", "up:c", "up:Control_L"};
+    const auto copied = [&] { return XDisplay::postKeys(copyAll) ? ClipboardOwner::read() : std::nullopt; };
+    // The owner has gone: what is read now the editor copied.
+    EXPECT_TRUE(waitUntil([&] { return copied() == minified.toUtf8(); })) << "the paste did not go in whole";
+    m_display.clickAt(frame.topLeft() + spots.format);
+    EXPECT_TRUE(waitUntil([&] { return copied() == formatted.text->toUtf8(); })) << "Format did not reach the editor";
+    m_display.clickAt(frame.topLeft() + spots.minify);
+    EXPECT_TRUE(waitUntil([&] { return copied() == minified.toUtf8(); })) << "Minify did not reach the editor";
 }
 
 namespace {

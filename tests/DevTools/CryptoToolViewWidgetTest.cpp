@@ -6,6 +6,7 @@
 #include "DAVev/Panel/SegmentChip.h"
 #include "DAVev/Panel/SegmentedBar.h"
 #include "DAVev/DevTools/ToolEditor.h"
+#include "DAVev/Panel/WrapTextEdit.h"
 #include "DAVev/Panel/ToolField.h"
 #include "tests/DevTools/DevToolsFixtures.h"
 #include "tests/Support/Snapshot.h"
@@ -209,7 +210,7 @@ TEST_F(CryptoToolTest, APastePastTheInputsBoundIsRefusedAndSaysSo)
         if (c.select)
             view.input().editor().selectAll();
         else
-            view.input().editor().moveCursor(QTextCursor::End);
+            view.input().editor().select(c.before.size(), c.before.size());
         paste(c.pasted);
         const QString kept = c.refused ? c.before : c.select ? c.pasted : c.before + c.pasted;
         EXPECT_TRUE(view.input().text() == kept) << view.input().text().size() << " characters kept";

@@ -7,6 +7,7 @@
 #include "DAVev/Panel/SegmentedBar.h"
 #include "DAVev/DevTools/TimestampToolView.h"
 #include "DAVev/DevTools/ToolEditor.h"
+#include "DAVev/Panel/WrapTextEdit.h"
 #include "DAVev/Panel/PanelPresentation.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "DAVev/Panel/ToolField.h"

@@ -1,6 +1,7 @@
 #include "DAVev/DevTools/JSONToolView.h"
 #include "DAVev/DevTools/Pill.h"
 #include "DAVev/DevTools/ToolEditor.h"
+#include "DAVev/Panel/WrapTextEdit.h"
 #include "tests/DevTools/DevToolsFixtures.h"
 #include "tests/Support/SchedulerWait.h"
 #include "tests/Support/Snapshot.h"
@@ -8,7 +9,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,12 @@ protected:
         view.resize(440, 400);
         view.show();
     }
-    void type(const QString &text) { view.editor().setText(text); }
+    // The check comes back through the scheduler.
+    void type(const QString &text)
+    {
+        view.editor().setText(text);
+        scheduler.runPending();
+    }
     // Rewrites come back through the scheduler.
     void press(devtools::Pill &pill)
     {
@@ -37,6 +42,7 @@ protected:
     {
         QGuiApplication::clipboard()->setText(text);
         QTest::keyClick(&view.editor().editor(), Qt::Key_V, Qt::ControlModifier);
+        scheduler.runPending();
     }
 
     JSONToolView view{services, nullptr, platform::SerialQueue::Mode::synchronous};
@@ -116,44 +122,60 @@ TEST_F(JSONToolTest, CopiesShowCopiedUntilTheFirstResetAndClearEmpties)
 
     type(QStringLiteral("{\"a\":"));
     click(view.clearPill());
+    scheduler.runPending();
     EXPECT_EQ(view.editor().text(), QString());
     EXPECT_EQ(view.error(), std::nullopt);
     EXPECT_EQ(view.summary(), std::nullopt);
     EXPECT_EQ(view.editor().editor().placeholderText(), QStringLiteral("Paste or type JSON…"));
 }
 
-// A text past the bound would hold the whole app while the field builds and lays it out.
+// Documents of megabytes go in, on one line or many; only a text past the bound, whose parse
+// would take many times its memory, is refused.
 TEST_F(JSONToolTest, APastePastTheEditorsBoundIsRefusedAndSaysSo)
 {
-    const QString tooLong = QStringLiteral("Too long for the editor, which holds at most 250000 characters. Nothing was changed.");
-    const QString lineTooLong =
-        QStringLiteral("A line would be too long for the editor, which holds at most 10000 characters on a line. Nothing was changed.");
-    const QString lines = (QString(99, u'1') + u'\n').repeated(2'500); // 250,000 characters
+    constexpr qsizetype bound = JSONToolView::editorBound.length;
+    const QString tooLong =
+        QStringLiteral("Too long for the editor, which holds at most %1 characters. Nothing was changed.").arg(bound);
+    // Blank padding keeps the parse of the long texts short.
+    const QString blankToBound = QString(bound - 1, u' ') + u'1';
     const struct {
         const char *name;
         QString before;
         QString pasted;
         std::optional<QString> refusal;
     } cases[] = {
-        {"a text of the bound's length", {}, lines, std::nullopt},
-        {"one character more", {}, lines + u'1', tooLong},
-        {"three million characters", {}, lines.repeated(13), tooLong},
-        {"a line of the bound's length", {}, QString(10'000, u'1'), std::nullopt},
-        {"a line one character longer", {}, QString(10'001, u'['), lineTooLong},
-        {"a paste that lengthens the line it joins", QString(9'990, u'1'), QStringLiteral("12345678901\n"), lineTooLong},
-        {"a paste that adds to a long text", lines.first(249'990), QStringLiteral("12345678901"), tooLong},
+        {"a text of the bound's length", {}, blankToBound, std::nullopt},
+        {"one character more", {}, blankToBound + u'1', tooLong},
+        {"a paste that adds to a long text", blankToBound.first(bound - 10), QStringLiteral("12345678901"), tooLong},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         type(c.before);
-        view.editor().editor().moveCursor(QTextCursor::End);
+        view.editor().editor().select(c.before.size(), c.before.size());
         paste(c.pasted);
-        EXPECT_EQ(view.editor().text(), c.refusal ? c.before : c.before + c.pasted);
+        EXPECT_TRUE(view.editor().text() == (c.refusal ? c.before : c.before + c.pasted)) << view.editor().text().size();
         EXPECT_EQ(view.error(), c.refusal ? c.refusal : DevJSON::inspect(view.editor().text()).error);
     }
     type(QStringLiteral("[1]"));
     EXPECT_EQ(view.error(), std::nullopt) << "the next change says what the text is";
     EXPECT_EQ(view.summary(), QStringLiteral("Valid JSON · 1 item"));
+}
+
+// A minified document of 5 MB is formatted into many lines and minified back into one.
+TEST_F(JSONToolTest, FormatsAndMinifiesADocumentOfFiveMegabytes)
+{
+    const QString minified = QStringLiteral("[") + QStringLiteral("{\"key\":12345,\"name\":\"value\"},").repeated(180'000) + QStringLiteral("{}]");
+    ASSERT_GT(minified.size(), 5'000'000);
+    type(minified);
+    EXPECT_EQ(view.summary(), QStringLiteral("Valid JSON · 180001 items"));
+    press(view.formatPill());
+    const QString formatted = view.editor().text();
+    EXPECT_TRUE(formatted.startsWith(QStringLiteral("[\n  {\n    \"key\": 12345,\n    \"name\": \"value\"\n  },\n")));
+    EXPECT_EQ(formatted.count(u'\n'), 180'000 * 4 + 2);
+    EXPECT_EQ(view.error(), std::nullopt);
+    press(view.minifyPill());
+    EXPECT_TRUE(view.editor().text() == minified) << view.editor().text().size();
+    EXPECT_EQ(view.error(), std::nullopt);
 }
 
 TEST_F(JSONToolTest, FormatRefusesNestingPastTheReadersLimitAndATextPastTheBound)
@@ -164,19 +186,13 @@ TEST_F(JSONToolTest, FormatRefusesNestingPastTheReadersLimitAndATextPastTheBound
     EXPECT_EQ(view.editor().text(), deep);
     EXPECT_EQ(view.error(), QStringLiteral("Format stops at 256 levels of nesting; this JSON goes deeper."));
 
-    // 200 levels around 2,000 items: half a million characters formatted.
-    const QString wide = QString(200, u'[') + QStringLiteral("1,").repeated(1'999) + u'1' + QString(200, u']');
+    // 250 levels around 34,000 items: 17 million characters formatted.
+    const QString wide = QString(250, u'[') + QStringLiteral("1,").repeated(33'999) + u'1' + QString(250, u']');
     type(wide);
     press(view.formatPill());
     EXPECT_EQ(view.editor().text(), wide);
-    EXPECT_EQ(view.error(), QStringLiteral("Too long for the editor, which holds at most 250000 characters. Nothing was changed."));
-
-    const QString pretty = QStringLiteral("[\n") + QStringLiteral("  1,\n").repeated(5'000) + QStringLiteral("  1\n]");
-    type(pretty);
-    press(view.minifyPill());
-    EXPECT_EQ(view.editor().text(), pretty) << "minified, it would be one line of 10003 characters";
-    EXPECT_EQ(view.error(),
-              QStringLiteral("A line would be too long for the editor, which holds at most 10000 characters on a line. Nothing was changed."));
+    EXPECT_EQ(view.error(), QStringLiteral("Too long for the editor, which holds at most %1 characters. Nothing was changed.")
+                                .arg(JSONToolView::editorBound.length));
 }
 
 // The click only starts the work: the result comes back through the scheduler, and only while

@@ -18,9 +18,25 @@ static Atom atom(Display *display, const char *name)
     return XInternAtom(display, name, False);
 }
 
+/* Prints the property and deletes it; returns how many bytes it held and its type. */
+static unsigned long printProperty(Display *display, Window window, Atom property, Atom *type)
+{
+    int format;
+    unsigned long count, after;
+    unsigned char *data = NULL;
+    XGetWindowProperty(display, window, property, 0, 1L << 26, True, AnyPropertyType, type, &format, &count, &after, &data);
+    if (!data)
+        return 0;
+    if (*type != atom(display, "INCR"))
+        fwrite(data, 1, count * (unsigned long)(format / 8), stdout);
+    XFree(data);
+    return count;
+}
+
 static int readSelection(Display *display, Window window, Atom selection, const char *target)
 {
     const Atom property = atom(display, "TAVRIX_READ");
+    XSelectInput(display, window, PropertyChangeMask);
     XConvertSelection(display, selection, atom(display, target), property, window, CurrentTime);
     for (;;) {
         XEvent event;
@@ -30,16 +46,36 @@ static int readSelection(Display *display, Window window, Atom selection, const 
         if (event.xselection.property == None)
             return 1;
         Atom type;
-        int format;
-        unsigned long count, after;
-        unsigned char *data = NULL;
-        XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count, &after, &data);
-        if (data) {
-            fwrite(data, 1, count, stdout);
-            XFree(data);
+        printProperty(display, window, property, &type);
+        if (type != atom(display, "INCR"))
+            return 0;
+        /* Each increment arrives as a new value of the property; an empty one ends it. */
+        for (;;) {
+            XNextEvent(display, &event);
+            if (event.type != PropertyNotify || event.xproperty.atom != property || event.xproperty.state != PropertyNewValue)
+                continue;
+            if (printProperty(display, window, property, &type) == 0)
+                return 0;
         }
-        return 0;
     }
+}
+
+/* The value of an argument: itself, or the contents of the file it names after "@". */
+static char *valueOf(char *argument)
+{
+    if (argument[0] != '@')
+        return argument;
+    FILE *file = fopen(argument + 1, "rb");
+    if (!file)
+        return NULL;
+    fseek(file, 0, SEEK_END);
+    const long size = ftell(file);
+    fseek(file, 0, SEEK_SET);
+    char *contents = malloc((size_t)size + 1);
+    if (contents && fread(contents, 1, (size_t)size, file) == (size_t)size)
+        contents[size] = '\0';
+    fclose(file);
+    return contents;
 }
 
 static void answer(Display *display, const XSelectionRequestEvent *request, const Atom *targets, char **values, int count)
@@ -108,7 +144,11 @@ int main(int argc, char **argv)
         }
         *equals = '\0';
         targets[count] = atom(display, argv[i]);
-        values[count] = equals + 1;
+        values[count] = valueOf(equals + 1);
+        if (!values[count]) {
+            fprintf(stderr, "tavrix-clipboard-owner: cannot read %s\n", equals + 2);
+            return 2;
+        }
         ++count;
     }
     XSetSelectionOwner(display, selection, window, CurrentTime);
