@@ -1,8 +1,11 @@
 #include "DAVev/Panel/WrapTextEdit.h"
 
+#include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/PanelTextEdit.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -458,6 +461,36 @@ qsizetype WrapTextEdit::positionAt(const QPoint &point) const
     if (row >= m_layout.rowCount())
         return text().size();
     return m_layout.positionAt(text(), row, point.x() - margin);
+}
+
+std::unique_ptr<QMenu> WrapTextEdit::contextMenu()
+{
+    auto menu = std::make_unique<PanelMenu>(this);
+    const bool selected = selectionStart() != selectionEnd();
+    // Qt's own texts, as its text fields show them.
+    const auto add = [&menu](const char *text, QKeySequence::StandardKey key, bool enabled, std::function<void()> act) {
+        const QString shortcut = QKeySequence(key).toString(QKeySequence::NativeText);
+        QAction *action = menu->addAction(QCoreApplication::translate("QWidgetTextControl", text)
+                                          + (shortcut.isEmpty() ? QString() : QLatin1Char('\t') + shortcut));
+        action->setEnabled(enabled);
+        QObject::connect(action, &QAction::triggered, menu.get(), std::move(act));
+    };
+    add("&Undo", QKeySequence::Undo, m_model.canUndo(), [this] { undo(); });
+    add("&Redo", QKeySequence::Redo, m_model.canRedo(), [this] { redo(); });
+    menu->addSeparator();
+    add("Cu&t", QKeySequence::Cut, selected, [this] { cut(); });
+    add("&Copy", QKeySequence::Copy, selected, [this] { copy(); });
+    // Whether the clipboard holds text is known only by reading its offer, which the paste does.
+    add("&Paste", QKeySequence::Paste, true, [this] { paste(); });
+    add("Delete", QKeySequence::UnknownKey, selected, [this] { replaceSelection(QString()); });
+    menu->addSeparator();
+    add("Select All", QKeySequence::SelectAll, !text().isEmpty(), [this] { selectAll(); });
+    return menu;
+}
+
+void WrapTextEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    contextMenu()->exec(event->globalPos());
 }
 
 void WrapTextEdit::mousePressEvent(QMouseEvent *event)

@@ -6,9 +6,11 @@
 #include <QAbstractScrollArea>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
+class QMenu;
 class QMimeData;
 
 namespace tavrix {
@@ -47,6 +49,9 @@ public:
     void cut();
     void paste();
 
+    // The right click's menu: the edits Qt's own text fields offer, in the panels' look.
+    std::unique_ptr<QMenu> contextMenu();
+
     // Asked before a paste or a drop replaces the units from `from` to `to`: false keeps it out.
     void setInsertionCheck(std::function<bool(qsizetype from, qsizetype to, const QString &inserted)> check)
     {
@@ -71,6 +76,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
@@ -248,4 +249,46 @@ TEST_F(WrapTextEditTest, ThePlaceholderShowsOnlyWhileEmpty)
     EXPECT_GT(reddish(), 20);
     edit.setText(QStringLiteral("x"));
     EXPECT_EQ(reddish(), 0);
+}
+
+// The right click's menu offers what is possible where it opens, and each entry edits as its key does.
+TEST_F(WrapTextEditTest, TheContextMenusEntriesActOnTheSelectionAndTheHistory)
+{
+    const auto entry = [](QMenu &menu, const QString &name) -> QAction * {
+        for (QAction *action : menu.actions())
+            if (action->text().remove(u'&').section(u'\t', 0, 0) == name)
+                return action;
+        ADD_FAILURE() << "no entry " << name.toStdString();
+        return nullptr;
+    };
+    const auto enabled = [&](const QStringList &names) {
+        std::unique_ptr<QMenu> menu = edit.contextMenu();
+        QStringList shown;
+        for (const QString &name : {QStringLiteral("Undo"), QStringLiteral("Redo"), QStringLiteral("Cut"), QStringLiteral("Copy"), QStringLiteral("Paste"), QStringLiteral("Delete"), QStringLiteral("Select All")})
+            if (QAction *action = entry(*menu, name); action && action->isEnabled())
+                shown << name;
+        EXPECT_EQ(shown, names);
+    };
+    const auto trigger = [&](const QString &name) {
+        std::unique_ptr<QMenu> menu = edit.contextMenu();
+        if (QAction *action = entry(*menu, name))
+            action->trigger();
+    };
+
+    enabled(QStringList{QStringLiteral("Paste")});
+    setMarked(QStringLiteral("one «two» three"));
+    enabled({QStringLiteral("Cut"), QStringLiteral("Copy"), QStringLiteral("Paste"), QStringLiteral("Delete"), QStringLiteral("Select All")});
+    trigger(QStringLiteral("Cut"));
+    EXPECT_EQ(marked(), QStringLiteral("one « three"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("two"));
+    enabled({QStringLiteral("Undo"), QStringLiteral("Paste"), QStringLiteral("Select All")});
+    trigger(QStringLiteral("Undo"));
+    EXPECT_EQ(edit.text(), QStringLiteral("one two three"));
+    trigger(QStringLiteral("Redo"));
+    EXPECT_EQ(edit.text(), QStringLiteral("one  three"));
+    trigger(QStringLiteral("Paste"));
+    EXPECT_EQ(marked(), QStringLiteral("one two« three"));
+    trigger(QStringLiteral("Select All"));
+    trigger(QStringLiteral("Delete"));
+    EXPECT_EQ(edit.text(), QString());
 }
