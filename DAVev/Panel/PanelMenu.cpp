@@ -25,6 +25,8 @@ PanelMenu::PanelMenu(QWidget *parent) : QMenu(parent)
         ink.setColor(role, PanelInk::primary());
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         ink.setColor(QPalette::Disabled, role, PanelInk::tertiary());
+    // Unavailable rows are greyed, not etched in white.
+    ink.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
     ink.setColor(QPalette::Highlight, PanelInk::mix(PanelPopover::ground(), PanelInk::accent(), 0.45));
     setPalette(ink);
 }

@@ -467,24 +467,22 @@ std::unique_ptr<QMenu> WrapTextEdit::contextMenu()
 {
     auto menu = std::make_unique<PanelMenu>(this);
     const bool selected = selectionStart() != selectionEnd();
-    // Qt's own texts, as its text fields show them.
-    const auto add = [&menu](const char *text, QKeySequence::StandardKey key, bool enabled, std::function<void()> act) {
-        const QString shortcut = QKeySequence(key).toString(QKeySequence::NativeText);
-        QAction *action = menu->addAction(QCoreApplication::translate("QWidgetTextControl", text)
-                                          + (shortcut.isEmpty() ? QString() : QLatin1Char('\t') + shortcut));
+    // Qt's own texts, as its text fields show them; the panels' menus mark no mnemonics.
+    const auto add = [&menu](const char *text, bool enabled, std::function<void()> act) {
+        QAction *action = menu->addAction(QCoreApplication::translate("QWidgetTextControl", text).remove(u'&'));
         action->setEnabled(enabled);
         QObject::connect(action, &QAction::triggered, menu.get(), std::move(act));
     };
-    add("&Undo", QKeySequence::Undo, m_model.canUndo(), [this] { undo(); });
-    add("&Redo", QKeySequence::Redo, m_model.canRedo(), [this] { redo(); });
+    add("&Undo", m_model.canUndo(), [this] { undo(); });
+    add("&Redo", m_model.canRedo(), [this] { redo(); });
     menu->addSeparator();
-    add("Cu&t", QKeySequence::Cut, selected, [this] { cut(); });
-    add("&Copy", QKeySequence::Copy, selected, [this] { copy(); });
+    add("Cu&t", selected, [this] { cut(); });
+    add("&Copy", selected, [this] { copy(); });
     // Whether the clipboard holds text is known only by reading its offer, which the paste does.
-    add("&Paste", QKeySequence::Paste, true, [this] { paste(); });
-    add("Delete", QKeySequence::UnknownKey, selected, [this] { replaceSelection(QString()); });
+    add("&Paste", true, [this] { paste(); });
+    add("Delete", selected, [this] { replaceSelection(QString()); });
     menu->addSeparator();
-    add("Select All", QKeySequence::SelectAll, !text().isEmpty(), [this] { selectAll(); });
+    add("Select All", !text().isEmpty(), [this] { selectAll(); });
     return menu;
 }
 
