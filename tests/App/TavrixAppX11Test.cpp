@@ -2780,13 +2780,13 @@ TEST_F(TavrixAppX11, TheJSONToolTakesFormatsAndMinifiesAFiveMegabyteDocument)
     unsigned long window = 0;
     ASSERT_NO_FATAL_FAILURE(openToolbox(front, window));
     const QRect frame = m_display.geometry(window);
-    // How long the launcher's chord takes to bring its window after `keysBefore`; the toolbox,
+    // How long the launcher's chord takes to bring its window right after `before`; the toolbox,
     // which the launcher puts away, is back with its editor clicked afterwards.
-    const auto launcherAnswersMs = [&](const QStringList &keysBefore) {
+    const auto launcherAnswersMs = [&](const std::function<bool()> &before) {
         QElapsedTimer answering;
-        const bool posted = XDisplay::postKeys(keysBefore);
+        const bool started = before();
         answering.start();
-        const bool shown = posted && XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"})
+        const bool shown = started && XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"})
             && waitUntil([&] { return shownLauncher().has_value(); });
         const qint64 elapsed = shown ? answering.elapsed() : patienceMs;
         if (!XDisplay::postKeys({"down:Escape", "up:Escape"}) || !waitUntil([&] { return !shownLauncher(); }))
@@ -2796,26 +2796,36 @@ TEST_F(TavrixAppX11, TheJSONToolTakesFormatsAndMinifiesAFiveMegabyteDocument)
         m_display.clickAt(frame.center());
         return elapsed;
     };
+    const auto click = [&](QPoint spot) {
+        return [this, spot] {
+            m_display.clickAt(spot);
+            return true;
+        };
+    };
     m_display.clickAt(frame.center());
-    // The sanitised build's chord takes a while of its own: the paste may add at most 0.3 s.
-    const qint64 idle = launcherAnswersMs({});
+    // The sanitised build's chord takes a while of its own: each step may add at most 0.3 s.
+    const qint64 idle = launcherAnswersMs([] { return true; });
     {
         ClipboardOwner owner({QStringLiteral("UTF8_STRING=@") + file});
         ASSERT_TRUE(owner.owns());
         // The clipboard history reads every new offer as it comes: the paste follows that read.
         ASSERT_TRUE(owner.waitUntilServed(QStringLiteral("UTF8_STRING")));
-        const qint64 pasting = launcherAnswersMs({"down:Control_L", "down:v", "up:v", "up:Control_L"});
+        const qint64 pasting = launcherAnswersMs([] { return XDisplay::postKeys({"down:Control_L", "down:v", "up:v", "up:Control_L"}); });
         EXPECT_LT(pasting - idle, 300) << "the chord took " << pasting << " ms during the paste, " << idle << " ms before";
     }
 
     const QStringList copyAll{"down:Control_L", "down:a", "up:a", "down:c", "up:c", "up:Control_L"};
     const auto copied = [&] { return XDisplay::postKeys(copyAll) ? ClipboardOwner::read() : std::nullopt; };
+    // Each look copies megabytes through the sanitised app, which a loaded machine makes slow.
+    const auto holds = [&](const QString &text) { return QTest::qWaitFor([&] { return copied() == text.toUtf8(); }, 3 * patienceMs); };
     // The owner has gone: what is read now the editor copied.
-    EXPECT_TRUE(waitUntil([&] { return copied() == minified.toUtf8(); })) << "the paste did not go in whole";
-    m_display.clickAt(frame.topLeft() + spots.format);
-    EXPECT_TRUE(waitUntil([&] { return copied() == formatted.text->toUtf8(); })) << "Format did not reach the editor";
-    m_display.clickAt(frame.topLeft() + spots.minify);
-    EXPECT_TRUE(waitUntil([&] { return copied() == minified.toUtf8(); })) << "Minify did not reach the editor";
+    EXPECT_TRUE(holds(minified)) << "the paste did not go in whole";
+    const qint64 formatting = launcherAnswersMs(click(frame.topLeft() + spots.format));
+    EXPECT_LT(formatting - idle, 300) << "the chord took " << formatting << " ms during Format, " << idle << " ms before";
+    EXPECT_TRUE(holds(*formatted.text)) << "Format did not reach the editor";
+    const qint64 minifying = launcherAnswersMs(click(frame.topLeft() + spots.minify));
+    EXPECT_LT(minifying - idle, 300) << "the chord took " << minifying << " ms during Minify, " << idle << " ms before";
+    EXPECT_TRUE(holds(minified)) << "Minify did not reach the editor";
 }
 
 namespace {
