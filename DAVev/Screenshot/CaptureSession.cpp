@@ -200,7 +200,7 @@ void CaptureSession::showToolbar()
     // Placed before it is mapped, so it never shows for a frame where it was last.
     positionToolbar(m_lastSelectionScreenRect);
     m_toolbar->show();
-    m_toolbar->raise();
+    m_toolbar->raiseInLevel();
 }
 
 QPointF CaptureSession::toolbarOrigin(const QRectF &rect, const QSizeF &size, const QRectF &visible)

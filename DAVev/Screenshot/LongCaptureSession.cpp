@@ -172,7 +172,6 @@ void LongCaptureSession::showControlBar()
                                                     global.globalFromQt(QRectF(m_screen->visibleFrame)));
     window->move(global.qtFromGlobal(QRectF(origin, QSizeF(bar->size()))).topLeft().toPoint());
     window->show();
-    window->raise();
     m_controlWindow = window;
     m_controlBar = bar;
 }

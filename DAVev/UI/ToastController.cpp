@@ -3,7 +3,7 @@
 #include "DAVev/Panel/PanelPop.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/UI/ToastView.h"
-#include "Platform/Desktop/FloatingWindow.h"
+#include "Platform/Desktop/OverrideRedirectWindow.h"
 #include "Platform/Desktop/Screens.h"
 #include "Platform/Runtime/Scheduler.h"
 
@@ -37,7 +37,8 @@ void ToastController::show(const QString &text, const QString &systemImage)
     place();
     m_window->setWindowOpacity(0);
     m_window->show();
-    m_window->raise();
+    // Shown again while up: over what came up since.
+    m_window->raiseInLevel();
     m_fade.run(*m_window, 1, fadeInDuration);
 
     const platform::TimerHandle expiry = m_scheduler.after(displayDuration, [self = QPointer(this), token] {
@@ -51,8 +52,8 @@ void ToastController::ensureWindow()
 {
     if (m_window)
         return;
-    m_window = std::make_unique<platform::FloatingWindow>(
-        platform::FloatingWindow::Behaviour{platform::FloatingWindow::Level::floating, false, true, false});
+    // Not placed by the window manager: a managed window would stay under a capture.
+    m_window.reset(platform::OverrideRedirectWindow::clickThrough(platform::OverrideRedirectWindow::noticeLevel, QRect()));
 }
 
 QPoint ToastController::position(const QRect &area, const QSize &size)

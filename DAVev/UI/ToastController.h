@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace tavrix::platform {
-class FloatingWindow;
+class OverrideRedirectWindow;
 class Scheduler;
 class Screens;
 } // namespace tavrix::platform
@@ -22,7 +22,9 @@ class ToastView;
 
 // Short confirmations and failure notices: a dark capsule low in the middle of the screen
 // under the pointer that fades in, stays 1.3 s and fades out. A new toast replaces the
-// current one at once. Clicks pass through it and it never takes focus.
+// current one at once. Clicks pass through it and it never takes focus. It shows over every
+// window, a capture's full-screen overlay and bars too: what it says is often why a capture
+// still stands.
 class ToastController : public QObject {
     Q_OBJECT
 public:
@@ -37,7 +39,7 @@ public:
     void show(const QString &text, const QString &systemImage);
 
     // For inspection: the toast window once made, and its current face.
-    platform::FloatingWindow *window() const { return m_window.get(); }
+    platform::OverrideRedirectWindow *window() const { return m_window.get(); }
     ToastView *view() const;
     const InteractionLifecycle &lifecycle() const { return m_lifecycle; }
 
@@ -53,7 +55,7 @@ private:
 
     platform::Scheduler &m_scheduler;
     platform::Screens &m_screens;
-    std::unique_ptr<platform::FloatingWindow> m_window;
+    std::unique_ptr<platform::OverrideRedirectWindow> m_window;
     InteractionLifecycle m_lifecycle{QStringLiteral("hud.toast")};
     int m_transitionGen = 0;
     WindowFade m_fade;

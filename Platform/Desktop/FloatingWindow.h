@@ -14,10 +14,10 @@ struct xcb_connection_t;
 namespace tavrix::platform {
 
 // A frameless, translucent top-level window that floats over the desktop the way the tool
-// panels, the toast and the permission gate do: on every workspace, out of the task bar and
-// pager, at the level asked for, taking keyboard focus only where asked. What Qt cannot say
-// itself (all workspaces, sticky, skip task bar) goes to the window manager through EWMH
-// before every mapping. Elsewhere than X11 the hints Qt knows still apply. A window cut to its
+// panels and the permission gate do: on every workspace, out of the task bar and pager, at the
+// level asked for, taking keyboard focus only where asked. What Qt cannot say itself (all
+// workspaces, sticky, skip task bar) goes to the window manager through EWMH before every
+// mapping. Elsewhere than X11 the hints Qt knows still apply. A window cut to its
 // outline (no compositing manager) is made without alpha.
 class FloatingWindow : public QWidget {
     Q_OBJECT

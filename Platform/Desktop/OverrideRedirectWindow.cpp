@@ -48,7 +48,7 @@ void OverrideRedirectWindow::setVisible(bool visible)
     // for opaque and keeps a shadow of its whole rectangle under it, a dark sheet under a
     // full-screen overlay.
     if (mapping && isVisible())
-        restack();
+        raiseInLevel();
 }
 
 void OverrideRedirectWindow::showEvent(QShowEvent *event)
@@ -65,9 +65,20 @@ void OverrideRedirectWindow::paintEvent(QPaintEvent *event)
 
 void OverrideRedirectWindow::restack()
 {
+    raiseShown([](const OverrideRedirectWindow &) { return true; });
+}
+
+void OverrideRedirectWindow::raiseInLevel()
+{
+    raise();
+    raiseShown([level = m_level](const OverrideRedirectWindow &window) { return window.m_level > level; });
+}
+
+void OverrideRedirectWindow::raiseShown(const std::function<bool(const OverrideRedirectWindow &)> &accept)
+{
     QList<OverrideRedirectWindow *> shown;
     for (OverrideRedirectWindow *window : liveWindows()) {
-        if (window->isVisible())
+        if (window->isVisible() && accept(*window))
             shown.append(window);
     }
     std::stable_sort(shown.begin(), shown.end(), [](auto *a, auto *b) { return a->m_level < b->m_level; });

@@ -1628,7 +1628,8 @@ TEST_F(TavrixAppX11, ASaveTheDesktopRefusesKeepsTheCaptureOpenAndSaysWhyThenSave
     const QRect screen(0, 0, 1440, 900);
     const QRect area(200, 200, 200, 100);
     const QRect region(250, 210, 120, 80);
-    FocusedTestWindow front;
+    // White where the toast comes: the overlay shows it dimmed to a light grey there.
+    FocusedTestWindow front(screen, 0xFFFFFF);
     PaintedWindow picture(area.topLeft(), PaintedWindow::halfAndChecker(area.size(), kRed));
     // A file where the Desktop folder should be: no write gets in, whoever runs the test.
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
@@ -1662,12 +1663,34 @@ TEST_F(TavrixAppX11, ASaveTheDesktopRefusesKeepsTheCaptureOpenAndSaysWhyThenSave
     EXPECT_TRUE(failure.left(failure.indexOf('\n')).contains(std::strerror(EEXIST)) ||
                 failure.left(failure.indexOf('\n')).contains(std::strerror(ENOTDIR)))
         << failure.left(failure.indexOf('\n')).toStdString();
-    EXPECT_TRUE(waitUntil([&] {
-        return shownWindowWhere([&](unsigned long window) {
-                   return window != *toolbar && m_display.geometry(window) != screen;
-               }).has_value();
+    std::optional<unsigned long> toast;
+    ASSERT_TRUE(waitUntil([&] {
+        return (toast = shownWindowWhere([&](unsigned long window) {
+                    return window != *toolbar && m_display.geometry(window) != screen;
+                })).has_value();
     })) << "no toast was mapped";
-    EXPECT_TRUE(windowCovering(screen).has_value()) << "the overlay went with the failed save";
+    const std::optional<unsigned long> overlay = windowCovering(screen);
+    ASSERT_TRUE(overlay.has_value()) << "the overlay went with the failed save";
+    // The reason shows over the capture: the toast is above the overlay, and the screen holds
+    // its dark capsule where it sits, not the dimmed white of the still under it. The toast
+    // lasts under two seconds, so it is looked at at once.
+    EXPECT_GT(stackPlace(*toast), stackPlace(*overlay)) << "the toast is under the capture's overlay";
+    const QRect place = m_display.geometry(*toast);
+    const QRect capsuleEnd(place.x() + 6, place.y() + place.height() / 2 - 2, 6, 4);
+    QImage seen;
+    const bool dark = QTest::qWaitFor(
+        [&] {
+            seen = PaintedWindow::rootPixels(m_display.get(), capsuleEnd);
+            for (int y = 0; y < seen.height(); ++y)
+                for (int x = 0; x < seen.width(); ++x)
+                    if (QColor(seen.pixel(x, y)).lightness() > 60)
+                        return false;
+            return true;
+        },
+        1000);
+    Snapshot::keep(PaintedWindow::rootPixels(m_display.get(), place.adjusted(-20, -20, 20, 20)), QStringLiteral("capture-save-failed-toast"));
+    EXPECT_TRUE(dark) << "the screen shows " << QColor(seen.pixel(0, 0)).name().toStdString()
+                      << " where the toast's capsule should be";
     EXPECT_TRUE(m_display.isViewable(*toolbar)) << "the toolbar went with the failed save";
     EXPECT_EQ(logCount("[capture] close"), 0);
 

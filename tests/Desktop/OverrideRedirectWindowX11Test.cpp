@@ -153,3 +153,45 @@ TEST(OverrideRedirectWindowX11, ANewWindowIsRestackedOnlyOnceMappedSoAShadowingC
     for (const QPoint at : {screen.center(), QPoint(200, 600), QPoint(1200, 200), QPoint(40, 40)})
         EXPECT_EQ(colourName(rootPixel(display, at)), colourName(green.pixel(0, 0))) << "darkened at " << at.x() << "," << at.y();
 }
+
+// A bar raised again, or a window mapped later, goes on top of its own level only: a notice
+// stays over it, and an overlay that stepped aside under another application's window stays
+// down.
+TEST(OverrideRedirectWindowX11, ARaiseKeepsEveryHigherLevelOnTopAndLeavesAWindowThatSteppedAsideDown)
+{
+    tavrix::test::XDisplay display;
+    ASSERT_TRUE(display.waitForWindowManager(patienceMs));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    RootStructureEvents events;
+    // Requests go out on Qt's connection; a round trip there has the server handle them all.
+    auto *qtConnection = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const auto place = [&](xcb_window_t window) {
+        std::free(xcb_get_input_focus_reply(qtConnection, xcb_get_input_focus(qtConnection), nullptr));
+        const std::vector<xcb_window_t> stack = events.stack();
+        return std::find(stack.begin(), stack.end(), window) - stack.begin();
+    };
+    const QRect low(600, 700, 200, 40);
+    const auto overlay = windowWithDot(OverrideRedirectWindow::overlayLevel, screen, QRect(100, 100, 20, 20));
+    overlay->show();
+    const auto notice = windowWithDot(OverrideRedirectWindow::noticeLevel, low, QRect(QPoint(0, 0), low.size()));
+    notice->show();
+    const auto bar = windowWithDot(OverrideRedirectWindow::barLevel, low, QRect(QPoint(0, 0), low.size()));
+    bar->show();
+    const auto id = [](const OverrideRedirectWindow &window) { return xcb_window_t(window.winId()); };
+    EXPECT_LT(place(id(*overlay)), place(id(*bar)));
+    EXPECT_LT(place(id(*bar)), place(id(*notice))) << "a bar mapped after the notice went over it";
+
+    bar->raiseInLevel();
+    EXPECT_LT(place(id(*bar)), place(id(*notice))) << "a bar raised again went over the notice";
+    EXPECT_LT(place(id(*overlay)), place(id(*bar)));
+
+    QImage grey(QSize(300, 200), QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    const PaintedWindow other(QPoint(100, 100), grey);
+    overlay->lower();
+    ASSERT_LT(place(id(*overlay)), place(xcb_window_t(other.id())));
+    const auto later = windowWithDot(OverrideRedirectWindow::noticeLevel, low, QRect(QPoint(0, 0), low.size()));
+    later->show();
+    EXPECT_LT(place(id(*overlay)), place(xcb_window_t(other.id()))) << "a mapping brought the overlay that stepped aside back up";
+    EXPECT_LT(place(id(*notice)), place(id(*later)));
+}

@@ -1,7 +1,7 @@
 #include "DAVev/Panel/GlassContrast.h"
 #include "DAVev/UI/ToastController.h"
 #include "DAVev/UI/ToastView.h"
-#include "Platform/Desktop/FloatingWindow.h"
+#include "Platform/Desktop/OverrideRedirectWindow.h"
 #include "tests/Support/FakeScreens.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/Snapshot.h"
@@ -41,8 +41,8 @@ TEST(ToastController, FadesInStaysAndFadesOut)
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowOpacity(), 0);
     EXPECT_TRUE(t.toast.lifecycle().isActive());
-    EXPECT_FALSE(window->behaviour().acceptsFocus);
-    EXPECT_TRUE(window->behaviour().ignoresMouse);
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(window->testAttribute(Qt::WA_TransparentForMouseEvents) || window->windowFlags().testFlag(Qt::WindowTransparentForInput));
 
     t.scheduler.advance(0.16);
