@@ -148,13 +148,17 @@ export class IncrementalParser {
   }
 
   // Heading ids are unique over the whole document, which a parse of one stretch cannot know.
+  // The suffix an id tries next is kept, so that many equal headings cost no more than distinct ones.
   assignIds(groups) {
     const used = new Set();
+    const nextSuffix = new Map();
     for (const group of groups) {
       for (const heading of group.headings) {
         const base = this.slugify(this.titleOf(heading));
         let id = base;
-        for (let index = 1; used.has(id); index++) id = `${base}-${index}`;
+        let index = nextSuffix.get(base) || 1;
+        for (; used.has(id); index++) id = `${base}-${index}`;
+        nextSuffix.set(base, index);
         used.add(id);
         if (heading.attrGet('id') !== id) heading.attrSet('id', id);
       }
