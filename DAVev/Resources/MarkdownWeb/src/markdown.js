@@ -32,9 +32,42 @@ function headingsOnly(state) {
       state.md.inline.parse(tokens[i].content, state.md, state.env, tokens[i].children);
 }
 
+// A long document's block parse makes half a million tokens, and the library's token constructor
+// defines each of their fields through a helper: a third of that parse. Its tokens, made plainly.
+function leanBlockState(State) {
+  function LeanToken(type, tag, nesting) {
+    this.type = type;
+    this.tag = tag;
+    this.attrs = null;
+    this.map = null;
+    this.nesting = nesting;
+    this.level = 0;
+    this.children = null;
+    this.content = '';
+    this.markup = '';
+    this.info = '';
+    this.meta = null;
+    this.block = false;
+    this.hidden = false;
+  }
+  LeanToken.prototype = MarkdownIt.Token.prototype;
+  return class extends State {
+    push(type, tag, nesting) {
+      const token = new LeanToken(type, tag, nesting);
+      token.block = true;
+      if (nesting < 0) this.level--;
+      token.level = this.level;
+      if (nesting > 0) this.level++;
+      this.tokens.push(token);
+      return token;
+    }
+  };
+}
+
 // `isExport()` tells whether the page draws for the export.
 export function makeMarkdown(isExport, structure) {
   const md = new MarkdownIt({ html: true, linkify: false, typographer: false });
+  md.block.State = leanBlockState(md.block.State);
   md.use(footnote).use(mark).use(ins).use(sub).use(sup);
   md.core.ruler.push('heading_titles', headingTitles);
   md.use(toc, { slugify, includeLevel: [1, 2, 3, 4, 5, 6] });
