@@ -9,6 +9,8 @@
 // the top level parse alike on their own. Footnotes are numbered across the document: a text
 // that holds any is parsed in full.
 
+import { SourceLines } from './source.js';
+
 // A block of the token stream with its source lines [first, end) and what its HTML takes from
 // elsewhere: the heading ids and the footnote numbers.
 function makeGroup(tokens, offset, lines, full) {
@@ -20,7 +22,7 @@ function makeGroup(tokens, offset, lines, full) {
   // Without its inline content a block keeps only its first token and its headings' tokens: what
   // it shows is parsed again from its source when it is drawn.
   const kept = full || headings.length ? tokens : tokens.slice(0, 1);
-  return { tokens: kept, first, end, source: first < 0 ? null : lines.slice(first, end).join('\n'), headings, notes, full };
+  return { tokens: kept, first, end, source: first < 0 ? null : lines.join(first - offset, end - offset), headings, notes, full };
 }
 
 function topLevelGroups(tokens, offset, lines, full) {
@@ -39,18 +41,9 @@ function topLevelGroups(tokens, offset, lines, full) {
   return groups;
 }
 
-function commonPrefix(a, b) {
-  const most = Math.min(a.length, b.length);
-  let count = 0;
-  while (count < most && a[count] === b[count]) count++;
-  return count;
-}
-
-function commonSuffix(a, b, most) {
-  let count = 0;
-  while (count < most && a[a.length - 1 - count] === b[b.length - 1 - count]) count++;
-  return count;
-}
+// A copy of `text` of its own: blocks kept across edits hold their source, which would otherwise
+// hold every version of the whole text it was cut from.
+const detached = (text) => (' ' + text).slice(1);
 
 export class IncrementalParser {
   // `structureMd` is `md` parsing inline content in headings only. `titleOf(headingOpen)` is the
@@ -75,47 +68,46 @@ export class IncrementalParser {
   // moved to their new lines), so what was worked out for them can be kept on them. With
   // `full`, or footnotes in the text, every block's inline content is parsed now.
   parse(text, full) {
-    // The parser's own line breaks, so that its line numbers are indices into `lines`.
+    // The parser's own line breaks, so that its line numbers are those of `lines`.
     if (text.includes('\r')) text = text.replace(/\r\n?/g, '\n');
     full = Boolean(full) || text.includes('[^') || text.includes('^[');
     if (full !== this.full) this.reset();
     this.full = full;
-    const lines = text.split('\n');
-    const around = this.whole ? null : this.aroundEdit(lines);
-    const parsed = around || this.parseWhole(text, lines);
+    const edit = this.whole ? null : this.lines.edited(text);
+    const around = edit && this.aroundEdit(edit);
+    const lines = edit ? edit.lines : SourceLines.of(text);
+    const parsed = around || this.parseWhole(lines);
     this.lines = lines;
     this.groups = parsed.groups;
     this.assignIds(parsed.groups);
     return parsed;
   }
 
-  parseWhole(text, lines) {
+  parseWhole(lines) {
     const env = {};
-    const groups = topLevelGroups(this.parser().parse(text, env), 0, lines, this.full);
+    const groups = topLevelGroups(this.parser().parse(lines.text, env), 0, lines, this.full);
     this.whole = Boolean(env.references || env.footnotes);
     return { groups, env };
   }
 
   // The new groups when the edit could be parsed on its own, else null.
-  aroundEdit(lines) {
-    const old = this.lines;
+  aroundEdit({ lines, prefix, suffix }) {
     const groups = this.groups;
-    const prefix = commonPrefix(old, lines);
-    if (prefix === old.length && prefix === lines.length) return { groups, env: {} };
-    const suffix = commonSuffix(old, lines, Math.min(old.length, lines.length) - prefix);
-    const shift = lines.length - old.length;
+    const oldCount = this.lines.count;
+    if (prefix === oldCount && prefix === lines.count) return { groups, env: {} };
+    const shift = lines.count - oldCount;
     // The block before the first changed line: its end was decided by lines before the edit.
     let before = -1;
     while (before + 1 < groups.length && groups[before + 1].first < prefix) before++;
     const start = before < 0 ? 0 : groups[before].first;
     let after = before + 1;
-    while (after < groups.length && groups[after].first < old.length - suffix) after++;
-    const resync = after < groups.length ? groups[after].first + shift : lines.length;
+    while (after < groups.length && groups[after].first < oldCount - suffix) after++;
+    const resync = after < groups.length ? groups[after].first + shift : lines.count;
     // One line past the resync point, so that what ends before it is decided as in the whole text.
-    const end = Math.min(lines.length, resync + 1);
+    const end = Math.min(lines.count, resync + 1);
     const env = {};
-    const stretch = lines.slice(start, end).join('\n') + (end < lines.length ? '\n' : '');
-    const parsed = topLevelGroups(this.parser().parse(stretch, env), start, lines, this.full);
+    const stretch = SourceLines.of(detached(lines.stretch(start, end)));
+    const parsed = topLevelGroups(this.parser().parse(stretch.text, env), start, stretch, this.full);
     if (env.references || env.footnotes) return null;
     // A block parsed again as it was is the old one, with what was worked out for it.
     const previous = new Map(groups.slice(Math.max(0, before), after).map((group) => [group.source, group]));
@@ -148,13 +140,14 @@ export class IncrementalParser {
   }
 
   // Heading ids are unique over the whole document, which a parse of one stretch cannot know.
-  // The suffix an id tries next is kept, so that many equal headings cost no more than distinct ones.
+  // The suffix an id tries next is kept, so that many equal headings cost no more than distinct
+  // ones; a heading's slug is kept on it for the next edit.
   assignIds(groups) {
     const used = new Set();
     const nextSuffix = new Map();
     for (const group of groups) {
       for (const heading of group.headings) {
-        const base = this.slugify(this.titleOf(heading));
+        const base = (heading.tSlug ??= this.slugify(this.titleOf(heading)));
         let id = base;
         let index = nextSuffix.get(base) || 1;
         for (; used.has(id); index++) id = `${base}-${index}`;
