@@ -2,7 +2,8 @@
 // block parser reads forward only: from any line where a block began, the rest parses alike
 // whatever came before. So an edit is parsed from the start of the block before it to the first
 // old block start after it; when a block still starts there, every later block is the old one,
-// moved by the lines the edit added or removed. Reference definitions and footnotes reach across
+// moved by the lines the edit added or removed. Display math alone looks further ahead, for its
+// closing line. Reference definitions and footnotes reach across
 // the document: with them each text is parsed whole.
 // Outside the export only the blocks' structure and the headings' text are parsed for the whole
 // document; a block's inline content is parsed when it is drawn, from its own lines, which at
@@ -102,12 +103,21 @@ export class IncrementalParser {
     const start = before < 0 ? 0 : groups[before].first;
     let after = before + 1;
     while (after < groups.length && groups[after].first < oldCount - suffix) after++;
-    const resync = after < groups.length ? groups[after].first + shift : lines.count;
-    // One line past the resync point, so that what ends before it is decided as in the whole text.
-    const end = Math.min(lines.count, resync + 1);
-    const env = {};
-    const stretch = SourceLines.of(detached(lines.stretch(start, end)));
-    const parsed = topLevelGroups(this.parser().parse(stretch.text, env), start, stretch, this.full);
+    // Display math looks ahead for its closing "$$": a stretch that leaves one open is parsed again
+    // with more of the blocks after it.
+    let resync;
+    let env;
+    let parsed;
+    for (let more = 8; ; more *= 2) {
+      resync = after < groups.length ? groups[after].first + shift : lines.count;
+      // One line past the resync point, so that what ends before it is decided as in the whole text.
+      const end = Math.min(lines.count, resync + 1);
+      env = {};
+      const stretch = SourceLines.of(detached(lines.stretch(start, end)));
+      parsed = topLevelGroups(this.parser().parse(stretch.text, env), start, stretch, this.full);
+      if (!env.tMathOpenToEnd || after === groups.length) break;
+      after = Math.min(groups.length, after + more);
+    }
     if (env.references || env.footnotes) return null;
     // A block parsed again as it was is the old one, with what was worked out for it.
     const previous = new Map(groups.slice(Math.max(0, before), after).map((group) => [group.source, group]));
