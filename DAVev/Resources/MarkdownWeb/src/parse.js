@@ -3,8 +3,8 @@
 // whatever came before. So an edit is parsed from the start of the block before it to the first
 // old block start after it; when a block still starts there, every later block is the old one,
 // moved by the lines the edit added or removed. Display math alone looks further ahead, for its
-// closing line. Reference definitions and footnotes reach across
-// the document: with them each text is parsed whole.
+// closing line. Reference definitions and footnotes reach across the document: with them each
+// text is parsed whole.
 // Outside the export only the blocks' structure and the headings' text are parsed for the whole
 // document; a block's inline content is parsed when it is drawn, from its own lines, which at
 // the top level parse alike on their own. Footnotes are numbered across the document: a text
@@ -101,23 +101,9 @@ export class IncrementalParser {
     let before = -1;
     while (before + 1 < groups.length && groups[before + 1].first < prefix) before++;
     const start = before < 0 ? 0 : groups[before].first;
-    let after = before + 1;
-    while (after < groups.length && groups[after].first < oldCount - suffix) after++;
-    // Display math looks ahead for its closing "$$": a stretch that leaves one open is parsed again
-    // with more of the blocks after it.
-    let resync;
-    let env;
-    let parsed;
-    for (let more = 8; ; more *= 2) {
-      resync = after < groups.length ? groups[after].first + shift : lines.count;
-      // One line past the resync point, so that what ends before it is decided as in the whole text.
-      const end = Math.min(lines.count, resync + 1);
-      env = {};
-      const stretch = SourceLines.of(detached(lines.stretch(start, end)));
-      parsed = topLevelGroups(this.parser().parse(stretch.text, env), start, stretch, this.full);
-      if (!env.tMathOpenToEnd || after === groups.length) break;
-      after = Math.min(groups.length, after + more);
-    }
+    let changedEnd = before + 1;
+    while (changedEnd < groups.length && groups[changedEnd].first < oldCount - suffix) changedEnd++;
+    const { after, resync, env, parsed } = this.parseStretch(lines, start, changedEnd, shift);
     if (env.references || env.footnotes) return null;
     // A block parsed again as it was is the old one, with what was worked out for it.
     const previous = new Map(groups.slice(Math.max(0, before), after).map((group) => [group.source, group]));
@@ -130,6 +116,23 @@ export class IncrementalParser {
     if (after < groups.length && !parsed.some((group) => group.first === resync)) return null;
     const moved = groups.slice(after).map((group) => (shift ? { ...group, first: group.first + shift, end: group.end + shift } : group));
     return { groups: [...groups.slice(0, Math.max(0, before)), ...kept, ...moved], env };
+  }
+
+  // { after, resync, env, parsed }: the blocks of `lines` from line `start` to the old block
+  // `after`, moved by `shift`, where the parse must meet a block start again (`resync`). Display math looks ahead
+  // for its closing "$$": a stretch that leaves one open grows by more of the old blocks.
+  parseStretch(lines, start, after, shift) {
+    const groups = this.groups;
+    for (let more = 8; ; more *= 2) {
+      const resync = after < groups.length ? groups[after].first + shift : lines.count;
+      // One line past the resync point, so that what ends before it is decided as in the whole text.
+      const end = Math.min(lines.count, resync + 1);
+      const env = {};
+      const stretch = SourceLines.of(detached(lines.stretch(start, end)));
+      const parsed = topLevelGroups(this.parser().parse(stretch.text, env), start, stretch, this.full);
+      if (!env.tMathOpenToEnd || after === groups.length) return { after, resync, env, parsed };
+      after = Math.min(groups.length, after + more);
+    }
   }
 
   parser() {
