@@ -288,6 +288,33 @@ TEST_F(MarkdownPreviewWebTest, OnlyTheBlocksNearTheViewAreDrawnUntilScrolledTo)
         << "the user's scroll posted " << (scrolled.empty() ? -1 : scrolled.back());
 }
 
+// A keystroke in a document of 150,000 lines is shown, the page laid out and painted, in a
+// fraction of a second: only the chunks of blocks near the view are laid out.
+TEST_F(MarkdownPreviewWebTest, AKeystrokeInAVeryLongDocumentIsShownQuickly)
+{
+    const QString text = partsDocument(18750);
+    show(text);
+    ASSERT_TRUE(waitFor(QStringLiteral("document.querySelectorAll('#content .tb').length === 56250")));
+    QString edited = text;
+    edited.replace(QStringLiteral("Text of part 3 with"), QStringLiteral("Text of part 3, edited, with"));
+    const auto frames = [&](const QString &script) {
+        std::optional<double> took;
+        web->runAsyncScript(QStringLiteral("const t = performance.now(); %1; "
+                                           "await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))); "
+                                           "return performance.now() - t;")
+                                .arg(script),
+                            [&](bool ok, const QJsonValue &value) { took = ok ? value.toDouble() : -1; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return took.has_value(); }, pageWaitMs));
+        return took.value_or(-1);
+    };
+    frames(QStringLiteral("void 0"));
+    const double took = frames(QStringLiteral("tRender(%1, {dark:false, baseDir:%2})")
+                                   .arg(MarkdownPageScripts::jsonString(edited), MarkdownPageScripts::jsonString(notes)));
+    EXPECT_TRUE(evaluate(QStringLiteral("document.getElementById('content').textContent.includes('part 3, edited')")).toBool());
+    EXPECT_GT(took, 0.0);
+    EXPECT_LT(took, 300.0) << "the keystroke took " << took << " ms to the second frame";
+}
+
 // The editor's line brings the preview to a part never drawn: it is drawn and stands at the top,
 // and the page reports no scroll of its own.
 TEST_F(MarkdownPreviewWebTest, TheEditorsLineDrawsThePartItScrollsTo)
