@@ -327,8 +327,8 @@ export class BlockRenderer {
   }
 
   // Blocks go in chunks of about `chunkSize`, so that a change relays out one chunk's blocks and
-  // the chunks rather than every block of a long document.
-  // Returns the chunk `node` went into; a chunk split in two sizes its second half at once.
+  // the chunks rather than every block of a long document. Returns the chunk `node` went into; a
+  // chunk split in two sizes its second half at once.
   insertBefore(node, current) {
     if (current === null) {
       const last = this.container.lastElementChild;

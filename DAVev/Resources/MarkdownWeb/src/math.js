@@ -64,7 +64,8 @@ function blockMath(state, startLine, endLine, silent) {
       }
       lines.push(state.src.slice(state.bMarks[line], max));
     }
-    // Left open at the end of a stretch of the document, it may close beyond: the stretch's parse is not the document's.
+    // Left open at the end of a stretch of the document, it may close beyond: the stretch's parse
+    // is not the document's.
     if (!found) {
       if (line >= state.lineMax) state.env.tMathOpenToEnd = true;
       return false;

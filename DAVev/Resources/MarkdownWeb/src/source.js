@@ -13,23 +13,27 @@ function commonPrefix(a, b, most) {
 
 function commonSuffix(a, b, most) {
   let count = 0;
-  while (count + slice <= most && a.slice(a.length - count - slice, a.length - count) === b.slice(b.length - count - slice, b.length - count))
-    count += slice;
+  const lastSlice = (text) => text.slice(text.length - count - slice, text.length - count);
+  while (count + slice <= most && lastSlice(a) === lastSlice(b)) count += slice;
   while (count < most && a.charCodeAt(a.length - 1 - count) === b.charCodeAt(b.length - 1 - count)) count++;
+  return count;
+}
+
+// Calls `visit` with the offset after each line break of `text` in [from, to).
+function forEachBreak(text, from, to, visit) {
+  for (let end = text.indexOf('\n', from); end >= 0 && end < to; end = text.indexOf('\n', end + 1)) visit(end + 1);
+}
+
+function lineBreaks(text, from, to) {
+  let count = 0;
+  forEachBreak(text, from, to, () => count++);
   return count;
 }
 
 // The starts of the lines of `text` from `from` to `to`, the first at `from`, after `starts[0..at)`.
 function findStarts(text, from, to, starts, at) {
   starts[at++] = from;
-  for (let end = text.indexOf('\n', from); end >= 0 && end < to; end = text.indexOf('\n', end + 1)) starts[at++] = end + 1;
-  return at;
-}
-
-function lineBreaks(text, from, to) {
-  let count = 0;
-  for (let end = text.indexOf('\n', from); end >= 0 && end < to; end = text.indexOf('\n', end + 1)) count++;
-  return count;
+  forEachBreak(text, from, to, (start) => { starts[at++] = start; });
 }
 
 // The first index of `starts` whose start is at least `offset`.
@@ -89,7 +93,8 @@ export class SourceLines {
     const starts = new Int32Array(prefix + middle + suffix);
     starts.set(this.starts.subarray(0, prefix));
     findStarts(text, from, to, starts, prefix);
-    for (let index = 0; index < suffix; index++) starts[prefix + middle + index] = this.starts[this.count - suffix + index] + shift;
+    const kept = this.starts.subarray(this.count - suffix);
+    for (let index = 0; index < suffix; index++) starts[prefix + middle + index] = kept[index] + shift;
     return { lines: new SourceLines(text, starts), prefix, suffix };
   }
 }
