@@ -15,21 +15,20 @@ import { codePlugin } from './code.js';
 
 export const slugify = (text) => encodeURIComponent(String(text).trim().toLowerCase().replace(/\s+/g, '-'));
 
+// Calls `visit(headingOpen, inline)` for each heading of the token stream.
+function forEachHeading(tokens, visit) {
+  for (let i = 1; i < tokens.length; i++) if (tokens[i].type === 'inline' && tokens[i - 1].type === 'heading_open') visit(tokens[i - 1], tokens[i]);
+}
+
 // The title stays on the heading, for the ids of a document parsed in stretches, which the
 // parser gives unique over the whole document. The anchor plugin's own ids are not used: it
 // looks every heading up in the whole token list, which is quadratic in a long document.
 function headingTitles(state) {
-  const tokens = state.tokens;
-  for (let i = 1; i < tokens.length; i++)
-    if (tokens[i].type === 'inline' && tokens[i - 1].type === 'heading_open')
-      tokens[i - 1].tTitle = anchor.defaults.getTokensText(tokens[i].children);
+  forEachHeading(state.tokens, (heading, inline) => { heading.tTitle = anchor.defaults.getTokensText(inline.children); });
 }
 
 function headingsOnly(state) {
-  const tokens = state.tokens;
-  for (let i = 1; i < tokens.length; i++)
-    if (tokens[i].type === 'inline' && tokens[i - 1].type === 'heading_open')
-      state.md.inline.parse(tokens[i].content, state.md, state.env, tokens[i].children);
+  forEachHeading(state.tokens, (heading, inline) => state.md.inline.parse(inline.content, state.md, state.env, inline.children));
 }
 
 // A long document's block parse makes half a million tokens, and the library's token constructor
