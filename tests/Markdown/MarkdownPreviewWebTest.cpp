@@ -168,6 +168,22 @@ TEST_F(MarkdownPreviewWebTest, AnEditRebuildsOnlyTheBlocksThatChanged)
     EXPECT_LT(took.toDouble(), 1000.0) << "a keystroke's render took " << took.toDouble() << " ms";
 }
 
+// Equal headings get "same", "same-1", "same-2"… in document order, and thousands of them cost
+// no more than as many distinct ones.
+TEST_F(MarkdownPreviewWebTest, ThousandsOfEqualHeadingsGetTheirIdsQuickly)
+{
+    show(QStringLiteral("x"));
+    const QString text = QStringLiteral("## Same\n\nText.\n\n").repeated(10000);
+    const QVariant took = evaluate(QStringLiteral("(() => { const t = performance.now(); tRender(%1, {dark:false, baseDir:%2}); "
+                                                  "return performance.now() - t; })()")
+                                       .arg(MarkdownPageScripts::jsonString(text), MarkdownPageScripts::jsonString(notes)));
+    EXPECT_LT(took.toDouble(), 2000.0) << "the render took " << took.toDouble() << " ms";
+    EXPECT_EQ(evaluate(QStringLiteral("[...document.querySelectorAll('#content h2')].slice(0, 3).map(h => h.id).join(' ')")).toString(),
+              QStringLiteral("same same-1 same-2"));
+    evaluate(QStringLiteral("tSyncToLine(39996)"));
+    EXPECT_TRUE(waitFor(QStringLiteral("document.getElementById('same-9999') !== null")));
+}
+
 // An edit is parsed again only around itself; the page must show what a render of the whole
 // new text shows, also where the edit changes blocks beyond its own lines or the ids of others.
 TEST_F(MarkdownPreviewWebTest, AnEditShowsWhatTheWholeTextWould)
@@ -184,6 +200,11 @@ TEST_F(MarkdownPreviewWebTest, AnEditShowsWhatTheWholeTextWould)
         {"a reference defined", {QStringLiteral("[x][r]\n\nPara"), QStringLiteral("[x][r]\n\n[r]: https://e.org/")}},
         {"a footnote defined", {QStringLiteral("Note[^1]\n\nPara"), QStringLiteral("Note[^1]\n\n[^1]: here")}},
         {"display math opened", {QStringLiteral("Para\n\nmore"), QStringLiteral("$$\nPara\n\nmore")}},
+        {"a line made the opening of display math closed far below", {QStringLiteral("Para\n\nmore"), QStringLiteral("$$\n\nmore")}},
+        {"display math opened on a paragraph's line", {QStringLiteral("A\n\nB"), QStringLiteral("A\n\n$$ B")}},
+        {"a line typed inside a fence", {QStringLiteral("```\none\n\ntwo\n```"), QStringLiteral("```\none\n# x\n\ntwo\n```")}},
+        {"a table row added", {QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |"), QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |")}},
+        {"a character at the very start", {QStringLiteral("a\n\nb"), QStringLiteral("#a\n\nb")}},
         {"a comment opened", {QStringLiteral("Para"), QStringLiteral("<!--\nPara")}},
         {"a line typed in the middle", {QStringLiteral("a\n\nb\n\nc"), QStringLiteral("a\n\nb!\n\nc")}},
     };
@@ -215,6 +236,8 @@ TEST_F(MarkdownPreviewWebTest, AnEditShowsWhatTheWholeTextShows)
         {QStringLiteral("x ") + woman + QStringLiteral(" y\n"), QStringLiteral("x ") + QString::fromUtf8("\xF0\x9F\x91\xA8") + QStringLiteral(" y\n")},
         {QStringLiteral("```\ncode\n"), QStringLiteral("```\ncode\n```\n\nafter\n")},
         {QStringLiteral("gone\n"), QString()},
+        {QStringLiteral("# A\n\n| x |\n|---|\n| 1 |"), QStringLiteral("# A\n\n| x |\n|---|\n| 1 |\n| 2 |\n")},
+        {QStringLiteral("# A\n\ntext[^1]\n\n[^1]: a"), QStringLiteral("# A\n\ntext[^1]\n\n[^1]: a, b\n")},
     };
     const auto html = [&](const QString &script) {
         return evaluate(script + QLatin1Char(' ') + QString::fromLatin1(blocksHtml)).toString();
@@ -263,6 +286,33 @@ TEST_F(MarkdownPreviewWebTest, OnlyTheBlocksNearTheViewAreDrawnUntilScrolledTo)
     EXPECT_LT(count(QStringLiteral("#content .tb:not(.tph)")), 150);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !scrolled.empty() && scrolled.back() > 7900; }, pageWaitMs))
         << "the user's scroll posted " << (scrolled.empty() ? -1 : scrolled.back());
+}
+
+// A keystroke in a document of 150,000 lines is shown, the page laid out and painted, in a
+// fraction of a second: only the chunks of blocks near the view are laid out.
+TEST_F(MarkdownPreviewWebTest, AKeystrokeInAVeryLongDocumentIsShownQuickly)
+{
+    const QString text = partsDocument(18750);
+    show(text);
+    ASSERT_TRUE(waitFor(QStringLiteral("document.querySelectorAll('#content .tb').length === 56250")));
+    QString edited = text;
+    edited.replace(QStringLiteral("Text of part 3 with"), QStringLiteral("Text of part 3, edited, with"));
+    const auto frames = [&](const QString &script) {
+        std::optional<double> took;
+        web->runAsyncScript(QStringLiteral("const t = performance.now(); %1; "
+                                           "await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))); "
+                                           "return performance.now() - t;")
+                                .arg(script),
+                            [&](bool ok, const QJsonValue &value) { took = ok ? value.toDouble() : -1; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return took.has_value(); }, pageWaitMs));
+        return took.value_or(-1);
+    };
+    frames(QStringLiteral("void 0"));
+    const double took = frames(QStringLiteral("tRender(%1, {dark:false, baseDir:%2})")
+                                   .arg(MarkdownPageScripts::jsonString(edited), MarkdownPageScripts::jsonString(notes)));
+    EXPECT_TRUE(evaluate(QStringLiteral("document.getElementById('content').textContent.includes('part 3, edited')")).toBool());
+    EXPECT_GT(took, 0.0);
+    EXPECT_LT(took, 300.0) << "the keystroke took " << took << " ms to the second frame";
 }
 
 // The editor's line brings the preview to a part never drawn: it is drawn and stands at the top,

@@ -50,6 +50,15 @@ function makeChunk() {
   return chunk;
 }
 
+// A chunk away from the view is not laid out (the page's style sheet), but stands as high as it
+// last stood or, never shown yet, as its placeholders: a long document lays out the chunks near
+// the view and the heights of the others.
+function sizeChunk(chunk) {
+  let height = 0;
+  for (let node = chunk.firstElementChild; node; node = node.nextElementSibling) height += node.tHeight || 0;
+  chunk.style.containIntrinsicSize = `auto ${height}px`;
+}
+
 const firstNode = (container) => (container.firstElementChild ? container.firstElementChild.firstElementChild : null);
 const nextNode = (node) => node.nextElementSibling || (node.parentNode.nextElementSibling ? node.parentNode.nextElementSibling.firstElementChild : null);
 
@@ -93,7 +102,7 @@ export class BlockRenderer {
       block.node = group.kept.node;
       return block;
     });
-    const inView = this.arrange(this.blocks.map((block) => block.node), blocks.map((block) => block.node));
+    const inView = this.arrange(this.blocks.map((block) => block.node), blocks.map((block) => block.node), !everything);
     this.blocks = blocks;
     this.lined = blocks.filter((block) => block.lined);
     this.lined.forEach((block, index) => { block.index = index; });
@@ -137,7 +146,8 @@ export class BlockRenderer {
     const node = document.createElement('div');
     node.className = 'tb tph';
     node.textContent = block.group.source || '';
-    node.style.height = `${this.estimate(block, metrics)}px`;
+    node.tHeight = this.estimate(block, metrics);
+    node.style.height = `${node.tHeight}px`;
     return node;
   }
 
@@ -165,6 +175,7 @@ export class BlockRenderer {
       else node.innerHTML = sanitizeBlock(raws[index], this.baseDir);
       node.className = 'tb';
       node.removeAttribute('style');
+      node.tHeight = undefined;
       node.tFirst = undefined;
       this.drawnNodes.add(node);
       placeLines(node, block.first);
@@ -185,6 +196,7 @@ export class BlockRenderer {
       this.drawnNodes.delete(node);
       node.className = 'tb tph';
       node.textContent = block.group.source || '';
+      node.tHeight = heights[index];
       node.style.height = `${heights[index]}px`;
     });
   }
@@ -285,8 +297,9 @@ export class BlockRenderer {
 
   // Only the stretch between the nodes kept at the start and at the end changes; in it, nodes
   // that left go first, so that the ones staying are found in place and not moved. The few new
-  // nodes of a stretch that had drawn ones, which stand where the view is.
-  arrange(previous, placed) {
+  // nodes of a stretch that had drawn ones, which stand where the view is. With `sized`, the
+  // chunks that changed are given their heights.
+  arrange(previous, placed, sized) {
     let start = 0;
     while (start < previous.length && start < placed.length && previous[start] === placed[start]) start++;
     let end = 0;
@@ -294,39 +307,41 @@ export class BlockRenderer {
            && previous[previous.length - 1 - end] === placed[placed.length - 1 - end]) end++;
     const staying = new Set(placed.slice(start, placed.length - end));
     let replacedDrawn = false;
+    const changed = new Set();
     for (const node of previous.slice(start, previous.length - end)) {
       if (staying.has(node)) continue;
       const chunk = node.parentNode;
       node.remove();
       if (!chunk.firstElementChild) chunk.remove();
+      else changed.add(chunk);
       replacedDrawn = this.drawnNodes.delete(node) || replacedDrawn;
     }
     let current = start ? nextNode(placed[start - 1]) : firstNode(this.container);
     for (const node of staying) {
       if (current === node) current = nextNode(current);
-      else this.insertBefore(node, current);
+      else changed.add(this.insertBefore(node, current));
     }
+    if (sized) for (const chunk of changed) if (chunk.isConnected) sizeChunk(chunk);
     const fresh = [...staying].filter((node) => !this.drawnNodes.has(node));
     return replacedDrawn && fresh.length <= keyStretch ? new Set(fresh) : new Set();
   }
 
   // Blocks go in chunks of about `chunkSize`, so that a change relays out one chunk's blocks and
-  // the chunks rather than every block of a long document.
+  // the chunks rather than every block of a long document. Returns the chunk `node` went into; a
+  // chunk split in two sizes its second half at once.
   insertBefore(node, current) {
     if (current === null) {
       const last = this.container.lastElementChild;
-      (last && last.childElementCount < chunkSize ? last : this.container.appendChild(makeChunk())).appendChild(node);
-      return;
+      return (last && last.childElementCount < chunkSize ? last : this.container.appendChild(makeChunk())).appendChild(node).parentNode;
     }
     const chunk = current.parentNode;
     if (current === chunk.firstElementChild) {
       const before = chunk.previousElementSibling;
-      (before && before.childElementCount < chunkSize ? before : this.container.insertBefore(makeChunk(), chunk)).appendChild(node);
-      return;
+      return (before && before.childElementCount < chunkSize ? before : this.container.insertBefore(makeChunk(), chunk)).appendChild(node).parentNode;
     }
     if (chunk.childElementCount < 2 * chunkSize) {
       chunk.insertBefore(node, current);
-      return;
+      return chunk;
     }
     const rest = this.container.insertBefore(makeChunk(), chunk.nextElementSibling);
     for (let moving = current; moving;) {
@@ -334,6 +349,7 @@ export class BlockRenderer {
       rest.appendChild(moving);
       moving = next;
     }
-    this.insertBefore(node, current);
+    sizeChunk(rest);
+    return this.insertBefore(node, current);
   }
 }

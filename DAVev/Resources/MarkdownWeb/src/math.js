@@ -64,7 +64,12 @@ function blockMath(state, startLine, endLine, silent) {
       }
       lines.push(state.src.slice(state.bMarks[line], max));
     }
-    if (!found) return false;
+    // Left open at the end of a stretch of the document, it may close beyond: the stretch's parse
+    // is not the document's.
+    if (!found) {
+      if (line >= state.lineMax) state.env.tMathOpenToEnd = true;
+      return false;
+    }
     content = lines.join('\n');
   }
   if (silent) return true;

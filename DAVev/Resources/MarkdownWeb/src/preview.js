@@ -1,51 +1,15 @@
 // The preview page: the functions the editor calls (tRender, tPiece, tRenderEdit, tSetTheme,
 // tSyncToLine, tPulse, tExportReady) and the messages it posts ("tscroll", "tcopy", "ttask")
 // through the channel the engine injects as window.tavrixPost.
-import MarkdownIt from 'markdown-it';
-import footnote from 'markdown-it-footnote';
-import mark from 'markdown-it-mark';
-import ins from 'markdown-it-ins';
-import sub from 'markdown-it-sub';
-import sup from 'markdown-it-sup';
-import anchor from 'markdown-it-anchor';
-import toc from 'markdown-it-table-of-contents';
-import { mathPlugin } from './math.js';
-import { taskPlugin } from './tasks.js';
-import { codePlugin } from './code.js';
+import { makeMarkdown, slugify } from './markdown.js';
 import { BlockRenderer } from './blocks.js';
 import { IncrementalParser } from './parse.js';
 import { Diagrams } from './diagrams.js';
 import { lineAtOffset, offsetOfLine } from './lines.js';
 
 let exporting = false;
-const slugify = (text) => encodeURIComponent(String(text).trim().toLowerCase().replace(/\s+/g, '-'));
-
-function makeMarkdown() {
-  const md = new MarkdownIt({ html: true, linkify: false, typographer: false });
-  md.use(footnote).use(mark).use(ins).use(sub).use(sup);
-  // The title stays on the heading, for the ids of a document parsed in stretches.
-  md.use(anchor, { slugify, tabIndex: false, callback: (token, { title }) => { token.tTitle = title; } });
-  md.use(toc, { slugify, includeLevel: [1, 2, 3, 4, 5, 6] });
-  // The table of contents reads every heading of the document, not only its own block's.
-  const tocBody = md.renderer.rules.toc_body;
-  md.renderer.rules.toc_body = (tokens, idx, options, env, self) => tocBody(env.tokens || tokens, idx, options, env, self);
-  md.use(mathPlugin);
-  md.use(taskPlugin, () => exporting);
-  md.use(codePlugin, () => exporting);
-  return md;
-}
-
-// Inline content in headings only: their text makes their ids, which the whole document shares.
-function headingsOnly(state) {
-  const tokens = state.tokens;
-  for (let i = 1; i < tokens.length; i++)
-    if (tokens[i].type === 'inline' && tokens[i - 1].type === 'heading_open')
-      state.md.inline.parse(tokens[i].content, state.md, state.env, tokens[i].children);
-}
-
-const md = makeMarkdown();
-const structureMd = makeMarkdown();
-structureMd.core.ruler.at('inline', headingsOnly);
+const md = makeMarkdown(() => exporting, false);
+const structureMd = makeMarkdown(() => exporting, true);
 const content = document.getElementById('content');
 const diagrams = new Diagrams();
 const parser = new IncrementalParser(md, structureMd, (heading) => heading.tTitle, slugify);
