@@ -4869,8 +4869,16 @@ TEST_F(TavrixAppX11, ARightClickOnALauncherKeyBringsUpItsMenuWhoseItemsAct)
         std::optional<unsigned long> picker;
         ASSERT_TRUE(waitUntil([&] { return (picker = titled(title)).has_value(); })) << "no window titled " << title.toStdString();
         ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == picker; })) << "the picker did not take the keyboard";
-        ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
-        ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*picker); })) << "Escape left the picker up";
+        // The server gives the picker the keyboard a moment before the app hears of it; an Escape
+        // in between reaches the launcher, which leaves a picker over it alone.
+        const auto escapeCloses = [&] {
+            for (int tries = 0; tries < 3; ++tries) {
+                if (XDisplay::postKeys({"down:Escape", "up:Escape"}) && QTest::qWaitFor([&] { return !m_display.isViewable(*picker); }, 5000))
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(escapeCloses()) << "Escape left the picker up";
         ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == launcher; })) << "the launcher did not take the keyboard back";
     };
 
