@@ -2,6 +2,7 @@
 
 #include "DAVev/Panel/PanelCardView.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace tavrix {
@@ -13,7 +14,10 @@ PanelFileDialog::~PanelFileDialog()
 
 QFileDialog *PanelFileDialog::create(QWidget *asker, const QString &title, const QString &place)
 {
-    auto *dialog = new QFileDialog(asker ? PanelCardView::hostWindow(*asker) : nullptr, title, place);
+    // Qt's own default is the process's working folder, which means nothing to a user who
+    // started the app from a menu.
+    const QString folder = place.isEmpty() ? QDir::homePath() : place;
+    auto *dialog = new QFileDialog(asker ? PanelCardView::hostWindow(*asker) : nullptr, title, folder);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     return dialog;
 }
