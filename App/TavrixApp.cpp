@@ -9,6 +9,7 @@
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/ModuleBundle.h"
 #include "DAVev/Net/CorvathV3Configuration.h"
+#include "DAVev/Panel/MenuLook.h"
 #include "Platform/Accessibility/AccessibilityBus.h"
 #include "Platform/Share/KdeConnectDevices.h"
 #include "Platform/Application/QtApplicationActivation.h"
@@ -177,6 +178,7 @@ int TavrixApp::run(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(fallbackIdentifier);
     QApplication::setQuitOnLastWindowClosed(false);
     useAFullIconTheme();
+    const MenuLook menuLook;
 
     const platform::Bundle &bundle = ModuleBundle::get();
     platform::SingleInstance instance(bundle.infoString(QStringLiteral("CFBundleIdentifier")).value_or(fallbackIdentifier));

@@ -210,6 +210,9 @@ PanelCardView::PanelCardView(ThemeStore &themeStore, PanelPresentation &presenta
     card->setAttribute(Qt::WA_TranslucentBackground);
     m_card = new CardProxy;
     m_card->setWidget(card);
+    // The windows its widgets open themselves (Qt's edit menus, above all) show over the desktop
+    // like every other window of a panel, not inside the scene, cut off at the card's edge.
+    card->overrideWindowFlags(card->windowFlags() | Qt::BypassGraphicsProxyWidget);
     // It hands a drag to whichever of the content's widgets takes drops, not to its root alone.
     m_card->setAcceptDrops(true);
     scene->addItem(m_card);

@@ -17,8 +17,13 @@ constexpr const char *destructiveProperty = "tavrixDestructive";
 
 PanelMenu::PanelMenu(QWidget *parent) : QMenu(parent)
 {
-    setFont(PanelText::font(13, QFont::Normal));
-    QPalette ink = palette();
+    dress(*this);
+}
+
+void PanelMenu::dress(QMenu &menu)
+{
+    menu.setFont(PanelText::font(13, QFont::Normal));
+    QPalette ink = menu.palette();
     for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
         ink.setColor(role, PanelPopover::ground());
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
@@ -28,7 +33,7 @@ PanelMenu::PanelMenu(QWidget *parent) : QMenu(parent)
     // Unavailable rows are greyed, not etched in white.
     ink.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
     ink.setColor(QPalette::Highlight, PanelInk::mix(PanelPopover::ground(), PanelInk::accent(), 0.45));
-    setPalette(ink);
+    menu.setPalette(ink);
 }
 
 QAction *PanelMenu::addDestructiveAction(const QString &text, std::function<void()> triggered)

@@ -14,6 +14,9 @@ class PanelMenu : public QMenu {
 public:
     explicit PanelMenu(QWidget *parent = nullptr);
 
+    // Gives `menu` this look: its ground, ink and font.
+    static void dress(QMenu &menu);
+
     // A row's symbol in the menu's ink.
     static QIcon symbol(const QString &name);
     // An entry that destroys something: red text, and a red tint under the pointer.

@@ -3312,6 +3312,39 @@ TEST_F(TavrixAppX11, APasteWhoseOwnerLeavesMidwayInsertsWhatWasOfferedOrNothing)
     ASSERT_NO_FATAL_FAILURE(pasteFromLeavingOwners(m_first, false, controlV)) << "in the JSON editor";
 }
 
+// Qt's own edit menu of a panel's text field is a window of its own, not drawn inside the
+// panel's card and cut off at its edge, and is drawn on the panels' dark menu ground, not in the
+// field's white ink over the desktop's pale grey.
+TEST_F(TavrixAppX11, TheScratchpadsEditMenuIsAWindowOnTheMenusDarkGround)
+{
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    const QSize scratchpad(380, 440);
+    ASSERT_TRUE(pressUntilTaken(front, "AB06")) << "the application never took Alt+N";
+    std::optional<unsigned long> pad;
+    ASSERT_TRUE(waitUntil([&] { return (pad = shownWindow(scratchpad)).has_value(); })) << "Alt+N showed no scratchpad";
+
+    QList<unsigned long> before;
+    for (const unsigned long window : m_display.windowsOfProcess(m_first.processId()))
+        if (m_display.isViewable(window))
+            before.append(window);
+    ASSERT_TRUE(m_display.clickAt(m_display.geometry(*pad).center(), 3));
+    std::optional<unsigned long> menu;
+    ASSERT_TRUE(waitUntil([&] { return (menu = shownWindowWhere([&](unsigned long window) { return !before.contains(window); })).has_value(); }))
+        << "a right click in the scratchpad opened no menu window";
+    const auto darkShare = [](const QImage &image) {
+        qsizetype dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 80;
+        return image.isNull() ? 0.0 : double(dark) / double(image.width() * image.height());
+    };
+    double seen = 0;
+    EXPECT_TRUE(waitUntil([&] { return (seen = darkShare(m_display.image(*menu))) > 0.6; }))
+        << "only " << seen * 100 << " % of the menu is dark";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+}
+
 namespace {
 
 // The left layer binds J to the colour picker before the application starts; the chord has

@@ -24,6 +24,8 @@
 #include <QGraphicsProxyWidget>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QSet>
 #include <QTest>
 #include <QThreadPool>
@@ -34,6 +36,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -864,3 +867,23 @@ TEST(PanelCardView, AShowEndsOnTheStillWithoutDrawingTheContentAndTheStillIsTheL
     }
 }
 
+
+// The windows a panel's widgets open themselves, Qt's edit menus above all, show over the
+// desktop: drawn inside the scene they would be cut off at the card's edge.
+TEST(PanelCardView, AMenuOneOfItsWidgetsOpensIsAWindowOfItsOwn)
+{
+    ManualScheduler scheduler;
+    Preferences preferences{Preferences::defaultPath()};
+    ThemeStore themeStore{preferences};
+    PanelPresentation presentation;
+    auto *content = new QWidget;
+    auto *field = new QLineEdit(content);
+    QWidget window;
+    auto *view = new PanelCardView(themeStore, presentation, scheduler, content, {QSize(200, 150), 18, [] { return true; }}, &window);
+    test::fillCardWindow(window, view, QSize(264, 214));
+    window.show();
+    const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+    menu->popup(window.mapToGlobal(QPoint(20, 20)));
+    EXPECT_EQ(menu->graphicsProxyWidget(), nullptr);
+    EXPECT_TRUE(menu->isVisible());
+}
