@@ -117,7 +117,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QUrlQuery>
 #include <QUuid>
 
@@ -2827,18 +2826,19 @@ TEST_F(TavrixAppX11, TheJSONToolTakesFormatsAndMinifiesAFiveMegabyteDocument)
         };
     };
     m_display.clickAt(frame.center());
-    // The sanitised build's chord takes a while of its own: each step may add at most 0.3 s.
+    // The sanitised build's chord takes a while of its own, and a machine running the other
+    // tests beside it adds more to every step: 0.3 s at rest, up to 0.9 s during the work, were
+    // seen. A step may add a second: work held on the main thread takes many (Format held it 11 s).
+    // Within 0.3 s in all is the release build's figure.
     const qint64 idle = launcherAnswersMs([] { return true; });
+    constexpr qint64 allowance = 1000;
     {
         ClipboardOwner owner({QStringLiteral("UTF8_STRING=@") + file});
         ASSERT_TRUE(owner.owns());
         // The clipboard history reads every new offer as it comes: the paste follows that read.
         ASSERT_TRUE(owner.waitUntilServed(QStringLiteral("UTF8_STRING")));
         const qint64 pasting = launcherAnswersMs([] { return XDisplay::postKeys({"down:Control_L", "down:v", "up:v", "up:Control_L"}); });
-        // X11 hands a selection over on the main thread. Where two tests with their applications
-        // share two cores, the sanitised transfer of 5 MB alone adds about 0.4 s.
-        const qint64 pasteAllowance = QThread::idealThreadCount() < 4 ? 600 : 300;
-        EXPECT_LT(pasting - idle, pasteAllowance) << "the chord took " << pasting << " ms during the paste, " << idle << " ms before";
+        EXPECT_LT(pasting - idle, allowance) << "the chord took " << pasting << " ms during the paste, " << idle << " ms before";
     }
 
     const QStringList copyAll{"down:Control_L", "down:a", "up:a", "down:c", "up:c", "up:Control_L"};
@@ -2848,10 +2848,10 @@ TEST_F(TavrixAppX11, TheJSONToolTakesFormatsAndMinifiesAFiveMegabyteDocument)
     // The owner has gone: what is read now the editor copied.
     EXPECT_TRUE(holds(minified)) << "the paste did not go in whole";
     const qint64 formatting = launcherAnswersMs(click(frame.topLeft() + spots.format));
-    EXPECT_LT(formatting - idle, 300) << "the chord took " << formatting << " ms during Format, " << idle << " ms before";
+    EXPECT_LT(formatting - idle, allowance) << "the chord took " << formatting << " ms during Format, " << idle << " ms before";
     EXPECT_TRUE(holds(*formatted.text)) << "Format did not reach the editor";
     const qint64 minifying = launcherAnswersMs(click(frame.topLeft() + spots.minify));
-    EXPECT_LT(minifying - idle, 300) << "the chord took " << minifying << " ms during Minify, " << idle << " ms before";
+    EXPECT_LT(minifying - idle, allowance) << "the chord took " << minifying << " ms during Minify, " << idle << " ms before";
     EXPECT_TRUE(holds(minified)) << "Minify did not reach the editor";
 }
 

@@ -244,8 +244,9 @@ TEST_F(TavrixStoresX11, AKeyBoundWhenItCannotBeSavedIsSaidAndWrittenOnceThereIsR
     EXPECT_FALSE(bindingsFile().contains("kept.example"));
     EXPECT_TRUE(QTest::qWaitFor([] { return bindingsFile().contains("kept.example"); }, patienceMs))
         << "the key was not written once the folder took writes again";
-    // The log's lines of the blocked time are lost with the folder; its first line after is this.
-    EXPECT_TRUE(AppProcess::log().contains("[store] bindings.json saved again"));
+    // The log's lines of the blocked time are lost with the folder; its first line after is this,
+    // written just after the file.
+    EXPECT_TRUE(QTest::qWaitFor([] { return AppProcess::log().contains("[store] bindings.json saved again"); }, patienceMs));
 
     const std::optional<unsigned long> again = m_display.isViewable(*launcher) ? launcher : showLauncher();
     ASSERT_TRUE(again) << "the launcher did not come back";
