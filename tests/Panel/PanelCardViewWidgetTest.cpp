@@ -867,7 +867,6 @@ TEST(PanelCardView, AShowEndsOnTheStillWithoutDrawingTheContentAndTheStillIsTheL
     }
 }
 
-
 // The windows a panel's widgets open themselves, Qt's edit menus above all, show over the
 // desktop: drawn inside the scene they would be cut off at the card's edge.
 TEST(PanelCardView, AMenuOneOfItsWidgetsOpensIsAWindowOfItsOwn)
