@@ -317,6 +317,7 @@ void AppCoordinator::makeMarkdownEditor()
                                   std::make_unique<platform::InotifyFolderWatcher>()));
     // The editor tells of its own failures.
     keepSaves(m_markdownEditor->model().autosaveState(), {});
+    keepSaves(m_markdownEditor->keptTextState(), {});
     m_markdownEditor->setIsLoggedInProvider([account = m_account.get()] { return account->isLoggedIn(); });
 }
 
