@@ -113,6 +113,18 @@ void AppCoordinator::buildCapture()
         m_toast->show(L("longcap.cutShort"), QStringLiteral("exclamationmark.triangle.fill"));
     };
     m_capture->onStartLong = [this](const QRectF &region) { m_longCapture->start(region); };
+    // The image is gone with the process: the ledger's last try has nothing to write again.
+    m_capture->quitState().setWriter([] {}, [] {});
+    keepSaves(m_capture->quitState(), {});
+    registerQuitParticipant({
+        .name = QStringLiteral("capture"),
+        // One PNG encoded and written.
+        .bound = 10,
+        .ask = [capture = m_capture.get()](QuitReason, std::function<void(bool)> answer) {
+            capture->keepForQuit();
+            answer(false);
+        },
+    });
     buildRecord();
 }
 
