@@ -235,6 +235,9 @@ void PanelController::hide(bool restoreFocus)
         focus = nullptr;
     closePicker();
     closeSettings();
+    // Before the fade-out takes its picture of the card, which the next show then starts from.
+    if (m_keyboard)
+        m_keyboard->putKeysAtRest();
     m_transition->hide(m_panel, std::move(focus));
 }
 
