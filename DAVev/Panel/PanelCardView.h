@@ -31,7 +31,8 @@ class ThemeStore;
 // Input reaches the scaled card where it is drawn.
 //
 // While the card pops in or fades out it is drawn from a still picture of itself, taken when
-// the animation starts and again only when the content changes; the shadow is made once per
+// the animation starts and again only when the content changes (with `mendsStill`, only the
+// changed parts are drawn and sent again, while little of it changes); the shadow is made once per
 // size, scale and theme. The card and its shadow are put together into one picture only
 // where a frame needs it: by the display server for its frames, by the client when Qt paints
 // a scaled or faded frame. The live widgets take over when the animation ends, without drawing

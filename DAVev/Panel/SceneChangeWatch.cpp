@@ -48,9 +48,12 @@ void SceneChangeWatch::stop()
 
 std::optional<QRegion> SceneChangeWatch::take()
 {
+    // Not drawn since the start, the watch cannot tell the repaints it is about to hear of from
+    // its first drawing.
+    const bool known = m_drawn;
     // The scene processes the items' repaints on a later turn; its views hear of them then.
     QCoreApplication::sendPostedEvents(scene(), QEvent::MetaCall);
-    if (!m_drawn)
+    if (!known)
         return std::nullopt;
     return std::exchange(m_changed, {});
 }

@@ -285,3 +285,20 @@ TEST_F(PanelCardLauncher, APopInDrawnLiveKeepsOnePictureOfTheCard)
     EXPECT_LT(PanelImageCache::shared().bytes() - atRest, picture / 4);
     EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), picture) << "one picture under the keys, at the resting scale";
 }
+
+// Keys hovered as the launcher pops in are in its still also when no turn of the event loop comes
+// between its frames (a busy main thread): what the card cannot tell changed, it draws whole.
+TEST_F(PanelCardLauncher, KeysHoveredBetweenFramesWithoutATurnOfTheEventLoopAreInTheStill)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    presentation.setVisible(true);
+    keyboard->cap(QStringLiteral("S"))->setHovering(true);
+    scheduler.advance(PanelPop::springSettleTime() + PanelPop::timeTolerance);
+    ASSERT_TRUE(view.drawsStill());
+    const QImage handedOver = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(view.drawsStill());
+    QCoreApplication::processEvents();
+    const QImage live = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_LE(test::worstChannelDistance(handedOver, live), 2);
+}
