@@ -528,6 +528,12 @@ QImage KeyboardPanelView::backdropFor(const QString &name, const QSizeF &card, d
     return m_backdrop;
 }
 
+void KeyboardPanelView::putKeysAtRest()
+{
+    for (KeyCapView *cap : std::as_const(m_caps))
+        cap->putAtRest();
+}
+
 void KeyboardPanelView::releaseBackdrop()
 {
     m_backdrop = QImage();

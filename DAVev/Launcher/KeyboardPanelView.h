@@ -81,6 +81,9 @@ public:
     void releaseBackdrop();
     // That picture as it is kept now; null when none is.
     const QImage &heldBackdrop() const { return m_backdrop; }
+    // The launcher is going: no key stays hovered into its next show, where the pointer may be
+    // anywhere.
+    void putKeysAtRest();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -214,6 +214,68 @@ TEST(PanelController, AHiddenLauncherGivesBackThePictureUnderItsKeysAndDrawsTheS
     }
 }
 
+namespace {
+
+// Counts the paints of a widget and of everything inside it.
+class ContentPaints : public QObject {
+public:
+    explicit ContentPaints(QWidget &root)
+    {
+        root.installEventFilter(this);
+        for (QWidget *child : root.findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+// A hovered key is down again when the launcher next shows, wherever the pointer went meanwhile,
+// and that show draws from the picture of the card its fade-out took, as a show after a plain one
+// does: the pointer's leave, which reaches the key once the window is gone, changes nothing.
+TEST(PanelController, AShowAfterAHoveredOneStartsWithNoKeyHoveredAndDrawsNoKeyAnew)
+{
+    PanelControllerFixture f;
+    const auto frames = [&](double seconds) {
+        for (double at = 0; at < seconds; at += PanelPop::frameInterval) {
+            f.scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+        }
+    };
+    f.controller->show(leftOption);
+    frames(1);
+    KeyboardPanelView *keyboard = f.controller->keyboardView();
+    ASSERT_NE(keyboard, nullptr);
+    KeyCapView *cap = keyboard->cap(QStringLiteral("S"));
+    ASSERT_NE(cap, nullptr);
+    for (const bool leaves : {true, false}) {
+        SCOPED_TRACE(leaves ? "the leave arrives" : "no leave");
+        cap->setHovering(true);
+        frames(0.5);
+        f.controller->hide(true);
+        frames(1);
+        ASSERT_FALSE(f.controller->isVisible());
+        if (leaves) {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(cap, &leave);
+            frames(1);
+        }
+        ContentPaints painted(*keyboard);
+        f.controller->show(leftOption);
+        frames(1);
+        EXPECT_FALSE(cap->hovering());
+        EXPECT_EQ(cap->liftProgress(), 0);
+        EXPECT_EQ(painted.count, 0) << "the pop-in drew the keyboard anew";
+    }
+}
+
 TEST(PanelController, EscapeHidesTheKeyKeyboardWithFocusReturn)
 {
     PanelControllerFixture f;
