@@ -376,4 +376,36 @@ void ThumbCell::mouseReleaseEvent(QMouseEvent *event)
         m_onRemove();
 }
 
+HintLabel::HintLabel(const QFont &font, const QColor &colour, QWidget *parent) : QLabel(parent)
+{
+    setFont(font);
+    setWordWrap(true);
+    setColour(colour);
+}
+
+void HintLabel::setColour(const QColor &colour)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    setPalette(palette);
+}
+
+void HintLabel::setNotice(const QString &text)
+{
+    setText(text);
+    fitHeight();
+}
+
+void HintLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    fitHeight();
+}
+
+void HintLabel::fitHeight()
+{
+    if (width() > 0)
+        setMinimumHeight(heightForWidth(width()));
+}
+
 } // namespace tavrix::imagetools

@@ -191,6 +191,49 @@ TEST_F(ImageToolsPanelViewTest, DropsComeAsMimeData)
     EXPECT_EQ(state.sources()[1].displayName, QStringLiteral("inside.jpg"));
 }
 
+// The notice of files left out is read whole where it shows, in the empty state when nothing
+// loaded and above the export area when something did: wrapped inside the card, never cut.
+TEST_F(ImageToolsPanelViewTest, TheNoticeOfFilesLeftOutShowsWholeInsideTheCard)
+{
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    const QDir home(test::TestHome::path());
+    ASSERT_TRUE(home.mkpath(QStringLiteral("Notes")));
+    QList<QUrl> texts;
+    for (int i = 0; i < 7; ++i) {
+        const QString path = home.filePath(QStringLiteral("Notes/a rather long name for notes kept here, number %1.txt").arg(i));
+        ASSERT_TRUE(test::ImageFixtures::write(path, "just words"));
+        texts << QUrl::fromLocalFile(path);
+    }
+    const auto readWhole = [this](const QLabel &label) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(label.isVisibleTo(&view));
+        EXPECT_EQ(label.text(), state.failureHint().value_or(QString()));
+        const QRect placed(label.mapTo(&view, QPoint()), label.size());
+        EXPECT_TRUE(view.rect().contains(placed)) << "cut at the card's edge";
+        EXPECT_LE(label.heightForWidth(label.width()), label.height()) << "lines cut off";
+    };
+    state.handleDrop(texts, {});
+    scheduler.runPending();
+    ASSERT_TRUE(state.sources().isEmpty());
+    ASSERT_TRUE(state.failureHint());
+    {
+        SCOPED_TRACE("nothing loaded");
+        readWhole(view.emptyHint());
+    }
+    scheduler.advance(10 * ImageToolsPanelState::hintSeconds);
+    EXPECT_EQ(view.emptyHint().text(), *state.failureHint()) << "gone before it was read";
+
+    const QString photo = home.filePath(QStringLiteral("kept.jpg"));
+    ASSERT_TRUE(test::ImageFixtures::write(photo, test::ImageFixtures::jpeg(test::ImageFixtures::cornerPhoto(40, 30, 1))));
+    state.handleDrop(texts.mid(0, 3) << QUrl::fromLocalFile(photo), {});
+    scheduler.runPending();
+    settle();
+    ASSERT_EQ(state.sources().size(), 1);
+    SCOPED_TRACE("one loaded");
+    readWhole(view.loadedHint());
+}
+
 TEST(ImageToolsControls, AClickSelectsTheSegmentItLandedOnEvenWhenTheRowShrinksAtOnce)
 {
     // As in the Size row: choosing a mode shows its number field, which narrows the row
