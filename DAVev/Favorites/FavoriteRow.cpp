@@ -258,8 +258,10 @@ void FavoriteRow::mouseReleaseEvent(QMouseEvent *event)
 
 void FavoriteRow::contextMenuEvent(QContextMenuEvent *event)
 {
+    closePopovers();
     QMenu *menu = makeContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_contextMenu = menu;
     menu->popup(event->globalPos());
 }
 
@@ -380,6 +382,8 @@ void FavoriteRow::closePopovers()
         m_menu->close();
     if (m_edit)
         m_edit->close();
+    if (m_contextMenu)
+        m_contextMenu->close();
 }
 
 } // namespace tavrix

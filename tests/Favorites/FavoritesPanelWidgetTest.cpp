@@ -425,23 +425,39 @@ TEST_F(FavoritesPanelTest, SecondaryAndPrimaryClicksThroughTheCardReachTheRow)
     EXPECT_EQ(workspace.journal, QStringList{"open url https://example.org/a"}) << "the release reaches the row";
 }
 
-// Escape with a row's menu open closes the list and the menu with it: no Remove stays on screen
-// to delete a favourite of a list that is gone.
-TEST_F(FavoritesPanelTest, EscapeWithARowMenuOpenClosesTheMenuWithTheList)
+// Escape with a menu of the list open (a row's, opened by its button or a secondary click, or a
+// group tab's) closes the list and the menu with it: no Remove stays on screen to delete a
+// favourite of a list that is gone.
+TEST_F(FavoritesPanelTest, EscapeWithAMenuOpenClosesTheMenuWithTheList)
 {
     panel.onUserClose = [this] { ++userCloses; };
-    fill({favorite("https://example.org/a", "Alpha")}, {});
-    showSettled();
-    FavoriteRow *row = rows().front();
-    row->openRowMenu();
-    QPointer<favorites::PopoverMenu> menu = row->rowMenu();
-    ASSERT_TRUE(menu);
-    ASSERT_TRUE(menu->isVisible());
-    QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
-    EXPECT_EQ(userCloses, 1);
-    EXPECT_FALSE(panel.interaction().isActive());
-    settle();
-    EXPECT_TRUE(!menu || !menu->isVisible()) << "the menu outlived its list";
-    EXPECT_FALSE(panel.isVisible());
+    fill({favorite("https://example.org/a", "Alpha", "Work")}, {"Work"});
+    const auto secondaryClick = [this](QWidget &on) {
+        QTest::mouseClick(panel.window()->windowHandle(), Qt::RightButton, {}, panel.window()->mapFromGlobal(on.mapToGlobal(on.rect().center())));
+    };
+    const struct {
+        const char *name;
+        std::function<void()> open;
+    } menus[] = {
+        {"the row's button menu", [&] { rows().front()->openRowMenu(); }},
+        {"the row's context menu", [&] { secondaryClick(*rows().front()); }},
+        {"the group tab's menu", [&] { secondaryClick(*view().tabs().back()); }},
+    };
+    int closes = 0;
+    for (const auto &menu : menus) {
+        SCOPED_TRACE(menu.name);
+        showSettled();
+        settle();
+        menu.open();
+        const QPointer<QWidget> open = QApplication::activePopupWidget();
+        ASSERT_TRUE(open);
+        ASSERT_TRUE(open->isVisible());
+        QTest::keyClick(open->windowHandle(), Qt::Key_Escape);
+        EXPECT_EQ(userCloses, ++closes);
+        EXPECT_FALSE(panel.interaction().isActive());
+        settle();
+        EXPECT_TRUE(!open || !open->isVisible()) << "the menu outlived its list";
+        EXPECT_FALSE(panel.isVisible());
+    }
     EXPECT_EQ(store.favorites().size(), 1);
 }
