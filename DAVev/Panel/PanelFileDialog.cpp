@@ -28,11 +28,23 @@ void PanelFileDialog::open(QFileDialog *dialog, Finished finished)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, finished = std::move(finished)](int code) {
+        takeKeyboardBack(*dialog);
         if (finished)
             finished(*dialog, code);
     });
     m_dialog = dialog;
     dialog->open();
+}
+
+// The window manager hands the keyboard to the application behind once the dialog goes, Qt
+// still believing the window it stood over has it: that window asks for it back.
+void PanelFileDialog::takeKeyboardBack(const QFileDialog &dialog)
+{
+    QWidget *asker = dialog.parentWidget();
+    if (!asker || !asker->isVisible())
+        return;
+    asker->raise();
+    asker->activateWindow();
 }
 
 void PanelFileDialog::cancel()

@@ -31,6 +31,8 @@ public:
     void cancel();
 
 private:
+    static void takeKeyboardBack(const QFileDialog &dialog);
+
     QPointer<QFileDialog> m_dialog;
 };
 
