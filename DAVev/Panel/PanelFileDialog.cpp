@@ -19,6 +19,10 @@ QFileDialog *PanelFileDialog::create(QWidget *asker, const QString &title, const
     const QString folder = place.isEmpty() ? QDir::homePath() : place;
     auto *dialog = new QFileDialog(asker ? PanelCardView::hostWindow(*asker) : nullptr, title, folder);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    // Modal over the window that asked only, also when run by exec(): the status item and the
+    // application's other windows keep answering meanwhile.
+    if (asker)
+        dialog->setWindowModality(Qt::WindowModal);
     return dialog;
 }
 

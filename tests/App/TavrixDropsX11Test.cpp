@@ -13,6 +13,8 @@
 #include "tests/Support/TestPaths.h"
 #include "tests/Support/XDisplay.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -316,4 +318,38 @@ TEST_F(TavrixDropsX11, AChooserOfTheImageToolsGivesTheKeyboardBackToThePanel)
         closed = XDisplay::postKeys({"down:Escape", "up:Escape"}) && QTest::qWaitFor([&] { return !m_display.isViewable(panel); }, 3000);
     EXPECT_TRUE(closed) << "Escape left the panel up";
     EXPECT_TRUE(front.takeKeyPresses().isEmpty()) << "keys meant for the panel reached the window behind";
+}
+
+// The status item's menu opens while a chooser holds the application (the sending panel's
+// Choose files…, which keeps every other window of it from input until it closes).
+TEST_F(TavrixDropsX11, TheStatusItemsMenuOpensWhileAChooserIsUp)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_watcher.registeredItems().isEmpty(); }, patienceMs)) << "no tray item";
+    const std::optional<QRect> panel = openPanel("AC04", AirDropPanelController::baseSize);
+    ASSERT_TRUE(panel) << "Left Alt+F showed no sending panel";
+    const unsigned long panelWindow = *shownWindowId(panel->size());
+    // The Choose files… row under the drop tray.
+    ASSERT_TRUE(m_display.clickAt(panel->topLeft() + QPoint(185, 266)));
+    std::optional<unsigned long> chooser;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            chooser = m_display.activeWindow();
+            return chooser && *chooser != panelWindow && m_display.size(*chooser).width() > 400;
+        },
+        patienceMs))
+        << "Choose files… brought up no chooser";
+
+    m_display.movePointer(QPoint(700, 120));
+    QDBusMessage menu = QDBusMessage::createMethodCall(m_watcher.registeredItems().front(), QStringLiteral("/StatusNotifierItem"),
+                                                       QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("ContextMenu"));
+    menu << 700 << 120;
+    m_bus.connect().call(menu, QDBus::NoBlock);
+    const auto card = [&]() -> std::optional<unsigned long> {
+        for (const unsigned long window : m_display.windowsOfProcess(m_app.processId()))
+            if (window != *chooser && window != panelWindow && m_display.isViewable(window) && m_display.size(window).width() < 400
+                && m_display.size(window).height() > 100)
+                return window;
+        return std::nullopt;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card().has_value(); }, patienceMs)) << "the status menu did not open over the chooser";
 }
