@@ -298,15 +298,23 @@ TEST_F(TavrixDropsX11, AChooserOfTheImageToolsGivesTheKeyboardBackToThePanel)
     };
     for (const auto &closing : closings) {
         SCOPED_TRACE(closing.how);
-        ASSERT_TRUE(m_display.clickAt(tools->topLeft() + choose));
+        // A click in the panel's pop-in may miss the pill: it is given again.
         std::optional<unsigned long> chooser;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                chooser = m_display.activeWindow();
-                return chooser && *chooser != panel && *chooser != front.window();
-            },
-            patienceMs))
-            << "the chooser did not take the keyboard";
+        for (int attempt = 0; attempt < 3 && !chooser; ++attempt) {
+            ASSERT_TRUE(m_display.clickAt(tools->topLeft() + choose));
+            const bool up = QTest::qWaitFor(
+                [&] {
+                    for (const unsigned long window : m_display.windowsOfProcess(m_app.processId()))
+                        if (window != panel && m_display.isViewable(window) && m_display.size(window).width() > 400)
+                            chooser = window;
+                    return chooser.has_value();
+                },
+                3000);
+            if (!up)
+                chooser.reset();
+        }
+        ASSERT_TRUE(chooser) << "Choose… brought up no chooser";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.activeWindow() == chooser; }, patienceMs)) << "the chooser did not take the keyboard";
         ASSERT_TRUE(XDisplay::postKeys(closing.keys));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*chooser); }, patienceMs)) << "the chooser stayed up";
         EXPECT_TRUE(QTest::qWaitFor([&] { return m_display.activeWindow() == panel; }, patienceMs))
