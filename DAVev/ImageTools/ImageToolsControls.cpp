@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <algorithm>
+
 #include <numeric>
 
 namespace tavrix::imagetools {
@@ -404,8 +406,11 @@ void HintLabel::resizeEvent(QResizeEvent *event)
 
 void HintLabel::fitHeight()
 {
-    if (width() > 0)
-        setMinimumHeight(heightForWidth(width()));
+    if (width() <= 0)
+        return;
+    // A label's height for a width counts its minimum too; no text has none (-1).
+    setMinimumHeight(0);
+    setMinimumHeight(std::max(0, heightForWidth(width())));
 }
 
 } // namespace tavrix::imagetools

@@ -1,4 +1,5 @@
 #include "DAVev/Core/AppLanguage.h"
+#include "DAVev/Core/L10n.h"
 #include "DAVev/Core/RawEnum.h"
 #include "DAVev/ImageTools/ImageToolsControls.h"
 #include "DAVev/ImageTools/ImageToolsPanelState.h"
@@ -232,6 +233,12 @@ TEST_F(ImageToolsPanelViewTest, TheNoticeOfFilesLeftOutShowsWholeInsideTheCard)
     ASSERT_EQ(state.sources().size(), 1);
     SCOPED_TRACE("one loaded");
     readWhole(view.loadedHint());
+
+    // Back to the one line of the batch hint, not the height the notice needed.
+    state.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.emptyHint().text(), L10n::string(QStringLiteral("imgtools.batchHint")));
+    EXPECT_LT(view.emptyHint().height(), 2 * view.emptyHint().fontMetrics().height());
 }
 
 TEST(ImageToolsControls, AClickSelectsTheSegmentItLandedOnEvenWhenTheRowShrinksAtOnce)
