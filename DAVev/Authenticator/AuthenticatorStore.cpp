@@ -258,17 +258,29 @@ void AuthenticatorStore::stopTicking()
 
 // Derived lists
 
-QList<VaultAccount> AuthenticatorStore::visibleAccounts() const
+bool AuthenticatorStore::matchesQuery(const OTPAccount &otp) const
 {
     const QString needle = m_query.trimmed().toLower();
+    return needle.isEmpty() || otp.issuer.value_or(QString()).toLower().contains(needle) || otp.accountName.toLower().contains(needle);
+}
+
+void AuthenticatorStore::reveal(const QList<OTPAccount> &accounts)
+{
+    if (!std::all_of(accounts.begin(), accounts.end(), [this](const OTPAccount &otp) { return matchesQuery(otp); }))
+        setQuery({});
+    // A new account is in no folder and no favourite yet.
+    setSelectedFilter({});
+}
+
+QList<VaultAccount> AuthenticatorStore::visibleAccounts() const
+{
     QList<VaultAccount> shown;
     for (const VaultAccount &account : m_snapshot.liveAccounts()) {
         if (m_filter.kind == AuthFilter::Kind::favorites && !account.isPinned())
             continue;
         if (m_filter.kind == AuthFilter::Kind::folder && account.folderId != m_filter.folderId)
             continue;
-        if (!needle.isEmpty() && !account.otp.issuer.value_or(QString()).toLower().contains(needle)
-            && !account.otp.accountName.toLower().contains(needle))
+        if (!matchesQuery(account.otp))
             continue;
         shown.append(account);
     }

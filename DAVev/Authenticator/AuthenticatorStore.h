@@ -152,7 +152,8 @@ public:
     QList<VaultAccount> visibleAccounts() const;
     QList<Folder> folders() const;
 
-    // Edits; false (or nothing) when refused.
+    // Edits; false (or nothing) when refused. What is added shows at once: a kept search or
+    // filter that would hide it is cleared.
     QCoro::Task<bool> add(QList<OTPAccount> accounts);
     QCoro::Task<bool> add(OTPAccount account) { return add(QList<OTPAccount>{std::move(account)}); }
     QCoro::Task<bool> deleteAccount(QUuid id);
@@ -194,6 +195,8 @@ private:
     };
     using Resolve = VaultSyncSnapshot (*)(const VaultSyncSnapshot &local, const VaultSyncSnapshot &server);
 
+    bool matchesQuery(const OTPAccount &otp) const;
+    void reveal(const QList<OTPAccount> &accounts);
     QCoro::Task<bool> mutate(Change change, bool push = false);
     QCoro::Task<bool> pushEdit(VaultSyncSnapshot pushed, QString user);
     QCoro::Task<CloudFetchResult> cloudFetch(QString userId);

@@ -2,6 +2,7 @@
 
 #include "DAVev/DropShelf/DropShelfStore.h"
 #include "Platform/Pasteboard/Pasteboard.h"
+#include "Platform/Runtime/TimerHandle.h"
 
 #include <QWidget>
 
@@ -25,8 +26,11 @@ class DropShelfPanelView : public QWidget {
 public:
     static constexpr QSize contentSize{340, 460};
     static constexpr double flashDuration = 1.1;
+    // How often a shown shelf looks again at its files, which may be deleted or come back.
+    static constexpr double presenceInterval = 1.0;
 
     DropShelfPanelView(DropShelfStore &store, platform::Pasteboard &pasteboard, platform::Scheduler &scheduler, QWidget *parent = nullptr);
+    ~DropShelfPanelView() override;
 
     // What a copy of the entry offers; nothing when its content cannot be had.
     static std::optional<platform::Pasteboard::Offer> offerFor(const ShelfItem &item, const DropShelfStore &store);
@@ -36,6 +40,9 @@ public:
     bool handleDrop(const QMimeData &data);
     void copy(const ShelfItem &item);
     void stashClipboard();
+    // While watching, the file entries look again every `presenceInterval` at whether their
+    // file is there.
+    void watchFiles(bool watching);
 
     QList<DropShelfItemRow *> rows() const { return m_rows; }
     PanelFooterButton &stashButton() const { return *m_stash; }
@@ -71,6 +78,7 @@ private:
     std::optional<QUuid> m_copiedID;
     bool m_dropTargeted = false;
     quint64 m_inspection = 0;
+    platform::TimerHandle m_presenceTicker;
 };
 
 } // namespace tavrix

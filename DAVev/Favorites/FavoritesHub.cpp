@@ -85,14 +85,15 @@ QString FavoritesHub::saveFailedText()
 
 QString FavoritesHub::importDoneText(const FavoritesStore::ImportCounts &counts)
 {
-    QString text = Lp(QStringLiteral("bookmark.import.done"), counts.added);
+    const QString done = Lp(QStringLiteral("bookmark.import.done"), counts.added);
+    QStringList notes;
     if (counts.refused > 0)
-        text += u' ' + Lp(QStringLiteral("bookmark.import.limited"), counts.refused, counts.refused,
-                          int(FavoritesStore::maxImportedFavorites), int(FavoritesStore::maxImportedTitleLength),
-                          int(FavoritesStore::maxImportedAddressLength), int(FavoritesStore::maxFileBytes / (1024 * 1024)));
+        notes << Lp(QStringLiteral("bookmark.import.limited"), counts.refused, counts.refused, int(FavoritesStore::maxImportedFavorites),
+                    int(FavoritesStore::maxImportedTitleLength), int(FavoritesStore::maxImportedAddressLength),
+                    int(FavoritesStore::maxFileBytes / (1024 * 1024)));
     if (counts.scripts > 0)
-        text += u' ' + Lp(QStringLiteral("bookmark.import.scripts"), counts.scripts);
-    return text;
+        notes << Lp(QStringLiteral("bookmark.import.scripts"), counts.scripts);
+    return notes.isEmpty() ? done : L(QStringLiteral("bookmark.import.doneThen"), done, notes.join(u' '));
 }
 
 QString FavoritesHub::importFailureText(BookmarkImportError error, BookmarkBrowser browser)

@@ -266,6 +266,7 @@ void FavoritesPanelView::showTabMenu(const QString &group, const QPoint &at)
     auto *menu = new PanelMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     connect(this, &QObject::destroyed, menu, &QWidget::close);
+    m_tabMenu = menu;
     menu->addAction(L("bookmark.group.rename"), this, [this, group] { askRename(group); });
     menu->addDestructiveAction(L("bookmark.group.delete"), [this, group] { askDelete(group); });
     menu->popup(at);
@@ -413,6 +414,8 @@ void FavoritesPanelView::closeTransient()
     for (QDialog *dialog : {static_cast<QDialog *>(m_clearConfirm.data()), m_rename.data(), static_cast<QDialog *>(m_deleteConfirm.data())})
         if (dialog)
             dialog->reject();
+    if (m_tabMenu)
+        m_tabMenu->close();
     m_list->closePopovers();
 }
 

@@ -394,6 +394,10 @@ void KeyboardPanelView::showRename()
     column->addWidget(field);
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(dialog, &QDialog::finished, this, [this] {
+        if (m_callbacks.onRenameClosed)
+            m_callbacks.onRenameClosed();
+    });
     connect(save, &QPushButton::clicked, dialog, [this, dialog] {
         if (m_renameTarget && m_callbacks.onRename)
             m_callbacks.onRename(*m_renameTarget, m_renameText);

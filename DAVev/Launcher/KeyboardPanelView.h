@@ -43,6 +43,8 @@ public:
         std::function<void(SettingsSection)> onOpenSettings;
         std::function<void(LauncherModifier)> onSwitch;
         std::function<void(LauncherModifier, const QString &name)> onRename;
+        // The rename dialog closed, however: the window manager handed the keyboard elsewhere.
+        std::function<void()> onRenameClosed;
         std::function<void()> onQuit;
     };
 

@@ -186,6 +186,10 @@ QWidget &PanelController::ensurePanel()
         if (self)
             self->m_session.rename(layer, name);
     };
+    callbacks.onRenameClosed = [self] {
+        if (self)
+            self->takeKeyboardBack();
+    };
     callbacks.onQuit = [self] {
         if (self && self->m_onQuit)
             self->m_onQuit();

@@ -4983,7 +4983,7 @@ struct PickerSpots {
 
 // A right click on a bound key, on a key without a binding and on the left layer's key each
 // brings up its menu, and each item does what it names: Rebind and Bind open the picker, Delete
-// unbinds the key, Rename renames the layer.
+// unbinds the key, Rename renames the layer. Escape then still closes the launcher.
 TEST_F(TavrixAppX11, ARightClickOnALauncherKeyBringsUpItsMenuWhoseItemsAct)
 {
     ASSERT_TRUE(waitForHotkeys());
@@ -5050,16 +5050,25 @@ TEST_F(TavrixAppX11, ARightClickOnALauncherKeyBringsUpItsMenuWhoseItemsAct)
     ASSERT_TRUE(choose(launcherKey(QStringLiteral("S")), 2)) << "Delete of the bound S key";
     EXPECT_TRUE(waitUntil([&] { return !bindsS(); })) << "Delete left S bound";
 
-    ASSERT_TRUE(choose(leftLayerKey(), 1)) << "Rename of the left layer's key";
-    std::optional<unsigned long> rename;
-    ASSERT_TRUE(waitUntil([&] { return (rename = m_display.activeWindow()) && rename != launcher; })) << "Rename brought up no dialog";
-    ASSERT_TRUE(XDisplay::postKeys(QStringList{"down:Control_L", "down:a", "up:a", "up:Control_L"} + keysTyping(QStringLiteral("work"))
-                                   << "down:Return" << "up:Return"));
+    // The rename dialog gives the keyboard back to the launcher however it closes.
+    const auto renameAndClose = [&](const QStringList &keys) {
+        ASSERT_TRUE(choose(leftLayerKey(), 1)) << "Rename of the left layer's key";
+        std::optional<unsigned long> rename;
+        ASSERT_TRUE(waitUntil([&] { return (rename = m_display.activeWindow()) && rename != launcher; })) << "Rename brought up no dialog";
+        ASSERT_TRUE(XDisplay::postKeys(keys));
+        ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*rename); })) << "the dialog stayed up";
+        ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == launcher; })) << "the launcher did not take the keyboard back";
+    };
+    ASSERT_NO_FATAL_FAILURE(renameAndClose(QStringList{"down:Control_L", "down:a", "up:a", "up:Control_L"} + keysTyping(QStringLiteral("work"))
+                                           << "down:Return" << "up:Return"));
     const QString preferences = TestHome::path() + QStringLiteral("/.config/Tavrix/preferences.json");
     EXPECT_TRUE(waitUntil([&] {
         return QJsonDocument::fromJson(fileContents(preferences)).object().value("panelName.leftOption").toObject().value("value") == "work";
     })) << fileContents(preferences).constData();
-    EXPECT_TRUE(shownLauncher().has_value()) << "the launcher went away";
+    ASSERT_NO_FATAL_FAILURE(renameAndClose(keysTyping(QStringLiteral("x")) << "down:Escape" << "up:Escape"));
+    ASSERT_TRUE(shownLauncher().has_value()) << "the launcher went away";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return !shownLauncher(); })) << "Escape left the launcher up";
 }
 
 // Folder…, File… and Any application… of the binding picker open their chooser in front of the

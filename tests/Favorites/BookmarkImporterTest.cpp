@@ -726,3 +726,23 @@ TEST(BookmarkImporterFiles, HostileFilesReadQuicklyWithoutAborting)
 }
 
 } // namespace
+
+// What an import says stands as sentences: the count of favourites added ends before what was
+// left out is said.
+TEST(BookmarkImportToast, TheCountEndsItsSentenceBeforeWhatWasLeftOut)
+{
+    const struct {
+        FavoritesStore::ImportCounts counts;
+        QString said;
+    } cases[] = {
+        {{3, 0, 0, 0}, "Imported 3 favourites"},
+        {{3, 1, 0, 1}, "Imported 3 favourites. 1 script address (javascript:) was skipped: it cannot open as a favourite."},
+        {{1, 2, 0, 2}, "Imported 1 favourite. 2 script addresses (javascript:) were skipped: they cannot open as favourites."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FavoritesHub::importDoneText(c.counts), c.said);
+    const QString both = FavoritesHub::importDoneText({0, 1, 4, 1});
+    EXPECT_TRUE(both.startsWith(QStringLiteral("Imported 0 favourites. 4 more were left out: "))) << both.toStdString();
+    EXPECT_TRUE(both.endsWith(QStringLiteral(" MB. 1 script address (javascript:) was skipped: it cannot open as a favourite.")))
+        << both.toStdString();
+}

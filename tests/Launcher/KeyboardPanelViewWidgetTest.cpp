@@ -51,6 +51,7 @@ struct KeyboardPanelFixture {
     ManualScheduler scheduler;
     QList<LauncherModifier> switches;
     QList<QPair<LauncherModifier, QString>> renames;
+    int renamesClosed = 0;
     QList<SettingsSection> settings;
     QStringList binds;
     std::unique_ptr<KeyboardPanelView> view;
@@ -63,6 +64,7 @@ struct KeyboardPanelFixture {
         callbacks.keys.onBindEmpty = [this](const QString &token) { binds << token; };
         callbacks.onSwitch = [this](LauncherModifier m) { switches << m; };
         callbacks.onRename = [this](LauncherModifier m, const QString &name) { renames << qMakePair(m, name); };
+        callbacks.onRenameClosed = [this] { ++renamesClosed; };
         callbacks.onOpenSettings = [this](SettingsSection s) { settings << s; };
         view = std::make_unique<KeyboardPanelView>(session, themeStore, scheduler, callbacks);
     }
@@ -171,6 +173,13 @@ TEST(KeyboardPanelView, RenameOpensOnTheNextTurnPrefilledAndSavesTheTextAsTyped)
     f.view->renameField()->setText("Ignored");
     f.view->renameCancelButton()->click();
     EXPECT_EQ(f.renames.size(), 2);
+    EXPECT_EQ(f.renamesClosed, 3) << "each close lets the launcher take the keyboard back";
+
+    f.view->beginRename(left);
+    f.scheduler.runPending();
+    QTest::keyClick(f.view->renameField(), Qt::Key_Escape);
+    EXPECT_EQ(f.renames.size(), 2);
+    EXPECT_EQ(f.renamesClosed, 4) << "Escape closes it as Cancel does";
 }
 
 TEST(KeyboardPanelView, ALanguageChangeClosesTheRenameDialogAndRebuilds)
