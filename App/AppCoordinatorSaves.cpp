@@ -10,6 +10,7 @@
 #include "Platform/Files/SaveState.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 
 #include <cstdio>
@@ -19,6 +20,27 @@ namespace tavrix {
 namespace {
 
 const QString storeCategory = QStringLiteral("store");
+
+// What the user knows a store by, from the name of its file; a document by its own file name.
+QString shownName(const QString &fileName)
+{
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("clipboard.json"), QStringLiteral("feature.clipboard")},
+        {QStringLiteral("dropshelf.json"), QStringLiteral("feature.dropShelf")},
+        {QStringLiteral("scratchpad.json"), QStringLiteral("feature.scratchpad")},
+        {QStringLiteral("favorites.json"), QStringLiteral("bookmark.panel.title")},
+        {QStringLiteral("app-dock.json"), QStringLiteral("feature.appDock")},
+        {QStringLiteral("folder-dock.json"), QStringLiteral("feature.folderDock")},
+        {QStringLiteral("preferences.json"), QStringLiteral("settings.title")},
+    };
+    if (const auto found = keys.constFind(fileName); found != keys.constEnd())
+        return L(*found);
+    if (fileName.startsWith(QLatin1String("bindings")) && fileName.endsWith(QLatin1String(".json")))
+        return L("store.name.bindings");
+    if (fileName.startsWith(QLatin1String("authenticator")) && fileName.endsWith(QLatin1String(".vault")))
+        return L("feature.authenticator");
+    return fileName;
+}
 
 } // namespace
 
@@ -65,9 +87,12 @@ void AppCoordinator::reportUnsavedLastTime()
     const QStringList names = m_saveLedger->unsavedLastTime();
     if (names.isEmpty())
         return;
-    const QString list = names.join(QStringLiteral(", "));
-    Log::error(storeCategory, QStringLiteral("the last quit could not save: ") + list);
-    m_toast->show(L("store.unsavedLastQuit", list), QStringLiteral("exclamationmark.triangle.fill"));
+    Log::error(storeCategory, QStringLiteral("the last quit could not save: ") + names.join(QStringLiteral(", ")));
+    QStringList shown;
+    for (const QString &name : names)
+        shown.append(shownName(name));
+    shown.removeDuplicates();
+    m_toast->show(L("store.unsavedLastQuit", shown.join(QStringLiteral(", "))), ToastController::failureSymbol);
 }
 
 // The last step of every quit: each store written once more; what still is not gets a line on

@@ -6,6 +6,7 @@
 #include "App/UpdaterController.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/LocalizationManager.h"
+#include "DAVev/Core/QtTranslation.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/ModuleBundle.h"
 #include "DAVev/Net/CorvathV3Configuration.h"
@@ -211,6 +212,7 @@ int TavrixApp::run(int argc, char *argv[])
     platform::PolkitOwnerAuthentication ownerAuthentication(QDBusConnection::systemBus(), scheduler);
     platform::Preferences defaults(platform::Preferences::defaultPath());
     LocalizationManager::shared().attach(defaults);
+    const QtTranslation qtTranslation(LocalizationManager::shared());
     platform::XdgAutostartLoginItem loginItems;
     platform::X11ActiveApplicationWatcher activeApplications;
     platform::LinuxWorkspace workspace(QDBusConnection::sessionBus());

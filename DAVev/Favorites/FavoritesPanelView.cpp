@@ -5,6 +5,7 @@
 #include "DAVev/Favorites/FavoritesPanelModel.h"
 #include "DAVev/Favorites/FavoritesStore.h"
 #include "DAVev/Favorites/HeaderIconButton.h"
+#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Panel/PaintedButton.h"
 #include "DAVev/Panel/PanelAlert.h"
 #include "DAVev/Panel/PanelCardView.h"
@@ -203,6 +204,7 @@ QWidget *FavoritesPanelView::makeSearchBar()
     glass->setScaledContents(true);
     row->addWidget(glass);
     m_search = new QLineEdit(ground);
+    LineFieldBound::apply(*m_search);
     m_search->setFrame(false);
     m_search->setFont(PanelText::font(12.5, QFont::Normal));
     m_search->setPlaceholderText(L("bookmark.search"));

@@ -216,16 +216,9 @@ void MarkdownTextView::pasteFromPasteboard()
         m_buffer->replaceSelection(*transfer.text);
 }
 
-bool MarkdownTextView::admits(const QString &inserted)
+QString MarkdownTextView::boundedText() const
 {
-    if (!m_bound)
-        return true;
-    const QTextCursor cursor = textCursor();
-    const QString text = m_buffer ? m_buffer->text() : document()->toRawText();
-    const auto excess = m_bound->excessAfter(text, cursor.selectionStart(), cursor.selectionEnd(), inserted);
-    if (excess && m_onRefused)
-        m_onRefused(*excess);
-    return !excess;
+    return m_buffer ? m_buffer->text() : PanelTextEdit::boundedText();
 }
 
 std::unique_ptr<QMenu> MarkdownTextView::contextMenu()

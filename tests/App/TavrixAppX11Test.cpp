@@ -34,6 +34,7 @@
 #include "DAVev/Panel/SegmentChip.h"
 #include "DAVev/Panel/SegmentedBar.h"
 #include "DAVev/Panel/ScaledPanelChrome.h"
+#include "DAVev/Scratchpad/ScratchpadDoc.h"
 #include "DAVev/Screenshot/Recording/AudioToggle.h"
 #include "DAVev/Screenshot/Recording/RecordStartBar.h"
 #include "DAVev/Settings/AccountSettingsView.h"
@@ -3316,6 +3317,65 @@ TEST_F(TavrixAppX11, APasteWhoseOwnerLeavesMidwayInsertsWhatWasOfferedOrNothing)
     ASSERT_NO_FATAL_FAILURE(openToolbox(front, toolbox));
     m_display.clickAt(m_display.geometry(toolbox).center());
     ASSERT_NO_FATAL_FAILURE(pasteFromLeavingOwners(m_first, false, controlV)) << "in the JSON editor";
+}
+
+// A minified document of 6 MB, one line, pasted into the scratchpad leaves the app answering:
+// the clipboard history's chord right after the paste, the scratchpad shown again and a letter
+// typed into the long line each answer within a second, and the note is saved whole.
+TEST_F(TavrixAppX11, TheScratchpadTakesASixMegabyteLineAndStaysResponsive)
+{
+    const QString line = QStringLiteral("[") + QStringLiteral("{\"key\":12345,\"name\":\"value\"},").repeated(215'000)
+        + QStringLiteral("{}]");
+    ASSERT_GT(line.size(), 6'000'000);
+    const QString file = TestHome::path() + QStringLiteral("/minified.json");
+    {
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(line.toUtf8()) == line.size());
+    }
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    const QSize scratchpad(380, 440);
+    const QSize history(440, 544);
+    // How long a left-Alt chord at `key` takes to bring up a window of `size`, right after
+    // `before`; the window is first gone, from the hide the last chord began.
+    const auto answersMs = [&](const std::function<bool()> &before, const char *key, QSize size) {
+        const QString chord = QStringLiteral("#%1").arg(m_display.keycodeAt(key));
+        if (!waitUntil([&] { return !shownWindow(size); }))
+            return qint64(patienceMs);
+        QElapsedTimer answering;
+        const bool started = before();
+        answering.start();
+        const bool shown = started && XDisplay::postKeys({"down:Alt_L", "down:" + chord, "up:" + chord, "up:Alt_L"})
+            && waitUntil([&] { return shownWindow(size).has_value(); });
+        return shown ? answering.elapsed() : qint64(patienceMs);
+    };
+    const auto nothing = [] { return true; };
+    ASSERT_TRUE(pressUntilTaken(front, "AB06")) << "the application never took Alt+N";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(scratchpad).has_value(); })) << "Alt+N showed no scratchpad";
+    // The sanitised build's chord takes a while of its own: each step may add a second to the
+    // chord at rest; work held on the main thread takes many (the paste held it over 30 s).
+    const qint64 idle = answersMs(nothing, "AC06", history);
+    ASSERT_LT(idle, patienceMs) << "Alt+H showed no clipboard history";
+    ASSERT_LT(answersMs(nothing, "AB06", scratchpad), patienceMs) << "Alt+N did not bring the scratchpad back";
+    constexpr qint64 allowance = 1000;
+    {
+        ClipboardOwner owner({QStringLiteral("UTF8_STRING=@") + file});
+        ASSERT_TRUE(owner.owns());
+        // The clipboard history reads every new offer as it comes: the paste follows that read.
+        ASSERT_TRUE(owner.waitUntilServed(QStringLiteral("UTF8_STRING")));
+        const qint64 pasting =
+            answersMs([] { return XDisplay::postKeys({"down:Control_L", "down:v", "up:v", "up:Control_L"}); }, "AC06", history);
+        EXPECT_LT(pasting - idle, allowance) << "the history's chord took " << pasting << " ms after the paste, " << idle << " ms at rest";
+        const qint64 showing = answersMs(nothing, "AB06", scratchpad);
+        EXPECT_LT(showing - idle, allowance) << "the scratchpad took " << showing << " ms to come back, " << idle << " ms at rest";
+    }
+    const qint64 typing = answersMs([] { return XDisplay::postKeys({"down:x", "up:x"}); }, "AC06", history);
+    EXPECT_LT(typing - idle, allowance) << "the history's chord took " << typing << " ms after a typed letter, " << idle << " ms at rest";
+
+    // The letter went in after the pasted line, and the note holds both once written.
+    const auto saved = [] { return ScratchpadDoc::decode(fileContents(AppPaths::scratchpadFile())); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saved() == line + QStringLiteral("x"); }, 3 * patienceMs))
+        << "the note was not saved whole: " << saved().value_or(QStringLiteral("nothing")).size() << " characters";
 }
 
 // Qt's own edit menu of a panel's text field is a window of its own, not drawn inside the
