@@ -2,6 +2,7 @@
 
 #include "DAVev/Clipboard/ClipboardItem.h"
 #include "DAVev/Core/BlobFolder.h"
+#include "DAVev/Core/PendingBlobs.h"
 #include "Platform/Files/SaveState.h"
 #include "Platform/Runtime/SerialQueue.h"
 
@@ -63,6 +64,8 @@ public:
     // before. Also run when the application quits.
     void flushNow();
     platform::SaveState &saveState() { return m_saveState; }
+    // The records of the index that did not decode: set aside, and kept in the index.
+    UnreadRecords::Notice setAside() const { return m_unread.notice(m_indexFile); }
 
     // Writes one "ClipboardStore: " line to standard error.
     static void systemLog(const QString &line);
@@ -86,11 +89,13 @@ private:
     bool m_inMemory;
     int m_unpinnedLimit;
     QList<ClipboardItem> m_items;
+    UnreadRecords m_unread;
     bool m_savePending = false;
     BlobFolder m_blobs;
     QString m_indexFile;
     platform::SaveState m_saveState;
     std::shared_ptr<DocumentSaver> m_saver;
+    std::shared_ptr<PendingBlobs> m_pending = std::make_shared<PendingBlobs>();
     // Last: destroyed first, so that queued work finishes while the rest still exists.
     std::unique_ptr<platform::SerialQueue> m_io;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DAVev/Core/BlobFolder.h"
+#include "DAVev/Core/PendingBlobs.h"
 #include "DAVev/DropShelf/ShelfItem.h"
 #include "Platform/Files/SaveState.h"
 #include "Platform/Runtime/SerialQueue.h"
@@ -76,6 +77,8 @@ public:
     // failed write; also run when the application quits.
     void flushNow();
     platform::SaveState &saveState() { return m_saveState; }
+    // The entries of the list that did not decode: set aside, and kept in the list.
+    UnreadRecords::Notice setAside() const { return m_unread.notice(m_path); }
 
 signals:
     void itemsChanged();
@@ -92,8 +95,10 @@ private:
     QString m_path;
     BlobFolder m_blobs;
     QList<ShelfItem> m_items;
+    UnreadRecords m_unread;
     platform::SaveState m_saveState;
     std::shared_ptr<DocumentSaver> m_saver;
+    std::shared_ptr<PendingBlobs> m_pending = std::make_shared<PendingBlobs>();
     mutable bool m_sweepDue = true;
     // Last: destroyed first, so that queued work finishes while the rest still exists.
     std::unique_ptr<platform::SerialQueue> m_io;
