@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace tavrix {
@@ -19,6 +21,8 @@ namespace tavrix {
 namespace {
 
 const QString storeCategory = QStringLiteral("store");
+// A toast's fade in, its stay and its fade out, and a breath.
+constexpr double warningTurn = 2.5;
 
 } // namespace
 
@@ -60,14 +64,41 @@ void AppCoordinator::keepSaves(platform::SaveState &state, const QString &notice
         announce(state.reason());
 }
 
+// Once per store, when it loaded around records it could not read; the log has each by place.
+void AppCoordinator::reportSetAside(const UnreadRecords::Notice &notice)
+{
+    if (notice.count > 0)
+        warnInTurn(notice.text());
+}
+
 void AppCoordinator::reportUnsavedLastTime()
 {
+    // A data folder that was a link is said first: it explains why everything else is empty.
+    for (const QString &text : AppPaths::takeLinkNotices())
+        warnInTurn(text);
     const QStringList names = m_saveLedger->unsavedLastTime();
     if (names.isEmpty())
         return;
     const QString list = names.join(QStringLiteral(", "));
     Log::error(storeCategory, QStringLiteral("the last quit could not save: ") + list);
-    m_toast->show(L("store.unsavedLastQuit", list), QStringLiteral("exclamationmark.triangle.fill"));
+    warnInTurn(L("store.unsavedLastQuit", list));
+}
+
+// A toast replaces the one before at once: warnings that come together, as at start, are
+// shown one after another, each long enough to be read.
+void AppCoordinator::warnInTurn(const QString &text)
+{
+    const double now = m_services.scheduler.now();
+    const double at = std::max(now, m_nextWarningAt);
+    m_nextWarningAt = at + warningTurn;
+    const auto show = [self = QPointer(this), text] {
+        if (self)
+            self->m_toast->show(text, QStringLiteral("exclamationmark.triangle.fill"));
+    };
+    if (at <= now)
+        show();
+    else
+        m_services.scheduler.after(at - now, show);
 }
 
 // The last step of every quit: each store written once more; what still is not gets a line on
