@@ -25,9 +25,11 @@ class DocumentSaver;
 // runs on one serial queue in the order asked, and so does all the work on a text's whole
 // length beyond its preview. Index writes are coalesced: the first change of a burst writes
 // 0.5 s later, carrying the list as it then is. Failures of the disk work go to standard error
-// as "ClipboardStore: " lines, never with clipboard content. Each index write's outcome goes
-// to `saveState`; after a failed one the index is written again at the next change, when its
-// SaveLedger retries, and at quit. Main thread only.
+// as "ClipboardStore: " lines, never with clipboard content. A blob the disk does not take
+// waits in memory, its record listed all the same, and is written with the index. Each index
+// write's outcome (its waiting blobs' included) goes to `saveState`; after a failed one the
+// index is written again at the next change, when its SaveLedger retries, and at quit. Main
+// thread only.
 class ClipboardStore : public QObject {
     Q_OBJECT
 public:

@@ -46,7 +46,7 @@ public:
     void addFile(const QString &path);
     // Trimmed; blank text adds nothing (false).
     bool addText(const QString &text);
-    // `done` hears whether an entry was added (nothing when the PNG could not be written).
+    // `done` hears whether an entry was added (nothing when the picture cannot be encoded).
     void addImage(const QImage &image, std::function<void(bool added)> done = {});
     // Takes the most useful thing on the clipboard: a picture (also a first URL naming a local
     // file that reads as one), else the first URL, else the text. `done` hears whether an
@@ -56,7 +56,8 @@ public:
     void clear();
 
     const BlobFolder &blobs() const { return m_blobs; }
-    // The PNG of an image entry, read now; nothing for a missing file or a name that is no blob name.
+    // The PNG of an image entry, one still waiting for room or read now; nothing for a missing
+    // file or a name that is no blob name.
     std::optional<QByteArray> imageBytes(const ShelfItem &item) const;
     // The PNG's path, when the entry names a blob the shelf may use.
     std::optional<QString> imagePath(const ShelfItem &item) const;
