@@ -202,9 +202,14 @@ int TavrixApp::run(int argc, char *argv[])
     platform::FileLock dataLock(AppPaths::supportDirectory(), platform::FileLock::Target::folder);
     if (const std::optional<int> refused = lockFolder(dataLock, QStringLiteral("data folder")))
         return *refused;
-    platform::FileLock settingsLock(QFileInfo(platform::Preferences::defaultPath()).absolutePath(), platform::FileLock::Target::folder);
-    if (const std::optional<int> refused = lockFolder(settingsLock, QStringLiteral("settings folder")))
-        return *refused;
+    // The settings may share the data folder (XDG_CONFIG_HOME set to XDG_DATA_HOME): one lock then.
+    std::optional<platform::FileLock> settingsLock;
+    const QString settingsFolder = QFileInfo(platform::Preferences::defaultPath()).absolutePath();
+    if (QFileInfo(settingsFolder).canonicalFilePath() != QFileInfo(dataLock.path()).canonicalFilePath()) {
+        settingsLock.emplace(settingsFolder, platform::FileLock::Target::folder);
+        if (const std::optional<int> refused = lockFolder(*settingsLock, QStringLiteral("settings folder")))
+            return *refused;
+    }
 
     const auto environment = CorvathV3Configuration::appEnvironment(bundle);
     if (const auto *error = std::get_if<CorvathV3Configuration::ConfigurationError>(&environment))
