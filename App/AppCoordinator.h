@@ -4,6 +4,7 @@
 #include "App/QuitSequence.h"
 #include "DAVev/Binding/Binding.h"
 #include "DAVev/Binding/LauncherModifier.h"
+#include "DAVev/Core/UnreadRecords.h"
 #include "DAVev/Favorites/BookmarkAddResult.h"
 #include "DAVev/Net/CorvathV3Environment.h"
 #include "DAVev/QuickDock/QuickDockKind.h"
@@ -296,6 +297,8 @@ private:
     void sweepStartLeftovers();
     void keepSaves(platform::SaveState &state, const QString &noticeKey);
     void reportUnsavedLastTime();
+    void reportSetAside(const UnreadRecords::Notice &notice);
+    void warn(const QString &text);
     void finishSaves();
     void logLaunch();
     void startFrontmostTracking();
@@ -358,6 +361,7 @@ private:
     std::unique_ptr<NotchPrefs> m_notchPrefs;
     std::unique_ptr<HotkeyEngine> m_hotkeys;
     std::unique_ptr<ToastController> m_toast;
+    // When the next warning may show without cutting the one before short.
     std::unique_ptr<ColorPickerController> m_colorPicker;
     std::unique_ptr<WindowManager> m_windows;
     std::unique_ptr<SystemActions> m_systemActions;

@@ -161,6 +161,7 @@ void AppCoordinator::buildRecord()
                                 }));
     m_record->isLoggedInProvider = [self = QPointer(this)] { return self && self->m_account->isLoggedIn(); };
     m_record->placeTakesKeptAtQuit();
+    m_record->recoverCutOffTakes(*m_movieAssets);
     connect(m_permissionGate.get(), &PermissionGatePanelController::shownChanged, m_record.get(),
             &RecordSession::permissionGateShown);
     connect(m_permissionGate.get(), &PermissionGatePanelController::shownChanged, this, &AppCoordinator::armEscape);

@@ -82,8 +82,18 @@ void AppCoordinator::keepSaves(platform::SaveState &state, const QString &notice
         announce(state.reason());
 }
 
+// Once per store, when it loaded around records it could not read; the log has each by place.
+void AppCoordinator::reportSetAside(const UnreadRecords::Notice &notice)
+{
+    if (notice.count > 0)
+        warn(notice.text());
+}
+
 void AppCoordinator::reportUnsavedLastTime()
 {
+    // A data folder that was a link is said first: it explains why everything else is empty.
+    for (const QString &text : AppPaths::takeLinkNotices())
+        warn(text);
     const QStringList names = m_saveLedger->unsavedLastTime();
     if (names.isEmpty())
         return;
@@ -92,7 +102,13 @@ void AppCoordinator::reportUnsavedLastTime()
     for (const QString &name : names)
         shown.append(shownName(name));
     shown.removeDuplicates();
-    m_toast->show(L("store.unsavedLastQuit", shown.join(QStringLiteral(", "))), ToastController::failureSymbol);
+    warn(L("store.unsavedLastQuit", shown.join(QStringLiteral(", "))));
+}
+
+// Failures wait their turn in the toast, so warnings that come together, as at start, are each read.
+void AppCoordinator::warn(const QString &text)
+{
+    m_toast->show(text, ToastController::failureSymbol);
 }
 
 // The last step of every quit: each store written once more; what still is not gets a line on

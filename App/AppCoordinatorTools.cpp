@@ -220,6 +220,7 @@ void AppCoordinator::buildDesktopTools()
                                                                               &PanelInteractionLifecycle::rememberFrontmost}));
     keepSaves(m_scratchpadPanel->store().saveState(), QStringLiteral("scratchpad.saveFailed"));
     keepSaves(m_dropShelfPanel->store().saveState(), QStringLiteral("dropshelf.saveFailed"));
+    reportSetAside(m_dropShelfPanel->store().setAside());
     m_switchboard.add(scratchpadName, PanelSwitchboard::of(*m_scratchpadPanel));
     m_switchboard.add(dropShelfName, PanelSwitchboard::of(*m_dropShelfPanel));
     m_switchboard.add(goToFolderName, PanelSwitchboard::of(*m_goToFolderPanel));

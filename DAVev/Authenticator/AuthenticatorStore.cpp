@@ -114,6 +114,16 @@ void AuthenticatorStore::setSnapshot(VaultSyncSnapshot snapshot)
 {
     m_snapshot = std::move(snapshot);
     emit snapshotChanged();
+    // Said once for each record more than the vault held aside before, wherever it came from.
+    const qsizetype unread = m_snapshot.unreadCount();
+    if (unread <= m_unreadAnnounced)
+        return;
+    m_unreadAnnounced = unread;
+    const QString keptIn = QFileInfo(m_cache.setAsidePath()).fileName();
+    for (const UnreadRecords *list : {&m_snapshot.unreadAccounts, &m_snapshot.unreadFolders, &m_snapshot.unreadTags})
+        if (!list->isEmpty())
+            list->log(storeLogCategory, m_cache.filePath(), keptIn);
+    emit recordsSetAside(unread, keptIn);
 }
 
 void AuthenticatorStore::setLocked(bool locked)

@@ -182,6 +182,9 @@ signals:
     void vaultStorageProblemChanged();
     void cloudEncryptionStateChanged();
     void isCloudEncryptionBusyChanged();
+    // Records of the vault, from this computer or the server, that do not decode: `count` in all,
+    // kept in the vault and copied to `keptIn`, beside it.
+    void recordsSetAside(qsizetype count, const QString &keptIn);
 
 private:
     static inline const QString storeLogCategory = QStringLiteral("auth");
@@ -284,6 +287,8 @@ private:
     // Who waits for the running saves to end.
     QList<std::function<void()>> m_persistDone;
     int m_loadsInFlight = 0;
+    // How many records set aside the user has been told of.
+    qsizetype m_unreadAnnounced = 0;
     platform::SaveState m_vaultSaveState;
 };
 

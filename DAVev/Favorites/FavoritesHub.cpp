@@ -36,6 +36,8 @@ FavoritesStore &FavoritesHub::store()
         m_store = std::make_unique<FavoritesStore>();
         if (m_services.watchSaves)
             m_services.watchSaves(m_store->saveState());
+        if (const UnreadRecords::Notice setAside = m_store->setAside(); setAside.count > 0 && m_services.toast)
+            m_services.toast(setAside.text(), QStringLiteral("exclamationmark.triangle.fill"));
     }
     return *m_store;
 }

@@ -274,6 +274,30 @@ TEST(AppCoordinator, TheNextStartNamesWhatWasLostAsTheUserKnowsIt)
     EXPECT_EQ(coordinator.toast().view()->text(), L("store.unsavedLastQuit", names));
 }
 
+// The start's warnings come one after another, each long enough to read: here the records the
+// clipboard history set aside, then those of the drop shelf.
+TEST(AppCoordinator, WarningsAtTheStartAreShownInTurn)
+{
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(AppPaths::clipboardStoreFile(), R"([{"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","kind":"text"}])");
+    write(AppPaths::dropShelfFile(), R"([{"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","kind":{}}])");
+    CoordinatorHarness harness;
+    AppCoordinator coordinator(harness.services());
+    const auto shown = [&coordinator] { return coordinator.toast().view() ? coordinator.toast().view()->text() : QString(); };
+    harness.scheduler.runPending();
+    EXPECT_EQ(shown(), UnreadRecords::Notice({"clipboard.json", 1, "clipboard.json.set-aside"}).text());
+    harness.scheduler.advance(1);
+    EXPECT_EQ(shown(), UnreadRecords::Notice({"clipboard.json", 1, "clipboard.json.set-aside"}).text()) << "not cut short";
+    const QString first = shown();
+    for (int second = 0; second < 30 && shown() == first; ++second)
+        harness.scheduler.advance(1);
+    EXPECT_EQ(shown(), UnreadRecords::Notice({"dropshelf.json", 1, "dropshelf.json.set-aside"}).text());
+}
+
 // What a killed write of the settings or of the vault left beside them goes at the start, and
 // nothing that only looks like it.
 TEST(AppCoordinator, TheStartRemovesWhatKilledWritesLeftBesideTheSettingsAndTheVault)

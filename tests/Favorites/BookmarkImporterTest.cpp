@@ -301,7 +301,7 @@ TEST(BookmarkImporterFirefox, ViewsAndDatabasesPastTheLimitsAreRefused)
         EXPECT_EQ(errorOf(FirefoxPlaces::read(profile.path())), c.error);
     }
     const QString said = FavoritesHub::importFailureText(BookmarkImportError::tooLarge, BookmarkBrowser::firefox);
-    for (const QString &cap : {QStringLiteral("entries"), QStringLiteral("64 KB"), QStringLiteral("128 MB")})
+    for (const QString &cap : {QStringLiteral("entries"), QStringLiteral("64 KB"), QStringLiteral("64 MB")})
         EXPECT_TRUE(said.contains(cap)) << said.toStdString();
 }
 
@@ -437,6 +437,8 @@ TEST(BookmarkImporterChrome, AFileTooLargeOrALinkIsSaidToBeSo)
     EXPECT_EQ(errorOf(BookmarkImporter::read(BookmarkBrowser::chrome)), BookmarkImportError::link);
     EXPECT_EQ(log.errors(), (QStringList{QStringLiteral("bookmark: %1: larger than %2 bytes, not read").arg(file).arg(BookmarkImporter::maxChromeBytes),
                                          QStringLiteral("bookmark: %1: is a link, not read").arg(file)}));
+    const QString tooLarge = FavoritesHub::importFailureText(BookmarkImportError::tooLarge, BookmarkBrowser::chrome);
+    EXPECT_TRUE(tooLarge.contains(QStringLiteral("%1 MB").arg(BookmarkImporter::maxChromeBytes / (1024 * 1024)))) << "the refusal names the size refused";
     const QString notFound = FavoritesHub::importFailureText(BookmarkImportError::notInstalled, BookmarkBrowser::chrome);
     for (const BookmarkImportError error : {BookmarkImportError::tooLarge, BookmarkImportError::link}) {
         const QString said = FavoritesHub::importFailureText(error, BookmarkBrowser::chrome);
