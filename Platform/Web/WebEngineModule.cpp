@@ -14,13 +14,13 @@ namespace {
 // A page's script heap and its documents' nodes are collected as one heap, which by default may
 // grow to up to four times what it held after the last collection before the next: a long
 // Markdown document edited whole a few times left its renderer holding more garbage than live
-// memory. Growing by half at most, the engine collects earlier. Script engine flags of the
+// memory. Growing to twice at most, the engine collects earlier. Script engine flags of the
 // user's own are kept instead.
 void keepScriptHeapsSmall()
 {
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--js-flags"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --js-flags=--heap-growing-percent=50").trimmed());
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --js-flags=--heap-growing-percent=100").trimmed());
 }
 
 } // namespace
