@@ -183,6 +183,20 @@ std::optional<QString> MarkdownTextView::selectionReplacement(const QKeyEvent &e
     return std::nullopt;
 }
 
+QMimeData *MarkdownTextView::createMimeDataFromSelection() const
+{
+    QString text = textCursor().selectedText();
+    for (QChar &c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1))
+            c = u'\n';
+        else if (c == QChar::Nbsp)
+            c = u' ';
+    }
+    auto *data = new QMimeData;
+    data->setText(text);
+    return data;
+}
+
 // A file manager may offer its files as a file list alone, which Qt reads as an empty text and
 // would refuse: their images are attachments all the same.
 bool MarkdownTextView::canInsertFromMimeData(const QMimeData *source) const

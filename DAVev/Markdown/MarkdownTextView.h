@@ -57,6 +57,10 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    // The selection as plain text, as Qt's own copy gives it. Qt builds a rich fragment of the
+    // selection for that, which holds the window for a long one, and X11 asks for it at every
+    // change of the selection (a select-all, an undo that selects what came back).
+    QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     QStringList heldFormats() const override;
     void insertHeld(const QMimeData &held) override;
