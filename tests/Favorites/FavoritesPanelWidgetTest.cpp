@@ -425,10 +425,11 @@ TEST_F(FavoritesPanelTest, SecondaryAndPrimaryClicksThroughTheCardReachTheRow)
     EXPECT_EQ(workspace.journal, QStringList{"open url https://example.org/a"}) << "the release reaches the row";
 }
 
-// Escape with a menu of the list open (a row's, opened by its button or a secondary click, or a
-// group tab's) closes the list and the menu with it: no Remove stays on screen to delete a
-// favourite of a list that is gone.
-TEST_F(FavoritesPanelTest, EscapeWithAMenuOpenClosesTheMenuWithTheList)
+// Escape with a menu of the list open closes that menu alone (a row's secondary-click menu, a
+// group tab's), or, from the row's popover, the list with it; a list that closes with a menu
+// open takes the menu with it: no Remove stays on screen to delete a favourite of a list that
+// is gone.
+TEST_F(FavoritesPanelTest, EscapeClosesAnOpenMenuAndAListThatClosesTakesItsMenuWithIt)
 {
     panel.onUserClose = [this] { ++userCloses; };
     fill({favorite("https://example.org/a", "Alpha", "Work")}, {"Work"});
@@ -438,12 +439,12 @@ TEST_F(FavoritesPanelTest, EscapeWithAMenuOpenClosesTheMenuWithTheList)
     const struct {
         const char *name;
         std::function<void()> open;
+        bool escapeClosesTheList;
     } menus[] = {
-        {"the row's button menu", [&] { rows().front()->openRowMenu(); }},
-        {"the row's context menu", [&] { secondaryClick(*rows().front()); }},
-        {"the group tab's menu", [&] { secondaryClick(*view().tabs().back()); }},
+        {"the row's button menu", [&] { rows().front()->openRowMenu(); }, true},
+        {"the row's context menu", [&] { secondaryClick(*rows().front()); }, false},
+        {"the group tab's menu", [&] { secondaryClick(*view().tabs().back()); }, false},
     };
-    int closes = 0;
     for (const auto &menu : menus) {
         SCOPED_TRACE(menu.name);
         showSettled();
@@ -452,11 +453,21 @@ TEST_F(FavoritesPanelTest, EscapeWithAMenuOpenClosesTheMenuWithTheList)
         const QPointer<QWidget> open = QApplication::activePopupWidget();
         ASSERT_TRUE(open);
         ASSERT_TRUE(open->isVisible());
+        const int closesBefore = userCloses;
         QTest::keyClick(open->windowHandle(), Qt::Key_Escape);
-        EXPECT_EQ(userCloses, ++closes);
-        EXPECT_FALSE(panel.interaction().isActive());
         settle();
-        EXPECT_TRUE(!open || !open->isVisible()) << "the menu outlived its list";
+        EXPECT_TRUE(!open || !open->isVisible()) << "Escape left the menu up";
+        EXPECT_EQ(userCloses, closesBefore + int(menu.escapeClosesTheList));
+        EXPECT_EQ(panel.isVisible(), !menu.escapeClosesTheList);
+        if (menu.escapeClosesTheList)
+            continue;
+
+        menu.open();
+        const QPointer<QWidget> reopened = QApplication::activePopupWidget();
+        ASSERT_TRUE(reopened);
+        panel.hide();
+        settle();
+        EXPECT_TRUE(!reopened || !reopened->isVisible()) << "the menu outlived its list";
         EXPECT_FALSE(panel.isVisible());
     }
     EXPECT_EQ(store.favorites().size(), 1);

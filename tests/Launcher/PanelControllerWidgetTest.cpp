@@ -15,6 +15,7 @@
 #include "tests/Support/FakeGlobalEventSource.h"
 #include "tests/Support/FakeScreens.h"
 #include "tests/Support/ManualScheduler.h"
+#include "tests/Support/PaintWatch.h"
 #include "tests/Support/QtPrinters.h"
 
 #include <QApplication>
@@ -214,29 +215,6 @@ TEST(PanelController, AHiddenLauncherGivesBackThePictureUnderItsKeysAndDrawsTheS
     }
 }
 
-namespace {
-
-// Counts the paints of a widget and of everything inside it.
-class ContentPaints : public QObject {
-public:
-    explicit ContentPaints(QWidget &root)
-    {
-        root.installEventFilter(this);
-        for (QWidget *child : root.findChildren<QWidget *>())
-            child->installEventFilter(this);
-    }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
-} // namespace
-
 // A hovered key is down again when the launcher next shows, wherever the pointer went meanwhile,
 // and that show draws from the picture of the card its fade-out took, as a show after a plain one
 // does: the pointer's leave, which reaches the key once the window is gone, changes nothing.
@@ -267,12 +245,12 @@ TEST(PanelController, AShowAfterAHoveredOneStartsWithNoKeyHoveredAndDrawsNoKeyAn
             QCoreApplication::sendEvent(cap, &leave);
             frames(1);
         }
-        ContentPaints painted(*keyboard);
+        test::TreePaints painted(*keyboard);
         f.controller->show(leftOption);
         frames(1);
         EXPECT_FALSE(cap->hovering());
         EXPECT_EQ(cap->liftProgress(), 0);
-        EXPECT_EQ(painted.count, 0) << "the pop-in drew the keyboard anew";
+        EXPECT_EQ(painted.paints, 0) << "the pop-in drew the keyboard anew";
     }
 }
 

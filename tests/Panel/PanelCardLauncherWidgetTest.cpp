@@ -8,7 +8,7 @@
 #include "DAVev/Panel/PanelPresentation.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "tests/Panel/LauncherStores.h"
-#include "tests/Panel/PaintWatch.h"
+#include "tests/Support/PaintWatch.h"
 #include "tests/Panel/PixelDistance.h"
 #include "tests/Support/ManualScheduler.h"
 

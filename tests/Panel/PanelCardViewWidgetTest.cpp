@@ -17,7 +17,7 @@
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Panel/CardWindow.h"
 #include "tests/Panel/LauncherStores.h"
-#include "tests/Panel/PaintWatch.h"
+#include "tests/Support/PaintWatch.h"
 #include "tests/Panel/PixelDistance.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/Snapshot.h"

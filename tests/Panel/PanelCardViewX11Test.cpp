@@ -9,6 +9,7 @@
 #include "tests/Panel/CardWindow.h"
 #include "tests/Panel/PixelDistance.h"
 #include "tests/Support/ManualScheduler.h"
+#include "tests/Support/PaintWatch.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -583,21 +584,6 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), colour); }
 };
 
-// Collects what a widget paints.
-class PaintedArea : public QObject {
-public:
-    explicit PaintedArea(QWidget &widget) { widget.installEventFilter(this); }
-    QRegion region;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            region += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-};
-
 } // namespace
 
 // A small part of the content changes as the card pops in: the still is drawn and sent anew only
@@ -632,7 +618,7 @@ TEST(PanelCardViewMendX11, ASmallChangeDuringThePopInIsDrawnAloneAndShows)
         const QRgb red = onScreen(window).pixel(at);
         ASSERT_GT(qRed(red), 2 * qBlue(red));
 
-        PaintedArea painted(*field);
+        test::PaintedRegion painted(*field);
         spot->colour = QColor(40, 40, 220);
         spot->update();
         for (int frame = 0; frame < 20; ++frame) {
