@@ -84,7 +84,22 @@ bool ClipboardWatcher::isConcealed(const platform::Pasteboard &pasteboard, const
 
 bool ClipboardWatcher::holdsSecretLink(QStringView text)
 {
-    return text.contains(u"otpauth://", Qt::CaseInsensitive) || text.contains(u"otpauth-migration://", Qt::CaseInsensitive);
+    const auto holds = [](QStringView seen) {
+        return seen.contains(u"otpauth://", Qt::CaseInsensitive) || seen.contains(u"otpauth-migration://", Qt::CaseInsensitive);
+    };
+    if (holds(text))
+        return true;
+    // A link inside another address (a QR chart's, say) may be encoded more than once.
+    QString seen = text.toString();
+    for (int round = 0; round < 4 && seen.contains(u'%'); ++round) {
+        const QString decoded = QString::fromUtf8(QByteArray::fromPercentEncoding(seen.toUtf8()));
+        if (decoded == seen)
+            break;
+        if (holds(decoded))
+            return true;
+        seen = decoded;
+    }
+    return false;
 }
 
 void ClipboardWatcher::capture()

@@ -97,6 +97,15 @@ TEST_F(ClipboardControllerTest, RecordsWhatEachOfferHoldsUnlessItIsConcealed)
          {}},
         {"a link among other lines", {{Pasteboard::plainText, "my codes:\notpauth://hotp/x?secret=GEZDGNBV&counter=3"}}, {}},
         {"a word alike", {{Pasteboard::plainText, "otpauth: see the manual"}}, QStringLiteral("otpauth: see the manual")},
+        {"a QR chart's address carrying a link",
+         {{Pasteboard::plainText, "https://chart.example/chart?cht=qr&chs=200x200&chl=otpauth%3A%2F%2Ftotp%2FBank%3Aal%3Fsecret%3DJBSWY3DP"}},
+         {}},
+        {"a link encoded twice, in small letters",
+         {{Pasteboard::plainText, "https://qr.example/?data=OTPAUTH-MIGRATION%253a%252f%252foffline%253fdata%253DCjEK"}},
+         {}},
+        {"an address with other words encoded",
+         {{Pasteboard::plainText, "https://example.com/search?q=otpauth%20manual%3A%2F%2F"}},
+         QStringLiteral("https://example.com/search?q=otpauth%20manual%3A%2F%2F")},
     };
     controller().start();
     for (const Case &c : cases) {
