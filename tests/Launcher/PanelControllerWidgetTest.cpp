@@ -71,6 +71,15 @@ struct PanelControllerFixture {
     void focusPanel() { QApplication::setActiveWindow(controller->panel()); }
 
     QString boundToken() const { return leftStore.bindings().front().chord.token; }
+
+    // The animation's frames over `seconds`, each drawn.
+    void frames(double seconds)
+    {
+        for (double at = 0; at < seconds; at += PanelPop::frameInterval) {
+            scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+        }
+    }
 };
 
 // Sees what reaches the window after the application's monitors.
@@ -177,14 +186,8 @@ TEST(PanelController, AHiddenLauncherGivesBackThePictureUnderItsKeysAndDrawsTheS
 {
     PanelControllerFixture f;
     f.themeStore.setTheme(PanelTheme::spotlight);
-    const auto frames = [&](double seconds) {
-        for (double at = 0; at < seconds; at += PanelPop::frameInterval) {
-            f.scheduler.advance(PanelPop::frameInterval);
-            QCoreApplication::processEvents();
-        }
-    };
     f.controller->show(leftOption);
-    frames(1);
+    f.frames(1);
     KeyboardPanelView *keyboard = f.controller->keyboardView();
     ASSERT_NE(keyboard, nullptr);
     const QImage shown = keyboard->grab().toImage();
@@ -197,17 +200,17 @@ TEST(PanelController, AHiddenLauncherGivesBackThePictureUnderItsKeysAndDrawsTheS
         SCOPED_TRACE(hovered ? "the pointer leaves a hovered key as the launcher hides" : "nothing changed");
         if (hovered) {
             cap->setHovering(true);
-            frames(0.5);
+            f.frames(0.5);
         }
         f.controller->hide(true);
         EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), 0) << "kept while hidden";
         cap->setHovering(false);
-        frames(1);
+        f.frames(1);
         ASSERT_FALSE(f.controller->isVisible());
         EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), 0) << "made again by the fade-out";
 
         f.controller->show(leftOption);
-        frames(1);
+        f.frames(1);
         if (!hovered) {
             EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), 0) << "made again by a pop-in that draws from the still";
         }
@@ -221,14 +224,8 @@ TEST(PanelController, AHiddenLauncherGivesBackThePictureUnderItsKeysAndDrawsTheS
 TEST(PanelController, AShowAfterAHoveredOneStartsWithNoKeyHoveredAndDrawsNoKeyAnew)
 {
     PanelControllerFixture f;
-    const auto frames = [&](double seconds) {
-        for (double at = 0; at < seconds; at += PanelPop::frameInterval) {
-            f.scheduler.advance(PanelPop::frameInterval);
-            QCoreApplication::processEvents();
-        }
-    };
     f.controller->show(leftOption);
-    frames(1);
+    f.frames(1);
     KeyboardPanelView *keyboard = f.controller->keyboardView();
     ASSERT_NE(keyboard, nullptr);
     KeyCapView *cap = keyboard->cap(QStringLiteral("S"));
@@ -236,18 +233,18 @@ TEST(PanelController, AShowAfterAHoveredOneStartsWithNoKeyHoveredAndDrawsNoKeyAn
     for (const bool leaves : {true, false}) {
         SCOPED_TRACE(leaves ? "the leave arrives" : "no leave");
         cap->setHovering(true);
-        frames(0.5);
+        f.frames(0.5);
         f.controller->hide(true);
-        frames(1);
+        f.frames(1);
         ASSERT_FALSE(f.controller->isVisible());
         if (leaves) {
             QEvent leave(QEvent::Leave);
             QCoreApplication::sendEvent(cap, &leave);
-            frames(1);
+            f.frames(1);
         }
         test::TreePaints painted(*keyboard);
         f.controller->show(leftOption);
-        frames(1);
+        f.frames(1);
         EXPECT_FALSE(cap->hovering());
         EXPECT_EQ(cap->liftProgress(), 0);
         EXPECT_EQ(painted.paints, 0) << "the pop-in drew the keyboard anew";
