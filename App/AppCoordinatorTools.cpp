@@ -287,8 +287,6 @@ void AppCoordinator::openMarkdownEditor()
     m_account->refreshIfStale();
     makeMarkdownEditor();
     m_markdownEditor->show();
-    if (m_markdownDialogs)
-        m_markdownDialogs->setParentWindow(m_markdownEditor->window());
 }
 
 void AppCoordinator::makeMarkdownEditor()
@@ -316,6 +314,10 @@ void AppCoordinator::makeMarkdownEditor()
                                       .pageFolder = MarkdownPreviewView::webDir(),
                                   },
                                   std::make_unique<platform::InotifyFolderWatcher>()));
+    // Its questions stand over it, from the first: one without a parent falls behind the editor
+    // as soon as the editor shows, as it does while the start offers a kept text.
+    if (m_markdownDialogs)
+        m_markdownDialogs->setParentWindow(m_markdownEditor->window());
     // The editor tells of its own failures.
     keepSaves(m_markdownEditor->model().autosaveState(), {});
     keepSaves(m_markdownEditor->keptTextState(), {});
@@ -332,8 +334,6 @@ void AppCoordinator::offerKeptMarkdown()
             return;
         self->makeMarkdownEditor();
         self->m_markdownEditor->offerKeptText();
-        if (self->m_markdownDialogs)
-            self->m_markdownDialogs->setParentWindow(self->m_markdownEditor->window());
     });
 }
 
