@@ -361,7 +361,6 @@ private:
     std::unique_ptr<NotchPrefs> m_notchPrefs;
     std::unique_ptr<HotkeyEngine> m_hotkeys;
     std::unique_ptr<ToastController> m_toast;
-    // When the next warning may show without cutting the one before short.
     std::unique_ptr<ColorPickerController> m_colorPicker;
     std::unique_ptr<WindowManager> m_windows;
     std::unique_ptr<SystemActions> m_systemActions;

@@ -45,14 +45,20 @@ QByteArray UnreadRecords::toBytes() const
 
 bool UnreadRecords::keepBeside(const QString &storeFile, const QString &category)
 {
-    const QString path = setAsidePath(storeFile);
-    const std::optional<QString> error = platform::AtomicFile::write(path, toBytes());
-    m_keptIn = error ? QString() : QFileInfo(path).fileName();
+    m_keptIn = writeBeside(storeFile, toBytes(), category);
     log(category, storeFile, m_keptIn);
-    if (error)
+    return !m_keptIn.isEmpty();
+}
+
+QString UnreadRecords::writeBeside(const QString &storeFile, const QByteArray &bytes, const QString &category)
+{
+    const QString path = setAsidePath(storeFile);
+    if (const std::optional<QString> error = platform::AtomicFile::write(path, bytes)) {
         Log::error(category, QStringLiteral("the records set aside stay only in ") + QFileInfo(storeFile).fileName()
                                  + QStringLiteral(": ") + *error);
-    return !error;
+        return {};
+    }
+    return QFileInfo(path).fileName();
 }
 
 QString UnreadRecords::Notice::text() const

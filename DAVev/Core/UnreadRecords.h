@@ -66,6 +66,9 @@ public:
     // under `category`, each record by its place and why it did not decode, never by its content.
     // False (the log says why) when the file could not be written.
     bool keepBeside(const QString &storeFile, const QString &category);
+    // Writes `bytes` (the records set aside, in the store's own shape) to "<store file>.set-aside"
+    // (0600, replaced whole); its name, or empty when it could not be written (the log says why).
+    static QString writeBeside(const QString &storeFile, const QByteArray &bytes, const QString &category);
     // The name of the file `keepBeside` wrote; empty before, or when it could not.
     const QString &keptIn() const { return m_keptIn; }
     // The same line in the log, for a store that keeps the file itself (in its own form).

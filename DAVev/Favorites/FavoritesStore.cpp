@@ -1,12 +1,10 @@
 #include "DAVev/Favorites/FavoritesStore.h"
 
 #include "DAVev/Core/AppPaths.h"
-#include "DAVev/Core/Log.h"
 #include "DAVev/Core/ReferenceDate.h"
 #include "DAVev/Core/SafeStore.h"
 #include "DAVev/Favorites/AddressSplit.h"
 #include "DAVev/Favorites/FavoritesDocument.h"
-#include "Platform/Files/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -334,11 +332,7 @@ void FavoritesStore::load()
 void FavoritesStore::keepUnreadBeside()
 {
     const QString file = AppPaths::favoritesStoreFile();
-    const QString path = UnreadRecords::setAsidePath(file);
-    const std::optional<QString> error = platform::AtomicFile::write(path, unreadDocument().encode());
-    m_unreadKeptIn = error ? QString() : QFileInfo(path).fileName();
-    if (error)
-        Log::error(logCategory, QStringLiteral("the records set aside stay only in favorites.json: ") + *error);
+    m_unreadKeptIn = UnreadRecords::writeBeside(file, unreadDocument().encode(), logCategory);
     for (const UnreadRecords *unread : {&m_unreadFavorites, &m_unreadGroups})
         if (!unread->isEmpty())
             unread->log(logCategory, file, m_unreadKeptIn);
