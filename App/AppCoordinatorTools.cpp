@@ -314,10 +314,12 @@ void AppCoordinator::makeMarkdownEditor()
                                       .pageFolder = MarkdownPreviewView::webDir(),
                                   },
                                   std::make_unique<platform::InotifyFolderWatcher>()));
-    // Its questions stand over it, from the first: one without a parent falls behind the editor
-    // as soon as the editor shows, as it does while the start offers a kept text.
+    // Its questions stand over its window, made at its first show: one without a parent falls
+    // behind the editor as soon as the editor shows.
     if (m_markdownDialogs)
-        m_markdownDialogs->setParentWindow(m_markdownEditor->window());
+        m_markdownDialogs->setParentWindow([editor = QPointer(m_markdownEditor.get())]() -> QWidget * {
+            return editor ? editor->window() : nullptr;
+        });
     // The editor tells of its own failures.
     keepSaves(m_markdownEditor->model().autosaveState(), {});
     keepSaves(m_markdownEditor->keptTextState(), {});

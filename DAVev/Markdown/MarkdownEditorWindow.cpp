@@ -33,6 +33,12 @@ void MarkdownEditorWindow::present()
     m_view->focusSource();
 }
 
+void MarkdownEditorWindow::withdraw()
+{
+    hide();
+    m_view->releasePreview();
+}
+
 void MarkdownEditorWindow::closeEvent(QCloseEvent *event)
 {
     if (m_shouldClose && !m_shouldClose()) {

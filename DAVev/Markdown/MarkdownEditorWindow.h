@@ -27,6 +27,8 @@ public:
 
     // Shown, restored when minimised, raised and given the focus.
     void present();
+    // Hidden without asking, holding no web view, as an accepted close leaves it.
+    void withdraw();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -73,6 +73,7 @@ MarkdownEditorWindowController::~MarkdownEditorWindowController() = default;
 
 void MarkdownEditorWindowController::show()
 {
+    m_shownForOffer = false;
     if (!m_window)
         makeWindow();
     if (!std::exchange(m_didRestore, true))
@@ -410,14 +411,26 @@ void MarkdownEditorWindowController::keepText(const QString &document)
 
 void MarkdownEditorWindowController::offerKeptText()
 {
-    offerKept(MarkdownKeptText::all());
+    QList<MarkdownKeptText::Kept> kept = MarkdownKeptText::all();
+    if (kept.isEmpty())
+        return;
+    // A question over no mapped window is no transient of the editor to the window manager: the
+    // editor a user opens before answering would cover it.
+    if (!isVisible()) {
+        show();
+        m_shownForOffer = true;
+    }
+    offerKept(std::move(kept));
 }
 
 // One at a time: restoring a document's edits reads its file first.
 void MarkdownEditorWindowController::offerKept(QList<MarkdownKeptText::Kept> kept)
 {
-    if (kept.isEmpty())
+    if (kept.isEmpty()) {
+        if (std::exchange(m_shownForOffer, false))
+            m_window->withdraw();
         return;
+    }
     const MarkdownKeptText::Kept first = kept.takeFirst();
     const auto next = [self = QPointer(this), kept] {
         if (self)

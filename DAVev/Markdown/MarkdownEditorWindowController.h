@@ -102,7 +102,8 @@ public:
     // shown window's untitled document, and a document's edits are that document's again,
     // saved to its file or else where the user chooses; a text the editor cannot hold is
     // offered as a file to save elsewhere. Discarded, it is gone; left unanswered, it is offered
-    // at the next start.
+    // at the next start. The questions are asked over the shown window; shown for them alone,
+    // it goes again once they are answered unless a restore or the user keeps it.
     void offerKeptText();
 
     // The Markdown of an image with no copy beside the document: its name, with the characters
@@ -134,6 +135,8 @@ private:
     MDEditingBridge m_bridge;
     std::unique_ptr<MarkdownEditorWindow> m_window;
     bool m_didRestore = false;
+    // Shown only to carry the start's offers: no `show()` asked for it since.
+    bool m_shownForOffer = false;
     // An alert that waits for the user is open: a quit does not ask a second time.
     bool m_asking = false;
     platform::SaveState m_keptState{QStringLiteral("the kept Markdown text")};

@@ -4922,6 +4922,36 @@ TEST_P(TavrixAppMarkdownRefusedX11, EditsADocumentRefusedAtASignalAreOfferedAtTh
 INSTANTIATE_TEST_SUITE_P(Refusals, TavrixAppMarkdownRefusedX11, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "ReadOnlyFolder" : "ChangedOnDisk"; });
 
+// A user who opens the editor before answering the start's offer still has the offer in front
+// of it, holding the keyboard, and answers it there.
+TEST_F(TavrixAppMarkdownX11, TheStartsOfferStaysAboveTheEditorOpenedBeforeItIsAnswered)
+{
+    const QString file = TestHome::path() + QStringLiteral("/doc.md");
+    {
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write("# Doc\n") > 0);
+    }
+    ASSERT_FALSE(trayItem().isEmpty());
+    ASSERT_EQ(AppProcess::terminate(m_first), 0);
+    ASSERT_TRUE(MarkdownKeptText::keep(QStringLiteral("# Doc\nwords kept at the last quit\n"), file));
+    start(m_first);
+    const QString offerTitle = QStringLiteral("Restore the unsaved changes of doc.md?");
+    std::optional<unsigned long> offer;
+    ASSERT_TRUE(waitUntil([&] { return (offer = windowTitled(offerTitle)).has_value(); })) << "the start offered nothing";
+
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitUntil([&] { return pressUntilTaken(front, "AB07"); })) << "the application never took Left Alt+M";
+    std::optional<unsigned long> editor;
+    ASSERT_TRUE(waitUntil([&] { return (editor = windowTitled(QStringLiteral("Untitled"))).has_value(); })) << "no editor";
+    EXPECT_TRUE(waitUntil([&] { return stackPlace(*offer) > stackPlace(*editor); }))
+        << "the offer stands at " << stackPlace(*offer) << ", under the editor at " << stackPlace(*editor);
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == offer; })) << "the offer does not hold the keyboard";
+    // Restore is the default button.
+    ASSERT_TRUE(XDisplay::postKeys({"down:Return", "up:Return"}));
+    EXPECT_TRUE(waitUntil([&] { return fileContents(file).contains("words kept at the last quit"); })) << fileContents(file).constData();
+    EXPECT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("doc.md")).has_value(); })) << "the document is not shown saved";
+}
+
 // A kept text the editor cannot open (over its bound) is offered as a file; left for later, the
 // next quit keeps its own text beside it rather than over it, and the next start offers it again.
 TEST_F(TavrixAppMarkdownX11, AKeptTextOverTheEditorsBoundSurvivesTheNextQuitAndIsOfferedAsAFile)

@@ -124,6 +124,33 @@ TEST_F(MarkdownSavesWidgetTest, TheNextStartOffersTheKeptUntitledText)
     EXPECT_EQ(dialogs.alerts.size(), 1u) << "nothing kept, nothing offered";
 }
 
+// The start's offer is asked over the shown editor, which goes again with an unanswered offer
+// unless the user opened it meanwhile.
+TEST_F(MarkdownSavesWidgetTest, TheOfferIsAskedOverTheEditorWhichStaysOnlyIfTheUserOpensIt)
+{
+    struct Case {
+        const char *name;
+        bool userOpens;
+    };
+    for (const Case c : {Case{"left alone", false}, Case{"opened while asked", true}}) {
+        SCOPED_TRACE(c.name);
+        start();
+        put(AppPaths::keptMarkdownFile(), "kept");
+        bool shownWhileAsked = false;
+        dialogs.onAlert = [&] {
+            shownWhileAsked = controller->isVisible();
+            if (c.userOpens)
+                controller->show();
+        };
+        dialogs.alertAnswers = {2};
+        controller->offerKeptText();
+        EXPECT_TRUE(shownWhileAsked);
+        EXPECT_EQ(controller->isVisible(), c.userOpens);
+        EXPECT_TRUE(MarkdownKeptText::exists());
+        MarkdownKeptText::discard(MarkdownKeptText::all().front());
+    }
+}
+
 // Each quit keeps its own text: one not taken back yet is neither written over nor added to,
 // and the next start offers them oldest first, with the single file an older version kept.
 TEST_F(MarkdownSavesWidgetTest, EachQuitKeepsItsOwnTextAndTheNextStartOffersThemAll)
