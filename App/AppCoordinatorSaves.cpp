@@ -75,8 +75,10 @@ void AppCoordinator::keepSaves(platform::SaveState &state, const QString &notice
         });
     };
     connect(&state, &platform::SaveState::failed, this, announce);
-    connect(&state, &platform::SaveState::recovered, this,
-            [&state] { Log::event(storeCategory, state.name() + QStringLiteral(" saved again")); });
+    connect(&state, &platform::SaveState::recovered, this, [&state](const QString &keptIn) {
+        Log::event(storeCategory, keptIn.isEmpty() ? state.name() + QStringLiteral(" saved again")
+                                                   : state.name() + QStringLiteral(" not written to its file, kept in ") + keptIn);
+    });
     m_saveLedger->watch(state);
     if (state.failing())
         announce(state.reason());

@@ -406,7 +406,7 @@ void MarkdownEditorWindowController::keepText(const QString &document)
     m_keptState.record(std::nullopt);
     // The kept copy holds the document's edits from here: the quit has nothing of it left unsaved.
     if (!document.isEmpty())
-        m_model.autosaveState().record(std::nullopt);
+        m_model.autosaveState().recordKept(kept->file);
 }
 
 void MarkdownEditorWindowController::offerKeptText()

@@ -1,5 +1,7 @@
 #include "Platform/Files/SaveState.h"
 
+#include <utility>
+
 namespace tavrix::platform {
 
 SaveState::SaveState(QString name, QObject *parent) : QObject(parent), m_name(std::move(name)) {}
@@ -17,7 +19,13 @@ void SaveState::record(const std::optional<QString> &error)
     if (error && !wasFailing)
         emit failed(*error);
     else if (!error && wasFailing)
-        emit recovered();
+        emit recovered(QString());
+}
+
+void SaveState::recordKept(const QString &place)
+{
+    if (std::exchange(m_reason, std::nullopt))
+        emit recovered(place);
 }
 
 void SaveState::writeAgain()

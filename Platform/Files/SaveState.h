@@ -10,7 +10,7 @@ namespace tavrix::platform {
 
 // Whether what one store holds in memory is on disk. The store records the outcome of each of
 // its writes here; a failure is announced once (`failed`), until a write succeeds again
-// (`recovered`). The store says how it writes its data again and how it gets everything onto
+// (`recovered`), or until its data is kept somewhere else instead. The store says how it writes its data again and how it gets everything onto
 // disk before the process ends; a `SaveLedger` watching it uses both. Main thread only.
 class SaveState : public QObject {
     Q_OBJECT
@@ -32,13 +32,17 @@ public:
 
     // Nothing when the write succeeded, else the reason it failed.
     void record(const std::optional<QString> &error);
+    // The data is safe at `place` rather than in the store's own file (a copy kept for the next
+    // start): nothing is left to write.
+    void recordKept(const QString &place);
 
     void writeAgain();
     void finish();
 
 signals:
     void failed(const QString &reason);
-    void recovered();
+    // `keptIn` names the place of `recordKept`; it is empty when the store's own write succeeded.
+    void recovered(const QString &keptIn);
 
 private:
     QString m_name;

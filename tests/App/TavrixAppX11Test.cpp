@@ -4908,6 +4908,8 @@ TEST_P(TavrixAppMarkdownRefusedX11, EditsADocumentRefusedAtASignalAreOfferedAtTh
     ASSERT_TRUE(waitUntil([&] { return windowTitled(told).has_value(); })) << "the editor never said the file refused the edits";
 
     ASSERT_NO_FATAL_FAILURE(restart());
+    EXPECT_FALSE(AppProcess::log().contains("Markdown document saved again")) << "the log says the kept edits were written";
+    EXPECT_EQ(AppProcess::log().contains("Markdown document not written to its file, kept in "), readOnly);
     std::optional<unsigned long> offer;
     ASSERT_TRUE(waitUntil([&] { return (offer = windowTitled(QStringLiteral("Restore the unsaved changes of doc.md?"))).has_value(); }))
         << "the next start offered nothing";

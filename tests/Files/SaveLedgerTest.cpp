@@ -82,6 +82,35 @@ TEST(SaveState, SaysAFailureOnceUntilAWriteSucceeds)
     EXPECT_EQ(failed.count(), 2) << "a new failure after a success is said again";
 }
 
+// Data a store could not write but kept elsewhere is no longer unsaved: the recovery names the
+// place, the retries stop and the quit lists nothing; a success names none.
+TEST(SaveState, DataKeptElsewhereEndsAFailureNamingThePlace)
+{
+    ManualScheduler scheduler;
+    SaveLedger ledger(scheduler, notePath());
+    FakeStore store(QStringLiteral("Markdown document"));
+    ledger.watch(store.state);
+    QSignalSpy recovered(&store.state, &SaveState::recovered);
+    store.state.recordKept(QStringLiteral("/data/kept.md"));
+    EXPECT_EQ(recovered.count(), 0) << "nothing failed, nothing to say";
+
+    store.full = true;
+    store.write();
+    store.state.recordKept(QStringLiteral("/data/kept.md"));
+    ASSERT_EQ(recovered.count(), 1);
+    EXPECT_EQ(recovered.takeFirst().constFirst().toString(), QStringLiteral("/data/kept.md"));
+    EXPECT_FALSE(store.state.failing());
+    scheduler.advance(3600);
+    EXPECT_EQ(store.writes, 1) << "written again though kept";
+    EXPECT_TRUE(ledger.finish().isEmpty());
+
+    store.write();
+    store.full = false;
+    store.write();
+    ASSERT_EQ(recovered.count(), 1);
+    EXPECT_EQ(recovered.takeFirst().constFirst().toString(), QString()) << "a write of its own names no place";
+}
+
 TEST(SaveLedger, RetriesQuietlyOnABoundedScheduleUntilThereIsRoom)
 {
     ManualScheduler scheduler;

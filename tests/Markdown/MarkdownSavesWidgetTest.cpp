@@ -9,6 +9,7 @@
 #include "tests/Support/ShownMessageBox.h"
 
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -213,6 +214,28 @@ TEST_F(MarkdownSavesWidgetTest, EditsADocumentRefusedAreRestoredToItAndSavedTher
             bringFolderBack();
         QFile::remove(elsewhere);
     }
+}
+
+// Edits autosave could not write and a quit kept for the next start are said kept there, not
+// saved, and the quit counts them as safe.
+TEST_F(MarkdownSavesWidgetTest, EditsAQuitKeptAfterAFailedAutosaveAreSaidKeptWhereTheyAre)
+{
+    platform::SaveLedger ledger(scheduler, folder(QStringLiteral("notes")) + QStringLiteral("/unsaved-at-quit"));
+    ledger.watch(editorModel().autosaveState());
+    controller->show();
+    openDocument(m_document, "one");
+    text().moveCursor(QTextCursor::End);
+    type(QStringLiteral("+"));
+    takeFolderAway();
+    scheduler.advance(MarkdownModel::autosaveDelay + 0.1);
+    ASSERT_TRUE(editorModel().autosaveState().failing());
+    QSignalSpy settled(&editorModel().autosaveState(), &platform::SaveState::recovered);
+    controller->saveForUnattendedQuit();
+    ASSERT_EQ(MarkdownKeptText::all().size(), 1);
+    ASSERT_EQ(settled.count(), 1);
+    EXPECT_EQ(settled.front().front().toString(), MarkdownKeptText::all().front().file);
+    EXPECT_TRUE(ledger.finish().isEmpty()) << "the kept edits are named lost";
+    bringFolderBack();
 }
 
 // A kept text the editor cannot hold (over its bound, a line too long, not UTF-8) is offered
