@@ -1,5 +1,6 @@
 #include "DAVev/Authenticator/AuthField.h"
 
+#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
@@ -20,6 +21,7 @@ AuthField::AuthField(const QString &placeholder, bool mono, QWidget *parent) : Q
     setPlaceholderText(placeholder);
     setTextMargins(int(horizontalPadding), 0, int(horizontalPadding), 0);
     ToolField::applyInk(*this);
+    LineFieldBound::apply(*this);
 }
 
 QSize AuthField::sizeHint() const

@@ -8,6 +8,7 @@
 #include "DAVev/Authenticator/GroupPickerView.h"
 #include "DAVev/Authenticator/SecretRevealView.h"
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "Platform/Runtime/Scheduler.h"
@@ -158,6 +159,7 @@ void AuthenticatorPanelView::openRenameDialog()
     title->setTextFormat(Qt::PlainText);
     auto *field = new QLineEdit(m_renameTarget->name, dialog);
     field->setObjectName(QStringLiteral("renameField"));
+    LineFieldBound::apply(*field);
     field->setPlaceholderText(L("auth.group.name"));
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton(L("common.cancel"), dialog);

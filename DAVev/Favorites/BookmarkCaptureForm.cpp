@@ -6,6 +6,7 @@
 #include "DAVev/Favorites/FavoritesUI.h"
 #include "DAVev/Favorites/PopoverMenu.h"
 #include "DAVev/Favorites/PopoverMenuRow.h"
+#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Panel/PaintedButton.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
@@ -83,6 +84,7 @@ QLineEdit *captureLineEdit(const QString &placeholder, QWidget *parent)
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
     field->setStyleSheet(QStringLiteral("background: transparent;"));
     ToolField::applyInk(*field);
+    LineFieldBound::apply(*field);
     return field;
 }
 
@@ -104,6 +106,7 @@ BookmarkCaptureForm::BookmarkCaptureForm(BookmarkCaptureModel &model, FavoritesS
     , m_title(captureLineEdit(L("bookmark.title.placeholder"), this))
     , m_newGroup(new QLineEdit(this))
 {
+    LineFieldBound::apply(*m_newGroup);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);

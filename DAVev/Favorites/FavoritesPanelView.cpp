@@ -373,6 +373,7 @@ void FavoritesPanelView::askRename(const QString &group)
     title->setFont(PanelText::font(13, QFont::DemiBold));
     column->addWidget(title);
     m_renameField = new QLineEdit(group, dialog);
+    LineFieldBound::apply(*m_renameField);
     m_renameField->setPlaceholderText(L("bookmark.group.name"));
     m_renameField->selectAll();
     column->addWidget(m_renameField);

@@ -6,6 +6,7 @@
 #include "DAVev/ImageTools/ImageToolsControls.h"
 #include "DAVev/ImageTools/ImageToolsFileChooser.h"
 #include "DAVev/ImageTools/ImageToolsPanelState.h"
+#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelSpinner.h"
@@ -330,6 +331,7 @@ QLineEdit *ImageToolsPanelView::makeNumberField(const std::function<qint64()> &r
     inside->setContentsMargins(10, 7, 10, 7);
     inside->setSpacing(2);
     auto *field = new QLineEdit;
+    LineFieldBound::apply(*field);
     field->setFrame(false);
     field->setAlignment(Qt::AlignRight);
     field->setFont(PanelText::monospace(13));

@@ -7,6 +7,7 @@
 #include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/Launcher/OptionKeyName.h"
 #include "DAVev/Launcher/PanelSession.h"
+#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Panel/PageImage.h"
 #include "DAVev/Panel/PanelCardView.h"
 #include "DAVev/Panel/PanelImageCache.h"
@@ -381,6 +382,7 @@ void KeyboardPanelView::showRename()
     auto *column = new QVBoxLayout(dialog);
     auto *title = new QLabel(L10n::string(QStringLiteral("panel.layer.rename")), dialog);
     auto *field = new QLineEdit(m_renameText, dialog);
+    LineFieldBound::apply(*field);
     field->setPlaceholderText(L10n::string(QStringLiteral("panel.layer.name")));
     connect(field, &QLineEdit::textChanged, this, [this](const QString &text) { m_renameText = text; });
     auto *buttons = new QHBoxLayout;

@@ -1,3 +1,4 @@
+#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Settings/AccountFieldRow.h"
 
 #include "DAVev/Panel/FieldPalette.h"
@@ -36,6 +37,7 @@ AccountFieldRow::AccountFieldRow(const QString &symbol, const QString &placehold
     row->addWidget(icon);
 
     m_field->setFrame(false);
+    LineFieldBound::apply(*m_field);
     m_field->setPlaceholderText(placeholder);
     m_field->setAccessibleName(placeholder);
     m_field->setFont(PanelText::font(13, QFont::Normal));

@@ -4,6 +4,7 @@
 #include "DAVev/Authenticator/AuthSyncSection.h"
 #include "DAVev/Authenticator/AuthenticatorV3SyncError.h"
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Core/TextBound.h"
 #include "DAVev/Net/CorvathV3APIError.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelSpinner.h"
@@ -149,6 +150,7 @@ TEST(AuthSettings, FoldersAreMadeRenamedAndDeletedWithOneClickEach)
     ASSERT_NE(f.view->renameDialog(), nullptr);
     auto *field = f.view->renameDialog()->findChild<QLineEdit *>("renameField");
     EXPECT_EQ(field->text(), "Work");
+    EXPECT_EQ(field->maxLength(), TextBound::plainTextField.lineLength) << "a long paste cut without a word";
     field->setText("  Jobs  ");
     f.view->renameDialog()->findChild<QAbstractButton *>("save")->click();
     f.settle();

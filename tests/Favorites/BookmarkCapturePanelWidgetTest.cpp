@@ -1,5 +1,6 @@
 #include "DAVev/Core/DiagnosticsCenter.h"
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Core/TextBound.h"
 #include "DAVev/Favorites/BookmarkCaptureForm.h"
 #include "DAVev/Favorites/BookmarkCapturePanelController.h"
 #include "DAVev/Favorites/BookmarkCaptureView.h"
@@ -19,9 +20,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -497,4 +500,26 @@ TEST(PopoverMenuRowLook, AChipHidesTheIconDestructiveIsRedAndTheWholeRowClicks)
     const QColor letter = hovered.pixelColor(int((8 + 9) * hovered.devicePixelRatio()), hovered.height() / 2);
     Snapshot::keep(hovered, QStringLiteral("favorites-menu-row-destructive"));
     EXPECT_GT(letter.blue(), 100) << "the chip keeps its own colour under a white letter";
+}
+
+// A paste of a page address far over the fields' bound keeps the bound's first characters, in
+// the field and in what is saved, and a tip under the field says the rest was left out.
+TEST_F(BookmarkCapturePanelTest, ALongPasteIntoAFieldIsCutToTheBoundAndSaysSo)
+{
+    const qsizetype limit = TextBound::plainTextField.lineLength;
+    front.reset();
+    showSettled();
+    for (QLineEdit *field : {&form().urlField(), &form().titleField(), &form().newGroupField()})
+        EXPECT_EQ(field->maxLength(), limit) << field->placeholderText().toStdString();
+
+    const QString address = QStringLiteral("https://example.com/?q=") + QString(100'000, u'a');
+    QGuiApplication::clipboard()->setText(address);
+    form().urlField().setFocus();
+    form().urlField().paste();
+    EXPECT_EQ(form().urlField().text(), address.left(limit));
+    EXPECT_EQ(panel.model().url(), address.left(limit));
+    EXPECT_TRUE(QToolTip::isVisible()) << "the cut said nothing";
+    EXPECT_EQ(QToolTip::text(), Lp("editor.cut", limit));
+    QToolTip::hideText();
+    QGuiApplication::clipboard()->clear();
 }

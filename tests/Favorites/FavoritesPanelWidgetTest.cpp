@@ -1,4 +1,5 @@
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Core/TextBound.h"
 #include "DAVev/Favorites/FavoriteEditPopover.h"
 #include "DAVev/Favorites/FavoriteRow.h"
 #include "DAVev/Favorites/FavoritesList.h"
@@ -226,6 +227,7 @@ TEST_F(FavoritesPanelTest, TabsCountsAndSectionsFollowTheStore)
     view().askRename(QStringLiteral("Work"));
     ASSERT_TRUE(view().renameDialog());
     EXPECT_EQ(view().renameField()->text(), "Work");
+    EXPECT_EQ(view().renameField()->maxLength(), TextBound::plainTextField.lineLength) << "a long paste cut without a word";
     view().renameField()->setText("  Jobs ");
     view().renameDialog()->accept();
     EXPECT_TRUE(store.groups().contains("Jobs"));

@@ -1,6 +1,7 @@
 #include "DAVev/Core/AppLanguage.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/RawEnum.h"
+#include "DAVev/Core/TextBound.h"
 #include "DAVev/ImageTools/ImageToolsControls.h"
 #include "DAVev/ImageTools/ImageToolsPanelState.h"
 #include "DAVev/ImageTools/ImageToolsPanelView.h"
@@ -94,6 +95,7 @@ TEST_F(ImageToolsPanelViewTest, NumberFieldsKeepOnlyDigits)
     QTest::keyClicks(&view.longestField(), QStringLiteral("12a3"));
     EXPECT_EQ(state.settings().longest, 123);
     EXPECT_EQ(view.longestField().text(), QStringLiteral("123"));
+    EXPECT_EQ(view.longestField().maxLength(), TextBound::plainTextField.lineLength) << "a long paste cut without a word";
 }
 
 TEST_F(ImageToolsPanelViewTest, TheEstimateShowsTheSaving)

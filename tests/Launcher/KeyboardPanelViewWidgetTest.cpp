@@ -2,6 +2,7 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Core/ModuleBundle.h"
+#include "DAVev/Core/TextBound.h"
 #include "DAVev/Launcher/AccountMenuRow.h"
 #include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/Launcher/KeyboardPanelView.h"
@@ -159,6 +160,7 @@ TEST(KeyboardPanelView, RenameOpensOnTheNextTurnPrefilledAndSavesTheTextAsTyped)
     ASSERT_NE(f.view->renameDialog(), nullptr);
     EXPECT_EQ(f.view->renameField()->text(), "Apps");
     EXPECT_EQ(f.view->renameField()->placeholderText(), L10n::string("panel.layer.name"));
+    EXPECT_EQ(f.view->renameField()->maxLength(), TextBound::plainTextField.lineLength) << "a long paste cut without a word";
     f.view->renameSaveButton()->click();
     EXPECT_EQ(f.renames, (QList<QPair<LauncherModifier, QString>>{{right, "Apps"}}));
 

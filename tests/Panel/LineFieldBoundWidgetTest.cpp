@@ -1,7 +1,12 @@
+#include "DAVev/Authenticator/AuthField.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/TextBound.h"
 #include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Panel/ToolField.h"
+#include "DAVev/Screenshot/VideoEditor/AnnotationCanvas.h"
+#include "DAVev/Screenshot/VideoEditor/VideoEditorState.h"
+#include "DAVev/Settings/AccountFieldRow.h"
+#include "tests/Support/ManualScheduler.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -44,4 +49,24 @@ TEST(LineFieldBound, ToolFieldsHoldTheBound)
 {
     ToolField field(QStringLiteral("Key"), ToolField::Look{});
     EXPECT_EQ(field.maxLength(), TextBound::plainTextField.lineLength);
+}
+
+// The authenticator's account fields, the account settings' sign-in fields and the video
+// editor's annotation text keep the same bound.
+TEST(LineFieldBound, TheAccountAndAnnotationFieldsHoldTheBound)
+{
+    test::ManualScheduler scheduler;
+    AuthField account(QStringLiteral("Issuer"), false);
+    AccountFieldRow email(QStringLiteral("envelope"), QStringLiteral("Email"), false, true, scheduler);
+    AccountFieldRow password(QStringLiteral("lock"), QStringLiteral("Password"), true, true, scheduler);
+    VideoEditorState state;
+    AnnotationCanvas canvas(state);
+    const std::pair<const char *, QLineEdit *> fields[] = {
+        {"authenticator account", &account},
+        {"account email", email.field()},
+        {"account password", password.field()},
+        {"video annotation", canvas.textField()},
+    };
+    for (const auto &[name, field] : fields)
+        EXPECT_EQ(field->maxLength(), TextBound::plainTextField.lineLength) << name;
 }

@@ -1,3 +1,4 @@
+#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Screenshot/VideoEditor/AnnotationCanvas.h"
 
 #include "DAVev/Core/L10n.h"
@@ -49,6 +50,7 @@ AnnotationCanvas::AnnotationCanvas(VideoEditorState &state, QWidget *parent)
     setObjectName(QStringLiteral("annotationCanvas"));
     m_field->setObjectName(QStringLiteral("annotationText"));
     m_field->setFrame(false);
+    LineFieldBound::apply(*m_field);
     // The text is typed where it will be drawn, over the picture.
     QPalette clear = m_field->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
