@@ -1,7 +1,7 @@
-#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Settings/AccountFieldRow.h"
 
 #include "DAVev/Panel/FieldPalette.h"
+#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"

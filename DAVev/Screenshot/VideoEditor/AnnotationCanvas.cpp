@@ -1,8 +1,8 @@
-#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Screenshot/VideoEditor/AnnotationCanvas.h"
 
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Core/Log.h"
+#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Screenshot/VideoEditor/VideoAnnotationRenderer.h"
 
 #include <QKeyEvent>
