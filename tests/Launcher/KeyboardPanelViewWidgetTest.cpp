@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 using namespace tavrix;
@@ -322,6 +323,38 @@ TEST(KeyboardPanelView, APartRepaintedDrawsWhatTheWholeCardHasThere)
             const QRect pixels(part.topLeft() * ratio, part.size() * ratio);
             EXPECT_EQ(paint(QRegion(part)).copy(pixels), whole.copy(pixels));
         }
+    }
+}
+
+// The card's ground (picture or gradient, outline, border, title) is made once per look, in
+// every theme: the parts a lifting key repaints at the card's edge or over the header copy it.
+TEST(KeyboardPanelView, EveryThemesGroundIsMadeOnceAndPartsCopyIt)
+{
+    KeyboardPanelFixture f;
+    const QSize card = KeyboardLayout::contentSize().toSize();
+    const QRect parts[] = {QRect(0, 60, 172, 184), QRect(100, 10, 200, 60), QRect(card.width() - 60, card.height() - 60, 60, 60)};
+    qint64 previous = 0;
+    for (const PanelTheme theme : panel_theme::allCases()) {
+        SCOPED_TRACE(panel_theme::rawValue(theme).toStdString());
+        f.themeStore.setTheme(theme);
+        const double ratio = f.view->devicePixelRatioF();
+        const auto paint = [&](const QRect &part) {
+            QImage image((QSizeF(f.view->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::magenta);
+            f.view->render(&image, part.topLeft(), QRegion(part));
+            return image;
+        };
+        const QImage whole = paint(f.view->rect());
+        const QImage kept = f.view->heldBackdrop();
+        ASSERT_FALSE(kept.isNull()) << "no ground kept";
+        EXPECT_NE(kept.cacheKey(), std::exchange(previous, kept.cacheKey())) << "the last theme's ground kept";
+        EXPECT_EQ(kept.size(), card * kept.devicePixelRatio());
+        for (const QRect &part : parts) {
+            const QRect pixels(part.topLeft() * ratio, part.size() * ratio);
+            EXPECT_EQ(paint(part).copy(pixels), whole.copy(pixels));
+        }
+        EXPECT_EQ(f.view->heldBackdrop().cacheKey(), kept.cacheKey()) << "a part's paint made the ground again";
     }
 }
 
