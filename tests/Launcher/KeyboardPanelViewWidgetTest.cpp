@@ -8,6 +8,7 @@
 #include "DAVev/Launcher/OptionKeyName.h"
 #include "DAVev/Launcher/PanelSession.h"
 #include "DAVev/Panel/PanelMenu.h"
+#include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelPop.h"
 #include "DAVev/Panel/ResourceImage.h"
 #include "DAVev/Panel/ThemeStore.h"
@@ -423,6 +424,32 @@ TEST(KeyboardPanelView, AHoverChangeRepaintsOnlyTheKeysItReaches)
     }
     EXPECT_GT(paints.of(f.view.get()), 0);
     EXPECT_LE(paints.of(f.view.get()), 16) << "the card under the two lifts, over 40 frames";
+}
+
+// The pictures a show draws from (every cap) and those of a pointer crossing a row of keys
+// (lifted caps, shadow steps, name bubbles) stay in the shared cache together: the next show
+// makes none of them again.
+TEST(KeyboardPanelView, AShowsPicturesAndAHoveredRowsFitTheImageCache)
+{
+    PanelImageCache::shared().clear();
+    KeyboardPanelFixture f;
+    f.view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
+    f.view->grab();
+    for (const char *token : {"A", "S", "D", "F", "G", "H", "J", "K", "L"}) {
+        KeyCapView *cap = f.view->cap(token);
+        cap->setHovering(true);
+        for (int frame = 0; frame < 30; ++frame) {
+            f.scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+        }
+        cap->setHovering(false);
+    }
+    for (int frame = 0; frame < 40; ++frame) {
+        f.scheduler.advance(PanelPop::frameInterval);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_LT(PanelImageCache::shared().count(), PanelImageCache::maxEntries);
 }
 
 // The launcher puts its keys at rest as it goes, so that its next show starts with none hovered.
