@@ -473,12 +473,25 @@ void KeyboardPanelView::openWebsite()
 void KeyboardPanelView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card(QPointF(0, 0), KeyboardLayout::contentSize());
+    const QTransform device = painter.deviceTransform();
+    // Turned, sheared or stretched (the card never is): drawn as it is.
+    const bool skewed = device.type() > QTransform::TxScale || device.m11() != device.m22();
+    // Copied in bands, it stays off Qt's thread pool. A frame of a pop-in drawn live scales the
+    // resting picture.
+    if (const QImage ground = skewed ? QImage() : groundFor(card, restingScale(painter)); !ground.isNull()) {
+        PanelShape::drawImageInBands(painter, card, ground);
+        return;
+    }
+    paintGround(painter, card, event->region());
+}
+
+void KeyboardPanelView::paintGround(QPainter &painter, const QRectF &card, const QRegion &exposed)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
     const PanelPalette colours = palette();
     // A hovered key repaints a small area many times a second: the card's outline and header
     // are drawn only where the repaint reaches them.
-    const QRegion exposed = event->region();
     const bool atOutline = exposed.intersects(PanelShape::outlineArea(card, cornerRadius, 1));
     painter.save();
     if (atOutline)
@@ -513,24 +526,24 @@ double KeyboardPanelView::restingScale(const QPainter &painter) const
     return m_themeStore.panelScale() * ratio;
 }
 
-QImage KeyboardPanelView::backdropFor(const QString &name, const QSizeF &card, double scale)
+QImage KeyboardPanelView::groundFor(const QRectF &card, double scale)
 {
-    const QByteArray key = (PanelImageKey("theme-picture") << name << card << scale).bytes();
-    if (key == m_backdropKey)
+    const PanelPalette colours = palette();
+    PanelImageKey key("launcher-ground");
+    key << panel_theme::backgroundImage(m_themeStore.theme()).value_or(QString()) << colours.panelTop << colours.panelBottom << colours.border
+        << colours.brand << colours.sub << L10n::string(QStringLiteral("panel.tagline")) << card.size() << scale;
+    if (key.bytes() == m_backdropKey)
         return m_backdrop;
-    m_backdropKey = key;
-    m_backdrop = QImage();
-    const QImage source = ResourceImage::named(name);
-    QImage picture = source.isNull() ? QImage() : PageImage::make((card * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    if (picture.isNull())
+    releaseBackdrop();
+    QImage ground = PageImage::make((card.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (ground.isNull())
         return {};
-    picture.setDevicePixelRatio(scale);
-    QPainter painter(&picture);
-    // A scaled picture is blended span by span: in bands it stays off Qt's thread pool.
-    const QRectF area(QPointF(0, 0), card);
-    PanelShape::paintInBands(painter, area, [&] { ResourceImage::drawAspectFill(painter, area, source); });
+    ground.setDevicePixelRatio(scale);
+    QPainter painter(&ground);
+    paintGround(painter, card, QRegion(card.toAlignedRect()));
     painter.end();
-    m_backdrop = picture;
+    m_backdrop = ground;
+    m_backdropKey = key.bytes();
     return m_backdrop;
 }
 
@@ -550,19 +563,9 @@ void KeyboardPanelView::paintBackground(QPainter &painter, const QRectF &card)
 {
     const PanelPalette colours = palette();
     if (const auto name = panel_theme::backgroundImage(m_themeStore.theme())) {
-        const QTransform device = painter.deviceTransform();
-        // Turned, sheared or stretched (the card never is): scaled as it is drawn.
-        if (device.type() > QTransform::TxScale || device.m11() != device.m22()) {
-            const QImage image = ResourceImage::named(*name);
-            if (!image.isNull()) {
-                ResourceImage::drawAspectFill(painter, card, image);
-                return;
-            }
-        } else if (const QImage picture = backdropFor(*name, card.size(), restingScale(painter)); !picture.isNull()) {
-            // Copied in bands, it stays off Qt's thread pool. A frame of a pop-in drawn live
-            // scales the resting picture: one made per passing scale took a decode and a few
-            // megabytes each.
-            PanelShape::drawImageInBands(painter, card, picture);
+        if (const QImage image = ResourceImage::named(*name); !image.isNull()) {
+            // A scaled picture is blended span by span: in bands it stays off Qt's thread pool.
+            PanelShape::paintInBands(painter, card, [&] { ResourceImage::drawAspectFill(painter, card, image); });
             return;
         }
     }

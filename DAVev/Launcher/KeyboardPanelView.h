@@ -77,9 +77,9 @@ public:
     QLineEdit *renameField() const { return m_renameField; }
     QPushButton *renameSaveButton() const { return m_renameSave; }
     QPushButton *renameCancelButton() const { return m_renameCancel; }
-    // The launcher went out of sight: the picture under the keys (the card's largest, a few
-    // megabytes) is given back, and made again when the card next draws live. Pop-ins and
-    // fade-outs draw from the card's still.
+    // The launcher went out of sight: the picture under the keys (the card's ground, its
+    // largest: a few megabytes) is given back, and made again when the card next draws. Pop-ins
+    // and fade-outs draw from the card's still.
     void releaseBackdrop();
     // That picture as it is kept now; null when none is.
     const QImage &heldBackdrop() const { return m_backdrop; }
@@ -106,10 +106,14 @@ private:
     void showRename();
     void closeRename();
     void openWebsite();
+    // The card's ground where `exposed` reaches: the theme's picture or gradient cut to the
+    // outline, the border and the title.
+    void paintGround(QPainter &painter, const QRectF &card, const QRegion &exposed);
     void paintBackground(QPainter &painter, const QRectF &card);
-    // The theme's picture as the card shows it, made once per picture, card size and scale:
-    // decoding and scaling it at every paint was most of the work of a show.
-    QImage backdropFor(const QString &name, const QSizeF &card, double scale);
+    // The card's ground at rest, made once per look, card size and scale: decoding and scaling
+    // the picture at every paint was most of the work of a show, and a key lifting at the card's
+    // edge stroked its whole outline a few rows at a time. Null when it cannot be had.
+    QImage groundFor(const QRectF &card, double scale);
     // Device pixels per point of the card at rest, at the panel scale, on `painter`'s device.
     double restingScale(const QPainter &painter) const;
 

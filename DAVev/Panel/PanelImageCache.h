@@ -14,7 +14,9 @@ namespace tavrix {
 // bytes, least recently used first out. Main thread only.
 class PanelImageCache {
 public:
-    static constexpr qsizetype maxEntries = 96;
+    // The launcher's caps, each in two looks, with the lift's shadow steps, lifted caps and name
+    // bubbles of the keys a pointer crosses: fewer, and a hovered show made its shadows again.
+    static constexpr qsizetype maxEntries = 256;
     static constexpr qsizetype maxBytes = 24 * 1024 * 1024;
 
     static PanelImageCache &shared();

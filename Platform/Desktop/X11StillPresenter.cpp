@@ -63,6 +63,10 @@ xcb_render_pictformat_t argb32Format(const xcb_render_query_pict_formats_reply_t
     return 0;
 }
 
+// A picture up to this size crosses the socket: a memory file of its own (made, filled with
+// zeros, mapped and dropped on both sides) cost several times the copy.
+constexpr size_t socketBytes = 256 * 1024;
+
 } // namespace
 
 // A memory file mapped here with all its pages made at once. Made one by one at their first
@@ -245,7 +249,8 @@ bool X11StillPresenter::lay(uint32_t still, const Layer &layer, uint8_t op)
     if (!pixmap) {
         pixmap = xcb_generate_id(m_connection);
         xcb_create_pixmap(m_connection, 32, pixmap, xcb_window_t(m_window.winId()), uint16_t(image.width()), uint16_t(image.height()));
-        if (!putShared(pixmap, image)) {
+        const bool small = size_t(image.sizeInBytes()) <= socketBytes;
+        if (!(small ? putThroughSocket(pixmap, image) : putShared(pixmap, image))) {
             xcb_free_pixmap(m_connection, pixmap);
             return false;
         }
@@ -295,6 +300,26 @@ void X11StillPresenter::clip(const QRegion &only)
         rectangles.push_back({int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height())});
     xcb_render_set_picture_clip_rectangles(m_connection, m_target, 0, 0, uint32_t(rectangles.size()), rectangles.data());
     m_clipped = true;
+}
+
+bool X11StillPresenter::putThroughSocket(uint32_t pixmap, const QImage &image)
+{
+    const size_t stride = size_t(image.bytesPerLine());
+    // In bands of rows that each fit one request.
+    constexpr size_t header = sizeof(xcb_put_image_request_t);
+    const size_t limit = size_t(xcb_get_maximum_request_length(m_connection)) * 4;
+    if (limit < header + stride)
+        return false;
+    const int rows = int(std::min<size_t>((limit - header) / stride, size_t(image.height())));
+    const xcb_gcontext_t gc = xcb_generate_id(m_connection);
+    xcb_create_gc(m_connection, gc, pixmap, 0, nullptr);
+    for (int top = 0; top < image.height(); top += rows) {
+        const int band = std::min(rows, image.height() - top);
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(image.width()), uint16_t(band), 0, int16_t(top), 0, 32,
+                      uint32_t(stride * size_t(band)), image.constScanLine(top));
+    }
+    xcb_free_gc(m_connection, gc);
+    return true;
 }
 
 bool X11StillPresenter::putShared(uint32_t pixmap, const QImage &image)

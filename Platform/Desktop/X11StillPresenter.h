@@ -35,6 +35,8 @@ private:
     // Copies `image` into `pixmap` through shared memory that ends with the copy, with no
     // round trip to the server.
     bool putShared(uint32_t pixmap, const QImage &image);
+    // Copies `image` into `pixmap` in requests on the connection.
+    bool putThroughSocket(uint32_t pixmap, const QImage &image);
     // A pixmap over the memory of the last canvas when `image` lies in it, else 0.
     uint32_t canvasPixmap(const QImage &image);
     // Lays `layer` over `still`, or in place of what is under it with `op` SRC.

@@ -9,6 +9,7 @@
 #include "DAVev/Launcher/OptionKeyName.h"
 #include "DAVev/Launcher/PanelSession.h"
 #include "DAVev/Panel/PanelMenu.h"
+#include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelPop.h"
 #include "DAVev/Panel/ResourceImage.h"
 #include "DAVev/Panel/ThemeStore.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 using namespace tavrix;
@@ -327,6 +329,38 @@ TEST(KeyboardPanelView, APartRepaintedDrawsWhatTheWholeCardHasThere)
     }
 }
 
+// The card's ground (picture or gradient, outline, border, title) is made once per look, in
+// every theme: the parts a lifting key repaints at the card's edge or over the header copy it.
+TEST(KeyboardPanelView, EveryThemesGroundIsMadeOnceAndPartsCopyIt)
+{
+    KeyboardPanelFixture f;
+    const QSize card = KeyboardLayout::contentSize().toSize();
+    const QRect parts[] = {QRect(0, 60, 172, 184), QRect(100, 10, 200, 60), QRect(card.width() - 60, card.height() - 60, 60, 60)};
+    qint64 previous = 0;
+    for (const PanelTheme theme : panel_theme::allCases()) {
+        SCOPED_TRACE(panel_theme::rawValue(theme).toStdString());
+        f.themeStore.setTheme(theme);
+        const double ratio = f.view->devicePixelRatioF();
+        const auto paint = [&](const QRect &part) {
+            QImage image((QSizeF(f.view->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::magenta);
+            f.view->render(&image, part.topLeft(), QRegion(part));
+            return image;
+        };
+        const QImage whole = paint(f.view->rect());
+        const QImage kept = f.view->heldBackdrop();
+        ASSERT_FALSE(kept.isNull()) << "no ground kept";
+        EXPECT_NE(kept.cacheKey(), std::exchange(previous, kept.cacheKey())) << "the last theme's ground kept";
+        EXPECT_EQ(kept.size(), card * kept.devicePixelRatio());
+        for (const QRect &part : parts) {
+            const QRect pixels(part.topLeft() * ratio, part.size() * ratio);
+            EXPECT_EQ(paint(part).copy(pixels), whole.copy(pixels));
+        }
+        EXPECT_EQ(f.view->heldBackdrop().cacheKey(), kept.cacheKey()) << "a part's paint made the ground again";
+    }
+}
+
 namespace {
 
 // Counts the paints each watched widget receives.
@@ -392,6 +426,32 @@ TEST(KeyboardPanelView, AHoverChangeRepaintsOnlyTheKeysItReaches)
     }
     EXPECT_GT(paints.of(f.view.get()), 0);
     EXPECT_LE(paints.of(f.view.get()), 16) << "the card under the two lifts, over 40 frames";
+}
+
+// The pictures a show draws from (every cap) and those of a pointer crossing a row of keys
+// (lifted caps, shadow steps, name bubbles) stay in the shared cache together: the next show
+// makes none of them again.
+TEST(KeyboardPanelView, AShowsPicturesAndAHoveredRowsFitTheImageCache)
+{
+    PanelImageCache::shared().clear();
+    KeyboardPanelFixture f;
+    f.view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
+    f.view->grab();
+    for (const char *token : {"A", "S", "D", "F", "G", "H", "J", "K", "L"}) {
+        KeyCapView *cap = f.view->cap(token);
+        cap->setHovering(true);
+        for (int frame = 0; frame < 30; ++frame) {
+            f.scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+        }
+        cap->setHovering(false);
+    }
+    for (int frame = 0; frame < 40; ++frame) {
+        f.scheduler.advance(PanelPop::frameInterval);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_LT(PanelImageCache::shared().count(), PanelImageCache::maxEntries);
 }
 
 // The launcher puts its keys at rest as it goes, so that its next show starts with none hovered.
