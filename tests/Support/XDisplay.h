@@ -32,6 +32,19 @@ public:
         unsigned int m_interval = 0;
     };
 
+    // No key repeats while it lives (a key held stays one press); the session's own setting again after.
+    class NoKeyRepeat {
+    public:
+        explicit NoKeyRepeat(const XDisplay &display);
+        ~NoKeyRepeat();
+        NoKeyRepeat(const NoKeyRepeat &) = delete;
+        NoKeyRepeat &operator=(const NoKeyRepeat &) = delete;
+
+    private:
+        const XDisplay &m_display;
+        bool m_repeated = true;
+    };
+
     XDisplay();
     ~XDisplay();
     XDisplay(const XDisplay &) = delete;
@@ -70,6 +83,9 @@ public:
     // window manager's frames as well as unmanaged ones.
     QList<unsigned long> windowsOfProcess(qint64 pid) const;
     bool isViewable(unsigned long window) const;
+    // `upper` is stacked above `lower`, compared through their top-level windows under the root
+    // (a managed window's frame).
+    bool isAbove(unsigned long upper, unsigned long lower) const;
     QSize size(unsigned long window) const;
     // The window's rectangle in root coordinates; empty when the window cannot be read.
     QRect geometry(unsigned long window) const;
