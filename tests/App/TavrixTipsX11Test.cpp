@@ -100,9 +100,7 @@ TEST_F(TavrixTipsX11, ATipUnderAPanelFieldIsAboveThePanelAndShowsItsText)
     ASSERT_TRUE(QTest::qWaitFor([&] { return (favorites = shownWindow(favoritesSize)).has_value(); }, patienceMs)) << "no favourites panel";
     ASSERT_TRUE(waitForRest(*favorites));
 
-    // Held down: Qt hides its tips a moment after a key is released.
-    const XDisplay::NoKeyRepeat held(m_display);
-    ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:v"}));
+    ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:v", "up:v", "up:Control_L"}));
     std::optional<unsigned long> tip;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (tip = shownWindowOtherThan(favorites)).has_value(); }, patienceMs)) << "the cut showed no tip";
     EXPECT_TRUE(m_display.isAbove(*tip, *favorites)) << "the tip is under the panel";
@@ -111,7 +109,6 @@ TEST_F(TavrixTipsX11, ATipUnderAPanelFieldIsAboveThePanelAndShowsItsText)
     const bool legible = QTest::qWaitFor([&] { return contrastingPixels(picture = m_display.image(*tip)) > 50; }, patienceMs);
     Snapshot::keep(picture, QStringLiteral("panel-field-tip"));
     EXPECT_TRUE(legible) << "the tip shows no text";
-    ASSERT_TRUE(XDisplay::postKeys({"up:v", "up:Control_L"}));
 }
 
 } // namespace

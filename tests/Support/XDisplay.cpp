@@ -80,22 +80,6 @@ XDisplay::FastKeyRepeat::~FastKeyRepeat()
     XSync(m_display.get(), False);
 }
 
-XDisplay::NoKeyRepeat::NoKeyRepeat(const XDisplay &display) : m_display(display)
-{
-    XKeyboardState state{};
-    XGetKeyboardControl(m_display.get(), &state);
-    m_repeated = state.global_auto_repeat == AutoRepeatModeOn;
-    XAutoRepeatOff(m_display.get());
-    XSync(m_display.get(), False);
-}
-
-XDisplay::NoKeyRepeat::~NoKeyRepeat()
-{
-    if (m_repeated)
-        XAutoRepeatOn(m_display.get());
-    XSync(m_display.get(), False);
-}
-
 namespace {
 
 std::optional<unsigned long> cardinal(Display *display, Window window, const char *name)

@@ -32,19 +32,6 @@ public:
         unsigned int m_interval = 0;
     };
 
-    // No key repeats while it lives (a key held stays one press); the session's own setting again after.
-    class NoKeyRepeat {
-    public:
-        explicit NoKeyRepeat(const XDisplay &display);
-        ~NoKeyRepeat();
-        NoKeyRepeat(const NoKeyRepeat &) = delete;
-        NoKeyRepeat &operator=(const NoKeyRepeat &) = delete;
-
-    private:
-        const XDisplay &m_display;
-        bool m_repeated = true;
-    };
-
     XDisplay();
     ~XDisplay();
     XDisplay(const XDisplay &) = delete;
