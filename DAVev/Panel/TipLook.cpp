@@ -47,26 +47,15 @@ void TipLook::paint(QLabel &tip)
 
 bool TipLook::eventFilter(QObject *watched, QEvent *event)
 {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::Polish && type != QEvent::Paint && type != QEvent::Show && type != QEvent::WindowActivate)
+    QLabel *tip = asTip(watched);
+    if (!tip)
         return false;
-    if (QLabel *tip = asTip(watched)) {
-        if (type == QEvent::Polish) {
-            tip->setFont(PanelText::font(12, QFont::Normal));
-        } else if (type == QEvent::Paint) {
-            paint(*tip);
-            return true;
-        } else if (type == QEvent::Show) {
-            m_tip = tip;
-            tip->raise();
-        }
+    if (event->type() == QEvent::Polish)
+        tip->setFont(PanelText::font(12, QFont::Normal));
+    if (event->type() != QEvent::Paint)
         return false;
-    }
-    // A window shown, or raised by its activation, while a tip is up would cover it.
-    const auto *widget = qobject_cast<QWidget *>(watched);
-    if (m_tip && m_tip->isVisible() && widget && widget->isWindow() && (type == QEvent::Show || type == QEvent::WindowActivate))
-        m_tip->raise();
-    return false;
+    paint(*tip);
+    return true;
 }
 
 } // namespace tavrix
