@@ -317,7 +317,7 @@ void AppCoordinator::makeMarkdownEditor()
     // Its questions stand over it, from the first: one without a parent falls behind the editor
     // as soon as the editor shows, as it does while the start offers a kept text.
     if (m_markdownDialogs)
-        m_markdownDialogs->setParentWindow(m_markdownEditor->window());
+        m_markdownDialogs->setParentWindow([editor = m_markdownEditor.get()]() -> QWidget * { return editor->window(); });
     // The editor tells of its own failures.
     keepSaves(m_markdownEditor->model().autosaveState(), {});
     keepSaves(m_markdownEditor->keptTextState(), {});

@@ -34,7 +34,7 @@ QString folderOrHome(const std::optional<QString> &folder)
 
 std::optional<QString> QtMarkdownDialogs::openDocument(const std::optional<QString> &folder)
 {
-    const Dialog owned(PanelFileDialog::create(m_window, L10n::string(QStringLiteral("md.open")), folderOrHome(folder)));
+    const Dialog owned(PanelFileDialog::create(parent(), L10n::string(QStringLiteral("md.open")), folderOrHome(folder)));
     QFileDialog &dialog = *owned;
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setMimeTypeFilters({QStringLiteral("text/markdown"), QStringLiteral("text/plain")});
@@ -47,7 +47,7 @@ std::optional<QString> QtMarkdownDialogs::openDocument(const std::optional<QStri
 
 std::optional<QString> QtMarkdownDialogs::saveDocument(const std::optional<QString> &folder)
 {
-    const Dialog owned(PanelFileDialog::create(m_window, L10n::string(QStringLiteral("md.saveAs")),
+    const Dialog owned(PanelFileDialog::create(parent(), L10n::string(QStringLiteral("md.saveAs")),
                        QDir(folderOrHome(folder)).filePath(QString::fromLatin1(untitledName))));
     QFileDialog &dialog = *owned;
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -58,7 +58,7 @@ std::optional<QString> QtMarkdownDialogs::saveDocument(const std::optional<QStri
 
 std::optional<QString> QtMarkdownDialogs::chooseImage()
 {
-    const Dialog owned(PanelFileDialog::create(m_window, L10n::string(QStringLiteral("md.fmt.image")), QDir::homePath()));
+    const Dialog owned(PanelFileDialog::create(parent(), L10n::string(QStringLiteral("md.fmt.image")), QDir::homePath()));
     QFileDialog &dialog = *owned;
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.tiff *.tif *.heic *.svg)"));
@@ -71,7 +71,7 @@ std::optional<QString> QtMarkdownDialogs::exportDestination(const QString &propo
     const QString extension = markdownExportSuffix(format).mid(1); // without its dot
     // An untitled document proposes a bare name: it goes in the home folder, as Save's does, not
     // in whatever folder the process was started from.
-    const Dialog owned(PanelFileDialog::create(m_window, L10n::string(QStringLiteral("md.export")), QDir::home().filePath(proposedPath)));
+    const Dialog owned(PanelFileDialog::create(parent(), L10n::string(QStringLiteral("md.export")), QDir::home().filePath(proposedPath)));
     QFileDialog &dialog = *owned;
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(extension.toUpper() + QStringLiteral(" (*.") + extension + QStringLiteral(")"));
@@ -82,7 +82,7 @@ std::optional<QString> QtMarkdownDialogs::exportDestination(const QString &propo
 int QtMarkdownDialogs::alert(Alert alert, const QString &detail)
 {
     const AlertTexts keys = texts(alert);
-    QMessageBox box(QMessageBox::Warning, title(alert, detail), body(alert, detail), QMessageBox::NoButton, m_window);
+    QMessageBox box(QMessageBox::Warning, title(alert, detail), body(alert, detail), QMessageBox::NoButton, parent());
     box.setWindowModality(Qt::WindowModal);
     QList<QAbstractButton *> buttons;
     for (const QString &key : keys.buttonKeys)
@@ -103,7 +103,7 @@ void QtMarkdownDialogs::tell(Alert alert, const QString &detail)
 {
     if (m_told)
         m_told->close();
-    auto *box = new QMessageBox(QMessageBox::Warning, title(alert, detail), body(alert, detail), QMessageBox::Ok, m_window);
+    auto *box = new QMessageBox(QMessageBox::Warning, title(alert, detail), body(alert, detail), QMessageBox::Ok, parent());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
@@ -112,7 +112,7 @@ void QtMarkdownDialogs::tell(Alert alert, const QString &detail)
 
 void QtMarkdownDialogs::notify(const QString &title, const QString &text)
 {
-    QMessageBox box(title.isEmpty() ? QMessageBox::Information : QMessageBox::Warning, title, text, QMessageBox::Ok, m_window);
+    QMessageBox box(title.isEmpty() ? QMessageBox::Information : QMessageBox::Warning, title, text, QMessageBox::Ok, parent());
     box.setWindowModality(Qt::WindowModal);
     box.exec();
 }

@@ -6,13 +6,16 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace tavrix {
 
 // The desktop's file dialogs and warning message boxes, modal to the editor window.
 class QtMarkdownDialogs final : public MarkdownDialogs {
 public:
-    // The window the dialogs are modal to; none before the window exists.
-    void setParentWindow(QWidget *window) { m_window = window; }
+    // The window the dialogs are modal to, asked at each dialog: the editor makes its window at
+    // its first show, after the dialogs are given it. None while it gives none.
+    void setParentWindow(std::function<QWidget *()> window) { m_window = std::move(window); }
 
     std::optional<QString> openDocument(const std::optional<QString> &folder) override;
     std::optional<QString> saveDocument(const std::optional<QString> &folder) override;
@@ -23,7 +26,9 @@ public:
     void notify(const QString &title, const QString &text) override;
 
 private:
-    QPointer<QWidget> m_window;
+    QWidget *parent() const { return m_window ? m_window() : nullptr; }
+
+    std::function<QWidget *()> m_window;
     QPointer<QMessageBox> m_told;
 };
 

@@ -145,17 +145,25 @@ protected:
         return std::nullopt;
     }
 
-    // Left Alt+C, again until the front window no longer receives it (the engine grabs its
-    // chords a moment after it starts): the bookmark panel's window.
+    // Left Alt and the key at XKB position `key`, again until the front window no longer
+    // receives it (the engine grabs its chords a moment after it starts).
+    bool pressLeftAltChord(FocusedTestWindow &front, const char *key) const
+    {
+        const QString code = QStringLiteral("#%1").arg(m_display.keycodeAt(key));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!XDisplay::postKeys({"down:Alt_L", "down:" + code, "up:" + code, "up:Alt_L"}))
+                return false;
+            if (front.waitForKeyPresses(2, 2000).size() < 2)
+                return true;
+        }
+        return true;
+    }
+
+    // Left Alt+C: the bookmark panel's window.
     std::optional<unsigned long> showBookmarkPanel(FocusedTestWindow &front)
     {
-        const QString c = QStringLiteral("#%1").arg(m_display.keycodeAt("AB03"));
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            if (!XDisplay::postKeys({"down:Alt_L", "down:" + c, "up:" + c, "up:Alt_L"}))
-                return std::nullopt;
-            if (front.waitForKeyPresses(2, 2000).size() < 2)
-                break;
-        }
+        if (!pressLeftAltChord(front, "AB03"))
+            return std::nullopt;
         std::optional<unsigned long> panel;
         if (!QTest::qWaitFor([&] { return (panel = shownWindowOtherThan(std::nullopt)).has_value(); }, patienceMs))
             return std::nullopt;
