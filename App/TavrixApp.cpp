@@ -11,6 +11,8 @@
 #include "DAVev/Core/ModuleBundle.h"
 #include "DAVev/Net/CorvathV3Configuration.h"
 #include "DAVev/Panel/MenuLook.h"
+#include "DAVev/Panel/ModalHandoff.h"
+#include "DAVev/Panel/TipLook.h"
 #include "Platform/Accessibility/AccessibilityBus.h"
 #include "Platform/Share/KdeConnectDevices.h"
 #include "Platform/Application/QtApplicationActivation.h"
@@ -182,6 +184,8 @@ int TavrixApp::run(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     useAFullIconTheme();
     const MenuLook menuLook;
+    const TipLook tipLook;
+    const ModalHandoff modalHandoff;
 
     const platform::Bundle &bundle = ModuleBundle::get();
     platform::SingleInstance instance(bundle.infoString(QStringLiteral("CFBundleIdentifier")).value_or(fallbackIdentifier));

@@ -26,31 +26,6 @@ namespace {
 // The real application over the test's data folder, with the keyring and buses it expects.
 class TavrixStoresX11 : public test::AuthenticatorAppFixture {
 protected:
-    std::optional<unsigned long> shownWindowOtherThan(std::optional<unsigned long> other) const
-    {
-        for (const unsigned long window : m_display.windowsOfProcess(m_app.processId()))
-            if (window != other && m_display.isViewable(window))
-                return window;
-        return std::nullopt;
-    }
-
-    // Left Alt+C, again until the front window no longer receives it (the engine grabs its
-    // chords a moment after it starts): the bookmark panel's window.
-    std::optional<unsigned long> showBookmarkPanel(FocusedTestWindow &front)
-    {
-        const QString c = QStringLiteral("#%1").arg(m_display.keycodeAt("AB03"));
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            if (!XDisplay::postKeys({"down:Alt_L", "down:" + c, "up:" + c, "up:Alt_L"}))
-                return std::nullopt;
-            if (front.waitForKeyPresses(2, 2000).size() < 2)
-                break;
-        }
-        std::optional<unsigned long> panel;
-        if (!QTest::qWaitFor([&] { return (panel = shownWindowOtherThan(std::nullopt)).has_value(); }, patienceMs))
-            return std::nullopt;
-        return panel;
-    }
-
     // Types `host` (letters and dots) into the panel's address field and presses Return: the
     // width of the toast that answers, once it has come to its size.
     std::optional<int> addAndReadToast(unsigned long panel, const QString &host, const QString &snapshot)
@@ -77,12 +52,6 @@ protected:
             return std::nullopt;
         Snapshot::keep(m_display.image(*toast), snapshot);
         return width;
-    }
-
-    // The application's start number `count` has taken its chords (the log outlives a restart).
-    static bool waitForHotkeys(int count)
-    {
-        return QTest::qWaitFor([count] { return AppProcess::log().count("[hotkey] event tap installed") >= count; }, patienceMs);
     }
 
     // The launcher by a double tap of left Alt; given again when the engine was too busy to take it.

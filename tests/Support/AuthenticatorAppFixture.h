@@ -3,6 +3,7 @@
 #include "tests/Support/AppProcess.h"
 #include "tests/Support/DevelopmentLayout.h"
 #include "tests/Support/FakeStatusNotifierWatcher.h"
+#include "tests/Support/FocusedTestWindow.h"
 #include "tests/Support/Patience.h"
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/PrivateKeyring.h"
@@ -134,6 +135,45 @@ protected:
             if (m_display.isViewable(window) && m_display.size(window) == size)
                 return window;
         return std::nullopt;
+    }
+
+    std::optional<unsigned long> shownWindowOtherThan(std::optional<unsigned long> other) const
+    {
+        for (const unsigned long window : m_display.windowsOfProcess(m_app.processId()))
+            if (window != other && m_display.isViewable(window))
+                return window;
+        return std::nullopt;
+    }
+
+    // Left Alt and the key at XKB position `key`, again until the front window no longer
+    // receives it (the engine grabs its chords a moment after it starts).
+    bool pressLeftAltChord(FocusedTestWindow &front, const char *key) const
+    {
+        const QString code = QStringLiteral("#%1").arg(m_display.keycodeAt(key));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!XDisplay::postKeys({"down:Alt_L", "down:" + code, "up:" + code, "up:Alt_L"}))
+                return false;
+            if (front.waitForKeyPresses(2, 2000).size() < 2)
+                return true;
+        }
+        return true;
+    }
+
+    // Left Alt+C: the bookmark panel's window.
+    std::optional<unsigned long> showBookmarkPanel(FocusedTestWindow &front)
+    {
+        if (!pressLeftAltChord(front, "AB03"))
+            return std::nullopt;
+        std::optional<unsigned long> panel;
+        if (!QTest::qWaitFor([&] { return (panel = shownWindowOtherThan(std::nullopt)).has_value(); }, patienceMs))
+            return std::nullopt;
+        return panel;
+    }
+
+    // The application's start number `count` has taken its chords (the log outlives a restart).
+    static bool waitForHotkeys(int count)
+    {
+        return QTest::qWaitFor([count] { return AppProcess::log().count("[hotkey] event tap installed") >= count; }, patienceMs);
     }
 
     XDisplay m_display;

@@ -292,6 +292,48 @@ bool XDisplay::isViewable(unsigned long window) const
     return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
+namespace {
+
+// The child of the root that holds `window`, or None.
+Window topLevelOf(Display *display, Window window)
+{
+    const Window root = DefaultRootWindow(display);
+    for (;;) {
+        Window treeRoot = None;
+        Window parent = None;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &treeRoot, &parent, &children, &count))
+            return None;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            return parent == root ? window : None;
+        window = parent;
+    }
+}
+
+} // namespace
+
+bool XDisplay::isAbove(unsigned long upper, unsigned long lower) const
+{
+    const IgnoredErrors guard(m_display);
+    const Window upperTop = topLevelOf(m_display, upper);
+    const Window lowerTop = topLevelOf(m_display, lower);
+    Window root = None;
+    Window parent = None;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (upperTop == None || lowerTop == None || !XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+        return false;
+    // Bottom first.
+    const std::vector<Window> stack(children, children + count);
+    XFree(children);
+    const auto upperAt = std::find(stack.begin(), stack.end(), upperTop);
+    const auto lowerAt = std::find(stack.begin(), stack.end(), lowerTop);
+    return upperAt != stack.end() && lowerAt != stack.end() && upperAt > lowerAt;
+}
+
 QSize XDisplay::size(unsigned long window) const
 {
     const IgnoredErrors guard(m_display);

@@ -70,6 +70,9 @@ public:
     // window manager's frames as well as unmanaged ones.
     QList<unsigned long> windowsOfProcess(qint64 pid) const;
     bool isViewable(unsigned long window) const;
+    // `upper` is stacked above `lower`, compared through their top-level windows under the root
+    // (a managed window's frame).
+    bool isAbove(unsigned long upper, unsigned long lower) const;
     QSize size(unsigned long window) const;
     // The window's rectangle in root coordinates; empty when the window cannot be read.
     QRect geometry(unsigned long window) const;
