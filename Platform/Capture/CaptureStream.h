@@ -66,9 +66,9 @@ public:
     virtual std::optional<MediaError> removeStreamOutput(CaptureOutputType type) = 0;
     virtual void startCapture(Completion completion) = 0;
     // The sound sources first deliver what they still hold up to the stop, waiting for it no
-    // longer than their latency and `soundFinishLimitSeconds`. Buffers already on a queue at the
-    // completion still reach their handler there; none are added after it. Stopping a stopped
-    // stream succeeds.
+    // longer than their latency and `soundFinishLimitSeconds`. Every buffer handed to a queue
+    // reaches its handler before the completion, and none after it. Stopping a stopped stream
+    // succeeds.
     virtual void stopCapture(Completion completion) = 0;
 
     static constexpr double soundFinishLimitSeconds = 2.5;

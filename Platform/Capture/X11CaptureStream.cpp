@@ -4,6 +4,8 @@
 #include "Platform/Capture/X11FrameSource.h"
 #include "Platform/Runtime/SerialQueue.h"
 
+#include <algorithm>
+#include <atomic>
 #include <initializer_list>
 #include <map>
 #include <mutex>
@@ -103,6 +105,7 @@ struct X11CaptureStream::Core : std::enable_shared_from_this<Core> {
     void pace(X11FrameSource *frames);
     void finishSound(SoundInput *system, SoundInput *microphone);
     void end(bool captured);
+    void completeAfterQueues(std::vector<Completion> completions);
 };
 
 void X11CaptureStream::Core::run(const Completion &started)
@@ -214,8 +217,6 @@ void X11CaptureStream::Core::end(bool captured)
     const CaptureStream *stream = nullptr;
     {
         std::lock_guard lock(mutex);
-        // What a queue still holds, the sound up to the stop among it, reaches its handler: a
-        // busy recorder may not have taken it yet.
         ended = true;
         running = false;
         ::close(wakeFd);
@@ -226,11 +227,37 @@ void X11CaptureStream::Core::end(bool captured)
             handler = onStopped;
             stream = owner;
         }
+        completeAfterQueues(std::move(completions));
     }
     if (stoppedByItself && handler)
         handler(*stream, stoppedByItself);
-    for (const Completion &completion : completions)
-        completion(std::nullopt);
+}
+
+// What the queues still hold, the sound up to the stop among it, reaches its handlers before
+// the stop completes: a busy recorder may not have taken it yet.
+void X11CaptureStream::Core::completeAfterQueues(std::vector<Completion> completions)
+{
+    std::vector<SerialQueue *> queues;
+    for (const auto &[type, output] : outputs) {
+        if (std::find(queues.begin(), queues.end(), output.queue) == queues.end())
+            queues.push_back(output.queue);
+    }
+    auto shared = std::make_shared<const std::vector<Completion>>(std::move(completions));
+    const auto complete = [shared] {
+        for (const Completion &completion : *shared)
+            completion(std::nullopt);
+    };
+    if (queues.empty()) {
+        complete();
+        return;
+    }
+    auto pending = std::make_shared<std::atomic<std::size_t>>(queues.size());
+    for (SerialQueue *queue : queues) {
+        queue->async([pending, complete] {
+            if (--*pending == 0)
+                complete();
+        });
+    }
 }
 
 X11CaptureStream::X11CaptureStream(CaptureFilter filter, CaptureConfiguration configuration,

@@ -421,45 +421,6 @@ TEST(X11CaptureStreamAudio, AMonitorIsNoMicrophone)
     EXPECT_EQ(stream.addStreamOutput(CaptureOutputType::audio, queue, [](auto &&...) {}), std::nullopt);
 }
 
-// A recorder still busy when the stop comes takes the sound up to the stop once it is free: what
-// the stream handed to its queue before the completion is not thrown away.
-TEST(X11CaptureStreamAudio, TheSoundUpToTheStopReachesAQueueBusyAtTheStop)
-{
-    SinkTone sinkTone;
-    TestMicrophone microphone;
-    ASSERT_TRUE(microphone.isInPlace());
-    CaptureConfiguration config;
-    config.width = config.height = 2;
-    config.capturesAudio = true;
-    config.capturesMicrophone = true;
-    X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), config, {}, {});
-    SerialQueue busy("me.melnor.tavrix.recorder");
-    SerialQueue idle("me.melnor.tavrix.previewmeter");
-    Delivered delivered;
-    const auto count = [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType type) { delivered.count(buffer, type); };
-    ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::microphone, busy, count), std::nullopt);
-    ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::audio, idle, count), std::nullopt);
-    ASSERT_EQ(startAndWait(stream), std::nullopt);
-    delivered.waitUntil([](const Delivered &d) { return d.microphone >= 5; });
-
-    // The microphone's queue is held while the system audio, on its own queue, counts a fifth of
-    // a second going by, and through the stop.
-    std::promise<void> release;
-    busy.async([held = release.get_future().share()] { held.wait(); });
-    const int audioBefore = [&] {
-        std::lock_guard lock(delivered.mutex);
-        return delivered.audio;
-    }();
-    delivered.waitUntil([&](const Delivered &d) { return d.audio >= audioBefore + 20; });
-    const MediaTime stoppedAt = MediaTime::now();
-    stopAndWait(stream);
-    release.set_value();
-    busy.drain();
-    idle.drain();
-    EXPECT_GE(delivered.microphoneEnd.nanoseconds, (stoppedAt - MediaTime::fromRational(1, 20)).nanoseconds)
-        << "the microphone's sound ends " << (stoppedAt - delivered.microphoneEnd).nanoseconds / 1'000'000 << " ms before the stop";
-}
-
 namespace {
 
 // Sockets and threads of this process: an X or sound server connection is a socket.
@@ -522,6 +483,51 @@ TEST(X11CaptureStreamIdle, ConnectsOnlyWhileItRuns)
         EXPECT_EQ(heldNow().sockets, idle.sockets);
     }
     queue.drain();
+}
+
+// A recorder still busy when the stop comes has had the sound up to the stop by the stop's
+// completion: the stream ends, and the completion waits until the queue has handed on what it holds.
+TEST(X11CaptureStreamAudio, TheStopCompletesOnceABusyQueueHasHandedOnTheSoundUpToTheStop)
+{
+    SinkTone sinkTone;
+    TestMicrophone microphone;
+    ASSERT_TRUE(microphone.isInPlace());
+    CaptureConfiguration config;
+    config.width = config.height = 2;
+    config.capturesAudio = true;
+    config.capturesMicrophone = true;
+    X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), config, {}, {});
+    SerialQueue busy("me.melnor.tavrix.recorder");
+    SerialQueue idle("me.melnor.tavrix.previewmeter");
+    Delivered delivered;
+    const auto count = [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType type) { delivered.count(buffer, type); };
+    ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::microphone, busy, count), std::nullopt);
+    ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::audio, idle, count), std::nullopt);
+    ASSERT_EQ(startAndWait(stream), std::nullopt);
+    delivered.waitUntil([](const Delivered &d) { return d.microphone >= 5; });
+
+    // The microphone's queue is held while the system audio, on its own queue, counts a fifth of
+    // a second going by, and until the capture thread has ended.
+    std::promise<void> release;
+    busy.async([held = release.get_future().share()] { held.wait(); });
+    const int audioBefore = [&] {
+        std::lock_guard lock(delivered.mutex);
+        return delivered.audio;
+    }();
+    delivered.waitUntil([&](const Delivered &d) { return d.audio >= audioBefore + 20; });
+    const MediaTime stoppedAt = MediaTime::now();
+    std::promise<MediaTime> completedWith;
+    stream.stopCapture([&](std::optional<MediaError>) {
+        std::lock_guard lock(delivered.mutex);
+        completedWith.set_value(delivered.microphoneEnd);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([] { return heldNow().captureThreads == 0; }, tavrix::test::patienceMs));
+    release.set_value();
+    const MediaTime heardAtCompletion = completedWith.get_future().get();
+    busy.drain();
+    idle.drain();
+    EXPECT_GE(heardAtCompletion.nanoseconds, (stoppedAt - MediaTime::fromRational(1, 20)).nanoseconds)
+        << "the microphone's sound ends " << (stoppedAt - heardAtCompletion).nanoseconds / 1'000'000 << " ms before the stop";
 }
 
 namespace {
