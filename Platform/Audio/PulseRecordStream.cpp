@@ -96,34 +96,37 @@ std::optional<MediaError> PulseRecordStream::start()
     }
 }
 
-void PulseRecordStream::finish(MediaTime until, MediaTime limit)
+bool PulseRecordStream::finish(MediaTime until, MediaTime limit)
 {
+    bool complete = true;
     if (m_pulse) {
         PulseContext::Lock lock(*m_pulse);
         if (m_stream && !m_failed)
-            collect(until, limit);
+            complete = collect(until, limit);
     }
     stop();
+    return complete;
 }
 
 // What the server has not handed over yet reaches back at most the stream's latency: the
 // fragment it granted (a source that renders two seconds at a time grants two seconds) or what
 // is waiting now, whichever is longer. So much past `until` is worth waiting for, and a quarter
 // second more for a loaded machine, where the server's delivery lags its own figures.
-void PulseRecordStream::collect(MediaTime until, MediaTime limit)
+bool PulseRecordStream::collect(MediaTime until, MediaTime limit)
 {
     m_until = until;
     const MediaTime margin = MediaTime::fromNanoseconds(250'000'000);
     const MediaTime deadline = until + std::min(std::max(latency(), fragment()) + margin, limit);
     const MediaTime wait = deadline - MediaTime::now();
     if (wait <= MediaTime::zero())
-        return;
+        return reached(until);
     pa_time_event *timer = pa_context_rttime_new(m_pulse->context(), pa_rtclock_now() + pa_usec_t(wait.nanoseconds / 1000),
                                                  Callbacks::timeUp, this);
     while (!m_failed && !reached(until) && MediaTime::now() < deadline && PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
         pa_threaded_mainloop_wait(m_pulse->loop());
     if (timer)
         pa_threaded_mainloop_get_api(m_pulse->loop())->time_free(timer);
+    return m_failed || reached(until);
 }
 
 MediaTime PulseRecordStream::latency() const

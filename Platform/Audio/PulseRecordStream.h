@@ -21,7 +21,7 @@ public:
     PulseRecordStream &operator=(const PulseRecordStream &) = delete;
 
     std::optional<MediaError> start() override;
-    void finish(MediaTime until, MediaTime limit) override;
+    bool finish(MediaTime until, MediaTime limit) override;
     void stop() override;
 
     // Stream state and data arrive on the server connection's thread.
@@ -29,7 +29,7 @@ public:
 
 private:
     void read();
-    void collect(MediaTime until, MediaTime limit);
+    bool collect(MediaTime until, MediaTime limit);
     MediaTime firstSampleTime(std::size_t frames);
     MediaTime latency() const;
     MediaTime fragment() const;

@@ -26,7 +26,8 @@ public:
     virtual std::optional<MediaError> start() = 0;
     // Delivers what the source still holds up to `until` (buffers starting later are dropped),
     // waiting for it no longer than the stream's latency and `limit` past `until`, then stops.
-    virtual void finish(MediaTime until, MediaTime limit) = 0;
+    // False when that bound ended the wait before the sound up to `until` had come.
+    virtual bool finish(MediaTime until, MediaTime limit) = 0;
     // After it returns the handler is not called again.
     virtual void stop() = 0;
 };

@@ -66,8 +66,9 @@ public:
     virtual std::optional<MediaError> removeStreamOutput(CaptureOutputType type) = 0;
     virtual void startCapture(Completion completion) = 0;
     // The sound sources first deliver what they still hold up to the stop, waiting for it no
-    // longer than their latency and `soundFinishLimitSeconds`. After the completion no more
-    // buffers reach the queue. Stopping a stopped stream succeeds.
+    // longer than their latency and `soundFinishLimitSeconds`. Every buffer handed to a queue
+    // reaches its handler before the completion, and none after it. Stopping a stopped stream
+    // succeeds.
     virtual void stopCapture(Completion completion) = 0;
 
     static constexpr double soundFinishLimitSeconds = 2.5;

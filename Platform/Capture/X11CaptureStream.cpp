@@ -4,6 +4,8 @@
 #include "Platform/Capture/X11FrameSource.h"
 #include "Platform/Runtime/SerialQueue.h"
 
+#include <algorithm>
+#include <atomic>
 #include <initializer_list>
 #include <map>
 #include <mutex>
@@ -12,6 +14,7 @@
 #include <sys/timerfd.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace tavrix::platform {
 
@@ -43,6 +46,8 @@ struct X11CaptureStream::Core : std::enable_shared_from_this<Core> {
     std::map<CaptureOutputType, Output> outputs;
     bool running = false;
     bool stopRequested = false;
+    // Set when the capture thread ends: nothing more is handed to the queues.
+    bool ended = false;
     std::optional<MediaError> failure;
     std::vector<Completion> stopCompletions;
     int wakeFd = -1;
@@ -53,7 +58,7 @@ struct X11CaptureStream::Core : std::enable_shared_from_this<Core> {
     {
         std::lock_guard lock(mutex);
         const auto found = outputs.find(type);
-        if (found == outputs.end() || !owner)
+        if (ended || found == outputs.end() || !owner)
             return;
         found->second.queue->async([live = found->second.live, handler = found->second.handler, stream = owner, buffer, type] {
             if (*live)
@@ -98,8 +103,9 @@ struct X11CaptureStream::Core : std::enable_shared_from_this<Core> {
 
     void run(const Completion &started);
     void pace(X11FrameSource *frames);
-    static void finishSound(std::initializer_list<SoundInput *> sources);
+    void finishSound(SoundInput *system, SoundInput *microphone);
     void end(bool captured);
+    void completeAfterQueues(std::vector<Completion> completions);
 };
 
 void X11CaptureStream::Core::run(const Completion &started)
@@ -135,7 +141,7 @@ void X11CaptureStream::Core::run(const Completion &started)
     started(error);
     if (!error) {
         pace(frames.get());
-        finishSound({system.get(), microphone.get()});
+        finishSound(system.get(), microphone.get());
     }
     microphone.reset();
     system.reset();
@@ -190,13 +196,16 @@ void X11CaptureStream::Core::pace(X11FrameSource *frames)
 }
 
 // The sound made before the stop but not yet handed over by the server belongs to the take.
-void X11CaptureStream::Core::finishSound(std::initializer_list<SoundInput *> sources)
+// A source still short of the stop when its wait ran out leaves its track ending early.
+void X11CaptureStream::Core::finishSound(SoundInput *system, SoundInput *microphone)
 {
     const MediaTime until = MediaTime::now();
     const auto limit = MediaTime::fromNanoseconds(int64_t(CaptureStream::soundFinishLimitSeconds * 1e9));
-    for (SoundInput *source : sources) {
-        if (source)
-            source->finish(until, limit);
+    for (const auto &[source, name] : {std::pair(system, "the system audio"), std::pair(microphone, "the microphone")}) {
+        if (source && !source->finish(until, limit) && notice)
+            notice(QStringLiteral("%1 had not handed over its sound up to the stop when the wait for it ended after %2 s")
+                       .arg(QLatin1String(name))
+                       .arg((MediaTime::now() - until).nanoseconds / 1e9, 0, 'f', 2));
     }
 }
 
@@ -208,8 +217,7 @@ void X11CaptureStream::Core::end(bool captured)
     const CaptureStream *stream = nullptr;
     {
         std::lock_guard lock(mutex);
-        for (auto &[type, output] : outputs)
-            *output.live = false;
+        ended = true;
         running = false;
         ::close(wakeFd);
         wakeFd = -1;
@@ -219,11 +227,37 @@ void X11CaptureStream::Core::end(bool captured)
             handler = onStopped;
             stream = owner;
         }
+        completeAfterQueues(std::move(completions));
     }
     if (stoppedByItself && handler)
         handler(*stream, stoppedByItself);
-    for (const Completion &completion : completions)
-        completion(std::nullopt);
+}
+
+// What the queues still hold, the sound up to the stop among it, reaches its handlers before
+// the stop completes: a busy recorder may not have taken it yet.
+void X11CaptureStream::Core::completeAfterQueues(std::vector<Completion> completions)
+{
+    std::vector<SerialQueue *> queues;
+    for (const auto &[type, output] : outputs) {
+        if (std::find(queues.begin(), queues.end(), output.queue) == queues.end())
+            queues.push_back(output.queue);
+    }
+    auto shared = std::make_shared<const std::vector<Completion>>(std::move(completions));
+    const auto complete = [shared] {
+        for (const Completion &completion : *shared)
+            completion(std::nullopt);
+    };
+    if (queues.empty()) {
+        complete();
+        return;
+    }
+    auto pending = std::make_shared<std::atomic<std::size_t>>(queues.size());
+    for (SerialQueue *queue : queues) {
+        queue->async([pending, complete] {
+            if (--*pending == 0)
+                complete();
+        });
+    }
 }
 
 X11CaptureStream::X11CaptureStream(CaptureFilter filter, CaptureConfiguration configuration,

@@ -47,6 +47,7 @@ struct Delivered {
     int idle = 0;
     int audio = 0;
     int microphone = 0;
+    MediaTime microphoneEnd = MediaTime::zero();
     QImage firstPicture;
     QImage lastPicture;
     std::vector<std::pair<MediaTime, bool>> screenTimes; // each screen buffer's time, and whether complete
@@ -57,10 +58,12 @@ struct Delivered {
         std::lock_guard lock(mutex);
         if (type == CaptureOutputType::audio)
             ++audio;
-        else if (type == CaptureOutputType::microphone)
+        else if (type == CaptureOutputType::microphone) {
             ++microphone;
-        else
+            microphoneEnd = std::max(microphoneEnd, buffer->end());
+        } else {
             countFrame(*buffer);
+        }
         changed.notify_all();
     }
     void countFrame(const SampleBuffer &frame)
@@ -480,6 +483,51 @@ TEST(X11CaptureStreamIdle, ConnectsOnlyWhileItRuns)
         EXPECT_EQ(heldNow().sockets, idle.sockets);
     }
     queue.drain();
+}
+
+// A recorder still busy when the stop comes has had the sound up to the stop by the stop's
+// completion: the stream ends, and the completion waits until the queue has handed on what it holds.
+TEST(X11CaptureStreamAudio, TheStopCompletesOnceABusyQueueHasHandedOnTheSoundUpToTheStop)
+{
+    SinkTone sinkTone;
+    TestMicrophone microphone;
+    ASSERT_TRUE(microphone.isInPlace());
+    CaptureConfiguration config;
+    config.width = config.height = 2;
+    config.capturesAudio = true;
+    config.capturesMicrophone = true;
+    X11CaptureStream stream(CaptureFilter::display(testScreen(), {}), config, {}, {});
+    SerialQueue busy("me.melnor.tavrix.recorder");
+    SerialQueue idle("me.melnor.tavrix.previewmeter");
+    Delivered delivered;
+    const auto count = [&](const CaptureStream &, SampleBufferRef buffer, CaptureOutputType type) { delivered.count(buffer, type); };
+    ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::microphone, busy, count), std::nullopt);
+    ASSERT_EQ(stream.addStreamOutput(CaptureOutputType::audio, idle, count), std::nullopt);
+    ASSERT_EQ(startAndWait(stream), std::nullopt);
+    delivered.waitUntil([](const Delivered &d) { return d.microphone >= 5; });
+
+    // The microphone's queue is held while the system audio, on its own queue, counts a fifth of
+    // a second going by, and until the capture thread has ended.
+    std::promise<void> release;
+    busy.async([held = release.get_future().share()] { held.wait(); });
+    const int audioBefore = [&] {
+        std::lock_guard lock(delivered.mutex);
+        return delivered.audio;
+    }();
+    delivered.waitUntil([&](const Delivered &d) { return d.audio >= audioBefore + 20; });
+    const MediaTime stoppedAt = MediaTime::now();
+    std::promise<MediaTime> completedWith;
+    stream.stopCapture([&](std::optional<MediaError>) {
+        std::lock_guard lock(delivered.mutex);
+        completedWith.set_value(delivered.microphoneEnd);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([] { return heldNow().captureThreads == 0; }, tavrix::test::patienceMs));
+    release.set_value();
+    const MediaTime heardAtCompletion = completedWith.get_future().get();
+    busy.drain();
+    idle.drain();
+    EXPECT_GE(heardAtCompletion.nanoseconds, (stoppedAt - MediaTime::fromRational(1, 20)).nanoseconds)
+        << "the microphone's sound ends " << (stoppedAt - heardAtCompletion).nanoseconds / 1'000'000 << " ms before the stop";
 }
 
 namespace {
