@@ -35,6 +35,7 @@ public:
     // Adds what a drop brings; false when it brings nothing the shelf takes.
     bool handleDrop(const QMimeData &data);
     void copy(const ShelfItem &item);
+    // Reads the clipboard and adds what it holds; says so when its owner does not answer.
     void stashClipboard();
 
     QList<DropShelfItemRow *> rows() const { return m_rows; }
@@ -55,6 +56,8 @@ private:
     void refresh();
     void showRows();
     void setDropTargeted(bool targeted);
+    // Says `title` on the Stash button for a moment.
+    void flashStash(const QString &title);
 
     DropShelfStore &m_store;
     platform::Pasteboard &m_pasteboard;

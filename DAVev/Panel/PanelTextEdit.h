@@ -25,10 +25,11 @@ public:
     // offers. Empty when it offered none of them.
     static std::unique_ptr<QMimeData> hold(const QMimeData &offer, const QStringList &formats = {});
 
-protected:
-    void insertFromMimeData(const QMimeData *source) final;
     // The formats besides text that insertHeld reads.
     virtual QStringList heldFormats() const { return {}; }
+
+protected:
+    void insertFromMimeData(const QMimeData *source) final;
     // Inserts what the offer held (never empty); by default its text, as Qt does.
     virtual void insertHeld(const QMimeData &held);
 };

@@ -97,6 +97,15 @@ TEST_F(ClipboardControllerTest, RecordsWhatEachOfferHoldsUnlessItIsConcealed)
          {}},
         {"a link among other lines", {{Pasteboard::plainText, "my codes:\notpauth://hotp/x?secret=GEZDGNBV&counter=3"}}, {}},
         {"a word alike", {{Pasteboard::plainText, "otpauth: see the manual"}}, QStringLiteral("otpauth: see the manual")},
+        {"a QR chart's address carrying a link",
+         {{Pasteboard::plainText, "https://chart.example/chart?cht=qr&chs=200x200&chl=otpauth%3A%2F%2Ftotp%2FBank%3Aal%3Fsecret%3DJBSWY3DP"}},
+         {}},
+        {"a link encoded twice, in small letters",
+         {{Pasteboard::plainText, "https://qr.example/?data=OTPAUTH-MIGRATION%253a%252f%252foffline%253fdata%253DCjEK"}},
+         {}},
+        {"an address with other words encoded",
+         {{Pasteboard::plainText, "https://example.com/search?q=otpauth%20manual%3A%2F%2F"}},
+         QStringLiteral("https://example.com/search?q=otpauth%20manual%3A%2F%2F")},
     };
     controller().start();
     for (const Case &c : cases) {
@@ -132,6 +141,41 @@ TEST_F(ClipboardControllerTest, RecordsOnlyCopiesMadeWhileMonitoringAndNotItsOwn
     scheduler.advance(31);
     EXPECT_TRUE(pasteboard.content().isEmpty()) << "the secret was cleared";
     EXPECT_EQ(recorded(), (QStringList{QStringLiteral("one"), QStringLiteral("two")})) << "our writes and the clear are not records";
+}
+
+// A large copy's read may answer after the read of the copy that followed it.
+TEST_F(ClipboardControllerTest, ReadsAnsweringOutOfOrderKeepTheOrderOfTheCopies)
+{
+    const QString large(5'800'000, u'{');
+    controller().start();
+    pasteboard.holdReads = true;
+    copyText(large);
+    copyText(QStringLiteral("short"));
+    copyText(QStringLiteral("unanswered"));
+    copyText(QStringLiteral("last"));
+    ASSERT_EQ(pasteboard.pendingReads(), 4);
+    pasteboard.answer(3);
+    pasteboard.answer(1);
+    pasteboard.leaveUnanswered(1);
+    EXPECT_TRUE(recorded().isEmpty()) << "the later copies waited for the first";
+    pasteboard.answer(0);
+    scheduler.runPending();
+    EXPECT_EQ(recorded(), (QStringList{QStringLiteral("last"), QStringLiteral("short"), ClipboardItem::makePreview(large)}));
+}
+
+// The picture is read apart from the text; a copy made in between owns what the clipboard then holds.
+TEST_F(ClipboardControllerTest, APictureReadAfterTheNextCopyIsLeftToThatCopy)
+{
+    controller().start();
+    pasteboard.holdReads = true;
+    copy({{Pasteboard::png, fixtures::png(QSize(5, 5))}});
+    pasteboard.answer();
+    ASSERT_EQ(pasteboard.pendingReads(), 1) << "the picture's own read";
+    copyText(QStringLiteral("next"));
+    pasteboard.answer(1);
+    pasteboard.answer(0);
+    scheduler.runPending();
+    EXPECT_EQ(recorded(), (QStringList{QStringLiteral("next"), QStringLiteral("Image 5 × 5")}));
 }
 
 TEST_F(ClipboardControllerTest, MonitoringIsOnUnlessTheSwitchSaysOff)
