@@ -76,15 +76,11 @@ Editing editingOf(QWidget &edit)
     return editingOfDocument(static_cast<QTextEdit &>(edit));
 }
 
-// The Qt text widget an event to `watched` reaches: the field itself, or the editor whose
-// viewport it is.
-QWidget *textWidgetOf(QObject *watched, bool viewport)
+// The Qt text widget an event to `watched` reaches: the widget itself, or the editor whose
+// viewport takes its mouse and menu events.
+QWidget *textWidgetOf(QObject *watched)
 {
-    if (!viewport)
-        return qobject_cast<QLineEdit *>(watched) ? static_cast<QWidget *>(watched)
-               : qobject_cast<QPlainTextEdit *>(watched) || qobject_cast<QTextEdit *>(watched) ? static_cast<QWidget *>(watched)
-                                                                                               : nullptr;
-    if (qobject_cast<QLineEdit *>(watched))
+    if (qobject_cast<QLineEdit *>(watched) || qobject_cast<QPlainTextEdit *>(watched) || qobject_cast<QTextEdit *>(watched))
         return static_cast<QWidget *>(watched);
     QObject *parent = watched->parent();
     auto *plain = qobject_cast<QPlainTextEdit *>(parent);
@@ -247,7 +243,7 @@ bool TextPaste::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
-        QWidget *edit = isPasteKey(*event) ? textWidgetOf(watched, false) : nullptr;
+        QWidget *edit = isPasteKey(*event) ? textWidgetOf(watched) : nullptr;
         if (!edit || edit->property(pastesItself).toBool())
             return false;
         event->accept();
@@ -259,7 +255,7 @@ bool TextPaste::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        QWidget *edit = mouse->button() == Qt::MiddleButton ? textWidgetOf(watched, true) : nullptr;
+        QWidget *edit = mouse->button() == Qt::MiddleButton ? textWidgetOf(watched) : nullptr;
         if (!edit || isReadOnly(*edit) || !QGuiApplication::clipboard()->supportsSelection())
             return false;
         if (event->type() == QEvent::MouseButtonPress) {
@@ -272,7 +268,7 @@ bool TextPaste::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     case QEvent::ContextMenu: {
-        QWidget *edit = textWidgetOf(watched, true);
+        QWidget *edit = textWidgetOf(watched);
         if (!edit || edit->property(pastesItself).toBool() || edit->contextMenuPolicy() != Qt::DefaultContextMenu)
             return false;
         editMenu(*edit)->exec(static_cast<QContextMenuEvent *>(event)->globalPos());
