@@ -219,21 +219,22 @@ void DropShelfPanelView::stashClipboard()
                       [this](const platform::Pasteboard::Reading &reading) {
                           if (reading.outcome == platform::Pasteboard::Reading::Outcome::noAnswer) {
                               Log::event(QStringLiteral("dropshelf"), QStringLiteral("stash: the clipboard's owner did not answer"));
-                              flashStash(L("clip.ownerNoAnswer"));
+                              flashStash(L("clip.ownerNoAnswer"), failureDuration);
                               return;
                           }
                           m_store.addFromClipboard(reading.contents, [view = QPointer(this)](bool added) {
                               if (view && added)
-                                  view->flashStash(L("dropshelf.stashed"));
+                                  view->flashStash(L("dropshelf.stashed"), flashDuration);
                           });
                       });
 }
 
-void DropShelfPanelView::flashStash(const QString &title)
+void DropShelfPanelView::flashStash(const QString &title, double duration)
 {
     m_stash->setTitle(title);
-    m_scheduler.after(flashDuration, [view = QPointer(this)] {
-        if (view)
+    // A later flash lives its own time.
+    m_scheduler.after(duration, [view = QPointer(this), title] {
+        if (view && view->m_stash->text() == title)
             view->m_stash->setTitle(L("dropshelf.stashClipboard"));
     });
 }

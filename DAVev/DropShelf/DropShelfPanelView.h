@@ -25,6 +25,8 @@ class DropShelfPanelView : public QWidget {
 public:
     static constexpr QSize contentSize{340, 460};
     static constexpr double flashDuration = 1.1;
+    // A failure said on the Stash button stays long enough to be read.
+    static constexpr double failureDuration = 4.0;
 
     DropShelfPanelView(DropShelfStore &store, platform::Pasteboard &pasteboard, platform::Scheduler &scheduler, QWidget *parent = nullptr);
 
@@ -56,8 +58,8 @@ private:
     void refresh();
     void showRows();
     void setDropTargeted(bool targeted);
-    // Says `title` on the Stash button for a moment.
-    void flashStash(const QString &title);
+    // Says `title` on the Stash button for `duration` seconds.
+    void flashStash(const QString &title, double duration);
 
     DropShelfStore &m_store;
     platform::Pasteboard &m_pasteboard;

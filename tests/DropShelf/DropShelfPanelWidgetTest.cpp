@@ -240,7 +240,9 @@ TEST_F(DropShelfPanelTest, AStashWhoseOwnerDoesNotAnswerSaysSoAndAddsNothing)
     settle();
     EXPECT_EQ(view().stashButton().text(), QStringLiteral("The clipboard's owner did not answer"));
     EXPECT_TRUE(store().items().isEmpty());
-    scheduler.advance(1.2);
+    scheduler.advance(DropShelfPanelView::flashDuration + 0.1);
+    EXPECT_EQ(view().stashButton().text(), QStringLiteral("The clipboard's owner did not answer")) << "a failure stays to be read";
+    scheduler.advance(DropShelfPanelView::failureDuration);
     EXPECT_EQ(view().stashButton().text(), QStringLiteral("Stash Clipboard"));
 }
 
