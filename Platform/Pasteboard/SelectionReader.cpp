@@ -68,16 +68,20 @@ private:
     QStringList namesOf(const std::vector<xcb_atom_t> &atoms);
     std::optional<QString> pictureTarget(const QStringList &offered, const QByteArrayList &pictureFormats) const;
     std::optional<std::pair<QString, bool>> textTarget(const QStringList &offered) const;
+    std::optional<std::pair<QString, bool>> targetFor(const QString &format, const QStringList &offered,
+                                                      const QByteArrayList &pictureFormats) const;
+    // The targets the owner offers, their formats added to `contents`; nothing when it did not answer.
+    std::optional<QStringList> listTargets(PasteboardContents &contents);
     TransferredBytes convert(const QString &target);
     TransferredBytes receive(xcb_atom_t property);
     bool readProperty(xcb_atom_t property, xcb_atom_t &type, QByteArray &into);
-    // The next event, or nothing once the deadline passed or the reader stops.
+    // The next event, or nothing once the deadline passed, the owner left or the reader stops.
     std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> nextEvent();
+    xcb_window_t currentOwner();
 
     xcb_connection_t *m_connection;
     int m_stopSignal;
     SelectionClock::time_point m_deadline;
-    xcb_window_t currentOwner();
 
     xcb_window_t m_window = XCB_NONE;
     xcb_atom_t m_selection = XCB_NONE;
@@ -220,6 +224,35 @@ TransferredBytes SelectionTransfer::convert(const QString &target)
     return {OwnerAnswer::timedOut, {}};
 }
 
+// The target that gives `format`, and whether its text is Latin-1.
+std::optional<std::pair<QString, bool>> SelectionTransfer::targetFor(const QString &format, const QStringList &offered,
+                                                                     const QByteArrayList &pictureFormats) const
+{
+    if (format == PasteboardContents::plainText)
+        return textTarget(offered);
+    if (format == Pasteboard::anyImage) {
+        const auto picture = pictureTarget(offered, pictureFormats);
+        return picture ? std::optional(std::pair(*picture, false)) : std::nullopt;
+    }
+    return offered.contains(format) ? std::optional(std::pair(format, false)) : std::nullopt;
+}
+
+std::optional<QStringList> SelectionTransfer::listTargets(PasteboardContents &contents)
+{
+    const TransferredBytes listed = convert(QStringLiteral("TARGETS"));
+    if (listed.answer == OwnerAnswer::timedOut)
+        return std::nullopt;
+    std::vector<xcb_atom_t> atoms(static_cast<std::size_t>(listed.bytes.size()) / sizeof(xcb_atom_t));
+    std::memcpy(atoms.data(), listed.bytes.constData(), atoms.size() * sizeof(xcb_atom_t));
+    const QStringList offered = namesOf(atoms);
+    for (const QString &name : offered) {
+        const QString format = textTargets.contains(name) ? PasteboardContents::plainText : name;
+        if (!protocolTargets.contains(name) && !contents.formats.contains(format))
+            contents.formats << format;
+    }
+    return offered;
+}
+
 ReadOutcome SelectionTransfer::run(const Pasteboard::Request &request, const QByteArrayList &pictureFormats, PasteboardContents &contents)
 {
     m_selection = request.selection == Pasteboard::Selection::primary ? xcb_atom_t(XCB_ATOM_PRIMARY) : atom(QStringLiteral("CLIPBOARD"));
@@ -236,48 +269,26 @@ ReadOutcome SelectionTransfer::run(const Pasteboard::Request &request, const QBy
         xcb_flush(m_connection);
     });
 
-    const TransferredBytes listed = convert(QStringLiteral("TARGETS"));
+    const std::optional<QStringList> offered = listTargets(contents);
     if (m_ownerLeft)
         return ReadOutcome::nothing;
-    if (listed.answer == OwnerAnswer::timedOut)
+    if (!offered)
         return ReadOutcome::noAnswer;
-    std::vector<xcb_atom_t> atoms(static_cast<std::size_t>(listed.bytes.size()) / sizeof(xcb_atom_t));
-    std::memcpy(atoms.data(), listed.bytes.constData(), atoms.size() * sizeof(xcb_atom_t));
-    const QStringList offered = namesOf(atoms);
-    for (const QString &name : offered) {
-        const QString format = textTargets.contains(name) ? PasteboardContents::plainText : name;
-        if (!protocolTargets.contains(name) && !contents.formats.contains(format))
-            contents.formats << format;
-    }
-
     for (const QString &format : request.formats) {
-        std::optional<QString> target;
-        bool latin1 = false;
-        if (format == PasteboardContents::plainText) {
-            if (const auto text = textTarget(offered)) {
-                target = text->first;
-                latin1 = text->second;
-            }
-        } else if (format == Pasteboard::anyImage) {
-            target = pictureTarget(offered, pictureFormats);
-        } else if (offered.contains(format)) {
-            target = format;
-        }
-        if (!target || contents.fetched.contains(format == Pasteboard::anyImage ? *target : format))
+        const auto target = targetFor(format, *offered, pictureFormats);
+        const QString key = format == PasteboardContents::plainText ? format : target ? target->first : QString();
+        if (!target || contents.fetched.contains(key))
             continue;
-        TransferredBytes got = convert(*target);
+        const TransferredBytes got = convert(target->first);
+        // What an owner that left gave before it did is kept.
         if (m_ownerLeft)
             break;
         if (got.answer == OwnerAnswer::timedOut) {
             contents = {};
             return ReadOutcome::noAnswer;
         }
-        if (got.answer == OwnerAnswer::refused)
-            continue;
-        if (format == PasteboardContents::plainText)
-            contents.fetched.insert(format, latin1 ? QString::fromLatin1(got.bytes).toUtf8() : got.bytes);
-        else
-            contents.fetched.insert(*target, got.bytes);
+        if (got.answer == OwnerAnswer::data)
+            contents.fetched.insert(key, target->second ? QString::fromLatin1(got.bytes).toUtf8() : got.bytes);
     }
     return ReadOutcome::held;
 }
