@@ -65,8 +65,8 @@ public:
     // Whether anyone offers the clipboard now; asks the display server, not the owner.
     virtual bool isOffered() const = 0;
     // Reads the selection without waiting; `done` runs on the main thread once the owner
-    // answered or the bound passed, unless `context` is gone by then. Reads answer in the
-    // order they were asked.
+    // answered or the bound passed, unless `context` is gone by then. Reads run side by side
+    // and may answer in any order; each carries the change count it was asked at.
     virtual void read(const Request &request, const QObject *context, std::function<void(const Reading &)> done) = 0;
 
     // Replaces the whole offer.
