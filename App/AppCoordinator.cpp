@@ -146,6 +146,9 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     keepSaves(m_rightStore->saveState(), QStringLiteral("bindings.saveFailed"));
     keepSaves(m_clipboard->store().saveState(), QStringLiteral("clip.saveFailed"));
     reportUnsavedLastTime();
+    for (const BindingStore *layer : {m_leftStore.get(), m_rightStore.get()})
+        reportSetAside(layer->setAside());
+    reportSetAside(m_clipboard->store().setAside());
     m_launcher->onFailure = [this](const QString &text) { m_toast->show(text, QStringLiteral("exclamationmark.triangle.fill")); };
     m_colorPicker = traced("colorPicker", std::make_unique<ColorPickerController>(ColorPickerController::Services{
                                               .sampler = m_services.colorSampler,
@@ -184,6 +187,9 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
                                               }));
     m_authenticator->configureV3(m_corvathEnvironment.baseURL, m_account->nativeSessionController(), m_services.http);
     keepSaves(m_authenticator->vaultSaveState(), QStringLiteral("auth.vault.notSaved"));
+    connect(m_authenticator.get(), &AuthenticatorStore::recordsSetAside, this, [this](qsizetype count, const QString &keptIn) {
+        reportSetAside({QFileInfo(m_authenticator->cache().filePath()).fileName(), count, keptIn});
+    });
     sweepStartLeftovers();
     wireAuthenticator();
     logLaunch();

@@ -4,6 +4,7 @@
 #include "App/QuitSequence.h"
 #include "DAVev/Binding/Binding.h"
 #include "DAVev/Binding/LauncherModifier.h"
+#include "DAVev/Core/UnreadRecords.h"
 #include "DAVev/Favorites/BookmarkAddResult.h"
 #include "DAVev/Net/CorvathV3Environment.h"
 #include "DAVev/QuickDock/QuickDockKind.h"
@@ -298,6 +299,8 @@ private:
     void sweepStartLeftovers();
     void keepSaves(platform::SaveState &state, const QString &noticeKey);
     void reportUnsavedLastTime();
+    void reportSetAside(const UnreadRecords::Notice &notice);
+    void warn(const QString &text);
     void finishSaves();
     void logLaunch();
     void startFrontmostTracking();

@@ -114,6 +114,18 @@ void AppCoordinator::buildCapture()
         m_toast->show(L("longcap.cutShort"), QStringLiteral("exclamationmark.triangle.fill"));
     };
     m_capture->onStartLong = [this](const QRectF &region) { m_longCapture->start(region); };
+    // The image is gone with the process: the ledger's last try has nothing to write again.
+    m_capture->quitState().setWriter([] {}, [] {});
+    keepSaves(m_capture->quitState(), {});
+    registerQuitParticipant({
+        .name = QStringLiteral("capture"),
+        // One PNG encoded and written.
+        .bound = 10,
+        .ask = [capture = m_capture.get()](QuitReason, std::function<void(bool)> answer) {
+            capture->keepForQuit();
+            answer(false);
+        },
+    });
     buildRecord();
 }
 
@@ -150,6 +162,7 @@ void AppCoordinator::buildRecord()
                                 }));
     m_record->isLoggedInProvider = [self = QPointer(this)] { return self && self->m_account->isLoggedIn(); };
     m_record->placeTakesKeptAtQuit();
+    m_record->recoverCutOffTakes(*m_movieAssets);
     connect(m_permissionGate.get(), &PermissionGatePanelController::shownChanged, m_record.get(),
             &RecordSession::permissionGateShown);
     connect(m_permissionGate.get(), &PermissionGatePanelController::shownChanged, this, &AppCoordinator::armEscape);

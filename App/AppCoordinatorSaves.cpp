@@ -10,6 +10,7 @@
 #include "Platform/Files/SaveState.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 
 #include <cstdio>
@@ -19,6 +20,27 @@ namespace tavrix {
 namespace {
 
 const QString storeCategory = QStringLiteral("store");
+
+// What the user knows a store by, from the name of its file; a document by its own file name.
+QString shownName(const QString &fileName)
+{
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("clipboard.json"), QStringLiteral("feature.clipboard")},
+        {QStringLiteral("dropshelf.json"), QStringLiteral("feature.dropShelf")},
+        {QStringLiteral("scratchpad.json"), QStringLiteral("feature.scratchpad")},
+        {QStringLiteral("favorites.json"), QStringLiteral("bookmark.panel.title")},
+        {QStringLiteral("app-dock.json"), QStringLiteral("feature.appDock")},
+        {QStringLiteral("folder-dock.json"), QStringLiteral("feature.folderDock")},
+        {QStringLiteral("preferences.json"), QStringLiteral("settings.title")},
+    };
+    if (const auto found = keys.constFind(fileName); found != keys.constEnd())
+        return L(*found);
+    if (fileName.startsWith(QLatin1String("bindings")) && fileName.endsWith(QLatin1String(".json")))
+        return L("store.name.bindings");
+    if (fileName.startsWith(QLatin1String("authenticator")) && fileName.endsWith(QLatin1String(".vault")))
+        return L("feature.authenticator");
+    return fileName;
+}
 
 } // namespace
 
@@ -60,14 +82,33 @@ void AppCoordinator::keepSaves(platform::SaveState &state, const QString &notice
         announce(state.reason());
 }
 
+// Once per store, when it loaded around records it could not read; the log has each by place.
+void AppCoordinator::reportSetAside(const UnreadRecords::Notice &notice)
+{
+    if (notice.count > 0)
+        warn(notice.text());
+}
+
 void AppCoordinator::reportUnsavedLastTime()
 {
+    // A data folder that was a link is said first: it explains why everything else is empty.
+    for (const QString &text : AppPaths::takeLinkNotices())
+        warn(text);
     const QStringList names = m_saveLedger->unsavedLastTime();
     if (names.isEmpty())
         return;
-    const QString list = names.join(QStringLiteral(", "));
-    Log::error(storeCategory, QStringLiteral("the last quit could not save: ") + list);
-    m_toast->show(L("store.unsavedLastQuit", list), QStringLiteral("exclamationmark.triangle.fill"));
+    Log::error(storeCategory, QStringLiteral("the last quit could not save: ") + names.join(QStringLiteral(", ")));
+    QStringList shown;
+    for (const QString &name : names)
+        shown.append(shownName(name));
+    shown.removeDuplicates();
+    warn(L("store.unsavedLastQuit", shown.join(QStringLiteral(", "))));
+}
+
+// Failures wait their turn in the toast, so warnings that come together, as at start, are each read.
+void AppCoordinator::warn(const QString &text)
+{
+    m_toast->show(text, ToastController::failureSymbol);
 }
 
 // The last step of every quit: each store written once more; what still is not gets a line on

@@ -220,6 +220,7 @@ void AppCoordinator::buildDesktopTools()
                                                                               &PanelInteractionLifecycle::rememberFrontmost}));
     keepSaves(m_scratchpadPanel->store().saveState(), QStringLiteral("scratchpad.saveFailed"));
     keepSaves(m_dropShelfPanel->store().saveState(), QStringLiteral("dropshelf.saveFailed"));
+    reportSetAside(m_dropShelfPanel->store().setAside());
     m_switchboard.add(scratchpadName, PanelSwitchboard::of(*m_scratchpadPanel));
     m_switchboard.add(dropShelfName, PanelSwitchboard::of(*m_dropShelfPanel));
     m_switchboard.add(goToFolderName, PanelSwitchboard::of(*m_goToFolderPanel));
@@ -286,8 +287,6 @@ void AppCoordinator::openMarkdownEditor()
     m_account->refreshIfStale();
     makeMarkdownEditor();
     m_markdownEditor->show();
-    if (m_markdownDialogs)
-        m_markdownDialogs->setParentWindow(m_markdownEditor->window());
 }
 
 void AppCoordinator::makeMarkdownEditor()
@@ -315,8 +314,13 @@ void AppCoordinator::makeMarkdownEditor()
                                       .pageFolder = MarkdownPreviewView::webDir(),
                                   },
                                   std::make_unique<platform::InotifyFolderWatcher>()));
+    // Its questions stand over it, from the first: one without a parent falls behind the editor
+    // as soon as the editor shows, as it does while the start offers a kept text.
+    if (m_markdownDialogs)
+        m_markdownDialogs->setParentWindow(m_markdownEditor->window());
     // The editor tells of its own failures.
     keepSaves(m_markdownEditor->model().autosaveState(), {});
+    keepSaves(m_markdownEditor->keptTextState(), {});
     m_markdownEditor->setIsLoggedInProvider([account = m_account.get()] { return account->isLoggedIn(); });
 }
 
@@ -330,8 +334,6 @@ void AppCoordinator::offerKeptMarkdown()
             return;
         self->makeMarkdownEditor();
         self->m_markdownEditor->offerKeptText();
-        if (self->m_markdownDialogs)
-            self->m_markdownDialogs->setParentWindow(self->m_markdownEditor->window());
     });
 }
 

@@ -6,6 +6,7 @@
 #include "App/UpdaterController.h"
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/LocalizationManager.h"
+#include "DAVev/Core/QtTranslation.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/ModuleBundle.h"
 #include "DAVev/Net/CorvathV3Configuration.h"
@@ -125,26 +126,28 @@ int refuseToRun(const QString &reason)
 }
 
 // Instances started with different runtime folders both pass the single-instance lock; two of
-// them must never write the same stores. Without a folder nothing is written, and the start
-// goes on; a folder that cannot be locked might be another's, and the start ends.
-std::optional<int> lockDataFolder(platform::FileLock &lock)
+// them must never write the same stores, nor the same preferences, which may sit in a config
+// folder they share while their data folders differ. Without a folder nothing is written, and
+// the start goes on; a folder that cannot be locked might be another's, and the start ends.
+// `what` names the folder ("data folder", "settings folder").
+std::optional<int> lockFolder(platform::FileLock &lock, const QString &what)
 {
     const QString folder = lock.path();
     if (const auto error = platform::AtomicFile::ensureFolder(folder)) {
-        Log::error(QStringLiteral("app"), QStringLiteral("the data folder cannot be locked: ") + *error);
+        Log::error(QStringLiteral("app"), QStringLiteral("the %1 cannot be locked: ").arg(what) + *error);
         return std::nullopt;
     }
     switch (lock.take()) {
     case platform::FileLock::Outcome::taken:
         return std::nullopt;
     case platform::FileLock::Outcome::heldElsewhere:
-        return refuseToRun(QStringLiteral("another Tavrix is running with the data folder %1 (it was started in another "
+        return refuseToRun(QStringLiteral("another Tavrix is running with the %1 %2 (it was started in another "
                                           "session or with another XDG_RUNTIME_DIR); quit it first")
-                               .arg(folder));
+                               .arg(what, folder));
     case platform::FileLock::Outcome::failed:
-        return refuseToRun(QStringLiteral("the data folder %1 cannot be locked (%2), so another Tavrix may be using it; make it a "
+        return refuseToRun(QStringLiteral("the %1 %2 cannot be locked (%3), so another Tavrix may be using it; make it a "
                                           "folder of yours, then start again")
-                               .arg(folder, lock.error()));
+                               .arg(what, folder, lock.error()));
     }
     return std::nullopt;
 }
@@ -198,8 +201,16 @@ int TavrixApp::run(int argc, char *argv[])
     }
     // The folder itself: a lock file can be made unusable (a link, a folder, an immutable file) without the folder being so.
     platform::FileLock dataLock(AppPaths::supportDirectory(), platform::FileLock::Target::folder);
-    if (const std::optional<int> refused = lockDataFolder(dataLock))
+    if (const std::optional<int> refused = lockFolder(dataLock, QStringLiteral("data folder")))
         return *refused;
+    // The settings may share the data folder (XDG_CONFIG_HOME set to XDG_DATA_HOME): one lock then.
+    std::optional<platform::FileLock> settingsLock;
+    const QString settingsFolder = QFileInfo(platform::Preferences::defaultPath()).absolutePath();
+    if (QFileInfo(settingsFolder).canonicalFilePath() != QFileInfo(dataLock.path()).canonicalFilePath()) {
+        settingsLock.emplace(settingsFolder, platform::FileLock::Target::folder);
+        if (const std::optional<int> refused = lockFolder(*settingsLock, QStringLiteral("settings folder")))
+            return *refused;
+    }
 
     const auto environment = CorvathV3Configuration::appEnvironment(bundle);
     if (const auto *error = std::get_if<CorvathV3Configuration::ConfigurationError>(&environment))
@@ -211,6 +222,7 @@ int TavrixApp::run(int argc, char *argv[])
     platform::PolkitOwnerAuthentication ownerAuthentication(QDBusConnection::systemBus(), scheduler);
     platform::Preferences defaults(platform::Preferences::defaultPath());
     LocalizationManager::shared().attach(defaults);
+    const QtTranslation qtTranslation(LocalizationManager::shared());
     platform::XdgAutostartLoginItem loginItems;
     platform::X11ActiveApplicationWatcher activeApplications;
     platform::LinuxWorkspace workspace(QDBusConnection::sessionBus());

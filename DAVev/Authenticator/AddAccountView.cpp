@@ -59,15 +59,12 @@ PanelLabel *hint(const char *key, double size, double opacity)
     return label;
 }
 
-// Hands the accounts to the store and closes the sheet, whatever the store answers. A search
-// kept from before would hide what was just added: a successful add clears it.
+// Hands the accounts to the store and closes the sheet, whatever the store answers.
 QCoro::Task<void> handOver(QPointer<AuthenticatorStore> store, QList<OTPAccount> accounts, std::function<void()> close)
 {
     if (!store)
         co_return;
-    const bool added = co_await store->add(std::move(accounts));
-    if (added && store)
-        store->setQuery({});
+    co_await store->add(std::move(accounts));
     close();
 }
 

@@ -4,6 +4,7 @@
 #include "Platform/Crypto/Crypto.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/FileQuarantine.h"
+#include "Platform/Files/JsonWriter.h"
 #include "Platform/Files/RegularFile.h"
 
 #include <QDir>
@@ -196,6 +197,16 @@ bool AuthVaultCache::keepForOwner(const QString &ownerId)
         == 0;
 }
 
+bool AuthVaultCache::keepUnread(const QByteArray &key, const VaultSyncSnapshot &snapshot) const
+{
+    const auto sealed = platform::Crypto::aesGcmSeal(key, platform::JsonWriter::compact(snapshot.unreadJson()));
+    const std::optional<QString> error = sealed ? platform::AtomicFile::write(setAsidePath(), *sealed)
+                                                : std::optional(QStringLiteral("the records could not be encrypted"));
+    if (error)
+        Log::error(vaultLogCategory, QStringLiteral("vault: the records set aside stay only in the vault: ") + *error);
+    return !error;
+}
+
 AuthVaultCache::LoadResult AuthVaultCache::unloadable(const QString &line) const
 {
     const QString keptAs = QFileInfo(freeBackupPath()).fileName();
@@ -249,6 +260,8 @@ QCoro::Task<AuthVaultCache::LoadResult> AuthVaultCache::load(std::optional<QStri
         Log::event(vaultLogCategory, QStringLiteral("vault load: owner mismatch (cached≠current)"));
         co_return LoadResult{Outcome::ownerMismatch, std::move(cached), std::nullopt};
     }
+    if (cached.snapshot.unreadCount() > 0)
+        keepUnread(opener.key, cached.snapshot);
     Log::event(vaultLogCategory, QStringLiteral("vault load ok: %1 live / %2 total accounts")
                                      .arg(cached.snapshot.liveAccounts().size())
                                      .arg(cached.snapshot.accounts.size()));
@@ -282,10 +295,13 @@ QCoro::Task<AuthVaultCache::SaveResult> AuthVaultCache::save(Cached cached)
             co_return result;
         }
         error = platform::AtomicFile::write(m_filePath, *sealed);
+        if (!error && cached.snapshot.unreadCount() > 0)
+            keepUnread(*key, cached.snapshot);
     }
     if (error) {
         Log::error(vaultLogCategory, QStringLiteral("vault save failed: ") + *error);
-        result.failure = *error;
+        // Said on screen, where a whole path does not fit: the log has it.
+        result.failure = QString(*error).remove(m_dir + u'/');
         co_return result;
     }
     result.saved = true;
@@ -295,6 +311,7 @@ QCoro::Task<AuthVaultCache::SaveResult> AuthVaultCache::save(Cached cached)
 QCoro::Task<void> AuthVaultCache::clear()
 {
     QFile::remove(m_filePath);
+    QFile::remove(setAsidePath());
     for (const QString &copy : setAsideCopies(QStringLiteral(".unreadable.bak*")))
         QFile::remove(copy);
     if (!setAsideCopies(QStringLiteral(".*.pending")).isEmpty())

@@ -46,6 +46,8 @@ public:
     // The first copy of an unreadable file; later ones add "-1", "-2", ….
     QString backupPath() const { return m_filePath + QStringLiteral(".unreadable.bak"); }
     QString backupPath(int attempt) const { return attempt == 0 ? backupPath() : backupPath() + QStringLiteral("-%1").arg(attempt); }
+    // Where the records of the vault that did not decode are kept, sealed as the vault is.
+    QString setAsidePath() const { return UnreadRecords::setAsidePath(m_filePath); }
     // Where a file of another user with unsynced changes waits for that user.
     QString pendingPath(const QString &ownerId) const;
 
@@ -78,6 +80,8 @@ private:
     bool keepUnreadable(const QList<Candidate> &candidates, QString &failure);
     QString freeBackupPath() const;
     LoadResult unloadable(const QString &line) const;
+    // Seals the records `snapshot` set aside into `setAsidePath`; false when that failed.
+    bool keepUnread(const QByteArray &key, const VaultSyncSnapshot &snapshot) const;
     void restorePending(const std::optional<QString> &userId);
     QStringList setAsideCopies(const QString &suffixPattern) const;
 

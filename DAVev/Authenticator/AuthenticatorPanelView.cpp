@@ -7,6 +7,7 @@
 #include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Lifecycle/EscapeActionRouter.h"
+#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Panel/PaintedButton.h"
 #include "DAVev/Panel/PanelEmptyState.h"
 #include "DAVev/Panel/PanelHeader.h"
@@ -279,6 +280,7 @@ QWidget *AuthenticatorPanelView::makeSearch()
     line->setSpacing(7);
     line->addWidget(SymbolBadge::plain(QStringLiteral("magnifyingglass"), 12, PanelInk::white(0.4)));
     m_search = new QLineEdit;
+    LineFieldBound::apply(*m_search);
     m_search->setFrame(false);
     m_search->setFont(PanelText::font(12.5, QFont::Normal));
     m_search->setPlaceholderText(L("auth.search.placeholder"));

@@ -114,6 +114,16 @@ void AuthenticatorStore::setSnapshot(VaultSyncSnapshot snapshot)
 {
     m_snapshot = std::move(snapshot);
     emit snapshotChanged();
+    // Said once for each record more than the vault held aside before, wherever it came from.
+    const qsizetype unread = m_snapshot.unreadCount();
+    if (unread <= m_unreadAnnounced)
+        return;
+    m_unreadAnnounced = unread;
+    const QString keptIn = QFileInfo(m_cache.setAsidePath()).fileName();
+    for (const UnreadRecords *list : {&m_snapshot.unreadAccounts, &m_snapshot.unreadFolders, &m_snapshot.unreadTags})
+        if (!list->isEmpty())
+            list->log(storeLogCategory, m_cache.filePath(), keptIn);
+    emit recordsSetAside(unread, keptIn);
 }
 
 void AuthenticatorStore::setLocked(bool locked)
@@ -258,17 +268,29 @@ void AuthenticatorStore::stopTicking()
 
 // Derived lists
 
-QList<VaultAccount> AuthenticatorStore::visibleAccounts() const
+bool AuthenticatorStore::matchesQuery(const OTPAccount &otp) const
 {
     const QString needle = m_query.trimmed().toLower();
+    return needle.isEmpty() || otp.issuer.value_or(QString()).toLower().contains(needle) || otp.accountName.toLower().contains(needle);
+}
+
+void AuthenticatorStore::reveal(const QList<OTPAccount> &accounts)
+{
+    if (!std::all_of(accounts.begin(), accounts.end(), [this](const OTPAccount &otp) { return matchesQuery(otp); }))
+        setQuery({});
+    // A new account is in no folder and no favourite yet.
+    setSelectedFilter({});
+}
+
+QList<VaultAccount> AuthenticatorStore::visibleAccounts() const
+{
     QList<VaultAccount> shown;
     for (const VaultAccount &account : m_snapshot.liveAccounts()) {
         if (m_filter.kind == AuthFilter::Kind::favorites && !account.isPinned())
             continue;
         if (m_filter.kind == AuthFilter::Kind::folder && account.folderId != m_filter.folderId)
             continue;
-        if (!needle.isEmpty() && !account.otp.issuer.value_or(QString()).toLower().contains(needle)
-            && !account.otp.accountName.toLower().contains(needle))
+        if (!matchesQuery(account.otp))
             continue;
         shown.append(account);
     }

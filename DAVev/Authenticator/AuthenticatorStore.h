@@ -152,7 +152,8 @@ public:
     QList<VaultAccount> visibleAccounts() const;
     QList<Folder> folders() const;
 
-    // Edits; false (or nothing) when refused.
+    // Edits; false (or nothing) when refused. What is added shows at once: a kept search or
+    // filter that would hide it is cleared.
     QCoro::Task<bool> add(QList<OTPAccount> accounts);
     QCoro::Task<bool> add(OTPAccount account) { return add(QList<OTPAccount>{std::move(account)}); }
     QCoro::Task<bool> deleteAccount(QUuid id);
@@ -181,6 +182,9 @@ signals:
     void vaultStorageProblemChanged();
     void cloudEncryptionStateChanged();
     void isCloudEncryptionBusyChanged();
+    // Records of the vault, from this computer or the server, that do not decode: `count` in all,
+    // kept in the vault and copied to `keptIn`, beside it.
+    void recordsSetAside(qsizetype count, const QString &keptIn);
 
 private:
     static inline const QString storeLogCategory = QStringLiteral("auth");
@@ -194,6 +198,8 @@ private:
     };
     using Resolve = VaultSyncSnapshot (*)(const VaultSyncSnapshot &local, const VaultSyncSnapshot &server);
 
+    bool matchesQuery(const OTPAccount &otp) const;
+    void reveal(const QList<OTPAccount> &accounts);
     QCoro::Task<bool> mutate(Change change, bool push = false);
     QCoro::Task<bool> pushEdit(VaultSyncSnapshot pushed, QString user);
     QCoro::Task<CloudFetchResult> cloudFetch(QString userId);
@@ -281,6 +287,8 @@ private:
     // Who waits for the running saves to end.
     QList<std::function<void()>> m_persistDone;
     int m_loadsInFlight = 0;
+    // How many records set aside the user has been told of.
+    qsizetype m_unreadAnnounced = 0;
     platform::SaveState m_vaultSaveState;
 };
 

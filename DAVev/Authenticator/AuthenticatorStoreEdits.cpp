@@ -74,6 +74,8 @@ QCoro::Task<bool> AuthenticatorStore::add(QList<OTPAccount> accounts)
 {
     if (accounts.isEmpty())
         co_return false;
+    if (canModifyVault())
+        reveal(accounts);
     const double stamp = nowMs();
     const Change change = [accounts = std::move(accounts), stamp](VaultSyncSnapshot &vault, double) {
         for (const OTPAccount &otp : accounts) {

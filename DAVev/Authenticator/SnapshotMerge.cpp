@@ -125,6 +125,14 @@ QList<Record> unionPlain(const QList<Record> &local, const QList<Record> &server
     return out;
 }
 
+// Records neither side could read are never dropped by a merge: they go on with the result.
+VaultSyncSnapshot keepingUnread(VaultSyncSnapshot result, const VaultSyncSnapshot &local, const VaultSyncSnapshot &server)
+{
+    result.keepUnreadOf(local);
+    result.keepUnreadOf(server);
+    return result;
+}
+
 } // namespace
 
 VaultAccount SnapshotMerge::resolveAccount(const VaultAccount &local, const VaultAccount &server)
@@ -142,15 +150,20 @@ VaultAccount SnapshotMerge::resolveAccount(const VaultAccount &local, const Vaul
 
 VaultSyncSnapshot SnapshotMerge::merge(const VaultSyncSnapshot &local, const VaultSyncSnapshot &server)
 {
-    return {mergeRecords(local.accounts, server.accounts, &SnapshotMerge::resolveAccount),
-            mergeRecords(local.folders, server.folders, &resolvePlain<Folder>),
-            mergeRecords(local.tags, server.tags, &resolvePlain<Tag>)};
+    VaultSyncSnapshot merged;
+    merged.accounts = mergeRecords(local.accounts, server.accounts, &SnapshotMerge::resolveAccount);
+    merged.folders = mergeRecords(local.folders, server.folders, &resolvePlain<Folder>);
+    merged.tags = mergeRecords(local.tags, server.tags, &resolvePlain<Tag>);
+    return keepingUnread(std::move(merged), local, server);
 }
 
 VaultSyncSnapshot SnapshotMerge::unionOf(const VaultSyncSnapshot &local, const VaultSyncSnapshot &server)
 {
-    return {unionAccounts(local.accounts, server.accounts), unionPlain(local.folders, server.folders),
-            unionPlain(local.tags, server.tags)};
+    VaultSyncSnapshot united;
+    united.accounts = unionAccounts(local.accounts, server.accounts);
+    united.folders = unionPlain(local.folders, server.folders);
+    united.tags = unionPlain(local.tags, server.tags);
+    return keepingUnread(std::move(united), local, server);
 }
 
 } // namespace tavrix

@@ -9,19 +9,20 @@ namespace tavrix {
 namespace {
 
 template <typename Record>
-nlohmann::json vaultRecordArray(const QList<Record> &records)
+nlohmann::json vaultRecordArray(const QList<Record> &records, const UnreadRecords &unread)
 {
     nlohmann::json array = nlohmann::json::array();
     for (const Record &record : records)
         array.push_back(record.toJson());
+    unread.appendTo(array);
     return array;
 }
 
 template <typename Record>
-QList<Record> readVaultRecords(const JsonReader &reader, const char *key)
+QList<Record> readVaultRecords(const JsonReader &reader, const char *key, UnreadRecords &unread)
 {
     QList<Record> out;
-    for (Record &record : reader.member(key).elements([](const JsonReader &r) { return Record::fromJson(r); }))
+    for (Record &record : unread.readEach(reader.member(key), [](const JsonReader &r) { return Record::fromJson(r); }))
         out.append(std::move(record));
     return out;
 }
@@ -54,16 +55,35 @@ QList<VaultAccount> VaultSyncSnapshot::liveAccounts() const
     return live;
 }
 
+void VaultSyncSnapshot::keepUnreadOf(const VaultSyncSnapshot &other)
+{
+    unreadAccounts.unite(other.unreadAccounts);
+    unreadFolders.unite(other.unreadFolders);
+    unreadTags.unite(other.unreadTags);
+}
+
+nlohmann::json VaultSyncSnapshot::unreadJson() const
+{
+    return {{"accounts", vaultRecordArray(QList<VaultAccount>(), unreadAccounts)},
+            {"folders", vaultRecordArray(QList<Folder>(), unreadFolders)},
+            {"tags", vaultRecordArray(QList<Tag>(), unreadTags)}};
+}
+
 nlohmann::json VaultSyncSnapshot::toJson() const
 {
-    return {{"accounts", vaultRecordArray(accounts)}, {"folders", vaultRecordArray(folders)}, {"tags", vaultRecordArray(tags)}};
+    return {{"accounts", vaultRecordArray(accounts, unreadAccounts)},
+            {"folders", vaultRecordArray(folders, unreadFolders)},
+            {"tags", vaultRecordArray(tags, unreadTags)}};
 }
 
 VaultSyncSnapshot VaultSyncSnapshot::fromJson(const JsonReader &reader)
 {
     reader.expectObject();
-    return {withUniqueIds(readVaultRecords<VaultAccount>(reader, "accounts")), readVaultRecords<Folder>(reader, "folders"),
-            readVaultRecords<Tag>(reader, "tags")};
+    VaultSyncSnapshot snapshot;
+    snapshot.accounts = withUniqueIds(readVaultRecords<VaultAccount>(reader, "accounts", snapshot.unreadAccounts));
+    snapshot.folders = readVaultRecords<Folder>(reader, "folders", snapshot.unreadFolders);
+    snapshot.tags = readVaultRecords<Tag>(reader, "tags", snapshot.unreadTags);
+    return snapshot;
 }
 
 } // namespace tavrix

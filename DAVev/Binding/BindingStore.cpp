@@ -45,9 +45,16 @@ qsizetype indexOfToken(const QList<Binding> &bindings, const QString &token)
     return firstIndex(bindings, [&](const Binding &b) { return b.chord.token == token; });
 }
 
-std::optional<QList<Binding>> decodeLayer(const QByteArray &bytes)
+struct Layer {
+    QList<Binding> bindings;
+    UnreadRecords unread;
+};
+
+std::optional<Layer> decodeLayer(const QByteArray &bytes)
 {
-    return BindingsDocument::decode(bytes);
+    Layer layer;
+    layer.bindings = BindingsDocument::decode(bytes, &layer.unread);
+    return layer;
 }
 
 } // namespace
@@ -79,13 +86,19 @@ void BindingStore::load(bool seedDefaults)
 {
     // Seeding and the migrations are one change: one write of the layer and of the preferences.
     platform::SaveBatch batch;
-    const std::optional<QList<Binding>> loaded = SafeStore::load(m_fileURL, maxFileBytes, decodeLayer);
-    if (loaded && !(loaded->isEmpty() && seedDefaults)) {
-        m_bindings = *loaded;
+    const std::optional<Layer> loaded = SafeStore::load(m_fileURL, maxFileBytes, decodeLayer);
+    if (loaded && !loaded->unread.isEmpty()) {
+        m_unread = loaded->unread;
+        m_unread.keepBeside(m_fileURL, category);
+    }
+    if (loaded && !(loaded->bindings.isEmpty() && seedDefaults)) {
+        m_bindings = loaded->bindings;
         m_readFromFile = true;
     } else {
         m_bindings = seedDefaults ? defaults() : QList<Binding>{};
-        if (SafeStore::hasPersisted(m_fileURL)) {
+        // A layer of only unreadable bindings gets the defaults, written before what it held.
+        const bool onlyUnread = loaded && !m_unread.isEmpty();
+        if (!onlyUnread && SafeStore::hasPersisted(m_fileURL)) {
             Log::error(category, fileName() + QStringLiteral(" persisted but unreadable — defaults in-memory, NOT saving"));
             m_holdsUnreadableFile = true;
             return;
@@ -204,7 +217,7 @@ void BindingStore::save()
 void BindingStore::write()
 {
     try {
-        SafeStore::write(BindingsDocument::encode(m_bindings), m_fileURL);
+        SafeStore::write(BindingsDocument::encode(m_bindings, m_unread), m_fileURL);
         m_holdsUnreadableFile = false;
     } catch (const SafeStore::WriteError &error) {
         m_saveState.record(error.message());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DAVev/Binding/Binding.h"
+#include "DAVev/Core/UnreadRecords.h"
 #include "Platform/Files/SaveState.h"
 
 #include <QList>
@@ -37,6 +38,8 @@ public:
     // True from a load that found the file present but unreadable until the next successful
     // save: work done on the list meanwhile would overwrite that file.
     bool holdsUnreadableFile() const { return m_holdsUnreadableFile; }
+    // The bindings of the file that did not decode: set aside, and kept in the file.
+    UnreadRecords::Notice setAside() const { return m_unread.notice(m_fileURL); }
 
     // Calls `receiver` with the current list at once and then with every new list.
     QMetaObject::Connection observe(QObject *context, std::function<void(const QList<Binding> &)> receiver);
@@ -88,6 +91,7 @@ private:
     QString m_fileURL;
     platform::Preferences &m_preferences;
     QList<Binding> m_bindings;
+    UnreadRecords m_unread;
     bool m_holdsUnreadableFile = false;
     bool m_readFromFile = false;
     bool m_lostMigrationFlags = false;

@@ -5,23 +5,22 @@
 
 namespace tavrix {
 
-QByteArray BindingsDocument::encode(const QList<Binding> &bindings)
+QByteArray BindingsDocument::encode(const QList<Binding> &bindings, const UnreadRecords &unread)
 {
     nlohmann::json array = nlohmann::json::array();
     for (const Binding &binding : bindings)
         array.push_back(binding.toJson());
+    unread.appendTo(array);
     return platform::JsonWriter::pretty(array);
 }
 
-QList<Binding> BindingsDocument::decode(const QByteArray &bytes)
+QList<Binding> BindingsDocument::decode(const QByteArray &bytes, UnreadRecords *unread)
 {
     const nlohmann::json document = JsonReader::parse(bytes);
-    const JsonReader top(document);
+    UnreadRecords discarded;
     QList<Binding> bindings;
-    const std::size_t count = top.arraySize();
-    bindings.reserve(qsizetype(count));
-    for (std::size_t index = 0; index < count; ++index)
-        bindings.append(Binding::fromJson(top.element(index)));
+    for (Binding &binding : (unread ? *unread : discarded).readEach(JsonReader(document), &Binding::fromJson))
+        bindings.append(std::move(binding));
     return bindings;
 }
 

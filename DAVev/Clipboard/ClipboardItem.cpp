@@ -88,25 +88,26 @@ QDateTime ClipboardItem::created() const
     return ReferenceDate::toDateTime(createdAt);
 }
 
-QByteArray ClipboardItem::encodeIndex(const QList<ClipboardItem> &items)
+QByteArray ClipboardItem::encodeIndex(const QList<ClipboardItem> &items, const UnreadRecords &unread)
 {
     nlohmann::json array = nlohmann::json::array();
     for (const ClipboardItem &item : items)
         array.push_back(encodeItem(item));
+    unread.appendTo(array);
     return platform::JsonWriter::compact(array);
 }
 
-std::optional<QList<ClipboardItem>> ClipboardItem::decodeIndex(const QByteArray &bytes)
+std::optional<QList<ClipboardItem>> ClipboardItem::decodeIndex(const QByteArray &bytes, UnreadRecords *unread)
 {
     const std::optional<nlohmann::json> parsed = platform::JsonInput::parse(bytes);
     if (!parsed)
         return std::nullopt;
     const nlohmann::json &document = *parsed;
     try {
-        const JsonReader reader(document);
+        UnreadRecords discarded;
         QList<ClipboardItem> items;
-        for (std::size_t i = 0, count = reader.arraySize(); i < count; ++i)
-            items << decodeItem(reader.element(i));
+        for (ClipboardItem &item : (unread ? *unread : discarded).readEach(JsonReader(document), &decodeItem))
+            items << std::move(item);
         return items;
     } catch (const JsonReader::Error &) {
         return std::nullopt;

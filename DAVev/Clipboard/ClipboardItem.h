@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DAVev/Core/ReferenceDate.h"
+#include "DAVev/Core/UnreadRecords.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -38,10 +39,11 @@ struct ClipboardItem {
     QDateTime created() const;
     static double createdAtFor(double unixSeconds) { return ReferenceDate::fromUnixSeconds(unixSeconds); }
 
-    // The index "clipboard.json": a compact array, newest first. Decoding fails as a whole
-    // when one record lacks a required key or has a value of the wrong type.
-    static QByteArray encodeIndex(const QList<ClipboardItem> &items);
-    static std::optional<QList<ClipboardItem>> decodeIndex(const QByteArray &bytes);
+    // The index "clipboard.json": a compact array, newest first. A record that lacks a required
+    // key or has a value of the wrong type is set aside (in `unread`, when given) and written
+    // back after the others; only a document that is no array fails as a whole.
+    static QByteArray encodeIndex(const QList<ClipboardItem> &items, const UnreadRecords &unread = {});
+    static std::optional<QList<ClipboardItem>> decodeIndex(const QByteArray &bytes, UnreadRecords *unread = nullptr);
 
     friend bool operator==(const ClipboardItem &, const ClipboardItem &) = default;
 };

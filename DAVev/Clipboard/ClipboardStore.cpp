@@ -3,6 +3,7 @@
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/DocumentSaver.h"
+#include "DAVev/Core/PendingBlobs.h"
 #include "DAVev/Core/SafeStore.h"
 #include "Platform/Files/JsonInput.h"
 #include "Platform/Runtime/Scheduler.h"
@@ -27,6 +28,7 @@ namespace {
 
 const QString pngExtension = QStringLiteral("png");
 const QString textExtension = QStringLiteral("txt");
+const QString unwrittenNote = QStringLiteral(" \u2014 kept in memory, written with the index once it can be");
 
 // The blob names a record may use; any other name counts as a missing blob.
 std::optional<QString> imageBlob(const ClipboardItem &item)
@@ -169,8 +171,23 @@ void ClipboardStore::systemLog(const QString &line)
 
 void ClipboardStore::load()
 {
-    const std::optional<QList<ClipboardItem>> loaded = SafeStore::load(m_indexFile, maxIndexBytes, &ClipboardItem::decodeIndex);
-    m_items = loaded.value_or(QList<ClipboardItem>{});
+    struct Index {
+        QList<ClipboardItem> items;
+        UnreadRecords unread;
+    };
+    std::optional<Index> loaded = SafeStore::load(m_indexFile, maxIndexBytes, [](const QByteArray &bytes) -> std::optional<Index> {
+        Index index;
+        std::optional<QList<ClipboardItem>> items = ClipboardItem::decodeIndex(bytes, &index.unread);
+        if (!items)
+            return std::nullopt;
+        index.items = std::move(*items);
+        return index;
+    });
+    m_items = loaded ? std::move(loaded->items) : QList<ClipboardItem>{};
+    if (loaded && !loaded->unread.isEmpty()) {
+        m_unread = std::move(loaded->unread);
+        m_unread.keepBeside(m_indexFile, QStringLiteral("clip"));
+    }
     if (enforceLimit())
         writeIndex();
     sweepOrphans();
@@ -231,24 +248,20 @@ void ClipboardStore::addText(const QString &text)
     });
 }
 
+// A blob the disk does not take waits in memory, and the record comes all the same: the index's
+// next write, retried until there is room and at quit, writes both.
 void ClipboardStore::spillText(ArrivalOrder::Ticket ticket, const QString &text, const QString &preview)
 {
     const QString name = BlobFolder::newName(textExtension);
     m_io->async<bool>(
-        [blobs = m_blobs, name, text] {
-            if (const auto error = blobs.write(name, utf8Of(text))) {
-                systemLog(QStringLiteral("failed to write text blob: ") + *error);
-                return false;
-            }
+        [blobs = m_blobs, pending = m_pending, name, text] {
+            if (const auto error = pending->writeOrKeep(blobs, name, utf8Of(text)))
+                systemLog(QStringLiteral("failed to write text blob: ") + *error + unwrittenNote);
             return true;
         },
-        [self = QPointer(this), ticket, name, preview](bool written) {
+        [self = QPointer(this), ticket, name, preview](bool) {
             if (!self)
                 return;
-            if (!written) {
-                self->m_arrivals.fulfil(ticket, {});
-                return;
-            }
             ClipboardItem item = self->newItem(ClipboardKind::text, preview);
             item.textFileName = name;
             self->m_arrivals.fulfil(ticket, [self, item = std::move(item)]() mutable { self->insert(std::move(item)); });
@@ -273,17 +286,15 @@ void ClipboardStore::addImage(const QByteArray &bytes)
     }
     const QString name = BlobFolder::newName(pngExtension);
     m_io->async<std::optional<QSize>>(
-        [blobs = m_blobs, name, bytes]() -> std::optional<QSize> {
+        [blobs = m_blobs, pending = m_pending, name, bytes]() -> std::optional<QSize> {
             QString whyNot;
             const auto png = pngOf(bytes, whyNot);
             if (!png) {
                 Log::error(QStringLiteral("clip"), QStringLiteral("picture not recorded: ") + whyNot);
                 return std::nullopt;
             }
-            if (const auto error = blobs.write(name, png->first)) {
-                systemLog(QStringLiteral("failed to write image blob: ") + *error);
-                return std::nullopt;
-            }
+            if (const auto error = pending->writeOrKeep(blobs, name, png->first))
+                systemLog(QStringLiteral("failed to write image blob: ") + *error + unwrittenNote);
             return png->second;
         },
         [self = QPointer(this), ticket, name](std::optional<QSize> size) {
@@ -377,8 +388,10 @@ void ClipboardStore::deleteBlob(const ClipboardItem &item)
     if (m_inMemory)
         return;
     for (const auto &name : {imageBlob(item), textBlob(item)})
-        if (name)
+        if (name) {
+            m_pending->drop(*name);
             m_io->async([blobs = m_blobs, name = *name] { blobs.remove(name); });
+        }
 }
 
 std::optional<QString> ClipboardStore::text(const ClipboardItem &item) const
@@ -388,14 +401,14 @@ std::optional<QString> ClipboardStore::text(const ClipboardItem &item) const
     const std::optional<QString> name = textBlob(item);
     if (!name)
         return std::nullopt;
-    const std::optional<QByteArray> bytes = m_blobs.read(*name);
+    const std::optional<QByteArray> bytes = m_pending->read(m_blobs, *name);
     return bytes ? std::optional(QString::fromUtf8(*bytes)) : std::nullopt;
 }
 
 std::optional<QByteArray> ClipboardStore::imageBytes(const ClipboardItem &item) const
 {
     const std::optional<QString> name = imageBlob(item);
-    return name ? m_blobs.read(*name) : std::nullopt;
+    return name ? m_pending->read(m_blobs, *name) : std::nullopt;
 }
 
 void ClipboardStore::save()
@@ -413,7 +426,10 @@ void ClipboardStore::save()
 
 void ClipboardStore::writeIndex()
 {
-    m_io->async([saver = m_saver, items = m_items] { saver->write(ClipboardItem::encodeIndex(items)); });
+    m_io->async([saver = m_saver, items = m_items, unread = m_unread, pending = m_pending, blobs = m_blobs] {
+        const std::optional<QString> blobsFailed = pending->writeInto(blobs);
+        saver->write(ClipboardItem::encodeIndex(items, unread), blobsFailed);
+    });
 }
 
 void ClipboardStore::flushNow()

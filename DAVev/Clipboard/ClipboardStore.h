@@ -3,6 +3,7 @@
 #include "DAVev/Clipboard/ClipboardItem.h"
 #include "DAVev/Core/ArrivalOrder.h"
 #include "DAVev/Core/BlobFolder.h"
+#include "DAVev/Core/PendingBlobs.h"
 #include "Platform/Files/SaveState.h"
 #include "Platform/Runtime/SerialQueue.h"
 
@@ -25,9 +26,11 @@ class DocumentSaver;
 // runs on one serial queue in the order asked, and so does all the work on a text's whole
 // length beyond its preview. Index writes are coalesced: the first change of a burst writes
 // 0.5 s later, carrying the list as it then is. Failures of the disk work go to standard error
-// as "ClipboardStore: " lines, never with clipboard content. Each index write's outcome goes
-// to `saveState`; after a failed one the index is written again at the next change, when its
-// SaveLedger retries, and at quit. Main thread only.
+// as "ClipboardStore: " lines, never with clipboard content. A blob the disk does not take
+// waits in memory, its record listed all the same, and is written with the index. Each index
+// write's outcome (its waiting blobs' included) goes to `saveState`; after a failed one the
+// index is written again at the next change, when its SaveLedger retries, and at quit. Main
+// thread only.
 class ClipboardStore : public QObject {
     Q_OBJECT
 public:
@@ -64,6 +67,8 @@ public:
     // before. Also run when the application quits.
     void flushNow();
     platform::SaveState &saveState() { return m_saveState; }
+    // The records of the index that did not decode: set aside, and kept in the index.
+    UnreadRecords::Notice setAside() const { return m_unread.notice(m_indexFile); }
 
     // Writes one "ClipboardStore: " line to standard error.
     static void systemLog(const QString &line);
@@ -89,11 +94,13 @@ private:
     QList<ClipboardItem> m_items;
     // Copies reach the list in the order they were added, though their blobs are written apart.
     ArrivalOrder m_arrivals;
+    UnreadRecords m_unread;
     bool m_savePending = false;
     BlobFolder m_blobs;
     QString m_indexFile;
     platform::SaveState m_saveState;
     std::shared_ptr<DocumentSaver> m_saver;
+    std::shared_ptr<PendingBlobs> m_pending = std::make_shared<PendingBlobs>();
     // Last: destroyed first, so that queued work finishes while the rest still exists.
     std::unique_ptr<platform::SerialQueue> m_io;
 };

@@ -95,7 +95,7 @@ bool ClipboardWatcher::holdsSecretLink(QStringView text)
     };
     if (holds(text))
         return true;
-    // A link inside another address may be encoded more than once.
+    // A link inside another address (a QR chart's, say) may be encoded more than once.
     QString seen = text.toString();
     for (int round = 0; round < 4 && seen.contains(u'%'); ++round) {
         const QString decoded = QString::fromUtf8(QByteArray::fromPercentEncoding(seen.toUtf8()));

@@ -1,5 +1,6 @@
 #include "DAVev/Core/AppPaths.h"
 
+#include "DAVev/Core/L10n.h"
 #include "DAVev/Core/Log.h"
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/FileQuarantine.h"
@@ -7,6 +8,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <mutex>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +25,15 @@ bool isLink(const QByteArray &path)
     return ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
+std::mutex linkNoticesLock;
+QStringList linkNotices;
+
+void noteForUser(const QString &text)
+{
+    const std::lock_guard hold(linkNoticesLock);
+    linkNotices << text;
+}
+
 // A link where a data folder should be would have the stores write, re-protect and sweep
 // whatever folder it leads to: it is moved aside and a folder of our own takes its place.
 void setAsideLink(const QString &path)
@@ -28,16 +41,25 @@ void setAsideLink(const QString &path)
     const QString name = QFileInfo(path).fileName();
     QString reason;
     if (const auto aside = platform::FileQuarantine::moveAside(path, &reason)) {
-        Log::error(QStringLiteral("store"), name + QStringLiteral(" is a link, not a folder → set aside as ")
-                                                + QFileInfo(*aside).fileName() + QStringLiteral("; a new folder is used"));
+        const QString asideName = QFileInfo(*aside).fileName();
+        Log::error(QStringLiteral("store"), name + QStringLiteral(" is a link, not a folder → set aside as ") + asideName
+                                                + QStringLiteral("; a new folder is used"));
+        noteForUser(L("store.linkSetAside", name, asideName));
         platform::AtomicFile::ensureFolder(path, 0700);
         return;
     }
     Log::error(QStringLiteral("store"), name + QStringLiteral(" is a link, not a folder, and could not be moved aside (") + reason
                                             + QStringLiteral("): move it away so that Tavrix can keep its data there"));
+    noteForUser(L("store.linkKept", name));
 }
 
 } // namespace
+
+QStringList AppPaths::takeLinkNotices()
+{
+    const std::lock_guard hold(linkNoticesLock);
+    return std::exchange(linkNotices, {});
+}
 
 QString AppPaths::ensureDirectory(const QString &path)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tavrix {
 
@@ -10,6 +11,10 @@ namespace tavrix {
 // Links are never followed: a link where a data folder should be is logged and set aside.
 class AppPaths {
 public:
+    // What became of links found where data folders should be, for the user, each said once:
+    // the texts not yet taken. Any thread.
+    static QStringList takeLinkNotices();
+
     static QString supportDirectory();
     static QString bindingsFile();
     // "bindings-" + layer name + ".json"

@@ -114,6 +114,11 @@ BrandTileStyle BrandCatalog::tileStyle(const std::optional<QString> &name)
 {
     if (auto logo = slug(name))
         return {std::move(logo), Qt::white, Qt::black};
+    return letterStyle(name);
+}
+
+BrandTileStyle BrandCatalog::letterStyle(const std::optional<QString> &name)
+{
     const QColor colour = QColor::fromHsvF(float(hue(name.value_or(QStringLiteral("?")))) / 360.0f, 0.52f, 0.6f);
     return {std::nullopt, colour, Qt::white};
 }

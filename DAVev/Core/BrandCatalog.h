@@ -23,6 +23,8 @@ class BrandCatalog {
 public:
     static std::optional<QString> slug(const std::optional<QString> &name);
     static BrandTileStyle tileStyle(const std::optional<QString> &name);
+    // The initial's tile: the name's own colour (that of "?" without a name), white ink.
+    static BrandTileStyle letterStyle(const std::optional<QString> &name);
     // The hue, 0...359, of a name without a logo: FNV-1a over its lower-cased UTF-8 bytes.
     static int hue(const QString &name);
     static const QStringList &bundledLogos();

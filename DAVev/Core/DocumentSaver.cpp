@@ -11,7 +11,7 @@ DocumentSaver::DocumentSaver(QString path, platform::Scheduler &scheduler, platf
 {
 }
 
-std::optional<QString> DocumentSaver::write(const QByteArray &bytes)
+std::optional<QString> DocumentSaver::write(const QByteArray &bytes, const std::optional<QString> &partFailed)
 {
     std::optional<QString> error;
     try {
@@ -19,6 +19,8 @@ std::optional<QString> DocumentSaver::write(const QByteArray &bytes)
     } catch (const SafeStore::WriteError &failure) {
         error = failure.message();
     }
+    if (!error)
+        error = partFailed;
     m_failing = error.has_value();
     std::uint64_t sequence = 0;
     {

@@ -25,8 +25,10 @@ class DocumentSaver : public std::enable_shared_from_this<DocumentSaver> {
 public:
     DocumentSaver(QString path, platform::Scheduler &scheduler, platform::SaveState &state);
 
-    // The error text, or nothing when written.
-    std::optional<QString> write(const QByteArray &bytes);
+    // The error text, or nothing when written. `partFailed` is why a part the document names
+    // (a blob written just before) is not on disk: the document is written all the same, and
+    // the save counts as failed until both are.
+    std::optional<QString> write(const QByteArray &bytes, const std::optional<QString> &partFailed = std::nullopt);
     bool failing() const { return m_failing; }
     // Records the latest outcome now, without waiting for the main queue's turn: for the main
     // thread once the store's queue has drained (a quit).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DAVev/Core/L10n.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -16,6 +18,19 @@ struct TextBound {
 
     qsizetype length = 0;
     qsizetype lineLength = 0;
+
+    // What a text field of Qt's takes from a paste or a drop.
+    static const TextBound plainTextField;
+
+    // The string-table key of what an editor says of a text past the bound, which names the
+    // bound's number.
+    static QString refusalKey(Excess excess)
+    {
+        return excess == Excess::length ? QStringLiteral("editor.tooLong") : QStringLiteral("editor.lineTooLong");
+    }
+    qsizetype limit(Excess excess) const { return excess == Excess::length ? length : lineLength; }
+    // That text in the user's language.
+    QString refusal(Excess excess) const { return Lp(refusalKey(excess), limit(excess)); }
 
     // The first bound `text` passes, or nothing when it fits.
     std::optional<Excess> excess(QStringView text) const
@@ -72,5 +87,7 @@ private:
         return longest;
     }
 };
+
+inline constexpr TextBound TextBound::plainTextField{100'000, 10'000};
 
 } // namespace tavrix

@@ -23,10 +23,14 @@ DevToolsPanelController::DevToolsPanelController(ThemeStore &themeStore, Service
 
 DevToolsPanelController::~DevToolsPanelController() = default;
 
+// Made again when the language changes, while the view it replaces still stands.
 QWidget *DevToolsPanelController::makeView()
 {
+    const DevToolsPanelView *previous = m_view;
     m_view = new DevToolsPanelView({m_services.scheduler, m_services.pasteboard, m_services.colorSampler, m_services.chooser},
                                    host().chrome().presentation());
+    if (previous)
+        m_view->takeOver(*previous);
     return m_view;
 }
 

@@ -7,6 +7,7 @@
 #include "DAVev/DevTools/JSONToolView.h"
 #include "DAVev/DevTools/QRToolView.h"
 #include "DAVev/DevTools/TimestampToolView.h"
+#include "DAVev/DevTools/ToolEditor.h"
 #include "DAVev/Panel/CrossfadeOverlay.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
@@ -156,6 +157,15 @@ void DevToolsPanelView::selectTab(Tab tab)
     takeFocus();
     if (fade)
         m_tabFade->run(PanelTween::Curve::easeOut(tabChangeDuration));
+}
+
+void DevToolsPanelView::takeOver(const DevToolsPanelView &previous)
+{
+    selectTab(previous.tab());
+    const auto *from = qobject_cast<const JSONToolView *>(previous.toolView());
+    auto *to = qobject_cast<JSONToolView *>(m_tool);
+    if (from && to)
+        to->editor().setText(from->editor().text());
 }
 
 bool DevToolsPanelView::isChangingTab() const

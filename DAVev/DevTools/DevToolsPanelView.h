@@ -35,6 +35,9 @@ public:
     QAbstractButton &tabButton(Tab tab) const;
     // The root takes the keyboard focus, so that no field holds it after a show or a tab change.
     void takeFocus();
+    // What a user left in `previous`, the view this one replaces in another language: its tab,
+    // and the JSON tool's text.
+    void takeOver(const DevToolsPanelView &previous);
 
 protected:
     bool focusNextPrevChild(bool next) override;

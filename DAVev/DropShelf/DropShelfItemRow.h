@@ -34,6 +34,9 @@ public:
                      QWidget *parent = nullptr);
     ~DropShelfItemRow() override;
 
+    // A file entry shows its file as it is now: where it lies, or missing.
+    void checkPresence();
+
     static QString title(const ShelfItem &item);
     static QString subtitle(const ShelfItem &item, const DropShelfStore::DiskState &state);
     // The first non-empty line of a text, or the whole text when it has none.
@@ -59,7 +62,6 @@ protected:
 private:
     QWidget *makeThumbnail(const DropShelfStore::DiskState &state);
     void setHovering(bool hovering);
-    void checkPresence();
 
     ShelfItem m_item;
     bool m_copied;

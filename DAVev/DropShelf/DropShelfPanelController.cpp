@@ -4,6 +4,8 @@
 #include "DAVev/DropShelf/DropShelfPanelView.h"
 #include "DAVev/DropShelf/DropShelfStore.h"
 
+#include <QPointer>
+
 namespace tavrix {
 
 DropShelfPanelController::DropShelfPanelController(ThemeStore &themeStore, Services services, QObject *parent)
@@ -27,6 +29,12 @@ void DropShelfPanelController::show()
 {
     Log::event(QStringLiteral("dropshelf"), QStringLiteral("panel show"));
     m_host.show();
+    // Files deleted or brought back meanwhile show as they are while the shelf is up.
+    m_view->watchFiles(true);
+    m_host.interaction().track(InteractionLifecycle::ResourceKind::timer, [view = QPointer(m_view)] {
+        if (view)
+            view->watchFiles(false);
+    });
 }
 
 void DropShelfPanelController::hide(bool restoreFocus)
@@ -36,7 +44,10 @@ void DropShelfPanelController::hide(bool restoreFocus)
 
 void DropShelfPanelController::toggle()
 {
-    m_host.toggle();
+    if (m_host.isVisible())
+        hide(true);
+    else
+        show();
 }
 
 } // namespace tavrix

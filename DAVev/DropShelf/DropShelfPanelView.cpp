@@ -80,6 +80,23 @@ DropShelfPanelView::DropShelfPanelView(DropShelfStore &store, platform::Pasteboa
     refresh();
 }
 
+DropShelfPanelView::~DropShelfPanelView()
+{
+    m_presenceTicker.cancel();
+}
+
+void DropShelfPanelView::watchFiles(bool watching)
+{
+    m_presenceTicker.cancel();
+    if (!watching)
+        return;
+    m_presenceTicker = m_scheduler.every(presenceInterval, [view = QPointer(this)] {
+        if (view)
+            for (DropShelfItemRow *row : std::as_const(view->m_rows))
+                row->checkPresence();
+    });
+}
+
 QWidget *DropShelfPanelView::makeContent()
 {
     m_content = new QStackedWidget;

@@ -2,6 +2,7 @@
 
 #include "DAVev/DropShelf/DropShelfStore.h"
 #include "Platform/Pasteboard/Pasteboard.h"
+#include "Platform/Runtime/TimerHandle.h"
 
 #include <QWidget>
 
@@ -27,8 +28,11 @@ public:
     static constexpr double flashDuration = 1.1;
     // A failure said on the Stash button stays long enough to be read.
     static constexpr double failureDuration = 4.0;
+    // How often a shown shelf looks again at its files, which may be deleted or come back.
+    static constexpr double presenceInterval = 1.0;
 
     DropShelfPanelView(DropShelfStore &store, platform::Pasteboard &pasteboard, platform::Scheduler &scheduler, QWidget *parent = nullptr);
+    ~DropShelfPanelView() override;
 
     // What a copy of the entry offers; nothing when its content cannot be had.
     static std::optional<platform::Pasteboard::Offer> offerFor(const ShelfItem &item, const DropShelfStore &store);
@@ -39,6 +43,9 @@ public:
     void copy(const ShelfItem &item);
     // Reads the clipboard and adds what it holds; says so when its owner does not answer.
     void stashClipboard();
+    // While watching, the file entries look again every `presenceInterval` at whether their
+    // file is there.
+    void watchFiles(bool watching);
 
     QList<DropShelfItemRow *> rows() const { return m_rows; }
     PanelFooterButton &stashButton() const { return *m_stash; }
@@ -76,6 +83,7 @@ private:
     std::optional<QUuid> m_copiedID;
     bool m_dropTargeted = false;
     quint64 m_inspection = 0;
+    platform::TimerHandle m_presenceTicker;
 };
 
 } // namespace tavrix

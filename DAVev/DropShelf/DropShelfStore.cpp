@@ -3,6 +3,8 @@
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Core/FileList.h"
 #include "DAVev/Core/DocumentSaver.h"
+#include "DAVev/Core/Log.h"
+#include "DAVev/Core/PendingBlobs.h"
 #include "DAVev/Core/SafeStore.h"
 #include "Platform/Pasteboard/Pasteboard.h"
 
@@ -50,10 +52,20 @@ DropShelfStore::~DropShelfStore() = default;
 
 void DropShelfStore::load()
 {
-    const std::optional<QList<ShelfItem>> loaded = SafeStore::load(m_path, maxFileBytes, [](const QByteArray &bytes) {
-        return std::optional(ShelfItem::decodeList(bytes));
+    struct Shelf {
+        QList<ShelfItem> items;
+        UnreadRecords unread;
+    };
+    std::optional<Shelf> loaded = SafeStore::load(m_path, maxFileBytes, [](const QByteArray &bytes) {
+        Shelf shelf;
+        shelf.items = ShelfItem::decodeList(bytes, &shelf.unread);
+        return std::optional(std::move(shelf));
     });
-    m_items = loaded.value_or(QList<ShelfItem>{});
+    m_items = loaded ? std::move(loaded->items) : QList<ShelfItem>{};
+    if (loaded && !loaded->unread.isEmpty()) {
+        m_unread = std::move(loaded->unread);
+        m_unread.keepBeside(m_path, QStringLiteral("dropshelf"));
+    }
 }
 
 // The sweep waits for the shelf's first disk job: a shelf nobody uses starts no thread.
@@ -106,24 +118,28 @@ void DropShelfStore::addImage(const QImage &image, std::function<void(bool added
     addPicture([image] { return image; }, {}, std::move(done));
 }
 
-// Reading and encoding run on the queue; the entry comes once its PNG is on disk. A picture
-// that cannot be read adds the fallback file instead, when there is one.
+// Reading and encoding run on the queue; the entry comes once its PNG is encoded. A PNG the
+// disk does not take waits in memory and the list's next write, retried until there is room
+// and at quit, writes both. A picture that cannot be read adds the fallback file instead, when
+// there is one.
 void DropShelfStore::addPicture(std::function<QImage()> read, const QString &fallbackFile, std::function<void(bool added)> done)
 {
     const QString name = BlobFolder::newName(pngExtension);
-    io().async<std::optional<bool>>(
-        [blobs = m_blobs, name, read = std::move(read)]() -> std::optional<bool> {
+    io().async<bool>(
+        [blobs = m_blobs, pending = m_pending, name, read = std::move(read)] {
             const std::optional<QByteArray> png = pngOf(read());
             if (!png)
-                return std::nullopt;
-            return !blobs.write(name, *png);
+                return false;
+            if (const auto error = pending->writeOrKeep(blobs, name, *png))
+                Log::error(QStringLiteral("dropshelf"), QStringLiteral("picture not written yet, kept in memory: ") + *error);
+            return true;
         },
-        [self = QPointer(this), name, fallbackFile, done = std::move(done)](std::optional<bool> written) {
+        [self = QPointer(this), name, fallbackFile, done = std::move(done)](bool taken) {
             bool added = false;
-            if (self && written.value_or(false)) {
+            if (self && taken) {
                 self->insert(ShelfItem::make(ShelfItem::Kind::image, name));
                 added = true;
-            } else if (self && !written && !fallbackFile.isEmpty()) {
+            } else if (self && !fallbackFile.isEmpty()) {
                 self->addFile(fallbackFile);
                 added = true;
             }
@@ -180,14 +196,19 @@ void DropShelfStore::clear()
 
 void DropShelfStore::deleteBlob(const ShelfItem &item)
 {
-    if (item.kind == ShelfItem::Kind::image)
-        io().async([blobs = m_blobs, name = item.value] { blobs.remove(name); });
+    if (item.kind != ShelfItem::Kind::image)
+        return;
+    m_pending->drop(item.value);
+    io().async([blobs = m_blobs, name = item.value] { blobs.remove(name); });
 }
 
 // A failed write keeps the list in memory; the next change, or the quit, writes it whole again.
 void DropShelfStore::save()
 {
-    io().async([saver = m_saver, bytes = ShelfItem::encodeList(m_items)] { saver->write(bytes); });
+    io().async([saver = m_saver, pending = m_pending, blobs = m_blobs, bytes = ShelfItem::encodeList(m_items, m_unread)] {
+        const std::optional<QString> blobsFailed = pending->writeInto(blobs);
+        saver->write(bytes, blobsFailed);
+    });
 }
 
 std::optional<QString> DropShelfStore::imagePath(const ShelfItem &item) const
@@ -199,7 +220,7 @@ std::optional<QString> DropShelfStore::imagePath(const ShelfItem &item) const
 
 std::optional<QByteArray> DropShelfStore::imageBytes(const ShelfItem &item) const
 {
-    return item.kind == ShelfItem::Kind::image ? m_blobs.read(item.value) : std::nullopt;
+    return item.kind == ShelfItem::Kind::image ? m_pending->read(m_blobs, item.value) : std::nullopt;
 }
 
 bool DropShelfStore::filePresent(const QString &path)
@@ -210,14 +231,14 @@ bool DropShelfStore::filePresent(const QString &path)
 void DropShelfStore::inspect(const QList<ShelfItem> &items, QSize pictureSize, std::function<void(QList<DiskState>)> done) const
 {
     io().async<QList<DiskState>>(
-        [blobs = m_blobs, items, pictureSize] {
+        [blobs = m_blobs, pending = m_pending, items, pictureSize] {
             QList<DiskState> states;
             for (const ShelfItem &item : items) {
                 DiskState state;
                 if (item.kind == ShelfItem::Kind::file) {
                     state.present = filePresent(item.value);
                 } else if (item.kind == ShelfItem::Kind::image) {
-                    if (const std::optional<QByteArray> png = blobs.read(item.value))
+                    if (const std::optional<QByteArray> png = pending->read(blobs, item.value))
                         state.picture = QImage::fromData(*png).scaled(pictureSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
                     state.present = !state.picture.isNull();
                 }

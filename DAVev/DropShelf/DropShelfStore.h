@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DAVev/Core/BlobFolder.h"
+#include "DAVev/Core/PendingBlobs.h"
 #include "DAVev/DropShelf/ShelfItem.h"
 #include "Platform/Files/SaveState.h"
 #include "Platform/Runtime/SerialQueue.h"
@@ -45,7 +46,7 @@ public:
     void addFile(const QString &path);
     // Trimmed; blank text adds nothing (false).
     bool addText(const QString &text);
-    // `done` hears whether an entry was added (nothing when the PNG could not be written).
+    // `done` hears whether an entry was added (nothing when the picture cannot be encoded).
     void addImage(const QImage &image, std::function<void(bool added)> done = {});
     // Takes the most useful thing a read of the clipboard brought (`clipboardFormats`): a picture (also a first URL naming a local
     // file that reads as one), else the first URL, else the text. `done` hears whether an
@@ -56,7 +57,8 @@ public:
     void clear();
 
     const BlobFolder &blobs() const { return m_blobs; }
-    // The PNG of an image entry, read now; nothing for a missing file or a name that is no blob name.
+    // The PNG of an image entry, one still waiting for room or read now; nothing for a missing
+    // file or a name that is no blob name.
     std::optional<QByteArray> imageBytes(const ShelfItem &item) const;
     // The PNG's path, when the entry names a blob the shelf may use.
     std::optional<QString> imagePath(const ShelfItem &item) const;
@@ -77,6 +79,8 @@ public:
     // failed write; also run when the application quits.
     void flushNow();
     platform::SaveState &saveState() { return m_saveState; }
+    // The entries of the list that did not decode: set aside, and kept in the list.
+    UnreadRecords::Notice setAside() const { return m_unread.notice(m_path); }
 
 signals:
     void itemsChanged();
@@ -93,8 +97,10 @@ private:
     QString m_path;
     BlobFolder m_blobs;
     QList<ShelfItem> m_items;
+    UnreadRecords m_unread;
     platform::SaveState m_saveState;
     std::shared_ptr<DocumentSaver> m_saver;
+    std::shared_ptr<PendingBlobs> m_pending = std::make_shared<PendingBlobs>();
     mutable bool m_sweepDue = true;
     // Last: destroyed first, so that queued work finishes while the rest still exists.
     std::unique_ptr<platform::SerialQueue> m_io;

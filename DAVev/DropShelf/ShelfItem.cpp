@@ -54,7 +54,7 @@ ShelfItem decodeItem(const JsonReader &entry)
 
 } // namespace
 
-QByteArray ShelfItem::encodeList(const QList<ShelfItem> &items)
+QByteArray ShelfItem::encodeList(const QList<ShelfItem> &items, const UnreadRecords &unread)
 {
     nlohmann::json list = nlohmann::json::array();
     for (const ShelfItem &item : items) {
@@ -62,16 +62,17 @@ QByteArray ShelfItem::encodeList(const QList<ShelfItem> &items)
         list.push_back({{"id", item.id.toString(QUuid::WithoutBraces).toUpper().toStdString()},
                         {"kind", {{keys.name, {{keys.inner, item.value.toStdString()}}}}}});
     }
+    unread.appendTo(list);
     return platform::JsonWriter::compact(list);
 }
 
-QList<ShelfItem> ShelfItem::decodeList(const QByteArray &bytes)
+QList<ShelfItem> ShelfItem::decodeList(const QByteArray &bytes, UnreadRecords *unread)
 {
     const nlohmann::json document = JsonReader::parse(bytes);
-    const JsonReader list(document);
+    UnreadRecords discarded;
     QList<ShelfItem> items;
-    for (std::size_t i = 0, count = list.arraySize(); i < count; ++i)
-        items << decodeItem(list.element(i));
+    for (ShelfItem &item : (unread ? *unread : discarded).readEach(JsonReader(document), &decodeItem))
+        items << std::move(item);
     return items;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include "DAVev/Core/UnreadRecords.h"
+
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -20,11 +22,12 @@ struct ShelfItem {
     static ShelfItem make(Kind kind, const QString &value) { return {QUuid::createUuid(), kind, value}; }
 
     // "dropshelf.json": [{"id":"<UPPER-UUID>","kind":{"file":{"path":…}}}, …], with
-    // {"text":{"_0":…}} and {"image":{"blob":…}} for the other kinds. Decoding throws
-    // JsonReader::Error for the whole list when one entry is unusable; a kind object must
-    // hold exactly one known key ("Invalid number of keys found, expected one.").
-    static QByteArray encodeList(const QList<ShelfItem> &items);
-    static QList<ShelfItem> decodeList(const QByteArray &bytes);
+    // {"text":{"_0":…}} and {"image":{"blob":…}} for the other kinds. An unusable entry is set
+    // aside (in `unread`, when given) and written back after the others; decoding throws
+    // JsonReader::Error only for a document that is no list. A kind object must hold exactly
+    // one known key ("Invalid number of keys found, expected one.").
+    static QByteArray encodeList(const QList<ShelfItem> &items, const UnreadRecords &unread = {});
+    static QList<ShelfItem> decodeList(const QByteArray &bytes, UnreadRecords *unread = nullptr);
     // The blob names a list document mentions, read leniently; nothing when it is no list.
     static std::optional<QStringList> blobNamesIn(const QByteArray &bytes);
 

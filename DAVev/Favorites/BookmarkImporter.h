@@ -2,6 +2,7 @@
 
 #include "DAVev/Favorites/BookmarkBrowser.h"
 #include "DAVev/Favorites/BookmarkImportError.h"
+#include "DAVev/Favorites/BookmarkLimits.h"
 #include "DAVev/Favorites/BookmarkReadBudget.h"
 #include "DAVev/Favorites/ImportedBookmark.h"
 
@@ -18,7 +19,7 @@ namespace tavrix {
 class BookmarkImporter {
 public:
     // A Chromium-family "Bookmarks" file is not read beyond this.
-    static constexpr qint64 maxChromeBytes = 64 * 1024 * 1024;
+    static constexpr qint64 maxChromeBytes = BookmarkLimits::maxTotalBytes;
 
     // Firefox's database is read within `budget`.
     static std::variant<QList<ImportedBookmark>, BookmarkImportError> read(BookmarkBrowser browser,

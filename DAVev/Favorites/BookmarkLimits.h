@@ -10,8 +10,8 @@ struct BookmarkLimits {
     static constexpr qint64 maxRows = 500'000;
     // One title or address.
     static constexpr qint64 maxValueBytes = 64 * 1024;
-    // Every title and address together.
-    static constexpr qint64 maxTotalBytes = 128 * 1024 * 1024;
+    // Every title and address together, and a bookmark file whole: what the refusal says.
+    static constexpr qint64 maxTotalBytes = 64 * 1024 * 1024;
 };
 
 } // namespace tavrix

@@ -115,7 +115,11 @@ std::optional<QString> FavoriteRow::brandSlug(const QString &url)
     const QString &label = labels.at(labels.size() - 2);
     if (label.size() < 2)
         return std::nullopt;
-    return BrandCatalog::slug(label);
+    // A slug whose artwork the bundle lacks shows as a site without one: its favicon or initial.
+    std::optional<QString> slug = BrandCatalog::slug(label);
+    if (slug && !BrandTile::hasLogo(*slug))
+        return std::nullopt;
+    return slug;
 }
 
 QString FavoriteRow::initial(const Favorite &fav)
@@ -254,8 +258,10 @@ void FavoriteRow::mouseReleaseEvent(QMouseEvent *event)
 
 void FavoriteRow::contextMenuEvent(QContextMenuEvent *event)
 {
+    closePopovers();
     QMenu *menu = makeContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_contextMenu = menu;
     menu->popup(event->globalPos());
 }
 
@@ -376,6 +382,8 @@ void FavoriteRow::closePopovers()
         m_menu->close();
     if (m_edit)
         m_edit->close();
+    if (m_contextMenu)
+        m_contextMenu->close();
 }
 
 } // namespace tavrix

@@ -5,14 +5,13 @@
 #include "DAVev/Favorites/PopoverMenu.h"
 
 #include <QImage>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QMenu;
 
 namespace tavrix {
 
@@ -69,6 +68,8 @@ public:
     QList<favorites::RowActionButton *> actionButtons() const { return m_actions; }
     favorites::PopoverMenu *rowMenu() const { return m_menu; }
     favorites::FavoriteEditPopover *editPopover() const { return m_edit; }
+    // The menu of a secondary click, while it is up.
+    QMenu *contextMenu() const { return m_contextMenu; }
     // The context menu, built for the row as it is now; the caller owns and shows it.
     QMenu *makeContextMenu();
 
@@ -76,6 +77,7 @@ public:
     void copyAddress();
     void openRowMenu();
     void startEditing();
+    // Menus and popovers go with the list.
     void closePopovers();
 
 protected:
@@ -106,6 +108,7 @@ private:
     QList<favorites::RowActionButton *> m_actions;
     QPointer<favorites::PopoverMenu> m_menu;
     QPointer<favorites::FavoriteEditPopover> m_edit;
+    QPointer<QMenu> m_contextMenu;
 };
 
 } // namespace tavrix

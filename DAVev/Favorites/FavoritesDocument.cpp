@@ -57,11 +57,15 @@ QByteArray FavoritesDocument::encode() const
     out.beginArray();
     for (const Favorite &favorite : favorites)
         writeFavorite(out, favorite);
+    for (const nlohmann::json &record : unreadFavorites.records())
+        out.value(record);
     out.endArray();
     out.key("groups");
     out.beginArray();
     for (const QString &group : groups)
         out.text(group);
+    for (const nlohmann::json &record : unreadGroups.records())
+        out.value(record);
     out.endArray();
     out.endObject();
     return out.bytes();
@@ -89,9 +93,9 @@ FavoritesDocument FavoritesDocument::decode(const QByteArray &bytes)
         throw JsonReader::Error(JsonReader::Error::Kind::dataCorrupted, {}, problem);
     const JsonReader document(*parsed);
     FavoritesDocument decoded;
-    for (const Favorite &favorite : document.member("favorites").elements(favoriteFrom))
+    for (const Favorite &favorite : decoded.unreadFavorites.readEach(document.member("favorites"), favoriteFrom))
         decoded.favorites << favorite;
-    for (const QString &group : document.member("groups").elements([](const JsonReader &name) { return name.string(); }))
+    for (const QString &group : decoded.unreadGroups.readEach(document.member("groups"), [](const JsonReader &name) { return name.string(); }))
         decoded.groups << group;
     return decoded;
 }

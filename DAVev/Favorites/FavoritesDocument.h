@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DAVev/Core/UnreadRecords.h"
 #include "DAVev/Favorites/Favorite.h"
 
 #include <QByteArray>
@@ -11,11 +12,14 @@ namespace tavrix {
 // "favorites.json": {"favorites":[…],"groups":[…]}. Each favourite carries "id" (8-4-4-4-12,
 // written upper case, read in either case), "cloudId" (only when there is one; absent or null
 // reads as none), "url", "title", "group", "pinned" and "createdAt" (seconds since 2001).
-// Reading is strict: a missing key or a wrong type anywhere makes the whole document
-// undecodable (`decode` throws JsonReader::Error); unknown keys are ignored.
+// Reading is strict: a favourite or group with a missing key or a wrong type is set aside (and
+// written back after the others), and a document without both lists is undecodable (`decode`
+// throws JsonReader::Error); unknown keys are ignored.
 struct FavoritesDocument {
     QList<Favorite> favorites;
     QStringList groups;
+    UnreadRecords unreadFavorites = {};
+    UnreadRecords unreadGroups = {};
 
     QByteArray encode() const;
     // What one favourite, or one group name, adds to the encoded document, its comma included.

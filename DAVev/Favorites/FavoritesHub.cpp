@@ -36,6 +36,8 @@ FavoritesStore &FavoritesHub::store()
         m_store = std::make_unique<FavoritesStore>();
         if (m_services.watchSaves)
             m_services.watchSaves(m_store->saveState());
+        if (const UnreadRecords::Notice setAside = m_store->setAside(); setAside.count > 0 && m_services.toast)
+            m_services.toast(setAside.text(), QStringLiteral("exclamationmark.triangle.fill"));
     }
     return *m_store;
 }
@@ -85,14 +87,15 @@ QString FavoritesHub::saveFailedText()
 
 QString FavoritesHub::importDoneText(const FavoritesStore::ImportCounts &counts)
 {
-    QString text = Lp(QStringLiteral("bookmark.import.done"), counts.added);
+    const QString done = Lp(QStringLiteral("bookmark.import.done"), counts.added);
+    QStringList notes;
     if (counts.refused > 0)
-        text += u' ' + Lp(QStringLiteral("bookmark.import.limited"), counts.refused, counts.refused,
-                          int(FavoritesStore::maxImportedFavorites), int(FavoritesStore::maxImportedTitleLength),
-                          int(FavoritesStore::maxImportedAddressLength), int(FavoritesStore::maxFileBytes / (1024 * 1024)));
+        notes << Lp(QStringLiteral("bookmark.import.limited"), counts.refused, counts.refused, int(FavoritesStore::maxImportedFavorites),
+                    int(FavoritesStore::maxImportedTitleLength), int(FavoritesStore::maxImportedAddressLength),
+                    int(FavoritesStore::maxFileBytes / (1024 * 1024)));
     if (counts.scripts > 0)
-        text += u' ' + Lp(QStringLiteral("bookmark.import.scripts"), counts.scripts);
-    return text;
+        notes << Lp(QStringLiteral("bookmark.import.scripts"), counts.scripts);
+    return notes.isEmpty() ? done : L(QStringLiteral("bookmark.import.doneThen"), done, notes.join(u' '));
 }
 
 QString FavoritesHub::importFailureText(BookmarkImportError error, BookmarkBrowser browser)

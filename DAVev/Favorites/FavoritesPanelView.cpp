@@ -5,6 +5,7 @@
 #include "DAVev/Favorites/FavoritesPanelModel.h"
 #include "DAVev/Favorites/FavoritesStore.h"
 #include "DAVev/Favorites/HeaderIconButton.h"
+#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Panel/PaintedButton.h"
 #include "DAVev/Panel/PanelAlert.h"
 #include "DAVev/Panel/PanelCardView.h"
@@ -203,6 +204,7 @@ QWidget *FavoritesPanelView::makeSearchBar()
     glass->setScaledContents(true);
     row->addWidget(glass);
     m_search = new QLineEdit(ground);
+    LineFieldBound::apply(*m_search);
     m_search->setFrame(false);
     m_search->setFont(PanelText::font(12.5, QFont::Normal));
     m_search->setPlaceholderText(L("bookmark.search"));
@@ -266,6 +268,7 @@ void FavoritesPanelView::showTabMenu(const QString &group, const QPoint &at)
     auto *menu = new PanelMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     connect(this, &QObject::destroyed, menu, &QWidget::close);
+    m_tabMenu = menu;
     menu->addAction(L("bookmark.group.rename"), this, [this, group] { askRename(group); });
     menu->addDestructiveAction(L("bookmark.group.delete"), [this, group] { askDelete(group); });
     menu->popup(at);
@@ -413,6 +416,8 @@ void FavoritesPanelView::closeTransient()
     for (QDialog *dialog : {static_cast<QDialog *>(m_clearConfirm.data()), m_rename.data(), static_cast<QDialog *>(m_deleteConfirm.data())})
         if (dialog)
             dialog->reject();
+    if (m_tabMenu)
+        m_tabMenu->close();
     m_list->closePopovers();
 }
 

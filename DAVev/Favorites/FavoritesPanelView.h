@@ -2,6 +2,7 @@
 
 #include "DAVev/Favorites/FavoriteRow.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
@@ -60,8 +61,10 @@ public:
     void confirmClearAll();
     void askRename(const QString &group);
     void askDelete(const QString &group);
-    // Dialogs and popovers go with the panel.
+    // Dialogs, menus and popovers go with the panel.
     void closeTransient();
+    // A group tab's menu, while it is up.
+    QMenu *tabMenu() const { return m_tabMenu; }
 
 private:
     QWidget *makeHeader();
@@ -92,6 +95,7 @@ private:
     QPointer<QDialog> m_rename;
     QLineEdit *m_renameField = nullptr;
     QPointer<QMessageBox> m_deleteConfirm;
+    QPointer<QMenu> m_tabMenu;
 };
 
 } // namespace tavrix

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 namespace tavrix {
 
 namespace {
+
+const QString logCategory = QStringLiteral("bookmark");
 
 // Detaches `text` only when there is something to lower.
 void lowerAscii(QString &text, qsizetype from, qsizetype to)
@@ -200,7 +203,7 @@ FavoritesStore::ImportCounts FavoritesStore::importing(const QList<ImportedBookm
     known.reserve(m_normalized.size() + bookmarks.size());
     QSet<QString> listedGroups(m_groups.cbegin(), m_groups.cend());
     const qsizetype groupsBefore = m_groups.size();
-    qint64 documentBytes = FavoritesDocument{m_favorites, m_groups}.encode().size();
+    qint64 documentBytes = FavoritesDocument{m_favorites, m_groups, m_unreadFavorites, m_unreadGroups}.encode().size();
     ImportCounts counts;
     QList<Favorite> added;
     QStringList addedNormalized;
@@ -318,6 +321,31 @@ void FavoritesStore::load()
         return;
     setFavorites(document->favorites);
     m_groups = document->groups;
+    m_unreadFavorites = document->unreadFavorites;
+    m_unreadGroups = document->unreadGroups;
+    if (m_unreadFavorites.isEmpty() && m_unreadGroups.isEmpty())
+        return;
+    keepUnreadBeside();
+}
+
+// A copy of what was set aside, in the document's own shape, where a person can find it.
+void FavoritesStore::keepUnreadBeside()
+{
+    const QString file = AppPaths::favoritesStoreFile();
+    m_unreadKeptIn = UnreadRecords::writeBeside(file, unreadDocument().encode(), logCategory);
+    for (const UnreadRecords *unread : {&m_unreadFavorites, &m_unreadGroups})
+        if (!unread->isEmpty())
+            unread->log(logCategory, file, m_unreadKeptIn);
+}
+
+FavoritesDocument FavoritesStore::unreadDocument() const
+{
+    return {{}, {}, m_unreadFavorites, m_unreadGroups};
+}
+
+UnreadRecords::Notice FavoritesStore::setAside() const
+{
+    return {QFileInfo(AppPaths::favoritesStoreFile()).fileName(), m_unreadFavorites.size() + m_unreadGroups.size(), m_unreadKeptIn};
 }
 
 // A failed save keeps the change in memory; the next successful one writes the whole state.
@@ -326,7 +354,7 @@ void FavoritesStore::save()
     if (m_inMemory)
         return;
     try {
-        SafeStore::write(FavoritesDocument{m_favorites, m_groups}.encode(), AppPaths::favoritesStoreFile());
+        SafeStore::write(FavoritesDocument{m_favorites, m_groups, m_unreadFavorites, m_unreadGroups}.encode(), AppPaths::favoritesStoreFile());
     } catch (const SafeStore::WriteError &error) {
         m_saveState.record(error.message());
         return;

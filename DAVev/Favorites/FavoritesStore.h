@@ -2,6 +2,7 @@
 
 #include "DAVev/Favorites/BookmarkAddResult.h"
 #include "DAVev/Favorites/Favorite.h"
+#include "DAVev/Favorites/FavoritesDocument.h"
 #include "DAVev/Favorites/ImportedBookmark.h"
 #include "Platform/Files/SaveState.h"
 
@@ -68,6 +69,8 @@ public:
     void replace(const QList<Favorite> &favorites, const QStringList &groups);
 
     platform::SaveState &saveState() { return m_saveState; }
+    // The favourites and groups of the file that did not decode: set aside, kept in the file.
+    UnreadRecords::Notice setAside() const;
 
     // Trimmed; scheme and host lower-cased when the address has an authority, the whole text
     // otherwise or when it holds characters no address may hold unescaped; trailing "/" removed.
@@ -90,6 +93,8 @@ private:
     // Appends a non-empty group not yet listed; true when it did.
     bool noteGroup(const QString &group);
     void setFavorites(QList<Favorite> favorites);
+    void keepUnreadBeside();
+    FavoritesDocument unreadDocument() const;
 
     bool m_inMemory;
     platform::SaveState m_saveState{QStringLiteral("favorites.json")};
@@ -97,6 +102,9 @@ private:
     // The normalised address of each favourite, index for index.
     QStringList m_normalized;
     QStringList m_groups;
+    UnreadRecords m_unreadFavorites;
+    UnreadRecords m_unreadGroups;
+    QString m_unreadKeptIn;
 };
 
 } // namespace tavrix

@@ -5,6 +5,7 @@
 #include "DAVev/GoToFolder/GoToFolderRow.h"
 #include "DAVev/GoToFolder/GoToFolderService.h"
 #include "DAVev/Panel/FieldPalette.h"
+#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Panel/PanelHintTitle.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
@@ -60,6 +61,7 @@ QWidget *GoToFolderPanelView::makeFieldRow()
     row->addWidget(folder);
 
     m_field = new QLineEdit;
+    LineFieldBound::apply(*m_field);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(14);
     m_field->setFont(mono);

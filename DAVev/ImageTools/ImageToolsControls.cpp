@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <algorithm>
+
 #include <numeric>
 
 namespace tavrix::imagetools {
@@ -374,6 +376,41 @@ void ThumbCell::mouseReleaseEvent(QMouseEvent *event)
 {
     if (hovering() && event->button() == Qt::LeftButton && removeRect().contains(event->position().toPoint()) && m_onRemove)
         m_onRemove();
+}
+
+HintLabel::HintLabel(const QFont &font, const QColor &colour, QWidget *parent) : QLabel(parent)
+{
+    setFont(font);
+    setWordWrap(true);
+    setColour(colour);
+}
+
+void HintLabel::setColour(const QColor &colour)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    setPalette(palette);
+}
+
+void HintLabel::setNotice(const QString &text)
+{
+    setText(text);
+    fitHeight();
+}
+
+void HintLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    fitHeight();
+}
+
+void HintLabel::fitHeight()
+{
+    if (width() <= 0)
+        return;
+    // A label's height for a width counts its minimum too; no text has none (-1).
+    setMinimumHeight(0);
+    setMinimumHeight(std::max(0, heightForWidth(width())));
 }
 
 } // namespace tavrix::imagetools

@@ -3,6 +3,7 @@
 #include "DAVev/Panel/PanelTween.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QStringList>
 #include <QWidget>
 
@@ -129,6 +130,22 @@ private:
     PanelTween m_slide;
     bool m_on = false;
     double m_position = 0;
+};
+
+// A notice in one colour that wraps and takes the height its lines need, also in a column
+// whose rows get no more than their hints.
+class HintLabel : public QLabel {
+    Q_OBJECT
+public:
+    HintLabel(const QFont &font, const QColor &colour, QWidget *parent = nullptr);
+    void setColour(const QColor &colour);
+    void setNotice(const QString &text);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fitHeight();
 };
 
 // One thumbnail of the strip, with a remove button while the pointer is over it.

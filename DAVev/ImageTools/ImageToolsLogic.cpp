@@ -183,6 +183,22 @@ bool ImageTools::isImageFile(const QUrl &url)
     return type.name().startsWith(QStringLiteral("image/"));
 }
 
+std::optional<ImageTools::Untrusted> ImageTools::untrustedKind(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return std::nullopt;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(url.toLocalFile());
+    // Camera makers' formats all derive from the one raw type.
+    const std::pair<const char *, Untrusted> kinds[] = {{"image/svg+xml", Untrusted::svg},
+                                                        {"image/svg+xml-compressed", Untrusted::svg},
+                                                        {"image/x-dcraw", Untrusted::cameraRaw},
+                                                        {"application/pdf", Untrusted::pdf}};
+    for (const auto &[name, kind] : kinds)
+        if (type.inherits(QLatin1String(name)))
+            return kind;
+    return std::nullopt;
+}
+
 QList<QUrl> ImageTools::imageURLs(const QString &folder)
 {
     const QDir dir(folder);

@@ -90,6 +90,9 @@ public:
 
     static QList<QUrl> imageURLs(const QString &folder);
     static bool isImageFile(const QUrl &url);
+    // Kinds of file whose decoders are not trusted with dropped files, so never read.
+    enum class Untrusted { svg, cameraRaw, pdf };
+    static std::optional<Untrusted> untrustedKind(const QUrl &url);
     // The loader libvips would pick for the file or the bytes, when it is one we trust.
     static std::optional<QString> trustedLoader(const QString &path);
     static std::optional<QString> trustedBufferLoader(const QByteArray &data);

@@ -56,6 +56,7 @@ void ImageToolsPanelController::show()
 void ImageToolsPanelController::hide(bool restoreFocus)
 {
     m_services.chooser.cancel();
+    m_state.dismissFailure();
     m_host.hide(restoreFocus);
 }
 

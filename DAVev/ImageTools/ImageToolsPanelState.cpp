@@ -185,6 +185,7 @@ struct ImageToolsPanelState::LoadRun {
 
 void ImageToolsPanelState::resolveAndLoad(const QList<QUrl> &urls, const QList<QImage> &images)
 {
+    m_failureHint.reset();
     ++m_loading;
     emit changed();
     const QString clipboardName = L10n::string(QStringLiteral("imgtools.clipboardName"));
@@ -196,8 +197,14 @@ void ImageToolsPanelState::resolveAndLoad(const QList<QUrl> &urls, const QList<Q
     const QString notFile = L10n::string(QStringLiteral("imgtools.skip.notFile"));
     const QString notImage = L10n::string(QStringLiteral("imgtools.skip.notImage"));
     const QString unreadable = L10n::string(QStringLiteral("imgtools.skip.unreadable"));
-    const auto skippedAs = [](const QUrl &file, const QString &reason) {
-        return QFileInfo(file.toLocalFile()).fileName() + QStringLiteral(" (") + reason + QLatin1Char(')');
+    // By ImageTools::Untrusted.
+    const QStringList untrusted{L10n::string(QStringLiteral("imgtools.skip.svg")), L10n::string(QStringLiteral("imgtools.skip.raw")),
+                                L10n::string(QStringLiteral("imgtools.skip.pdf"))};
+    // A file of a kind never read is named for its kind, whatever else is true of it.
+    const auto skippedAs = [untrusted](const QUrl &file, const QString &reason) {
+        const std::optional<ImageTools::Untrusted> kind = ImageTools::untrustedKind(file);
+        return shortened(QFileInfo(file.toLocalFile()).fileName()) + QStringLiteral(" (") + (kind ? untrusted.at(int(*kind)) : reason)
+               + QLatin1Char(')');
     };
     auto run = std::make_shared<LoadRun>();
     platform::Scheduler &scheduler = m_services.scheduler;
@@ -254,7 +261,7 @@ void ImageToolsPanelState::resolveAndLoad(const QList<QUrl> &urls, const QList<Q
             if (!run->committed)
                 showLoadHint();
             if (!resolved.skipped.isEmpty())
-                showFailure(L(QStringLiteral("imgtools.skipped"), resolved.skipped.join(QStringLiteral(", "))));
+                showFailure(skippedNotice(resolved.skipped));
             emit changed();
         });
 }
@@ -378,15 +385,35 @@ void ImageToolsPanelState::showLoadHint()
     });
 }
 
+// Says what failed until the user goes on: a path or a list of names takes longer to read than
+// any fixed time allows.
 void ImageToolsPanelState::showFailure(const QString &text)
 {
     m_failureHint = text;
     emit changed();
-    later(hintSeconds, [this, text] {
-        if (m_failureHint == text)
-            m_failureHint.reset();
-        emit changed();
-    });
+}
+
+void ImageToolsPanelState::dismissFailure()
+{
+    if (!m_failureHint)
+        return;
+    m_failureHint.reset();
+    emit changed();
+}
+
+// A long name keeps its start and its end, where its kind shows.
+QString ImageToolsPanelState::shortened(const QString &fileName)
+{
+    const qsizetype half = skippedNameLength / 2;
+    return fileName.size() <= skippedNameLength ? fileName : fileName.left(half) + QChar(0x2026) + fileName.right(half);
+}
+
+QString ImageToolsPanelState::skippedNotice(const QStringList &skipped)
+{
+    const QString list = skipped.mid(0, namedSkips).join(QStringLiteral(", "));
+    if (skipped.size() <= namedSkips)
+        return L(QStringLiteral("imgtools.skipped"), list);
+    return L(QStringLiteral("imgtools.skippedMore"), list, int(skipped.size() - namedSkips));
 }
 
 void ImageToolsPanelState::remove(int index)
@@ -404,6 +431,7 @@ void ImageToolsPanelState::remove(int index)
 
 void ImageToolsPanelState::reset()
 {
+    m_failureHint.reset();
     m_sources.clear();
     ++m_listVersion;
     m_sourceFolder.reset();
@@ -470,6 +498,7 @@ void ImageToolsPanelState::exportAll()
 {
     if (m_sources.isEmpty() || m_exporting)
         return;
+    m_failureHint.reset();
     m_exporting = true;
     m_exportProgress = 0;
     m_exportTotal = int(m_sources.size());
@@ -515,6 +544,7 @@ void ImageToolsPanelState::copyProcessed()
 {
     if (m_sources.isEmpty() || m_copyBusy)
         return;
+    m_failureHint.reset();
     m_copyBusy = true;
     emit changed();
     struct Copy {

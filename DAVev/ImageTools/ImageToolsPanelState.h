@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -44,6 +45,10 @@ public:
     static constexpr double estimateDelay = 0.2;
     static constexpr double hintSeconds = 3.0;
     static constexpr double copiedSeconds = 1.3;
+    // The files left out that the notice names, each name cut to this many characters; the
+    // others are counted.
+    static constexpr qsizetype namedSkips = 5;
+    static constexpr qsizetype skippedNameLength = 60;
 
     explicit ImageToolsPanelState(Services services, QObject *parent = nullptr);
     ~ImageToolsPanelState() override;
@@ -62,7 +67,8 @@ public:
     const std::optional<QString> &exportedURL() const { return m_exportedURL; }
     bool copied() const { return m_copied; }
     const std::optional<QString> &loadHint() const { return m_loadHint; }
-    // What went wrong in the last run or copy ("imgtools.exportFailed" or "imgtools.copyFailed"), for 3 s.
+    // What went wrong in the last load, run or copy (the files left out, "imgtools.exportFailed",
+    // "imgtools.copyFailed"): kept until the next one begins, a reset or `dismissFailure`.
     const std::optional<QString> &failureHint() const { return m_failureHint; }
     qint64 totalBytes() const;
     std::optional<qint64> estimatedTotal() const;
@@ -81,6 +87,11 @@ public:
     void paste();
     void commit(const QList<SourceImage> &sources, const std::optional<QString> &folder);
     void showLoadHint();
+    void dismissFailure();
+    // "Left out: …" for the files named "name (reason)".
+    static QString skippedNotice(const QStringList &skipped);
+    // A file's name as the notice gives it, cut in the middle past `skippedNameLength`.
+    static QString shortened(const QString &fileName);
     void remove(int index);
     void reset();
     void scheduleEstimate();

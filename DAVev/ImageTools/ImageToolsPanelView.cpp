@@ -32,6 +32,7 @@
 
 namespace tavrix {
 
+using imagetools::HintLabel;
 using imagetools::Pill;
 using imagetools::Segmented;
 using imagetools::SwitchToggle;
@@ -245,8 +246,10 @@ QWidget *ImageToolsPanelView::makeEmptyState()
     pills->addWidget(m_paste);
     pills->addStretch(1);
     column->addLayout(pills);
-    m_emptyHint = inkLabel({}, PanelText::font(10.5, QFont::Normal), PanelInk::white(0.35));
-    column->addWidget(m_emptyHint, 0, Qt::AlignHCenter);
+    // Hints wrap: a notice naming files is read whole, never cut at the card's edge.
+    m_emptyHint = new HintLabel(PanelText::font(10.5, QFont::Normal), PanelInk::white(0.35));
+    m_emptyHint->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_emptyHint);
     m_loadingMark = new PanelSpinner(18, PanelInk::secondary(), m_services.scheduler);
     column->addWidget(m_loadingMark, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -441,7 +444,7 @@ QWidget *ImageToolsPanelView::makeEstimateAndExport()
     estimateRow->addStretch(1);
     column->addWidget(estimate);
 
-    m_loadedHint = inkLabel({}, PanelText::font(11, QFont::Normal), hintOrange());
+    m_loadedHint = new HintLabel(PanelText::font(11, QFont::Normal), hintOrange());
     column->addWidget(m_loadedHint);
 
     m_idleExport = new QWidget;
@@ -525,14 +528,13 @@ void ImageToolsPanelView::refresh()
 {
     const ImageToolsPanelState &state = m_services.state;
     m_pages->setCurrentIndex(state.sources().isEmpty() ? 0 : 1);
-    const std::optional<QString> hint = state.loadHint() ? state.loadHint() : state.failureHint();
-    m_emptyHint->setText(state.loadHint().value_or(L10n::string(QStringLiteral("imgtools.batchHint"))));
-    QPalette palette = m_emptyHint->palette();
-    palette.setColor(QPalette::WindowText, state.loadHint() ? hintOrange() : PanelInk::white(0.35));
-    m_emptyHint->setPalette(palette);
+    // What failed names itself, also where nothing loaded.
+    const std::optional<QString> hint = state.failureHint() ? state.failureHint() : state.loadHint();
+    m_emptyHint->setNotice(hint.value_or(L10n::string(QStringLiteral("imgtools.batchHint"))));
+    m_emptyHint->setColour(hint ? hintOrange() : PanelInk::white(0.35));
     m_loadingMark->setVisible(state.loading());
     m_loadedHint->setVisible(hint.has_value());
-    m_loadedHint->setText(hint.value_or(QString()));
+    m_loadedHint->setNotice(hint.value_or(QString()));
     if (state.sources().isEmpty())
         return;
     refreshTop();

@@ -26,6 +26,7 @@ struct ImageSettings;
 
 namespace imagetools {
 struct Motion;
+class HintLabel;
 class Pill;
 class Segmented;
 class SwitchToggle;
@@ -67,6 +68,8 @@ public:
     QLabel &estimateLine() const { return *m_estimateLine; }
     QLabel &exportCounter() const { return *m_counter; }
     QLabel &confirmation() const { return *m_confirmation; }
+    imagetools::HintLabel &emptyHint() const { return *m_emptyHint; }
+    imagetools::HintLabel &loadedHint() const { return *m_loadedHint; }
     QPushButton &revealButton() const { return *m_reveal; }
     bool dropTargeted() const { return m_dropTargeted; }
     // The thumbnails made so far: only those the strip has shown.
@@ -106,7 +109,7 @@ private:
     bool m_dropTargeted = false;
     QStackedLayout *m_pages = nullptr;
     QWidget *m_dropZone = nullptr;
-    QLabel *m_emptyHint = nullptr;
+    imagetools::HintLabel *m_emptyHint = nullptr;
     QWidget *m_loadingMark = nullptr;
     imagetools::Pill *m_choose = nullptr;
     imagetools::Pill *m_paste = nullptr;
@@ -136,7 +139,7 @@ private:
     imagetools::SwitchToggle *m_stripSwitch = nullptr;
     QLabel *m_estimateLine = nullptr;
     QWidget *m_estimateSpinner = nullptr;
-    QLabel *m_loadedHint = nullptr;
+    imagetools::HintLabel *m_loadedHint = nullptr;
     QWidget *m_idleExport = nullptr;
     QWidget *m_busyExport = nullptr;
     imagetools::Pill *m_export = nullptr;

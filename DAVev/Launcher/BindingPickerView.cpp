@@ -6,6 +6,7 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Launcher/FeatureCatalog.h"
 #include "DAVev/Panel/FileIcon.h"
+#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Panel/PanelFileDialog.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
@@ -265,6 +266,7 @@ QWidget *BindingPickerView::buildApps()
     auto *glass = new QLabel(page);
     glass->setPixmap(QPixmap::fromImage(SymbolIcon::render(QStringLiteral("magnifyingglass"), 16, palette().color(QPalette::PlaceholderText), 2)));
     m_search = new QLineEdit(page);
+    LineFieldBound::apply(*m_search);
     m_search->setFrame(false);
     m_search->setPlaceholderText(text("binding.searchApp"));
     connect(m_search, &QLineEdit::textChanged, this, &BindingPickerView::refreshApps);
@@ -300,6 +302,7 @@ QWidget *BindingPickerView::buildWeb()
     auto *label = new QLabel(text("binding.url.label"), page);
     label->setFont(PanelText::font(13, QFont::Medium));
     m_urlField = new QLineEdit(page);
+    LineFieldBound::apply(*m_urlField);
     m_urlField->setPlaceholderText(text("binding.url.placeholder"));
     m_urlField->setFont(PanelText::font(15, QFont::Normal));
     connect(m_urlField, &QLineEdit::textChanged, this, [this] {

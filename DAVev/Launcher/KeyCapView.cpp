@@ -230,8 +230,13 @@ void KeyCapView::setHovering(bool hovering)
     if (hovering == m_hovering)
         return;
     m_hovering = hovering;
-    if (hovering && m_lift && m_lift->isVisible())
-        m_lift->follow(); // back above a neighbour's lift that is still settling
+    // The ring and the bubble change at once.
+    if (m_lift && m_lift->isVisible()) {
+        if (hovering)
+            m_lift->follow(); // back above a neighbour's lift that is still settling
+        else
+            m_lift->update();
+    }
     if (!m_scheduler) {
         m_ticker.cancel();
         setProgress(hovering ? 1 : 0);
@@ -242,6 +247,13 @@ void KeyCapView::setHovering(bool hovering)
     m_ticker.cancel();
     m_ticker = m_scheduler->every(frameInterval, [this] { animateLift(); });
     setProgress(m_progress);
+}
+
+void KeyCapView::putAtRest()
+{
+    m_ticker.cancel();
+    m_hovering = false;
+    setProgress(0);
 }
 
 void KeyCapView::animateLift()
@@ -259,21 +271,45 @@ void KeyCapView::animateLift()
 void KeyCapView::setProgress(double progress)
 {
     m_progress = progress;
-    // Lifted caps are drawn above their neighbours until they are back at rest.
+    // Lifted caps are drawn above their neighbours until they are back at rest; meanwhile the
+    // cap itself draws nothing.
     const bool lifted = m_hovering || m_progress > 0;
-    if (lifted && parentWidget()) {
-        if (!m_lift)
-            m_lift = new Lift(*this);
-        if (m_lift->isVisible()) {
-            m_lift->update();
-        } else {
-            m_lift->follow();
-            m_lift->show();
-        }
-    } else if (m_lift) {
-        m_lift->hide();
+    if (!parentWidget()) {
+        update();
+        return;
     }
-    update();
+    if (!lifted) {
+        if (m_lift && !m_lift->isHidden()) {
+            m_lift->hide();
+            update();
+        }
+        return;
+    }
+    if (!m_lift)
+        m_lift = new Lift(*this);
+    if (!m_lift->isVisible()) {
+        m_lift->follow();
+        m_lift->show();
+        update();
+    } else if (liftShowsOtherwise(progress)) {
+        m_lift->update();
+    } else {
+        return;
+    }
+    m_drawnProgress = progress;
+}
+
+bool KeyCapView::liftShowsOtherwise(double progress) const
+{
+    if (progress == m_drawnProgress)
+        return false;
+    // The spring's end lands on the lifted picture itself.
+    if (progress == (m_hovering ? 1 : 0))
+        return true;
+    // Late in the spring the cap's edges move by a fraction of a pixel a frame: such a frame
+    // would draw the same, and only repaint the keys around it.
+    const double moved = std::abs(progress - m_drawnProgress) * hoverGrowth / 2 * devicePixelRatioF();
+    return moved >= 1 || PanelGlow::step(progress) != PanelGlow::step(m_drawnProgress);
 }
 
 double KeyCapView::cornerRadius(QSizeF size)

@@ -55,6 +55,8 @@ public:
 
     bool hovering() const { return m_hovering; }
     void setHovering(bool hovering);
+    // Not hovered and fully down at once, without the spring.
+    void putAtRest();
     // With a scheduler the growth and the shadow follow the pointer on a spring (response
     // 0.26 s, damping 0.6); without one they change at once.
     void setAnimationScheduler(platform::Scheduler *scheduler) { m_scheduler = scheduler; }
@@ -120,6 +122,8 @@ private:
     void refresh();
     void animateLift();
     void setProgress(double progress);
+    // The lift drawn at `progress` differs visibly from the one drawn last.
+    bool liftShowsOtherwise(double progress) const;
     const QIcon &pathIcon(const QString &path) const;
 
     KeyCap m_cap;
@@ -134,6 +138,7 @@ private:
     QPointer<Lift> m_lift;
     platform::Scheduler *m_scheduler = nullptr;
     double m_progress = 0;
+    double m_drawnProgress = 0; // the lift's, when it was last asked to repaint
     double m_animationFrom = 0;
     double m_animationStart = 0;
     platform::TimerHandle m_ticker;

@@ -394,6 +394,10 @@ void KeyboardPanelView::showRename()
     column->addWidget(field);
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(dialog, &QDialog::finished, this, [this] {
+        if (m_callbacks.onRenameClosed)
+            m_callbacks.onRenameClosed();
+    });
     connect(save, &QPushButton::clicked, dialog, [this, dialog] {
         if (m_renameTarget && m_callbacks.onRename)
             m_callbacks.onRename(*m_renameTarget, m_renameText);
@@ -526,6 +530,12 @@ QImage KeyboardPanelView::backdropFor(const QString &name, const QSizeF &card, d
     painter.end();
     m_backdrop = picture;
     return m_backdrop;
+}
+
+void KeyboardPanelView::putKeysAtRest()
+{
+    for (KeyCapView *cap : std::as_const(m_caps))
+        cap->putAtRest();
 }
 
 void KeyboardPanelView::releaseBackdrop()

@@ -43,6 +43,8 @@ public:
         std::function<void(SettingsSection)> onOpenSettings;
         std::function<void(LauncherModifier)> onSwitch;
         std::function<void(LauncherModifier, const QString &name)> onRename;
+        // The rename dialog closed, however: the window manager handed the keyboard elsewhere.
+        std::function<void()> onRenameClosed;
         std::function<void()> onQuit;
     };
 
@@ -81,6 +83,9 @@ public:
     void releaseBackdrop();
     // That picture as it is kept now; null when none is.
     const QImage &heldBackdrop() const { return m_backdrop; }
+    // The launcher is going: no key stays hovered into its next show, where the pointer may be
+    // anywhere.
+    void putKeysAtRest();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

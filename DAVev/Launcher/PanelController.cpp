@@ -186,13 +186,17 @@ QWidget &PanelController::ensurePanel()
         if (self)
             self->m_session.rename(layer, name);
     };
+    callbacks.onRenameClosed = [self] {
+        if (self)
+            self->takeKeyboardBack();
+    };
     callbacks.onQuit = [self] {
         if (self && self->m_onQuit)
             self->m_onQuit();
     };
     m_keyboard = new KeyboardPanelView(m_session, m_themeStore, m_environment.scheduler, callbacks);
     m_card = new PanelCardView(m_themeStore, m_chrome->presentation(), m_environment.scheduler, m_keyboard,
-                               {std::nullopt, KeyboardPanelView::cornerRadius, [] { return false; }}, window);
+                               {std::nullopt, KeyboardPanelView::cornerRadius, [] { return false; }, true}, window);
     // Hidden most of the time, the launcher keeps only what its next pop-in draws from.
     connect(&m_chrome->presentation(), &PanelPresentation::visibleChanged, m_keyboard, [keyboard = m_keyboard.data()](bool visible) {
         if (!visible)
@@ -235,6 +239,9 @@ void PanelController::hide(bool restoreFocus)
         focus = nullptr;
     closePicker();
     closeSettings();
+    // Before the fade-out takes its picture of the card, which the next show then starts from.
+    if (m_keyboard)
+        m_keyboard->putKeysAtRest();
     m_transition->hide(m_panel, std::move(focus));
 }
 

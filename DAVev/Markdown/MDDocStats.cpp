@@ -29,25 +29,36 @@ MDDocStats MDDocStats::compute(const QString &text)
         return stats;
     qint64 cjk = 0;
     qint64 latin = 0;
+    qint64 crlf = 0;
     bool inRun = false;
-    // One pass: a long document's statistics are taken at every pause in typing.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            ++i;
+    bool ascii = true;
+    // One pass over the code units: a long document's statistics are taken at every pause in
+    // typing, on the main thread.
+    const char16_t *units = QStringView(text).utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = units[i];
+        if (c >= 0x80) {
+            ascii = false;
+            if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+                c = QChar::surrogateToUcs4(char16_t(c), units[i + 1]);
+                ++i;
+            }
+            cjk += isCJK(c);
+        } else {
+            stats.lines += c == U'\n';
+            crlf += c == U'\n' && i > 0 && units[i - 1] == u'\r';
         }
-        stats.lines += c == U'\n';
         const bool alnum = isAsciiAlnum(c);
         latin += alnum && !inRun;
         inRun = alnum;
-        cjk += isCJK(c);
     }
     stats.lines += 1;
     stats.words = cjk + latin;
     if (stats.words > 0)
         stats.minutes = std::max<qint64>(1, qint64(std::ceil(double(cjk) / 300.0 + double(latin) / 200.0)));
-    stats.chars = Graphemes::count(text);
+    // An ASCII text's characters are its code units, with "\r\n" one.
+    stats.chars = ascii ? size - crlf : Graphemes::count(text);
     return stats;
 }
 

@@ -31,17 +31,32 @@ MarkdownDialogs::AlertTexts MarkdownDialogs::texts(Alert alert)
         // Closed without an answer, the text stays for the next start.
         return {QStringLiteral("md.kept.title"), QStringLiteral("md.kept.body"),
                 {QStringLiteral("md.kept.restore"), discard, QStringLiteral("md.kept.later")}};
+    case Alert::keptDocument:
+        return {QStringLiteral("md.keptDoc.title"), QStringLiteral("md.keptDoc.body"),
+                {QStringLiteral("md.kept.restore"), discard, QStringLiteral("md.kept.later")}};
+    case Alert::keptUnopenable:
+        return {QStringLiteral("md.keptFile.title"), QStringLiteral("md.keptFile.body"),
+                {QStringLiteral("md.saveAs"), discard, QStringLiteral("md.kept.later")}};
     }
     return {};
 }
 
-QString MarkdownDialogs::body(Alert alert, const QString &reason)
+QString MarkdownDialogs::title(Alert alert, const QString &detail)
+{
+    if (alert == Alert::keptDocument)
+        return L(texts(alert).titleKey, detail);
+    return L10n::string(texts(alert).titleKey);
+}
+
+QString MarkdownDialogs::body(Alert alert, const QString &detail)
 {
     const bool saveFailed = alert == Alert::saveFailed || alert == Alert::saveFailedClose;
-    if (saveFailed && !reason.isEmpty())
-        return L(QStringLiteral("md.saveFailed.because"), reason);
+    if (saveFailed && !detail.isEmpty())
+        return L(QStringLiteral("md.saveFailed.because"), detail);
     if (alert == Alert::openLineTooLong)
         return Lp(texts(alert).bodyKey, MarkdownTextFile::bound.lineLength);
+    if (alert == Alert::keptUnopenable)
+        return L(texts(alert).bodyKey, detail);
     return L(texts(alert).bodyKey);
 }
 

@@ -9,6 +9,7 @@
 #include "DAVev/Markdown/MarkdownKeptText.h"
 #include "DAVev/Markdown/MarkdownTextFile.h"
 #include "Platform/Application/ApplicationActivation.h"
+#include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/FolderWatcher.h"
 #include "Platform/Runtime/Preferences.h"
 #include "Platform/Runtime/Scheduler.h"
@@ -52,8 +53,13 @@ MarkdownEditorWindowController::MarkdownEditorWindowController(Services services
       m_model(m_services.scheduler, m_services.defaults, std::move(folderWatcher), m_services.readMode)
 {
     m_bridge.setModel(&m_model);
+    // Told without waiting: the save ledger, told after, schedules its retry at once.
     connect(&m_model.autosaveState(), &platform::SaveState::failed, this,
-            [this] { m_services.dialogs.alert(MarkdownDialogs::Alert::saveFailed, m_model.lastSaveError()); });
+            [this] { m_services.dialogs.tell(MarkdownDialogs::Alert::saveFailed, m_model.lastSaveError()); });
+    m_keptState.setWriter([] {}, [this] {
+        if (m_keptState.failing())
+            keepText(m_model.currentFile());
+    });
     m_model.setOnExternalChangeConflict([this] { resolveExternalChangeConflict(); });
     m_model.setOnExternalChangeRefused([this](MarkdownTextFile::Refusal refusal) {
         m_services.dialogs.notify(L10n::string(QStringLiteral("md.external.title")),
@@ -167,8 +173,20 @@ void MarkdownEditorWindowController::finishFilling()
         buffer->finishFilling();
 }
 
+QScopeGuard<std::function<void()>> MarkdownEditorWindowController::asking()
+{
+    return qScopeGuard(std::function<void()>([this, was = std::exchange(m_asking, true)] { m_asking = was; }));
+}
+
+int MarkdownEditorWindowController::ask(MarkdownDialogs::Alert alert, const QString &detail)
+{
+    const auto guard = asking();
+    return m_services.dialogs.alert(alert, detail);
+}
+
 bool MarkdownEditorWindowController::canDiscardCurrent()
 {
+    const auto guard = asking();
     finishFilling();
     if (!m_model.isDirty())
         return true;
@@ -187,7 +205,7 @@ bool MarkdownEditorWindowController::canDiscardCurrent()
 // Both alerts offer saving elsewhere, discarding and cancelling, in that order.
 bool MarkdownEditorWindowController::askSaveOrDiscard(MarkdownDialogs::Alert alert)
 {
-    switch (m_services.dialogs.alert(alert, m_model.lastSaveError())) {
+    switch (ask(alert, m_model.lastSaveError())) {
     case 0:
         return saveAs();
     case 1:
@@ -205,6 +223,7 @@ void MarkdownEditorWindowController::newDocument()
 
 void MarkdownEditorWindowController::open()
 {
+    const auto guard = asking();
     if (!canDiscardCurrent())
         return;
     const auto chosen = m_services.dialogs.openDocument(folderOf(m_model.currentFile()));
@@ -229,6 +248,7 @@ void MarkdownEditorWindowController::saveOrSaveAs()
 
 bool MarkdownEditorWindowController::saveAs()
 {
+    const auto guard = asking();
     const auto chosen = m_services.dialogs.saveDocument(folderOf(m_model.currentFile()));
     if (!chosen)
         return false;
@@ -312,7 +332,7 @@ void MarkdownEditorWindowController::insertImage()
 
 void MarkdownEditorWindowController::resolveExternalChangeConflict()
 {
-    switch (m_services.dialogs.alert(MarkdownDialogs::Alert::externalChange)) {
+    switch (ask(MarkdownDialogs::Alert::externalChange)) {
     case 0:
         m_model.reloadExternalVersion();
         break;
@@ -335,6 +355,11 @@ void MarkdownEditorWindowController::leaveForQuit()
 
 bool MarkdownEditorWindowController::prepareUserQuit()
 {
+    if (m_asking) {
+        if (m_window)
+            m_window->present();
+        return false;
+    }
     rememberFrame();
     if (!canDiscardCurrent())
         return false;
@@ -349,49 +374,133 @@ void MarkdownEditorWindowController::saveForUnattendedQuit()
     leaveForQuit();
     if (!m_model.isDirty())
         return;
-    if (m_model.currentFile().isEmpty()) {
-        keepUntitledText();
+    const QString document = m_model.currentFile();
+    if (document.isEmpty()) {
+        if (!m_model.text().isEmpty())
+            keepText({});
         return;
     }
-    if (m_model.hasPendingExternalChange()) {
-        Log::error(QStringLiteral("md"), QStringLiteral("quit without a user to ask: the file changed on disk, the edits were not written over it"));
-        return;
-    }
-    if (!m_model.save())
-        Log::error(QStringLiteral("md"), QStringLiteral("quit without a user to ask: the document could not be saved"));
+    // A version on disk the editor has not seen is never written over without a user to ask,
+    // nor asked about when the save finds it: the edits are kept instead.
+    m_model.setOnExternalChangeConflict({});
+    const bool saved = !m_model.hasPendingExternalChange() && m_model.save();
+    m_model.setOnExternalChangeConflict([this] { resolveExternalChangeConflict(); });
+    if (!saved)
+        keepText(document);
 }
 
-void MarkdownEditorWindowController::keepUntitledText()
+void MarkdownEditorWindowController::keepText(const QString &document)
 {
-    if (m_model.text().isEmpty())
+    const QString what = document.isEmpty() ? QStringLiteral("the untitled Markdown text")
+                                            : QStringLiteral("the unsaved changes of ") + QFileInfo(document).fileName();
+    QString error;
+    const std::optional<MarkdownKeptText::Kept> kept = MarkdownKeptText::keep(m_model.text(), document, &error);
+    if (!kept) {
+        m_keptState.setName(what + u' ' + MarkdownKeptText::summary(m_model.text()));
+        m_keptState.record(error);
         return;
-    if (const auto failure = MarkdownKeptText::keep(m_model.text()))
-        Log::error(QStringLiteral("md"), QStringLiteral("quit without a user to ask: the untitled text could not be kept: ") + *failure);
-    else
-        Log::event(QStringLiteral("md"), QStringLiteral("quit without a user to ask: the untitled text is kept for the next start"));
+    }
+    Log::event(QStringLiteral("md"), QStringLiteral("quit without a user to ask: ") + what + QStringLiteral(" kept for the next start in ")
+                                         + QFileInfo(kept->file).absolutePath());
+    m_keptState.record(std::nullopt);
+    // The kept copy holds the document's edits from here: the quit has nothing of it left unsaved.
+    if (!document.isEmpty())
+        m_model.autosaveState().record(std::nullopt);
 }
 
 void MarkdownEditorWindowController::offerKeptText()
 {
-    const std::optional<QString> kept = MarkdownKeptText::read();
-    if (!kept)
+    offerKept(MarkdownKeptText::all());
+}
+
+// One at a time: restoring a document's edits reads its file first.
+void MarkdownEditorWindowController::offerKept(QList<MarkdownKeptText::Kept> kept)
+{
+    if (kept.isEmpty())
         return;
-    switch (m_services.dialogs.alert(MarkdownDialogs::Alert::keptText)) {
+    const MarkdownKeptText::Kept first = kept.takeFirst();
+    const auto next = [self = QPointer(this), kept] {
+        if (self)
+            self->offerKept(kept);
+    };
+    const QString name = first.document.isEmpty() ? L10n::string(QStringLiteral("md.untitled")) : QFileInfo(first.document).fileName();
+    const std::optional<QString> text = MarkdownKeptText::text(first);
+    if (!text) {
+        Log::error(QStringLiteral("md"), QStringLiteral("a kept text the editor cannot hold is offered as a file: ") + first.file);
+        switch (ask(MarkdownDialogs::Alert::keptUnopenable, name)) {
+        case 0:
+            if (saveKeptElsewhere(first))
+                MarkdownKeptText::discard(first);
+            break;
+        case 1:
+            MarkdownKeptText::discard(first);
+            break;
+        default:
+            break;
+        }
+        next();
+        return;
+    }
+    const bool untitled = first.document.isEmpty();
+    switch (ask(untitled ? MarkdownDialogs::Alert::keptText : MarkdownDialogs::Alert::keptDocument, name)) {
     case 0:
-        // The kept text takes the place of the last document this run would reopen.
-        m_didRestore = true;
-        show();
-        if (!canDiscardCurrent())
-            return;
-        m_model.newDocument(*kept);
-        MarkdownKeptText::discard();
-        break;
+        restoreKept(first, *text, next);
+        return;
     case 1:
-        MarkdownKeptText::discard();
+        MarkdownKeptText::discard(first);
         break;
     default:
         break;
     }
+    next();
+}
+
+// The kept text takes the place of the last document this run would reopen: an untitled text
+// as it was; a document's edits over its file as read now, saved there at once or, when that
+// fails, where the user chooses.
+void MarkdownEditorWindowController::restoreKept(const MarkdownKeptText::Kept &kept, const QString &text, std::function<void()> then)
+{
+    m_didRestore = true;
+    show();
+    if (!canDiscardCurrent()) {
+        then();
+        return;
+    }
+    if (kept.document.isEmpty()) {
+        m_model.newDocument(text);
+        MarkdownKeptText::discard(kept);
+        then();
+        return;
+    }
+    m_model.openFile(kept.document, [self = QPointer(this), kept, text, then = std::move(then)](bool opened) {
+        if (!self)
+            return;
+        MarkdownKeptText::discard(kept);
+        if (opened)
+            self->m_model.replaceText(text);
+        else
+            self->m_model.newDocument(text);
+        self->saveOrSaveAs();
+        then();
+    });
+}
+
+bool MarkdownEditorWindowController::saveKeptElsewhere(const MarkdownKeptText::Kept &kept)
+{
+    QString error;
+    const std::optional<QByteArray> bytes = MarkdownTextFile::readBytes(kept.file, &error);
+    if (bytes) {
+        const auto guard = asking();
+        const auto chosen = m_services.dialogs.saveDocument(folderOf(kept.document));
+        if (!chosen)
+            return false;
+        const std::optional<QString> failure = platform::AtomicFile::write(*chosen, *bytes, 0600, platform::AtomicFile::Folders::mustExist);
+        if (!failure)
+            return true;
+        error = *failure;
+    }
+    ask(MarkdownDialogs::Alert::saveFailed, error);
+    return false;
 }
 
 } // namespace tavrix

@@ -5,9 +5,13 @@
 #include "DAVev/Markdown/MarkdownDialogs.h"
 #include "DAVev/Markdown/MarkdownExporter.h"
 #include "DAVev/Markdown/MarkdownModel.h"
+#include "DAVev/Markdown/MarkdownKeptText.h"
 #include "DAVev/Markdown/MarkdownPreviewView.h"
+#include "Platform/Files/SaveState.h"
 
+#include <QList>
 #include <QObject>
+#include <QScopeGuard>
 
 #include <cstdint>
 #include <functional>
@@ -83,15 +87,22 @@ public:
     void insertImage();
     void resolveExternalChangeConflict();
 
-    // The quit sequence. A user's quit runs the discard check: false means stay. Without a user
-    // to ask, a titled document is saved silently, unless a change on disk waits.
-    // Either hides a window it lets go, without asking again.
+    // The quit sequence. A user's quit runs the discard check: false means stay (also while the
+    // editor already asks, which then stays the one question). Without a user to ask, a titled
+    // document is saved silently; what cannot be written there (an untitled text, a document
+    // whose file refuses the write or changed on disk) is kept for the next start. Either hides
+    // a window it lets go, without asking again.
     bool prepareUserQuit();
-    // An untitled text is kept for the next start.
     void saveForUnattendedQuit();
+    // The kept copy the last unattended quit made, as the save rule's stores say theirs: named
+    // by what it held when it could not be made anywhere.
+    platform::SaveState &keptTextState() { return m_keptState; }
 
-    // Offers the untitled text kept at the last quit, if any: restored, it is the shown window's
-    // untitled document; discarded, it is gone; left unanswered, it is offered at the next start.
+    // Offers each text kept at an earlier quit, oldest first. Restored, an untitled text is the
+    // shown window's untitled document, and a document's edits are that document's again,
+    // saved to its file or else where the user chooses; a text the editor cannot hold is
+    // offered as a file to save elsewhere. Discarded, it is gone; left unanswered, it is offered
+    // at the next start.
     void offerKeptText();
 
     // The Markdown of an image with no copy beside the document: its name, with the characters
@@ -105,8 +116,14 @@ private:
     void rememberFrame();
     void finishFilling();
     void leaveForQuit();
-    void keepUntitledText();
+    void keepText(const QString &document);
+    void offerKept(QList<MarkdownKeptText::Kept> kept);
+    void restoreKept(const MarkdownKeptText::Kept &kept, const QString &text, std::function<void()> then);
+    bool saveKeptElsewhere(const MarkdownKeptText::Kept &kept);
     bool askSaveOrDiscard(MarkdownDialogs::Alert alert);
+    int ask(MarkdownDialogs::Alert alert, const QString &detail = {});
+    // Marks the editor as asking until the guard goes.
+    QScopeGuard<std::function<void()>> asking();
     void exportPhaseChanged(std::uint64_t exportID, MarkdownExportFormat format, MarkdownExporter::Phase phase);
     void showExports();
 
@@ -117,6 +134,9 @@ private:
     MDEditingBridge m_bridge;
     std::unique_ptr<MarkdownEditorWindow> m_window;
     bool m_didRestore = false;
+    // An alert that waits for the user is open: a quit does not ask a second time.
+    bool m_asking = false;
+    platform::SaveState m_keptState{QStringLiteral("the kept Markdown text")};
     std::function<bool()> m_isLoggedIn;
     // The running exports, oldest first, each with the text that says where it is.
     std::vector<std::pair<std::uint64_t, QString>> m_exports;

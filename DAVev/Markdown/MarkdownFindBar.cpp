@@ -4,6 +4,7 @@
 #include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/Markdown/MDToolButton.h"
 #include "DAVev/Markdown/QtTextBuffer.h"
+#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelText.h"
 
@@ -102,6 +103,7 @@ QWidget *MarkdownFindBar::makeFindRow()
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
     m_find = new QLineEdit;
+    LineFieldBound::apply(*m_find);
     m_find->setFixedWidth(findFieldWidth);
     m_find->setClearButtonEnabled(true);
     m_find->installEventFilter(this);
@@ -134,6 +136,7 @@ QWidget *MarkdownFindBar::makeReplaceRow()
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
     m_replace = new QLineEdit;
+    LineFieldBound::apply(*m_replace);
     m_replace->setFixedWidth(findFieldWidth);
     m_replaceOne = findBarButton();
     m_replaceAll = findBarButton();

@@ -191,6 +191,12 @@ void MarkdownModel::newDocument(const QString &text)
     setDirty(true);
 }
 
+void MarkdownModel::replaceText(const QString &text)
+{
+    load(text, m_currentFile, MDDocStats::compute(text));
+    setDirty(true);
+}
+
 void MarkdownModel::openFile(const QString &path, std::function<void(bool)> opened)
 {
     const quint64 ticket = ++m_openTicket;
@@ -235,7 +241,15 @@ bool MarkdownModel::take(const QString &path, ReadFile read)
     load(contents.text, path, read.stats);
     m_defaults.set(lastFileKey, path);
     startMonitoring(path);
+    sweepLeftovers(path);
     return true;
+}
+
+// What saves of this document cut off midway (a kill, a power loss) left beside its file.
+void MarkdownModel::sweepLeftovers(const QString &path)
+{
+    if (const int swept = platform::AtomicFile::sweepLeftovers(MarkdownTextFile::resolvedTarget(path)))
+        Log::event(category, QStringLiteral("removed %1 partial file(s) beside ").arg(swept) + fileName(path));
 }
 
 void MarkdownModel::setOpening(bool opening)

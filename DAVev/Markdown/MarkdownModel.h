@@ -87,6 +87,8 @@ public:
     void newDocument();
     // A new untitled document holding `text`, with unsaved edits.
     void newDocument(const QString &text);
+    // The document's text replaced by `text`, as unsaved edits to its file.
+    void replaceText(const QString &text);
     // Reads and decodes the file on a worker, so that a long one or a slow disk holds up no
     // window, then takes it on the main thread. `opened` is told whether it did: false, with the
     // model unchanged, when the file cannot be read or decoded or the editor does not hold it;
@@ -132,6 +134,7 @@ private:
 
     static ReadFile readFile(const QString &path);
     bool take(const QString &path, ReadFile read);
+    static void sweepLeftovers(const QString &path);
     void setOpening(bool opening);
     void publishRender(const QString &text, const MDDocStats &stats);
     void setCurrentFile(const QString &file);

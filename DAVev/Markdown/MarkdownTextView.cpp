@@ -185,6 +185,20 @@ std::optional<QString> MarkdownTextView::selectionReplacement(const QKeyEvent &e
     return std::nullopt;
 }
 
+QMimeData *MarkdownTextView::createMimeDataFromSelection() const
+{
+    QString text = textCursor().selectedText();
+    for (QChar &c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1))
+            c = u'\n';
+        else if (c == QChar::Nbsp)
+            c = u' ';
+    }
+    auto *data = new QMimeData;
+    data->setText(text);
+    return data;
+}
+
 // A file manager may offer its files as a file list alone, which Qt reads as an empty text and
 // would refuse: their images are attachments all the same.
 bool MarkdownTextView::canInsertFromMimeData(const QMimeData *source) const
@@ -232,16 +246,9 @@ void MarkdownTextView::setPasteboard(platform::Pasteboard *pasteboard)
     setProperty(TextPaste::pastesItself, pasteboard != nullptr);
 }
 
-bool MarkdownTextView::admits(const QString &inserted)
+QString MarkdownTextView::boundedText() const
 {
-    if (!m_bound)
-        return true;
-    const QTextCursor cursor = textCursor();
-    const QString text = m_buffer ? m_buffer->text() : document()->toRawText();
-    const auto excess = m_bound->excessAfter(text, cursor.selectionStart(), cursor.selectionEnd(), inserted);
-    if (excess && m_onRefused)
-        m_onRefused(*excess);
-    return !excess;
+    return m_buffer ? m_buffer->text() : PanelTextEdit::boundedText();
 }
 
 std::unique_ptr<QMenu> MarkdownTextView::contextMenu()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "DAVev/Core/TextBound.h"
 #include "DAVev/Markdown/MarkdownTransfer.h"
 #include "DAVev/Markdown/MarkdownTyping.h"
 #include "DAVev/Panel/PanelTextEdit.h"
@@ -48,14 +47,6 @@ public:
         m_onImageData = std::move(store);
     }
 
-    // Text pasted or dropped that would take the document past `bound` is not taken; `onRefused`
-    // hears which bound it would have passed.
-    void setBound(TextBound bound, std::function<void(TextBound::Excess)> onRefused)
-    {
-        m_bound = bound;
-        m_onRefused = std::move(onRefused);
-    }
-
     // The standard menu whose Paste reads the clipboard service, as Ctrl+V and Shift+Insert do.
     std::unique_ptr<QMenu> contextMenu();
 
@@ -66,9 +57,15 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    // The selection as plain text, as Qt's own copy gives it. Qt builds a rich fragment of the
+    // selection for that, which holds the window for a long one, and X11 asks for it at every
+    // change of the selection (a select-all, an undo that selects what came back).
+    QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     QStringList heldFormats() const override;
     void insertHeld(const QMimeData &held) override;
+    // The buffer's text while there is one: a long paste may still be filling the document.
+    QString boundedText() const override;
     void dropEvent(QDropEvent *event) override;
 
 private:
@@ -82,7 +79,6 @@ private:
     bool paste(const MarkdownTransfer &transfer);
     // The Markdown of the transfer's images, one a line; none when there are none.
     std::optional<QString> images(const MarkdownTransfer &transfer) const;
-    bool admits(const QString &inserted);
     // True when the view holds or the buffer is still filling: `event` then waits its turn.
     bool held(const QEvent &event);
     void replayHeld();
@@ -92,8 +88,6 @@ private:
     QPointer<platform::Pasteboard> m_pasteboard;
     std::function<std::optional<QString>(const QString &)> m_onImageFile;
     std::function<std::optional<QString>(const QByteArray &, const QString &)> m_onImageData;
-    std::optional<TextBound> m_bound;
-    std::function<void(TextBound::Excess)> m_onRefused;
     std::deque<std::unique_ptr<QEvent>> m_held;
     bool m_holding = false;
     bool m_dropImagesTried = false;

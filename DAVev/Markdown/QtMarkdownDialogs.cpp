@@ -79,10 +79,10 @@ std::optional<QString> QtMarkdownDialogs::exportDestination(const QString &propo
     return runFileDialog(dialog);
 }
 
-int QtMarkdownDialogs::alert(Alert alert, const QString &reason)
+int QtMarkdownDialogs::alert(Alert alert, const QString &detail)
 {
     const AlertTexts keys = texts(alert);
-    QMessageBox box(QMessageBox::Warning, L10n::string(keys.titleKey), body(alert, reason), QMessageBox::NoButton, m_window);
+    QMessageBox box(QMessageBox::Warning, title(alert, detail), body(alert, detail), QMessageBox::NoButton, m_window);
     box.setWindowModality(Qt::WindowModal);
     QList<QAbstractButton *> buttons;
     for (const QString &key : keys.buttonKeys)
@@ -97,6 +97,17 @@ int QtMarkdownDialogs::alert(Alert alert, const QString &reason)
     const auto chosen = buttons.indexOf(box.clickedButton());
     // Closed without a button: the last one, which is the cancel of every alert that has one.
     return chosen >= 0 ? int(chosen) : std::max(0, int(buttons.size()) - 1);
+}
+
+void QtMarkdownDialogs::tell(Alert alert, const QString &detail)
+{
+    if (m_told)
+        m_told->close();
+    auto *box = new QMessageBox(QMessageBox::Warning, title(alert, detail), body(alert, detail), QMessageBox::Ok, m_window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    m_told = box;
 }
 
 void QtMarkdownDialogs::notify(const QString &title, const QString &text)

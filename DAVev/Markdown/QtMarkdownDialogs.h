@@ -2,6 +2,7 @@
 
 #include "DAVev/Markdown/MarkdownDialogs.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,11 +18,13 @@ public:
     std::optional<QString> saveDocument(const std::optional<QString> &folder) override;
     std::optional<QString> chooseImage() override;
     std::optional<QString> exportDestination(const QString &proposedPath, MarkdownExportFormat format) override;
-    int alert(Alert alert, const QString &reason) override;
+    int alert(Alert alert, const QString &detail) override;
+    void tell(Alert alert, const QString &detail) override;
     void notify(const QString &title, const QString &text) override;
 
 private:
     QPointer<QWidget> m_window;
+    QPointer<QMessageBox> m_told;
 };
 
 } // namespace tavrix

@@ -1,6 +1,5 @@
 #include "DAVev/Panel/BrandTile.h"
 
-#include "DAVev/Core/BrandCatalog.h"
 #include "DAVev/Core/ModuleBundle.h"
 #include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelShape.h"
@@ -14,9 +13,31 @@
 
 namespace tavrix {
 
+namespace {
+
+QString logoPath(const QString &slug)
+{
+    return ModuleBundle::get().resourcePath(QStringLiteral("Logos/") + slug + QStringLiteral(".svg"));
+}
+
+} // namespace
+
+BrandTileStyle BrandTile::style(const std::optional<QString> &name)
+{
+    BrandTileStyle style = BrandCatalog::tileStyle(name);
+    if (style.slug && !hasLogo(*style.slug))
+        return BrandCatalog::letterStyle(name);
+    return style;
+}
+
+bool BrandTile::hasLogo(const QString &slug)
+{
+    return QFile::exists(logoPath(slug));
+}
+
 QImage BrandTile::logo(const QString &slug, double pixelSize, double devicePixelRatio)
 {
-    const QString path = ModuleBundle::get().resourcePath(QStringLiteral("Logos/") + slug + QStringLiteral(".svg"));
+    const QString path = logoPath(slug);
     const PanelImageKey key = PanelImageKey("brand") << slug << pixelSize << devicePixelRatio;
     return PanelImageCache::shared().image(key.bytes(), [&] {
         if (!QFile::exists(path))
@@ -41,7 +62,7 @@ QImage BrandTile::logo(const QString &slug, double pixelSize, double devicePixel
 
 void BrandTile::paint(QPainter &painter, const QRectF &tile, const std::optional<QString> &name, const QString &initial)
 {
-    BrandTileStyle style = BrandCatalog::tileStyle(name);
+    const BrandTileStyle style = BrandTile::style(name);
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QImage picture = style.slug ? logo(*style.slug, tile.width() - 2 * logoInset, ratio) : QImage();
     painter.save();

@@ -1,10 +1,10 @@
 #include "DAVev/Panel/PanelCardView.h"
 
 #include "DAVev/Panel/PanelGlass.h"
-#include "DAVev/Panel/PanelGlow.h"
 #include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelPop.h"
 #include "DAVev/Panel/PanelShape.h"
+#include "DAVev/Panel/SceneChangeWatch.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "Platform/Desktop/FloatingWindow.h"
 #include "Platform/Desktop/StillPresenter.h"
@@ -27,52 +27,6 @@
 #include <utility>
 
 namespace tavrix {
-
-namespace {
-
-constexpr double shadowOpacity = 0.4;
-// A blur radius as drawing tools give one: the Gaussian's standard deviation is half of it. Taken
-// whole, the shadow reached past the window's margin and was cut there in a visible rectangle.
-constexpr double shadowBlur = 26;
-constexpr double shadowSigma = shadowBlur / 2;
-constexpr double shadowDrop = 10;
-// The shadow is blurred at a quarter of the card's resolution: a blur this wide loses nothing.
-constexpr int shadowReduction = 4;
-
-// A card is rendered this many device rows at a time: Qt's raster painter hands a blend of more
-// than about 96 spans to its global thread pool, whose threads then linger for half a minute.
-constexpr int renderRows = 64;
-
-// The alpha of `card` averaged over blocks of `reduction` pixels, moved down by `drop` device
-// pixels, inside a margin of `margin` device pixels.
-QImage reducedSilhouette(const QImage &card, int margin, int drop, int reduction)
-{
-    const QSize size((card.width() + 2 * margin + reduction - 1) / reduction, (card.height() + 2 * margin + reduction - 1) / reduction);
-    QImage silhouette(size, QImage::Format_ARGB32);
-    silhouette.fill(Qt::transparent);
-    const int share = reduction * reduction;
-    for (int y = 0; y < size.height(); ++y) {
-        auto *out = reinterpret_cast<QRgb *>(silhouette.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            int sum = 0;
-            for (int dy = 0; dy < reduction; ++dy) {
-                const int sy = y * reduction + dy - margin - drop;
-                if (sy < 0 || sy >= card.height())
-                    continue;
-                const auto *in = reinterpret_cast<const QRgb *>(card.constScanLine(sy));
-                for (int dx = 0; dx < reduction; ++dx) {
-                    const int sx = x * reduction + dx - margin;
-                    if (sx >= 0 && sx < card.width())
-                        sum += qAlpha(in[sx]);
-                }
-            }
-            out[x] = qRgba(0, 0, 0, sum / share);
-        }
-    }
-    return silhouette;
-}
-
-} // namespace
 
 // Draws nothing while the card's frames come from its still picture, and keeps its place so
 // that hover and focus stay where they are.
@@ -218,6 +172,8 @@ PanelCardView::PanelCardView(ThemeStore &themeStore, PanelPresentation &presenta
     scene->addItem(m_card);
     // Every repaint the content asks for arrives at its root as an update request.
     card->installEventFilter(this);
+    if (options.mendsStill)
+        m_changes = std::make_unique<SceneChangeWatch>(*scene, *m_card);
 
     auto reduceMotion = options.reduceMotion ? options.reduceMotion : [] { return false; };
     m_pop = new PanelPop(presentation, scheduler, std::move(reduceMotion), this);
@@ -283,7 +239,7 @@ void PanelCardView::frame()
         m_drawn = DrawnFrame{m_pop->scale(), m_pop->opacity()};
         // The last frame is drawn from the still when it is current; the live widgets then
         // take over without drawing again, as they look the same.
-        if (m_card->suppressed && !m_stillCard.isNull() && !m_stillStale)
+        if (m_card->suppressed && !m_stillCard.isNull() && (!m_stillStale || (m_pop->opacity() > 0 && mendStill())))
             m_releaseStill = true;
         else
             goLive();
@@ -300,6 +256,8 @@ void PanelCardView::frame()
         m_interrupted = false;
     // A frame drawn from another picture than the last one shows all of it anew.
     bool renewed = !m_drawn;
+    // The parts of the card drawn anew in the still.
+    std::optional<QRegion> mended;
     if (!m_interrupted) {
         renewed = renewed || !m_card->suppressed;
         // A fade-out keeps the still it began from: what changes under it as it goes (a key's
@@ -313,16 +271,24 @@ void PanelCardView::frame()
         const bool seen = m_pop->opacity() > 0 || m_pop->targetOpacity() > 0;
         if (seen)
             QCoreApplication::sendPostedEvents(m_card->widget(), QEvent::UpdateRequest);
-        if (seen
-            && (m_stillCard.isNull() || (m_stillStale && !keepsStill) || m_stillCard.devicePixelRatio() != devicePixelRatioF() || m_stillOnGround != drawsOpaque())) {
-            takeStill();
-            renewed = true;
+        const bool renew = m_stillCard.isNull() || m_stillCard.devicePixelRatio() != devicePixelRatioF() || m_stillOnGround != drawsOpaque();
+        if (seen && (renew || (m_stillStale && !keepsStill))) {
+            if (!renew)
+                mended = mendStill();
+            if (!mended) {
+                takeStill();
+                renewed = true;
+            }
         }
     }
     // Late in the spring the card moves by a fraction of a pixel a frame: such a frame would
-    // draw and cut the window the same, so it is left out (the spring runs on all the same).
-    if (!renewed && !movesVisibly())
+    // draw and cut the window the same, so it is left out (the spring runs on all the same), and
+    // only what changed in the still is shown.
+    if (!renewed && !movesVisibly()) {
+        if (mended && !mended->isEmpty())
+            showMended(*mended);
         return;
+    }
     const std::optional<DrawnFrame> last = std::exchange(m_drawn, DrawnFrame{m_pop->scale(), m_pop->opacity()});
     // Sent before the window takes this frame's outline, which then repaints nothing the server
     // draws.
@@ -385,78 +351,6 @@ QRectF PanelCardView::frameArea(double pop) const
     return card.united(QRectF(centre + (shadow.topLeft() - centre) * pop, shadow.size() * pop));
 }
 
-platform::StillPresenter *PanelCardView::presenter()
-{
-    QWindow *handle = window()->windowHandle();
-    // The window's native handle is made anew when it changes between opaque and translucent.
-    if (handle && handle != m_presenterWindow) {
-        m_presenterWindow = handle;
-        m_presenter = platform::StillPresenter::forWindow(*handle);
-        // An expose has Qt flush its backing store, which lies behind the server's frames.
-        handle->installEventFilter(this);
-    }
-    return m_presenter.get();
-}
-
-bool PanelCardView::sendStill()
-{
-    if (m_stillCard.isNull() || m_stillStale || m_stillOnGround != drawsOpaque() || !isVisible() || !window()->windowHandle() || !presenter())
-        return false;
-    m_stillInServer = m_stillInServer || uploadStill();
-    return m_stillInServer;
-}
-
-bool PanelCardView::presentInServer(const QRegion &only)
-{
-    if (!sendStill())
-        return false;
-    QWindow *handle = window()->windowHandle();
-    // A pop-in's first frame shows nothing on a window that is still clear: not sent. Nor is a
-    // frame for a window not yet on screen: it is drawn after the paint of its expose.
-    if (shown().opacity <= 0 || !handle->isExposed())
-        return true;
-    const double ratio = devicePixelRatioF();
-    const QPointF offset = viewport()->mapTo(window(), QPoint(0, 0));
-    const QRectF resting = restingRect();
-    platform::StillPresenter::Frame frame;
-    frame.area = QRectF(offset * ratio, QSizeF(viewport()->size()) * ratio).toAlignedRect();
-    frame.origin = (offset + resting.topLeft() + m_stillRect.topLeft()) * ratio;
-    frame.centre = (offset + resting.center()) * ratio;
-    frame.scale = shown().scale;
-    frame.opacity = shownOpacity(shown().opacity);
-    for (const QRect &rect : only)
-        frame.only += QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
-    m_presenter->present(frame);
-    m_serverFrameShown = true;
-    m_flushedOverFrame = m_flushedOverFrame && !only.isEmpty();
-    return true;
-}
-
-void PanelCardView::awaitOutlineExpose(const QRegion &before)
-{
-    const QRegion outline = window()->mask();
-    m_steady = m_outlineGrew ? m_steady.intersected(outline) : before.intersected(outline);
-    m_outlineGrew = m_outlineGrew || !outline.subtracted(before).isEmpty();
-}
-
-bool PanelCardView::uploadStill()
-{
-    // Taken on the ground, the still is the card alone.
-    if (m_stillOnGround)
-        return m_presenter->upload(stillArea().size(), {cardLayer()});
-    // Made again if a theme change dropped it since the still was taken.
-    shadow(&m_stillCard);
-    return m_presenter->upload(stillArea().size(), {shadowLayer()}) && m_presenter->add(cardLayer());
-}
-
-void PanelCardView::releaseServerStill()
-{
-    if (m_presenter)
-        m_presenter->release();
-    m_stillInServer = false;
-    m_serverFrameShown = m_outlineGrew = m_flushedOverFrame = false;
-}
-
 void PanelCardView::goLive()
 {
     // The still is kept for the next show; what the server holds of it is not.
@@ -465,6 +359,8 @@ void PanelCardView::goLive()
     m_releaseStill = false;
     m_interrupted = m_pop->isAnimating();
     m_card->suppressed = false;
+    if (m_changes)
+        m_changes->stop();
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
     place();
 }
@@ -478,127 +374,6 @@ void PanelCardView::interrupt()
     goLive();
     // The server's last frame may reach beyond what the card's move repaints.
     viewport()->update();
-}
-
-void PanelCardView::takeStill()
-{
-    // Repaints the content has already asked for are in this picture; arriving later, they
-    // would have it taken again.
-    QCoreApplication::sendPostedEvents(m_card->widget(), QEvent::UpdateRequest);
-    m_still = QImage();
-    m_stillStale = false;
-    m_stillOnGround = drawsOpaque();
-    if (m_stillOnGround) {
-        // Drawn over a clear picture and laid on the ground, antialiased edges and text came out
-        // a level or two off the live widgets' (8-bit premultiplied rounding; Qt blends text
-        // gamma-corrected only onto opaque pixels). An opaque window shows no shadow.
-        m_stillCard = renderCard(true, panel_theme::base(m_themeStore.theme()));
-        m_stillRect = QRectF(QPointF(0, 0), m_stillCard.deviceIndependentSize());
-        m_stillInServer = m_serverFrameShown = false;
-        return;
-    }
-    // A shadow known already is sent first: the server lays the still's ground while the card
-    // is drawn.
-    bool ground = false;
-    if (shadowFits() && isVisible() && presenter()) {
-        m_stillRect = m_shadow.rect;
-        ground = m_presenter->upload(stillArea().size(), {shadowLayer()});
-    }
-    m_stillCard = renderCard(true);
-    m_stillRect = shadow(&m_stillCard).rect;
-    m_stillInServer = ground && m_presenter->add(cardLayer());
-    m_serverFrameShown = false;
-}
-
-QRect PanelCardView::stillArea() const
-{
-    return {QPoint(0, 0), (m_stillRect.size() * devicePixelRatioF()).toSize()};
-}
-
-platform::StillPresenter::Layer PanelCardView::shadowLayer() const
-{
-    return {m_shadow.image, stillArea()};
-}
-
-platform::StillPresenter::Layer PanelCardView::cardLayer() const
-{
-    const QPoint corner = (-m_stillRect.topLeft() * devicePixelRatioF()).toPoint();
-    return {m_stillCard, QRect(corner, m_stillCard.size())};
-}
-
-const QImage &PanelCardView::composedStill()
-{
-    if (!m_still.isNull())
-        return m_still;
-    // The shadow and the card in one picture, so that a frame is a single scaled draw.
-    const Shadow &cast = shadow(&m_stillCard);
-    const double ratio = m_stillCard.devicePixelRatio();
-    const QSize size = (cast.rect.size() * ratio).toSize();
-    QImage still(size, QImage::Format_ARGB32_Premultiplied);
-    still.setDevicePixelRatio(ratio);
-    still.fill(Qt::transparent);
-    QPainter painter(&still);
-    painter.setRenderHints(renderHints());
-    painter.translate(-cast.rect.topLeft());
-    PanelShape::drawImageInBands(painter, cast.rect, cast.image);
-    PanelShape::drawImageInBands(painter, QRectF(QPointF(0, 0), m_stillCard.deviceIndependentSize()), m_stillCard);
-    painter.end();
-    m_still = still;
-    return m_still;
-}
-
-QImage PanelCardView::renderCard(bool forServer, const QColor &ground)
-{
-    const double scale = m_themeStore.panelScale();
-    const double ratio = devicePixelRatioF();
-    QWidget *content = m_card->widget();
-    const QSizeF logical = QSizeF(content->size()) * scale * ratio;
-    const QSize size(int(std::ceil(logical.width())), int(std::ceil(logical.height())));
-    // The card then reaches the server without a copy.
-    QImage image = forServer && isVisible() && presenter() ? m_presenter->canvas(size) : QImage();
-    // A canvas comes clear.
-    const bool clear = !image.isNull();
-    if (!clear)
-        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    if (!clear || ground.alpha() > 0)
-        image.fill(ground);
-    image.setDevicePixelRatio(ratio);
-    QPainter painter(&image);
-    painter.setRenderHints(renderHints());
-    painter.scale(scale, scale);
-    const int rows = std::max(1, int(renderRows / (scale * ratio)));
-    for (int top = 0; top < content->height(); top += rows)
-        content->render(&painter, QPoint(0, top), QRegion(0, top, content->width(), rows));
-    return image;
-}
-
-const PanelCardView::Shadow &PanelCardView::shadow(const QImage *rendered)
-{
-    const double scale = m_themeStore.panelScale();
-    const double ratio = devicePixelRatioF();
-    if (shadowFits())
-        return m_shadow;
-    const QImage card = rendered ? *rendered : renderCard(false);
-    const double device = scale * ratio;
-    const int margin = int(std::ceil((3 * shadowSigma + shadowDrop) * device));
-    QImage silhouette = reducedSilhouette(card, margin, int(std::lround(shadowDrop * device)), shadowReduction);
-    QImage image = PanelGlow::blurAlpha(silhouette, shadowSigma * device / shadowReduction);
-    QImage tinted(image.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *in = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        auto *out = reinterpret_cast<QRgb *>(tinted.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            out[x] = qRgba(0, 0, 0, int(std::lround(qAlpha(in[x]) * shadowOpacity)));
-    }
-    const double logical = double(shadowReduction) / ratio;
-    m_shadow = {tinted, QRectF(-margin / ratio, -margin / ratio, image.width() * logical, image.height() * logical), m_card->size(), scale, ratio};
-    return m_shadow;
-}
-
-bool PanelCardView::shadowFits() const
-{
-    return !m_shadow.image.isNull() && m_shadow.cardSize == m_card->size() && m_shadow.scale == m_themeStore.panelScale()
-           && m_shadow.ratio == devicePixelRatioF();
 }
 
 QRectF PanelCardView::restingRect() const
@@ -625,6 +400,8 @@ void PanelCardView::place()
     // Qt repaints the whole item on a new origin or scale even when it equals the old one, which
     // would draw the live card once more after every animation.
     const QPointF origin(size.width() / 2, size.height() / 2);
+    const bool moves = m_card->transformOriginPoint() != origin || m_card->pos() != centre - origin || m_card->scale() != scale
+                       || m_card->opacity() != opacity || (m_changes && m_changes->sceneRect() != area);
     if (m_card->transformOriginPoint() != origin)
         m_card->setTransformOriginPoint(origin);
     m_card->setPos(centre - origin);
@@ -632,6 +409,10 @@ void PanelCardView::place()
         m_card->setScale(scale);
     m_card->setOpacity(opacity);
     outlineWindow(shown().scale);
+    // The card's repaints in its new place are no change of its content: the watch starts again,
+    // unless a change is still to be drawn into the still.
+    if (m_changes && moves && m_card->suppressed && !m_stillStale)
+        m_changes->start(area);
 }
 
 bool PanelCardView::drawsOpaque() const

@@ -22,6 +22,7 @@ namespace tavrix {
 class PanelGlass;
 class PanelPop;
 class PanelPresentation;
+class SceneChangeWatch;
 class ThemeStore;
 
 // The content of a panel window: the card centred in it with its drawn drop shadow, scaled
@@ -30,7 +31,8 @@ class ThemeStore;
 // Input reaches the scaled card where it is drawn.
 //
 // While the card pops in or fades out it is drawn from a still picture of itself, taken when
-// the animation starts and again only when the content changes; the shadow is made once per
+// the animation starts and again only when the content changes (with `mendsStill`, only the
+// changed parts are drawn and sent again, while little of it changes); the shadow is made once per
 // size, scale and theme. The card and its shadow are put together into one picture only
 // where a frame needs it: by the display server for its frames, by the client when Qt paints
 // a scaled or faded frame. The live widgets take over when the animation ends, without drawing
@@ -44,6 +46,9 @@ public:
         std::optional<QSize> glassSize;
         double cornerRadius = 18;
         std::function<bool()> reduceMotion;
+        // For content that changes in small parts as it pops in (keys under a moving pointer):
+        // the still is drawn and sent anew only where it changed.
+        bool mendsStill = false;
     };
 
     PanelCardView(ThemeStore &themeStore, PanelPresentation &presentation, platform::Scheduler &scheduler, QWidget *content, Options options,
@@ -99,6 +104,15 @@ private:
     QRectF frameArea(double pop) const;
     void place();
     void takeStill();
+    // Brings the still up to date where the content asked to be drawn anew since it was last
+    // drawn, drawing only there: the parts of the card (in its own points) drawn anew, or
+    // nothing when the still is to be taken anew (much of it changed, or its parts would not
+    // land on whole device pixels).
+    std::optional<QRegion> mendStill();
+    // Sends the still's `parts` to the server in place of what it held there.
+    bool mendServerStill(const QRegion &parts);
+    // Shows the card's `parts` anew in the frame on screen.
+    void showMended(const QRegion &parts);
     void goLive();
     // Input during the pop-in: the live widgets draw from now on.
     void interrupt();
@@ -171,6 +185,8 @@ private:
     bool m_flushedOverFrame = false;
     // None before the first frame of a show.
     std::optional<DrawnFrame> m_drawn;
+    // Where the content changed, while the still is mended.
+    std::unique_ptr<SceneChangeWatch> m_changes;
 };
 
 } // namespace tavrix

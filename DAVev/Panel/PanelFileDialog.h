@@ -22,8 +22,8 @@ public:
 
     // Qt's own dialog (the platform's needs a desktop portal that may not answer), a window of
     // its own over the window the user sees `asker` in, never inside a panel's card, where it was
-    // drawn black and took no keys. Without an asker it stands alone; without a place it opens in
-    // the home folder. The caller owns it.
+    // drawn black and took no keys, and modal over that window alone. Without an asker it stands
+    // alone; without a place it opens in the home folder. The caller owns it.
     static QFileDialog *create(QWidget *asker, const QString &title = {}, const QString &place = {});
 
     // Takes `dialog` (deleted when it closes) and opens it.
@@ -31,6 +31,8 @@ public:
     void cancel();
 
 private:
+    static void takeKeyboardBack(const QFileDialog &dialog);
+
     QPointer<QFileDialog> m_dialog;
 };
 

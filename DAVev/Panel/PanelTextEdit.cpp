@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QMimeData>
+#include <QTextCursor>
 
 namespace tavrix {
 
@@ -41,7 +42,20 @@ void PanelTextEdit::insertFromMimeData(const QMimeData *source)
 
 void PanelTextEdit::insertHeld(const QMimeData &held)
 {
+    if (held.hasText() && !admits(held.text()))
+        return;
     QPlainTextEdit::insertFromMimeData(&held);
+}
+
+bool PanelTextEdit::admits(const QString &inserted)
+{
+    if (!m_bound)
+        return true;
+    const QTextCursor cursor = textCursor();
+    const auto excess = m_bound->excessAfter(boundedText(), cursor.selectionStart(), cursor.selectionEnd(), inserted);
+    if (excess && m_onRefused)
+        m_onRefused(*excess);
+    return !excess;
 }
 
 } // namespace tavrix

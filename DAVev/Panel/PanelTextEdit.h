@@ -1,9 +1,13 @@
 #pragma once
 
+#include "DAVev/Core/TextBound.h"
+
 #include <QPlainTextEdit>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QMimeData;
 
@@ -28,10 +32,27 @@ public:
     // The formats besides text that insertHeld reads.
     virtual QStringList heldFormats() const { return {}; }
 
+    // Text pasted or dropped that would take the text past `bound` is not taken; `onRefused`
+    // hears which bound it would have passed.
+    void setBound(TextBound bound, std::function<void(TextBound::Excess)> onRefused)
+    {
+        m_bound = bound;
+        m_onRefused = std::move(onRefused);
+    }
+
 protected:
     void insertFromMimeData(const QMimeData *source) final;
-    // Inserts what the offer held (never empty); by default its text, as Qt does.
+    // Inserts what the offer held (never empty); by default its text, as Qt does, within the bound.
     virtual void insertHeld(const QMimeData &held);
+    // Whether `inserted` may take the selection's place within the bound; the refusal hears
+    // why not.
+    bool admits(const QString &inserted);
+    // The text the bound measures, which the cursor's positions index.
+    virtual QString boundedText() const { return document()->toRawText(); }
+
+private:
+    std::optional<TextBound> m_bound;
+    std::function<void(TextBound::Excess)> m_onRefused;
 };
 
 } // namespace tavrix

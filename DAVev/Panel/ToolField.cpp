@@ -1,6 +1,7 @@
 #include "DAVev/Panel/ToolField.h"
 
 #include "DAVev/Panel/FieldPalette.h"
+#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelShape.h"
 
@@ -17,6 +18,7 @@ ToolField::ToolField(const QString &placeholder, Look look, QWidget *parent) : Q
     setPlaceholderText(placeholder);
     setTextMargins(qRound(m_look.horizontalPadding), 0, qRound(m_look.horizontalPadding), 0);
     applyInk(*this);
+    LineFieldBound::apply(*this);
 }
 
 

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -119,6 +120,9 @@ bool ToolPanelHost::handleKey(QKeyEvent &event)
         return false;
     if (event.key() != Qt::Key_Escape)
         return m_keyHandler && m_keyHandler(event);
+    // A menu up in front (a text field's edit menu) closes on its Escape, and nothing else does.
+    if (qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+        return false;
     if (m_options.escapeInTextField == EscapeInTextField::toField && textFieldFocused(m_window.get()))
         return false;
     if (m_escapeHandler)

@@ -1,11 +1,10 @@
 #include "DAVev/Scratchpad/ScratchpadPanelController.h"
 
 #include "DAVev/Core/Log.h"
+#include "DAVev/Panel/WrapTextEdit.h"
 #include "DAVev/Scratchpad/ScratchpadPanelView.h"
 #include "DAVev/Scratchpad/ScratchpadStore.h"
 #include "Platform/Pasteboard/Pasteboard.h"
-
-#include <QPlainTextEdit>
 
 #include <QPointer>
 
@@ -30,7 +29,7 @@ ScratchpadPanelController::~ScratchpadPanelController() = default;
 
 QWidget *ScratchpadPanelController::makeView()
 {
-    m_view = new ScratchpadPanelView(*m_store, m_services.scheduler, [self = QPointer(this)] {
+    m_view = new ScratchpadPanelView(*m_store, m_services.scheduler, m_services.queueMode, [self = QPointer(this)] {
         if (self)
             self->m_services.pasteboard.write({.text = self->m_store->text(), .items = {}, .png = {}});
     });

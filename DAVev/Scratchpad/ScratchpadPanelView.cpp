@@ -9,20 +9,25 @@
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelText.h"
-#include "DAVev/Panel/PanelTextEdit.h"
+#include "DAVev/Panel/WrapTextEdit.h"
 #include "DAVev/Scratchpad/ScratchpadStore.h"
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QGridLayout>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tavrix {
 
-ScratchpadPanelView::ScratchpadPanelView(ScratchpadStore &store, platform::Scheduler &scheduler, std::function<void()> copy,
-                                         QWidget *parent)
-    : QWidget(parent), m_store(store), m_scheduler(scheduler), m_copyNote(std::move(copy))
+ScratchpadPanelView::ScratchpadPanelView(ScratchpadStore &store, platform::Scheduler &scheduler, platform::SerialQueue::Mode queueMode,
+                                         std::function<void()> copy, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_scheduler(scheduler)
+    , m_copyNote(std::move(copy))
+    , m_countQueue(QStringLiteral("me.melnor.tavrix.scratchpad.count"), scheduler, queueMode)
 {
     setFixedSize(contentSize);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -41,14 +46,13 @@ QWidget *ScratchpadPanelView::makeEditor()
     auto *area = new QWidget;
     auto *stack = new QGridLayout(area);
     stack->setContentsMargins(0, 0, 0, 0);
-    m_editor = new PanelTextEdit;
+    m_editor = new WrapTextEdit;
     m_editor->setFont(PanelText::font(13, QFont::Normal));
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setAttribute(Qt::WA_TranslucentBackground);
     m_editor->viewport()->setAutoFillBackground(false);
-    m_editor->document()->setDocumentMargin(0);
     FieldPalette::apply(*m_editor, PanelInk::primary());
-    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { m_store.setText(m_editor->toPlainText()); });
+    connect(m_editor, &WrapTextEdit::textChanged, this, [this] { m_store.setText(m_editor->text()); });
 
     m_placeholder = new PanelLabel(L("scratchpad.placeholder"), PanelText::font(13, QFont::Normal), PanelInk::quaternary());
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -56,7 +60,8 @@ QWidget *ScratchpadPanelView::makeEditor()
     m_placeholder->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     auto *inset = new QWidget;
     auto *box = new QVBoxLayout(inset);
-    box->setContentsMargins(13, 6, 13, 6);
+    // The editor's own margin makes up the rest of the 13 × 6 inset.
+    box->setContentsMargins(13 - WrapTextEdit::margin, 6 - WrapTextEdit::margin, 13 - WrapTextEdit::margin, 6 - WrapTextEdit::margin);
     box->addWidget(m_editor);
     stack->addWidget(inset, 0, 0);
     stack->addWidget(m_placeholder, 0, 0, Qt::AlignTop | Qt::AlignLeft);
@@ -83,12 +88,40 @@ QWidget *ScratchpadPanelView::makeFooter()
 
 void ScratchpadPanelView::showText(const QString &text)
 {
-    if (m_editor->toPlainText() != text)
-        m_editor->setPlainText(text);
+    if (m_editor->text() != text)
+        m_editor->setText(text);
     m_placeholder->setVisible(text.isEmpty());
-    m_count->setText(Lp("scratchpad.count", Graphemes::split(text).size()));
+    showCount(text);
     m_copy->setEnabled(!text.isEmpty());
     m_clear->setEnabled(!text.isEmpty());
+}
+
+void ScratchpadPanelView::showCount(const QString &text)
+{
+    ++m_countGeneration;
+    if (text.size() <= countedAtOnce) {
+        m_uncounted = QString();
+        m_count->setText(Lp("scratchpad.count", Graphemes::count(text)));
+        return;
+    }
+    m_uncounted = text;
+    if (!m_counting)
+        countOnQueue();
+}
+
+void ScratchpadPanelView::countOnQueue()
+{
+    m_counting = true;
+    m_countQueue.async<qsizetype>([text = std::exchange(m_uncounted, QString())] { return Graphemes::count(text); },
+                                  [view = QPointer(this), generation = m_countGeneration](qsizetype count) {
+                                      if (!view)
+                                          return;
+                                      view->m_counting = false;
+                                      if (generation == view->m_countGeneration)
+                                          view->m_count->setText(Lp("scratchpad.count", count));
+                                      else if (!view->m_uncounted.isNull())
+                                          view->countOnQueue();
+                                  });
 }
 
 // Each press resets its own title; a later press does not hold back an earlier reset.

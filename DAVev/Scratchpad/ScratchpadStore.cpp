@@ -74,7 +74,8 @@ void ScratchpadStore::saveNow()
     if (m_holdUntilEdited)
         return;
     // A failed write keeps the note in memory; a retry, the next change, hide or quit writes again.
-    m_io->async([saver = m_saver, bytes = ScratchpadDoc::encode(m_text)] { saver->write(bytes); });
+    // Encoded on the queue too: a note of megabytes takes a while to escape.
+    m_io->async([saver = m_saver, text = m_text] { saver->write(ScratchpadDoc::encode(text)); });
 }
 
 void ScratchpadStore::savePending()

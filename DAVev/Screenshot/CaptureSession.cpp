@@ -367,6 +367,22 @@ void CaptureSession::save()
     });
 }
 
+void CaptureSession::keepForQuit()
+{
+    if (!isActive() || !m_view || m_view->annotations().objects().empty())
+        return;
+    const std::optional<QImage> image = m_view->renderResult();
+    if (!image)
+        return;
+    const CaptureFile::Result result = CaptureFile::writeNew(platform::Places::desktop(), CaptureFile::fileName(m_services.scheduler.now()),
+                                                             CaptureFile::encodePNG(*image));
+    if (const auto *failed = std::get_if<CaptureFile::Failed>(&result)) {
+        m_quitState.record(failed->reason);
+        return;
+    }
+    Log::event(category, QStringLiteral("quit: the annotated capture is kept at ") + std::get<CaptureFile::Written>(result).path);
+}
+
 void CaptureSession::persist(const QImage &image, std::function<void(const Persisted &)> done)
 {
     const std::optional<QString> target = m_savedURL;

@@ -5,6 +5,7 @@
 #include "DAVev/Screenshot/CaptureFile.h"
 #include "DAVev/Screenshot/ScreenCapture.h"
 #include "DAVev/Screenshot/ThumbnailController.h"
+#include "Platform/Files/SaveState.h"
 #include "Platform/Runtime/SerialQueue.h"
 
 #include <QObject>
@@ -66,6 +67,11 @@ public:
     void reopen(const QImage &image);
     // True when the key was taken.
     bool handleEscape();
+    // A quit asks nothing of a capture being annotated: one with annotations is written to the
+    // Desktop under a new name, as Save puts it. Where it could not be, `quitState` fails with
+    // the reason, for the save rule's note to name it.
+    void keepForQuit();
+    platform::SaveState &quitState() { return m_quitState; }
     bool isActive() const { return m_lifecycle.isActive(); }
 
     const InteractionLifecycle &lifecycle() const { return m_lifecycle; }
@@ -141,6 +147,7 @@ private:
     // Moves at each begin(): a write that returns later no longer speaks for the capture.
     std::uint64_t m_generation = 0;
     bool m_savePending = false;
+    platform::SaveState m_quitState{QStringLiteral("the annotated screenshot")};
     platform::SerialQueue m_files;
 };
 

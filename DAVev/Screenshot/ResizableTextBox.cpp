@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QToolTip>
 
 namespace tavrix {
 
@@ -81,6 +82,10 @@ ResizableTextBox::ResizableTextBox(const QRectF &box, const QColor &color, doubl
     : QWidget(parent), m_frame(box.adjusted(-margin, -margin, margin, margin)), m_ownerHeight(ownerHeight),
       m_textView(new PanelTextEdit(this))
 {
+    // Said under the box: the capture's canvas has no other place for it.
+    m_textView->setBound(TextBound::plainTextField, [this](TextBound::Excess excess) {
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), TextBound::plainTextField.refusal(excess), this);
+    });
     QFont font = AnnotationPainter::textFont();
     font.setPixelSize(qRound(fontSize));
     m_textView->setFont(font);
@@ -97,6 +102,11 @@ ResizableTextBox::ResizableTextBox(const QRectF &box, const QColor &color, doubl
     for (int index = 0; index < 8; ++index)
         m_handles[size_t(index)] = new HandleView(index, *this);
     layoutContents();
+}
+
+QPlainTextEdit *ResizableTextBox::textView() const
+{
+    return m_textView;
 }
 
 QRectF ResizableTextBox::textFrame() const

@@ -9,10 +9,13 @@ class QPlainTextEdit;
 
 namespace tavrix {
 
+class PanelTextEdit;
+
 // The in-place editor of a text or callout annotation: a transparent plain-text view with a
 // 12-point margin to drag the box by and eight round handles on the text frame to resize it.
 // Frames are y-up points of the owner (a canvas `ownerHeight` points high). Return adds a
-// line; Escape asks to finish.
+// line; Escape asks to finish. A paste or drop past the text fields' bound is refused, and
+// says so under the box.
 class ResizableTextBox : public QWidget {
     Q_OBJECT
 public:
@@ -21,7 +24,7 @@ public:
 
     ResizableTextBox(const QRectF &box, const QColor &color, double fontSize, double ownerHeight, QWidget *parent);
 
-    QPlainTextEdit *textView() const { return m_textView; }
+    QPlainTextEdit *textView() const;
     QWidget *handle(int index) const { return m_handles[size_t(index)]; }
     std::function<void()> onCommit;
     // The new text frame, after every move or resize step.
@@ -51,7 +54,7 @@ private:
 
     QRectF m_frame;
     double m_ownerHeight;
-    QPlainTextEdit *m_textView;
+    PanelTextEdit *m_textView;
     std::array<QWidget *, 8> m_handles{};
     QPointF m_moveLast;
 };

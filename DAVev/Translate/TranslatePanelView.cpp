@@ -95,6 +95,7 @@ TranslatePanelView::TranslatePanelView(TranslateModel &model, platform::Pasteboa
     connect(m_source, &QPlainTextEdit::textChanged, this, [this] {
         if (m_source->toPlainText() != m_model.sourceText())
             m_model.setSourceText(m_source->toPlainText());
+        m_refusal.reset();
         showResult();
     });
     m_source->installEventFilter(this);
@@ -148,7 +149,12 @@ QWidget *TranslatePanelView::makeBody()
     auto *surface = new PanelSurface({PanelInk::surface()}, 10);
     auto *inset = new QVBoxLayout(surface);
     inset->setContentsMargins(6, 6, 6, 6);
-    m_source = new PanelTextEdit;
+    auto *source = new PanelTextEdit;
+    source->setBound(TextBound::plainTextField, [this](TextBound::Excess excess) {
+        m_refusal = TextBound::plainTextField.refusal(excess);
+        showResult();
+    });
+    m_source = source;
     m_source->setFont(PanelText::font(13, QFont::Normal));
     m_source->setFrameShape(QFrame::NoFrame);
     m_source->setMinimumHeight(80);
@@ -203,14 +209,15 @@ void TranslatePanelView::showSource()
 void TranslatePanelView::showResult()
 {
     const bool translated = !m_model.translatedText().isEmpty();
-    const QString text = translated                     ? m_model.translatedText()
+    const QString text = m_refusal                      ? *m_refusal
+                         : translated                  ? m_model.translatedText()
                          : !m_model.status().isEmpty() ? m_model.status()
                                                         : QStringLiteral("—");
     m_result->setText(text);
     // The scroll column sizes by minimum heights; a wrapped failure text needs all its lines.
     m_result->setMinimumHeight(m_result->heightForWidth(contentSize.width() - 2 * 12));
     QPalette palette = m_result->palette();
-    palette.setColor(QPalette::WindowText, translated ? PanelInk::primary() : PanelInk::tertiary());
+    palette.setColor(QPalette::WindowText, translated && !m_refusal ? PanelInk::primary() : PanelInk::tertiary());
     m_result->setPalette(palette);
     m_retranslate->setEnabled(!m_model.sourceText().trimmed().isEmpty());
     m_copy->setEnabled(translated);

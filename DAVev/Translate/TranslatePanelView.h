@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -57,6 +58,9 @@ private:
     platform::Scheduler &m_scheduler;
     MenuButton *m_picker = nullptr;
     QPlainTextEdit *m_source = nullptr;
+    // Why a paste or drop into the source was not taken, shown where the translation goes
+    // until the source changes.
+    std::optional<QString> m_refusal;
     QLabel *m_result = nullptr;
     QPushButton *m_retranslate = nullptr;
     QPushButton *m_copy = nullptr;

@@ -7,6 +7,7 @@
 #include "Platform/Desktop/Screens.h"
 #include "Platform/Runtime/Scheduler.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavrix {
@@ -23,10 +24,45 @@ ToastView *ToastController::view() const
     return m_window ? m_window->findChild<ToastView *>() : nullptr;
 }
 
+double ToastController::readingTime(const QString &text)
+{
+    double words = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const QChar::Script script = c.script();
+        if (script == QChar::Script_Han || script == QChar::Script_Hiragana || script == QChar::Script_Katakana
+            || script == QChar::Script_Hangul) {
+            words += 1.0 / 3;
+            inWord = false;
+        } else if (c.isSpace()) {
+            inWord = false;
+        } else if (!inWord) {
+            ++words;
+            inWord = true;
+        }
+    }
+    return std::max(displayDuration, 1 + words / 3);
+}
+
 void ToastController::show(const QString &text, const QString &systemImage)
+{
+    if (!m_unreadFailure) {
+        present(text, systemImage);
+        return;
+    }
+    // The same words again say nothing new.
+    const bool known = *m_unreadFailure == text
+                       || std::any_of(m_waiting.begin(), m_waiting.end(), [&](const Waiting &waiting) { return waiting.text == text; });
+    if (!known)
+        m_waiting.push_back({text, systemImage});
+}
+
+void ToastController::present(const QString &text, const QString &systemImage)
 {
     const auto token = m_lifecycle.begin(QStringLiteral("visible"));
     ++m_transitionGen;
+    const bool failure = systemImage == failureSymbol;
+    m_unreadFailure = failure ? std::optional(text) : std::nullopt;
     ensureWindow();
     delete view();
     auto *face = new ToastView(text, systemImage, m_window.get());
@@ -41,11 +77,24 @@ void ToastController::show(const QString &text, const QString &systemImage)
     m_window->raiseInLevel();
     m_fade.run(*m_window, 1, fadeInDuration);
 
-    const platform::TimerHandle expiry = m_scheduler.after(displayDuration, [self = QPointer(this), token] {
+    const double duration = failure ? readingTime(text) : displayDuration;
+    const platform::TimerHandle expiry = m_scheduler.after(duration, [self = QPointer(this), token] {
         if (self && self->m_lifecycle.isCurrent(token))
-            self->dismiss();
+            self->expire();
     });
     m_lifecycle.track(InteractionLifecycle::ResourceKind::timer, [expiry] { expiry.cancel(); });
+}
+
+void ToastController::expire()
+{
+    m_unreadFailure.reset();
+    if (m_waiting.empty()) {
+        dismiss();
+        return;
+    }
+    const Waiting next = m_waiting.front();
+    m_waiting.pop_front();
+    present(next.text, next.systemImage);
 }
 
 void ToastController::ensureWindow()

@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QRect>
 
+#include <deque>
 #include <memory>
+#include <optional>
 
 namespace tavrix::platform {
 class OverrideRedirectWindow;
@@ -21,16 +23,23 @@ namespace tavrix {
 class ToastView;
 
 // Short confirmations and failure notices: a dark capsule low in the middle of the screen
-// under the pointer that fades in, stays 1.3 s and fades out. A new toast replaces the
-// current one at once. Clicks pass through it and it never takes focus. It shows over every
-// window, a capture's full-screen overlay and bars too: what it says is often why a capture
-// still stands.
+// under the pointer that fades in, stays and fades out. A confirmation stays 1.3 s and a new
+// toast replaces it at once. A failure notice (the warning symbol) stays as long as its words
+// take to read, and what comes meanwhile waits its turn, so that no failure goes unread. Clicks
+// pass through it and it never takes focus. It shows over every window, a capture's full-screen
+// overlay and bars too: what it says is often why a capture still stands.
 class ToastController : public QObject {
     Q_OBJECT
 public:
     static constexpr double fadeInDuration = 0.16;
     static constexpr double displayDuration = 1.3;
     static constexpr double fadeOutDuration = 0.22;
+    static inline const QString failureSymbol = QStringLiteral("exclamationmark.triangle.fill");
+
+    // How long a failure notice of `text` stays, in seconds: a second to notice it, then three
+    // words a second (three Chinese, Japanese or Korean characters make a word); never less
+    // than a confirmation.
+    static double readingTime(const QString &text);
 
     ToastController(platform::Scheduler &scheduler, platform::Screens &screens, QObject *parent = nullptr);
     ~ToastController() override;
@@ -49,6 +58,13 @@ public:
     static QPoint position(const QRect &area, const QSize &size);
 
 private:
+    struct Waiting {
+        QString text;
+        QString systemImage;
+    };
+
+    void present(const QString &text, const QString &systemImage);
+    void expire();
     void ensureWindow();
     void place();
     void dismiss();
@@ -59,6 +75,9 @@ private:
     InteractionLifecycle m_lifecycle{QStringLiteral("hud.toast")};
     int m_transitionGen = 0;
     WindowFade m_fade;
+    // The text of the failure notice on screen until it has been up its reading time.
+    std::optional<QString> m_unreadFailure;
+    std::deque<Waiting> m_waiting;
 };
 
 } // namespace tavrix

@@ -5,6 +5,8 @@
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolIcon.h"
+#include "Platform/Desktop/CompositorWatch.h"
+#include "Platform/Desktop/OverrideRedirectWindow.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -43,16 +45,31 @@ QSize ToastView::sizeHint() const
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
 
-double ToastView::layerOpacity()
+double ToastView::layerOpacity(bool seeThrough)
 {
-    static const double opacity = [] {
+    const auto layer = [](int hundredths) { return QColor::fromRgbF(0, 0, 0, float(hundredths / 100.0)); };
+    static const int readable = [&] {
         int hundredths = int(designedLayer * 100);
-        const auto ground = [&] { return GlassContrast::over(QColor::fromRgbF(0, 0, 0, float(hundredths / 100.0)), Qt::white); };
-        while (hundredths < 100 && GlassContrast::contrast(Qt::white, ground()) < GlassContrast::primaryMinimum)
+        while (hundredths < 100 && GlassContrast::contrast(Qt::white, GlassContrast::over(layer(hundredths), Qt::white)) < GlassContrast::primaryMinimum)
             ++hundredths;
-        return hundredths / 100.0;
+        return hundredths;
     }();
-    return opacity;
+    static const int quiet = [&] {
+        int hundredths = readable;
+        while (hundredths < 100
+               && GlassContrast::contrast(GlassContrast::over(layer(hundredths), Qt::white), GlassContrast::over(layer(hundredths), Qt::black))
+                      > GlassContrast::showThroughMaximum)
+            ++hundredths;
+        return hundredths;
+    }();
+    return (seeThrough ? quiet : readable) / 100.0;
+}
+
+bool ToastView::seesThrough() const
+{
+    if (const auto *window = qobject_cast<const platform::OverrideRedirectWindow *>(this->window()))
+        return !window->drawsOpaque();
+    return platform::CompositorWatch::shared().isPresent();
 }
 
 void ToastView::paintEvent(QPaintEvent *)
@@ -61,7 +78,7 @@ void ToastView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF shape = rect();
     // No backdrop blur on X11: the dark layer carries the contrast on its own.
-    painter.fillPath(PanelShape::capsule(shape), QColor::fromRgbF(0, 0, 0, float(layerOpacity())));
+    painter.fillPath(PanelShape::capsule(shape), QColor::fromRgbF(0, 0, 0, float(layerOpacity(seesThrough()))));
     PanelShape::strokeInside(painter, shape, PanelShape::capsuleRadius(shape), PanelInk::white(0.14));
 
     const double left = horizontalMargin;

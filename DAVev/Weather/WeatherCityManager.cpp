@@ -2,6 +2,7 @@
 
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Panel/LayoutReset.h"
+#include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelLabel.h"
 #include "DAVev/Panel/PanelPlainButton.h"
@@ -94,6 +95,7 @@ QWidget *WeatherCityManager::makeSearchField()
     row->setSpacing(8);
     row->addWidget(SymbolBadge::plain(QStringLiteral("magnifyingglass"), 13, PanelInk::tertiary()));
     m_field = new QLineEdit;
+    LineFieldBound::apply(*m_field);
     m_field->setFrame(false);
     m_field->setFont(PanelText::font(13, QFont::Normal));
     m_field->setPlaceholderText(L("weather.searchPlaceholder"));

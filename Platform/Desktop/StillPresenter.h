@@ -47,6 +47,9 @@ public:
     // Lays one more layer over the still; false without a still, or when the server could not
     // take it (the still is then gone).
     virtual bool add(const Layer &layer) = 0;
+    // Puts `layer`'s pixels in place of the still's under its target, which has the image's
+    // size; false without a still, or when the server could not take it (the still is then gone).
+    virtual bool replace(const Layer &layer) = 0;
     virtual bool holdsStill() const = 0;
     // Bilinear, over the window's own contents; no-op without a still.
     virtual void present(const Frame &frame) = 0;

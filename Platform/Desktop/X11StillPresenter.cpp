@@ -201,7 +201,7 @@ bool X11StillPresenter::upload(QSize size, const std::vector<Layer> &layers)
     const xcb_rectangle_t everything{0, 0, uint16_t(size.width()), uint16_t(size.height())};
     xcb_render_fill_rectangles(m_connection, XCB_RENDER_PICT_OP_SRC, m_still, xcb_render_color_t{0, 0, 0, 0}, 1, &everything);
     for (const Layer &layer : layers) {
-        if (!lay(m_still, layer)) {
+        if (!lay(m_still, layer, XCB_RENDER_PICT_OP_OVER)) {
             release();
             return false;
         }
@@ -214,9 +214,19 @@ bool X11StillPresenter::upload(QSize size, const std::vector<Layer> &layers)
 
 bool X11StillPresenter::add(const Layer &layer)
 {
+    return layOnStill(layer, XCB_RENDER_PICT_OP_OVER);
+}
+
+bool X11StillPresenter::replace(const Layer &layer)
+{
+    return layer.target.size() == layer.image.size() && layOnStill(layer, XCB_RENDER_PICT_OP_SRC);
+}
+
+bool X11StillPresenter::layOnStill(const Layer &layer, uint8_t op)
+{
     if (!m_still)
         return false;
-    if (!lay(m_still, layer)) {
+    if (!lay(m_still, layer, op)) {
         release();
         return false;
     }
@@ -224,7 +234,7 @@ bool X11StillPresenter::add(const Layer &layer)
     return true;
 }
 
-bool X11StillPresenter::lay(uint32_t still, const Layer &layer)
+bool X11StillPresenter::lay(uint32_t still, const Layer &layer, uint8_t op)
 {
     if (layer.image.isNull() || layer.target.isEmpty())
         return true;
@@ -253,8 +263,8 @@ bool X11StillPresenter::lay(uint32_t still, const Layer &layer)
                                                0, 0, fixed(1)};
         xcb_render_set_picture_transform(m_connection, picture, transform);
     }
-    xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_OVER, picture, XCB_NONE, still, 0, 0, 0, 0, int16_t(target.x()), int16_t(target.y()),
-                         uint16_t(target.width()), uint16_t(target.height()));
+    xcb_render_composite(m_connection, op, picture, XCB_NONE, still, 0, 0, 0, 0, int16_t(target.x()), int16_t(target.y()), uint16_t(target.width()),
+                         uint16_t(target.height()));
     xcb_render_free_picture(m_connection, picture);
     return true;
 }

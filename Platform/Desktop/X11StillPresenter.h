@@ -23,6 +23,7 @@ public:
     QImage canvas(QSize size) override;
     bool upload(QSize size, const std::vector<Layer> &layers) override;
     bool add(const Layer &layer) override;
+    bool replace(const Layer &layer) override;
     bool holdsStill() const override { return m_still != 0; }
     void present(const Frame &frame) override;
     void release() override;
@@ -36,8 +37,10 @@ private:
     bool putShared(uint32_t pixmap, const QImage &image);
     // A pixmap over the memory of the last canvas when `image` lies in it, else 0.
     uint32_t canvasPixmap(const QImage &image);
-    // Lays `layer` over `still`.
-    bool lay(uint32_t still, const Layer &layer);
+    // Lays `layer` over `still`, or in place of what is under it with `op` SRC.
+    bool lay(uint32_t still, const Layer &layer, uint8_t op);
+    // Lays `layer` with `op` onto the still, which is gone if the server could not take it.
+    bool layOnStill(const Layer &layer, uint8_t op);
     // Frames go to `window` from now on.
     void target(uint32_t window);
     // The still through `mask` (or none) onto `area` of the window, with the RENDER operator `op`.

@@ -237,6 +237,13 @@ void JsonWriter::Stream::boolean(bool flag)
     m_afterItem = true;
 }
 
+void JsonWriter::Stream::value(const nlohmann::json &value)
+{
+    separate();
+    m_out += compact(value).toStdString();
+    m_afterItem = true;
+}
+
 QByteArray JsonWriter::Stream::bytes() const
 {
     return QByteArray::fromStdString(m_out);

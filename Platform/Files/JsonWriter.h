@@ -40,6 +40,8 @@ public:
         void text(const QString &value);
         void number(double number);
         void boolean(bool flag);
+        // A whole value, as compact() writes it.
+        void value(const nlohmann::json &value);
         QByteArray bytes() const;
 
     private:

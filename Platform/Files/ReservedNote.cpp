@@ -47,6 +47,16 @@ QByteArray cutToFit(QByteArray bytes, qint64 limit)
     return bytes.left(end);
 }
 
+// A damaged or forged note must not carry terminal escapes into the log or onto stderr: every
+// control character but the line break becomes U+FFFD.
+QString withoutControls(QString text)
+{
+    for (QChar &c : text)
+        if (c != u'\n' && (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format))
+            c = QChar::ReplacementCharacter;
+    return text;
+}
+
 } // namespace
 
 ReservedNote::ReservedNote(QString path) : m_path(std::move(path))
@@ -71,10 +81,13 @@ void ReservedNote::open()
     const QByteArray path = QFile::encodeName(m_path);
     m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     struct stat info {};
-    if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    // A file with another name as well is someone else's too: writing it would change theirs.
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink > 1) {
         m_openError = systemError(QStringLiteral("Cannot open"), m_path);
         if (m_fd >= 0 && !S_ISREG(info.st_mode))
             m_openError = QStringLiteral("Cannot use %1: it is not a regular file").arg(m_path);
+        else if (m_fd >= 0 && info.st_nlink > 1)
+            m_openError = QStringLiteral("Cannot use %1: it has other names (hard links); remove it").arg(m_path);
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
@@ -101,7 +114,7 @@ void ReservedNote::takeLeftText()
     QStringDecoder decode(QStringDecoder::Utf8);
     const QString text = decode(bytes);
     if (!decode.hasError())
-        m_leftLastTime = text.trimmed();
+        m_leftLastTime = withoutControls(text).trimmed();
     write(QString());
 }
 

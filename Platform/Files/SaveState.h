@@ -19,6 +19,8 @@ public:
     explicit SaveState(QString name, QObject *parent = nullptr);
 
     const QString &name() const { return m_name; }
+    // For a store whose name says what it holds, which changes.
+    void setName(QString name) { m_name = std::move(name); }
     bool failing() const { return m_reason.has_value(); }
     // Why the latest write failed; empty when written.
     QString reason() const { return m_reason.value_or(QString()); }

@@ -1,7 +1,7 @@
 // Measures the launcher's and the authenticator's show and hide as a user meets them, beside
 // two anchors measured in the same run: rofi (a fresh process) and a bare Qt window. Run it on
 // the tests' Xvfb display:
-//   tests/Support/launchers/with-xvfb build/…/bin/tavrix-launcher-bench [rounds] [cycles]
+//   tests/Support/launchers/with-xvfb build/…/bin/tavrix-launcher-bench [rounds] [cycles] [hovered]
 // The application runs as an installed development build in a session of its own: a private
 // bus with an unlocked keyring, a signed-in user and 500 authenticator accounts seeded through
 // tavrix-seed-vault, the service's origin at a closed port. Before any tool is opened the
@@ -10,6 +10,8 @@
 // authenticator as often (Left Alt+Q), measures the authenticator's CPU over 10 s shown and
 // 10 s hidden, then starts each anchor three times and CopyQ once. Printed: per measure the
 // median of the round medians, with their minimum and maximum, and the rows.
+// With "hovered", each round only shows the launcher `cycles` times in each of three ways, in
+// turn: plain, with the pointer moved over two keys during the show, and plain again right after.
 #include "ProcessProbe.h"
 #include "WindowWatch.h"
 #include "tests/Support/DevelopmentLayout.h"
@@ -22,11 +24,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointF>
 #include <QProcess>
+#include <QSizeF>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -48,6 +53,22 @@ constexpr int launcherOnlyShows = 20;
 QString launcherShowsRss()
 {
     return QStringLiteral("RSS after %1 launcher shows, no tool opened (MB)").arg(launcherOnlyShows);
+}
+
+// The shows of the hovered mode.
+QString plainKind()
+{
+    return QStringLiteral("plain, between hovered ones");
+}
+
+QString hoveredKind()
+{
+    return QStringLiteral("pointer over two keys");
+}
+
+QString afterHoveredKind()
+{
+    return QStringLiteral("plain, right after a hovered one");
 }
 
 double median(std::vector<double> values)
@@ -137,6 +158,26 @@ public:
                     qPrintable(number(value(tavrix, QStringLiteral("idle CPU while hidden (%)")), "%")), qPrintable(number(value(tavrix, wakeUps), "/s")),
                     qPrintable(number(value(QStringLiteral("CopyQ"), QStringLiteral("idle CPU while hidden (%)")), "%")),
                     qPrintable(number(value(QStringLiteral("CopyQ"), wakeUps), "/s")));
+    }
+
+    // The hovered mode's rows: each kind of show against the plain shows between them.
+    void printHoveredSummary() const
+    {
+        const QString tavrix = QStringLiteral("tavrix");
+        const auto app = [&](const QString &kind) { return value(tavrix, QStringLiteral("CPU per show + hide, %1 (ms)").arg(kind)); };
+        const auto server = [&](const QString &kind) { return value(tavrix, QStringLiteral("X server CPU per show + hide, %1 (ms)").arg(kind)); };
+        const auto number = [](std::optional<double> v) { return v ? QStringLiteral("%1 ms").arg(*v, 0, 'f', 1) : QStringLiteral("—"); };
+        const auto ratio = [](std::optional<double> ours, std::optional<double> anchor) {
+            return ours && anchor && *anchor > 0 ? QStringLiteral("%1×").arg(*ours / *anchor, 0, 'f', 2) : QStringLiteral("—");
+        };
+        std::printf("\n| CPU per show + hide, app (X server) | tavrix | plain shows between them | ratio app (X server) | goal |\n|---|---|---|---|---|\n");
+        const QString plain = plainKind();
+        const std::pair<QString, const char *> rows[] = {{hoveredKind(), "≤ 1.3× each"}, {afterHoveredKind(), "≤ 1× each"}};
+        for (const auto &[kind, goal] : rows)
+            std::printf("| %s | %s (%s) | %s (%s) | %s (%s) | %s |\n", qPrintable(kind), qPrintable(number(app(kind))), qPrintable(number(server(kind))),
+                        qPrintable(number(app(plain))), qPrintable(number(server(plain))), qPrintable(ratio(app(kind), app(plain))),
+                        qPrintable(ratio(server(kind), server(plain))), goal);
+        std::printf("| plain | %s (%s) | — | — | ≤ 60 ms (≤ 60 ms) |\n", qPrintable(number(app(plain))), qPrintable(number(server(plain))));
     }
 
 private:
@@ -306,14 +347,42 @@ bool waitForHotkeys(WindowWatch &watch, const Session &session)
 
 enum class Dismissal { escape, doubleTap };
 
+// Where a user's hand takes the pointer as the launcher pops in: from outside the card onto the
+// tile of Left Alt+S, and a moment later on to that of Left Alt+H (both bound from the start), in
+// steps of a 60 Hz mouse. Positions on the card (1246 by 597 points, centred in the window at the
+// panel scale) from the keyboard's layout.
+std::vector<WindowWatch::PointerStep> overTwoKeys(QSize window)
+{
+    const QSizeF card(1246, 597);
+    const QPointF firstKey(111 + 89 + 37.5, 299 + 37.5);
+    const QPointF secondKey(111 + 5 * 89 + 37.5, 299 + 37.5);
+    // The window is the card plus the same margin each way, if any.
+    const double scale = double(window.width() - window.height()) / (card.width() - card.height());
+    const QPointF corner((window.width() - card.width() * scale) / 2, (window.height() - card.height() * scale) / 2);
+    const auto onWindow = [&](QPointF onCard) { return corner + onCard * scale; };
+    constexpr int steps = 8;
+    constexpr double stepMs = 16;
+    std::vector<WindowWatch::PointerStep> path;
+    const auto glide = [&](QPointF from, QPointF to, double startMs) {
+        for (int i = 1; i <= steps; ++i) {
+            const QPointF at = from + (to - from) * (double(i) / steps);
+            path.push_back({startMs + i * stepMs, int(std::lround(at.x())), int(std::lround(at.y()))});
+        }
+    };
+    glide(onWindow({-20, -20}), onWindow(firstKey), 60);
+    glide(onWindow(firstKey), onWindow(secondKey), 400);
+    return path;
+}
+
 // One show of the launcher until its drawing settled, `whileShown` at that moment, then Escape or
-// a second double tap until it is hidden again.
+// a second double tap until it is hidden again. With a `path`, the pointer moves along it during
+// the show, and is parked again once the launcher is hidden.
 WindowWatch::Timeline showAndHideLauncher(WindowWatch &watch, WindowWatch::Window launcher, const std::function<void()> &whileShown = {},
-                                          Dismissal dismissal = Dismissal::escape)
+                                          Dismissal dismissal = Dismissal::escape, const std::vector<WindowWatch::PointerStep> &path = {})
 {
     double pressed = 0;
     doubleTapAlt(watch, pressed);
-    const WindowWatch::Timeline shown = watch.awaitPicture(pressed, launcher, quietMs, patienceMs);
+    const WindowWatch::Timeline shown = watch.awaitPicture(pressed, launcher, quietMs, patienceMs, path);
     if (whileShown)
         whileShown();
     if (dismissal == Dismissal::escape)
@@ -321,8 +390,45 @@ WindowWatch::Timeline showAndHideLauncher(WindowWatch &watch, WindowWatch::Windo
     else
         doubleTapAlt(watch, pressed);
     watch.awaitUnmap(launcher, patienceMs);
+    if (!path.empty())
+        watch.parkPointer();
     watch.drain(quietMs);
     return shown;
+}
+
+// The app's and the X server's CPU time over one show and hide.
+struct ShowCost {
+    double app = 0;
+    double server = 0;
+};
+
+ShowCost measuredShow(WindowWatch &watch, const ProcessProbe &probe, const ProcessProbe &server, WindowWatch::Window launcher,
+                      const std::vector<WindowWatch::PointerStep> &path = {})
+{
+    const double appBefore = probe.cpuMs();
+    const double serverBefore = server.cpuMs();
+    showAndHideLauncher(watch, launcher, {}, Dismissal::escape, path);
+    return {probe.cpuMs() - appBefore, server.cpuMs() - serverBefore};
+}
+
+// Plain shows, shows with the pointer moved over two keys and plain shows right after those, in
+// turn: the three kinds meet the same load.
+void measureHoveredLauncher(WindowWatch &watch, const ProcessProbe &probe, const ProcessProbe &server, WindowWatch::Window launcher, int cycles,
+                            Results &results)
+{
+    const std::vector<WindowWatch::PointerStep> path = overTwoKeys(watch.sizeOf(launcher));
+    std::map<QString, std::vector<double>> cycle;
+    const auto record = [&](const QString &kind, const ShowCost &cost) {
+        cycle[QStringLiteral("CPU per show + hide, %1 (ms)").arg(kind)].push_back(cost.app);
+        cycle[QStringLiteral("X server CPU per show + hide, %1 (ms)").arg(kind)].push_back(cost.server);
+    };
+    for (int i = 0; i < cycles; ++i) {
+        record(plainKind(), measuredShow(watch, probe, server, launcher));
+        record(hoveredKind(), measuredShow(watch, probe, server, launcher, path));
+        record(afterHoveredKind(), measuredShow(watch, probe, server, launcher));
+    }
+    for (const auto &[measure, values] : cycle)
+        results.addRound(QStringLiteral("tavrix"), measure, values);
 }
 
 void measureLauncher(WindowWatch &watch, const ProcessProbe &probe, const ProcessProbe &server, WindowWatch::Window launcher, int cycles, Results &results)
@@ -493,6 +599,8 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments();
     const int rounds = arguments.size() > 1 ? arguments.at(1).toInt() : 5;
     const int cycles = arguments.size() > 2 ? arguments.at(2).toInt() : 20;
+    // Only the launcher's plain shows against those with the pointer over two keys.
+    const bool hoveredMode = arguments.size() > 3 && arguments.at(3) == QLatin1String("hovered");
 
     WindowWatch watch;
     if (!watch.problem().isEmpty()) {
@@ -552,6 +660,17 @@ int main(int argc, char **argv)
     // The launcher's own share, before the authenticator adds its panel, vault and libraries.
     const std::map<QString, double> mappingsAfterFirstShow = probe.residentByMapping();
     Results results;
+    if (hoveredMode) {
+        for (int round = 1; round <= rounds; ++round) {
+            std::fprintf(stderr, "round %d of %d\n", round, rounds);
+            measureHoveredLauncher(watch, probe, server, launcher, cycles, results);
+        }
+        stop(tavrix);
+        std::printf("%d rounds of %d launcher shows of each kind, in turn\n", rounds, cycles);
+        results.print();
+        results.printHoveredSummary();
+        return 0;
+    }
     results.addRound(QStringLiteral("tavrix"), QStringLiteral("RSS before the first show (MB)"), {rssBeforeShow});
     results.addRound(QStringLiteral("tavrix"), QStringLiteral("RSS after the launcher's first show, no tool opened (MB)"), {probe.rssMb()});
     results.addRound(QStringLiteral("tavrix"), QStringLiteral("start → answers (ms)"), {answered - spawned});

@@ -185,6 +185,24 @@ void WindowWatch::parkPointer()
     XSync(m_display, False);
 }
 
+void WindowWatch::movePointer(Window relativeTo, int x, int y)
+{
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(m_display, relativeTo, DefaultRootWindow(m_display), x, y, &rootX, &rootY, &child))
+        return;
+    XTestFakeMotionEvent(m_display, -1, rootX, rootY, CurrentTime);
+    XSync(m_display, False);
+}
+
+QSize WindowWatch::sizeOf(Window window)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(m_display, window, &attributes))
+        return {};
+    return {attributes.width, attributes.height};
+}
+
 WindowWatch::Window WindowWatch::largestWindowOf(long long pid)
 {
     Window best = 0;
@@ -294,20 +312,24 @@ double WindowWatch::drawnShare(Window window, unsigned long &request)
     return double(drawn) / (double(attributes.width) * attributes.height);
 }
 
-WindowWatch::Timeline WindowWatch::awaitPicture(double since, Window only, int quietMs, int timeoutMs)
+WindowWatch::Timeline WindowWatch::awaitPicture(double since, Window only, int quietMs, int timeoutMs, const std::vector<PointerStep> &path)
 {
     Timeline timeline;
     timeline.window = only;
     const double deadline = now() + timeoutMs;
     double lastDrawn = -1;        // when the bench last heard of drawing, for the quiet period
     bool unchecked = false;       // drawing since the last look at the pixels
+    double mappedAt = -1;         // on the monotonic clock, for the pointer's path
+    size_t nextStep = 0;
+    double lastStep = -1;         // after `since`, like `lastDrawn`
     // Handles one event; true when it is drawing on the followed window.
     const auto handle = [&](XEvent &event) {
         if (event.type == MapNotify) {
             const Window window = event.xmap.window;
             if (timeline.mapped < 0 && (only ? window == only : isClientWindow(window))) {
                 timeline.window = window;
-                timeline.mapped = now() - since;
+                mappedAt = now();
+                timeline.mapped = mappedAt - since;
             }
             return false;
         }
@@ -326,9 +348,18 @@ WindowWatch::Timeline WindowWatch::awaitPicture(double since, Window only, int q
     };
     XEvent event;
     while (true) {
-        const double quietUntil = lastDrawn >= 0 && timeline.firstPicture >= 0 ? since + lastDrawn + quietMs : deadline;
-        if (!nextEvent(std::min(deadline, quietUntil), event))
+        for (; mappedAt >= 0 && nextStep < path.size() && now() >= mappedAt + path[nextStep].atMs; ++nextStep) {
+            movePointer(timeline.window, path[nextStep].x, path[nextStep].y);
+            lastStep = now() - since;
+        }
+        const bool walking = nextStep < path.size();
+        const double quietUntil = !walking && lastDrawn >= 0 && timeline.firstPicture >= 0 ? since + std::max(lastDrawn, lastStep) + quietMs : deadline;
+        const double stepAt = walking && mappedAt >= 0 ? mappedAt + path[nextStep].atMs : deadline;
+        if (!nextEvent(std::min({deadline, quietUntil, stepAt}), event)) {
+            if (stepAt < std::min(deadline, quietUntil))
+                continue;
             break;
+        }
         unchecked = handle(event) || unchecked;
         // The pixels are read once the events that arrived are handled, not once per event,
         // so that a window drawing many frames builds no backlog a one-frame window never has.

@@ -15,6 +15,13 @@ class WindowWatch {
 public:
     using Window = unsigned long;
 
+    // A pointer position `atMs` after the window's map, relative to the window's top-left corner.
+    struct PointerStep {
+        double atMs = 0;
+        int x = 0;
+        int y = 0;
+    };
+
     // When things happened, in ms after the moment given to `awaitPicture`; -1 when they did not.
     // Pictures are timed by the server's own time of the drawing: the map by when the bench
     // heard of it.
@@ -38,6 +45,8 @@ public:
     void postKey(const char *keysym, bool press);
     // Moves the pointer to the screen's top-left corner, away from where panels open.
     void parkPointer();
+    // The window's size, also while it is unmapped.
+    QSize sizeOf(Window window);
     // Milliseconds on the monotonic clock.
     static double now();
     // The X server's process (the peer of the display's local socket), or 0.
@@ -52,8 +61,10 @@ public:
     void watchNewWindows(bool on);
 
     // Runs until the window (the watched one, or the first new client window) is mapped, has
-    // drawn and then stayed unchanged for `quietMs`, or until `timeoutMs` passed.
-    Timeline awaitPicture(double since, Window only, int quietMs, int timeoutMs);
+    // drawn and then stayed unchanged for `quietMs`, or until `timeoutMs` passed. Once it is
+    // mapped, the pointer moves along `path` as a user's hand does, through XTest; the quiet
+    // period counts from its last step too.
+    Timeline awaitPicture(double since, Window only, int quietMs, int timeoutMs, const std::vector<PointerStep> &path = {});
     // Runs until `window` is unmapped; false after `timeoutMs`.
     bool awaitUnmap(Window window, int timeoutMs);
     // Handles events for `ms` (drawing that nobody waits for is consumed).
@@ -66,6 +77,7 @@ private:
     // A server timestamp in ms after `since` on the monotonic clock.
     static double sinceMs(unsigned long serverTime, double since);
     bool isClientWindow(Window window) const;
+    void movePointer(Window relativeTo, int x, int y);
 
     Display *m_display = nullptr;
     QString m_problem;

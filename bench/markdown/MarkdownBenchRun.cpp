@@ -149,6 +149,7 @@ public:
 
     MarkdownEditorWindowController &controller() { return m_controller; }
     bench::TimingScheduler &scheduler() { return m_scheduler; }
+    platform::Pasteboard &pasteboard() { return m_pasteboard; }
 
     static constexpr qint64 patienceMs = 300000;
 
@@ -361,8 +362,8 @@ double longestStall(const std::function<void()> &act, const std::function<bool()
 }
 
 // Edits of the whole open document as a user makes them with keys and the find bar: select all
-// and delete, undo, redo, undo; Replace All of a common letter, its undo. The longest stall of
-// each, in milliseconds.
+// and delete, undo, redo, undo; Replace All of a common letter, its undo; the whole text pasted
+// into the emptied document. The longest stall of each, in milliseconds.
 void longEdits(Run &run)
 {
     MarkdownSourceView &source = run.controller().window()->view().sourceView();
@@ -395,6 +396,13 @@ void longEdits(Run &run)
     print("replace_all_replaced", buffer.text() != whole && !buffer.text().contains(u'e') ? 1 : 0);
     print("undo_replace_all_stall_ms", longestStall(key(Qt::Key_Z, Qt::ControlModifier), settled));
     print("long_edits_whole", buffer.text() == whole && text.toPlainText() == whole ? 1 : 0);
+    text.setFocus();
+    key(Qt::Key_A, Qt::ControlModifier)();
+    longestStall(key(Qt::Key_Backspace, Qt::NoModifier), settled);
+    spin(2.0);
+    run.pasteboard().write({whole, {}, std::nullopt});
+    print("paste_stall_ms", longestStall(key(Qt::Key_V, Qt::ControlModifier), settled));
+    print("paste_whole", buffer.text() == whole && text.toPlainText() == whole ? 1 : 0);
 }
 
 } // namespace

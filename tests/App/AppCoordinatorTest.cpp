@@ -28,6 +28,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/WaitForTask.h"
+#include "Platform/Files/ReservedNote.h"
 #include "Platform/Files/SaveLedger.h"
 
 #include <QDir>
@@ -187,6 +188,8 @@ TEST(AppCoordinator, AStoreThatCannotSaveSaysSoInAToast)
         ASSERT_NE(coordinator.toast().view(), nullptr);
         EXPECT_EQ(coordinator.toast().view()->text(), c.text);
         EXPECT_EQ(coordinator.toast().view()->systemImage(), QStringLiteral("exclamationmark.triangle.fill"));
+        // Read before the next failure comes up.
+        harness.scheduler.advance(ToastController::readingTime(c.text));
     }
 }
 
@@ -249,10 +252,50 @@ TEST(AppCoordinator, ABindingThatCannotBeSavedIsRetriedAndAQuitThatCannotWriteIt
         harness.scheduler.runPending();
         const QString shown = coordinator.toast().view() ? coordinator.toast().view()->text() : QString();
         if (first)
-            EXPECT_EQ(shown, L("store.unsavedLastQuit", QStringLiteral("bindings.json")));
+            EXPECT_EQ(shown, L("store.unsavedLastQuit", L("store.name.bindings")));
         else
-            EXPECT_NE(shown, L("store.unsavedLastQuit", QStringLiteral("bindings.json"))) << "said once";
+            EXPECT_NE(shown, L("store.unsavedLastQuit", L("store.name.bindings"))) << "said once";
     }
+}
+
+// The next start names what the last quit could not save as the user knows it, a document by
+// its file name.
+TEST(AppCoordinator, TheNextStartNamesWhatWasLostAsTheUserKnowsIt)
+{
+    ASSERT_EQ(platform::ReservedNote(AppPaths::unsavedAtQuitFile())
+                  .write(QStringLiteral("clipboard.json\ndropshelf.json\nbindings-right.json\nbindings.json\nnotes.md")),
+              std::nullopt);
+    CoordinatorHarness harness;
+    AppCoordinator coordinator(harness.services());
+    harness.scheduler.runPending();
+    ASSERT_NE(coordinator.toast().view(), nullptr);
+    const QString names = QStringList{L("feature.clipboard"), L("feature.dropShelf"), L("store.name.bindings"), QStringLiteral("notes.md")}
+                              .join(QStringLiteral(", "));
+    EXPECT_EQ(coordinator.toast().view()->text(), L("store.unsavedLastQuit", names));
+}
+
+// The start's warnings come one after another, each long enough to read: here the records the
+// clipboard history set aside, then those of the drop shelf.
+TEST(AppCoordinator, WarningsAtTheStartAreShownInTurn)
+{
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(AppPaths::clipboardStoreFile(), R"([{"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","kind":"text"}])");
+    write(AppPaths::dropShelfFile(), R"([{"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","kind":{}}])");
+    CoordinatorHarness harness;
+    AppCoordinator coordinator(harness.services());
+    const auto shown = [&coordinator] { return coordinator.toast().view() ? coordinator.toast().view()->text() : QString(); };
+    harness.scheduler.runPending();
+    EXPECT_EQ(shown(), UnreadRecords::Notice({"clipboard.json", 1, "clipboard.json.set-aside"}).text());
+    harness.scheduler.advance(1);
+    EXPECT_EQ(shown(), UnreadRecords::Notice({"clipboard.json", 1, "clipboard.json.set-aside"}).text()) << "not cut short";
+    const QString first = shown();
+    for (int second = 0; second < 30 && shown() == first; ++second)
+        harness.scheduler.advance(1);
+    EXPECT_EQ(shown(), UnreadRecords::Notice({"dropshelf.json", 1, "dropshelf.json.set-aside"}).text());
 }
 
 // What a killed write of the settings or of the vault left beside them goes at the start, and
@@ -308,6 +351,8 @@ TEST(AppCoordinator, AFavouriteThatCannotBeSavedIsNotSaidToBeAdded)
             EXPECT_EQ(toastText(), FavoritesHub::saveFailedText()) << "said at every add while the saves fail";
         }
     }
+    // The failure is read before the next toast comes up.
+    harness.scheduler.advance(ToastController::readingTime(FavoritesHub::saveFailedText()));
     addThroughThePanel("https://c.example");
     EXPECT_EQ(toastText(), L("bookmark.added.hud"));
     EXPECT_EQ(FavoritesStore().favorites().size(), 3) << "what failed before was written with the next change";
@@ -626,6 +671,10 @@ std::pair<QString, QString> toastAfter(AppCoordinator &coordinator, CoordinatorH
 {
     EXPECT_TRUE(QTest::qWaitFor([&] {
         harness.scheduler.runPending();
+        const ToastView *shown = coordinator.toast().view();
+        // A failure on screen is read before the next toast comes up.
+        if (shown && shown->text() != expected && shown->systemImage() == ToastController::failureSymbol)
+            harness.scheduler.advance(ToastController::readingTime(shown->text()));
         return coordinator.toast().view() && coordinator.toast().view()->text() == expected;
     }));
     if (!coordinator.toast().view())

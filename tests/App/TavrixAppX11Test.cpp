@@ -25,6 +25,7 @@
 #include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/ImageTools/ImageToolsPanelController.h"
 #include "DAVev/Launcher/PanelController.h"
+#include "DAVev/Markdown/MarkdownKeptText.h"
 #include "DAVev/Panel/MenuButton.h"
 #include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelPopover.h"
@@ -33,6 +34,7 @@
 #include "DAVev/Panel/SegmentChip.h"
 #include "DAVev/Panel/SegmentedBar.h"
 #include "DAVev/Panel/ScaledPanelChrome.h"
+#include "DAVev/Scratchpad/ScratchpadDoc.h"
 #include "DAVev/Screenshot/Recording/AudioToggle.h"
 #include "DAVev/Screenshot/Recording/RecordStartBar.h"
 #include "DAVev/Settings/AccountSettingsView.h"
@@ -76,6 +78,7 @@
 #include "tests/Support/FullFilesystem.h"
 #include "tests/Support/LoopbackHttpsServer.h"
 #include "tests/Support/ManualScheduler.h"
+#include "tests/Support/MountNamespace.h"
 #include "tests/Support/MenuShapes.h"
 #include "tests/Support/BlockedDataFolder.h"
 #include "tests/Support/PaintedWindow.h"
@@ -3316,6 +3319,65 @@ TEST_F(TavrixAppX11, APasteWhoseOwnerLeavesMidwayInsertsWhatWasOfferedOrNothing)
     ASSERT_NO_FATAL_FAILURE(pasteFromLeavingOwners(m_first, false, controlV)) << "in the JSON editor";
 }
 
+// A minified document of 6 MB, one line, pasted into the scratchpad leaves the app answering:
+// the clipboard history's chord right after the paste, the scratchpad shown again and a letter
+// typed into the long line each answer within a second, and the note is saved whole.
+TEST_F(TavrixAppX11, TheScratchpadTakesASixMegabyteLineAndStaysResponsive)
+{
+    const QString line = QStringLiteral("[") + QStringLiteral("{\"key\":12345,\"name\":\"value\"},").repeated(215'000)
+        + QStringLiteral("{}]");
+    ASSERT_GT(line.size(), 6'000'000);
+    const QString file = TestHome::path() + QStringLiteral("/minified.json");
+    {
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(line.toUtf8()) == line.size());
+    }
+    FocusedTestWindow front;
+    ASSERT_TRUE(waitForHotkeys());
+    const QSize scratchpad(380, 440);
+    const QSize history(440, 544);
+    // How long a left-Alt chord at `key` takes to bring up a window of `size`, right after
+    // `before`; the window is first gone, from the hide the last chord began.
+    const auto answersMs = [&](const std::function<bool()> &before, const char *key, QSize size) {
+        const QString chord = QStringLiteral("#%1").arg(m_display.keycodeAt(key));
+        if (!waitUntil([&] { return !shownWindow(size); }))
+            return qint64(patienceMs);
+        QElapsedTimer answering;
+        const bool started = before();
+        answering.start();
+        const bool shown = started && XDisplay::postKeys({"down:Alt_L", "down:" + chord, "up:" + chord, "up:Alt_L"})
+            && waitUntil([&] { return shownWindow(size).has_value(); });
+        return shown ? answering.elapsed() : qint64(patienceMs);
+    };
+    const auto nothing = [] { return true; };
+    ASSERT_TRUE(pressUntilTaken(front, "AB06")) << "the application never took Alt+N";
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(scratchpad).has_value(); })) << "Alt+N showed no scratchpad";
+    // The sanitised build's chord takes a while of its own: each step may add a second to the
+    // chord at rest; work held on the main thread takes many (the paste held it over 30 s).
+    const qint64 idle = answersMs(nothing, "AC06", history);
+    ASSERT_LT(idle, patienceMs) << "Alt+H showed no clipboard history";
+    ASSERT_LT(answersMs(nothing, "AB06", scratchpad), patienceMs) << "Alt+N did not bring the scratchpad back";
+    constexpr qint64 allowance = 1000;
+    {
+        ClipboardOwner owner({QStringLiteral("UTF8_STRING=@") + file});
+        ASSERT_TRUE(owner.owns());
+        // The clipboard history reads every new offer as it comes: the paste follows that read.
+        ASSERT_TRUE(owner.waitUntilServed(QStringLiteral("UTF8_STRING")));
+        const qint64 pasting =
+            answersMs([] { return XDisplay::postKeys({"down:Control_L", "down:v", "up:v", "up:Control_L"}); }, "AC06", history);
+        EXPECT_LT(pasting - idle, allowance) << "the history's chord took " << pasting << " ms after the paste, " << idle << " ms at rest";
+        const qint64 showing = answersMs(nothing, "AB06", scratchpad);
+        EXPECT_LT(showing - idle, allowance) << "the scratchpad took " << showing << " ms to come back, " << idle << " ms at rest";
+    }
+    const qint64 typing = answersMs([] { return XDisplay::postKeys({"down:x", "up:x"}); }, "AC06", history);
+    EXPECT_LT(typing - idle, allowance) << "the history's chord took " << typing << " ms after a typed letter, " << idle << " ms at rest";
+
+    // The letter went in after the pasted line, and the note holds both once written.
+    const auto saved = [] { return ScratchpadDoc::decode(fileContents(AppPaths::scratchpadFile())); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saved() == line + QStringLiteral("x"); }, 3 * patienceMs))
+        << "the note was not saved whole: " << saved().value_or(QStringLiteral("nothing")).size() << " characters";
+}
+
 // Qt's own edit menu of a panel's text field is a window of its own, not drawn inside the
 // panel's card and cut off at its edge, and is drawn on the panels' dark menu ground, not in the
 // field's white ink over the desktop's pale grey.
@@ -4494,7 +4556,8 @@ protected:
     void openEditorTyping(FocusedTestWindow &front, const QString &heading, unsigned long &editor)
     {
         ASSERT_TRUE(waitForHotkeys());
-        ASSERT_TRUE(pressUntilTaken(front, "AB07")) << "the application never took Left Alt+M";
+        // The log keeps the line of an instance before a restart: this one may not have its chords yet.
+        ASSERT_TRUE(waitUntil([&] { return pressUntilTaken(front, "AB07"); })) << "the application never took Left Alt+M";
         std::optional<unsigned long> untitled;
         ASSERT_TRUE(waitUntil([&] { return (untitled = windowTitled(QStringLiteral("Untitled"))).has_value(); }));
         ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == untitled; })) << "the editor did not take the focus";
@@ -4503,6 +4566,18 @@ protected:
     }
 
     static QString longDocument() { return TestHome::path() + QStringLiteral("/long.md"); }
+
+    // The application, once up, ended by a signal and started again under `modifier`.
+    void restart(const std::function<void()> &modifier = {})
+    {
+        // Its item on the tray comes once it answers signals.
+        ASSERT_FALSE(trayItem().isEmpty());
+        ASSERT_EQ(AppProcess::terminate(m_first), 0);
+        m_first.setChildProcessModifier(modifier);
+        const qsizetype items = m_watcher->registeredItems().size();
+        start(m_first);
+        ASSERT_TRUE(waitUntil([&] { return m_watcher->registeredItems().size() > items; })) << "the application did not start again";
+    }
 
     // A document of 20,000 lines, long enough to go in over several turns, written at
     // `longDocument()`; an editor opened by Left Alt+M; its top bar's open button clicked and the
@@ -4514,10 +4589,9 @@ protected:
         openDocument(front, lines, editor);
     }
 
-    // `lines` written at `longDocument()` and opened as `openLongDocument` does.
-    void openDocument(FocusedTestWindow &front, const QByteArray &lines, unsigned long &editor)
+    // `lines` written at `file` and opened as `openLongDocument` does.
+    void openDocument(FocusedTestWindow &front, const QByteArray &lines, unsigned long &editor, const QString &file = longDocument())
     {
-        const QString file = longDocument();
         {
             QFile written(file);
             ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(lines) == lines.size());
@@ -4761,7 +4835,8 @@ TEST_F(TavrixAppMarkdownX11, AnUntitledTextASignalEndedIsOfferedAtTheNextStartAn
     ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QStringLiteral("# Typed before the logout"), editor));
     ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("• Untitled")).has_value(); })) << "the typing never arrived";
     ASSERT_EQ(AppProcess::terminate(m_first), 0);
-    EXPECT_EQ(tavrix::test::modeOf(AppPaths::keptMarkdownFile()), 0600u);
+    ASSERT_EQ(MarkdownKeptText::all().size(), 1);
+    EXPECT_EQ(tavrix::test::modeOf(MarkdownKeptText::all().front().file), 0600u);
 
     start(m_first);
     std::optional<unsigned long> offer;
@@ -4773,7 +4848,7 @@ TEST_F(TavrixAppMarkdownX11, AnUntitledTextASignalEndedIsOfferedAtTheNextStartAn
     std::optional<unsigned long> restored;
     ASSERT_TRUE(waitUntil([&] { return (restored = windowTitled(QStringLiteral("• Untitled"))).has_value(); }))
         << "restoring showed no editor with the text";
-    EXPECT_FALSE(QFileInfo::exists(AppPaths::keptMarkdownFile())) << "the text taken back is still kept";
+    EXPECT_FALSE(MarkdownKeptText::exists()) << "the text taken back is still kept";
 
     ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == restored; })) << "the editor did not take the focus";
     ASSERT_TRUE(XDisplay::postKeys({"down:Control_L", "down:s", "up:s", "up:Control_L"}));
@@ -4781,6 +4856,112 @@ TEST_F(TavrixAppMarkdownX11, AnUntitledTextASignalEndedIsOfferedAtTheNextStartAn
     ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("kept.md\n"))));
     const QString file = TestHome::path() + QStringLiteral("/kept.md");
     EXPECT_TRUE(waitUntil([&] { return fileContents(file) == "# Typed before the logout"; })) << fileContents(file).constData();
+}
+
+// The data folder has no room for the untitled text a signal's quit keeps: the cache takes it,
+// and the next start offers it from there.
+TEST_F(TavrixAppMarkdownX11, AnUntitledTextTheDataFolderHasNoRoomForIsKeptInTheCacheAndOffered)
+{
+    ASSERT_NO_FATAL_FAILURE(restart(test::FullFilesystem::over(TestHome::dataFolder())));
+    FocusedTestWindow front;
+    unsigned long editor = 0;
+    ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QStringLiteral("# Typed on a full disk"), editor));
+    ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("\u2022 Untitled")).has_value(); })) << "the typing never arrived";
+    ASSERT_NO_FATAL_FAILURE(restart());
+    std::optional<unsigned long> offer;
+    ASSERT_TRUE(waitUntil([&] { return (offer = windowTitled(QStringLiteral("Restore the untitled text?"))).has_value(); }))
+        << "the next start offered nothing";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == offer; })) << "the offer did not take the focus";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Return", "up:Return"}));
+    EXPECT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("\u2022 Untitled")).has_value(); }))
+        << "restoring showed no editor with the text";
+}
+
+namespace {
+
+// The document's folder read-only to the application, or the file changed on disk meanwhile.
+class TavrixAppMarkdownRefusedX11 : public TavrixAppMarkdownX11, public ::testing::WithParamInterface<bool> {};
+
+} // namespace
+
+// Edits the document's file refused when a signal ended the application (its folder read-only,
+// or the file changed on disk by another program) are offered at the next start and, restored,
+// saved to the document.
+TEST_P(TavrixAppMarkdownRefusedX11, EditsADocumentRefusedAtASignalAreOfferedAtTheNextStartAndSavedToIt)
+{
+    const bool readOnly = GetParam();
+    const QString folder = TestHome::path() + QStringLiteral("/docs");
+    const QString file = folder + QStringLiteral("/doc.md");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_NO_FATAL_FAILURE(restart(readOnly ? test::MountNamespace::readOnly(folder) : std::function<void()>()));
+    FocusedTestWindow front;
+    unsigned long editor = 0;
+    ASSERT_NO_FATAL_FAILURE(openDocument(front, "# Doc\n", editor, file));
+    ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("doc.md")).has_value(); })) << "the file did not open";
+    ASSERT_TRUE(XDisplay::postKeys(typing(QStringLiteral("words typed before the end "))));
+    ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("\u2022 doc.md")).has_value(); })) << "the typing never arrived";
+    if (!readOnly) {
+        QFile theirs(file);
+        ASSERT_TRUE(theirs.open(QIODevice::WriteOnly | QIODevice::Truncate) && theirs.write("# Theirs\n") > 0);
+    }
+    const QString told = readOnly ? QStringLiteral("The document could not be saved") : QStringLiteral("The file changed on disk");
+    ASSERT_TRUE(waitUntil([&] { return windowTitled(told).has_value(); })) << "the editor never said the file refused the edits";
+
+    ASSERT_NO_FATAL_FAILURE(restart());
+    std::optional<unsigned long> offer;
+    ASSERT_TRUE(waitUntil([&] { return (offer = windowTitled(QStringLiteral("Restore the unsaved changes of doc.md?"))).has_value(); }))
+        << "the next start offered nothing";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == offer; })) << "the offer did not take the focus";
+    // Restore is the default button.
+    ASSERT_TRUE(XDisplay::postKeys({"down:Return", "up:Return"}));
+    EXPECT_TRUE(waitUntil([&] { return fileContents(file).contains("words typed before the end"); })) << fileContents(file).constData();
+    EXPECT_TRUE(fileContents(file).contains("# Doc")) << "the restored edits are not the document's";
+    EXPECT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("doc.md")).has_value(); })) << "the document is not shown saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, TavrixAppMarkdownRefusedX11, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "ReadOnlyFolder" : "ChangedOnDisk"; });
+
+// A kept text the editor cannot open (over its bound) is offered as a file; left for later, the
+// next quit keeps its own text beside it rather than over it, and the next start offers it again.
+TEST_F(TavrixAppMarkdownX11, AKeptTextOverTheEditorsBoundSurvivesTheNextQuitAndIsOfferedAsAFile)
+{
+    const QByteArray large = QByteArray("a line of a text kept at an earlier quit\n").repeated(130'000);
+    ASSERT_FALSE(trayItem().isEmpty());
+    ASSERT_EQ(AppProcess::terminate(m_first), 0);
+    {
+        QFile kept(AppPaths::keptMarkdownFile());
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly) && kept.write(large) == large.size());
+    }
+    start(m_first);
+    const QString offerTitle = QStringLiteral("Save the kept text as a file?");
+    std::optional<unsigned long> offer;
+    ASSERT_TRUE(waitUntil([&] { return (offer = windowTitled(offerTitle)).has_value(); })) << "the text was not offered";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == offer; })) << "the offer did not take the focus";
+    // Escape is the last button: ask next time.
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !windowTitled(offerTitle).has_value(); }));
+
+    FocusedTestWindow front;
+    unsigned long editor = 0;
+    ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QStringLiteral("second text"), editor));
+    ASSERT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("\u2022 Untitled")).has_value(); })) << "the typing never arrived";
+    ASSERT_EQ(AppProcess::terminate(m_first), 0);
+    EXPECT_EQ(fileContents(AppPaths::keptMarkdownFile()).size(), large.size()) << "the next quit wrote over the kept text";
+
+    start(m_first);
+    ASSERT_TRUE(waitUntil([&] { return (offer = windowTitled(offerTitle)).has_value(); })) << "the next start did not offer it again";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == offer; }));
+    // Save As is the default button.
+    ASSERT_TRUE(XDisplay::postKeys({"down:Return", "up:Return"}));
+    std::optional<unsigned long> dialog;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = windowTitled(QStringLiteral("Save As\u2026"))).has_value(); })) << "no save dialog";
+    ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == dialog; }));
+    const QString saved = TestHome::path() + QStringLiteral("/rescued.md");
+    ASSERT_TRUE(XDisplay::postKeys(typing(saved + u'\n')));
+    EXPECT_TRUE(waitUntil([&] { return fileContents(saved).size() == large.size(); })) << "the kept text was not saved whole";
+    EXPECT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("Restore the untitled text?")).has_value(); }))
+        << "the second quit's text was not offered after it";
 }
 
 // A middle click in the source pastes the selection of another program whose owner leaves
@@ -4862,7 +5043,7 @@ struct PickerSpots {
 
 // A right click on a bound key, on a key without a binding and on the left layer's key each
 // brings up its menu, and each item does what it names: Rebind and Bind open the picker, Delete
-// unbinds the key, Rename renames the layer.
+// unbinds the key, Rename renames the layer. Escape then still closes the launcher.
 TEST_F(TavrixAppX11, ARightClickOnALauncherKeyBringsUpItsMenuWhoseItemsAct)
 {
     ASSERT_TRUE(waitForHotkeys());
@@ -4929,16 +5110,25 @@ TEST_F(TavrixAppX11, ARightClickOnALauncherKeyBringsUpItsMenuWhoseItemsAct)
     ASSERT_TRUE(choose(launcherKey(QStringLiteral("S")), 2)) << "Delete of the bound S key";
     EXPECT_TRUE(waitUntil([&] { return !bindsS(); })) << "Delete left S bound";
 
-    ASSERT_TRUE(choose(leftLayerKey(), 1)) << "Rename of the left layer's key";
-    std::optional<unsigned long> rename;
-    ASSERT_TRUE(waitUntil([&] { return (rename = m_display.activeWindow()) && rename != launcher; })) << "Rename brought up no dialog";
-    ASSERT_TRUE(XDisplay::postKeys(QStringList{"down:Control_L", "down:a", "up:a", "up:Control_L"} + keysTyping(QStringLiteral("work"))
-                                   << "down:Return" << "up:Return"));
+    // The rename dialog gives the keyboard back to the launcher however it closes.
+    const auto renameAndClose = [&](const QStringList &keys) {
+        ASSERT_TRUE(choose(leftLayerKey(), 1)) << "Rename of the left layer's key";
+        std::optional<unsigned long> rename;
+        ASSERT_TRUE(waitUntil([&] { return (rename = m_display.activeWindow()) && rename != launcher; })) << "Rename brought up no dialog";
+        ASSERT_TRUE(XDisplay::postKeys(keys));
+        ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*rename); })) << "the dialog stayed up";
+        ASSERT_TRUE(waitUntil([&] { return m_display.activeWindow() == launcher; })) << "the launcher did not take the keyboard back";
+    };
+    ASSERT_NO_FATAL_FAILURE(renameAndClose(QStringList{"down:Control_L", "down:a", "up:a", "up:Control_L"} + keysTyping(QStringLiteral("work"))
+                                           << "down:Return" << "up:Return"));
     const QString preferences = TestHome::path() + QStringLiteral("/.config/Tavrix/preferences.json");
     EXPECT_TRUE(waitUntil([&] {
         return QJsonDocument::fromJson(fileContents(preferences)).object().value("panelName.leftOption").toObject().value("value") == "work";
     })) << fileContents(preferences).constData();
-    EXPECT_TRUE(shownLauncher().has_value()) << "the launcher went away";
+    ASSERT_NO_FATAL_FAILURE(renameAndClose(keysTyping(QStringLiteral("x")) << "down:Escape" << "up:Escape"));
+    ASSERT_TRUE(shownLauncher().has_value()) << "the launcher went away";
+    ASSERT_TRUE(XDisplay::postKeys({"down:Escape", "up:Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return !shownLauncher(); })) << "Escape left the launcher up";
 }
 
 // Folder…, File… and Any application… of the binding picker open their chooser in front of the

@@ -4,13 +4,18 @@
 #include "DAVev/ImageTools/ImageToolsPanelController.h"
 #include "DAVev/Panel/ScaledPanelChrome.h"
 #include "tests/Support/AppProcess.h"
+#include "Platform/Desktop/X11WindowSystem.h"
 #include "tests/Support/FakeStatusNotifierWatcher.h"
+#include "tests/Support/FocusedTestWindow.h"
 #include "tests/Support/Patience.h"
 #include "tests/Support/PrivateBus.h"
 #include "tests/Support/TestHome.h"
 #include "tests/Support/TestPaths.h"
 #include "tests/Support/XDisplay.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -27,6 +32,7 @@
 
 using namespace tavrix;
 using tavrix::test::AppProcess;
+using tavrix::test::FocusedTestWindow;
 using tavrix::test::FakeStatusNotifierWatcher;
 using tavrix::test::PrivateBus;
 using tavrix::test::TestHome;
@@ -97,9 +103,16 @@ protected:
     // A viewable window of the application of `size`.
     std::optional<QRect> shownWindow(QSize size) const
     {
+        if (const std::optional<unsigned long> window = shownWindowId(size))
+            return m_display.geometry(*window);
+        return std::nullopt;
+    }
+
+    std::optional<unsigned long> shownWindowId(QSize size) const
+    {
         for (const unsigned long window : m_display.windowsOfProcess(m_app.processId()))
             if (m_display.isViewable(window) && m_display.size(window) == size)
-                return m_display.geometry(window);
+                return window;
         return std::nullopt;
     }
 
@@ -251,4 +264,100 @@ TEST_F(TavrixDropsX11, FilesFromAnotherApplicationDroppedOnTheSendingTrayAreSent
     EXPECT_TRUE(QTest::qWaitFor([] { return AppProcess::log().contains("[airdrop] picker show") || AppProcess::log().contains("[airdrop] nothing sent"); },
                                 patienceMs))
         << "the dropped file was not handed on";
+}
+
+// A chooser of the image tools gives the keyboard back to the panel when it closes, by Escape or
+// by a choice, also with a full-screen window behind: the panel stays in front with the keys,
+// and the next Escape closes it without reaching the window behind.
+TEST_F(TavrixDropsX11, AChooserOfTheImageToolsGivesTheKeyboardBackToThePanel)
+{
+    ASSERT_TRUE(QDir().mkpath(TestHome::path() + QStringLiteral("/Pictures")));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(qRgb(230, 200, 40));
+    ASSERT_TRUE(picture.save(TestHome::path() + QStringLiteral("/Pictures/a.png")));
+    FocusedTestWindow front;
+    platform::X11WindowSystem windows;
+    ASSERT_TRUE(windows.setFullScreen(front.window(), true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.isFullScreen(front.window()) == true; }, patienceMs)) << "no full-screen window";
+    // Focused through the window manager, as a user's click does: the one it hands the keyboard to next.
+    ASSERT_TRUE(windows.activate(front.window()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.activeWindow() == front.window(); }, patienceMs));
+
+    const std::optional<QRect> tools = openPanel("AD10", ImageToolsPanelController::baseSize);
+    ASSERT_TRUE(tools) << "Left Alt+P showed no image tools";
+    const unsigned long panel = *shownWindowId(tools->size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.activeWindow() == panel; }, patienceMs)) << "the panel did not take the keyboard";
+    front.takeKeyPresses();
+    const QPoint choose(137, 303);
+    const struct {
+        const char *how;
+        QStringList keys;
+    } closings[] = {
+        {"Escape", {"down:Escape", "up:Escape"}},
+        {"a choice", {"down:a", "up:a", "down:period", "up:period", "down:p", "up:p", "down:n", "up:n", "down:g", "up:g", "down:Return", "up:Return"}},
+    };
+    for (const auto &closing : closings) {
+        SCOPED_TRACE(closing.how);
+        // A click in the panel's pop-in may miss the pill: it is given again.
+        std::optional<unsigned long> chooser;
+        for (int attempt = 0; attempt < 3 && !chooser; ++attempt) {
+            ASSERT_TRUE(m_display.clickAt(tools->topLeft() + choose));
+            const bool up = QTest::qWaitFor(
+                [&] {
+                    for (const unsigned long window : m_display.windowsOfProcess(m_app.processId()))
+                        if (window != panel && m_display.isViewable(window) && m_display.size(window).width() > 400)
+                            chooser = window;
+                    return chooser.has_value();
+                },
+                3000);
+            if (!up)
+                chooser.reset();
+        }
+        ASSERT_TRUE(chooser) << "Choose… brought up no chooser";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_display.activeWindow() == chooser; }, patienceMs)) << "the chooser did not take the keyboard";
+        ASSERT_TRUE(XDisplay::postKeys(closing.keys));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_display.isViewable(*chooser); }, patienceMs)) << "the chooser stayed up";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_display.activeWindow() == panel; }, patienceMs))
+            << "the keyboard went to the window behind";
+    }
+    // The server gives the panel the keyboard a moment before the application hears of it.
+    bool closed = false;
+    for (int tries = 0; tries < 3 && !closed; ++tries)
+        closed = XDisplay::postKeys({"down:Escape", "up:Escape"}) && QTest::qWaitFor([&] { return !m_display.isViewable(panel); }, 3000);
+    EXPECT_TRUE(closed) << "Escape left the panel up";
+    EXPECT_TRUE(front.takeKeyPresses().isEmpty()) << "keys meant for the panel reached the window behind";
+}
+
+// The status item's menu opens while a chooser holds the application (the sending panel's
+// Choose files…, which keeps every other window of it from input until it closes).
+TEST_F(TavrixDropsX11, TheStatusItemsMenuOpensWhileAChooserIsUp)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_watcher.registeredItems().isEmpty(); }, patienceMs)) << "no tray item";
+    const std::optional<QRect> panel = openPanel("AC04", AirDropPanelController::baseSize);
+    ASSERT_TRUE(panel) << "Left Alt+F showed no sending panel";
+    const unsigned long panelWindow = *shownWindowId(panel->size());
+    // The Choose files… row under the drop tray.
+    ASSERT_TRUE(m_display.clickAt(panel->topLeft() + QPoint(185, 266)));
+    std::optional<unsigned long> chooser;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            chooser = m_display.activeWindow();
+            return chooser && *chooser != panelWindow && m_display.size(*chooser).width() > 400;
+        },
+        patienceMs))
+        << "Choose files… brought up no chooser";
+
+    m_display.movePointer(QPoint(700, 120));
+    QDBusMessage menu = QDBusMessage::createMethodCall(m_watcher.registeredItems().front(), QStringLiteral("/StatusNotifierItem"),
+                                                       QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("ContextMenu"));
+    menu << 700 << 120;
+    m_bus.connect().call(menu, QDBus::NoBlock);
+    const auto card = [&]() -> std::optional<unsigned long> {
+        for (const unsigned long window : m_display.windowsOfProcess(m_app.processId()))
+            if (window != *chooser && window != panelWindow && m_display.isViewable(window) && m_display.size(window).width() < 400
+                && m_display.size(window).height() > 100)
+                return window;
+        return std::nullopt;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card().has_value(); }, patienceMs)) << "the status menu did not open over the chooser";
 }

@@ -224,6 +224,33 @@ TEST_F(TavrixStoresX11, ASecondInstanceOverTheSameDataFolderSaysWhyAndEnds)
     }
 }
 
+// Two instances with data and runtime folders of their own would still share the preferences
+// of one config folder: the second says why and ends, and the first goes on.
+TEST_F(TavrixStoresX11, ASecondInstanceWithItsOwnDataFolderButTheSameSettingsFolderEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
+    QTemporaryDir otherRuntime;
+    QTemporaryDir otherData;
+    ASSERT_TRUE(QFile::setPermissions(otherRuntime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment elsewhere = environment();
+    elsewhere.insert("XDG_RUNTIME_DIR", otherRuntime.path());
+    elsewhere.insert("XDG_DATA_HOME", otherData.path());
+    QProcess second;
+    second.setProcessEnvironment(elsewhere);
+    second.start(m_install.path() + "/bin/tavrix", {});
+    const bool ended = QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, patienceMs);
+    if (!ended) {
+        second.terminate();
+        second.waitForFinished(patienceMs);
+    }
+    ASSERT_TRUE(ended) << "the second instance runs beside the first over one preferences.json";
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_THAT(second.readAllStandardError().toStdString(),
+                testing::HasSubstr("Tavrix: another Tavrix is running with the settings folder " + environment().value("XDG_CONFIG_HOME").toStdString()));
+    EXPECT_EQ(m_app.state(), QProcess::Running) << "the first goes on";
+}
+
 // A key bound while the data folder takes no writes is said to be unsaved, kept, written by
 // itself once the folder takes writes again, and a key bound then is written by the quit.
 TEST_F(TavrixStoresX11, AKeyBoundWhenItCannotBeSavedIsSaidAndWrittenOnceThereIsRoomAndAtQuit)

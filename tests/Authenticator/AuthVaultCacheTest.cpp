@@ -309,13 +309,6 @@ TEST(AuthVaultCache, AFileThatDoesNotLoadIsKeptBeforeASaveReplacesIt)
         {"a number out of range", sealed("{\"userId\":\"u-1\",\"baseUpdatedAt\":1e400,\"snapshot\":{\"accounts\":[]}}"),
          "auth: vault load: JSON decode failed"},
         {"a text, not a record", sealed("not json"), "auth: vault load: JSON decode failed"},
-        {"an account of no digits",
-         [](const QByteArray &key, const QByteArray &good) {
-             QByteArray payload = *platform::Crypto::aesGcmOpen(key, good);
-             EXPECT_TRUE(payload.contains("\"digits\":6"));
-             return *platform::Crypto::aesGcmSeal(key, payload.replace("\"digits\":6", "\"digits\":0"));
-         },
-         "auth: vault load: JSON decode failed"},
         {"a damaged seal", [](const QByteArray &, const QByteArray &good) { QByteArray b = good; b[30] = char(b[30] ^ 0x10); return b; },
          "auth: vault load: AES-GCM decrypt failed (key/file mismatch)"},
         {"a cut-off file", [](const QByteArray &, const QByteArray &) { return QByteArray(27, 'x'); }, "auth: vault load: sealed-box parse failed"},
@@ -343,6 +336,39 @@ TEST(AuthVaultCache, AFileThatDoesNotLoadIsKeptBeforeASaveReplacesIt)
         EXPECT_FALSE(again.unloadable);
         ASSERT_TRUE(f.save(f.record()));
         EXPECT_FALSE(QFile::exists(f.cache.backupPath() + "-1")) << "a file that loads is not set aside";
+    }
+}
+
+// An account of no digits (or of 12) is one record this version cannot read: the file loads
+// without it, a sealed copy of it waits beside the vault, and the next save writes it back.
+TEST(AuthVaultCache, AnAccountThatDoesNotDecodeIsSetAsideAndTheFileStillLoads)
+{
+    for (const char *digits : {"\"digits\":0", "\"digits\":12"}) {
+        SCOPED_TRACE(digits);
+        CacheFixture f;
+        ASSERT_TRUE(f.save(f.record()));
+        const QByteArray key = *f.key(Place::login);
+        QByteArray payload = *platform::Crypto::aesGcmOpen(key, f.fileBytes());
+        const qsizetype second = payload.indexOf("\"digits\":6", payload.indexOf("\"digits\":6") + 1);
+        ASSERT_GT(second, 0);
+        payload.replace(second, int(qstrlen("\"digits\":6")), digits);
+        test::writeVaultFile(f.cache.filePath(), *platform::Crypto::aesGcmSeal(key, payload));
+
+        const auto loaded = f.load();
+        ASSERT_EQ(loaded.outcome, Outcome::loaded);
+        EXPECT_FALSE(loaded.unloadable);
+        EXPECT_EQ(loaded.cached->snapshot.accounts.size(), 1);
+        ASSERT_EQ(loaded.cached->snapshot.unreadAccounts.size(), 1);
+        const auto aside = platform::Crypto::aesGcmOpen(key, test::vaultFileBytes(f.cache.setAsidePath()));
+        ASSERT_TRUE(aside) << "sealed under the vault's key";
+        EXPECT_TRUE(aside->contains(digits));
+        EXPECT_EQ(test::modeOf(f.cache.setAsidePath()), 0600u);
+
+        ASSERT_TRUE(f.save(*loaded.cached));
+        EXPECT_FALSE(QFile::exists(f.cache.backupPath())) << "the vault as a whole was sound";
+        EXPECT_EQ(f.load().cached->snapshot.unreadAccounts, loaded.cached->snapshot.unreadAccounts) << "the save wrote it back";
+        test::waitFor(f.cache.clear());
+        EXPECT_FALSE(QFile::exists(f.cache.setAsidePath())) << "a cleared vault leaves no copy";
     }
 }
 

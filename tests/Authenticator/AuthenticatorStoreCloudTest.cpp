@@ -690,3 +690,38 @@ TEST(AuthenticatorStoreCloud, AManualPushBeforeTheBackupIsConfirmedSendsNothing)
     EXPECT_EQ(f.store.phase(), (StorePhase{StorePhase::Kind::failed, L10n::string("auth.v3.backup.required")}));
     EXPECT_TRUE(f.store.hasUnsynced());
 }
+
+// What the user adds shows at once, whether the cloud takes it or not: a kept search that would
+// hide it is cleared (one it matches stays), and a folder or favourites view goes back to all.
+TEST(AuthenticatorStoreCloud, AnAddedAccountIsListedWhateverThePushAnswers)
+{
+    using Filter = AuthenticatorStore::AuthFilter;
+    const struct {
+        const char *issuer;
+        Filter filter;
+        bool pushFails;
+        QString queryAfter;
+    } cases[] = {
+        {"Newco", {}, true, ""},
+        {"Newco", {}, false, ""},
+        {"Zeta Bank", {}, true, "zet"},
+        {"QRCorp", {Filter::Kind::favorites, {}}, true, ""},
+        {"Zeta Bank", Filter::folder(QUuid::createUuid()), false, "zet"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.issuer);
+        ScriptedFixture f;
+        reach(f, Start::ready);
+        f.store.setQuery(QStringLiteral("zet"));
+        f.store.setSelectedFilter(c.filter);
+        if (c.pushFails)
+            f.engine.failNext[QStringLiteral("push")] = offline();
+        test::waitFor(f.store.add(vaultOtp(QStringLiteral("me"), QString::fromLatin1(c.issuer))));
+        EXPECT_EQ(f.store.query(), c.queryAfter);
+        EXPECT_EQ(f.store.selectedFilter(), Filter{});
+        QStringList listed;
+        for (const VaultAccount &account : f.store.visibleAccounts())
+            listed << account.otp.issuer.value_or(QString());
+        EXPECT_EQ(listed, QStringList{QString::fromLatin1(c.issuer)});
+    }
+}

@@ -12,6 +12,8 @@
 #include "tests/Support/WaitForTask.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
 
 #include <gmock/gmock.h>
 
@@ -476,8 +478,11 @@ TEST(AuthenticatorStore, AFailedSaveIsSaidAndTriedAgainAtEachShowAndAtTheQuit)
     f.load();
     const QByteArray before = test::vaultFileBytes(f.cache.filePath());
     auto blocked = std::make_optional<test::BlockedDataFolder>(f.cache.dir());
+    test::LogCapture log;
     ASSERT_TRUE(test::waitFor(f.store.add(test::vaultOtp("new")))) << "the edit holds in memory";
     EXPECT_THAT(f.store.vaultSaveFailure().toStdString(), testing::HasSubstr("Not a directory"));
+    EXPECT_FALSE(f.store.vaultSaveFailure().contains(f.cache.dir())) << "said short, by file name: a whole path does not fit a toast";
+    EXPECT_FALSE(log.errors().filter("vault save failed: ").filter(f.cache.dir()).isEmpty()) << "the log has the whole path";
     EXPECT_EQ(f.store.vaultStorageProblem(), L(QStringLiteral("auth.vault.notSaved"), f.store.vaultSaveFailure()));
     f.load();
     EXPECT_EQ(namesOf(f.store.visibleAccounts()), (QStringList{"old", "new"})) << "a show keeps what the file lacks";
@@ -595,4 +600,33 @@ TEST(AuthenticatorStore, AtQuitASaveUnderWayFinishesWithinTheBoundItIsGiven)
         f.keychain.release();
     EXPECT_EQ(f.onDisk()->snapshot.accounts.size(), 3);
     EXPECT_EQ(f.scheduler.pendingCount(), timersBefore) << "no timer of the wait is left";
+}
+
+// An account this version cannot read costs only itself: the others show, it is said once, kept
+// sealed beside the vault, and no later save (an add, a reload) drops it.
+TEST(AuthenticatorStore, AnAccountThatDoesNotDecodeIsSetAsideSaidOnceAndKeptByEverySave)
+{
+    StoreFixture f;
+    nlohmann::json document = VaultSyncSnapshot{{test::vaultRecord("kept")}, {}, {}}.toJson();
+    nlohmann::json twelveDigits = test::vaultRecord("newer").toJson();
+    twelveDigits["otp"]["digits"] = 12;
+    document["accounts"].push_back(twelveDigits);
+    f.seed(VaultSyncSnapshot::fromJson(JsonReader(document)));
+    QSignalSpy said(&f.store, &AuthenticatorStore::recordsSetAside);
+
+    f.load();
+    EXPECT_EQ(namesOf(f.store.visibleAccounts()), QStringList{"kept"});
+    ASSERT_EQ(said.count(), 1);
+    EXPECT_EQ(said.front().at(0).value<qsizetype>(), 1);
+    EXPECT_EQ(said.front().at(1).toString(), QFileInfo(f.cache.setAsidePath()).fileName());
+    EXPECT_EQ(QFileInfo(f.cache.setAsidePath()).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_FALSE(test::vaultFileBytes(f.cache.setAsidePath()).contains("newer")) << "sealed as the vault is";
+
+    ASSERT_TRUE(test::waitFor(f.store.add(test::vaultOtp("added"))));
+    f.load();
+    EXPECT_EQ(said.count(), 1) << "said once";
+    QStringList shown = namesOf(f.store.visibleAccounts());
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"added", "kept"}));
+    EXPECT_EQ(f.onDisk()->snapshot.unreadAccounts.records(), std::vector<nlohmann::json>{twelveDigits}) << "the add kept it";
 }

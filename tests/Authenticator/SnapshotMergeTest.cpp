@@ -120,3 +120,21 @@ TEST(SnapshotMerge, UnionTable)
     };
     expectRows(rows, &SnapshotMerge::unionOf);
 }
+
+// Records neither copy could read survive a merge and a union, each once, whichever side held them.
+TEST(SnapshotMerge, RecordsSetAsideOnEitherSideAreKept)
+{
+    const auto withUnread = [](const char *accounts) {
+        nlohmann::json document = VaultSyncSnapshot{}.toJson();
+        document["accounts"] = nlohmann::json::parse(accounts);
+        return VaultSyncSnapshot::fromJson(JsonReader(document));
+    };
+    const VaultSyncSnapshot local = withUnread(R"([{"otp":"from a newer client"},{"v":1}])");
+    const VaultSyncSnapshot server = withUnread(R"([{"v":1},{"v":2}])");
+    ASSERT_EQ(local.unreadCount(), 2);
+    for (const VaultSyncSnapshot &result : {SnapshotMerge::merge(local, server), SnapshotMerge::unionOf(local, server)}) {
+        EXPECT_EQ(result.unreadAccounts.records(),
+                  (std::vector<nlohmann::json>{{{"otp", "from a newer client"}}, {{"v", 1}}, {{"v", 2}}}));
+        EXPECT_TRUE(result.accounts.isEmpty());
+    }
+}

@@ -43,7 +43,9 @@ TEST(VaultRecords, FavoriteKeepsItsThreeStates)
     EXPECT_NE(unpinned, explicitlyUnpinned);
 }
 
-TEST(VaultRecords, AMissingRequiredMemberOrAWrongTypeFailsTheWholeDocument)
+// Only the record that does not decode is set aside: the others load, and it is written back
+// after them, so no save drops what the app could not show.
+TEST(VaultRecords, AMissingRequiredMemberOrAWrongTypeSetsAsideThatRecordAlone)
 {
     struct Case {
         const char *key;
@@ -64,8 +66,22 @@ TEST(VaultRecords, AMissingRequiredMemberOrAWrongTypeFailsTheWholeDocument)
             account[c.key] = c.replacement;
         const nlohmann::json document = {{"accounts", {recordJson(test::vaultRecord("ok")), account}}, {"folders", nlohmann::json::array()},
                                          {"tags", nlohmann::json::array()}};
-        EXPECT_THROW(VaultSyncSnapshot::fromJson(JsonReader(document)), JsonReader::Error) << c.key << " " << c.replacement.dump();
+        const VaultSyncSnapshot snapshot = VaultSyncSnapshot::fromJson(JsonReader(document));
+        EXPECT_EQ(snapshot.accounts, QList<VaultAccount>{test::vaultRecord("ok")}) << c.key << " " << c.replacement.dump();
+        EXPECT_EQ(snapshot.unreadAccounts.records(), std::vector<nlohmann::json>{account}) << c.key;
+        EXPECT_EQ(snapshot.toJson(), document) << "written back as it was, after the others";
+        EXPECT_FALSE(snapshot.isPristine());
     }
+    nlohmann::json twelveDigits = recordJson();
+    twelveDigits["otp"]["digits"] = 12;
+    nlohmann::json badFolder = {{"id", "0F9D2B1E-0000-0000-0000-000000000000"}};
+    const nlohmann::json document = {{"accounts", {twelveDigits, recordJson(test::vaultRecord("ok"))}},
+                                     {"folders", {badFolder}},
+                                     {"tags", nlohmann::json::array()}};
+    const VaultSyncSnapshot snapshot = VaultSyncSnapshot::fromJson(JsonReader(document));
+    EXPECT_EQ(snapshot.liveAccounts().size(), 1);
+    EXPECT_EQ(snapshot.unreadCount(), 2);
+    EXPECT_EQ(snapshot.unreadJson(), (nlohmann::json{{"accounts", {twelveDigits}}, {"folders", {badFolder}}, {"tags", nlohmann::json::array()}}));
     for (const char *list : {"folders", "tags", "accounts"}) {
         nlohmann::json document = VaultSyncSnapshot{}.toJson();
         document.erase(list);

@@ -214,7 +214,7 @@ TEST_F(BindingStoreTest, AnUnreadableFileSurvivesTheNextChangeAsAQuarantinedCopy
 TEST_F(BindingStoreTest, AnUndecodableFileWithoutBackupIsQuarantinedAndTheLayerStartsAfresh)
 {
     setAllFlags();
-    writeFile(leftFile, R"([{"id": "not a binding"}])");
+    writeFile(leftFile, R"({"id": "not a list of bindings"})");
     BindingStore store(leftFile, true, preferences);
     EXPECT_EQ(summary(store.bindings()), defaultLayer);
     EXPECT_EQ(BindingsDocument::decode(readFile(leftFile)), store.bindings());
@@ -587,4 +587,54 @@ TEST_F(BindingStoreTest, TextDroppedFromAnotherApplicationIsNeverLogged)
     store->swap("A", "`");
     EXPECT_EQ(log.events(), (QStringList{"binding: swap <not a key> <-> A", "binding: swap A <-> `"}));
     EXPECT_EQ(summary(store->bindings()), QStringList{"` toolbox toolbox"});
+}
+
+// A binding this version cannot read costs only itself: the others load, it is set aside in a
+// file beside the layer and named in the log, and every later write keeps it in the layer.
+TEST_F(BindingStoreTest, ABindingThatDoesNotDecodeIsSetAsideAndEveryWriteKeepsIt)
+{
+    setAllFlags();
+    const QList<Binding> mine{makeBinding("Z", FeatureID::weather), makeBinding("X", FeatureID::calendar)};
+    nlohmann::json layer = nlohmann::json::parse(BindingsDocument::encode(mine).toStdString());
+    nlohmann::json unreadable = layer[1];
+    unreadable.erase("enabled");
+    unreadable["chord"]["token"] = "Y";
+    layer.insert(layer.begin() + 1, unreadable);
+    writeFile(leftFile, QByteArray::fromStdString(layer.dump()));
+    LogCapture log;
+
+    BindingStore store(leftFile, true, preferences);
+
+    EXPECT_EQ(store.bindings(), mine);
+    EXPECT_EQ(store.setAside().count, 1);
+    EXPECT_EQ(store.setAside().keptIn, "bindings.json.set-aside");
+    EXPECT_TRUE(quarantinedCopies(leftFile).isEmpty()) << "the file as a whole is sound";
+    const QString aside = leftFile + ".set-aside";
+    EXPECT_EQ(QFile::permissions(aside), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(nlohmann::json::parse(readFile(aside).toStdString()), nlohmann::json::array({unreadable}));
+    ASSERT_EQ(log.errors().size(), 1);
+    EXPECT_TRUE(log.errors().front().startsWith("binding: bindings.json: 1 record(s) set aside")) << log.errors().front().toStdString();
+    EXPECT_TRUE(log.errors().front().contains("[1]")) << "the log names its place";
+
+    store.bind("Q", ActionRef::feature(FeatureID::markdown), "Markdown");
+    tavrix::UnreadRecords unread;
+    const QList<Binding> written = BindingsDocument::decode(readFile(leftFile), &unread);
+    EXPECT_EQ(written, store.bindings());
+    EXPECT_EQ(unread.records(), std::vector<nlohmann::json>{unreadable}) << "a write drops nothing it could not read";
+    EXPECT_EQ(BindingStore(leftFile, true, preferences).setAside().count, 1);
+}
+
+// A layer whose every binding is unreadable starts afresh from the defaults, and what it held
+// is written after them, not lost.
+TEST_F(BindingStoreTest, ALayerOfOnlyUnreadableBindingsGetsTheDefaultsAndKeepsThem)
+{
+    setAllFlags();
+    writeFile(leftFile, R"([{"id": "not a binding"}])");
+    BindingStore store(leftFile, true, preferences);
+    EXPECT_EQ(summary(store.bindings()), defaultLayer);
+    EXPECT_EQ(store.setAside().count, 1);
+    tavrix::UnreadRecords unread;
+    EXPECT_EQ(BindingsDocument::decode(readFile(leftFile), &unread), store.bindings());
+    EXPECT_EQ(unread.records(), std::vector<nlohmann::json>{nlohmann::json::parse(R"({"id": "not a binding"})")});
+    EXPECT_TRUE(quarantinedCopies(leftFile).isEmpty());
 }

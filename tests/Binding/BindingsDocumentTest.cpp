@@ -11,6 +11,7 @@ using tavrix::Binding;
 using tavrix::BindingsDocument;
 using tavrix::JsonReader;
 using tavrix::KeyChord;
+using tavrix::UnreadRecords;
 namespace FeatureID = tavrix::FeatureID;
 
 namespace {
@@ -128,7 +129,9 @@ TEST(BindingsDocument, FeatureIdsAreKeptAsWritten)
     EXPECT_FALSE(BindingsDocument::encode(decoded).contains("windowNewDesktop"));
 }
 
-TEST(BindingsDocument, RejectsEveryMissingOrMistypedMember)
+// A binding with a member missing or of the wrong type is set aside, named by its place and why,
+// and the good one before it still loads.
+TEST(BindingsDocument, SetsAsideEveryBindingWithAMissingOrMistypedMember)
 {
     struct Case {
         const char *what;
@@ -160,16 +163,14 @@ TEST(BindingsDocument, RejectsEveryMissingOrMistypedMember)
     for (const Case &c : cases) {
         json binding = validBindingObject();
         c.edit(binding);
-        // A good binding before the bad one: any failure fails the whole document.
-        const QByteArray bytes =
-            QByteArray::fromStdString(json::array({validBindingObject(), binding}).dump());
-        try {
-            BindingsDocument::decode(bytes);
-            ADD_FAILURE() << c.what << ": decoded";
-        } catch (const JsonReader::Error &error) {
-            EXPECT_EQ(error.kind(), c.kind) << c.what;
-            EXPECT_EQ(error.path(), QString::fromUtf8(c.path).replace("[0]", "[1]")) << c.what << ": " << error.what();
-        }
+        const QByteArray bytes = QByteArray::fromStdString(json::array({validBindingObject(), binding}).dump());
+        UnreadRecords unread;
+        EXPECT_EQ(BindingsDocument::decode(bytes, &unread).size(), 1) << c.what;
+        EXPECT_EQ(unread.records(), std::vector<json>{binding}) << c.what;
+        ASSERT_EQ(unread.reasons().size(), 1) << c.what;
+        const QString path = QString::fromUtf8(c.path).replace("[0]", "[1]");
+        EXPECT_TRUE(unread.reasons().front().startsWith(QString::fromUtf8(JsonReader::Error(c.kind, path, {}).what())))
+            << c.what << ": " << unread.reasons().front().toStdString();
     }
 }
 
@@ -184,22 +185,26 @@ TEST(BindingsDocument, AnActionNeedsExactlyOneCaseName)
     for (const auto &[what, action] : cases) {
         json binding = validBindingObject();
         binding["action"] = action;
-        try {
-            BindingsDocument::decode(documentOf(binding));
-            ADD_FAILURE() << what << ": decoded";
-        } catch (const JsonReader::Error &error) {
-            EXPECT_EQ(error.kind(), JsonReader::Error::Kind::typeMismatch) << what;
-            EXPECT_EQ(error.path(), QStringLiteral("[0].action")) << what;
-            EXPECT_EQ(error.description(), QStringLiteral("Invalid number of keys found, expected one.")) << what;
-        }
+        UnreadRecords unread;
+        EXPECT_TRUE(BindingsDocument::decode(documentOf(binding), &unread).isEmpty()) << what;
+        ASSERT_EQ(unread.reasons().size(), 1) << what;
+        EXPECT_EQ(unread.reasons().front(), QString::fromUtf8(JsonReader::Error(JsonReader::Error::Kind::typeMismatch, "[0].action",
+                                                                                "Invalid number of keys found, expected one.")
+                                                                  .what()))
+            << what;
     }
 }
 
-TEST(BindingsDocument, RejectsDocumentsThatAreNotAnArrayOfObjects)
+TEST(BindingsDocument, RejectsDocumentsThatAreNotAnArrayAndSetsAsideElementsThatAreNoObject)
 {
-    const char *documents[] = {"", "[", "{}", "null", "\"[]\"", "[1]", "[[]]", "[] x", "\xff\xfe[]"};
+    const char *documents[] = {"", "[", "{}", "null", "\"[]\"", "[] x", "\xff\xfe[]"};
     for (const char *text : documents)
         EXPECT_THROW(BindingsDocument::decode(QByteArray(text)), JsonReader::Error) << text;
+    for (const char *text : {"[1]", "[[]]"}) {
+        UnreadRecords unread;
+        EXPECT_TRUE(BindingsDocument::decode(QByteArray(text), &unread).isEmpty()) << text;
+        EXPECT_EQ(unread.size(), 1) << text;
+    }
 }
 
 TEST(Binding, EqualityCoversEveryField)

@@ -86,7 +86,7 @@ TEST_F(ClipboardStoreTest, TheIndexIsACompactArrayNewestFirstWithoutNulls)
     EXPECT_FALSE(written[1].contains("imageFileName"));
 }
 
-TEST_F(ClipboardStoreTest, ReadingAcceptsLowerCaseIdsAndUnknownKeysButNotARecordWithoutPin)
+TEST_F(ClipboardStoreTest, ReadingAcceptsLowerCaseIdsAndUnknownKeysButSetsAsideARecordWithoutPin)
 {
     const QByteArray good = R"([{"id":"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9","kind":"text","text":"kept","preview":"kept",)"
                             R"("pinned":true,"createdAt":10.5,"future":{"x":1}}])";
@@ -102,16 +102,26 @@ TEST_F(ClipboardStoreTest, ReadingAcceptsLowerCaseIdsAndUnknownKeysButNotARecord
         R"([{"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","kind":"file","preview":"p","pinned":false,"createdAt":1}])",
         R"([{"id":"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}","kind":"text","preview":"p","pinned":false,"createdAt":1}])",
         R"([{"id":"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9","kind":"text","preview":"p","pinned":false,"createdAt":"now"}])",
-        R"({"items":[]})",
     };
-    for (const QString &document : broken)
-        EXPECT_FALSE(ClipboardItem::decodeIndex(document.toUtf8())) << document.toStdString();
+    for (const QString &document : broken) {
+        UnreadRecords unread;
+        EXPECT_EQ(ClipboardItem::decodeIndex(document.toUtf8(), &unread), QList<ClipboardItem>()) << document.toStdString();
+        EXPECT_EQ(unread.size(), 1) << document.toStdString();
+    }
+    EXPECT_FALSE(ClipboardItem::decodeIndex(R"({"items":[]})")) << "an index that is no list fails whole";
 
-    // One bad record fails the whole file, and the backup serves.
+    // One bad record costs only itself: the good one loads, the bad one is set aside and kept.
     fixtures::writeFile(indexPath(), QByteArray("[") + good.mid(1, good.size() - 2) + "," + broken[0].mid(1).toUtf8());
-    fixtures::writeFile(indexPath() + ".bak", good);
+    fixtures::writeFile(indexPath() + ".bak", "[]");
     EXPECT_EQ(store().items().size(), 1);
     EXPECT_EQ(store().items().front().text, QStringLiteral("kept"));
+    EXPECT_EQ(store().setAside().count, 1);
+    EXPECT_EQ(nlohmann::json::parse(fixtures::readFile(indexPath() + ".set-aside").toStdString()),
+              nlohmann::json::parse(broken[0].toStdString()));
+    store().addText(QStringLiteral("new"));
+    store().flushNow();
+    ASSERT_EQ(index().size(), 3u) << "the write keeps the record it could not read";
+    EXPECT_EQ(index()[2], nlohmann::json::parse(broken[0].toStdString())[0]);
 }
 
 TEST_F(ClipboardStoreTest, OnlyTheTopRecordIsComparedAndBlankTextIsIgnored)
@@ -317,7 +327,7 @@ TEST_F(ClipboardStoreTest, FailedWritesAreReportedWithoutContentAndTheNextChange
     store().addText(QString(1'048'577, QLatin1Char('s')));
     scheduler.runPending();
     std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(store().items().isEmpty());
+    EXPECT_EQ(store().items().size(), 2) << "the picture and the long text wait in memory";
     EXPECT_NE(printed.find("ClipboardStore: failed to write image blob: "), std::string::npos) << printed;
     EXPECT_NE(printed.find("ClipboardStore: failed to write text blob: "), std::string::npos) << printed;
     EXPECT_EQ(printed.find("sss"), std::string::npos);
@@ -329,13 +339,13 @@ TEST_F(ClipboardStoreTest, FailedWritesAreReportedWithoutContentAndTheNextChange
     scheduler.advance(1);
     EXPECT_TRUE(store().saveState().failing());
     EXPECT_FALSE(store().saveState().reason().contains("secret words"));
-    EXPECT_EQ(store().items().size(), 1) << "the list is kept";
+    EXPECT_EQ(store().items().size(), 3) << "the list is kept";
 
     QFile::remove(support);
     ASSERT_TRUE(QDir().rename(support + ".away", support));
     store().addText(QStringLiteral("next"));
     scheduler.advance(1);
-    EXPECT_EQ(index().size(), 2u);
+    EXPECT_EQ(index().size(), 4u);
 }
 
 TEST_F(ClipboardStoreTest, APendingWriteIsOnDiskAfterQuit)
@@ -473,4 +483,35 @@ TEST_F(ClipboardStoreTest, TheStartRemovesPartialBlobsAndNothingElse)
     QStringList expected = others;
     expected.sort();
     EXPECT_EQ(left, expected);
+}
+
+// A picture copied while its folder takes no writes is recorded all the same: served from
+// memory, said through the save state, and written with the index once there is room.
+TEST_F(ClipboardStoreTest, APictureTheDiskDoesNotTakeIsKeptSaidAndWrittenOnceThereIsRoom)
+{
+    store();
+    QDir().mkpath(AppPaths::clipboardBlobsDirectory());
+    QSignalSpy failures(&store().saveState(), &platform::SaveState::failed);
+    const QByteArray png = fixtures::png(QSize(3, 2));
+    {
+        const test::BlockedDataFolder blocked(AppPaths::clipboardBlobsDirectory());
+        testing::internal::CaptureStderr();
+        store().addImage(png);
+        scheduler.runPending();
+        ASSERT_EQ(store().items().size(), 1) << "the picture reached the history";
+        EXPECT_EQ(store().imageBytes(store().items().front()), png) << "and can be chosen meanwhile";
+        store().flushNow();
+        scheduler.runPending();
+        EXPECT_TRUE(QString::fromStdString(testing::internal::GetCapturedStderr()).contains("kept in memory"));
+        EXPECT_EQ(failures.count(), 1) << "said once";
+        EXPECT_TRUE(store().saveState().failing());
+    }
+    store().saveState().writeAgain();
+    store().flushNow();
+    scheduler.runPending();
+    EXPECT_FALSE(store().saveState().failing());
+    const std::optional<QString> name = store().items().front().imageFileName;
+    ASSERT_TRUE(name);
+    EXPECT_EQ(fixtures::readFile(blobPath(*name)), png);
+    EXPECT_EQ(QString::fromStdString(index()[0]["imageFileName"].get<std::string>()), *name);
 }

@@ -93,6 +93,10 @@ TEST(AppPaths, ALinkWhereADataFolderShouldBeIsSetAsideAndNothingIsChangedThrough
     EXPECT_EQ(QFileInfo(data + "/" + aside.front()).symLinkTarget(), elsewhere) << "kept for the user";
     EXPECT_EQ(log.errors(), QStringList{"store: clipboard-blobs is a link, not a folder → set aside as " + aside.front()
                                         + "; a new folder is used"});
+    const QStringList said = AppPaths::takeLinkNotices();
+    ASSERT_EQ(said.size(), 1) << "the user hears of it, not only the log";
+    EXPECT_TRUE(said.front().contains("clipboard-blobs") && said.front().contains(aside.front())) << said.front().toStdString();
+    EXPECT_TRUE(AppPaths::takeLinkNotices().isEmpty()) << "once";
 
     const QString file = elsewhere + "/notes";
     QFile notes(file);

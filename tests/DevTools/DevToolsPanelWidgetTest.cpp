@@ -1,3 +1,5 @@
+#include "DAVev/Core/L10n.h"
+#include "DAVev/Core/LocalizationManager.h"
 #include "DAVev/DevTools/AESSection.h"
 #include "DAVev/DevTools/CryptoToolView.h"
 #include "DAVev/DevTools/DevToolsPanelController.h"
@@ -390,4 +392,30 @@ TEST_F(DevToolsPanelGermanTest, EveryToolShowsItsGermanTextsWhole)
         EXPECT_EQ(test::cutTexts(view()), QStringList()) << "tab " << int(tab);
         Snapshot::of(view(), QStringLiteral("devtools-de-tab%1").arg(int(tab)));
     }
+}
+
+// A language chosen while the panel is up makes its texts again at the next show; the JSON
+// tool keeps what the user left in it, and the crypto tab stays the shown one.
+TEST_F(DevToolsPanelTest, ALanguageChangeKeepsTheJSONToolsTextAndTheTab)
+{
+    showSettled();
+    const QString text = QStringLiteral("{\"kept\": [1, 2]}");
+    qobject_cast<JSONToolView *>(view().toolView())->editor().setText(text);
+    const DevToolsPanelView *before = &view();
+    LocalizationManager::shared().set(AppLanguage::de);
+    panel.hide(false);
+    scheduler.advance(1);
+    showSettled();
+    ASSERT_NE(&view(), before) << "the view was not made again in the new language";
+    EXPECT_EQ(view().tabButton(Tab::json).text(), L("devtools.tab.json"));
+    const auto *json = qobject_cast<JSONToolView *>(view().toolView());
+    ASSERT_NE(json, nullptr);
+    EXPECT_EQ(json->editor().text(), text);
+
+    view().selectTab(Tab::crypto);
+    LocalizationManager::shared().set(AppLanguage::system);
+    panel.hide(false);
+    scheduler.advance(1);
+    showSettled();
+    EXPECT_EQ(view().tab(), Tab::crypto);
 }

@@ -313,6 +313,31 @@ TEST_F(DropShelfPanelTest, AFileGoneAfterShelvingShowsMissingAtTheNextDrawingAnd
     EXPECT_EQ(row(0).subtitleLabel().text(), QStringLiteral("Documents"));
 }
 
+// While the shelf is shown, nothing need draw it again for a file deleted or brought back to
+// show as it is within a second; a hidden shelf looks at no file.
+TEST_F(DropShelfPanelTest, AShownShelfSaysWithinASecondThatAFileWentOrCameBack)
+{
+    showSettled();
+    store().addFile(documents + "/report.pdf");
+    settle();
+    ASSERT_EQ(row(0).subtitleLabel().text(), QStringLiteral("Documents"));
+
+    ASSERT_TRUE(QDir(documents).removeRecursively());
+    scheduler.advance(DropShelfPanelView::presenceInterval);
+    EXPECT_EQ(row(0).subtitleLabel().text(), QStringLiteral("Missing"));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_TRUE(QFile(documents + "/report.pdf").open(QIODevice::WriteOnly));
+    scheduler.advance(DropShelfPanelView::presenceInterval);
+    EXPECT_EQ(row(0).subtitleLabel().text(), QStringLiteral("Documents"));
+
+    panel.hide(false);
+    scheduler.advance(1);
+    ASSERT_FALSE(panel.isVisible());
+    ASSERT_TRUE(QDir(documents).removeRecursively());
+    scheduler.advance(5 * DropShelfPanelView::presenceInterval);
+    EXPECT_EQ(row(0).subtitleLabel().text(), QStringLiteral("Documents")) << "looked at while hidden";
+}
+
 TEST_F(DropShelfPanelTest, ADragCarriesACopyOfTheEntry)
 {
     store().addFile(documents + "/report.pdf");

@@ -132,7 +132,7 @@ TEST_F(DropShelfStoreTest, TheFileHoldsEachKindUnderItsOneKey)
     EXPECT_EQ(store().items().at(1).kind, Kind::text);
 }
 
-TEST_F(DropShelfStoreTest, AKindNeedsExactlyOneKnownKeyOrTheFileIsSetAside)
+TEST_F(DropShelfStoreTest, AKindNeedsExactlyOneKnownKeyOrTheEntryIsSetAside)
 {
     const QString keyCount = QStringLiteral("Invalid number of keys found, expected one.");
     struct Case {
@@ -148,20 +148,26 @@ TEST_F(DropShelfStoreTest, AKindNeedsExactlyOneKnownKeyOrTheFileIsSetAside)
     };
     for (const Case &c : cases) {
         QDir(AppPaths::supportDirectory()).removeRecursively();
-        put(path(), "[" + entry(c.kind) + "]");
+        put(path(), "[" + entry(R"({"text":{"_0":"kept"}})") + "," + entry(c.kind) + "]");
+        UnreadRecords unread;
+        EXPECT_EQ(ShelfItem::decodeList(file(), &unread).size(), 1 + c.decodes) << c.kind.constData();
         if (!c.decodes) {
-            try {
-                ShelfItem::decodeList(file());
-                ADD_FAILURE() << "decoded " << c.kind.constData();
-            } catch (const JsonReader::Error &error) {
-                EXPECT_EQ(error.description(), c.error) << c.kind.constData();
-            }
+            ASSERT_EQ(unread.reasons().size(), 1) << c.kind.constData();
+            EXPECT_TRUE(unread.reasons().front().endsWith(c.error)) << unread.reasons().front().toStdString();
         }
         reload();
-        EXPECT_EQ(store().items().size(), c.decodes ? 1 : 0) << c.kind.constData();
-        const QStringList aside = QDir(AppPaths::supportDirectory()).entryList({QStringLiteral("dropshelf.json.corrupt-*")});
-        EXPECT_EQ(aside.size(), c.decodes ? 0 : 1) << c.kind.constData();
+        EXPECT_EQ(store().items().size(), c.decodes ? 2 : 1) << c.kind.constData();
+        EXPECT_EQ(store().setAside().count, c.decodes ? 0 : 1) << c.kind.constData();
+        const QStringList corrupt = QDir(AppPaths::supportDirectory()).entryList({QStringLiteral("dropshelf.json.corrupt-*")});
+        EXPECT_TRUE(corrupt.isEmpty()) << c.kind.constData();
+        EXPECT_EQ(QFileInfo::exists(path() + ".set-aside"), !c.decodes) << c.kind.constData();
     }
+    // The entry set aside stays in the list through the next write.
+    store().addText(QStringLiteral("more"));
+    store().flushNow();
+    UnreadRecords unread;
+    EXPECT_EQ(ShelfItem::decodeList(file(), &unread).size(), 2);
+    EXPECT_EQ(unread.size(), 1);
 }
 
 TEST_F(DropShelfStoreTest, TwentyEntriesAreKeptAndTheDroppedPicturesGo)
@@ -227,24 +233,42 @@ TEST_F(DropShelfStoreTest, BlobNamesFromTheFileNeverLeaveTheShelfsFolder)
     EXPECT_EQ(file(secret), QByteArray("key")) << "never deleted";
 }
 
-TEST_F(DropShelfStoreTest, APictureThatCannotBeWrittenAddsNothingAndStashReportsIt)
+// A picture the disk does not take is stashed all the same: shown from memory, said through
+// the save state, and written with the list once there is room.
+TEST_F(DropShelfStoreTest, APictureTheDiskDoesNotTakeIsStashedAndWrittenOnceThereIsRoom)
 {
     // A file where the blob folder should be: no PNG can be written.
     const QString folder = AppPaths::dropShelfBlobsDirectory();
     QDir(folder).removeRecursively();
     put(folder, "in the way");
+    QSignalSpy failures(&store().saveState(), &platform::SaveState::failed);
     std::optional<bool> added;
     store().addImage(QImage::fromData(png()), [&](bool result) { added = result; });
     settle();
-    EXPECT_EQ(added, false);
-    EXPECT_TRUE(store().items().isEmpty());
+    EXPECT_EQ(added, true);
+    ASSERT_EQ(store().items().size(), 1);
+    EXPECT_FALSE(QImage::fromData(store().imageBytes(store().items().front()).value_or(QByteArray())).isNull());
 
     FakePasteboard pasteboard;
     pasteboard.copy({{Pasteboard::png, png()}});
     added.reset();
     store().addFromClipboard(pasteboard.readAtOnce(DropShelfStore::clipboardFormats()), [&](bool result) { added = result; });
     settle();
-    EXPECT_EQ(added, false) << "no stash without an entry";
+    EXPECT_EQ(added, true) << "Stash of a picture fills the shelf";
+    EXPECT_EQ(store().items().size(), 2);
+    store().flushNow();
+    EXPECT_EQ(failures.count(), 1) << "said once";
+    EXPECT_TRUE(store().saveState().failing());
+
+    ASSERT_TRUE(QFile::remove(folder));
+    store().saveState().writeAgain();
+    store().flushNow();
+    settle();
+    EXPECT_FALSE(store().saveState().failing());
+    QStringList named = values();
+    named.sort();
+    EXPECT_EQ(blobs(), named) << "both PNGs are on disk once there is room";
+    EXPECT_EQ(list().size(), 2u);
 }
 
 TEST_F(DropShelfStoreTest, StashTakesAPictureThenTheFirstUrlThenTheText)

@@ -301,7 +301,7 @@ TEST(BookmarkImporterFirefox, ViewsAndDatabasesPastTheLimitsAreRefused)
         EXPECT_EQ(errorOf(FirefoxPlaces::read(profile.path())), c.error);
     }
     const QString said = FavoritesHub::importFailureText(BookmarkImportError::tooLarge, BookmarkBrowser::firefox);
-    for (const QString &cap : {QStringLiteral("entries"), QStringLiteral("64 KB"), QStringLiteral("128 MB")})
+    for (const QString &cap : {QStringLiteral("entries"), QStringLiteral("64 KB"), QStringLiteral("64 MB")})
         EXPECT_TRUE(said.contains(cap)) << said.toStdString();
 }
 
@@ -437,6 +437,8 @@ TEST(BookmarkImporterChrome, AFileTooLargeOrALinkIsSaidToBeSo)
     EXPECT_EQ(errorOf(BookmarkImporter::read(BookmarkBrowser::chrome)), BookmarkImportError::link);
     EXPECT_EQ(log.errors(), (QStringList{QStringLiteral("bookmark: %1: larger than %2 bytes, not read").arg(file).arg(BookmarkImporter::maxChromeBytes),
                                          QStringLiteral("bookmark: %1: is a link, not read").arg(file)}));
+    const QString tooLarge = FavoritesHub::importFailureText(BookmarkImportError::tooLarge, BookmarkBrowser::chrome);
+    EXPECT_TRUE(tooLarge.contains(QStringLiteral("%1 MB").arg(BookmarkImporter::maxChromeBytes / (1024 * 1024)))) << "the refusal names the size refused";
     const QString notFound = FavoritesHub::importFailureText(BookmarkImportError::notInstalled, BookmarkBrowser::chrome);
     for (const BookmarkImportError error : {BookmarkImportError::tooLarge, BookmarkImportError::link}) {
         const QString said = FavoritesHub::importFailureText(error, BookmarkBrowser::chrome);
@@ -726,3 +728,23 @@ TEST(BookmarkImporterFiles, HostileFilesReadQuicklyWithoutAborting)
 }
 
 } // namespace
+
+// What an import says stands as sentences: the count of favourites added ends before what was
+// left out is said.
+TEST(BookmarkImportToast, TheCountEndsItsSentenceBeforeWhatWasLeftOut)
+{
+    const struct {
+        FavoritesStore::ImportCounts counts;
+        QString said;
+    } cases[] = {
+        {{3, 0, 0, 0}, "Imported 3 favourites"},
+        {{3, 1, 0, 1}, "Imported 3 favourites. 1 script address (javascript:) was skipped: it cannot open as a favourite."},
+        {{1, 2, 0, 2}, "Imported 1 favourite. 2 script addresses (javascript:) were skipped: they cannot open as favourites."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FavoritesHub::importDoneText(c.counts), c.said);
+    const QString both = FavoritesHub::importDoneText({0, 1, 4, 1});
+    EXPECT_TRUE(both.startsWith(QStringLiteral("Imported 0 favourites. 4 more were left out: "))) << both.toStdString();
+    EXPECT_TRUE(both.endsWith(QStringLiteral(" MB. 1 script address (javascript:) was skipped: it cannot open as a favourite.")))
+        << both.toStdString();
+}

@@ -6,6 +6,7 @@
 #include "DAVev/Favorites/FavoritesPanelView.h"
 #include "DAVev/Favorites/FavoritesStore.h"
 #include "DAVev/Favorites/HeaderIconButton.h"
+#include "DAVev/Favorites/PopoverMenu.h"
 #include "DAVev/Favorites/PopoverMenuRow.h"
 #include "DAVev/Favorites/RowActionButton.h"
 #include "DAVev/Panel/ThemeStore.h"
@@ -286,6 +287,8 @@ TEST(FavoriteRowDerived, HostBrandAndInitialFollowTheStoredAddress)
         QString initial;
     } cases[] = {
         {"https://www.github.com/x", "", QString("www.github.com"), "github.com", QString("github"), "G"},
+        // A catalogue slug without artwork: the site's icon or initial, not a blank white tile.
+        {"https://www.amazon.com/", "", QString("www.amazon.com"), "amazon.com", std::nullopt, "A"},
         {"justaword", "", std::nullopt, "justaword", std::nullopt, "J"},
         {"https://a.x.com", "Title", QString("a.x.com"), "a.x.com", std::nullopt, "T"},
         {"https://localhost:8080/", "   ", QString("localhost"), "localhost", std::nullopt, "\u2022"},
@@ -420,4 +423,52 @@ TEST_F(FavoritesPanelTest, SecondaryAndPrimaryClicksThroughTheCardReachTheRow)
 
     QTest::mouseClick(panel.window()->windowHandle(), Qt::LeftButton, {}, at);
     EXPECT_EQ(workspace.journal, QStringList{"open url https://example.org/a"}) << "the release reaches the row";
+}
+
+// Escape with a menu of the list open closes that menu alone (a row's secondary-click menu, a
+// group tab's), or, from the row's popover, the list with it; a list that closes with a menu
+// open takes the menu with it: no Remove stays on screen to delete a favourite of a list that
+// is gone.
+TEST_F(FavoritesPanelTest, EscapeClosesAnOpenMenuAndAListThatClosesTakesItsMenuWithIt)
+{
+    panel.onUserClose = [this] { ++userCloses; };
+    fill({favorite("https://example.org/a", "Alpha", "Work")}, {"Work"});
+    const auto secondaryClick = [this](QWidget &on) {
+        QTest::mouseClick(panel.window()->windowHandle(), Qt::RightButton, {}, panel.window()->mapFromGlobal(on.mapToGlobal(on.rect().center())));
+    };
+    const struct {
+        const char *name;
+        std::function<void()> open;
+        bool escapeClosesTheList;
+    } menus[] = {
+        {"the row's button menu", [&] { rows().front()->openRowMenu(); }, true},
+        {"the row's context menu", [&] { secondaryClick(*rows().front()); }, false},
+        {"the group tab's menu", [&] { secondaryClick(*view().tabs().back()); }, false},
+    };
+    for (const auto &menu : menus) {
+        SCOPED_TRACE(menu.name);
+        showSettled();
+        settle();
+        menu.open();
+        const QPointer<QWidget> open = QApplication::activePopupWidget();
+        ASSERT_TRUE(open);
+        ASSERT_TRUE(open->isVisible());
+        const int closesBefore = userCloses;
+        QTest::keyClick(open->windowHandle(), Qt::Key_Escape);
+        settle();
+        EXPECT_TRUE(!open || !open->isVisible()) << "Escape left the menu up";
+        EXPECT_EQ(userCloses, closesBefore + int(menu.escapeClosesTheList));
+        EXPECT_EQ(panel.isVisible(), !menu.escapeClosesTheList);
+        if (menu.escapeClosesTheList)
+            continue;
+
+        menu.open();
+        const QPointer<QWidget> reopened = QApplication::activePopupWidget();
+        ASSERT_TRUE(reopened);
+        panel.hide();
+        settle();
+        EXPECT_TRUE(!reopened || !reopened->isVisible()) << "the menu outlived its list";
+        EXPECT_FALSE(panel.isVisible());
+    }
+    EXPECT_EQ(store.favorites().size(), 1);
 }

@@ -344,7 +344,7 @@ TEST_F(FavoritesStoreTest, ReadingIsStrictAboutKeysTypesAndIds)
 TEST_F(FavoritesStoreTest, UndecodableDocumentIsQuarantinedAndTheBackupServed)
 {
     put(SafeStore::backupPath(path()), documentWith(complete));
-    put(path(), documentWith(R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","url":"u","title":"","group":"","createdAt":0})"));
+    put(path(), R"({"favorites":{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF"},"groups":[]})");
     test::LogCapture log;
     FavoritesStore store;
     ASSERT_EQ(store.favorites().size(), 1);
@@ -352,6 +352,31 @@ TEST_F(FavoritesStoreTest, UndecodableDocumentIsQuarantinedAndTheBackupServed)
     EXPECT_EQ(QDir(AppPaths::supportDirectory()).entryList({"favorites.json.corrupt-*"}).size(), 1);
     EXPECT_EQ(stored()["favorites"][0]["url"], "https://a.example");
     EXPECT_FALSE(log.errors().isEmpty());
+}
+
+// A favourite or a group this version cannot read costs only itself: the rest loads, it is set
+// aside in a file beside the store, and every later write keeps it.
+TEST_F(FavoritesStoreTest, AFavouriteOrGroupThatDoesNotDecodeIsSetAsideAndKeptByEveryWrite)
+{
+    const QByteArray unreadable = R"({"id":"6F9619FF-8B86-D011-B42D-00C04FC964FE","url":"u","title":"","group":"","createdAt":0})";
+    put(path(), QByteArray(R"({"favorites":[)") + complete + "," + unreadable + R"(],"groups":["Work",7]})");
+    test::LogCapture log;
+    FavoritesStore store;
+    EXPECT_EQ(urls(store), QStringList{"https://a.example"});
+    EXPECT_EQ(store.groups(), QStringList{"Work"});
+    EXPECT_EQ(store.setAside().count, 2);
+    EXPECT_EQ(store.setAside().keptIn, "favorites.json.set-aside");
+    EXPECT_TRUE(QDir(AppPaths::supportDirectory()).entryList({"favorites.json.corrupt-*"}).isEmpty());
+    QFile aside(path() + ".set-aside");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(nlohmann::json::parse(aside.readAll().toStdString()),
+              nlohmann::json::parse(QByteArray(R"({"favorites":[)") + unreadable + R"(],"groups":[7]})"));
+    EXPECT_EQ(log.errors().filter("favorites.json: 1 record(s) set aside").size(), 2) << "each list names its own";
+
+    ASSERT_EQ(store.add("https://b.example", "B", "Work"), BookmarkAddResult::added);
+    EXPECT_EQ(stored()["favorites"].size(), 3u);
+    EXPECT_EQ(stored()["favorites"][2], nlohmann::json::parse(unreadable.toStdString()));
+    EXPECT_EQ(stored()["groups"], nlohmann::json::parse(R"(["Work",7])"));
 }
 
 TEST_F(FavoritesStoreTest, UnreadableDocumentIsSetAsideBeforeTheFirstWrite)

@@ -202,6 +202,43 @@ TEST(ReservedNote, ALongTextIsCutOnACharacterAndALinkIsNeverFollowed)
     EXPECT_FALSE(QFileInfo::exists(target));
 }
 
+// A note that has another name as well is another file's too: it is neither read nor written,
+// so not one byte of that file changes.
+TEST(ReservedNote, AHardLinkedNoteIsNeitherReadNorWritten)
+{
+    const QString other = tavrix::test::TestHome::path() + QStringLiteral("/precious");
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("favorites.json\nsomeone's own words");
+    }
+    QDir().mkpath(QFileInfo(notePath()).path());
+    QFile::remove(notePath());
+    ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(notePath()).constData()), 0);
+    ReservedNote note(notePath());
+    EXPECT_TRUE(note.leftLastTime().isEmpty());
+    const std::optional<QString> refused = note.write(QStringLiteral("bindings.json"));
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_TRUE(refused->contains("hard links")) << refused->toStdString();
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("favorites.json\nsomeone's own words"));
+}
+
+// What a damaged or forged note says reaches the log and the screen without its control
+// characters: no terminal escape passes.
+TEST(ReservedNote, ControlCharactersOfALeftNoteAreReplaced)
+{
+    QDir().mkpath(QFileInfo(notePath()).path());
+    {
+        QFile file(notePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("clipboard.json\x1b[2J\x1b]0;owned\x07\nfavorites.json\r\u202e");
+    }
+    const QString left = ReservedNote(notePath()).leftLastTime();
+    EXPECT_EQ(left, QStringLiteral("clipboard.json\uFFFD[2J\uFFFD]0;owned\uFFFD\nfavorites.json\uFFFD\uFFFD"));
+}
+
 // On a real full disk: a private tmpfs, filled to the last block after the note was reserved.
 TEST(ReservedNote, IsWrittenOnAFullDisk)
 {

@@ -5,6 +5,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/Patience.h"
+#include "tests/Support/QtPrinters.h"
 #include "tests/Support/TestHome.h"
 
 #include <QDeadlineTimer>
@@ -231,6 +232,70 @@ TEST(ImageToolsPanelState, FilesLeftOutAreNamedWithTheirReason)
               " over 268 million pixels)");
 }
 
+// A kind of file whose decoder is not trusted is named for its kind, whichever way it came
+// (alone, or in a folder), not called damaged.
+TEST(ImageToolsPanelState, FilesOfAnUntrustedKindAreNamedForTheirKind)
+{
+    StateFixture fixture;
+    const QDir home(test::TestHome::path());
+    ASSERT_TRUE(home.mkpath(QStringLiteral("Kinds")));
+    const QString svg = home.filePath(QStringLiteral("Kinds/drawing.svg"));
+    ASSERT_TRUE(ImageFixtures::write(svg, R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>)"));
+    const QString pdf = home.filePath(QStringLiteral("Kinds/page.pdf"));
+    ASSERT_TRUE(ImageFixtures::write(pdf, "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n"));
+    const QString raw = home.filePath(QStringLiteral("Kinds/shot.cr2"));
+    ASSERT_TRUE(ImageFixtures::write(raw, QByteArray("II*\x00\x10\x00\x00\x00" "CR\x02\x00", 12)));
+    const QString photo = writePhoto(QStringLiteral("Kinds/kept.jpg"));
+
+    fixture.state.handleDrop({QUrl::fromLocalFile(svg), QUrl::fromLocalFile(pdf), QUrl::fromLocalFile(raw), QUrl::fromLocalFile(photo)}, {});
+    fixture.scheduler.runPending();
+    EXPECT_EQ(namesOf(fixture.state.sources()), QStringList{"kept.jpg"});
+    EXPECT_EQ(fixture.state.failureHint(),
+              QStringLiteral("Left out: page.pdf (PDF: its decoder is not trusted with dropped files), drawing.svg (SVG: its decoder is not "
+                             "trusted with dropped files), shot.cr2 (camera RAW: its decoder is not trusted with dropped files)"));
+
+    fixture.state.reset();
+    ASSERT_TRUE(QFile::remove(photo));
+    ASSERT_TRUE(QFile::remove(pdf));
+    ASSERT_TRUE(QFile::remove(raw));
+    fixture.state.handleDrop({QUrl::fromLocalFile(home.filePath(QStringLiteral("Kinds")))}, {});
+    fixture.scheduler.runPending();
+    EXPECT_TRUE(fixture.state.sources().isEmpty());
+    EXPECT_EQ(fixture.state.failureHint(), QStringLiteral("Left out: drawing.svg (SVG: its decoder is not trusted with dropped files)"));
+}
+
+// The notice names the first files left out, each short enough to read, counts the others, and
+// stays until the user goes on.
+TEST(ImageToolsPanelState, TheNoticeOfFilesLeftOutNamesAFewAndStaysUntilTheNextLoad)
+{
+    const struct {
+        QStringList skipped;
+        QString said;
+    } cases[] = {
+        {{"a.svg (x)"}, "Left out: a.svg (x)"},
+        {{"a (x)", "b (x)", "c (x)", "d (x)", "e (x)"}, "Left out: a (x), b (x), c (x), d (x), e (x)"},
+        {{"a (x)", "b (x)", "c (x)", "d (x)", "e (x)", "f (x)", "g (x)"}, "Left out: a (x), b (x), c (x), d (x), e (x) and 2 more"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ImageToolsPanelState::skippedNotice(c.skipped), c.said);
+    EXPECT_EQ(ImageToolsPanelState::shortened(QString(100, u'a') + QStringLiteral(".png")),
+              QString(30, u'a') + QChar(0x2026) + QString(26, u'a') + QStringLiteral(".png"));
+    EXPECT_EQ(ImageToolsPanelState::shortened(QStringLiteral("short.png")), QStringLiteral("short.png"));
+
+    StateFixture fixture;
+    ASSERT_TRUE(QDir(test::TestHome::path()).mkpath(QStringLiteral("Stay")));
+    const QString text = QDir(test::TestHome::path()).filePath(QStringLiteral("Stay/notes.txt"));
+    ASSERT_TRUE(ImageFixtures::write(text, "just words"));
+    fixture.state.handleDrop({QUrl::fromLocalFile(text)}, {});
+    fixture.scheduler.runPending();
+    ASSERT_TRUE(fixture.state.failureHint());
+    fixture.scheduler.advance(60);
+    EXPECT_EQ(fixture.state.failureHint(), QStringLiteral("Left out: notes.txt (not an image)"));
+    fixture.state.handleDrop({QUrl::fromLocalFile(writePhoto(QStringLiteral("Stay/kept.jpg")))}, {});
+    fixture.scheduler.runPending();
+    EXPECT_FALSE(fixture.state.failureHint()) << "the next load begins without it";
+}
+
 TEST(ImageToolsPanelState, APastedImagePastedTwiceIsAddedOnce)
 {
     StateFixture fixture;
@@ -388,7 +453,9 @@ TEST(ImageToolsPanelState, AFailedConversionIsToldAndLogged)
     EXPECT_EQ(filesIn(*fixture.state.exportedURL()), (QStringList{"a.jpg", "c.jpg"}));
     EXPECT_EQ(fixture.state.failureHint(), QStringLiteral("1 could not be written"));
     EXPECT_EQ(log.lines(Log::Level::error), QStringList{QStringLiteral("imgtools: convert failed: b.jpg")});
-    fixture.scheduler.advance(ImageToolsPanelState::hintSeconds);
+    fixture.scheduler.advance(10 * ImageToolsPanelState::hintSeconds);
+    EXPECT_EQ(fixture.state.failureHint(), QStringLiteral("1 could not be written")) << "gone before it was read";
+    fixture.state.reset();
     EXPECT_FALSE(fixture.state.failureHint());
 }
 

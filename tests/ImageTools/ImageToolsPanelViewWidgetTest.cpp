@@ -1,4 +1,5 @@
 #include "DAVev/Core/AppLanguage.h"
+#include "DAVev/Core/L10n.h"
 #include "DAVev/Core/RawEnum.h"
 #include "DAVev/ImageTools/ImageToolsControls.h"
 #include "DAVev/ImageTools/ImageToolsPanelState.h"
@@ -189,6 +190,55 @@ TEST_F(ImageToolsPanelViewTest, DropsComeAsMimeData)
     ASSERT_EQ(state.sources().size(), 2);
     EXPECT_EQ(state.sources()[0].displayName, QStringLiteral("loose.jpg"));
     EXPECT_EQ(state.sources()[1].displayName, QStringLiteral("inside.jpg"));
+}
+
+// The notice of files left out is read whole where it shows, in the empty state when nothing
+// loaded and above the export area when something did: wrapped inside the card, never cut.
+TEST_F(ImageToolsPanelViewTest, TheNoticeOfFilesLeftOutShowsWholeInsideTheCard)
+{
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    const QDir home(test::TestHome::path());
+    ASSERT_TRUE(home.mkpath(QStringLiteral("Notes")));
+    QList<QUrl> texts;
+    for (int i = 0; i < 7; ++i) {
+        const QString path = home.filePath(QStringLiteral("Notes/a rather long name for notes kept here, number %1.txt").arg(i));
+        ASSERT_TRUE(test::ImageFixtures::write(path, "just words"));
+        texts << QUrl::fromLocalFile(path);
+    }
+    const auto readWhole = [this](const QLabel &label) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(label.isVisibleTo(&view));
+        EXPECT_EQ(label.text(), state.failureHint().value_or(QString()));
+        const QRect placed(label.mapTo(&view, QPoint()), label.size());
+        EXPECT_TRUE(view.rect().contains(placed)) << "cut at the card's edge";
+        EXPECT_LE(label.heightForWidth(label.width()), label.height()) << "lines cut off";
+    };
+    state.handleDrop(texts, {});
+    scheduler.runPending();
+    ASSERT_TRUE(state.sources().isEmpty());
+    ASSERT_TRUE(state.failureHint());
+    {
+        SCOPED_TRACE("nothing loaded");
+        readWhole(view.emptyHint());
+    }
+    scheduler.advance(10 * ImageToolsPanelState::hintSeconds);
+    EXPECT_EQ(view.emptyHint().text(), *state.failureHint()) << "gone before it was read";
+
+    const QString photo = home.filePath(QStringLiteral("kept.jpg"));
+    ASSERT_TRUE(test::ImageFixtures::write(photo, test::ImageFixtures::jpeg(test::ImageFixtures::cornerPhoto(40, 30, 1))));
+    state.handleDrop(texts.mid(0, 3) << QUrl::fromLocalFile(photo), {});
+    scheduler.runPending();
+    settle();
+    ASSERT_EQ(state.sources().size(), 1);
+    SCOPED_TRACE("one loaded");
+    readWhole(view.loadedHint());
+
+    // Back to the one line of the batch hint, not the height the notice needed.
+    state.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.emptyHint().text(), L10n::string(QStringLiteral("imgtools.batchHint")));
+    EXPECT_LT(view.emptyHint().height(), 2 * view.emptyHint().fontMetrics().height());
 }
 
 TEST(ImageToolsControls, AClickSelectsTheSegmentItLandedOnEvenWhenTheRowShrinksAtOnce)

@@ -3,6 +3,7 @@
 #include "DAVev/Launcher/FeatureCatalog.h"
 #include "DAVev/Launcher/KeyCapView.h"
 #include "DAVev/Panel/PanelMenu.h"
+#include "DAVev/Panel/PanelPop.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/Snapshot.h"
@@ -198,6 +199,79 @@ TEST(KeyCapView, ALiftedCapLandsOnItsShapesAndItsStepsStayCloseToThem)
         EXPECT_GT(leaving.compared, 3000);
         EXPECT_LT(leaving.mean, 4);
     }
+}
+
+namespace {
+
+// Counts the paints a widget receives.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget &widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+// Late in its spring a cap moves by a fraction of a pixel a frame: those frames repaint nothing,
+// while the lift's first frames still do, going up and coming down, and so does its landing on
+// the lifted picture.
+TEST(KeyCapView, TheLiftRepaintsOnlyFramesThatShowItOtherwise)
+{
+    Host host;
+    test::ManualScheduler scheduler;
+    KeyCapView &cap = host.add("S", {75, 75}, binding("S", ActionRef::feature(FeatureID::record), "Record"), {150, 90});
+    cap.setAnimationScheduler(&scheduler);
+    host.widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.widget));
+    QCoreApplication::processEvents();
+    for (const bool hovering : {true, false}) {
+        SCOPED_TRACE(hovering ? "lifting" : "coming down");
+        Paints painted(host.widget);
+        cap.setHovering(hovering);
+        QCoreApplication::processEvents();
+        int ticks = 0;
+        int beforeLanding = 0;
+        const double rest = hovering ? 1 : 0;
+        while (cap.liftProgress() != rest && ticks < 100) {
+            beforeLanding = painted.count;
+            scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+            ++ticks;
+        }
+        SCOPED_TRACE(testing::Message() << painted.count << " paints over " << ticks << " frames");
+        EXPECT_GE(ticks, 25);
+        EXPECT_GE(painted.count, 4) << "the spring's first frames";
+        EXPECT_LE(painted.count, 11);
+        if (hovering) {
+            EXPECT_GT(painted.count, beforeLanding) << "the landing";
+        }
+    }
+}
+
+// The launcher puts its keys at rest as it goes: no spring, and nothing drawn once it is down.
+TEST(KeyCapView, AKeyPutAtRestIsDownAtOnce)
+{
+    Host host;
+    test::ManualScheduler scheduler;
+    KeyCapView &cap = host.add("S", {75, 75}, binding("S", ActionRef::feature(FeatureID::record), "Record"), {150, 90});
+    cap.setAnimationScheduler(&scheduler);
+    const QImage rest = host.widget.grab().toImage();
+    cap.setHovering(true);
+    scheduler.advance(0.05);
+    ASSERT_GT(cap.liftProgress(), 0);
+    cap.putAtRest();
+    EXPECT_FALSE(cap.hovering());
+    EXPECT_EQ(cap.liftProgress(), 0);
+    EXPECT_EQ(host.widget.grab().toImage(), rest);
+    scheduler.advance(1);
+    EXPECT_EQ(cap.liftProgress(), 0) << "the spring stopped";
 }
 
 TEST(KeyCapView, LabelsAndTheirSizes)

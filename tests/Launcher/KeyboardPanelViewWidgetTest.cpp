@@ -8,6 +8,7 @@
 #include "DAVev/Launcher/OptionKeyName.h"
 #include "DAVev/Launcher/PanelSession.h"
 #include "DAVev/Panel/PanelMenu.h"
+#include "DAVev/Panel/PanelPop.h"
 #include "DAVev/Panel/ResourceImage.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "Platform/Runtime/Preferences.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QHash>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -49,6 +51,7 @@ struct KeyboardPanelFixture {
     ManualScheduler scheduler;
     QList<LauncherModifier> switches;
     QList<QPair<LauncherModifier, QString>> renames;
+    int renamesClosed = 0;
     QList<SettingsSection> settings;
     QStringList binds;
     std::unique_ptr<KeyboardPanelView> view;
@@ -61,6 +64,7 @@ struct KeyboardPanelFixture {
         callbacks.keys.onBindEmpty = [this](const QString &token) { binds << token; };
         callbacks.onSwitch = [this](LauncherModifier m) { switches << m; };
         callbacks.onRename = [this](LauncherModifier m, const QString &name) { renames << qMakePair(m, name); };
+        callbacks.onRenameClosed = [this] { ++renamesClosed; };
         callbacks.onOpenSettings = [this](SettingsSection s) { settings << s; };
         view = std::make_unique<KeyboardPanelView>(session, themeStore, scheduler, callbacks);
     }
@@ -169,6 +173,13 @@ TEST(KeyboardPanelView, RenameOpensOnTheNextTurnPrefilledAndSavesTheTextAsTyped)
     f.view->renameField()->setText("Ignored");
     f.view->renameCancelButton()->click();
     EXPECT_EQ(f.renames.size(), 2);
+    EXPECT_EQ(f.renamesClosed, 3) << "each close lets the launcher take the keyboard back";
+
+    f.view->beginRename(left);
+    f.scheduler.runPending();
+    QTest::keyClick(f.view->renameField(), Qt::Key_Escape);
+    EXPECT_EQ(f.renames.size(), 2);
+    EXPECT_EQ(f.renamesClosed, 4) << "Escape closes it as Cancel does";
 }
 
 TEST(KeyboardPanelView, ALanguageChangeClosesTheRenameDialogAndRebuilds)
@@ -311,6 +322,88 @@ TEST(KeyboardPanelView, APartRepaintedDrawsWhatTheWholeCardHasThere)
             const QRect pixels(part.topLeft() * ratio, part.size() * ratio);
             EXPECT_EQ(paint(QRegion(part)).copy(pixels), whole.copy(pixels));
         }
+    }
+}
+
+namespace {
+
+// Counts the paints each watched widget receives.
+class PaintCount : public QObject {
+public:
+    void watch(QWidget &widget) { widget.installEventFilter(this); }
+    int of(const QObject *widget) const { return m_counts.value(widget); }
+    void reset() { m_counts.clear(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_counts[watched];
+        return false;
+    }
+
+private:
+    QHash<const QObject *, int> m_counts;
+};
+
+} // namespace
+
+// The pointer moves from one key to the next: the two keys' lifts repaint what lies under them,
+// for the frames that show them otherwise, and no other key is drawn again.
+TEST(KeyboardPanelView, AHoverChangeRepaintsOnlyTheKeysItReaches)
+{
+    KeyboardPanelFixture f;
+    f.view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
+    PaintCount paints;
+    paints.watch(*f.view);
+    QList<KeyCapView *> caps;
+    for (const char *token : {"1", "Q", "W", "E", "A", "S", "D", "F", "G", "H", "J", "K", "Z", "X", "P", "Space", "Up", "Right"}) {
+        caps << f.view->cap(token);
+        paints.watch(*caps.back());
+    }
+    KeyCapView *from = f.view->cap("S");
+    KeyCapView *to = f.view->cap("H");
+    const auto settle = [&] {
+        for (int frame = 0; frame < 40; ++frame) {
+            f.scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+        }
+    };
+    from->setHovering(true);
+    settle();
+    paints.reset();
+    from->setHovering(false);
+    to->setHovering(true);
+    settle();
+
+    // What a lift covers: its shadow's margin around the cap and the name bubble above it.
+    const auto reach = [](const KeyCapView *cap) {
+        const int margin = 40;
+        return cap->geometry().adjusted(-margin, -margin - int(KeyCapView::bubbleRise), margin, margin);
+    };
+    for (const KeyCapView *cap : caps) {
+        SCOPED_TRACE(cap->cap().token.toStdString());
+        if (!cap->geometry().intersects(reach(from)) && !cap->geometry().intersects(reach(to))) {
+            EXPECT_EQ(paints.of(cap), 0);
+        }
+    }
+    EXPECT_GT(paints.of(f.view.get()), 0);
+    EXPECT_LE(paints.of(f.view.get()), 16) << "the card under the two lifts, over 40 frames";
+}
+
+// The launcher puts its keys at rest as it goes, so that its next show starts with none hovered.
+TEST(KeyboardPanelView, KeysPutAtRestAreNeitherHoveredNorLifted)
+{
+    KeyboardPanelFixture f;
+    for (const char *token : {"S", "H"}) {
+        f.view->cap(token)->setHovering(true);
+        f.scheduler.advance(0.05);
+    }
+    f.view->putKeysAtRest();
+    for (const char *token : {"S", "H"}) {
+        EXPECT_FALSE(f.view->cap(token)->hovering());
+        EXPECT_EQ(f.view->cap(token)->liftProgress(), 0);
     }
 }
 

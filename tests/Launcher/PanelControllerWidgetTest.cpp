@@ -15,6 +15,7 @@
 #include "tests/Support/FakeGlobalEventSource.h"
 #include "tests/Support/FakeScreens.h"
 #include "tests/Support/ManualScheduler.h"
+#include "tests/Support/PaintWatch.h"
 #include "tests/Support/QtPrinters.h"
 
 #include <QApplication>
@@ -70,6 +71,15 @@ struct PanelControllerFixture {
     void focusPanel() { QApplication::setActiveWindow(controller->panel()); }
 
     QString boundToken() const { return leftStore.bindings().front().chord.token; }
+
+    // The animation's frames over `seconds`, each drawn.
+    void frames(double seconds)
+    {
+        for (double at = 0; at < seconds; at += PanelPop::frameInterval) {
+            scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+        }
+    }
 };
 
 // Sees what reaches the window after the application's monitors.
@@ -176,14 +186,8 @@ TEST(PanelController, AHiddenLauncherGivesBackThePictureUnderItsKeysAndDrawsTheS
 {
     PanelControllerFixture f;
     f.themeStore.setTheme(PanelTheme::spotlight);
-    const auto frames = [&](double seconds) {
-        for (double at = 0; at < seconds; at += PanelPop::frameInterval) {
-            f.scheduler.advance(PanelPop::frameInterval);
-            QCoreApplication::processEvents();
-        }
-    };
     f.controller->show(leftOption);
-    frames(1);
+    f.frames(1);
     KeyboardPanelView *keyboard = f.controller->keyboardView();
     ASSERT_NE(keyboard, nullptr);
     const QImage shown = keyboard->grab().toImage();
@@ -196,21 +200,54 @@ TEST(PanelController, AHiddenLauncherGivesBackThePictureUnderItsKeysAndDrawsTheS
         SCOPED_TRACE(hovered ? "the pointer leaves a hovered key as the launcher hides" : "nothing changed");
         if (hovered) {
             cap->setHovering(true);
-            frames(0.5);
+            f.frames(0.5);
         }
         f.controller->hide(true);
         EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), 0) << "kept while hidden";
         cap->setHovering(false);
-        frames(1);
+        f.frames(1);
         ASSERT_FALSE(f.controller->isVisible());
         EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), 0) << "made again by the fade-out";
 
         f.controller->show(leftOption);
-        frames(1);
+        f.frames(1);
         if (!hovered) {
             EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), 0) << "made again by a pop-in that draws from the still";
         }
         EXPECT_EQ(keyboard->grab().toImage(), shown);
+    }
+}
+
+// A hovered key is down again when the launcher next shows, wherever the pointer went meanwhile,
+// and that show draws from the picture of the card its fade-out took, as a show after a plain one
+// does: the pointer's leave, which reaches the key once the window is gone, changes nothing.
+TEST(PanelController, AShowAfterAHoveredOneStartsWithNoKeyHoveredAndDrawsNoKeyAnew)
+{
+    PanelControllerFixture f;
+    f.controller->show(leftOption);
+    f.frames(1);
+    KeyboardPanelView *keyboard = f.controller->keyboardView();
+    ASSERT_NE(keyboard, nullptr);
+    KeyCapView *cap = keyboard->cap(QStringLiteral("S"));
+    ASSERT_NE(cap, nullptr);
+    for (const bool leaves : {true, false}) {
+        SCOPED_TRACE(leaves ? "the leave arrives" : "no leave");
+        cap->setHovering(true);
+        f.frames(0.5);
+        f.controller->hide(true);
+        f.frames(1);
+        ASSERT_FALSE(f.controller->isVisible());
+        if (leaves) {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(cap, &leave);
+            f.frames(1);
+        }
+        test::TreePaints painted(*keyboard);
+        f.controller->show(leftOption);
+        f.frames(1);
+        EXPECT_FALSE(cap->hovering());
+        EXPECT_EQ(cap->liftProgress(), 0);
+        EXPECT_EQ(painted.paints, 0) << "the pop-in drew the keyboard anew";
     }
 }
 

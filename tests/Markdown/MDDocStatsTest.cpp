@@ -39,6 +39,8 @@ TEST(MDDocStats, Counts)
         {"an accented letter splits a run and is not counted", "caf\u00E9s", {5, 2, 1, 1}},
         {"an emoji with a skin tone is one character", "\U0001F44D\U0001F3FD", {1, 0, 1, 0}},
         {"a CRLF is one character and one line break", "a\r\nb", {3, 2, 2, 1}},
+        {"a CR alone is a character and no line break", "a\rb\r\n\r\n", {5, 2, 3, 1}},
+        {"a letter and its combining accent are one character", "e\u0301a", {2, 2, 1, 1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -384,3 +384,24 @@ TEST_F(MarkdownDocumentFilesTest, SaveAsIntoAFolderThatIsGoneFailsAndChangesNoth
     EXPECT_EQ(model->currentFile(), document());
     EXPECT_TRUE(model->isDirty());
 }
+
+// Saves of the document that a kill cut off left partial files beside it: opening it sweeps
+// them, beside a linked document's target too, and leaves every other file alone.
+TEST_F(MarkdownDocumentFilesTest, OpeningADocumentSweepsWhatItsInterruptedSavesLeftBeside)
+{
+    const QString target = folder(QStringLiteral("sync")) + QStringLiteral("/notes.md");
+    put(target, "synced");
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(document()).constData()), 0);
+    const QStringList partial{QStringLiteral(".notes.md.tmp-a1B2c3"), QStringLiteral(".notes.md.tmp-ZZZZZZ")};
+    const QStringList others{QStringLiteral(".other.md.tmp-a1B2c3"), QStringLiteral("notes.md.tmp-a1B2c3"),
+                             QStringLiteral(".notes.md.tmp-abc")};
+    for (const QString &name : partial + others)
+        put(folder(QStringLiteral("sync")) + u'/' + name, "partial");
+    ASSERT_TRUE(opened(document()));
+    QStringList left = QDir(folder(QStringLiteral("sync"))).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    left.sort();
+    QStringList expected = others + QStringList{QStringLiteral("notes.md")};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(log.events().contains(QStringLiteral("md: removed 2 partial file(s) beside notes.md"))) << log.events().join('\n').toStdString();
+}

@@ -15,7 +15,7 @@
 #include "DAVev/Markdown/MarkdownTextView.h"
 #include "DAVev/Markdown/MarkdownTopBar.h"
 #include "DAVev/Markdown/QtTextBuffer.h"
-#include "tests/Markdown/MarkdownFixture.h"
+#include "tests/Markdown/MarkdownEditorWindowFixture.h"
 #include "tests/Support/ChosenLanguage.h"
 #include "tests/Support/FakeApplicationActivation.h"
 #include "tests/Support/FakeMarkdownDialogs.h"
@@ -58,73 +58,7 @@ QStringList timed(QObject &root)
     return running;
 }
 
-// The real controller and window over fake dialogs, web views and folder watch, in English.
-class MarkdownEditorWindowWidgetTest : public MarkdownFixture {
-protected:
-    MarkdownEditorWindowWidgetTest() { start(); }
-
-    // The controller a start of the application makes, the one before it gone.
-    void start()
-    {
-        controller.reset();
-        auto watch = std::make_unique<FakeFolderWatcher>();
-        editorWatcher = watch.get();
-        controller = std::make_unique<MarkdownEditorWindowController>(
-            MarkdownEditorWindowController::Services{
-                .scheduler = scheduler,
-                .defaults = preferences,
-                .settings = settings,
-                .dialogs = dialogs,
-                .pasteboard = pasteboard,
-                .workspace = workspace,
-                .activation = activation,
-                .makeWebView = [this] { return makeView(); },
-                .pageFolder = pageFolder(),
-                .readMode = platform::SerialQueue::Mode::synchronous,
-            },
-            std::move(watch));
-    }
-
-    static QString pageFolder()
-    {
-        const QString path = folder(QStringLiteral("MarkdownWeb"));
-        put(path + QStringLiteral("/index.html"), "<html></html>");
-        return path;
-    }
-
-    platform::WebEngine::Outcome makeView()
-    {
-        auto view = std::make_unique<FakeWebView>();
-        views.push_back(view.get());
-        return std::unique_ptr<platform::WebView>(std::move(view));
-    }
-
-    MarkdownModel &editorModel() { return controller->model(); }
-    MarkdownEditorView &view() { return controller->window()->view(); }
-    MarkdownTextView &text() { return view().sourceView().textView(); }
-    MarkdownTopBar &bar() { return view().topBar(); }
-
-    void type(const QString &keys)
-    {
-        QTest::keyClicks(&text(), keys);
-    }
-    void openDocument(const QString &path, const QByteArray &bytes)
-    {
-        put(path, bytes);
-        ASSERT_TRUE(openNow(editorModel(), scheduler, path));
-        scheduler.advance(2);
-    }
-
-    ChosenLanguage english{QStringLiteral("en")};
-    MarkdownSettings settings{preferences};
-    FakeMarkdownDialogs dialogs;
-    FakePasteboard pasteboard;
-    FakeWorkspace workspace;
-    FakeApplicationActivation activation;
-    FakeFolderWatcher *editorWatcher = nullptr;
-    std::vector<FakeWebView *> views;
-    std::unique_ptr<MarkdownEditorWindowController> controller;
-};
+class MarkdownEditorWindowWidgetTest : public MarkdownEditorWindowFixture {};
 
 TEST_F(MarkdownEditorWindowWidgetTest, TheFirstShowOpensTheRememberedFileAndALaterShowKeepsTheEdits)
 {
@@ -317,8 +251,13 @@ TEST_F(MarkdownEditorWindowWidgetTest, AlertsCarryTheirKeysAndButtonsInOrder)
     EXPECT_EQ(keys(Alert::close), (QStringList{"md.close.title", "md.close.body", "common.save", "md.close.discard", "common.cancel"}));
     EXPECT_EQ(keys(Alert::saveFailedClose),
               (QStringList{"md.saveFailed.title", "md.saveFailed.body", "md.saveAs", "md.close.discard", "common.cancel"}));
+    EXPECT_EQ(keys(Alert::keptDocument),
+              (QStringList{"md.keptDoc.title", "md.keptDoc.body", "md.kept.restore", "md.close.discard", "md.kept.later"}));
+    EXPECT_EQ(keys(Alert::keptUnopenable),
+              (QStringList{"md.keptFile.title", "md.keptFile.body", "md.saveAs", "md.close.discard", "md.kept.later"}));
     for (const Alert alert : {Alert::saveFailed, Alert::externalChange, Alert::openFailed, Alert::openTooLarge,
-                              Alert::openLineTooLong, Alert::close, Alert::saveFailedClose})
+                              Alert::openLineTooLong, Alert::close, Alert::saveFailedClose, Alert::keptText,
+                              Alert::keptDocument, Alert::keptUnopenable})
         for (const QString &key : keys(alert))
             EXPECT_NE(L10n::string(key), key) << key.toStdString() << " has no English text";
 }
@@ -490,88 +429,6 @@ TEST_F(MarkdownEditorWindowWidgetTest, TheTitleFollowsTheModelOnTheNextTurn)
     scheduler.advance(MarkdownModel::autosaveDelay + 0.1);
     EXPECT_EQ(controller->window()->windowTitle(), QStringLiteral("notes.md"));
     EXPECT_EQ(contents(document()), "xone");
-}
-
-TEST_F(MarkdownEditorWindowWidgetTest, AUserQuitAsksAndASignalQuitSavesSilently)
-{
-    controller->show();
-    type(QStringLiteral("draft"));
-    dialogs.alertAnswers = {2};
-    EXPECT_FALSE(controller->prepareUserQuit()) << "cancel keeps the application running";
-    LogCapture quitLog;
-    controller->saveForUnattendedQuit();
-    EXPECT_TRUE(quitLog.errors().empty());
-    EXPECT_EQ(contents(AppPaths::keptMarkdownFile()), "draft") << "the untitled text is kept for the next start";
-    EXPECT_EQ(modeOf(AppPaths::keptMarkdownFile()), 0600u);
-
-    openDocument(document(), "one");
-    type(QStringLiteral("+"));
-    controller->saveForUnattendedQuit();
-    EXPECT_EQ(contents(document()), "one+");
-
-    type(QStringLiteral("-"));
-    saveElsewhere(document(), "theirs");
-    scheduler.advance(MarkdownModel::externalChangeDelay + 0.01);
-    controller->saveForUnattendedQuit();
-    EXPECT_EQ(contents(document()), "theirs") << "a signal's quit wrote over a version it had not seen";
-    EXPECT_TRUE(preferences.dataValue(MarkdownEditorWindowController::frameKey).has_value());
-}
-
-// The next start offers the text a signal's quit kept: restored, it is the untitled document
-// with unsaved edits, in place of the last file; discarded, it is gone; unanswered, it waits.
-TEST_F(MarkdownEditorWindowWidgetTest, TheNextStartOffersTheKeptUntitledText)
-{
-    put(document(), "# Last file");
-    struct Case {
-        const char *name;
-        int answer;
-        bool restored;
-        bool keptAfter;
-    };
-    const Case cases[] = {{"restore", 0, true, false}, {"discard", 1, false, false}, {"ask next time", 2, false, true}};
-    for (const Case &c : cases) {
-        start();
-        preferences.remove(MarkdownModel::lastFileKey);
-        controller->show();
-        type(QStringLiteral("typed before the quit"));
-        controller->saveForUnattendedQuit();
-
-        preferences.set(MarkdownModel::lastFileKey, document());
-        start();
-        dialogs.alerts.clear();
-        dialogs.alertAnswers = {c.answer};
-        controller->offerKeptText();
-        EXPECT_EQ(dialogs.alerts, std::vector<Alert>{Alert::keptText}) << c.name;
-        ASSERT_EQ(controller->isVisible(), c.restored) << c.name;
-        EXPECT_EQ(QFileInfo::exists(AppPaths::keptMarkdownFile()), c.keptAfter) << c.name;
-        if (c.restored) {
-            scheduler.advance(2);
-            EXPECT_EQ(text().toPlainText(), QStringLiteral("typed before the quit"));
-            EXPECT_TRUE(editorModel().currentFile().isEmpty());
-            EXPECT_TRUE(editorModel().isDirty());
-            scheduler.runPending();
-            EXPECT_EQ(controller->window()->windowTitle(), QStringLiteral("• Untitled"));
-        }
-        MarkdownKeptText::discard();
-    }
-    start();
-    controller->offerKeptText();
-    EXPECT_EQ(dialogs.alerts.size(), 1u) << "nothing kept, nothing offered";
-}
-
-// A text kept and not taken back yet is not written over by the next one a quit keeps.
-TEST_F(MarkdownEditorWindowWidgetTest, ASecondKeptTextComesAfterTheOneNotYetTakenBack)
-{
-    controller->show();
-    type(QStringLiteral("first"));
-    controller->saveForUnattendedQuit();
-    start();
-    dialogs.alertAnswers = {2};
-    controller->offerKeptText();
-    controller->show();
-    type(QStringLiteral("second"));
-    controller->saveForUnattendedQuit();
-    EXPECT_EQ(contents(AppPaths::keptMarkdownFile()), "first\n\nsecond");
 }
 
 // A long paste goes in over turns of the event loop: the model has all of it from the first,

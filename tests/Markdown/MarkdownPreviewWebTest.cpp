@@ -646,6 +646,40 @@ TEST_F(MarkdownPreviewWebTest, TheIdlePageRunsNoTimerAndNoFrameLoop)
     EXPECT_EQ(after.rfind("0 0 0 ", 0), 0u) << after;
 }
 
+// Counts the resize-loop errors the engine reports to the page.
+constexpr const char *resizeLoopProbe = R"js(window.tResizeLoops = 0;
+window.addEventListener('error', (event) => { if (String(event.message).includes('ResizeObserver')) ++window.tResizeLoops; });
+)js";
+
+// The chunks of a long document keep their heights away from the view without the engine
+// watching each for resizes: synced here and there, scrolled and edited whole, the page meets
+// no resize loop.
+TEST_F(MarkdownPreviewWebTest, ALongDocumentSyncedScrolledAndEditedWholeMeetsNoResizeLoop)
+{
+    open(probedPage(QFileInfo(TestHome::path()).canonicalFilePath() + QStringLiteral("/ProbedPage"), QString::fromLatin1(resizeLoopProbe)));
+    const QString text = partsDocument(3000);
+    show(text);
+    const QString twoFrames = QStringLiteral("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))");
+    for (const int part : {2000, 20, 2990, 1500}) {
+        preview->update(input(text, part * 8 + 2));
+        ASSERT_TRUE(waitFor(QStringLiteral("document.querySelector('#content p[data-line=\"%1\"] .katex') !== null").arg(part * 8 + 2)));
+        evaluate(twoFrames);
+    }
+    for (int step = 0; step < 20; ++step) {
+        web->runScript(QStringLiteral("window.scrollBy(0, window.innerHeight * 3);"));
+        evaluate(twoFrames);
+    }
+    QString edited = text;
+    edited.replace(u'e', u'E');
+    preview->update(input(edited, 1500 * 8 + 2));
+    ASSERT_TRUE(waitFor(QStringLiteral("document.getElementById('content').textContent.includes('TExt of part 2999')")));
+    preview->update(input(text, 100 * 8 + 2));
+    ASSERT_TRUE(waitFor(QStringLiteral("document.getElementById('content').textContent.includes('Text of part 2999')")));
+    for (int frame = 0; frame < 5; ++frame)
+        evaluate(twoFrames);
+    EXPECT_EQ(evaluate(QStringLiteral("window.tResizeLoops")).toInt(), 0);
+}
+
 // The page's packages are fetched once per lock file: a second bootstrap leaves them alone.
 TEST(MarkdownPagePackages, ASecondBootstrapLeavesThePackagesUntouched)
 {

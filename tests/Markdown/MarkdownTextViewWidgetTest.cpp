@@ -332,6 +332,18 @@ TEST_F(MarkdownTextViewWidgetTest, ALongSelectionGoesAndComesBackASliceATurn)
     }
 }
 
+// A copy, and the selection X11 is offered at each change of it, is the selected text alone:
+// no rich fragment of the document is built for it.
+TEST_F(MarkdownTextViewWidgetTest, ACopyIsThePlainTextOfTheSelection)
+{
+    put(QStringLiteral("«# Title\na\u00A0b\n\n- item»\nafter"));
+    view.copy();
+    const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->formats(), QStringList{QStringLiteral("text/plain")});
+    EXPECT_EQ(copied->text(), QStringLiteral("# Title\na b\n\n- item"));
+}
+
 TEST_F(MarkdownTextViewWidgetTest, CtrlUIsLeftForTheUnderline)
 {
     QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_U, Qt::ControlModifier);

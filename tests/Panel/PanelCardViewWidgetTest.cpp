@@ -16,19 +16,18 @@
 #include "Platform/Desktop/FloatingWindow.h"
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Panel/CardWindow.h"
+#include "tests/Panel/LauncherStores.h"
+#include "tests/Support/PaintWatch.h"
 #include "tests/Panel/PixelDistance.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/Snapshot.h"
 
-#include <QDir>
 #include <QGraphicsProxyWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSet>
 #include <QTest>
-#include <QThreadPool>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -43,8 +42,11 @@
 
 using namespace tavrix;
 using tavrix::platform::Preferences;
+using tavrix::test::LauncherStores;
 using tavrix::test::ManualScheduler;
+using tavrix::test::PaintedRegion;
 using tavrix::test::Snapshot;
+using tavrix::test::TreePaints;
 
 namespace {
 
@@ -357,89 +359,6 @@ TEST(PanelCardView, AThemeChangeEmptiesTheImageCache)
     EXPECT_EQ(PanelImageCache::shared().count(), 0);
 }
 
-namespace {
-
-// Collects what the card view's viewport paints.
-class PaintedRegion : public QObject {
-public:
-    explicit PaintedRegion(QWidget &viewport) { viewport.installEventFilter(this); }
-    QRegion region;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            region += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-};
-
-// The stores a launcher keyboard reads: both Option layers and the theme.
-struct LauncherStores {
-    Preferences preferences{Preferences::defaultPath()};
-    BindingStore leftStore{LauncherModifier(LauncherModifier::leftOption).bindingsFile(), true, preferences};
-    BindingStore rightStore{LauncherModifier(LauncherModifier::rightOption).bindingsFile(), false, preferences};
-    PanelSession session{{{LauncherModifier::leftOption, &leftStore}, {LauncherModifier::rightOption, &rightStore}}, preferences};
-    ThemeStore themeStore{preferences};
-};
-
-// The real launcher keyboard, with both Option layers, on a shown card.
-struct PanelCardLauncher : ::testing::Test, LauncherStores {
-    ManualScheduler scheduler;
-    PanelPresentation presentation;
-    KeyboardPanelView *keyboard = new KeyboardPanelView(session, themeStore, scheduler, {});
-    PanelCardView view{themeStore, presentation, scheduler, keyboard, {std::nullopt, KeyboardPanelView::cornerRadius, [] { return false; }}};
-
-    PanelCardLauncher()
-    {
-        view.resize(keyboard->size() + QSize(64, 64));
-        view.show();
-    }
-
-    // `count` frames of the pop's clock, each drawn.
-    void frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            scheduler.advance(PanelPop::frameInterval);
-            QCoreApplication::processEvents();
-        }
-    }
-};
-
-} // namespace
-
-TEST_F(PanelCardLauncher, AHoveredKeyCapRepaintsItsOwnPlaceNotTheCard)
-{
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    presentation.setVisible(true);
-    scheduler.advance(1);
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(view.drawsStill());
-
-    for (const QString &token : {QStringLiteral("Q"), QStringLiteral("Space")}) {
-        SCOPED_TRACE(token.toStdString());
-        KeyCapView *cap = keyboard->cap(token);
-        QCoreApplication::processEvents();
-        PaintedRegion painted(*view.viewport());
-        cap->setHovering(true);
-        scheduler.advance(0.1);
-        QCoreApplication::processEvents();
-        scheduler.advance(1);
-        QCoreApplication::processEvents();
-        cap->setHovering(false);
-        scheduler.advance(1);
-        QCoreApplication::processEvents();
-        // The cap with its lift shadow, and its name bubble above (wider than a small cap).
-        const QRect capInView = view.mapFromScene(view.card()->mapToScene(QRectF(cap->mapTo(keyboard, QPoint(0, 0)), cap->size()))).boundingRect();
-        const QRect allowed = capInView.adjusted(-120, -48 - int(KeyCapView::bubbleRise), 120, 48);
-        ASSERT_FALSE(painted.region.isEmpty());
-        EXPECT_TRUE(allowed.contains(painted.region.boundingRect())) << "painted " << painted.region.boundingRect().x() << ","
-                                                                       << painted.region.boundingRect().y() << " "
-                                                                       << painted.region.boundingRect().width() << "x"
-                                                                       << painted.region.boundingRect().height();
-    }
-}
-
 // The gate card's kind of button: its hover fade repaints the button and its glow, not the card
 // around them.
 TEST(PanelCardView, AHoveredButtonRepaintsItsOwnPlaceNotTheCard)
@@ -466,188 +385,6 @@ TEST(PanelCardView, AHoveredButtonRepaintsItsOwnPlaceNotTheCard)
     EXPECT_TRUE(buttonInView.adjusted(-spread, -spread, spread, spread).contains(painted.region.boundingRect()))
         << "painted " << painted.region.boundingRect().x() << "," << painted.region.boundingRect().y() << " "
         << painted.region.boundingRect().width() << "x" << painted.region.boundingRect().height();
-}
-
-namespace {
-
-// The ids of this process's threads; threads of earlier tests may end meanwhile.
-QSet<QString> processThreads()
-{
-    const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    return QSet<QString>(ids.begin(), ids.end());
-}
-
-} // namespace
-
-// Qt's raster painter hands large blends to its thread pool, whose threads linger for half a
-// minute after every show: the launcher's still, key caps and all, is drawn on this thread.
-TEST_F(PanelCardLauncher, TheLaunchersStillIsDrawnWithoutStartingAThread)
-{
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QCoreApplication::processEvents();
-
-    // Nothing drawn before, and no pool thread left to lend.
-    PanelImageCache::shared().clear();
-    QThreadPool::globalInstance()->waitForDone();
-    const QSet<QString> before = processThreads();
-    presentation.setVisible(true);
-    scheduler.advance(PanelPop::frameInterval);
-    ASSERT_TRUE(view.drawsStill());
-    EXPECT_EQ((processThreads() - before).size(), 0) << "threads started by the still";
-}
-
-
-namespace {
-
-// Counts the paints of a widget and of everything inside it.
-class TreePaints : public QObject {
-public:
-    explicit TreePaints(QWidget &root)
-    {
-        root.installEventFilter(this);
-        for (QWidget *child : root.findChildren<QWidget *>())
-            child->installEventFilter(this);
-    }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
-
-} // namespace
-
-// The launcher sets its layer again at every show; with nothing changed since the last show,
-// its pop-in only draws frames of the still it kept, not the keyboard anew.
-TEST_F(PanelCardLauncher, ALauncherShownAgainDrawsNoKeyAnew)
-{
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    const auto turn = [&](bool visible) {
-        if (visible)
-            session.setCurrent(session.current());
-        presentation.setVisible(visible);
-        for (double at = 0; at < 1; at += PanelPop::frameInterval) {
-            scheduler.advance(PanelPop::frameInterval);
-            QCoreApplication::processEvents();
-        }
-    };
-    turn(true);
-    turn(false);
-
-    TreePaints content(*keyboard);
-    turn(true);
-    ASSERT_FALSE(view.drawsStill());
-    EXPECT_EQ(content.paints, 0);
-
-    // What changes while the launcher is away is in its next show.
-    const std::vector<std::pair<const char *, std::function<void()>>> changes{
-        {"layer", [&] { session.setCurrent(LauncherModifier::rightOption); }},
-        {"theme", [&] { themeStore.setTheme(PanelTheme::clay); }},
-    };
-    for (const auto &[what, change] : changes) {
-        SCOPED_TRACE(what);
-        turn(false);
-        change();
-        content.paints = 0;
-        turn(true);
-        EXPECT_GT(content.paints, 0);
-    }
-}
-
-// The key that hides the launcher (the second tap of a double tap) reaches it as its fade-out
-// begins. The fade-out stays a still's frames, also after input took over during the pop-in:
-// drawn live, each frame drew the whole keyboard anew at its passing scale.
-TEST_F(PanelCardLauncher, AKeyPressedAsTheCardFadesOutLeavesItDrawnFromItsStill)
-{
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    const auto press = [&] {
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
-        QCoreApplication::sendEvent(&view, &key);
-    };
-    for (const bool interruptedPopIn : {false, true}) {
-        SCOPED_TRACE(interruptedPopIn ? "pop-in interrupted" : "pop-in ended");
-        presentation.setVisible(true);
-        frames(interruptedPopIn ? 2 : 60);
-        if (interruptedPopIn) {
-            press();
-            ASSERT_FALSE(view.drawsStill());
-        }
-        presentation.setVisible(false);
-        frames(1);
-        press();
-        TreePaints content(*keyboard);
-        frames(1);
-        EXPECT_TRUE(view.drawsStill());
-        frames(60);
-        EXPECT_EQ(content.paints, 0);
-    }
-}
-
-// The pointer leaves a hovered key as the card fades out: the key's hover fades under it. The
-// fade-out goes on from the picture it began with, and the next show takes the card anew.
-TEST_F(PanelCardLauncher, ContentChangingAsTheCardFadesOutIsDrawnOnlyByTheNextShow)
-{
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    KeyCapView *cap = keyboard->cap(QStringLiteral("Q"));
-    ASSERT_NE(cap, nullptr);
-    presentation.setVisible(true);
-    frames(60);
-    const QImage rest = view.grab().toImage();
-    cap->setHovering(true);
-    frames(30);
-    ASSERT_FALSE(view.drawsStill());
-
-    presentation.setVisible(false);
-    frames(1);
-    ASSERT_TRUE(view.drawsStill());
-    cap->setHovering(false);
-    {
-        TreePaints content(*keyboard);
-        frames(60);
-        EXPECT_EQ(content.paints, 0) << "the card was taken anew while it faded out";
-    }
-
-    TreePaints content(*keyboard);
-    presentation.setVisible(true);
-    frames(1);
-    EXPECT_GT(content.paints, 0) << "the next show popped in the card as it faded out, hovered";
-    frames(60);
-    EXPECT_EQ(view.grab().toImage(), rest);
-}
-
-// Input during a pop-in has the live widgets draw its remaining frames, each at its own scale;
-// the card's picture is kept once, at rest, and scaled for them.
-TEST_F(PanelCardLauncher, APopInDrawnLiveKeepsOnePictureOfTheCard)
-{
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    themeStore.setTheme(PanelTheme::spotlight);
-    const auto show = [&](bool interrupted) {
-        presentation.setVisible(true);
-        scheduler.advance(PanelPop::frameInterval);
-        QCoreApplication::processEvents();
-        if (interrupted) {
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
-            QCoreApplication::sendEvent(&view, &key);
-            ASSERT_FALSE(view.drawsStill());
-        }
-        for (double at = 0; at < 1; at += PanelPop::frameInterval) {
-            scheduler.advance(PanelPop::frameInterval);
-            QCoreApplication::processEvents();
-        }
-        presentation.setVisible(false);
-        scheduler.advance(1);
-        QCoreApplication::processEvents();
-    };
-    show(false);
-    const qsizetype atRest = PanelImageCache::shared().bytes();
-    show(true);
-    const QSizeF card = QSizeF(keyboard->size()) * themeStore.panelScale() * view.devicePixelRatioF();
-    const qsizetype picture = qsizetype(card.width() * card.height() * 4);
-    EXPECT_LT(PanelImageCache::shared().bytes() - atRest, picture / 4);
-    EXPECT_EQ(keyboard->heldBackdrop().sizeInBytes(), picture) << "one picture under the keys, at the resting scale";
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "tests/Panel/CardWindow.h"
 #include "tests/Panel/PixelDistance.h"
 #include "tests/Support/ManualScheduler.h"
+#include "tests/Support/PaintWatch.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -569,4 +570,68 @@ TEST_F(PanelCardViewOpaqueX11, AFlushedPaintIsCoveredByOneFrame)
     settle();
     const QRgb centre = onScreen(window).pixel(132, 107);
     EXPECT_GT(qRed(centre), 2 * qBlue(centre));
+}
+
+namespace {
+
+// A spot of one colour, small beside the card.
+class Spot : public QWidget {
+public:
+    using QWidget::QWidget;
+    QColor colour = QColor(220, 40, 40);
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), colour); }
+};
+
+} // namespace
+
+// A small part of the content changes as the card pops in: the still is drawn and sent anew only
+// there, and the server's next frames show it, on glass over a shadow and on the opaque ground.
+TEST(PanelCardViewMendX11, ASmallChangeDuringThePopInIsDrawnAloneAndShows)
+{
+    for (const bool compositor : {true, false}) {
+        SCOPED_TRACE(compositor ? "composited" : "without a compositing manager");
+        platform::CompositorWatch::shared().setPresent(compositor);
+        ManualScheduler scheduler;
+        Preferences preferences{Preferences::defaultPath()};
+        ThemeStore themeStore{preferences};
+        PanelPresentation presentation;
+        platform::FloatingWindow window{{platform::FloatingWindow::Level::normal, false, true, false}};
+        auto *field = new Patch;
+        auto *spot = new Spot(field);
+        spot->setGeometry(150, 20, 24, 24);
+        auto *view = new PanelCardView(themeStore, presentation, scheduler, field, {QSize(200, 150), 18, [] { return false; }, true}, &window);
+        auto *fill = new QVBoxLayout(&window);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(view);
+        window.resize(264, 214);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        presentation.setVisible(true);
+        scheduler.advance(0.1);
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(view->drawsStill());
+        const QPoint at = view->viewport()
+                              ->mapTo(&window, view->mapFromScene(view->card()->mapToScene(QPointF(spot->mapTo(view->card()->widget(), spot->rect().center())))));
+        const QRgb red = onScreen(window).pixel(at);
+        ASSERT_GT(qRed(red), 2 * qBlue(red));
+
+        test::PaintedRegion painted(*field);
+        spot->colour = QColor(40, 40, 220);
+        spot->update();
+        for (int frame = 0; frame < 20; ++frame) {
+            scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(view->drawsStill());
+        const QRgb blue = onScreen(window).pixel(at);
+        EXPECT_GT(qBlue(blue), 2 * qRed(blue));
+        EXPECT_TRUE(spot->geometry().adjusted(-12, -12, 12, 12).contains(painted.region.boundingRect()))
+            << "drawn " << painted.region.boundingRect().width() << "x" << painted.region.boundingRect().height();
+        const QRgb patch = onScreen(window).pixel(view->viewport()->mapTo(&window, view->mapFromScene(view->card()->mapToScene(QPointF(100, 75)))));
+        EXPECT_GT(qRed(patch), 2 * qBlue(patch)) << "the rest of the card";
+    }
+    platform::CompositorWatch::shared().setPresent(true);
 }

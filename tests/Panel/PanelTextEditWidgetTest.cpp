@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QMimeData>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -102,4 +103,35 @@ TEST(PanelTextEdit, AReadOnlyEditorTakesNothing)
     edit.insertFromMimeData(&offer);
     EXPECT_EQ(edit.toPlainText(), QString());
     EXPECT_EQ(offer.asked(), 0);
+}
+
+// With a bound, a paste or drop that would pass it is not taken and says which bound; only the
+// line the insertion makes is measured.
+TEST(PanelTextEdit, AnInsertionPastTheBoundIsRefusedAndSaysWhy)
+{
+    const struct {
+        const char *name;
+        QString before;
+        QString inserted;
+        std::optional<TextBound::Excess> refused;
+    } cases[] = {
+        {"short", QStringLiteral("ab"), QStringLiteral("cd"), std::nullopt},
+        {"long line", {}, QString(30, u'x'), TextBound::Excess::line},
+        {"many short lines", {}, QStringLiteral("0123456789\n").repeated(12), TextBound::Excess::length},
+        {"a line made longer", QString(12, u'y'), QString(12, u'x'), TextBound::Excess::line},
+        {"beside a long line", QString(12, u'y') + QStringLiteral("\n"), QString(12, u'x'), std::nullopt},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        InsertingEdit edit;
+        std::optional<TextBound::Excess> heard;
+        edit.setBound({100, 20}, [&](TextBound::Excess excess) { heard = excess; });
+        edit.setPlainText(each.before);
+        edit.moveCursor(QTextCursor::End);
+        QMimeData offer;
+        offer.setText(each.inserted);
+        edit.insertFromMimeData(&offer);
+        EXPECT_EQ(heard, each.refused);
+        EXPECT_EQ(edit.toPlainText(), each.refused ? each.before : each.before + each.inserted);
+    }
 }

@@ -1,3 +1,7 @@
+#include "DAVev/Core/L10n.h"
+#include "DAVev/Core/TextBound.h"
+#include "DAVev/Panel/LineFieldBound.h"
+#include "DAVev/Panel/PanelTextEdit.h"
 #include "DAVev/Panel/TextPaste.h"
 #include "DAVev/Panel/WrapTextEdit.h"
 #include "tests/Support/FakePasteboard.h"
@@ -10,11 +14,13 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace tavrix;
 using tavrix::platform::Pasteboard;
@@ -143,4 +149,62 @@ TEST_F(TextPasteTest, AReadOnlyFieldTakesNoPaste)
         pasteboard.answer();
     EXPECT_EQ(field.text(), QStringLiteral("fixed"));
     EXPECT_EQ(TextPaste::editMenu(field)->findChild<QAction *>(QStringLiteral("edit-paste")), nullptr);
+}
+
+// What the reader brings meets the same bound a paste through Qt met: a one-line field keeps the
+// bound's first characters and says so, an editor with a bound refuses the whole text and says
+// which bound, and the long-text editor asks its check.
+TEST_F(TextPasteTest, APasteTheOwnerAnsweredKeepsTheFieldsBound)
+{
+    const TextBound bound = TextBound::plainTextField;
+    const QString line = QStringLiteral("{\"key\":12345},").repeated(int(bound.lineLength / 7));
+    pasteboard.copyText(line);
+    std::optional<TextBound::Excess> refused;
+    QStringList checked;
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> make;
+        std::function<QString(QWidget &)> text;
+        QString kept;
+        std::function<bool()> said;
+    };
+    const Case cases[] = {
+        {"a one-line field",
+         [] {
+             auto *field = new QLineEdit;
+             LineFieldBound::apply(*field);
+             return field;
+         },
+         [](QWidget &w) { return static_cast<QLineEdit &>(w).text(); }, line.left(bound.lineLength),
+         [&] { return QToolTip::isVisible() && QToolTip::text() == Lp("editor.cut", bound.lineLength); }},
+        {"a bounded editor",
+         [&] {
+             auto *edit = new PanelTextEdit;
+             edit->setBound(bound, [&](TextBound::Excess excess) { refused = excess; });
+             return edit;
+         },
+         [](QWidget &w) { return static_cast<PanelTextEdit &>(w).toPlainText(); }, QString(),
+         [&] { return refused == TextBound::Excess::line; }},
+        {"the long-text editor",
+         [&] {
+             auto *edit = new WrapTextEdit;
+             edit->setInsertionCheck([&](qsizetype, qsizetype, const QString &inserted) {
+                 checked << inserted;
+                 return false;
+             });
+             return edit;
+         },
+         [](QWidget &w) { return static_cast<WrapTextEdit &>(w).text(); }, QString(),
+         [&] { return checked == QStringList{line}; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto widget = shown({c.name, c.make, c.text, {}});
+        QTest::keyClick(widget.get(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(pasteboard.pendingReads(), 1);
+        pasteboard.answer();
+        EXPECT_EQ(c.text(*widget), c.kept);
+        EXPECT_TRUE(c.said()) << "the bound was not said";
+        QToolTip::hideText();
+    }
 }

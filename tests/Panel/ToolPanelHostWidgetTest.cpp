@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -272,6 +273,27 @@ TEST_F(ToolPanelHostTest, EscapeInAFocusedFieldFollowsThePanelsRule)
         scheduler.advance(1);
         EXPECT_EQ(panel.isVisible(), !c.closes);
     }
+}
+
+// A field's edit menu up in front takes the Escape and closes; the panel stays, and a second
+// Escape closes it.
+TEST_F(ToolPanelHostTest, EscapeInAFieldsEditMenuClosesOnlyTheMenu)
+{
+    ToolPanelHost &panel = host();
+    showSettled(panel);
+    field->setFocus();
+    const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+    menu->popup(QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu.get(); }, 2000));
+    QTest::keyClick(menu.get(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 2000)) << "the menu stayed up";
+    EXPECT_TRUE(panel.interaction().isActive()) << "the menu's Escape closed the panel";
+    scheduler.advance(1);
+    EXPECT_TRUE(panel.isVisible());
+
+    QTest::keyClick(panel.window()->windowHandle(), Qt::Key_Escape);
+    scheduler.advance(1);
+    EXPECT_FALSE(panel.isVisible());
 }
 
 TEST_F(ToolPanelHostTest, APressBesideTheFieldEndsItsEditingSoEscapeClosesThePanel)

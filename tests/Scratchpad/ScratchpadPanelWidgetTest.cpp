@@ -1,7 +1,9 @@
 #include "DAVev/Core/AppPaths.h"
 #include "DAVev/Panel/PanelFooterButton.h"
 #include "DAVev/Panel/ThemeStore.h"
+#include "DAVev/Panel/WrapTextEdit.h"
 #include "DAVev/Scratchpad/ScratchpadPanelController.h"
+#include "DAVev/Scratchpad/ScratchpadDoc.h"
 #include "DAVev/Scratchpad/ScratchpadPanelView.h"
 #include "DAVev/Scratchpad/ScratchpadStore.h"
 #include "Platform/Runtime/Preferences.h"
@@ -14,7 +16,6 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ TEST_F(ScratchpadPanelTest, AnEmptyNoteShowsThePlaceholderAZeroCountAndDimmedBut
     EXPECT_FALSE(view().clearButton().isEnabled());
     Snapshot::onDark(*panel.window(), QStringLiteral("scratchpad-empty"));
 
-    view().editor().insertPlainText(QStringLiteral("e\u0301👍🏽 x"));
+    view().editor().setText(QStringLiteral("e\u0301👍🏽 x"));
     EXPECT_FALSE(view().placeholder().isVisible());
     EXPECT_EQ(view().count().text(), QStringLiteral("4 characters")) << "user-perceived characters";
     EXPECT_TRUE(view().copyButton().isEnabled());
@@ -114,7 +115,7 @@ TEST_F(ScratchpadPanelTest, ClearAsksNothingAndAHideRightAfterWritesTheEmptyNote
     scheduler.advance(1);
     EXPECT_EQ(file(), QStringLiteral(R"({"text":"draft"})"));
     view().clearButton().click();
-    EXPECT_EQ(view().editor().toPlainText(), QString());
+    EXPECT_EQ(view().editor().text(), QString());
     EXPECT_TRUE(view().placeholder().isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     panel.hide(true);
@@ -128,7 +129,7 @@ TEST_F(ScratchpadPanelTest, EscapeHidesSavesAndGivesFocusBackWithoutReachingTheE
     view().editor().setFocus();
     press(Qt::Key_Escape);
     EXPECT_EQ(file(), QStringLiteral(R"({"text":"kept"})")) << "written at once";
-    EXPECT_EQ(view().editor().toPlainText(), QStringLiteral("kept"));
+    EXPECT_EQ(view().editor().text(), QStringLiteral("kept"));
     scheduler.advance(0.3);
     EXPECT_FALSE(panel.isVisible());
     EXPECT_EQ(focusReturns, 1);
@@ -154,4 +155,37 @@ TEST_F(ScratchpadPanelTest, AQuickHideAndShowKeepsThePanelAndAnUntouchedNoteIsNo
     panel.hide(false);
     EXPECT_FALSE(QFile::exists(AppPaths::scratchpadFile())) << "the untouched note is not written again";
     EXPECT_EQ(scheduler.pendingCount(), 0u) << "nothing runs while the panel is hidden";
+}
+
+TEST_F(ScratchpadPanelTest, UndoTakesBackTypingAndTheNoteFollows)
+{
+    showSettled();
+    type(QStringLiteral("draft"));
+    ASSERT_EQ(panel.store().text(), QStringLiteral("draft"));
+    QTest::keyClick(&view().editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(view().editor().text(), QStringLiteral("draft"));
+    EXPECT_EQ(panel.store().text(), view().editor().text());
+    QTest::keyClick(&view().editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(panel.store().text(), QStringLiteral("draft"));
+}
+
+// A note of megabytes on one line: the editor lays out only the rows in view, a letter typed at
+// its end goes in there, and the count and the file follow.
+TEST_F(ScratchpadPanelTest, ANoteOfMegabytesOnOneLineIsEditedWhole)
+{
+    const QString line = QStringLiteral("{\"key\":12345,\"name\":\"value\"},").repeated(200'000);
+    panel.store().setText(line);
+    showSettled();
+    WrapTextEdit &editor = view().editor();
+    EXPECT_EQ(editor.text().size(), line.size());
+    EXPECT_GT(editor.wrapLayout().rowCount(), 10'000);
+    editor.select(line.size(), line.size());
+    type(QStringLiteral("x"));
+    scheduler.runPending();
+    QCoreApplication::processEvents();
+    EXPECT_LT(editor.paintedRows().second - editor.paintedRows().first, 100) << "rows out of view were drawn";
+    EXPECT_EQ(panel.store().text(), line + QStringLiteral("x"));
+    EXPECT_EQ(view().count().text(), QStringLiteral("%1 characters").arg(line.size() + 1));
+    panel.hide(false);
+    EXPECT_EQ(file(), QString::fromUtf8(ScratchpadDoc::encode(line + QStringLiteral("x"))));
 }

@@ -515,6 +515,41 @@ TEST_F(CaptureActionsTest, AReEditFromTheThumbnailSavesOverTheSameFile)
     EXPECT_EQ(session->thumbnail().window(), nullptr) << "a new screenshot removes the thumbnail at once";
 }
 
+// A quit asks nothing of a capture being annotated: the annotated image goes to the Desktop
+// under a new name; where the Desktop cannot take it, the capture is said unsaved.
+TEST_F(CaptureActionsTest, AQuitKeepsAnAnnotatedCaptureOnTheDesktopOrSaysItCouldNot)
+{
+    select();
+    session->keepForQuit();
+    EXPECT_TRUE(desktopFiles().isEmpty()) << "a capture without annotations was written";
+    session->state().onSave();
+    scheduler.runPending();
+    const QString saved = *session->savedURL();
+    session->thumbnail().view()->onClick();
+    scheduler.runPending();
+    session->state().setTool(CaptureTool::rectangle);
+    session->state().setFillMode(true);
+    QTest::mousePress(session->view(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseMove(session->view(), QPoint(150, 80));
+    QTest::mouseRelease(session->view(), Qt::LeftButton, {}, QPoint(150, 80));
+    const QImage annotated = *session->view()->renderResult();
+    session->keepForQuit();
+    QStringList kept = desktopFiles();
+    kept.removeAll(QFileInfo(saved).fileName());
+    ASSERT_EQ(kept.size(), 1) << "the saved file was written over, or nothing kept";
+    EXPECT_EQ(fileImage(desktopFolder() + QLatin1Char('/') + kept.first()), annotated.convertToFormat(QImage::Format_RGB32));
+    EXPECT_FALSE(session->quitState().failing());
+
+    QDir(desktopFolder()).removeRecursively();
+    QFile blocker(desktopFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    session->keepForQuit();
+    EXPECT_TRUE(session->quitState().failing());
+    EXPECT_EQ(session->quitState().name(), QStringLiteral("the annotated screenshot"));
+    QFile::remove(desktopFolder());
+}
+
 TEST_F(CaptureActionsTest, AFailedSaveIsReportedAndKeepsTheCaptureReEditable)
 {
     QDir(desktopFolder()).removeRecursively();

@@ -1,8 +1,12 @@
+#include "DAVev/Core/TextBound.h"
 #include "DAVev/Screenshot/ResizableTextBox.h"
 #include "tests/Support/QtPrinters.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -96,4 +100,20 @@ TEST_F(ResizableTextBoxTest, ReturnAddsALineAndEscapeAsksToFinish)
     EXPECT_EQ(commits, 0);
     QTest::keyClick(box->textView(), Qt::Key_Escape);
     EXPECT_EQ(commits, 1);
+}
+
+// A paste past the text fields' bound is not taken, and a tip under the box says why.
+TEST_F(ResizableTextBoxTest, ALongPasteIsRefusedWithATipUnderTheBox)
+{
+    owner.show();
+    QGuiApplication::clipboard()->setText(QString(20'000, u'x'));
+    box->textView()->paste();
+    EXPECT_EQ(box->textView()->toPlainText(), QString());
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), TextBound::plainTextField.refusal(TextBound::Excess::line));
+    QGuiApplication::clipboard()->setText(QStringLiteral("short"));
+    box->textView()->paste();
+    EXPECT_EQ(box->textView()->toPlainText(), QStringLiteral("short"));
+    QToolTip::hideText();
+    QGuiApplication::clipboard()->clear();
 }

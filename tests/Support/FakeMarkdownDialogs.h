@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -39,15 +40,24 @@ public:
         exportAsks.push_back({proposedPath, format});
         return next(exportAnswers);
     }
-    int alert(Alert alert, const QString &reason) override
+    int alert(Alert alert, const QString &detail) override
     {
         alerts.push_back(alert);
-        alertBodies.push_back(body(alert, reason));
+        alertBodies.push_back(body(alert, detail));
+        if (onAlert)
+            std::exchange(onAlert, {})();
         if (alertAnswers.empty())
             return 0;
         const int answer = alertAnswers.front();
         alertAnswers.pop_front();
         return answer;
+    }
+    // Recorded as the alerts are, and answered by nothing.
+    void tell(Alert alert, const QString &detail) override
+    {
+        alerts.push_back(alert);
+        alertBodies.push_back(body(alert, detail));
+        ++told;
     }
     void notify(const QString &title, const QString &text) override { notices.push_back({title, text}); }
 
@@ -63,6 +73,9 @@ public:
     std::vector<ExportAsk> exportAsks;
     std::vector<Alert> alerts;
     std::vector<std::pair<QString, QString>> notices;
+    // Run once, while the next alert is open.
+    std::function<void()> onAlert;
+    int told = 0;
 
 private:
     static std::optional<QString> next(std::deque<std::optional<QString>> &answers)

@@ -1,4 +1,5 @@
 #include "DAVev/Core/DiagnosticsCenter.h"
+#include "DAVev/Core/TextBound.h"
 #include "DAVev/Panel/MenuButton.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/ThemeStore.h"
@@ -18,6 +19,7 @@
 
 #include <QClipboard>
 #include <QLabel>
+#include <QTextCursor>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -333,6 +335,24 @@ TEST_F(TranslatePanelTest, HidingAPanelNeverShownDoesNothing)
     EXPECT_FALSE(panel.window());
     EXPECT_EQ(focusReturns, 0);
     EXPECT_TRUE(translator.calls.isEmpty());
+}
+
+// A line of megabytes pasted into the source is not taken: the result says why, until the
+// source changes.
+TEST_F(TranslatePanelTest, ALongPasteIntoTheSourceIsRefusedAndSaysSo)
+{
+    recognizer.text = QStringLiteral("Hola");
+    panel.recognizeAndShow(capture(Qt::white));
+    scheduler.advance(1);
+    QPlainTextEdit &source = panel.view()->source();
+    source.moveCursor(QTextCursor::End);
+    QGuiApplication::clipboard()->setText(QString(6'000'000, u'x'));
+    source.paste();
+    EXPECT_EQ(shownText(), QStringLiteral("Hola"));
+    EXPECT_EQ(panel.view()->result().text(), TextBound::plainTextField.refusal(TextBound::Excess::length));
+    QTest::keyClicks(&source, QStringLiteral("!"));
+    EXPECT_NE(panel.view()->result().text(), TextBound::plainTextField.refusal(TextBound::Excess::length));
+    QGuiApplication::clipboard()->clear();
 }
 
 } // namespace

@@ -11,9 +11,7 @@ QString DevMessage::text() const
 
 DevMessage DevMessage::exceeding(TextBound bound, TextBound::Excess excess)
 {
-    if (excess == TextBound::Excess::length)
-        return {QStringLiteral("devtools.editor.tooLong"), int(bound.length)};
-    return {QStringLiteral("devtools.editor.lineTooLong"), int(bound.lineLength)};
+    return {TextBound::refusalKey(excess), int(bound.limit(excess))};
 }
 
 } // namespace tavrix

@@ -17,8 +17,7 @@ struct DevMessage {
     // The text in the user's language, `number` filled in the current locale.
     QString text() const;
 
-    // What an editor says of a text past its bound: "devtools.editor.tooLong" or
-    // ".lineTooLong", with the bound's number.
+    // What an editor says of a text past its bound, with the bound's number.
     static DevMessage exceeding(TextBound bound, TextBound::Excess excess);
 
     bool operator==(const DevMessage &) const = default;

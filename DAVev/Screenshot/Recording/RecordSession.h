@@ -26,6 +26,7 @@ class OverlayWindow;
 class PermissionUI;
 
 namespace platform {
+class MovieAssets;
 class Preferences;
 class WindowSystem;
 class Workspace;
@@ -137,6 +138,10 @@ public:
     // At a start: the takes an earlier quit could not put on the Desktop go there now, on a
     // worker; each that still cannot is said to be where it waits.
     void placeTakesKeptAtQuit();
+    // At a start: each take a killed run left unfinished, still under its temporary name, is
+    // read; one that plays goes to the Desktop as a kept take does, one that does not (its
+    // writer never wrote its index) is said to be lost and removed.
+    QCoro::Task<void> recoverCutOffTakes(platform::MovieAssets &assets);
     // The permission gate came up or went: X11 stacks it, a managed window, under the overlay
     // and the start bar, so they step aside for it and come back after it.
     void permissionGateShown(bool shown);
@@ -195,7 +200,9 @@ private:
     void finishQuit(const std::optional<QString> &path);
     void placeOnQuit(const std::optional<QString> &path);
     static void keepForNextStart(const QString &path, const QString &name, const QString &reason);
-    void tellKeptTakePlaced(const QString &kept, const CaptureFile::Result &placed);
+    // `placedKey` says which take was put on the Desktop: one kept at quit or one recovered.
+    void tellKeptTakePlaced(const QString &kept, const CaptureFile::Result &placed, const QString &placedKey);
+    void placeKeptTake(const QString &kept, const QString &name, const QString &placedKey);
     static QString homeRelative(const QString &path);
     void startFailed(std::uint64_t token, const QString &prefix, const QString &reason);
     std::optional<platform::Screens::Screen> screenMeeting(const QRectF &region) const;

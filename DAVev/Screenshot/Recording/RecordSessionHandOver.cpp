@@ -5,6 +5,7 @@
 #include "DAVev/Screenshot/CaptureFile.h"
 #include "DAVev/Screenshot/Recording/RecordSessionCommon.h"
 #include "Platform/Files/Places.h"
+#include "Platform/Media/MovieAssets.h"
 #include "Platform/Workspace/Workspace.h"
 
 #include <QDir>
@@ -280,21 +281,47 @@ void RecordSession::placeTakesKeptAtQuit()
     for (const QFileInfo &file : files) {
         if (file.fileName().startsWith(QLatin1String("tavrix_rec_")))
             continue;
-        const QString kept = file.absoluteFilePath();
-        m_keptTakesQueue.async<CaptureFile::Result>(
-            [kept] { return CaptureFile::placeNew(kept, platform::Places::desktop(), QFileInfo(kept).fileName()); },
-            [self = QPointer(this), kept](CaptureFile::Result placed) {
-                if (self)
-                    self->tellKeptTakePlaced(kept, placed);
-            });
+        placeKeptTake(file.absoluteFilePath(), file.fileName(), QStringLiteral("record.kept.placed"));
     }
 }
 
-void RecordSession::tellKeptTakePlaced(const QString &kept, const CaptureFile::Result &placed)
+void RecordSession::placeKeptTake(const QString &kept, const QString &name, const QString &placedKey)
+{
+    m_keptTakesQueue.async<CaptureFile::Result>(
+        [kept, name] { return CaptureFile::placeNew(kept, platform::Places::desktop(), name); },
+        [self = QPointer(this), kept, placedKey](CaptureFile::Result placed) {
+            if (self)
+                self->tellKeptTakePlaced(kept, placed, placedKey);
+        });
+}
+
+QCoro::Task<void> RecordSession::recoverCutOffTakes(platform::MovieAssets &assets)
+{
+    const QFileInfoList files = QDir(temporaryFolder()).entryInfoList(
+        {QStringLiteral("tavrix_rec_*.mp4"), QStringLiteral("tavrix_rec_*.mov")}, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &file : files) {
+        const QString path = file.absoluteFilePath();
+        const platform::MovieInfoResult read = co_await assets.load(path);
+        const auto *movie = std::get_if<platform::MovieInfo>(&read);
+        if (movie && movie->duration.value_or(0) > 0 && !movie->videoTracks.empty()) {
+            Log::event(sessionCategory, QStringLiteral("a take cut off by the end of the last run plays: it goes to the Desktop"));
+            placeKeptTake(path, savedName(file.suffix(), double(file.lastModified().toSecsSinceEpoch())),
+                          QStringLiteral("record.cutOff.recovered"));
+            continue;
+        }
+        const QString why = movie ? QStringLiteral("it holds no picture") : std::get<platform::MediaError>(read).message;
+        Log::error(sessionCategory, QStringLiteral("a take cut off by the end of the last run cannot be played (%1), so it is removed: %2")
+                                        .arg(why, file.fileName()));
+        QFile::remove(path);
+        m_services.toast(L(QStringLiteral("record.cutOff.lost")), QStringLiteral("exclamationmark.triangle.fill"));
+    }
+}
+
+void RecordSession::tellKeptTakePlaced(const QString &kept, const CaptureFile::Result &placed, const QString &placedKey)
 {
     if (const auto *written = std::get_if<CaptureFile::Written>(&placed)) {
         Log::event(sessionCategory, QStringLiteral("take kept at the last quit is now on the Desktop: ") + QFileInfo(written->path).fileName());
-        m_services.toast(L(QStringLiteral("record.kept.placed"), QFileInfo(written->path).fileName()), QStringLiteral("checkmark.circle.fill"));
+        m_services.toast(L(placedKey, QFileInfo(written->path).fileName()), QStringLiteral("checkmark.circle.fill"));
         return;
     }
     const QString line = QStringLiteral("take kept at the last quit still cannot go to the Desktop (")

@@ -245,9 +245,9 @@ void VideoEditorController::confirmDiscard(std::function<void()> discard)
     m_asking = true;
     QMessageBox *box = openBox(L(QStringLiteral("video.discard.confirmTitle")), L(QStringLiteral("video.discard.confirmBody")));
     QPushButton *discardButton = box->addButton(L(QStringLiteral("video.discard")), QMessageBox::DestructiveRole);
-    box->addButton(L(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
-    // The first button answers Return, as the question's order puts it.
-    box->setDefaultButton(discardButton);
+    QPushButton *cancelButton = box->addButton(L(QStringLiteral("common.cancel")), QMessageBox::RejectRole);
+    // Return keeps the edit: only a deliberate choice throws it away.
+    box->setDefaultButton(cancelButton);
     const std::weak_ptr<bool> alive = m_alive;
     QObject::connect(box, &QMessageBox::finished, box, [this, alive, box, discardButton, discard = std::move(discard)] {
         if (alive.expired())

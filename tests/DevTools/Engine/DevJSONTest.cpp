@@ -165,8 +165,8 @@ TEST(DevJSON, FormatStopsPastTheReadersNestingLimit)
 TEST(DevJSON, RewritesPastTheEditorsBoundAreRefused)
 {
     const QString items = QStringLiteral("[1, 2, 3, 4]"); // formatted: 22 characters on 6 lines
-    const DevMessage tooLong{QStringLiteral("devtools.editor.tooLong"), 21};
-    const DevMessage lineTooLong{QStringLiteral("devtools.editor.lineTooLong"), 8};
+    const DevMessage tooLong{QStringLiteral("editor.tooLong"), 21};
+    const DevMessage lineTooLong{QStringLiteral("editor.lineTooLong"), 8};
     EXPECT_EQ(DevJSON::format(items, 2, {22, 4}).text, QStringLiteral("[\n  1,\n  2,\n  3,\n  4\n]"));
     EXPECT_EQ(DevJSON::format(items, 2, {21, 4}).refusal, tooLong);
     EXPECT_EQ(DevJSON::minify(items, {100, 9}).text, QStringLiteral("[1,2,3,4]"));
@@ -181,7 +181,7 @@ TEST(DevJSON, RewritesPastTheEditorsBoundAreRefused)
     const QString wide = QString(255, u'[') + QStringLiteral("[") + QStringLiteral("1,").repeated(99'999)
                          + QStringLiteral("1") + QString(256, u']');
     const test::HeapPeak heap;
-    EXPECT_EQ(DevJSON::format(wide, 2, {250'000, 10'000}).refusal, (DevMessage{QStringLiteral("devtools.editor.tooLong"), 250'000}));
+    EXPECT_EQ(DevJSON::format(wide, 2, {250'000, 10'000}).refusal, (DevMessage{QStringLiteral("editor.tooLong"), 250'000}));
     if (test::HeapPeak::available()) {
         EXPECT_LT(heap.bytes(), 16u << 20);
     }

@@ -183,16 +183,21 @@ TEST_F(VideoEditorControllerTest, DiscardWhilePreparingAsksThenIgnoresTheLateTak
     EXPECT_TRUE(log.events().contains(QStringLiteral("record: editor discarded")));
 }
 
-TEST_F(VideoEditorControllerTest, ReturnInTheDiscardQuestionDiscards)
+// Return, the key a user presses without reading, never throws the edit away.
+TEST_F(VideoEditorControllerTest, ReturnInTheDiscardQuestionKeepsTheEdit)
 {
     presentAndAttach();
-    controller->requestDiscard();
-    QMessageBox *box = test::shownMessageBox();
-    ASSERT_TRUE(box);
-    ASSERT_TRUE(box->defaultButton());
-    EXPECT_EQ(box->defaultButton()->text(), text("video.discard"));
-    QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_EQ(discarded, 1);
+    for (const auto ask : {&VideoEditorController::requestDiscard, &VideoEditorController::requestClose}) {
+        (controller.get()->*ask)();
+        QMessageBox *box = test::shownMessageBox();
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(box->defaultButton());
+        EXPECT_EQ(box->defaultButton()->text(), text("common.cancel"));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(discarded, 0);
+        EXPECT_TRUE(windowShown());
+        EXPECT_EQ(test::shownMessageBox(), nullptr);
+    }
 }
 
 TEST_F(VideoEditorControllerTest, TheCloseButtonInReadyAsksAndNeverLogsADiscard)

@@ -11,7 +11,8 @@
 // "accounts": [{"kind", "algorithm", "digits", "period", "counter", "issuer", "name",
 // "secret" (Base32), "folder", "favorite"} | {"generated": n}]}. A dump prints one JSON
 // object: {"hasUnsynced", "accounts": [{"id", "issuer", "counter", "version", "favorite",
-// "folder", "deleted"}]}. `keys` prints how many of the keyring's two places hold the vault's key.
+// "folder", "deleted"}], "setAside": how many of its accounts do not decode}. `keys` prints
+// how many of the keyring's two places hold the vault's key.
 // `reseal` seals the file's bytes, whatever they are, under the vault's key as the vault file.
 
 #include "DAVev/Authenticator/AuthVaultCache.h"
@@ -169,7 +170,9 @@ int dump(const CorvathV3Environment &environment, const QString &userId)
                                 {"favorite", account.isPinned()},
                                 {"folder", account.folderId ? account.folderId->toString(QUuid::WithoutBraces) : QString()},
                                 {"deleted", account.isDeleted}};
-    const QJsonObject out{{"hasUnsynced", loaded.cached->hasUnsynced.value_or(false)}, {"accounts", accounts}};
+    const QJsonObject out{{"hasUnsynced", loaded.cached->hasUnsynced.value_or(false)},
+                          {"accounts", accounts},
+                          {"setAside", qint64(loaded.cached->snapshot.unreadAccounts.size())}};
     std::fputs(QJsonDocument(out).toJson(QJsonDocument::Compact).constData(), stdout);
     return 0;
 }

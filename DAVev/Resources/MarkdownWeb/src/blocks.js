@@ -50,13 +50,26 @@ function makeChunk() {
   return chunk;
 }
 
-// A chunk away from the view is not laid out (the page's style sheet), but stands as high as it
-// last stood or, never shown yet, as its placeholders: a long document lays out the chunks near
-// the view and the heights of the others.
+// A chunk away from the view is not laid out (the page's style sheet), but stands as high as its
+// placeholders or, once it held drawn blocks, as high as it stood when last near the view: a long
+// document lays out the chunks near the view and the heights of the others. The engine's own
+// memory of the last height ("auto") would watch every chunk for resizes, and a chunk given its
+// remembered height while out of the layout resized again in the same frame.
+function setChunkHeight(chunk, height) {
+  const size = `${height}px`;
+  if (chunk.style.containIntrinsicSize !== size) chunk.style.containIntrinsicSize = size;
+}
+
 function sizeChunk(chunk) {
   let height = 0;
-  for (let node = chunk.firstElementChild; node; node = node.nextElementSibling) height += node.tHeight || 0;
-  chunk.style.containIntrinsicSize = `auto ${height}px`;
+  for (let node = chunk.firstElementChild; node; node = node.nextElementSibling) {
+    if (node.tHeight === undefined) {
+      if (chunk.style.containIntrinsicSize) return;
+    } else {
+      height += node.tHeight;
+    }
+  }
+  setChunkHeight(chunk, height);
 }
 
 const firstNode = (container) => (container.firstElementChild ? container.firstElementChild.firstElementChild : null);
@@ -228,6 +241,7 @@ export class BlockRenderer {
   // Draws what is near the view (or near `target`, a block) and turns what is far from it back
   // into placeholders.
   follow(target = null) {
+    this.rememberHeights();
     const view = window.innerHeight;
     const topOf = () => (target ? boxOf(target.node).top : 0) + window.scrollY;
     for (let round = 0; round < 8; round++) {
@@ -240,6 +254,15 @@ export class BlockRenderer {
     const kept = new Set(this.between(top - keptMargin * view, top + (1 + keptMargin) * view));
     const far = [...this.drawnNodes].map((node) => node.tKept.block).filter((block) => !kept.has(block) && !isDependent(block.group));
     if (far.length) this.keepingView(() => this.undraw(far));
+    this.rememberHeights();
+  }
+
+  // The chunks around the view stand, once away from it, as high as they stand now: before the
+  // view leaves them and once blocks were drawn or let go.
+  rememberHeights() {
+    const view = window.innerHeight;
+    const near = this.between(window.scrollY - view, window.scrollY + 2 * view);
+    for (const chunk of new Set(near.map((block) => block.node.parentNode))) setChunkHeight(chunk, boxOf(chunk).height);
   }
 
   // Runs `change` with the block at the top of the view kept where it stands.
