@@ -78,7 +78,10 @@ void QtPasteboard::read(const Request &request, const QObject *context, std::fun
         if (context)
             done(reading);
     };
-    if (!m_reader) {
+    // Our own offer is in memory: asking for it through the display server would have this
+    // thread serve it to the reader, in pieces for a long text.
+    const bool ours = request.selection == Selection::primary ? m_clipboard.ownsSelection() : m_clipboard.ownsClipboard();
+    if (!m_reader || ours) {
         reading = readInProcess(request);
         reading.changeCount = m_changeCount;
         QMetaObject::invokeMethod(this, [deliver, reading] { deliver(reading); }, Qt::QueuedConnection);

@@ -12,7 +12,7 @@ namespace tavrix::platform {
 class SelectionReader;
 
 // The CLIPBOARD selection through Qt; reads, of PRIMARY too, through a `SelectionReader` on X11
-// and Qt's own clipboard elsewhere. The text selection (PRIMARY) and the find buffer are
+// and Qt's own clipboard elsewhere and for the offers Qt holds for us. The text selection (PRIMARY) and the find buffer are
 // not watched. X11 keeps no change count, so one is kept here: our own writes and clears
 // count once, as they return, and Qt's later notices (XFixes) count only when another
 // client owns the clipboard by the time they are read.
@@ -33,7 +33,7 @@ private:
     // The X window owning CLIPBOARD now, asked of the server; nothing off X11.
     std::optional<std::uint32_t> currentOwner() const;
     void countChange();
-    // Off X11 the clipboard lives in this process and answers at once.
+    // Off X11, and for our own offer, the clipboard lives in this process and answers at once.
     Reading readInProcess(const Request &request) const;
 
     QClipboard &m_clipboard;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -151,6 +152,43 @@ TEST(QtPasteboardX11, AnImageWeCopiedReadsBackAsTheImage)
 
     pasteboard.write({QStringLiteral("just text"), {}, std::nullopt});
     EXPECT_FALSE(readNow(pasteboard, {Pasteboard::anyImage}).contents.image());
+}
+
+// What we offer ourselves is read from memory: through the display server it would wait on this
+// very thread to serve it, a long text in pieces. The answer is posted before the read returns,
+// so it comes without a turn of the event loop, in which Qt would serve a request.
+TEST(QtPasteboardX11, OurOwnOfferIsReadWithoutTheDisplayServer)
+{
+    QtPasteboard pasteboard;
+    struct Case {
+        const char *name;
+        std::function<void()> offer;
+        Pasteboard::Selection selection;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a write", [&] { pasteboard.write({QStringLiteral("written"), {}, std::nullopt}); }, Pasteboard::Selection::clipboard,
+         QStringLiteral("written")},
+        {"a text field's copy", [] { QGuiApplication::clipboard()->setText(QStringLiteral("copied")); },
+         Pasteboard::Selection::clipboard, QStringLiteral("copied")},
+        {"a text field's selection", [] { QGuiApplication::clipboard()->setText(QStringLiteral("selected"), QClipboard::Selection); },
+         Pasteboard::Selection::primary, QStringLiteral("selected")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.offer();
+        std::optional<Pasteboard::Reading> answered;
+        const QObject context;
+        pasteboard.read({c.selection, {Pasteboard::plainText}}, &context, [&](const Pasteboard::Reading &reading) { answered = reading; });
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(answered) << "our own offer was asked of the display server";
+        EXPECT_EQ(answered->outcome, Outcome::held);
+        EXPECT_EQ(answered->contents.text(), c.text);
+    }
+    ClipboardOwner other({QStringLiteral("UTF8_STRING=theirs")});
+    ASSERT_TRUE(other.owns());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QGuiApplication::clipboard()->ownsClipboard(); }, patienceMs));
+    EXPECT_EQ(readNow(pasteboard, {Pasteboard::plainText}).contents.text(), QStringLiteral("theirs")) << "another client's offer";
 }
 
 // A read never holds the event loop, whoever owns the selection; one whose owner never answers
