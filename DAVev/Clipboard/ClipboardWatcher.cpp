@@ -76,7 +76,8 @@ void ClipboardWatcher::read()
         return;
     m_lastChangeCount = count;
     const ArrivalOrder::Ticket ticket = m_arrivals.take();
-    m_pasteboard.read({platform::Pasteboard::Selection::clipboard, concealmentFormats() << platform::Pasteboard::plainText},
+    // The text of an offer marked secret never comes into this process.
+    m_pasteboard.read({platform::Pasteboard::Selection::clipboard, concealmentFormats() << platform::Pasteboard::plainText, &isConcealed},
                       this, [this, ticket](const platform::Pasteboard::Reading &reading) { captured(ticket, reading); });
 }
 

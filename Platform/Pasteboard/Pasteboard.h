@@ -42,6 +42,9 @@ public:
         // The formats whose bytes to fetch when offered: `plainText` from any text target,
         // `anyImage`, or a format by name. The list of formats is always read.
         QStringList formats;
+        // Asked once the list is read and after each format fetched, in the order asked: true
+        // leaves the rest unfetched (an offer marked secret, say). Runs on any thread.
+        std::function<bool(const PasteboardContents &)> fetchedEnough;
     };
 
     struct Reading {

@@ -6,7 +6,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QMimeData>
 #include <QPointer>
 #include <QScopedValueRollback>
@@ -29,7 +28,7 @@ QtPasteboard::QtPasteboard(QObject *parent) : Pasteboard(parent), m_clipboard(*Q
 {
     if (xcb_connection_t *connection = x11Connection()) {
         m_clipboardAtom = internAtom(connection, "CLIPBOARD");
-        m_reader = std::make_unique<SelectionReader>(QImageReader::supportedMimeTypes());
+        m_reader = std::make_unique<SelectionReader>();
     }
     connect(&m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
         if (mode != QClipboard::Clipboard || m_writing)
@@ -103,6 +102,8 @@ Pasteboard::Reading QtPasteboard::readInProcess(const Request &request) const
     reading.outcome = Reading::Outcome::held;
     reading.contents.formats = mime->formats();
     for (const QString &format : request.formats) {
+        if (request.fetchedEnough && request.fetchedEnough(reading.contents))
+            break;
         if (format == plainText && mime->hasText())
             reading.contents.fetched.insert(format, mime->text().toUtf8());
         else if (format == anyImage && mime->hasFormat(png))

@@ -11,11 +11,11 @@ namespace tavrix::platform {
 
 class SelectionReader;
 
-// The CLIPBOARD selection through Qt; reads, of PRIMARY too, through a `SelectionReader` on X11
-// and Qt's own clipboard elsewhere and for the offers Qt holds for us. The text selection (PRIMARY) and the find buffer are
-// not watched. X11 keeps no change count, so one is kept here: our own writes and clears
-// count once, as they return, and Qt's later notices (XFixes) count only when another
-// client owns the clipboard by the time they are read.
+// The CLIPBOARD selection through Qt; reads, of PRIMARY too, through a `SelectionReader` on X11,
+// and through Qt's own clipboard elsewhere and for the offers Qt holds for us. The text selection
+// (PRIMARY) and the find buffer are not watched. X11 keeps no change count, so one is kept here:
+// our own writes and clears count once, as they return, and Qt's later notices (XFixes) count
+// only when another client owns the clipboard by the time they are read.
 class QtPasteboard final : public Pasteboard {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "Platform/Desktop/XcbReply.h"
 
+#include <QImageReader>
 #include <QScopeGuard>
 
 #include <xcb/xcb.h>
@@ -275,6 +276,8 @@ ReadOutcome SelectionTransfer::run(const Pasteboard::Request &request, const QBy
     if (!offered)
         return ReadOutcome::noAnswer;
     for (const QString &format : request.formats) {
+        if (request.fetchedEnough && request.fetchedEnough(contents))
+            break;
         const auto target = targetFor(format, *offered, pictureFormats);
         const QString key = format == PasteboardContents::plainText ? format : target ? target->first : QString();
         if (!target || contents.fetched.contains(key))
@@ -295,8 +298,7 @@ ReadOutcome SelectionTransfer::run(const Pasteboard::Request &request, const QBy
 
 } // namespace
 
-SelectionReader::SelectionReader(QByteArrayList pictureFormats)
-    : m_pictureFormats(std::move(pictureFormats)), m_stopSignal(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+SelectionReader::SelectionReader() : m_stopSignal(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
@@ -323,16 +325,18 @@ void SelectionReader::joinFinished()
 void SelectionReader::read(const Pasteboard::Request &request, Delivery delivery)
 {
     joinFinished();
+    if (m_pictureFormats.isEmpty() && request.formats.contains(Pasteboard::anyImage))
+        m_pictureFormats = QImageReader::supportedMimeTypes();
     const auto deadline = SelectionClock::now() + std::chrono::milliseconds(Pasteboard::answerBoundMs);
     Worker &worker = m_workers.emplace_back();
-    worker.thread = std::thread([this, &worker, request, delivery = std::move(delivery), deadline] {
+    worker.thread = std::thread([this, &worker, request, pictureFormats = m_pictureFormats, delivery = std::move(delivery), deadline] {
         // The display is the one Qt was given, through the environment.
         const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
                                                                                       &xcb_disconnect);
         PasteboardContents contents;
         ReadOutcome outcome = ReadOutcome::nothing;
         if (!xcb_connection_has_error(connection.get()))
-            outcome = SelectionTransfer(connection.get(), m_stopSignal, deadline).run(request, m_pictureFormats, contents);
+            outcome = SelectionTransfer(connection.get(), m_stopSignal, deadline).run(request, pictureFormats, contents);
         if (!m_stopping)
             delivery(outcome, std::move(contents));
         worker.finished = true;

@@ -20,8 +20,7 @@ public:
     // Runs on the read's thread.
     using Delivery = std::function<void(Pasteboard::Reading::Outcome, PasteboardContents)>;
 
-    // `pictureFormats`: the picture MIME types that decode here, for `Pasteboard::anyImage`.
-    explicit SelectionReader(QByteArrayList pictureFormats);
+    SelectionReader();
     ~SelectionReader();
     SelectionReader(const SelectionReader &) = delete;
     SelectionReader &operator=(const SelectionReader &) = delete;
@@ -36,7 +35,9 @@ private:
 
     void joinFinished();
 
-    const QByteArrayList m_pictureFormats;
+    // The picture MIME types that decode here, for `Pasteboard::anyImage`: listing them loads
+    // every image plugin, which waits for the first read of a picture.
+    QByteArrayList m_pictureFormats;
     // Written once, at the end, to wake every read under way.
     const int m_stopSignal;
     std::atomic<bool> m_stopping = false;

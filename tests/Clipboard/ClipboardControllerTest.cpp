@@ -80,16 +80,18 @@ TEST_F(ClipboardControllerTest, RecordsWhatEachOfferHoldsUnlessItIsConcealed)
         const char *name;
         FakePasteboard::Content offer;
         QString recorded;
+        // Marked not to be read: its text never comes into the process.
+        bool marked = false;
     };
     const Case cases[] = {
         {"text", {{Pasteboard::plainText, "words"}}, QStringLiteral("words")},
         {"text with an image", {{Pasteboard::plainText, "caption"}, {Pasteboard::png, png}}, QStringLiteral("caption")},
         {"blank text with an image", {{Pasteboard::plainText, " \n"}, {Pasteboard::png, png}}, QStringLiteral("Image 6 × 4")},
         {"an image in another format", {{QStringLiteral("image/bmp"), fixtures::encoded(QSize(3, 3), "BMP")}}, QStringLiteral("Image 3 × 3")},
-        {"concealed", {{Pasteboard::plainText, "pw1"}, {QStringLiteral("org.nspasteboard.ConcealedType"), {}}}, {}},
-        {"transient", {{Pasteboard::plainText, "pw2"}, {QStringLiteral("org.nspasteboard.TransientType"), {}}}, {}},
-        {"sensitive", {{Pasteboard::plainText, "pw3"}, {QStringLiteral("com.apple.is-sensitive"), {}}}, {}},
-        {"a password manager's secret", {{Pasteboard::plainText, "pw4"}, {hint, "secret"}}, {}},
+        {"concealed", {{Pasteboard::plainText, "pw1"}, {QStringLiteral("org.nspasteboard.ConcealedType"), {}}}, {}, true},
+        {"transient", {{Pasteboard::plainText, "pw2"}, {QStringLiteral("org.nspasteboard.TransientType"), {}}}, {}, true},
+        {"sensitive", {{Pasteboard::plainText, "pw3"}, {QStringLiteral("com.apple.is-sensitive"), {}}}, {}, true},
+        {"a password manager's secret", {{Pasteboard::plainText, "pw4"}, {hint, "secret"}}, {}, true},
         {"another password manager hint", {{Pasteboard::plainText, "public"}, {hint, "plain"}}, QStringLiteral("public")},
         {"an authenticator link", {{Pasteboard::plainText, "otpauth://totp/Example:alice?secret=JBSWY3DPEHPK3PXP"}}, {}},
         {"a migration link in capitals, with a picture",
@@ -115,6 +117,9 @@ TEST_F(ClipboardControllerTest, RecordsWhatEachOfferHoldsUnlessItIsConcealed)
         EXPECT_EQ(recorded(), c.recorded.isEmpty() ? QStringList{} : QStringList{c.recorded}) << c.name;
         if (c.recorded == QLatin1String("caption")) {
             EXPECT_FALSE(pasteboard.fetched.contains(Pasteboard::png)) << "the picture beside a text is never fetched";
+        }
+        if (c.marked) {
+            EXPECT_FALSE(pasteboard.fetched.contains(Pasteboard::plainText)) << c.name << ": the text of an offer marked secret was fetched";
         }
     }
 }

@@ -35,7 +35,10 @@ platform::Pasteboard::Reading FakePasteboard::readNow(const Request &request)
     reading.changeCount = m_changeCount;
     reading.outcome = offer.isEmpty() ? Reading::Outcome::nothing : Reading::Outcome::held;
     reading.contents.formats = offer.keys();
+    const auto enough = [&] { return request.fetchedEnough && request.fetchedEnough(reading.contents); };
     for (const QString &format : request.formats) {
+        if (enough())
+            break;
         if (format != anyImage) {
             if (offer.contains(format)) {
                 fetched << format;
