@@ -48,6 +48,7 @@
 #include "DAVev/Markdown/QtMarkdownDialogs.h"
 #include "DAVev/Net/AccountStore.h"
 #include "DAVev/Notch/NotchActivityController.h"
+#include "DAVev/Panel/TextPaste.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "DAVev/Permissions/PermissionGatePanelController.h"
 #include "DAVev/Permissions/PermissionService.h"
@@ -137,6 +138,9 @@ AppCoordinator::AppCoordinator(Services services, QObject *parent)
     m_notchPrefs = traced("notchPrefs", std::make_unique<NotchPrefs>(defaults));
     m_hotkeys = traced("hotkeys", std::make_unique<HotkeyEngine>(scheduler, m_services.keyboard));
     m_toast = traced("toast", std::make_unique<ToastController>(scheduler, m_services.screens));
+    m_textPaste = traced("textPaste", std::make_unique<TextPaste>(m_services.pasteboard, [this](const QString &text) {
+                             m_toast->show(text, QStringLiteral("exclamationmark.triangle.fill"));
+                         }));
     keepSaves(defaults.saveState(), QStringLiteral("prefs.saveFailed"));
     keepSaves(m_leftStore->saveState(), QStringLiteral("bindings.saveFailed"));
     keepSaves(m_rightStore->saveState(), QStringLiteral("bindings.saveFailed"));

@@ -79,6 +79,7 @@ class ScratchpadPanelController;
 class ShortcutCheatSheetPanelController;
 class SystemActions;
 class ThemeStore;
+class TextPaste;
 class ToastController;
 class TranslatePanelController;
 class UpdaterController;
@@ -285,6 +286,7 @@ public:
     void commitSessionData(bool allowsInteraction, const std::function<void()> &cancelShutdown);
 
 private:
+    void sendItems(const QVariantList &items);
     template <typename T>
     std::unique_ptr<T> traced(const QString &step, std::unique_ptr<T> made)
     {
@@ -361,6 +363,7 @@ private:
     std::unique_ptr<NotchPrefs> m_notchPrefs;
     std::unique_ptr<HotkeyEngine> m_hotkeys;
     std::unique_ptr<ToastController> m_toast;
+    std::unique_ptr<TextPaste> m_textPaste;
     std::unique_ptr<ColorPickerController> m_colorPicker;
     std::unique_ptr<WindowManager> m_windows;
     std::unique_ptr<SystemActions> m_systemActions;

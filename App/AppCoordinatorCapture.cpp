@@ -30,6 +30,7 @@
 #include "Platform/Audio/SoundServer.h"
 #include "Platform/Desktop/DesktopSettings.h"
 #include "Platform/Media/MediaStack.h"
+#include "Platform/Pasteboard/Pasteboard.h"
 #include "Platform/Media/ModuleFrameGrabber.h"
 #include "Platform/Media/ModuleMovieAssets.h"
 
@@ -272,7 +273,17 @@ NearbyDevicePicker &AppCoordinator::nearbyPicker()
 
 void AppCoordinator::quickSend()
 {
-    const QVariantList items = AirDropService::smartCurrentItems(m_services.pasteboard);
+    m_services.pasteboard.read({platform::Pasteboard::Selection::clipboard, AirDropService::clipboardFormats()}, this,
+                               [this](const platform::Pasteboard::Reading &reading) {
+                                   if (reading.outcome == platform::Pasteboard::Reading::Outcome::noAnswer)
+                                       m_toast->show(L("clip.ownerNoAnswer"), QStringLiteral("exclamationmark.triangle.fill"));
+                                   else
+                                       sendItems(AirDropService::smartCurrentItems(reading.contents));
+                               });
+}
+
+void AppCoordinator::sendItems(const QVariantList &items)
+{
     if (items.isEmpty()) {
         m_toast->show(L("airdrop.none"), QStringLiteral("shareplay"));
         return;

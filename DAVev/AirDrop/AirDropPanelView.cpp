@@ -11,6 +11,7 @@
 #include "DAVev/Panel/PanelSurface.h"
 #include "DAVev/Panel/PanelText.h"
 #include "DAVev/Panel/SymbolIcon.h"
+#include "Platform/Pasteboard/Pasteboard.h"
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QHBoxLayout>
@@ -124,8 +125,13 @@ QWidget *AirDropPanelView::makeFilesRow()
 
 void AirDropPanelView::refreshPreview()
 {
+    m_pasteboard.read({platform::Pasteboard::Selection::clipboard, AirDropService::clipboardFormats()}, this,
+                      [this](const platform::Pasteboard::Reading &reading) { showPreview(AirDropService::clipboardPreview(reading.contents)); });
+}
+
+void AirDropPanelView::showPreview(const AirDropService::ClipboardPreview &preview)
+{
     using Kind = AirDropService::ClipboardPreview::Kind;
-    const AirDropService::ClipboardPreview preview = AirDropService::clipboardPreview(m_pasteboard);
     m_card->setVisible(preview.kind != Kind::empty);
     if (preview.kind == Kind::empty)
         return;
@@ -156,12 +162,19 @@ void AirDropPanelView::showHint(const QString &text)
 
 void AirDropPanelView::sendClipboard()
 {
-    const QVariantList items = AirDropService::clipboardItems(m_pasteboard);
-    if (items.isEmpty()) {
-        showHint(L(QStringLiteral("airdrop.empty.clipboard")));
-        return;
-    }
-    m_callbacks.onSend(items);
+    m_pasteboard.read({platform::Pasteboard::Selection::clipboard, AirDropService::clipboardFormats()}, this,
+                      [this](const platform::Pasteboard::Reading &reading) {
+                          if (reading.outcome == platform::Pasteboard::Reading::Outcome::noAnswer) {
+                              showHint(L(QStringLiteral("clip.ownerNoAnswer")));
+                              return;
+                          }
+                          const QVariantList items = AirDropService::clipboardItems(reading.contents);
+                          if (items.isEmpty()) {
+                              showHint(L(QStringLiteral("airdrop.empty.clipboard")));
+                              return;
+                          }
+                          m_callbacks.onSend(items);
+                      });
 }
 
 void AirDropPanelView::chooseFiles()

@@ -37,6 +37,7 @@ public:
                      QWidget *parent = nullptr);
 
     // Reads the clipboard for the card.
+    // Reads the clipboard and shows what it holds once its owner answered.
     void refreshPreview();
     void showHint(const QString &text);
 
@@ -55,6 +56,7 @@ public:
     QString hint() const;
 
 private:
+    void showPreview(const AirDropService::ClipboardPreview &preview);
     QWidget *makeCard();
     QWidget *makeFilesRow();
 

@@ -20,10 +20,10 @@ bool isFileOfThisMachine(const QUrl &url)
            && (host.isEmpty() || host == QLatin1String("localhost") || host == QSysInfo::machineHostName());
 }
 
-QList<QUrl> clipboardFiles(const platform::Pasteboard &pasteboard)
+QList<QUrl> clipboardFiles(const platform::PasteboardContents &contents)
 {
     QList<QUrl> files;
-    for (const QUrl &url : FileList::read(pasteboard))
+    for (const QUrl &url : FileList::read(contents))
         if (isFileOfThisMachine(url))
             files << url;
     return files;
@@ -69,9 +69,15 @@ bool AirDropService::send(const QVariantList &items, Done done)
     return true;
 }
 
-QVariantList AirDropService::smartCurrentItems(const platform::Pasteboard &pasteboard)
+QStringList AirDropService::clipboardFormats()
 {
-    const ClipboardPreview preview = clipboardPreview(pasteboard);
+    return FileList::formats() << platform::Pasteboard::anyImage << platform::Pasteboard::plainText
+                               << ClipboardWatcher::concealmentFormats();
+}
+
+QVariantList AirDropService::smartCurrentItems(const platform::PasteboardContents &contents)
+{
+    const ClipboardPreview preview = clipboardPreview(contents);
     if (preview.kind == ClipboardPreview::Kind::files)
         return urlItems(preview.files);
     if (preview.kind == ClipboardPreview::Kind::image)
@@ -79,24 +85,24 @@ QVariantList AirDropService::smartCurrentItems(const platform::Pasteboard &paste
     return {};
 }
 
-AirDropService::ClipboardPreview AirDropService::clipboardPreview(const platform::Pasteboard &pasteboard)
+AirDropService::ClipboardPreview AirDropService::clipboardPreview(const platform::PasteboardContents &contents)
 {
     ClipboardPreview preview;
-    preview.files = clipboardFiles(pasteboard);
+    preview.files = clipboardFiles(contents);
     if (!preview.files.isEmpty()) {
         preview.kind = ClipboardPreview::Kind::files;
         return preview;
     }
-    if (std::optional<QImage> image = pasteboard.image(); image && !image->isNull()) {
+    if (std::optional<QImage> image = contents.image(); image && !image->isNull()) {
         preview.kind = ClipboardPreview::Kind::image;
         preview.image = *image;
         return preview;
     }
-    const QString text = pasteboard.text().value_or(QString());
+    const QString text = contents.text().value_or(QString());
     if (!text.trimmed().isEmpty()) {
         preview.kind = ClipboardPreview::Kind::text;
         preview.text = text;
-        preview.concealed = ClipboardWatcher::isConcealed(pasteboard, pasteboard.formats());
+        preview.concealed = ClipboardWatcher::isConcealed(contents);
     }
     return preview;
 }
@@ -110,12 +116,12 @@ std::optional<QString> AirDropService::textOf(const QVariant &item)
     return std::nullopt;
 }
 
-QVariantList AirDropService::clipboardItems(const platform::Pasteboard &pasteboard)
+QVariantList AirDropService::clipboardItems(const platform::PasteboardContents &contents)
 {
-    const ClipboardPreview preview = clipboardPreview(pasteboard);
+    const ClipboardPreview preview = clipboardPreview(contents);
     if (preview.kind == ClipboardPreview::Kind::text)
         return {preview.concealed ? QVariant::fromValue(ConcealedText{preview.text}) : QVariant(preview.text)};
-    return smartCurrentItems(pasteboard);
+    return smartCurrentItems(contents);
 }
 
 } // namespace tavrix

@@ -9,7 +9,7 @@
 #include <optional>
 
 namespace tavrix::platform {
-class Pasteboard;
+struct PasteboardContents;
 } // namespace tavrix::platform
 
 namespace tavrix {
@@ -62,11 +62,13 @@ public:
     // The text of a text item, concealed or not.
     static std::optional<QString> textOf(const QVariant &item);
 
-    // The clipboard read afresh each time: the file URLs, or one image, or nothing.
-    static QVariantList smartCurrentItems(const platform::Pasteboard &pasteboard);
-    static ClipboardPreview clipboardPreview(const platform::Pasteboard &pasteboard);
+    // What a read of the clipboard fetches for the three below.
+    static QStringList clipboardFormats();
+    // From a read of the clipboard: the file URLs, or one image, or nothing.
+    static QVariantList smartCurrentItems(const platform::PasteboardContents &contents);
+    static ClipboardPreview clipboardPreview(const platform::PasteboardContents &contents);
     // The file URLs, or one image, or one text (a `ConcealedText` when so marked), or nothing.
-    static QVariantList clipboardItems(const platform::Pasteboard &pasteboard);
+    static QVariantList clipboardItems(const platform::PasteboardContents &contents);
 
 private:
     PickerSource m_picker;

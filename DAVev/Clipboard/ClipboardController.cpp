@@ -133,10 +133,16 @@ void ClipboardController::clearEphemeralIfUnchanged()
         return;
     const Ephemeral ephemeral = *std::exchange(m_ephemeral, std::nullopt);
     ephemeral.timer.cancel();
-    if (m_services.pasteboard.changeCount() != ephemeral.changeCount || m_services.pasteboard.text() != ephemeral.text)
+    if (m_services.pasteboard.changeCount() != ephemeral.changeCount)
         return;
-    m_services.pasteboard.clear();
-    markOwnWrite();
+    m_services.pasteboard.read({platform::Pasteboard::Selection::clipboard, {platform::Pasteboard::plainText}}, this,
+                               [this, ephemeral](const platform::Pasteboard::Reading &reading) {
+                                   if (m_services.pasteboard.changeCount() != ephemeral.changeCount
+                                       || reading.contents.text() != ephemeral.text)
+                                       return;
+                                   m_services.pasteboard.clear();
+                                   markOwnWrite();
+                               });
 }
 
 } // namespace tavrix

@@ -233,21 +233,24 @@ void ClipboardStore::addText(const QString &text)
 {
     if (QStringView(text).trimmed().isEmpty())
         return;
-    if (!m_items.isEmpty() && m_items.front().kind == ClipboardKind::text && m_items.front().text == text)
-        return;
     const QString preview = ClipboardItem::makePreview(text);
+    const ArrivalOrder::Ticket ticket = m_arrivals.take();
     if (!m_inMemory && exceedsInUtf8(text, inlineTextLimit)) {
-        spillText(text, preview);
+        spillText(ticket, text, preview);
         return;
     }
     ClipboardItem item = newItem(ClipboardKind::text, preview);
     item.text = text;
-    insert(std::move(item));
+    m_arrivals.fulfil(ticket, [this, item = std::move(item)]() mutable {
+        if (!m_items.isEmpty() && m_items.front().kind == ClipboardKind::text && m_items.front().text == item.text)
+            return;
+        insert(std::move(item));
+    });
 }
 
 // A blob the disk does not take waits in memory, and the record comes all the same: the index's
 // next write, retried until there is room and at quit, writes both.
-void ClipboardStore::spillText(const QString &text, const QString &preview)
+void ClipboardStore::spillText(ArrivalOrder::Ticket ticket, const QString &text, const QString &preview)
 {
     const QString name = BlobFolder::newName(textExtension);
     m_io->async<bool>(
@@ -256,23 +259,29 @@ void ClipboardStore::spillText(const QString &text, const QString &preview)
                 systemLog(QStringLiteral("failed to write text blob: ") + *error + unwrittenNote);
             return true;
         },
-        [self = QPointer(this), name, preview](bool) {
+        [self = QPointer(this), ticket, name, preview](bool) {
             if (!self)
                 return;
             ClipboardItem item = self->newItem(ClipboardKind::text, preview);
             item.textFileName = name;
-            self->insert(std::move(item));
+            self->m_arrivals.fulfil(ticket, [self, item = std::move(item)]() mutable { self->insert(std::move(item)); });
         });
 }
 
 void ClipboardStore::addImage(const QByteArray &bytes)
 {
+    const ArrivalOrder::Ticket ticket = m_arrivals.take();
     if (m_inMemory) {
         QBuffer buffer;
         buffer.setData(bytes);
         const QSize size = QImageReader(&buffer).size();
-        if (size.isValid())
+        if (!size.isValid()) {
+            m_arrivals.fulfil(ticket, {});
+            return;
+        }
+        m_arrivals.fulfil(ticket, [this, size] {
             insert(newItem(ClipboardKind::image, ClipboardItem::imagePreview(size.width(), size.height())));
+        });
         return;
     }
     const QString name = BlobFolder::newName(pngExtension);
@@ -288,12 +297,16 @@ void ClipboardStore::addImage(const QByteArray &bytes)
                 systemLog(QStringLiteral("failed to write image blob: ") + *error + unwrittenNote);
             return png->second;
         },
-        [self = QPointer(this), name](std::optional<QSize> size) {
-            if (!self || !size)
+        [self = QPointer(this), ticket, name](std::optional<QSize> size) {
+            if (!self)
                 return;
+            if (!size) {
+                self->m_arrivals.fulfil(ticket, {});
+                return;
+            }
             ClipboardItem item = self->newItem(ClipboardKind::image, ClipboardItem::imagePreview(size->width(), size->height()));
             item.imageFileName = name;
-            self->insert(std::move(item));
+            self->m_arrivals.fulfil(ticket, [self, item = std::move(item)]() mutable { self->insert(std::move(item)); });
         });
 }
 

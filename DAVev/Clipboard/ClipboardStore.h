@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DAVev/Clipboard/ClipboardItem.h"
+#include "DAVev/Core/ArrivalOrder.h"
 #include "DAVev/Core/BlobFolder.h"
 #include "DAVev/Core/PendingBlobs.h"
 #include "Platform/Files/SaveState.h"
@@ -19,7 +20,7 @@ namespace tavrix {
 
 class DocumentSaver;
 
-// The clipboard history: records newest first, at most `unpinnedLimitPerKind` unpinned
+// The clipboard history: records newest first, in the order they were added, at most `unpinnedLimitPerKind` unpinned
 // records of each kind, kept in "clipboard.json" with one blob per picture and per text over
 // 1 MiB. The list changes on the main thread only; every blob write, deletion and index write
 // runs on one serial queue in the order asked, and so does all the work on a text's whole
@@ -82,7 +83,7 @@ private:
     bool enforceLimit();
     void save();
     void writeIndex();
-    void spillText(const QString &text, const QString &preview);
+    void spillText(ArrivalOrder::Ticket ticket, const QString &text, const QString &preview);
     void deleteBlob(const ClipboardItem &item);
     ClipboardItem newItem(ClipboardKind kind, const QString &preview) const;
     qsizetype indexOf(const QUuid &id) const;
@@ -91,6 +92,8 @@ private:
     bool m_inMemory;
     int m_unpinnedLimit;
     QList<ClipboardItem> m_items;
+    // Copies reach the list in the order they were added, though their blobs are written apart.
+    ArrivalOrder m_arrivals;
     UnreadRecords m_unread;
     bool m_savePending = false;
     BlobFolder m_blobs;

@@ -1,7 +1,6 @@
 #include "DAVev/Clipboard/ClipboardWatcher.h"
 
 #include "DAVev/Clipboard/ClipboardStore.h"
-#include "Platform/Pasteboard/Pasteboard.h"
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QImageReader>
@@ -26,6 +25,11 @@ std::optional<QString> pictureFormat(const QStringList &formats)
 }
 
 } // namespace
+
+QStringList ClipboardWatcher::concealmentFormats()
+{
+    return {passwordManagerHint};
+}
 
 const QStringList ClipboardWatcher::concealedTypes = {
     QStringLiteral("org.nspasteboard.ConcealedType"),
@@ -71,15 +75,18 @@ void ClipboardWatcher::read()
     if (count == m_lastChangeCount)
         return;
     m_lastChangeCount = count;
-    capture();
+    const ArrivalOrder::Ticket ticket = m_arrivals.take();
+    // The text of an offer marked secret never comes into this process.
+    m_pasteboard.read({platform::Pasteboard::Selection::clipboard, concealmentFormats() << platform::Pasteboard::plainText, &isConcealed},
+                      this, [this, ticket](const platform::Pasteboard::Reading &reading) { captured(ticket, reading); });
 }
 
-bool ClipboardWatcher::isConcealed(const platform::Pasteboard &pasteboard, const QStringList &formats)
+bool ClipboardWatcher::isConcealed(const platform::PasteboardContents &contents)
 {
     for (const QString &type : concealedTypes)
-        if (formats.contains(type))
+        if (contents.formats.contains(type))
             return true;
-    return formats.contains(passwordManagerHint) && pasteboard.data(passwordManagerHint) == QByteArray("secret");
+    return contents.formats.contains(passwordManagerHint) && contents.data(passwordManagerHint) == QByteArray("secret");
 }
 
 bool ClipboardWatcher::holdsSecretLink(QStringView text)
@@ -102,23 +109,40 @@ bool ClipboardWatcher::holdsSecretLink(QStringView text)
     return false;
 }
 
-void ClipboardWatcher::capture()
+// The text wins over a picture offered beside it, which is then never fetched.
+void ClipboardWatcher::captured(ArrivalOrder::Ticket ticket, const platform::Pasteboard::Reading &reading)
 {
-    const QStringList formats = m_pasteboard.formats();
-    if (isConcealed(m_pasteboard, formats))
+    const platform::PasteboardContents &contents = reading.contents;
+    if (reading.outcome != platform::Pasteboard::Reading::Outcome::held || isConcealed(contents)) {
+        m_arrivals.fulfil(ticket, {});
         return;
-    const auto isText = [](const QString &format) { return format.startsWith(platform::Pasteboard::plainText); };
-    if (std::any_of(formats.cbegin(), formats.cend(), isText)) {
-        const std::optional<QString> text = m_pasteboard.text();
-        if (text && !QStringView(*text).trimmed().isEmpty()) {
-            if (!holdsSecretLink(*text))
-                m_store.addText(*text);
-            return;
-        }
     }
-    if (const auto format = pictureFormat(formats))
-        if (const auto bytes = m_pasteboard.data(*format))
-            m_store.addImage(*bytes);
+    if (const std::optional<QString> text = contents.text(); text && !QStringView(*text).trimmed().isEmpty()) {
+        if (holdsSecretLink(*text))
+            m_arrivals.fulfil(ticket, {});
+        else
+            m_arrivals.fulfil(ticket, [this, text] { m_store.addText(*text); });
+        return;
+    }
+    if (!pictureFormat(contents.formats)) {
+        m_arrivals.fulfil(ticket, {});
+        return;
+    }
+    capturePicture(ticket, reading.changeCount);
+}
+
+// A picture read after the clipboard changed again belongs to that change, which has a read of its own.
+void ClipboardWatcher::capturePicture(ArrivalOrder::Ticket ticket, int changeCount)
+{
+    m_pasteboard.read({platform::Pasteboard::Selection::clipboard, {platform::Pasteboard::anyImage}}, this,
+                      [this, ticket, changeCount](const platform::Pasteboard::Reading &reading) {
+                          const auto picture = reading.contents.picture();
+                          if (reading.changeCount != changeCount || !picture) {
+                              m_arrivals.fulfil(ticket, {});
+                              return;
+                          }
+                          m_arrivals.fulfil(ticket, [this, bytes = picture->second] { m_store.addImage(bytes); });
+                      });
 }
 
 } // namespace tavrix

@@ -1,6 +1,6 @@
 #include "DAVev/Core/FileList.h"
 
-#include "Platform/Pasteboard/Pasteboard.h"
+#include "Platform/Pasteboard/PasteboardContents.h"
 
 namespace tavrix {
 
@@ -24,13 +24,12 @@ QList<QUrl> FileList::fromGnomeCopiedFiles(const QByteArray &list)
     return fromUriList(lines.join('\n'));
 }
 
-QList<QUrl> FileList::read(const platform::Pasteboard &pasteboard)
+QList<QUrl> FileList::read(const platform::PasteboardContents &contents)
 {
-    const QStringList formats = pasteboard.formats();
-    if (formats.contains(uriListFormat))
-        return fromUriList(pasteboard.data(uriListFormat).value_or(QByteArray()));
-    if (formats.contains(gnomeCopiedFilesFormat))
-        return fromGnomeCopiedFiles(pasteboard.data(gnomeCopiedFilesFormat).value_or(QByteArray()));
+    if (const auto list = contents.data(uriListFormat))
+        return fromUriList(*list);
+    if (const auto list = contents.data(gnomeCopiedFilesFormat))
+        return fromGnomeCopiedFiles(*list);
     return {};
 }
 

@@ -3,12 +3,13 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <utility>
 
 namespace tavrix::platform {
-class Pasteboard;
+struct PasteboardContents;
 } // namespace tavrix::platform
 
 namespace tavrix {
@@ -26,9 +27,11 @@ public:
     static QList<QUrl> fromUriList(const QByteArray &list);
     // The URLs of an x-special/gnome-copied-files ("copy" or "cut", then a text/uri-list).
     static QList<QUrl> fromGnomeCopiedFiles(const QByteArray &list);
-    // The URLs the pasteboard's owner offers as a text/uri-list, else as gnome-copied-files;
-    // none when it offers neither.
-    static QList<QUrl> read(const platform::Pasteboard &pasteboard);
+    // The formats a read fetches for `read`.
+    static QStringList formats() { return {uriListFormat, gnomeCopiedFilesFormat}; }
+    // The URLs a read brought as a text/uri-list, else as gnome-copied-files; none when it
+    // brought neither.
+    static QList<QUrl> read(const platform::PasteboardContents &contents);
     // `urls` in both formats, for the items of a pasteboard offer.
     static QList<std::pair<QString, QByteArray>> offerItems(const QList<QUrl> &urls);
 };

@@ -106,6 +106,13 @@ JSONToolView::JSONToolView(DevToolsServices services, QWidget *parent, platform:
 void JSONToolView::analyse()
 {
     ++m_edition;
+    inspect();
+}
+
+// A check asked while one runs follows it; the text is the same edition, so a rewrite made from
+// it meanwhile still lands.
+void JSONToolView::inspect()
+{
     if (m_inspecting) {
         m_inspectionStale = true;
         return;
@@ -119,7 +126,7 @@ void JSONToolView::analyse()
                                               if (self->m_edition == edition)
                                                   self->showInspection(inspection);
                                               if (std::exchange(self->m_inspectionStale, false))
-                                                  self->analyse();
+                                                  self->inspect();
                                           });
 }
 

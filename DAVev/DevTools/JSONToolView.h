@@ -46,7 +46,9 @@ public:
     static QColor validDot();
 
 private:
+    // A change of the text: a new edition, checked.
     void analyse();
+    void inspect();
     void showInspection(const DevJSON::Inspection &inspection);
     void rewrite(std::function<DevJSON::Rewrite(const QString &)> transform);
     void apply(const DevJSON::Rewrite &rewrite);

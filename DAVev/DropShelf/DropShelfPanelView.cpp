@@ -3,6 +3,7 @@
 #include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Core/FileList.h"
 #include "DAVev/Core/L10n.h"
+#include "DAVev/Core/Log.h"
 #include "DAVev/DropShelf/DropShelfItemRow.h"
 #include "DAVev/Panel/PanelEmptyState.h"
 #include "DAVev/Panel/PanelFooterButton.h"
@@ -231,14 +232,27 @@ void DropShelfPanelView::copy(const ShelfItem &item)
 
 void DropShelfPanelView::stashClipboard()
 {
-    m_store.addFromClipboard(m_pasteboard, [view = QPointer(this)](bool added) {
-        if (!view || !added)
-            return;
-        view->m_stash->setTitle(L("dropshelf.stashed"));
-        view->m_scheduler.after(flashDuration, [view] {
-            if (view)
-                view->m_stash->setTitle(L("dropshelf.stashClipboard"));
-        });
+    m_pasteboard.read({platform::Pasteboard::Selection::clipboard, DropShelfStore::clipboardFormats()}, this,
+                      [this](const platform::Pasteboard::Reading &reading) {
+                          if (reading.outcome == platform::Pasteboard::Reading::Outcome::noAnswer) {
+                              Log::event(QStringLiteral("dropshelf"), QStringLiteral("stash: the clipboard's owner did not answer"));
+                              flashStash(L("clip.ownerNoAnswer"), failureDuration);
+                              return;
+                          }
+                          m_store.addFromClipboard(reading.contents, [view = QPointer(this)](bool added) {
+                              if (view && added)
+                                  view->flashStash(L("dropshelf.stashed"), flashDuration);
+                          });
+                      });
+}
+
+void DropShelfPanelView::flashStash(const QString &title, double duration)
+{
+    m_stash->setTitle(title);
+    // A later flash lives its own time.
+    m_scheduler.after(duration, [view = QPointer(this), title] {
+        if (view && view->m_stash->text() == title)
+            view->m_stash->setTitle(L("dropshelf.stashClipboard"));
     });
 }
 

@@ -26,6 +26,8 @@ class DropShelfPanelView : public QWidget {
 public:
     static constexpr QSize contentSize{340, 460};
     static constexpr double flashDuration = 1.1;
+    // A failure said on the Stash button stays long enough to be read.
+    static constexpr double failureDuration = 4.0;
     // How often a shown shelf looks again at its files, which may be deleted or come back.
     static constexpr double presenceInterval = 1.0;
 
@@ -39,6 +41,7 @@ public:
     // Adds what a drop brings; false when it brings nothing the shelf takes.
     bool handleDrop(const QMimeData &data);
     void copy(const ShelfItem &item);
+    // Reads the clipboard and adds what it holds; says so when its owner does not answer.
     void stashClipboard();
     // While watching, the file entries look again every `presenceInterval` at whether their
     // file is there.
@@ -62,6 +65,8 @@ private:
     void refresh();
     void showRows();
     void setDropTargeted(bool targeted);
+    // Says `title` on the Stash button for `duration` seconds.
+    void flashStash(const QString &title, double duration);
 
     DropShelfStore &m_store;
     platform::Pasteboard &m_pasteboard;

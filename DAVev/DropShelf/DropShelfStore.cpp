@@ -148,10 +148,15 @@ void DropShelfStore::addPicture(std::function<QImage()> read, const QString &fal
         });
 }
 
-void DropShelfStore::addFromClipboard(const platform::Pasteboard &pasteboard, std::function<void(bool added)> done)
+QStringList DropShelfStore::clipboardFormats()
 {
-    const QList<QUrl> urls = FileList::read(pasteboard);
-    if (std::optional<QImage> image = pasteboard.image()) {
+    return FileList::formats() << platform::Pasteboard::anyImage << platform::Pasteboard::plainText;
+}
+
+void DropShelfStore::addFromClipboard(const platform::PasteboardContents &contents, std::function<void(bool added)> done)
+{
+    const QList<QUrl> urls = FileList::read(contents);
+    if (std::optional<QImage> image = contents.image()) {
         addImage(*image, std::move(done));
         return;
     }
@@ -163,7 +168,7 @@ void DropShelfStore::addFromClipboard(const platform::Pasteboard &pasteboard, st
     bool added = false;
     if (!urls.isEmpty())
         added = addText(urls.front().toString(QUrl::FullyEncoded));
-    else if (const std::optional<QString> text = pasteboard.text())
+    else if (const std::optional<QString> text = contents.text())
         added = addText(*text);
     done(added);
 }

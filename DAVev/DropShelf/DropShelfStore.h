@@ -14,7 +14,7 @@
 #include <optional>
 
 namespace tavrix::platform {
-class Pasteboard;
+struct PasteboardContents;
 }
 
 namespace tavrix {
@@ -48,10 +48,11 @@ public:
     bool addText(const QString &text);
     // `done` hears whether an entry was added (nothing when the picture cannot be encoded).
     void addImage(const QImage &image, std::function<void(bool added)> done = {});
-    // Takes the most useful thing on the clipboard: a picture (also a first URL naming a local
+    // Takes the most useful thing a read of the clipboard brought (`clipboardFormats`): a picture (also a first URL naming a local
     // file that reads as one), else the first URL, else the text. `done` hears whether an
     // entry was added.
-    void addFromClipboard(const platform::Pasteboard &pasteboard, std::function<void(bool added)> done);
+    void addFromClipboard(const platform::PasteboardContents &contents, std::function<void(bool added)> done);
+    static QStringList clipboardFormats();
     void remove(const QUuid &id);
     void clear();
 

@@ -292,12 +292,20 @@ void ImageToolsPanelState::takeLoaded(LoadRun &run, const SourceImage &source, c
 
 void ImageToolsPanelState::paste()
 {
-    const QList<QUrl> files = [this] {
-        QList<QUrl> urls = FileList::read(m_services.pasteboard);
-        urls.erase(std::remove_if(urls.begin(), urls.end(), [](const QUrl &url) { return !url.isLocalFile(); }), urls.end());
-        return urls;
-    }();
-    const std::optional<QByteArray> png = files.isEmpty() ? m_services.pasteboard.data(platform::Pasteboard::png) : std::nullopt;
+    m_services.pasteboard.read({platform::Pasteboard::Selection::clipboard, FileList::formats() << platform::Pasteboard::png}, this,
+                               [this](const platform::Pasteboard::Reading &reading) {
+                                   if (reading.outcome == platform::Pasteboard::Reading::Outcome::noAnswer)
+                                       showFailure(L10n::string(QStringLiteral("clip.ownerNoAnswer")));
+                                   else
+                                       load(reading.contents);
+                               });
+}
+
+void ImageToolsPanelState::load(const platform::PasteboardContents &contents)
+{
+    QList<QUrl> files = FileList::read(contents);
+    files.erase(std::remove_if(files.begin(), files.end(), [](const QUrl &url) { return !url.isLocalFile(); }), files.end());
+    const std::optional<QByteArray> png = files.isEmpty() ? contents.data(platform::Pasteboard::png) : std::nullopt;
     if (files.isEmpty() && !png) {
         showLoadHint();
         return;

@@ -17,6 +17,7 @@
 namespace tavrix::platform {
 class Pasteboard;
 class SerialQueue;
+struct PasteboardContents;
 } // namespace tavrix::platform
 
 namespace tavrix {
@@ -106,6 +107,8 @@ signals:
     void changed();
 
 private:
+    // Loads the files or the picture a read of the clipboard brought.
+    void load(const platform::PasteboardContents &contents);
     struct ExportOutcome;
     struct ExportRun;
     struct LoadRun;

@@ -119,6 +119,7 @@ PanelController::PanelController(PanelSession &session, ThemeStore &themeStore, 
 {
     connect(&themeStore, &ThemeStore::panelScaleChanged, this, &PanelController::resizePanel);
     connect(&themeStore, &ThemeStore::isAdjustingScaleChanged, this, &PanelController::resizePanel);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { m_keyAtShow.clear(); });
 }
 
 PanelController::~PanelController()
@@ -216,6 +217,7 @@ void PanelController::show(std::optional<LauncherModifier> layer)
     Log::event(QStringLiteral("panel"), QStringLiteral("show"));
     m_interaction.begin(QStringLiteral("visible"));
     m_focusRestore = m_environment.rememberFocus ? m_environment.rememberFocus() : FocusRestore();
+    m_keyAtShow = QApplication::activeWindow();
     QWidget &panel = ensurePanel();
     m_chrome->fitScreen();
     if (!panel.isVisible())
@@ -352,7 +354,7 @@ bool PanelController::handleEscape()
         return *handled;
     if (!isVisible() || hasSheet(m_panel))
         return false;
-    if (!isKeyWindow(m_panel) && applicationActive())
+    if (!isKeyWindow(m_panel) && !activationUnderWay() && applicationActive())
         return false;
     hide(true);
     return true;
@@ -361,6 +363,14 @@ bool PanelController::handleEscape()
 bool PanelController::isKeyWindow(const QWidget *window) const
 {
     return window && QApplication::activeWindow() == window;
+}
+
+// The session hands over an Escape as soon as it is pressed, the window system its activation of
+// the launcher when the main thread gets to it: a main thread busy meanwhile (a long paste going
+// in, say) meets the Escape first, while the panel the launcher replaces still counts as key.
+bool PanelController::activationUnderWay() const
+{
+    return m_keyAtShow && QApplication::activeWindow() == m_keyAtShow;
 }
 
 bool PanelController::applicationActive() const

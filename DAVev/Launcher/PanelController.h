@@ -126,6 +126,9 @@ private:
     void handleOutsideClick();
     void resizePanel();
     bool isKeyWindow(const QWidget *window) const;
+    // Shown, asked to be key, and no activation has come since: the window key at the show
+    // still is.
+    bool activationUnderWay() const;
     bool applicationActive() const;
     bool hasSheet(const QWidget *window) const;
     void runFromView(const Binding &binding);
@@ -161,6 +164,8 @@ private:
     InteractionLifecycle m_pickerLifecycle{QStringLiteral("panel.bindingPicker")};
     InteractionLifecycle m_settingsLifecycle{QStringLiteral("panel.settings")};
     FocusRestore m_focusRestore;
+    // The window that was key when the launcher was last shown, until an activation comes.
+    QPointer<QWidget> m_keyAtShow;
     int m_suppressCount = 0;
 };
 

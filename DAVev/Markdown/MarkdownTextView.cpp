@@ -1,5 +1,7 @@
 #include "DAVev/Markdown/MarkdownTextView.h"
 
+#include "DAVev/Panel/TextPaste.h"
+
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -225,9 +227,23 @@ void MarkdownTextView::insertHeld(const QMimeData &held)
 
 void MarkdownTextView::pasteFromPasteboard()
 {
-    const MarkdownTransfer transfer = MarkdownTransfer::fromPasteboard(*m_pasteboard);
-    if (!paste(transfer) && transfer.text && admits(*transfer.text))
-        m_buffer->replaceSelection(*transfer.text);
+    m_pasteboard->read({platform::Pasteboard::Selection::clipboard, MarkdownTransfer::pasteboardFormats()}, this,
+                       [this](const platform::Pasteboard::Reading &reading) {
+                           if (reading.outcome == platform::Pasteboard::Reading::Outcome::noAnswer)
+                               TextPaste::tellNoAnswer();
+                           if (!m_buffer || isReadOnly())
+                               return;
+                           m_buffer->finishFilling();
+                           const MarkdownTransfer transfer = MarkdownTransfer::fromPasteboard(reading.contents);
+                           if (!paste(transfer) && transfer.text && admits(*transfer.text))
+                               m_buffer->replaceSelection(*transfer.text);
+                       });
+}
+
+void MarkdownTextView::setPasteboard(platform::Pasteboard *pasteboard)
+{
+    m_pasteboard = pasteboard;
+    setProperty(TextPaste::pastesItself, pasteboard != nullptr);
 }
 
 QString MarkdownTextView::boundedText() const
@@ -240,7 +256,7 @@ std::unique_ptr<QMenu> MarkdownTextView::contextMenu()
     // The menu's own items edit the document directly.
     if (m_buffer)
         m_buffer->finishFilling();
-    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    std::unique_ptr<QMenu> menu = TextPaste::editMenu(*this);
     // A menu is a window of its own: it takes the editor's dark palette only when given it, with
     // unavailable items greyed rather than etched in white.
     QPalette ink = palette();
@@ -266,7 +282,7 @@ std::unique_ptr<QMenu> MarkdownTextView::contextMenu()
         return menu;
     // Qt's item would read and ask Qt's clipboard, which may lack what the clipboard service offers.
     pasteAction->disconnect();
-    pasteAction->setEnabled(!isReadOnly() && !m_pasteboard->formats().isEmpty());
+    pasteAction->setEnabled(!isReadOnly() && m_pasteboard->isOffered());
     connect(pasteAction, &QAction::triggered, this, &MarkdownTextView::pasteFromPasteboard);
     return menu;
 }

@@ -39,7 +39,7 @@ public:
     // wait, in order, and go into the text that comes.
     void setHolding(bool holding);
     // Where pastes come from; without one, Qt's clipboard.
-    void setPasteboard(platform::Pasteboard *pasteboard) { m_pasteboard = pasteboard; }
+    void setPasteboard(platform::Pasteboard *pasteboard);
     // Store a pasted or dropped image and answer the Markdown that shows it, or nothing.
     void setOnImageFile(std::function<std::optional<QString>(const QString &path)> store) { m_onImageFile = std::move(store); }
     void setOnImageData(std::function<std::optional<QString>(const QByteArray &data, const QString &ext)> store)

@@ -40,12 +40,17 @@ std::optional<QByteArray> encodedPng(const std::optional<QImage> &image)
 
 } // namespace
 
-MarkdownTransfer MarkdownTransfer::fromPasteboard(const platform::Pasteboard &pasteboard)
+MarkdownTransfer MarkdownTransfer::fromPasteboard(const platform::PasteboardContents &contents)
 {
-    MarkdownTransfer transfer{pasteboard.text(), imagePaths(FileList::read(pasteboard)), pasteboard.data(platform::Pasteboard::png)};
+    MarkdownTransfer transfer{contents.text(), imagePaths(FileList::read(contents)), contents.data(platform::Pasteboard::png)};
     if (!transfer.png)
-        transfer.png = encodedPng(pasteboard.image());
+        transfer.png = encodedPng(contents.image());
     return transfer;
+}
+
+QStringList MarkdownTransfer::pasteboardFormats()
+{
+    return FileList::formats() << platform::Pasteboard::plainText << platform::Pasteboard::png << platform::Pasteboard::anyImage;
 }
 
 QList<QString> MarkdownTransfer::imageFilesOf(const QMimeData &mime)

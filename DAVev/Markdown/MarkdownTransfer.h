@@ -14,7 +14,7 @@ class QMimeData;
 namespace tavrix {
 
 namespace platform {
-class Pasteboard;
+struct PasteboardContents;
 }
 
 // What a paste or a drop brings to the source, read by the same rules from the clipboard and
@@ -26,7 +26,9 @@ struct MarkdownTransfer {
 
     static const QStringList imageExtensions;
 
-    static MarkdownTransfer fromPasteboard(const platform::Pasteboard &pasteboard);
+    // What a read of the clipboard for `pasteboardFormats` brought.
+    static MarkdownTransfer fromPasteboard(const platform::PasteboardContents &contents);
+    static QStringList pasteboardFormats();
     static MarkdownTransfer fromMime(const QMimeData &mime);
     // The formats besides text that fromMime reads.
     static QStringList mimeFormats();

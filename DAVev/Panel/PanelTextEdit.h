@@ -29,6 +29,9 @@ public:
     // offers. Empty when it offered none of them.
     static std::unique_ptr<QMimeData> hold(const QMimeData &offer, const QStringList &formats = {});
 
+    // The formats besides text that insertHeld reads.
+    virtual QStringList heldFormats() const { return {}; }
+
     // Text pasted or dropped that would take the text past `bound` is not taken; `onRefused`
     // hears which bound it would have passed.
     void setBound(TextBound bound, std::function<void(TextBound::Excess)> onRefused)
@@ -39,8 +42,6 @@ public:
 
 protected:
     void insertFromMimeData(const QMimeData *source) final;
-    // The formats besides text that insertHeld reads.
-    virtual QStringList heldFormats() const { return {}; }
     // Inserts what the offer held (never empty); by default its text, as Qt does, within the bound.
     virtual void insertHeld(const QMimeData &held);
     // Whether `inserted` may take the selection's place within the bound; the refusal hears

@@ -2,6 +2,7 @@
 
 #include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/PanelTextEdit.h"
+#include "DAVev/Panel/TextPaste.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -108,9 +109,13 @@ void WrapTextEdit::cut()
     replaceSelection({});
 }
 
+// The owner answers later: the text goes where the selection is then.
 void WrapTextEdit::paste()
 {
-    insertOffered(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard), selectionStart(), selectionEnd());
+    TextPaste::read(*this, platform::Pasteboard::Selection::clipboard, {platform::Pasteboard::plainText},
+                    [this](const platform::PasteboardContents &contents) {
+                        insertText(contents.text().value_or(QString()), selectionStart(), selectionEnd());
+                    });
 }
 
 void WrapTextEdit::insertOffered(const QMimeData *offer, qsizetype from, qsizetype to)
@@ -118,7 +123,13 @@ void WrapTextEdit::insertOffered(const QMimeData *offer, qsizetype from, qsizety
     if (!offer)
         return;
     const std::unique_ptr<QMimeData> held = PanelTextEdit::hold(*offer);
-    const QString inserted = held->hasText() ? held->text() : QString();
+    insertText(held->hasText() ? held->text() : QString(), from, to);
+}
+
+void WrapTextEdit::insertText(const QString &inserted, qsizetype from, qsizetype to)
+{
+    from = std::min(from, text().size());
+    to = std::min(to, text().size());
     if (inserted.isEmpty() || (m_admits && !m_admits(from, to, inserted)))
         return;
     m_anchor = from;
@@ -495,7 +506,10 @@ void WrapTextEdit::mousePressEvent(QMouseEvent *event)
 {
     const qsizetype position = positionAt(event->position().toPoint());
     if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
-        insertOffered(QGuiApplication::clipboard()->mimeData(QClipboard::Selection), position, position);
+        TextPaste::read(*this, platform::Pasteboard::Selection::primary, {platform::Pasteboard::plainText},
+                        [this, position](const platform::PasteboardContents &contents) {
+                            insertText(contents.text().value_or(QString()), position, position);
+                        });
         return;
     }
     if (event->button() != Qt::LeftButton) {

@@ -97,6 +97,7 @@ private:
     void erase(qsizetype to);
     // Inserts the text an offer held in place of the units from `from` to `to`, if admitted.
     void insertOffered(const QMimeData *offer, qsizetype from, qsizetype to);
+    void insertText(const QString &inserted, qsizetype from, qsizetype to);
     void moveCaret(qsizetype position, bool keepAnchor, bool keepGoal = false);
     qsizetype rowMove(int rows) const;
     qsizetype wordStep(qsizetype from, int direction) const;

@@ -33,13 +33,16 @@ void PinManager::pin(const QImage &image)
     shown.activateWindow();
 }
 
-bool PinManager::pinFromClipboard()
+void PinManager::pinFromClipboard(std::function<void(bool pinned)> done)
 {
-    const auto image = m_services.pasteboard.image();
-    if (!image || image->isNull())
-        return false;
-    pin(*image);
-    return true;
+    m_services.pasteboard.read({platform::Pasteboard::Selection::clipboard, {platform::Pasteboard::anyImage}}, this,
+                               [this, done = std::move(done)](const platform::Pasteboard::Reading &reading) {
+                                   const auto image = reading.contents.image();
+                                   if (image && !image->isNull())
+                                       pin(*image);
+                                   if (done)
+                                       done(image && !image->isNull());
+                               });
 }
 
 void PinManager::pinFromFile()

@@ -37,8 +37,9 @@ public:
     ~PinManager() override;
 
     void pin(const QImage &image);
-    // False, and nothing shown, when the clipboard holds no picture.
-    bool pinFromClipboard();
+    // Once the clipboard's owner answered; `done` hears false, and nothing is shown, when it held
+    // no picture.
+    void pinFromClipboard(std::function<void(bool pinned)> done = {});
     // A cancelled choice or a file that does not read as an image does nothing.
     void pinFromFile();
     void closeAll();

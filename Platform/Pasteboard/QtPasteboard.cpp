@@ -2,10 +2,12 @@
 
 #include "Platform/Desktop/XcbAtom.h"
 #include "Platform/Desktop/XcbReply.h"
+#include "Platform/Pasteboard/SelectionReader.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QScopedValueRollback>
 
 #include <xcb/xcb.h>
@@ -13,11 +15,6 @@
 namespace tavrix::platform {
 
 namespace {
-
-const QMimeData *offered(const QClipboard &clipboard)
-{
-    return clipboard.mimeData(QClipboard::Clipboard);
-}
 
 xcb_connection_t *x11Connection()
 {
@@ -29,8 +26,10 @@ xcb_connection_t *x11Connection()
 
 QtPasteboard::QtPasteboard(QObject *parent) : Pasteboard(parent), m_clipboard(*QGuiApplication::clipboard())
 {
-    if (xcb_connection_t *connection = x11Connection())
+    if (xcb_connection_t *connection = x11Connection()) {
         m_clipboardAtom = internAtom(connection, "CLIPBOARD");
+        m_reader = std::make_unique<SelectionReader>();
+    }
     connect(&m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
         if (mode != QClipboard::Clipboard || m_writing)
             return;
@@ -41,6 +40,8 @@ QtPasteboard::QtPasteboard(QObject *parent) : Pasteboard(parent), m_clipboard(*Q
         countChange();
     });
 }
+
+QtPasteboard::~QtPasteboard() = default;
 
 std::optional<std::uint32_t> QtPasteboard::currentOwner() const
 {
@@ -60,49 +61,57 @@ void QtPasteboard::countChange()
     emit changed();
 }
 
-QStringList QtPasteboard::formats() const
+bool QtPasteboard::isOffered() const
 {
-    const QMimeData *mime = offered(m_clipboard);
-    return mime ? mime->formats() : QStringList{};
+    if (const auto owner = currentOwner())
+        return *owner != XCB_NONE;
+    const QMimeData *mime = m_clipboard.mimeData(QClipboard::Clipboard);
+    return mime && !mime->formats().isEmpty();
 }
 
-std::optional<QString> QtPasteboard::text() const
+void QtPasteboard::read(const Request &request, const QObject *context, std::function<void(const Reading &)> done)
 {
-    const QMimeData *mime = offered(m_clipboard);
-    if (!mime)
-        return std::nullopt;
-    // Owners that offer only a charset-qualified text type still convert to plain text.
-    const QString text = mime->text();
-    if (text.isEmpty() && !mime->hasText())
-        return std::nullopt;
-    return text;
-}
-
-std::optional<QByteArray> QtPasteboard::data(const QString &format) const
-{
-    const QMimeData *mime = offered(m_clipboard);
-    if (!mime || !mime->hasFormat(format))
-        return std::nullopt;
-    return mime->data(format);
-}
-
-std::optional<QImage> QtPasteboard::image() const
-{
-    const QMimeData *mime = offered(m_clipboard);
-    if (!mime)
-        return std::nullopt;
-    // While the offer is our own, Qt hands back the data we wrote, which holds the PNG bytes
-    // but not Qt's own image form that another owner's offer is converted to.
-    if (!mime->hasImage() && mime->hasFormat(png)) {
-        QImage decoded = QImage::fromData(mime->data(png), "PNG");
-        return decoded.isNull() ? std::nullopt : std::optional<QImage>(std::move(decoded));
+    Reading reading;
+    reading.changeCount = m_changeCount;
+    const auto deliver = [context = QPointer(context), done = std::move(done)](const Reading &reading) {
+        if (context)
+            done(reading);
+    };
+    // Our own offer is in memory: asking for it through the display server would have this
+    // thread serve it to the reader, in pieces for a long text.
+    const bool ours = request.selection == Selection::primary ? m_clipboard.ownsSelection() : m_clipboard.ownsClipboard();
+    if (!m_reader || ours) {
+        reading = readInProcess(request);
+        reading.changeCount = m_changeCount;
+        QMetaObject::invokeMethod(this, [deliver, reading] { deliver(reading); }, Qt::QueuedConnection);
+        return;
     }
-    if (!mime->hasImage())
-        return std::nullopt;
-    QImage picture = qvariant_cast<QImage>(mime->imageData());
-    if (picture.isNull())
-        return std::nullopt;
-    return picture;
+    m_reader->read(request, [this, deliver, reading](Reading::Outcome outcome, PasteboardContents contents) mutable {
+        reading.outcome = outcome;
+        reading.contents = std::move(contents);
+        QMetaObject::invokeMethod(this, [deliver, reading] { deliver(reading); }, Qt::QueuedConnection);
+    });
+}
+
+Pasteboard::Reading QtPasteboard::readInProcess(const Request &request) const
+{
+    Reading reading;
+    const QMimeData *mime = m_clipboard.mimeData(request.selection == Selection::primary ? QClipboard::Selection : QClipboard::Clipboard);
+    if (!mime)
+        return reading;
+    reading.outcome = Reading::Outcome::held;
+    reading.contents.formats = mime->formats();
+    for (const QString &format : request.formats) {
+        if (request.fetchedEnough && request.fetchedEnough(reading.contents))
+            break;
+        if (format == plainText && mime->hasText())
+            reading.contents.fetched.insert(format, mime->text().toUtf8());
+        else if (format == anyImage && mime->hasFormat(png))
+            reading.contents.fetched.insert(png, mime->data(png));
+        else if (mime->hasFormat(format))
+            reading.contents.fetched.insert(format, mime->data(format));
+    }
+    return reading;
 }
 
 void QtPasteboard::write(const Offer &offer)

@@ -183,6 +183,14 @@ TEST_F(AirDropPanelTest, ASendThatCannotHappenSaysWhy)
     pasteboard.clear();
     QTest::mouseClick(&view().sendPill(), Qt::LeftButton);
     EXPECT_EQ(view().hint(), L(QStringLiteral("airdrop.empty.clipboard")));
+
+    pasteboard.copyText(QStringLiteral("held by a hung program"));
+    pasteboard.holdReads = true;
+    const qsizetype sent = airDrop.sent.size();
+    QTest::mouseClick(&view().sendPill(), Qt::LeftButton);
+    pasteboard.leaveUnanswered();
+    EXPECT_EQ(view().hint(), QStringLiteral("The clipboard's owner did not answer"));
+    EXPECT_EQ(airDrop.sent.size(), sent);
 }
 
 TEST_F(AirDropPanelTest, DropsOfFilesAreSentInOrderAndOthersAreRefused)

@@ -60,13 +60,13 @@ TEST(AirDropService, ReadsTheClipboardFilesFirstThenOneImageThenText)
     for (const Case &c : cases) {
         FakePasteboard pasteboard;
         pasteboard.copy(c.content);
-        const auto preview = AirDropService::clipboardPreview(pasteboard);
+        const auto preview = AirDropService::clipboardPreview(pasteboard.readAtOnce(AirDropService::clipboardFormats()));
         EXPECT_EQ(preview.kind, c.kind) << c.name;
         EXPECT_EQ(preview.files, c.files) << c.name;
         EXPECT_EQ(preview.image.size(), c.imageSize.isValid() ? c.imageSize : QSize(0, 0)) << c.name;
         EXPECT_EQ(preview.text, c.text) << c.name;
-        EXPECT_EQ(AirDropService::smartCurrentItems(pasteboard).size(), c.smartItems) << c.name;
-        const QVariantList items = AirDropService::clipboardItems(pasteboard);
+        EXPECT_EQ(AirDropService::smartCurrentItems(pasteboard.readAtOnce(AirDropService::clipboardFormats())).size(), c.smartItems) << c.name;
+        const QVariantList items = AirDropService::clipboardItems(pasteboard.readAtOnce(AirDropService::clipboardFormats()));
         EXPECT_EQ(items.size(), c.clipboardItems) << c.name;
         if (!c.text.isEmpty()) {
             EXPECT_EQ(items.value(0).toString(), c.text) << c.name << ": sent as the clipboard holds it";
@@ -81,19 +81,19 @@ TEST(AirDropService, ReadsTheClipboardAfreshOnEveryCall)
 {
     FakePasteboard pasteboard;
     pasteboard.copyText("one");
-    EXPECT_EQ(AirDropService::clipboardItems(pasteboard), QVariantList{"one"});
+    EXPECT_EQ(AirDropService::clipboardItems(pasteboard.readAtOnce(AirDropService::clipboardFormats())), QVariantList{"one"});
     pasteboard.copyText("two");
-    EXPECT_EQ(AirDropService::clipboardPreview(pasteboard).text, "two");
-    EXPECT_EQ(AirDropService::clipboardItems(pasteboard), QVariantList{"two"});
+    EXPECT_EQ(AirDropService::clipboardPreview(pasteboard.readAtOnce(AirDropService::clipboardFormats())).text, "two");
+    EXPECT_EQ(AirDropService::clipboardItems(pasteboard.readAtOnce(AirDropService::clipboardFormats())), QVariantList{"two"});
 }
 
 TEST(AirDropService, AConcealedTextIsSentButNeverShown)
 {
     FakePasteboard pasteboard;
     pasteboard.copy({{"text/plain", "hunter2-secret"}, {"x-kde-passwordManagerHint", "secret"}});
-    const auto preview = AirDropService::clipboardPreview(pasteboard);
+    const auto preview = AirDropService::clipboardPreview(pasteboard.readAtOnce(AirDropService::clipboardFormats()));
     EXPECT_TRUE(preview.concealed);
-    const QVariantList items = AirDropService::clipboardItems(pasteboard);
+    const QVariantList items = AirDropService::clipboardItems(pasteboard.readAtOnce(AirDropService::clipboardFormats()));
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(AirDropService::textOf(items.first()), "hunter2-secret");
     for (const AirDropSummary &summary : {AirDropSummary::of(preview), AirDropSummary::of(items)}) {

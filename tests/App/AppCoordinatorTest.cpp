@@ -55,7 +55,7 @@ TEST(AppCoordinator, BuildsEverythingOnceInItsFixedOrder)
 
     EXPECT_EQ(harness.steps,
               (QStringList{"leftStore", "rightStore", "theme", "launcher", "router", "clipboard", "hotkeyPrefs", "loginItem", "updater",
-                           "notchPrefs", "hotkeys", "toast", "colorPicker", "windows", "systemActions", "corvathEnvironment", "account", "favorites", "authenticator",
+                           "notchPrefs", "hotkeys", "toast", "textPaste", "colorPicker", "windows", "systemActions", "corvathEnvironment", "account", "favorites", "authenticator",
                            "launchLog", "permissions", "permissionGate", "permissionUI", "weatherSettings", "calendarSettings",
                            "frontmostTracker", "observers", "capture", "longCapture", "record",
                            "features", "hotkeyWiring", "session", "panel", "clipboardPanel", "scratchpadPanel", "dropShelfPanel",

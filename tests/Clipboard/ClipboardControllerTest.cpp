@@ -80,16 +80,18 @@ TEST_F(ClipboardControllerTest, RecordsWhatEachOfferHoldsUnlessItIsConcealed)
         const char *name;
         FakePasteboard::Content offer;
         QString recorded;
+        // Marked not to be read: its text never comes into the process.
+        bool marked = false;
     };
     const Case cases[] = {
         {"text", {{Pasteboard::plainText, "words"}}, QStringLiteral("words")},
         {"text with an image", {{Pasteboard::plainText, "caption"}, {Pasteboard::png, png}}, QStringLiteral("caption")},
         {"blank text with an image", {{Pasteboard::plainText, " \n"}, {Pasteboard::png, png}}, QStringLiteral("Image 6 × 4")},
         {"an image in another format", {{QStringLiteral("image/bmp"), fixtures::encoded(QSize(3, 3), "BMP")}}, QStringLiteral("Image 3 × 3")},
-        {"concealed", {{Pasteboard::plainText, "pw1"}, {QStringLiteral("org.nspasteboard.ConcealedType"), {}}}, {}},
-        {"transient", {{Pasteboard::plainText, "pw2"}, {QStringLiteral("org.nspasteboard.TransientType"), {}}}, {}},
-        {"sensitive", {{Pasteboard::plainText, "pw3"}, {QStringLiteral("com.apple.is-sensitive"), {}}}, {}},
-        {"a password manager's secret", {{Pasteboard::plainText, "pw4"}, {hint, "secret"}}, {}},
+        {"concealed", {{Pasteboard::plainText, "pw1"}, {QStringLiteral("org.nspasteboard.ConcealedType"), {}}}, {}, true},
+        {"transient", {{Pasteboard::plainText, "pw2"}, {QStringLiteral("org.nspasteboard.TransientType"), {}}}, {}, true},
+        {"sensitive", {{Pasteboard::plainText, "pw3"}, {QStringLiteral("com.apple.is-sensitive"), {}}}, {}, true},
+        {"a password manager's secret", {{Pasteboard::plainText, "pw4"}, {hint, "secret"}}, {}, true},
         {"another password manager hint", {{Pasteboard::plainText, "public"}, {hint, "plain"}}, QStringLiteral("public")},
         {"an authenticator link", {{Pasteboard::plainText, "otpauth://totp/Example:alice?secret=JBSWY3DPEHPK3PXP"}}, {}},
         {"a migration link in capitals, with a picture",
@@ -116,6 +118,9 @@ TEST_F(ClipboardControllerTest, RecordsWhatEachOfferHoldsUnlessItIsConcealed)
         if (c.recorded == QLatin1String("caption")) {
             EXPECT_FALSE(pasteboard.fetched.contains(Pasteboard::png)) << "the picture beside a text is never fetched";
         }
+        if (c.marked) {
+            EXPECT_FALSE(pasteboard.fetched.contains(Pasteboard::plainText)) << c.name << ": the text of an offer marked secret was fetched";
+        }
     }
 }
 
@@ -141,6 +146,41 @@ TEST_F(ClipboardControllerTest, RecordsOnlyCopiesMadeWhileMonitoringAndNotItsOwn
     scheduler.advance(31);
     EXPECT_TRUE(pasteboard.content().isEmpty()) << "the secret was cleared";
     EXPECT_EQ(recorded(), (QStringList{QStringLiteral("one"), QStringLiteral("two")})) << "our writes and the clear are not records";
+}
+
+// A large copy's read may answer after the read of the copy that followed it.
+TEST_F(ClipboardControllerTest, ReadsAnsweringOutOfOrderKeepTheOrderOfTheCopies)
+{
+    const QString large(5'800'000, u'{');
+    controller().start();
+    pasteboard.holdReads = true;
+    copyText(large);
+    copyText(QStringLiteral("short"));
+    copyText(QStringLiteral("unanswered"));
+    copyText(QStringLiteral("last"));
+    ASSERT_EQ(pasteboard.pendingReads(), 4);
+    pasteboard.answer(3);
+    pasteboard.answer(1);
+    pasteboard.leaveUnanswered(1);
+    EXPECT_TRUE(recorded().isEmpty()) << "the later copies waited for the first";
+    pasteboard.answer(0);
+    scheduler.runPending();
+    EXPECT_EQ(recorded(), (QStringList{QStringLiteral("last"), QStringLiteral("short"), ClipboardItem::makePreview(large)}));
+}
+
+// The picture is read apart from the text; a copy made in between owns what the clipboard then holds.
+TEST_F(ClipboardControllerTest, APictureReadAfterTheNextCopyIsLeftToThatCopy)
+{
+    controller().start();
+    pasteboard.holdReads = true;
+    copy({{Pasteboard::png, fixtures::png(QSize(5, 5))}});
+    pasteboard.answer();
+    ASSERT_EQ(pasteboard.pendingReads(), 1) << "the picture's own read";
+    copyText(QStringLiteral("next"));
+    pasteboard.answer(1);
+    pasteboard.answer(0);
+    scheduler.runPending();
+    EXPECT_EQ(recorded(), (QStringList{QStringLiteral("next"), QStringLiteral("Image 5 × 5")}));
 }
 
 TEST_F(ClipboardControllerTest, MonitoringIsOnUnlessTheSwitchSaysOff)

@@ -212,14 +212,37 @@ TEST_F(ClipboardStoreTest, APictureThatIsNotRecordedIsLoggedWithTheReason)
                             }));
 }
 
-TEST_F(ClipboardStoreTest, ATextAddedWhileAPictureIsWrittenLandsBelowIt)
+// A copy whose blob is still being written when the next copy comes keeps its place below it.
+TEST_F(ClipboardStoreTest, CopiesAreListedInTheOrderTheyWereAddedWhateverTheirWritesTake)
 {
-    store().addImage(fixtures::png(QSize(2, 2)));
-    store().addText(QStringLiteral("meanwhile"));
+    const QString spilled(5'800'000, u'j');
+    struct Case {
+        const char *name;
+        std::function<void(ClipboardStore &)> first;
+        QString firstPreview;
+    };
+    const Case cases[] = {
+        {"a picture", [](ClipboardStore &store) { store.addImage(fixtures::png(QSize(2, 2))); }, QStringLiteral("Image 2 × 2")},
+        {"a text of megabytes", [&](ClipboardStore &store) { store.addText(spilled); }, ClipboardItem::makePreview(spilled)},
+    };
+    for (const Case &c : cases) {
+        store().clearUnpinned();
+        scheduler.runPending();
+        c.first(store());
+        store().addText(QStringLiteral("meanwhile"));
+        store().addText(QStringLiteral("and then"));
+        scheduler.runPending();
+        EXPECT_EQ(previews(), (QStringList{QStringLiteral("and then"), QStringLiteral("meanwhile"), c.firstPreview})) << c.name;
+    }
+}
+
+TEST_F(ClipboardStoreTest, ACopyThatIsNotRecordedHoldsUpNoLaterOne)
+{
+    test::LogCapture log;
+    store().addImage("not a picture");
+    store().addText(QStringLiteral("after"));
     scheduler.runPending();
-    ASSERT_EQ(store().items().size(), 2);
-    EXPECT_EQ(store().items().front().kind, ClipboardKind::image);
-    EXPECT_EQ(store().items().back().text, QStringLiteral("meanwhile"));
+    EXPECT_EQ(previews(), QStringList{QStringLiteral("after")});
 }
 
 TEST_F(ClipboardStoreTest, TheLimitCountsUnpinnedRecordsPerKind)

@@ -30,10 +30,10 @@ TEST(FileList, ReadsThePasteboardOnlyWhenItOffersAUriList)
     FakePasteboard pasteboard;
     const QUrl file = QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"));
     pasteboard.copy({{FileList::uriListFormat, file.toEncoded()}, {FakePasteboard::plainText, "a.txt"}});
-    EXPECT_EQ(FileList::read(pasteboard), QList<QUrl>{file});
+    EXPECT_EQ(FileList::read(pasteboard.readAtOnce(FileList::formats())), QList<QUrl>{file});
 
     pasteboard.copyText(file.toString());
-    EXPECT_TRUE(FileList::read(pasteboard).isEmpty());
+    EXPECT_TRUE(FileList::read(pasteboard.readAtOnce(FileList::formats())).isEmpty());
 }
 
 TEST(FileList, FallsBackToTheFileManagersListWithoutItsOperation)
@@ -52,7 +52,7 @@ TEST(FileList, FallsBackToTheFileManagersListWithoutItsOperation)
     for (const Case &c : cases) {
         FakePasteboard pasteboard;
         pasteboard.copy({{FileList::gnomeCopiedFilesFormat, c.list}});
-        EXPECT_EQ(FileList::read(pasteboard), c.expected) << c.list.toStdString();
+        EXPECT_EQ(FileList::read(pasteboard.readAtOnce(FileList::formats())), c.expected) << c.list.toStdString();
     }
 }
 

@@ -219,6 +219,18 @@ TEST_F(JSONToolTest, AResultThatComesBackAfterAnEditIsDropped)
     EXPECT_EQ(view.error(), std::nullopt) << "a stale refusal is dropped too";
 }
 
+// Typing on while a check runs has the text checked again once it is back; that second check of
+// the same text drops no rewrite asked meanwhile.
+TEST_F(JSONToolTest, ARewriteAskedWhileTheTextIsCheckedAgainLands)
+{
+    view.editor().setText(QStringLiteral("[1"));
+    view.editor().setText(QStringLiteral("[1,2]"));
+    click(view.formatPill());
+    scheduler.runPending();
+    EXPECT_EQ(view.editor().text(), QStringLiteral("[\n  1,\n  2\n]"));
+    EXPECT_EQ(view.error(), std::nullopt) << "the second check did not come";
+}
+
 TEST_F(JSONToolTest, FormatRunsOnAWorker)
 {
     JSONToolView threaded{services};

@@ -228,6 +228,24 @@ TEST_F(DropShelfPanelTest, StashingFlashesOnlyWhenSomethingWasAdded)
     EXPECT_EQ(view().stashButton().text(), QStringLiteral("Stash Clipboard"));
 }
 
+TEST_F(DropShelfPanelTest, AStashWhoseOwnerDoesNotAnswerSaysSoAndAddsNothing)
+{
+    showSettled();
+    pasteboard.copyText(QStringLiteral("held by a hung program"));
+    pasteboard.holdReads = true;
+    click(view().stashButton());
+    settle();
+    EXPECT_EQ(view().stashButton().text(), QStringLiteral("Stash Clipboard")) << "nothing is said before the owner had its time";
+    pasteboard.leaveUnanswered();
+    settle();
+    EXPECT_EQ(view().stashButton().text(), QStringLiteral("The clipboard's owner did not answer"));
+    EXPECT_TRUE(store().items().isEmpty());
+    scheduler.advance(DropShelfPanelView::flashDuration + 0.1);
+    EXPECT_EQ(view().stashButton().text(), QStringLiteral("The clipboard's owner did not answer")) << "a failure stays to be read";
+    scheduler.advance(DropShelfPanelView::failureDuration);
+    EXPECT_EQ(view().stashButton().text(), QStringLiteral("Stash Clipboard"));
+}
+
 TEST_F(DropShelfPanelTest, RowsShowTitlesSubtitlesAndTheRemoveButtonOnHover)
 {
     showSettled();

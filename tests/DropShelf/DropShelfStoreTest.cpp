@@ -252,7 +252,7 @@ TEST_F(DropShelfStoreTest, APictureTheDiskDoesNotTakeIsStashedAndWrittenOnceTher
     FakePasteboard pasteboard;
     pasteboard.copy({{Pasteboard::png, png()}});
     added.reset();
-    store().addFromClipboard(pasteboard, [&](bool result) { added = result; });
+    store().addFromClipboard(pasteboard.readAtOnce(DropShelfStore::clipboardFormats()), [&](bool result) { added = result; });
     settle();
     EXPECT_EQ(added, true) << "Stash of a picture fills the shelf";
     EXPECT_EQ(store().items().size(), 2);
@@ -297,7 +297,7 @@ TEST_F(DropShelfStoreTest, StashTakesAPictureThenTheFirstUrlThenTheText)
         FakePasteboard pasteboard;
         pasteboard.copy(c.content);
         std::optional<bool> added;
-        store().addFromClipboard(pasteboard, [&](bool result) { added = result; });
+        store().addFromClipboard(pasteboard.readAtOnce(DropShelfStore::clipboardFormats()), [&](bool result) { added = result; });
         settle();
         EXPECT_EQ(added, c.kind.has_value()) << c.content.keys().join(' ').toStdString();
         ASSERT_EQ(store().items().size(), c.kind ? 1 : 0);

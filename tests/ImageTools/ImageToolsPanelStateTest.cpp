@@ -316,6 +316,19 @@ TEST(ImageToolsPanelState, APastedImagePastedTwiceIsAddedOnce)
     EXPECT_TRUE(fixture.state.loadHint());
 }
 
+TEST(ImageToolsPanelState, APasteWhoseOwnerDoesNotAnswerSaysSoAndLoadsNothing)
+{
+    StateFixture fixture;
+    fixture.pasteboard.copy({{platform::Pasteboard::png, ImageFixtures::qtPng(QImage(4, 4, QImage::Format_RGB32))}});
+    fixture.pasteboard.holdReads = true;
+    fixture.state.paste();
+    EXPECT_FALSE(fixture.state.failureHint()) << "said before the owner had its time";
+    fixture.pasteboard.leaveUnanswered();
+    fixture.scheduler.runPending();
+    EXPECT_EQ(fixture.state.failureHint(), QStringLiteral("The clipboard's owner did not answer"));
+    EXPECT_TRUE(fixture.state.sources().isEmpty());
+}
+
 TEST(ImageToolsPanelState, TheEstimateConvertsOncePerBurstAndDropsStaleResults)
 {
     int conversions = 0;

@@ -278,6 +278,30 @@ TEST(PanelController, EscapeHidesTheKeyKeyboardWithFocusReturn)
     EXPECT_EQ(f.focusReturns, 3);
 }
 
+// The window system hands the launcher its activation later than the session hands over an
+// Escape pressed right after the show: meanwhile the panel it replaces still counts as key, and
+// the Escape is the launcher's all the same. A window of ours that became key after the show
+// keeps its own Escape.
+TEST(PanelController, AnEscapeBeforeTheLaunchersActivationArrivesHidesIt)
+{
+    PanelControllerFixture f;
+    QWidget replaced;
+    replaced.show();
+    QApplication::setActiveWindow(&replaced);
+    f.controller->show(leftOption);
+    ASSERT_EQ(QApplication::activeWindow(), &replaced);
+    EXPECT_TRUE(f.controller->handleEscape());
+    f.scheduler.advance(0.3);
+    EXPECT_FALSE(f.controller->isVisible());
+
+    f.controller->show(leftOption);
+    QWidget dialog;
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    EXPECT_FALSE(f.controller->handleEscape());
+    EXPECT_TRUE(f.controller->isVisible());
+}
+
 TEST(PanelController, ABoundKeyRunsWithoutFocusReturnOthersPassThrough)
 {
     PanelControllerFixture f;

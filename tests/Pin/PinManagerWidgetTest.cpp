@@ -163,11 +163,14 @@ TEST(PinManager, CopyLeavesTheImageAsTheClipboardsOnlyOffer)
 TEST(PinManager, PinsFromTheClipboardOrAFileOnlyWhenThereIsAnImage)
 {
     Pins p;
+    std::optional<bool> pinned;
     p.pasteboard.copyText(QStringLiteral("no picture"));
-    EXPECT_FALSE(p.manager.pinFromClipboard());
+    p.manager.pinFromClipboard([&](bool done) { pinned = done; });
+    EXPECT_EQ(pinned, false);
     EXPECT_TRUE(p.manager.windows().empty());
     p.pasteboard.copy({{platform::Pasteboard::png, pngOf(picture({120, 90}))}});
-    EXPECT_TRUE(p.manager.pinFromClipboard());
+    p.manager.pinFromClipboard([&](bool done) { pinned = done; });
+    EXPECT_EQ(pinned, true);
     ASSERT_EQ(p.manager.windows().size(), 1u);
     EXPECT_EQ(p.last().image().size(), QSize(120, 90));
 

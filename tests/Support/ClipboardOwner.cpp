@@ -15,15 +15,30 @@ QString tool()
     return QFileInfo(test::xtestKeysProgram()).dir().filePath(QStringLiteral("tavrix-clipboard-owner"));
 }
 
-} // namespace
-
-ClipboardOwner::ClipboardOwner(const QStringList &targets, bool primary, int requests)
+QStringList argumentsFor(const QStringList &targets, bool primary, int requests)
 {
     QStringList arguments = targets;
     if (requests > 0)
         arguments = QStringList{QStringLiteral("--requests"), QString::number(requests)} + arguments;
     if (primary)
         arguments.prepend(QStringLiteral("--primary"));
+    return arguments;
+}
+
+} // namespace
+
+ClipboardOwner::ClipboardOwner(const QStringList &targets, bool primary, int requests)
+    : ClipboardOwner(argumentsFor(targets, primary, requests), nullptr)
+{
+}
+
+std::unique_ptr<ClipboardOwner> ClipboardOwner::silent()
+{
+    return std::unique_ptr<ClipboardOwner>(new ClipboardOwner({QStringLiteral("--silent")}, nullptr));
+}
+
+ClipboardOwner::ClipboardOwner(const QStringList &arguments, std::nullptr_t)
+{
     m_process.start(tool(), arguments);
     static_cast<void>(QTest::qWaitFor(
         [&] {

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 
 namespace tavrix::test {
@@ -15,6 +17,8 @@ public:
     // Waits until it owns the selection; `primary` takes PRIMARY instead of CLIPBOARD. With
     // `requests` above 0 it answers that many requests of any target and then leaves.
     explicit ClipboardOwner(const QStringList &targets, bool primary = false, int requests = 0);
+    // One that takes both CLIPBOARD and PRIMARY and never answers a request, as a hung program.
+    static std::unique_ptr<ClipboardOwner> silent();
     ~ClipboardOwner();
     ClipboardOwner(const ClipboardOwner &) = delete;
     ClipboardOwner &operator=(const ClipboardOwner &) = delete;
@@ -32,6 +36,7 @@ public:
     static std::optional<QByteArray> read(const QString &target = QStringLiteral("UTF8_STRING"), bool primary = false);
 
 private:
+    explicit ClipboardOwner(const QStringList &arguments, std::nullptr_t);
     void readLines();
 
     QProcess m_process;

@@ -1,5 +1,7 @@
 #include "tests/Support/FakePasteboard.h"
 
+#include <QImage>
+
 namespace tavrix::test {
 
 void FakePasteboard::copy(Content content)
@@ -14,11 +16,6 @@ void FakePasteboard::replace(Content content)
     emit changed();
 }
 
-QStringList FakePasteboard::formats() const
-{
-    return m_content.keys();
-}
-
 std::optional<QString> FakePasteboard::text() const
 {
     const auto bytes = data(plainText);
@@ -27,22 +24,62 @@ std::optional<QString> FakePasteboard::text() const
 
 std::optional<QByteArray> FakePasteboard::data(const QString &format) const
 {
-    fetched << format;
     const auto found = m_content.constFind(format);
     return found == m_content.cend() ? std::nullopt : std::optional(*found);
 }
 
-std::optional<QImage> FakePasteboard::image() const
+platform::Pasteboard::Reading FakePasteboard::readNow(const Request &request)
 {
-    for (auto it = m_content.cbegin(); it != m_content.cend(); ++it) {
-        if (!it.key().startsWith(QLatin1String("image/")))
+    const Content &offer = request.selection == Selection::primary ? m_primary : m_content;
+    Reading reading;
+    reading.changeCount = m_changeCount;
+    reading.outcome = offer.isEmpty() ? Reading::Outcome::nothing : Reading::Outcome::held;
+    reading.contents.formats = offer.keys();
+    const auto enough = [&] { return request.fetchedEnough && request.fetchedEnough(reading.contents); };
+    for (const QString &format : request.formats) {
+        if (enough())
+            break;
+        if (format != anyImage) {
+            if (offer.contains(format)) {
+                fetched << format;
+                reading.contents.fetched.insert(format, offer.value(format));
+            }
             continue;
-        fetched << it.key();
-        QImage picture;
-        if (picture.loadFromData(it.value()))
-            return picture;
+        }
+        for (auto it = offer.cbegin(); it != offer.cend(); ++it)
+            if (it.key().startsWith(QLatin1String("image/")) && !QImage::fromData(it.value()).isNull()) {
+                fetched << it.key();
+                reading.contents.fetched.insert(it.key(), it.value());
+                break;
+            }
     }
-    return std::nullopt;
+    return reading;
+}
+
+void FakePasteboard::read(const Request &request, const QObject *context, std::function<void(const Reading &)> done)
+{
+    m_pending.append({readNow(request), context, std::move(done)});
+    if (!holdReads)
+        answer(m_pending.size() - 1);
+}
+
+void FakePasteboard::deliver(qsizetype index, bool answered)
+{
+    Pending pending = m_pending.takeAt(index);
+    if (!answered)
+        pending.reading = {Reading::Outcome::noAnswer, {}, pending.reading.changeCount};
+    if (pending.context)
+        pending.done(pending.reading);
+}
+
+void FakePasteboard::answer(qsizetype index)
+{
+    deliver(index, true);
+}
+
+void FakePasteboard::leaveUnanswered(qsizetype index)
+{
+    deliver(index, false);
 }
 
 void FakePasteboard::write(const Offer &offer)

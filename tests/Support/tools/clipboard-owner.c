@@ -4,7 +4,8 @@
  * answered (TARGETS included) and "lost" when the selection went to someone else; then it
  * exits. With --requests it answers N requests of any target and then exits while still
  * owning the selection, as `xclip -loops` does. With --read <target> it prints what CLIPBOARD's owner gives for that target;
- * --read-primary <target> asks PRIMARY's owner. */
+ * --read-primary <target> asks PRIMARY's owner. With --silent it takes both CLIPBOARD and PRIMARY
+ * and answers no request, as a program that hangs does, until it is killed. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <stdio.h>
@@ -120,6 +121,18 @@ int main(int argc, char **argv)
         const int status = readSelection(display, window, primaryRead ? XA_PRIMARY : atom(display, "CLIPBOARD"), argv[2]);
         XCloseDisplay(display);
         return status;
+    }
+
+    if (argc == 2 && strcmp(argv[1], "--silent") == 0) {
+        XSetSelectionOwner(display, atom(display, "CLIPBOARD"), window, CurrentTime);
+        XSetSelectionOwner(display, XA_PRIMARY, window, CurrentTime);
+        XSync(display, False);
+        printf("owned\n");
+        fflush(stdout);
+        for (;;) {
+            XEvent event;
+            XNextEvent(display, &event);
+        }
     }
 
     int first = 1;
