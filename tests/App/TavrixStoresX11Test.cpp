@@ -17,6 +17,7 @@
 using namespace tavrix;
 using tavrix::test::AppProcess;
 using tavrix::test::FocusedTestWindow;
+using tavrix::test::PaintedWindow;
 using tavrix::test::patienceMs;
 using tavrix::test::Snapshot;
 using tavrix::test::XDisplay;
