@@ -214,9 +214,9 @@ std::unique_ptr<QMenu> TextPaste::editMenu(QWidget &edit)
     auto menu = std::make_unique<PanelMenu>(&edit);
     const Editing editing = editingOf(edit);
     const bool editable = !isReadOnly(edit);
-    // Qt's own texts and names, as its text fields give them; the panels' menus mark no mnemonics.
+    // Qt's own texts, mnemonics and names, as its text fields give them: P in the menu pastes.
     const auto add = [&menu](const char *name, const char *text, bool enabled, std::function<void()> act) {
-        QAction *action = menu->addAction(QCoreApplication::translate("QWidgetTextControl", text).remove(u'&'));
+        QAction *action = menu->addAction(QCoreApplication::translate("QWidgetTextControl", text));
         action->setObjectName(QLatin1String(name));
         action->setEnabled(enabled);
         QObject::connect(action, &QAction::triggered, menu.get(), std::move(act));
