@@ -34,9 +34,15 @@ QtPasteboard::QtPasteboard(QObject *parent) : Pasteboard(parent), m_clipboard(*Q
         if (mode != QClipboard::Clipboard || m_writing)
             return;
         // Qt also reports the X server's notice of our own clear, and an earlier owner's exit
-        // that is read only after our write replaced its offer: neither brought new content.
-        if (const auto owner = currentOwner(); owner && (*owner == XCB_NONE || *owner == m_ownWindow))
+        // that is read only after our write replaced its offer: neither brought new content. A
+        // copy in one of our own text fields is our window's offer too, but new.
+        const auto owner = currentOwner();
+        if (owner && *owner == XCB_NONE)
             return;
+        const bool ours = owner && *owner == m_ownWindow;
+        if (ours && m_clipboard.mimeData(QClipboard::Clipboard) == m_counted)
+            return;
+        m_counted = ours ? m_clipboard.mimeData(QClipboard::Clipboard) : nullptr;
         countChange();
     });
 }
@@ -127,6 +133,7 @@ void QtPasteboard::write(const Offer &offer)
         const QScopedValueRollback writing(m_writing, true);
         m_clipboard.setMimeData(mime, QClipboard::Clipboard);
     }
+    m_counted = mime;
     // Qt offers all our writes from one window of its own.
     if (const auto owner = currentOwner(); owner && *owner != XCB_NONE)
         m_ownWindow = *owner;

@@ -2,10 +2,13 @@
 
 #include "Platform/Pasteboard/Pasteboard.h"
 
+#include <QPointer>
+
 #include <cstdint>
 #include <memory>
 
 class QClipboard;
+class QMimeData;
 
 namespace tavrix::platform {
 
@@ -42,6 +45,8 @@ private:
     std::uint32_t m_clipboardAtom = 0;
     // The window Qt offers our writes from, once one was made.
     std::uint32_t m_ownWindow = 0;
+    // Our window's offer the count last moved for.
+    QPointer<const QMimeData> m_counted;
     std::unique_ptr<SelectionReader> m_reader;
 };
 

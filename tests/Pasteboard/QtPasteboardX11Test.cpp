@@ -118,6 +118,22 @@ TEST(QtPasteboardX11, OurOwnWriteAndClearMoveTheCountOnceBeforeTheyReturn)
     EXPECT_EQ(pasteboard.changeCount(), before + 3) << "another client's copy after ours counts once";
 }
 
+TEST(QtPasteboardX11, ACopyInOurOwnTextFieldAfterOurWriteCountsOnce)
+{
+    QtPasteboard pasteboard;
+    Barrier notices;
+    pasteboard.write({QStringLiteral("put back from the history"), {}, std::nullopt});
+    ASSERT_TRUE(notices.settle());
+    const int before = pasteboard.changeCount();
+
+    // What a text field's Ctrl+C does: Qt offers it from the same window as our writes.
+    QGuiApplication::clipboard()->setText(QStringLiteral("copied in a field"));
+    ASSERT_TRUE(countMoves(pasteboard, before)) << "a copy made in our own field was not counted";
+    ASSERT_TRUE(notices.settle());
+    EXPECT_EQ(pasteboard.changeCount(), before + 1) << "the server's notices after the field's copy counted again";
+    EXPECT_EQ(readNow(pasteboard, {Pasteboard::plainText}).contents.text(), QStringLiteral("copied in a field"));
+}
+
 TEST(QtPasteboardX11, APrimarySelectionChangeDoesNotMoveTheCount)
 {
     QtPasteboard pasteboard;
