@@ -30,9 +30,9 @@
 #include "Platform/Audio/SoundServer.h"
 #include "Platform/Desktop/DesktopSettings.h"
 #include "Platform/Media/MediaStack.h"
-#include "Platform/Pasteboard/Pasteboard.h"
 #include "Platform/Media/ModuleFrameGrabber.h"
 #include "Platform/Media/ModuleMovieAssets.h"
+#include "Platform/Pasteboard/Pasteboard.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "DAVev/Clipboard/ClipboardStore.h"
 
 #include "DAVev/Core/AppPaths.h"
-#include "DAVev/Core/Log.h"
 #include "DAVev/Core/DocumentSaver.h"
+#include "DAVev/Core/Log.h"
 #include "DAVev/Core/PendingBlobs.h"
 #include "DAVev/Core/SafeStore.h"
 #include "Platform/Files/JsonInput.h"

@@ -1,8 +1,8 @@
 #include "DAVev/DropShelf/DropShelfStore.h"
 
 #include "DAVev/Core/AppPaths.h"
-#include "DAVev/Core/FileList.h"
 #include "DAVev/Core/DocumentSaver.h"
+#include "DAVev/Core/FileList.h"
 #include "DAVev/Core/Log.h"
 #include "DAVev/Core/PendingBlobs.h"
 #include "DAVev/Core/SafeStore.h"

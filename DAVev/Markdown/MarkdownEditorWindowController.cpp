@@ -436,7 +436,8 @@ void MarkdownEditorWindowController::offerKept(QList<MarkdownKeptText::Kept> kep
         if (self)
             self->offerKept(kept);
     };
-    const QString name = first.document.isEmpty() ? L10n::string(QStringLiteral("md.untitled")) : QFileInfo(first.document).fileName();
+    const bool untitled = first.document.isEmpty();
+    const QString name = untitled ? L10n::string(QStringLiteral("md.untitled")) : QFileInfo(first.document).fileName();
     const std::optional<QString> text = MarkdownKeptText::text(first);
     if (!text) {
         Log::error(QStringLiteral("md"), QStringLiteral("a kept text the editor cannot hold is offered as a file: ") + first.file);
@@ -454,7 +455,6 @@ void MarkdownEditorWindowController::offerKept(QList<MarkdownKeptText::Kept> kep
         next();
         return;
     }
-    const bool untitled = first.document.isEmpty();
     switch (ask(untitled ? MarkdownDialogs::Alert::keptText : MarkdownDialogs::Alert::keptDocument, name)) {
     case 0:
         restoreKept(first, *text, next);

@@ -4,8 +4,8 @@
 #include "DAVev/Markdown/MDLineChannel.h"
 #include "DAVev/Markdown/MarkdownDialogs.h"
 #include "DAVev/Markdown/MarkdownExporter.h"
-#include "DAVev/Markdown/MarkdownModel.h"
 #include "DAVev/Markdown/MarkdownKeptText.h"
+#include "DAVev/Markdown/MarkdownModel.h"
 #include "DAVev/Markdown/MarkdownPreviewView.h"
 #include "Platform/Files/SaveState.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DAVev/Lifecycle/InteractionLifecycle.h"
-#include "DAVev/Screenshot/CaptureToolState.h"
 #include "DAVev/Screenshot/CaptureFile.h"
+#include "DAVev/Screenshot/CaptureToolState.h"
 #include "DAVev/Screenshot/ScreenCapture.h"
 #include "DAVev/Screenshot/ThumbnailController.h"
 #include "Platform/Files/SaveState.h"
