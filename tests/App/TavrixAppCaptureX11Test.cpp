@@ -69,10 +69,10 @@ TEST_F(TavrixAppX11, ARegionGetsTheToolbarAndIsDrawnOnThroughIt)
     drag(QPoint(400, 250), QPoint(600, 400));
     const QRgb blue = qRgb(0, 140, 255);
     const std::vector<QPoint> edges{{400, 325}, {599, 325}, {500, 250}, {500, 399}};
-    ASSERT_TRUE(waitUntil([&] { return PaintedWindow::rootPixels(m_display.get(), QRect(400, 325, 1, 1)).pixel(0, 0) == blue; }))
-        << "no rectangle drawn";
-    for (const QPoint edge : edges)
-        EXPECT_EQ(PaintedWindow::rootPixels(m_display.get(), QRect(edge, QSize(1, 1))).pixel(0, 0), blue) << edge.x() << "," << edge.y();
+    const auto edgeColour = [&](QPoint edge) { return PaintedWindow::rootPixels(m_display.get(), QRect(edge, QSize(1, 1))).pixel(0, 0); };
+    // The drag's middle point draws a smaller rectangle first: wait for the one the release leaves.
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(edges.begin(), edges.end(), [&](QPoint edge) { return edgeColour(edge) == blue; }); }))
+        << "no rectangle drawn: its right edge is " << std::hex << edgeColour(edges[1]) << ", its bottom " << edgeColour(edges[3]);
     m_display.clickAt(button(12, 1));
     ASSERT_TRUE(waitUntil([&] {
         return PaintedWindow::rootPixels(m_display.get(), QRect(400, 325, 1, 1)).pixel(0, 0) == clean.pixel(400, 325);
