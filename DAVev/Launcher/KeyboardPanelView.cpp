@@ -235,12 +235,6 @@ void KeyboardPanelView::buildHeader()
             painter.translate(-centre);
             const QRectF square(frame.center().x() - 22, frame.center().y() - 22, 44, 44);
             const QPainterPath shape = PanelShape::continuousRect(square, 13);
-            painter.setClipPath(shape);
-            const QImage image = ResourceImage::named(QStringLiteral("tavrix-logo"));
-            if (!image.isNull()) {
-                ResourceImage::drawAspectFill(painter, square, image);
-                return;
-            }
             QLinearGradient gradient(square.topLeft(), square.bottomRight());
             gradient.setColorAt(0, QColor::fromRgbF(0.43f, 0.91f, 1.0f));
             gradient.setColorAt(0.5, QColor::fromRgbF(0.49f, 0.55f, 1.0f));

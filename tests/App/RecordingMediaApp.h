@@ -108,20 +108,7 @@ protected:
         return shownWindowWhere([&](unsigned long window) { return m_display.geometry(window) == wholeScreen; }).has_value();
     }
 
-    // The window's rectangle once two looks 200 ms apart agree.
-    std::optional<QRect> placedGeometry(unsigned long window) const
-    {
-        QRect previous;
-        QRect now;
-        const bool settled = waitUntil([&] {
-            now = m_display.geometry(window);
-            const bool same = now == previous;
-            previous = now;
-            QTest::qWait(200);
-            return same;
-        });
-        return settled ? std::optional(now) : std::nullopt;
-    }
+    std::optional<QRect> placedGeometry(unsigned long window) const { return m_display.placedGeometry(window, patienceMs); }
 
     // The box of the pixels in `area` that `matches` takes, once two looks a quarter second apart agree.
     std::optional<QRect> restingBox(const QRect &area, const std::function<bool(QRgb)> &matches) const

@@ -702,21 +702,7 @@ protected:
         origin = placed->topLeft();
     }
 
-    // The window's rectangle once the window manager has stopped moving it: it may still move
-    // a window it has just mapped. Two looks 200 ms apart agree.
-    std::optional<QRect> placedGeometry(unsigned long window) const
-    {
-        QRect previous;
-        QRect now;
-        const bool settled = waitUntil([&] {
-            now = m_display.geometry(window);
-            const bool same = now == previous;
-            previous = now;
-            QTest::qWait(200);
-            return same;
-        });
-        return settled ? std::optional(now) : std::nullopt;
-    }
+    std::optional<QRect> placedGeometry(unsigned long window) const { return m_display.placedGeometry(window, patienceMs); }
 
     static constexpr QSize toolboxSize{440, 468};
     static constexpr QRgb kRed = qRgb(255, 0, 0);

@@ -3,6 +3,7 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QTest>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -354,6 +355,22 @@ QRect XDisplay::geometry(unsigned long window) const
         || !XTranslateCoordinates(m_display, window, attributes.root, 0, 0, &x, &y, &child))
         return {};
     return {x, y, attributes.width, attributes.height};
+}
+
+std::optional<QRect> XDisplay::placedGeometry(unsigned long window, int timeoutMs) const
+{
+    QRect previous;
+    QRect now;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            now = geometry(window);
+            const bool same = now == previous;
+            previous = now;
+            QTest::qWait(200);
+            return same;
+        },
+        timeoutMs);
+    return settled ? std::optional(now) : std::nullopt;
 }
 
 std::optional<unsigned long> XDisplay::rootCardinal(const char *name) const

@@ -76,6 +76,9 @@ public:
     QSize size(unsigned long window) const;
     // The window's rectangle in root coordinates; empty when the window cannot be read.
     QRect geometry(unsigned long window) const;
+    // The window's rectangle once the window manager has stopped moving it (it may still move a
+    // window it has just mapped): two looks 200 ms apart agree. None when they never do.
+    std::optional<QRect> placedGeometry(unsigned long window, int timeoutMs) const;
     // The 32-bit items of a window property of `type` (an atom); none when it is absent or
     // of another type.
     static std::vector<unsigned long> values(Display *display, unsigned long window, const char *property,
