@@ -141,7 +141,9 @@ TEST_F(TavrixAppX11, TheJSONToolTakesFormatsAndMinifiesAFiveMegabyteDocument)
     const QStringList copyAll{"down:Control_L", "down:a", "up:a", "down:c", "up:c", "up:Control_L"};
     const auto copied = [&] { return XDisplay::postKeys(copyAll) ? ClipboardOwner::read() : std::nullopt; };
     // Each look copies megabytes through the sanitised app, which a loaded machine makes slow.
-    const auto holds = [&](const QString &text) { return QTest::qWaitFor([&] { return copied() == text.toUtf8(); }, 3 * patienceMs); };
+    const auto holds = [&](const QString &text) {
+        return AppProcess::waitWhileWorking(m_first, [&] { return copied() == text.toUtf8(); }, 3 * patienceMs);
+    };
     // The owner has gone: what is read now the editor copied.
     EXPECT_TRUE(holds(minified)) << "the paste did not go in whole";
     const qint64 formatting = launcherAnswersMs(click(frame.topLeft() + spots.format));
