@@ -19,6 +19,7 @@
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/Patience.h"
 #include "tests/Support/PrivateBus.h"
+#include "tests/Support/RestingWindow.h"
 #include "tests/Support/ScrollingWindow.h"
 #include "tests/Support/Snapshot.h"
 #include "tests/Support/StatusMenuSettings.h"
@@ -59,6 +60,7 @@ using tavrix::test::FakeStatusNotifierWatcher;
 using tavrix::test::FocusedTestWindow;
 using tavrix::test::PaintedWindow;
 using tavrix::test::PrivateBus;
+using tavrix::test::isOneColour;
 using tavrix::test::ScrollingWindow;
 using tavrix::test::Snapshot;
 using tavrix::test::TestCompositor;
@@ -127,17 +129,6 @@ inline QImage pixelsOf(const QImage &image)
     QImage plain = image.convertToFormat(QImage::Format_RGB32);
     plain.setColorSpace(QColorSpace());
     return plain;
-}
-
-// A window the application has not painted yet holds one colour throughout.
-inline bool isOneColour(const QImage &image)
-{
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != first)
-                return false;
-    return true;
 }
 
 // The built application in a session of its own: the Xvfb display with openbox of the x11
@@ -257,22 +248,9 @@ protected:
     // A card drawn on translucent glass (`opaqueCentre` false) only has to come to rest.
     QImage restingLauncherImage(unsigned long window, bool opaqueCentre = true) const
     {
-        QImage previous;
-        QImage current;
-        QElapsedTimer sincePrevious;
-        const bool rested = QTest::qWaitFor(
-            [&] {
-                if (!previous.isNull() && sincePrevious.elapsed() < 250)
-                    return false;
-                current = m_display.image(window);
-                const bool same = !previous.isNull() && current == previous;
-                previous = current;
-                sincePrevious.start();
-                return same && !current.isNull() && (!opaqueCentre || qAlpha(current.pixel(current.rect().center())) == 255)
-                       && !isOneColour(current);
-            },
-            patienceMs);
-        return rested ? current : QImage();
+        return test::restingImage(m_display, window, [&](const QImage &image) {
+            return !opaqueCentre || qAlpha(image.pixel(image.rect().center())) == 255;
+        });
     }
 
     // Hotkeys work once the engine has its event source; it says so in the log.

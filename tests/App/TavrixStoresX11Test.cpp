@@ -7,6 +7,7 @@
 #include "tests/Support/BlockedDataFolder.h"
 #include "tests/Support/FocusedTestWindow.h"
 #include "tests/Support/PaintedWindow.h"
+#include "tests/Support/RestingWindow.h"
 #include "tests/Support/Snapshot.h"
 
 #include <gmock/gmock.h>
@@ -78,6 +79,8 @@ protected:
         probe.setAttribute(Qt::WA_DontShowOnScreen);
         probe.show();
         using namespace KeyboardLayout;
+        if (test::restingImage(m_display, launcher).isNull())
+            return false;
         const QPoint card = m_display.geometry(launcher).topLeft();
         m_display.clickAt(card + QPointF(padding + column * (keyWidth(0) + gap) + keyWidth(0) / 2, padding + headerHeight + keyHeight / 2).toPoint());
         std::optional<unsigned long> picker;
@@ -87,11 +90,10 @@ protected:
         for (const QAbstractButton *row : probe.findChildren<QAbstractButton *>())
             if (row->text() == L("binding.cat.web.title"))
                 webRow = row->mapTo(&probe, row->rect().center());
-        if (webRow.isNull())
+        if (webRow.isNull() || test::restingImage(m_display, *picker).isNull())
             return false;
-        QTest::qWait(300);
+        // The row's click gives the address field the keyboard at once: the typing follows it.
         m_display.clickAt(m_display.geometry(*picker).topLeft() + webRow);
-        QTest::qWait(300);
         QStringList keys;
         for (const QChar c : host) {
             const QString key = c == u'.' ? QStringLiteral("period") : QString(c);
