@@ -456,7 +456,9 @@ TEST_F(TavrixAppX11, AnImageTavrixCopiedIsOfferedByTheSendingPanel)
     const QSize toolsSize = ScaledPanelChrome::windowSize(ImageToolsPanelController::baseSize, 1.0, false);
     ASSERT_TRUE(pressUntilTaken(front, "AD10")) << "the application never took Alt+P";
     ASSERT_TRUE(waitUntil([&] { return shownWindow(toolsSize).has_value(); })) << "Alt+P showed no image tools";
-    const QPoint card = m_display.geometry(*shownWindow(toolsSize)).topLeft();
+    const std::optional<QPoint> resting = restingCardOrigin(*shownWindow(toolsSize));
+    ASSERT_TRUE(resting) << "the image tools' card never came to rest";
+    const QPoint card = *resting;
     {
         ClipboardOwner copied({QStringLiteral("text/uri-list=") + QString::fromUtf8(QUrl::fromLocalFile(photo).toEncoded())});
         ASSERT_TRUE(copied.owns());

@@ -336,7 +336,9 @@ TEST_F(TavrixAppX11, AltPConvertsAPastedPhotoIntoDownloadsAndRevealsIt)
     ASSERT_TRUE(pressUntilTaken(front, "AD10")) << "the application never took Alt+P";
     ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Alt+P showed no image tools";
     EXPECT_TRUE(AppProcess::waitForLogLine("[imgtools] panel show"));
-    const QPoint card = m_display.geometry(*shownWindow(panelSize)).topLeft();
+    const std::optional<QPoint> resting = restingCardOrigin(*shownWindow(panelSize));
+    ASSERT_TRUE(resting) << "the image tools' card never came to rest";
+    const QPoint card = *resting;
 
     ClipboardOwner copied({QStringLiteral("text/uri-list=") + QString::fromUtf8(QUrl::fromLocalFile(photo).toEncoded())});
     ASSERT_TRUE(copied.owns());
@@ -397,7 +399,9 @@ TEST_F(TavrixAppFullRuntimeX11, TheImageToolsLoadAndExportAPhotoWhenTheRuntimeFo
     const QSize panelSize = ScaledPanelChrome::windowSize(ImageToolsPanelController::baseSize, 1.0, false);
     ASSERT_TRUE(pressUntilTaken(front, "AD10")) << "the application never took Alt+P";
     ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Alt+P showed no image tools";
-    const QPoint card = m_display.geometry(*shownWindow(panelSize)).topLeft();
+    const std::optional<QPoint> resting = restingCardOrigin(*shownWindow(panelSize));
+    ASSERT_TRUE(resting) << "the image tools' card never came to rest";
+    const QPoint card = *resting;
 
     ClipboardOwner copied({QStringLiteral("text/uri-list=") + QString::fromUtf8(QUrl::fromLocalFile(photo).toEncoded())});
     ASSERT_TRUE(copied.owns());

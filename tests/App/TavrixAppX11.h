@@ -680,6 +680,16 @@ protected:
         origin = placed->topLeft();
     }
 
+    // Where a panel's card lies once the window manager has placed it and its pop-in has come
+    // to rest: a click before may miss what it aims at, moved away or scaled by the pop-in.
+    std::optional<QPoint> restingCardOrigin(unsigned long window) const
+    {
+        if (restingLauncherImage(window, false).isNull())
+            return std::nullopt;
+        const std::optional<QRect> placed = placedGeometry(window);
+        return placed ? std::optional(placed->topLeft()) : std::nullopt;
+    }
+
     // The window's rectangle once the window manager has stopped moving it: it may still move
     // a window it has just mapped. Two looks 200 ms apart agree.
     std::optional<QRect> placedGeometry(unsigned long window) const
