@@ -387,18 +387,14 @@ protected:
         return found.translated(area.topLeft());
     }
 
-    // Left Alt+F, pressed again until the sending panel shows, and where its clipboard card's
-    // button sits: accent text at the right of the row under the drop tray.
-    void openSendingPanel(QRect &cardRight)
+    // Left Alt+F, pressed again until the engine has taken it, and where the sending panel's
+    // clipboard card's button sits: accent text at the right of the row under the drop tray. A
+    // chord pressed again while a slow machine still brings the panel would put it away.
+    void openSendingPanel(FocusedTestWindow &front, QRect &cardRight)
     {
         const QSize panelSize = AirDropPanelController::baseSize.toSize();
-        const QString f = QStringLiteral("#%1").arg(m_display.keycodeAt("AC04"));
-        bool shown = false;
-        for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
-            ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:" + f, "up:" + f, "up:Alt_L"}));
-            shown = QTest::qWaitFor([&] { return shownWindow(panelSize).has_value(); }, 3000);
-        }
-        ASSERT_TRUE(shown) << "Left Alt+F showed no sending panel";
+        ASSERT_TRUE(pressUntilTaken(front, "AC04")) << "the application never took Left Alt+F";
+        ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Left Alt+F showed no sending panel";
         const QRect panel = m_display.geometry(*shownWindow(panelSize));
         cardRight = QRect(panel.x() + panel.width() * 6 / 10, panel.y() + panel.height() * 45 / 100,
                           panel.width() * 35 / 100, panel.height() / 4);
