@@ -56,16 +56,20 @@ protected:
         return width;
     }
 
-    // The launcher by a double tap of left Alt; given again when the engine was too busy to take it.
+    // The launcher by a double tap of left Alt; given again when the engine did not take it.
+    // The log tells a tap taken at once: one given again while a slow machine still brings the
+    // launcher would put it away.
     std::optional<unsigned long> showLauncher() const
     {
         const QSize size = PanelController::windowSize(1.0, false);
         for (int attempt = 0; attempt < 3; ++attempt) {
+            const qsizetype shows = AppProcess::log().count("[panel] show");
             if (!XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}))
                 return std::nullopt;
+            if (!QTest::qWaitFor([&] { return AppProcess::log().count("[panel] show") > shows; }, patienceMs))
+                continue;
             std::optional<unsigned long> launcher;
-            if (QTest::qWaitFor([&] { return (launcher = shownWindow(size)).has_value(); }, 5000))
-                return launcher;
+            return QTest::qWaitFor([&] { return (launcher = shownWindow(size)).has_value(); }, patienceMs) ? launcher : std::nullopt;
         }
         return std::nullopt;
     }
