@@ -243,8 +243,11 @@ std::optional<QStringList> SelectionTransfer::listTargets(PasteboardContents &co
     const TransferredBytes listed = convert(QStringLiteral("TARGETS"));
     if (listed.answer == OwnerAnswer::timedOut)
         return std::nullopt;
+    // An owner that refused the list (one tearing its offer down, say) gave no bytes, and
+    // the empty vector has no storage to copy into.
     std::vector<xcb_atom_t> atoms(static_cast<std::size_t>(listed.bytes.size()) / sizeof(xcb_atom_t));
-    std::memcpy(atoms.data(), listed.bytes.constData(), atoms.size() * sizeof(xcb_atom_t));
+    if (!atoms.empty())
+        std::memcpy(atoms.data(), listed.bytes.constData(), atoms.size() * sizeof(xcb_atom_t));
     const QStringList offered = namesOf(atoms);
     for (const QString &name : offered) {
         const QString format = textTargets.contains(name) ? PasteboardContents::plainText : name;

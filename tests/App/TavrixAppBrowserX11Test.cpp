@@ -299,11 +299,13 @@ protected:
         return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("favorites")).toArray();
     }
 
-    // Alt+C, pressed again until the engine has taken it, and the capture panel's window.
+    // Alt+C, pressed again until the engine has taken it, and the capture panel's window, which
+    // the application may work up to `patience` of processor time to bring.
     void openCapture(FocusedTestWindow &front, unsigned long &window, int patience = patienceMs)
     {
         ASSERT_TRUE(pressUntilTaken(front, "AB03")) << "the application never took Alt+C";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shownWindow(captureSize).has_value(); }, patience)) << "Alt+C showed no capture panel";
+        ASSERT_TRUE(AppProcess::waitWhileWorking(m_first, [&] { return shownWindow(captureSize).has_value(); }, patience))
+            << "Alt+C showed no capture panel";
         window = *shownWindow(captureSize);
     }
     // Alt+C over the page in front, which fills the form, and Return, which keeps it.
@@ -428,7 +430,8 @@ TEST_F(TavrixAppFavoritesX11, AnImportPastTheReadLimitIsCutAndTheNextStartShowsE
             return QList<Favorite>();
         }
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return favourites().size() > 1000; }, 3 * patienceMs)) << "Firefox's bookmarks were not imported";
+    ASSERT_TRUE(AppProcess::waitWhileWorking(m_first, [&] { return favourites().size() > 1000; }, 3 * patienceMs))
+        << "Firefox's bookmarks were not imported";
     const qsizetype kept = favourites().size();
     EXPECT_LT(kept, 12'000 + 4) << "the import was not cut";
     EXPECT_LE(QFileInfo(AppPaths::favoritesStoreFile()).size(), FavoritesStore::maxFileBytes);

@@ -316,21 +316,22 @@ TEST_F(TavrixAppX11, ASaveTheDesktopRefusesKeepsTheCaptureOpenAndSaysWhyThenSave
     ASSERT_TRUE(overlay.has_value()) << "the overlay went with the failed save";
     // The reason shows over the capture: the toast is above the overlay, and the screen holds
     // its dark capsule where it sits, not the dimmed white of the still under it. The toast
-    // lasts under two seconds, so it is looked at at once.
+    // lasts under two seconds, so it is looked at while it is up, which on a loaded machine may
+    // be before it is first painted.
     EXPECT_GT(stackPlace(*toast), stackPlace(*overlay)) << "the toast is under the capture's overlay";
     const QRect place = m_display.geometry(*toast);
     const QRect capsuleEnd(place.x() + 6, place.y() + place.height() / 2 - 2, 6, 4);
     QImage seen;
-    const bool dark = QTest::qWaitFor(
-        [&] {
-            seen = PaintedWindow::rootPixels(m_display.get(), capsuleEnd);
-            for (int y = 0; y < seen.height(); ++y)
-                for (int x = 0; x < seen.width(); ++x)
-                    if (QColor(seen.pixel(x, y)).lightness() > 60)
-                        return false;
-            return true;
-        },
-        1000);
+    const auto capsuleShown = [&] {
+        seen = PaintedWindow::rootPixels(m_display.get(), capsuleEnd);
+        for (int y = 0; y < seen.height(); ++y)
+            for (int x = 0; x < seen.width(); ++x)
+                if (QColor(seen.pixel(x, y)).lightness() > 60)
+                    return false;
+        return true;
+    };
+    bool dark = false;
+    waitUntil([&] { return (dark = capsuleShown()) || !m_display.isViewable(*toast); });
     Snapshot::keep(PaintedWindow::rootPixels(m_display.get(), place.adjusted(-20, -20, 20, 20)), QStringLiteral("capture-save-failed-toast"));
     EXPECT_TRUE(dark) << "the screen shows " << QColor(seen.pixel(0, 0)).name().toStdString()
                       << " where the toast's capsule should be";

@@ -344,13 +344,17 @@ protected:
     }
 
     // The launcher by a double tap of left Alt; a tap the engine was too busy to take is given again.
+    // The log tells a tap taken at once: one given again while a slow machine still brings the
+    // launcher would put it away.
     std::optional<unsigned long> showLauncher() const
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
+            const int shows = logCount("[panel] show");
             if (!XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}))
                 return std::nullopt;
-            if (QTest::qWaitFor([&] { return anyShown().has_value(); }, 5000))
-                return anyShown();
+            if (!waitUntil([&] { return logCount("[panel] show") > shows; }))
+                continue;
+            return waitForShown();
         }
         return std::nullopt;
     }

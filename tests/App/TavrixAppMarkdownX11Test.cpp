@@ -250,7 +250,7 @@ TEST_F(TavrixAppMarkdownX11, LeftAltMOpensTheEditorWhoseEditsReachThePreviewTheF
                                     "up:Control_L"}));
     EXPECT_TRUE(waitUntil([&] { return windowTitled(QStringLiteral("• Untitled")).has_value(); }))
         << "the title shows no unsaved edits; the second Alt+M may have hidden the window";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return brightPixels(m_display.image(*editor), previewArea(*editor)) > 60; }, 10000))
+    EXPECT_TRUE(waitUntil([&] { return brightPixels(m_display.image(*editor), previewArea(*editor)) > 60; }))
         << "the preview never showed the heading";
 
     // Another application's copy goes in through the source's context menu.
@@ -309,7 +309,7 @@ TEST_F(TavrixAppMarkdownX11, AnOpenEditorNobodyTypesInLetsEveryThreadSleep)
     FocusedTestWindow front;
     unsigned long editor = 0;
     ASSERT_NO_FATAL_FAILURE(openEditorTyping(front, QStringLiteral("# Idle"), editor));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return brightPixels(m_display.image(editor), previewArea(editor)) > 60; }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return brightPixels(m_display.image(editor), previewArea(editor)) > 60; }))
         << "the preview never showed the heading";
     // The engine's own work after a load (its first frames, and a burst of its threads some
     // seconds later) is over 12 s later, once two seconds pass in which no thread woke twice; a
@@ -347,7 +347,7 @@ TEST_F(TavrixAppMarkdownX11, KeystrokesRedrawTheEditorWithoutAGLRasteriser)
         const int bright = brightPixels(m_display.image(editor), page);
         return bright < page.width() * page.height() / 4 ? bright : 0;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text() > 60; }, 10000)) << "the preview never showed the heading";
+    ASSERT_TRUE(waitUntil([&] { return text() > 60; })) << "the preview never showed the heading";
 
     const int heading = text();
     const qint64 pid = m_first.processId();

@@ -415,9 +415,10 @@ TEST_F(TavrixAppX11, ACopiedFileGoesToThePairedPhoneFromTheSendingPanel)
     ClipboardOwner owner({QStringLiteral("text/uri-list=") + QString::fromLatin1(uri)});
     ASSERT_TRUE(owner.owns());
 
+    FocusedTestWindow front;
     ASSERT_TRUE(waitForHotkeys());
     QRect cardRight;
-    ASSERT_NO_FATAL_FAILURE(openSendingPanel(cardRight));
+    ASSERT_NO_FATAL_FAILURE(openSendingPanel(front, cardRight));
     const std::optional<QPoint> pill = restingAccentButton(cardRight);
     ASSERT_TRUE(pill) << "the clipboard card shows no send button";
     EXPECT_TRUE(kdeConnect.calls.empty()) << "nothing asks KDE Connect before a send";
@@ -456,7 +457,9 @@ TEST_F(TavrixAppX11, AnImageTavrixCopiedIsOfferedByTheSendingPanel)
     const QSize toolsSize = ScaledPanelChrome::windowSize(ImageToolsPanelController::baseSize, 1.0, false);
     ASSERT_TRUE(pressUntilTaken(front, "AD10")) << "the application never took Alt+P";
     ASSERT_TRUE(waitUntil([&] { return shownWindow(toolsSize).has_value(); })) << "Alt+P showed no image tools";
-    const QPoint card = m_display.geometry(*shownWindow(toolsSize)).topLeft();
+    const std::optional<QPoint> resting = restingCardOrigin(*shownWindow(toolsSize));
+    ASSERT_TRUE(resting) << "the image tools' card never came to rest";
+    const QPoint card = *resting;
     {
         ClipboardOwner copied({QStringLiteral("text/uri-list=") + QString::fromUtf8(QUrl::fromLocalFile(photo).toEncoded())});
         ASSERT_TRUE(copied.owns());
@@ -470,6 +473,6 @@ TEST_F(TavrixAppX11, AnImageTavrixCopiedIsOfferedByTheSendingPanel)
     ASSERT_TRUE(waitUntil([&] { return ClipboardOwner::read(QStringLiteral("image/png")).has_value(); })) << "Copy put no PNG on the clipboard";
 
     QRect cardRight;
-    ASSERT_NO_FATAL_FAILURE(openSendingPanel(cardRight));
+    ASSERT_NO_FATAL_FAILURE(openSendingPanel(front, cardRight));
     EXPECT_TRUE(waitUntil([&] { return restingAccentButton(cardRight).has_value(); })) << "our own copied image has no clipboard card";
 }

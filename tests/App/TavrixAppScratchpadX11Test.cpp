@@ -177,7 +177,7 @@ TEST_F(TavrixAppX11, TheScratchpadTakesASixMegabyteLineAndStaysResponsive)
 
     // The letter went in after the pasted line, and the note holds both once written.
     const auto saved = [] { return ScratchpadDoc::decode(fileContents(AppPaths::scratchpadFile())); };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return saved() == line + QStringLiteral("x"); }, 3 * patienceMs))
+    EXPECT_TRUE(AppProcess::waitWhileWorking(m_first, [&] { return saved() == line + QStringLiteral("x"); }, 3 * patienceMs))
         << "the note was not saved whole: " << saved().value_or(QStringLiteral("nothing")).size() << " characters";
 }
 

@@ -56,7 +56,8 @@ protected:
             if (!written && !m_display.isViewable(*dialog))
                 break;
         }
-        ASSERT_TRUE(written) << "the report was not written";
+        // A dialog that took the path late closes before the report is written.
+        ASSERT_TRUE(written || waitUntil([&] { return QFile::exists(target); })) << "the report was not written";
         ASSERT_TRUE(waitUntil([&] { return !m_display.isViewable(*dialog); }));
         QFile report(target);
         ASSERT_TRUE(report.open(QIODevice::ReadOnly));

@@ -141,7 +141,9 @@ TEST_F(TavrixAppX11, TheJSONToolTakesFormatsAndMinifiesAFiveMegabyteDocument)
     const QStringList copyAll{"down:Control_L", "down:a", "up:a", "down:c", "up:c", "up:Control_L"};
     const auto copied = [&] { return XDisplay::postKeys(copyAll) ? ClipboardOwner::read() : std::nullopt; };
     // Each look copies megabytes through the sanitised app, which a loaded machine makes slow.
-    const auto holds = [&](const QString &text) { return QTest::qWaitFor([&] { return copied() == text.toUtf8(); }, 3 * patienceMs); };
+    const auto holds = [&](const QString &text) {
+        return AppProcess::waitWhileWorking(m_first, [&] { return copied() == text.toUtf8(); }, 3 * patienceMs);
+    };
     // The owner has gone: what is read now the editor copied.
     EXPECT_TRUE(holds(minified)) << "the paste did not go in whole";
     const qint64 formatting = launcherAnswersMs(click(frame.topLeft() + spots.format));
@@ -334,7 +336,9 @@ TEST_F(TavrixAppX11, AltPConvertsAPastedPhotoIntoDownloadsAndRevealsIt)
     ASSERT_TRUE(pressUntilTaken(front, "AD10")) << "the application never took Alt+P";
     ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Alt+P showed no image tools";
     EXPECT_TRUE(AppProcess::waitForLogLine("[imgtools] panel show"));
-    const QPoint card = m_display.geometry(*shownWindow(panelSize)).topLeft();
+    const std::optional<QPoint> resting = restingCardOrigin(*shownWindow(panelSize));
+    ASSERT_TRUE(resting) << "the image tools' card never came to rest";
+    const QPoint card = *resting;
 
     ClipboardOwner copied({QStringLiteral("text/uri-list=") + QString::fromUtf8(QUrl::fromLocalFile(photo).toEncoded())});
     ASSERT_TRUE(copied.owns());
@@ -395,7 +399,9 @@ TEST_F(TavrixAppFullRuntimeX11, TheImageToolsLoadAndExportAPhotoWhenTheRuntimeFo
     const QSize panelSize = ScaledPanelChrome::windowSize(ImageToolsPanelController::baseSize, 1.0, false);
     ASSERT_TRUE(pressUntilTaken(front, "AD10")) << "the application never took Alt+P";
     ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Alt+P showed no image tools";
-    const QPoint card = m_display.geometry(*shownWindow(panelSize)).topLeft();
+    const std::optional<QPoint> resting = restingCardOrigin(*shownWindow(panelSize));
+    ASSERT_TRUE(resting) << "the image tools' card never came to rest";
+    const QPoint card = *resting;
 
     ClipboardOwner copied({QStringLiteral("text/uri-list=") + QString::fromUtf8(QUrl::fromLocalFile(photo).toEncoded())});
     ASSERT_TRUE(copied.owns());

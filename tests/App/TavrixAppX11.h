@@ -19,6 +19,7 @@
 #include "tests/Support/PaintedWindow.h"
 #include "tests/Support/Patience.h"
 #include "tests/Support/PrivateBus.h"
+#include "tests/Support/RestingWindow.h"
 #include "tests/Support/ScrollingWindow.h"
 #include "tests/Support/Snapshot.h"
 #include "tests/Support/StatusMenuSettings.h"
@@ -59,6 +60,7 @@ using tavrix::test::FakeStatusNotifierWatcher;
 using tavrix::test::FocusedTestWindow;
 using tavrix::test::PaintedWindow;
 using tavrix::test::PrivateBus;
+using tavrix::test::isOneColour;
 using tavrix::test::ScrollingWindow;
 using tavrix::test::Snapshot;
 using tavrix::test::TestCompositor;
@@ -127,17 +129,6 @@ inline QImage pixelsOf(const QImage &image)
     QImage plain = image.convertToFormat(QImage::Format_RGB32);
     plain.setColorSpace(QColorSpace());
     return plain;
-}
-
-// A window the application has not painted yet holds one colour throughout.
-inline bool isOneColour(const QImage &image)
-{
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != first)
-                return false;
-    return true;
 }
 
 // The built application in a session of its own: the Xvfb display with openbox of the x11
@@ -257,22 +248,9 @@ protected:
     // A card drawn on translucent glass (`opaqueCentre` false) only has to come to rest.
     QImage restingLauncherImage(unsigned long window, bool opaqueCentre = true) const
     {
-        QImage previous;
-        QImage current;
-        QElapsedTimer sincePrevious;
-        const bool rested = QTest::qWaitFor(
-            [&] {
-                if (!previous.isNull() && sincePrevious.elapsed() < 250)
-                    return false;
-                current = m_display.image(window);
-                const bool same = !previous.isNull() && current == previous;
-                previous = current;
-                sincePrevious.start();
-                return same && !current.isNull() && (!opaqueCentre || qAlpha(current.pixel(current.rect().center())) == 255)
-                       && !isOneColour(current);
-            },
-            patienceMs);
-        return rested ? current : QImage();
+        return test::restingImage(m_display, window, [&](const QImage &image) {
+            return !opaqueCentre || qAlpha(image.pixel(image.rect().center())) == 255;
+        });
     }
 
     // Hotkeys work once the engine has its event source; it says so in the log.
@@ -409,18 +387,14 @@ protected:
         return found.translated(area.topLeft());
     }
 
-    // Left Alt+F, pressed again until the sending panel shows, and where its clipboard card's
-    // button sits: accent text at the right of the row under the drop tray.
-    void openSendingPanel(QRect &cardRight)
+    // Left Alt+F, pressed again until the engine has taken it, and where the sending panel's
+    // clipboard card's button sits: accent text at the right of the row under the drop tray. A
+    // chord pressed again while a slow machine still brings the panel would put it away.
+    void openSendingPanel(FocusedTestWindow &front, QRect &cardRight)
     {
         const QSize panelSize = AirDropPanelController::baseSize.toSize();
-        const QString f = QStringLiteral("#%1").arg(m_display.keycodeAt("AC04"));
-        bool shown = false;
-        for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
-            ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:" + f, "up:" + f, "up:Alt_L"}));
-            shown = QTest::qWaitFor([&] { return shownWindow(panelSize).has_value(); }, 3000);
-        }
-        ASSERT_TRUE(shown) << "Left Alt+F showed no sending panel";
+        ASSERT_TRUE(pressUntilTaken(front, "AC04")) << "the application never took Left Alt+F";
+        ASSERT_TRUE(waitUntil([&] { return shownWindow(panelSize).has_value(); })) << "Left Alt+F showed no sending panel";
         const QRect panel = m_display.geometry(*shownWindow(panelSize));
         cardRight = QRect(panel.x() + panel.width() * 6 / 10, panel.y() + panel.height() * 45 / 100,
                           panel.width() * 35 / 100, panel.height() / 4);
@@ -700,6 +674,16 @@ protected:
         const std::optional<QRect> placed = test::StatusMenuSettings::open(m_display, m_client, item, m_first.processId());
         ASSERT_TRUE(placed);
         origin = placed->topLeft();
+    }
+
+    // Where a panel's card lies once the window manager has placed it and its pop-in has come
+    // to rest: a click before may miss what it aims at, moved away or scaled by the pop-in.
+    std::optional<QPoint> restingCardOrigin(unsigned long window) const
+    {
+        if (restingLauncherImage(window, false).isNull())
+            return std::nullopt;
+        const std::optional<QRect> placed = placedGeometry(window);
+        return placed ? std::optional(placed->topLeft()) : std::nullopt;
     }
 
     std::optional<QRect> placedGeometry(unsigned long window) const { return m_display.placedGeometry(window, patienceMs); }

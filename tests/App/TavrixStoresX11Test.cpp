@@ -7,6 +7,7 @@
 #include "tests/Support/BlockedDataFolder.h"
 #include "tests/Support/FocusedTestWindow.h"
 #include "tests/Support/PaintedWindow.h"
+#include "tests/Support/RestingWindow.h"
 #include "tests/Support/Snapshot.h"
 
 #include <gmock/gmock.h>
@@ -55,16 +56,20 @@ protected:
         return width;
     }
 
-    // The launcher by a double tap of left Alt; given again when the engine was too busy to take it.
+    // The launcher by a double tap of left Alt; given again when the engine did not take it.
+    // The log tells a tap taken at once: one given again while a slow machine still brings the
+    // launcher would put it away.
     std::optional<unsigned long> showLauncher() const
     {
         const QSize size = PanelController::windowSize(1.0, false);
         for (int attempt = 0; attempt < 3; ++attempt) {
+            const qsizetype shows = AppProcess::log().count("[panel] show");
             if (!XDisplay::postKeys({"down:Alt_L", "up:Alt_L", "down:Alt_L", "up:Alt_L"}))
                 return std::nullopt;
+            if (!QTest::qWaitFor([&] { return AppProcess::log().count("[panel] show") > shows; }, patienceMs))
+                continue;
             std::optional<unsigned long> launcher;
-            if (QTest::qWaitFor([&] { return (launcher = shownWindow(size)).has_value(); }, 5000))
-                return launcher;
+            return QTest::qWaitFor([&] { return (launcher = shownWindow(size)).has_value(); }, patienceMs) ? launcher : std::nullopt;
         }
         return std::nullopt;
     }
@@ -78,6 +83,8 @@ protected:
         probe.setAttribute(Qt::WA_DontShowOnScreen);
         probe.show();
         using namespace KeyboardLayout;
+        if (test::restingImage(m_display, launcher).isNull())
+            return false;
         const QPoint card = m_display.geometry(launcher).topLeft();
         m_display.clickAt(card + QPointF(padding + column * (keyWidth(0) + gap) + keyWidth(0) / 2, padding + headerHeight + keyHeight / 2).toPoint());
         std::optional<unsigned long> picker;
@@ -87,11 +94,10 @@ protected:
         for (const QAbstractButton *row : probe.findChildren<QAbstractButton *>())
             if (row->text() == L("binding.cat.web.title"))
                 webRow = row->mapTo(&probe, row->rect().center());
-        if (webRow.isNull())
+        if (webRow.isNull() || test::restingImage(m_display, *picker).isNull())
             return false;
-        QTest::qWait(300);
+        // The row's click gives the address field the keyboard at once: the typing follows it.
         m_display.clickAt(m_display.geometry(*picker).topLeft() + webRow);
-        QTest::qWait(300);
         QStringList keys;
         for (const QChar c : host) {
             const QString key = c == u'.' ? QStringLiteral("period") : QString(c);

@@ -242,8 +242,8 @@ TEST(FloatingWindow, AHiddenWindowKeepsNoPixels)
         counter.paints = 0;
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
-        settle();
-        EXPECT_GT(counter.paints, 0);
+        // Shown again, the window may count as exposed before the server's expose has come.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, patienceMs)) << "the window was not painted";
         ASSERT_NE(window.backingStore(), nullptr);
         EXPECT_EQ(window.backingStore()->size(), QSize(200, 100));
         window.hide();
@@ -292,7 +292,11 @@ TEST(FloatingWindow, AWindowShownAgainHasItsPixelsReadyBeforeItIsOnScreen)
     EXPECT_EQ(window.backingStore()->size(), QSize(600, 400));
     EXPECT_EQ(residentShare(*window.backingStore()), 1.0);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
-    settle();
-    for (const QPoint corner : {QPoint(0, 0), QPoint(599, 0), QPoint(0, 399), QPoint(599, 399), QPoint(300, 200)})
+    // The expose's paint reaches the server in its own time.
+    const std::vector<QPoint> spots{QPoint(0, 0), QPoint(599, 0), QPoint(0, 399), QPoint(599, 399), QPoint(300, 200)};
+    static_cast<void>(QTest::qWaitFor(
+        [&] { return std::all_of(spots.begin(), spots.end(), [&](QPoint spot) { return qRed(serverPixel(window, spot)) == 200; }); },
+        patienceMs));
+    for (const QPoint corner : spots)
         EXPECT_EQ(qRed(serverPixel(window, corner)), 200) << corner.x() << "," << corner.y();
 }

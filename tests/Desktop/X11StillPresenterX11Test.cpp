@@ -1,4 +1,5 @@
 #include "Platform/Desktop/StillPresenter.h"
+#include "tests/Support/Patience.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include <memory>
 
 using tavrix::platform::StillPresenter;
+using tavrix::test::patienceMs;
 
 namespace {
 
@@ -67,7 +69,7 @@ TEST(X11StillPresenter, ReplacedPartsOfAnySizeLandPixelForPixel)
     QWidget window;
     window.resize(420, 320);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
     const std::unique_ptr<StillPresenter> presenter = StillPresenter::forWindow(*window.windowHandle());
     ASSERT_TRUE(presenter);
 

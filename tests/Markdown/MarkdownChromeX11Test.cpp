@@ -47,7 +47,7 @@ protected:
     {
         window.move(200, 200);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
         ASSERT_TRUE(waitFor([&] { return display.isViewable(window.winId()); }));
     }
 
@@ -120,7 +120,7 @@ TEST_P(MarkdownChromeX11Test, RealCtrlUAndCtrlBFormatWithTheFocusInTheText)
     put(QStringLiteral("«word»"));
     showWindow();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, patienceMs));
     edit->setFocus();
     ASSERT_TRUE(test::XDisplay::postKeys({"down:Control_L", "down:u", "up:u", "up:Control_L"}));
     EXPECT_TRUE(waitFor([&] { return marked() == QStringLiteral("++«word»++"); })) << marked().toStdString();

@@ -10,6 +10,7 @@
 #include "tests/Panel/PixelDistance.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/PaintWatch.h"
+#include "tests/Support/Patience.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -30,6 +31,7 @@
 using namespace tavrix;
 using tavrix::platform::Preferences;
 using tavrix::test::ManualScheduler;
+using tavrix::test::patienceMs;
 
 namespace {
 
@@ -155,7 +157,7 @@ protected:
     {
         test::fillCardWindow(window, view, QSize(264, 214));
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
     }
 
     // Lets Qt do what a turn of its event loop would, such as repainting what the first frame of
@@ -209,7 +211,7 @@ protected:
     {
         platform::CompositorWatch::shared().setPresent(false);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
         ASSERT_TRUE(window.drawsOpaque());
     }
 
@@ -348,7 +350,7 @@ TEST_F(PanelCardViewX11, APopInBegunBeforeTheWindowIsOnScreenShowsOnceItIs)
     presentation.setVisible(true);
     // Frames made before Qt has heard of the mapping.
     scheduler.advance(0.1);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
     settle();
     ASSERT_TRUE(view->drawsStill());
     const QImage server = onScreen();
@@ -381,7 +383,7 @@ TEST_F(PanelCardViewOpaqueX11, EveryPopInFrameShowsTheCard)
 {
     platform::CompositorWatch::shared().setPresent(false);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
     ASSERT_TRUE(window.drawsOpaque());
 
     for (int show = 1; show <= 2; ++show) {
@@ -410,7 +412,7 @@ TEST_F(PanelCardViewOpaqueX11, EachShowTakesTheSurfaceItsModeNeeds)
         SCOPED_TRACE(composited ? "composited" : "bare");
         platform::CompositorWatch::shared().setPresent(composited);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
         EXPECT_EQ(window.drawsOpaque(), !composited);
         EXPECT_EQ(depthOf(window), composited ? 32 : 24);
 
@@ -478,7 +480,7 @@ TEST_F(PanelCardViewOpaqueX11, NoFrameShowsBlackInsideTheOutline)
             ASSERT_FALSE(window.mask().isEmpty());
             // The window manager's frame takes a grown outline a moment later; what it then
             // exposes is drawn again.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, 3000)) << blackInOutline() << " black pixels";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, patienceMs)) << blackInOutline() << " black pixels";
             const QRgb centre = onScreen(window).pixel(132, 107);
             EXPECT_GT(qRed(centre), 2 * qBlue(centre));
         }
@@ -500,7 +502,7 @@ TEST_F(PanelCardViewOpaqueX11, AShowsFirstPictureIsTheCard)
     // Read once the first paint is flushed, before anything that paint queued runs.
     std::optional<QRgb> centre;
     AfterFirstEvent firstPaint(view->viewport(), QEvent::Paint, [&] { centre = onScreen(window).pixel(132, 107); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return centre.has_value(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centre.has_value(); }, patienceMs));
     ASSERT_TRUE(view->drawsStill());
     EXPECT_GT(qRed(*centre), 2 * qBlue(*centre)) << "the first picture shows the ground, not the card";
 }
@@ -519,7 +521,7 @@ TEST_F(PanelCardViewOpaqueX11, APaintWhileTheServerDrawsTheFramesShowsTheCard)
     std::optional<QRgb> centre;
     AfterFirstEvent paint(view->viewport(), QEvent::Paint, [&] { centre = onScreen(window).pixel(132, 107); });
     view->viewport()->update();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return centre.has_value(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centre.has_value(); }, patienceMs));
     EXPECT_GT(qRed(*centre), 2 * qBlue(*centre)) << "Qt's paint shows the ground, not the card";
 }
 
@@ -535,16 +537,16 @@ TEST_F(PanelCardViewOpaqueX11, AGrownOutlinesExposeRedrawsOnlyTheRing)
     scheduler.advance(0.03);
     settle();
     scheduler.advance(PanelPop::frameInterval);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, patienceMs));
     EventCounter exposes(window.windowHandle(), QEvent::Expose);
     const QRegion before = window.mask();
     scheduler.advance(PanelPop::frameInterval);
     ASSERT_TRUE(view->drawsStill());
     ASSERT_FALSE(window.mask().subtracted(before).isEmpty()) << "the outline grows";
     markFrame();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return exposes.count > 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exposes.count > 0; }, patienceMs));
     settle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, 3000)) << blackInOutline() << " black pixels in the ring";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, patienceMs)) << blackInOutline() << " black pixels in the ring";
     EXPECT_TRUE(showsMark()) << "the server drew the frame again where it stood";
 }
 
@@ -558,7 +560,7 @@ TEST_F(PanelCardViewOpaqueX11, AFlushedPaintIsCoveredByOneFrame)
     presentation.setVisible(true);
     scheduler.advance(0.1);
     settle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, patienceMs));
     view->viewport()->repaint();
     scheduler.advance(PanelPop::frameInterval);
     ASSERT_TRUE(view->drawsStill());
@@ -607,7 +609,7 @@ TEST(PanelCardViewMendX11, ASmallChangeDuringThePopInIsDrawnAloneAndShows)
         fill->addWidget(view);
         window.resize(264, 214);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
         presentation.setVisible(true);
         scheduler.advance(0.1);
         for (int turn = 0; turn < 3; ++turn)

@@ -5,6 +5,7 @@
 #include "DAVev/Panel/TextPaste.h"
 #include "DAVev/Panel/WrapTextEdit.h"
 #include "tests/Support/FakePasteboard.h"
+#include "tests/Support/Patience.h"
 #include "tests/Support/QtPrinters.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 using namespace tavrix;
 using tavrix::platform::Pasteboard;
 using tavrix::test::FakePasteboard;
+using tavrix::test::patienceMs;
 
 namespace {
 
@@ -63,7 +65,7 @@ protected:
         widget->show();
         widget->activateWindow();
         widget->setFocus();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(widget.get(), patienceMs));
         return widget;
     }
 

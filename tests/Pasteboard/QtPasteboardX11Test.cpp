@@ -234,6 +234,19 @@ TEST(QtPasteboardX11, AnOwnerThatNeverAnswersHoldsNothingAndIsGivenUpWithinTheBo
     }
 }
 
+// An owner that refuses even its list of targets, as a program tearing its offer down may,
+// holds nothing to read, and the read says so at once.
+TEST(QtPasteboardX11, AnOwnerThatRefusesItsTargetsHoldsNothing)
+{
+    QtPasteboard pasteboard;
+    const auto owner = ClipboardOwner::refusing();
+    ASSERT_TRUE(owner->owns());
+    const Pasteboard::Reading reading = readNow(pasteboard, {Pasteboard::plainText, Pasteboard::anyImage});
+    EXPECT_EQ(reading.outcome, Outcome::held);
+    EXPECT_TRUE(reading.contents.formats.isEmpty()) << reading.contents.formats.join(' ').toStdString();
+    EXPECT_FALSE(reading.contents.text().has_value());
+}
+
 TEST(QtPasteboardX11, AQuitDoesNotWaitOnAReadUnderWay)
 {
     auto pasteboard = std::make_unique<QtPasteboard>();

@@ -3,14 +3,35 @@
 #include "tests/Support/Patience.h"
 #include "tests/Support/TestHome.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
+#include <unistd.h>
 
 namespace tavrix::test {
+
+namespace {
+
+// The processor time `pid` has used, user and system, in milliseconds; nothing once it has gone.
+std::optional<qint64> processorMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // The name in parentheses may hold spaces: the fields are counted after it, from the state.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return std::nullopt;
+    return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+} // namespace
 
 QProcessEnvironment AppProcess::sessionEnvironment(const QString &runtime, const QString &busAddress)
 {
@@ -43,7 +64,7 @@ std::optional<int> AppProcess::terminate(QProcess &process)
         return std::nullopt;
     process.terminate();
     // The test's own event loop runs meanwhile: the application may call its fakes on the way out.
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, patienceMs)) {
+    if (!waitWhileWorking(process, [&] { return process.state() == QProcess::NotRunning; }, patienceMs)) {
         process.kill();
         process.waitForFinished(patienceMs);
         return std::nullopt;
@@ -51,6 +72,37 @@ std::optional<int> AppProcess::terminate(QProcess &process)
     if (process.exitStatus() != QProcess::NormalExit)
         return std::nullopt;
     return process.exitCode();
+}
+
+bool AppProcess::waitWhileWorking(const QProcess &process, const std::function<bool()> &done, int cpuMs)
+{
+    // Below a tenth of one processor the process is taken to wait rather than work.
+    constexpr qint64 windowMs = 1000;
+    constexpr qint64 workingMs = windowMs / 10;
+    const qint64 pid = process.processId();
+    const qint64 first = processorMs(pid).value_or(0);
+    qint64 windowStart = first;
+    QElapsedTimer waiting;
+    QElapsedTimer window;
+    waiting.start();
+    window.start();
+    bool working = true;
+    bool gaveUp = false;
+    const bool held = QTest::qWaitFor(
+        [&] {
+            if (done())
+                return true;
+            const std::optional<qint64> used = processorMs(pid);
+            if (window.elapsed() >= windowMs) {
+                working = used && *used - windowStart >= workingMs;
+                windowStart = used.value_or(windowStart);
+                window.restart();
+            }
+            gaveUp = (used && *used - first >= cpuMs) || (waiting.elapsed() >= patienceMs && !working);
+            return gaveUp;
+        },
+        INT_MAX);
+    return held && !gaveUp;
 }
 
 QByteArray AppProcess::log()

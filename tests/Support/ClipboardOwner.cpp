@@ -37,6 +37,11 @@ std::unique_ptr<ClipboardOwner> ClipboardOwner::silent()
     return std::unique_ptr<ClipboardOwner>(new ClipboardOwner({QStringLiteral("--silent")}, nullptr));
 }
 
+std::unique_ptr<ClipboardOwner> ClipboardOwner::refusing()
+{
+    return std::unique_ptr<ClipboardOwner>(new ClipboardOwner({QStringLiteral("--refusing")}, nullptr));
+}
+
 ClipboardOwner::ClipboardOwner(const QStringList &arguments, std::nullptr_t)
 {
     m_process.start(tool(), arguments);

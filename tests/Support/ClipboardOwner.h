@@ -19,6 +19,8 @@ public:
     explicit ClipboardOwner(const QStringList &targets, bool primary = false, int requests = 0);
     // One that takes both CLIPBOARD and PRIMARY and never answers a request, as a hung program.
     static std::unique_ptr<ClipboardOwner> silent();
+    // One that takes CLIPBOARD and refuses every request, even for its list of targets.
+    static std::unique_ptr<ClipboardOwner> refusing();
     ~ClipboardOwner();
     ClipboardOwner(const ClipboardOwner &) = delete;
     ClipboardOwner &operator=(const ClipboardOwner &) = delete;

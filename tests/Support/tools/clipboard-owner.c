@@ -5,7 +5,9 @@
  * exits. With --requests it answers N requests of any target and then exits while still
  * owning the selection, as `xclip -loops` does. With --read <target> it prints what CLIPBOARD's owner gives for that target;
  * --read-primary <target> asks PRIMARY's owner. With --silent it takes both CLIPBOARD and PRIMARY
- * and answers no request, as a program that hangs does, until it is killed. */
+ * and answers no request, as a program that hangs does, until it is killed. With --refusing it
+ * takes CLIPBOARD and refuses every request, TARGETS too, as a program tearing down its offer
+ * may, until it is killed. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <stdio.h>
@@ -79,6 +81,14 @@ static char *valueOf(char *argument)
     return contents;
 }
 
+static void refuse(Display *display, const XSelectionRequestEvent *request)
+{
+    XSelectionEvent reply = {SelectionNotify, 0, True, display, request->requestor, request->selection, request->target, None,
+                             request->time};
+    XSendEvent(display, request->requestor, False, 0, (XEvent *)&reply);
+    XFlush(display);
+}
+
 static void answer(Display *display, const XSelectionRequestEvent *request, const Atom *targets, char **values, int count)
 {
     XSelectionEvent reply = {SelectionNotify, 0, True, display, request->requestor, request->selection, request->target, None,
@@ -121,6 +131,19 @@ int main(int argc, char **argv)
         const int status = readSelection(display, window, primaryRead ? XA_PRIMARY : atom(display, "CLIPBOARD"), argv[2]);
         XCloseDisplay(display);
         return status;
+    }
+
+    if (argc == 2 && strcmp(argv[1], "--refusing") == 0) {
+        XSetSelectionOwner(display, atom(display, "CLIPBOARD"), window, CurrentTime);
+        XSync(display, False);
+        printf("owned\n");
+        fflush(stdout);
+        for (;;) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == SelectionRequest)
+                refuse(display, &event.xselectionrequest);
+        }
     }
 
     if (argc == 2 && strcmp(argv[1], "--silent") == 0) {
