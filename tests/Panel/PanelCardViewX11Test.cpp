@@ -449,9 +449,11 @@ TEST_F(PanelCardViewOpaqueX11, FramesAfterTheFirstAreDrawnByTheServer)
         settle();
     }
     ASSERT_TRUE(view->drawsStill());
+    // Each of these frames grows the outline and is drawn once the window manager's frame has
+    // taken it, at the expose that follows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(window) != before; }, 3000));
     EXPECT_EQ(viewPaints.count, 0);
     EXPECT_EQ(windowPaints.count, 0);
-    EXPECT_NE(onScreen(window), before);
 }
 
 // The scaled still reaches the window's outline everywhere: between the card and the cut edge
