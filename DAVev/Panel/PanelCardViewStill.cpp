@@ -144,12 +144,8 @@ bool PanelCardView::awaitsGrownOutline(const QRegion &before)
     // Until the window manager's frame takes the grown outline, the window shows only the part
     // inside the old one: drawn now, the frame would be drawn there and again where the outline
     // grew, in as many more rectangles as its rounded edge cuts that ring into.
-    if (!m_serverFrameShown || !sendStill() || !window()->windowHandle()->isExposed()
-        || window()->mask().subtracted(before).intersected(window()->rect()).isEmpty())
-        return false;
-    // That frame covers what Qt flushed meanwhile too.
-    m_flushedOverFrame = false;
-    return true;
+    return m_serverFrameShown && sendStill() && window()->windowHandle()->isExposed()
+           && !window()->mask().subtracted(before).intersected(window()->rect()).isEmpty();
 }
 
 bool PanelCardView::uploadStill()
