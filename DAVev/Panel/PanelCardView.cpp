@@ -298,9 +298,7 @@ void PanelCardView::frame()
     place();
     // Meanwhile the scene does not repaint (the card's new place, content changed under the
     // still), so that Qt's backing store is not flushed over the server's frames.
-    const bool byServer = m_card->suppressed && presentInServer();
-    if (byServer && m_serverFrameShown)
-        awaitOutlineExpose(outline);
+    const bool byServer = m_card->suppressed && (awaitsGrownOutline(outline) || presentInServer());
     setViewportUpdateMode(byServer ? QGraphicsView::NoViewportUpdate : QGraphicsView::MinimalViewportUpdate);
     if (byServer)
         return;
@@ -517,15 +515,11 @@ void PanelCardView::paintEvent(QPaintEvent *event)
 
 bool PanelCardView::eventFilter(QObject *watched, QEvent *event)
 {
-    // Exposed (each frame of a pop-in grows the window's outline), the window shows the server's
-    // frame again, not the stale backing store Qt would flush there.
+    // Exposed (a frame that grew the window's outline waits for this), the window shows the
+    // server's frame, not the stale backing store Qt would flush there.
     if (event->type() == QEvent::Expose && watched == m_presenterWindow && m_presenterWindow->isExposed() && m_serverFrameShown
-        && m_card->suppressed && !m_releaseStill) {
-        if (!std::exchange(m_outlineGrew, false))
-            return presentInServer();
-        const QRegion ring = window()->mask().subtracted(m_steady);
-        return ring.isEmpty() || presentInServer(ring);
-    }
+        && m_card->suppressed && !m_releaseStill)
+        return presentInServer();
     if (event->type() == QEvent::UpdateRequest && watched == m_card->widget())
         m_stillStale = true;
     // The card keeps the size bounds it read from its content when it took it: a content that

@@ -120,8 +120,9 @@ private:
     // Has the server draw the current frame from the still, only in `only` (window coordinates)
     // unless that is empty; false when it cannot.
     bool presentInServer(const QRegion &only = {});
-    // After the server drew a frame for which the window's outline changed from `before`.
-    void awaitOutlineExpose(const QRegion &before);
+    // True when this frame grew the window's outline beyond `before`, over a frame the server
+    // drew: the server draws it whole at the expose of the grown outline.
+    bool awaitsGrownOutline(const QRegion &before);
     // The still is in the server, sent now if need be; false when the server cannot draw it.
     bool sendStill();
     bool uploadStill();
@@ -175,12 +176,6 @@ private:
     bool m_stillInServer = false;
     // The window shows a frame the server drew from the still in it.
     bool m_serverFrameShown = false;
-    // The server's frames grew the window's outline, and the window has had no expose since. The
-    // expose that reveals a grown outline reports only its extents, while the frame drawn before
-    // stands where every outline since overlaps (`m_steady`): only the ring around it is drawn
-    // again.
-    bool m_outlineGrew = false;
-    QRegion m_steady;
     // Qt flushed a paint over the server's frame, which no frame has covered since.
     bool m_flushedOverFrame = false;
     // None before the first frame of a show.

@@ -105,9 +105,11 @@ platform::StillPresenter *PanelCardView::presenter()
 
 bool PanelCardView::sendStill()
 {
-    if (m_stillCard.isNull() || m_stillStale || m_stillOnGround != drawsOpaque() || !isVisible() || !window()->windowHandle() || !presenter())
+    if (m_stillCard.isNull() || m_stillOnGround != drawsOpaque() || !isVisible() || !window()->windowHandle() || !presenter())
         return false;
-    m_stillInServer = m_stillInServer || uploadStill();
+    // Held by the server, the still shows what the last frame showed until the next frame takes
+    // in what changed since (an expose comes between them); a stale one is not sent.
+    m_stillInServer = m_stillInServer || (!m_stillStale && uploadStill());
     return m_stillInServer;
 }
 
@@ -137,11 +139,13 @@ bool PanelCardView::presentInServer(const QRegion &only)
     return true;
 }
 
-void PanelCardView::awaitOutlineExpose(const QRegion &before)
+bool PanelCardView::awaitsGrownOutline(const QRegion &before)
 {
-    const QRegion outline = window()->mask();
-    m_steady = m_outlineGrew ? m_steady.intersected(outline) : before.intersected(outline);
-    m_outlineGrew = m_outlineGrew || !outline.subtracted(before).isEmpty();
+    // Until the window manager's frame takes the grown outline, the window shows only the part
+    // inside the old one: drawn now, the frame would be drawn there and again where the outline
+    // grew, in as many more rectangles as its rounded edge cuts that ring into.
+    return m_serverFrameShown && sendStill() && window()->windowHandle()->isExposed()
+           && !window()->mask().subtracted(before).intersected(window()->rect()).isEmpty();
 }
 
 bool PanelCardView::uploadStill()
@@ -159,7 +163,7 @@ void PanelCardView::releaseServerStill()
     if (m_presenter)
         m_presenter->release();
     m_stillInServer = false;
-    m_serverFrameShown = m_outlineGrew = m_flushedOverFrame = false;
+    m_serverFrameShown = m_flushedOverFrame = false;
 }
 
 

@@ -2,8 +2,11 @@
 
 #include "Platform/Desktop/CompositorWatch.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QWidget>
+
+#include <xcb/xcb.h>
 
 namespace tavrix::platform {
 
@@ -35,6 +38,7 @@ void OpaqueOutline::apply(const QRect &changed)
     if (m_active && !m_region.isEmpty()) {
         m_window.setMask(m_region);
         m_cut = true;
+        sendShape();
     } else if (m_cut) {
         m_window.clearMask();
         m_cut = false;
@@ -47,6 +51,15 @@ void OpaqueOutline::apply(const QRect &changed)
         m_window.update();
     else if (const QRegion uncovered = QRegion(changed).subtracted(m_covered); m_cut && !uncovered.isEmpty())
         m_window.update(uncovered);
+}
+
+void OpaqueOutline::sendShape()
+{
+    // Qt leaves the request in its buffer until it next draws: a window whose frames the display
+    // server draws at the expose a grown shape brings would keep its old outline meanwhile.
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
+        xcb_flush(connection);
 }
 
 bool OpaqueOutline::paintGround(const QRegion &exposed)

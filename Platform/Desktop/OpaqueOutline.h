@@ -33,6 +33,8 @@ private:
     // Cuts the window to the outline and repaints what the change touched: `changed`, in the
     // window's coordinates, or all of it when the window is cut or uncut.
     void apply(const QRect &changed);
+    // The window's new shape reaches the display server now.
+    static void sendShape();
 
     QWidget &m_window;
     QPainterPath m_outline;

@@ -37,7 +37,8 @@ public:
     virtual ~StillPresenter() = default;
 
     // A clear picture of `size` in memory the server can read where it lies: a layer drawn
-    // into it is taken without a copy. Null where there is no such memory.
+    // into it is taken without a copy, and a still that is this canvas alone is drawn from it
+    // (what is drawn into it later shows in the next frame). Null where there is no such memory.
     virtual QImage canvas(QSize size) = 0;
 
     // Keeps a still of `size` in the server, in place of the previous one: clear, with the

@@ -192,9 +192,15 @@ bool X11StillPresenter::upload(QSize size, const std::vector<Layer> &layers)
     release();
     if (size.isEmpty())
         return false;
-    const auto window = xcb_window_t(m_window.winId());
-    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-    xcb_create_pixmap(m_connection, 32, pixmap, window, uint16_t(size.width()), uint16_t(size.height()));
+    // A canvas that is the whole still is drawn from where it lies: nothing to clear or copy,
+    // and no memory of the server's own held for it.
+    const bool onlyCanvas = layers.size() == 1 && layers.front().target == QRect(QPoint(0, 0), size) && layers.front().image.size() == size;
+    xcb_pixmap_t pixmap = onlyCanvas ? canvasPixmap(layers.front().image) : 0;
+    const bool copied = !pixmap;
+    if (copied) {
+        pixmap = xcb_generate_id(m_connection);
+        xcb_create_pixmap(m_connection, 32, pixmap, xcb_window_t(m_window.winId()), uint16_t(size.width()), uint16_t(size.height()));
+    }
     m_still = xcb_generate_id(m_connection);
     // A window without alpha shows black wherever a frame leaves it clear: the still's edge is
     // held out to the window's outline instead.
@@ -202,12 +208,14 @@ bool X11StillPresenter::upload(QSize size, const std::vector<Layer> &layers)
     xcb_render_create_picture(m_connection, m_still, pixmap, m_stillFormat, m_opaqueWindow ? XCB_RENDER_CP_REPEAT : 0, m_opaqueWindow ? &pad : nullptr);
     // The picture keeps the pixels; the pixmap's name is not needed any more.
     xcb_free_pixmap(m_connection, pixmap);
-    const xcb_rectangle_t everything{0, 0, uint16_t(size.width()), uint16_t(size.height())};
-    xcb_render_fill_rectangles(m_connection, XCB_RENDER_PICT_OP_SRC, m_still, xcb_render_color_t{0, 0, 0, 0}, 1, &everything);
-    for (const Layer &layer : layers) {
-        if (!lay(m_still, layer, XCB_RENDER_PICT_OP_OVER)) {
-            release();
-            return false;
+    if (copied) {
+        const xcb_rectangle_t everything{0, 0, uint16_t(size.width()), uint16_t(size.height())};
+        xcb_render_fill_rectangles(m_connection, XCB_RENDER_PICT_OP_SRC, m_still, xcb_render_color_t{0, 0, 0, 0}, 1, &everything);
+        for (const Layer &layer : layers) {
+            if (!lay(m_still, layer, XCB_RENDER_PICT_OP_OVER)) {
+                release();
+                return false;
+            }
         }
     }
     static constexpr char bilinear[] = "bilinear";

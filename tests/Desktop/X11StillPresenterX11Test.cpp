@@ -2,6 +2,7 @@
 #include "tests/Support/Patience.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -95,6 +96,41 @@ TEST(X11StillPresenter, ReplacedPartsOfAnySizeLandPixelForPixel)
         // The last pixels of the still, outside every part.
         const QRect untouched(412, 312, 8, 8);
         EXPECT_EQ(pixelsUnlike(shown, untouched, ground.copy(untouched)), 0);
+    }
+    presenter->release();
+}
+
+// A still that is one canvas whole is drawn from the canvas's own memory, not from a copy: what
+// is drawn into the canvas afterwards shows in the next frame.
+TEST(X11StillPresenter, AStillThatIsOneCanvasIsDrawnWhereItLies)
+{
+    QWidget window;
+    window.resize(420, 320);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const std::unique_ptr<StillPresenter> presenter = StillPresenter::forWindow(*window.windowHandle());
+    ASSERT_TRUE(presenter);
+
+    const QSize size = window.size();
+    QImage canvas = presenter->canvas(size);
+    ASSERT_FALSE(canvas.isNull());
+    StillPresenter::Frame frame;
+    frame.area = QRect(QPoint(0, 0), size);
+    frame.centre = QRectF(frame.area).center();
+    for (const int seed : {1, 90}) {
+        SCOPED_TRACE(seed);
+        const QImage drawn = stillPattern(size, seed);
+        QPainter painter(&canvas);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, drawn);
+        painter.end();
+        if (seed == 1) {
+            ASSERT_TRUE(presenter->upload(size, {{canvas, frame.area}}));
+        }
+        presenter->present(frame);
+        const QImage shown = shownByServer(window);
+        ASSERT_EQ(shown.size(), size);
+        EXPECT_EQ(pixelsUnlike(shown, frame.area, drawn), 0);
     }
     presenter->release();
 }

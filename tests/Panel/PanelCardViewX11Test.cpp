@@ -451,9 +451,11 @@ TEST_F(PanelCardViewOpaqueX11, FramesAfterTheFirstAreDrawnByTheServer)
         settle();
     }
     ASSERT_TRUE(view->drawsStill());
+    // Each of these frames grows the outline and is drawn once the window manager's frame has
+    // taken it, at the expose that follows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(window) != before; }, 3000));
     EXPECT_EQ(viewPaints.count, 0);
     EXPECT_EQ(windowPaints.count, 0);
-    EXPECT_NE(onScreen(window), before);
 }
 
 // The scaled still reaches the window's outline everywhere: between the card and the cut edge
@@ -525,10 +527,10 @@ TEST_F(PanelCardViewOpaqueX11, APaintWhileTheServerDrawsTheFramesShowsTheCard)
     EXPECT_GT(qRed(*centre), 2 * qBlue(*centre)) << "Qt's paint shows the ground, not the card";
 }
 
-// Each frame that grows the window's outline brings an expose, which the server reports by its
-// extents alone: the frame drawn just before stands inside the last outline, and only the ring
-// the new one reveals is drawn again.
-TEST_F(PanelCardViewOpaqueX11, AGrownOutlinesExposeRedrawsOnlyTheRing)
+// A frame that grows the window's outline shows only inside the old outline until the window
+// manager's frame takes the new one, which exposes the grown part: the server draws the frame
+// once, whole, at that expose, not inside the old outline first and in the grown ring again.
+TEST_F(PanelCardViewOpaqueX11, AFrameThatGrowsTheOutlineIsDrawnOnceAtItsExpose)
 {
     // Glass and ground far from black.
     themeStore.setTheme(PanelTheme::sunset);
@@ -540,38 +542,58 @@ TEST_F(PanelCardViewOpaqueX11, AGrownOutlinesExposeRedrawsOnlyTheRing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, patienceMs));
     EventCounter exposes(window.windowHandle(), QEvent::Expose);
     const QRegion before = window.mask();
+    markFrame();
     scheduler.advance(PanelPop::frameInterval);
     ASSERT_TRUE(view->drawsStill());
     ASSERT_FALSE(window.mask().subtracted(before).isEmpty()) << "the outline grows";
-    markFrame();
+    EXPECT_TRUE(showsMark()) << "the frame was drawn before its outline showed";
     ASSERT_TRUE(QTest::qWaitFor([&] { return exposes.count > 0; }, patienceMs));
     settle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, patienceMs)) << blackInOutline() << " black pixels in the ring";
-    EXPECT_TRUE(showsMark()) << "the server drew the frame again where it stood";
+    EXPECT_FALSE(showsMark()) << "the frame was not drawn at the expose";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, patienceMs)) << blackInOutline() << " black pixels in the grown outline";
 }
 
 // A paint Qt flushes over the server's frame (an expose's, say) needs the frame again; when the
-// next frame is drawn first, that one covers it and the server draws nothing more for the paint.
+// next frame is drawn first, at once or at the expose of the outline it grew, that one covers it
+// and the server draws nothing more for the paint.
 TEST_F(PanelCardViewOpaqueX11, AFlushedPaintIsCoveredByOneFrame)
 {
     // Glass and ground far from black.
     themeStore.setTheme(PanelTheme::sunset);
     showBare();
-    presentation.setVisible(true);
-    scheduler.advance(0.1);
-    settle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, patienceMs));
-    view->viewport()->repaint();
-    scheduler.advance(PanelPop::frameInterval);
-    ASSERT_TRUE(view->drawsStill());
-    markFrame();
-    settle();
-    EXPECT_TRUE(showsMark()) << "the server drew the frame twice";
-    // With no frame after the flush, the server draws the last one again over it.
-    view->viewport()->repaint();
-    settle();
-    const QRgb centre = onScreen(window).pixel(132, 107);
-    EXPECT_GT(qRed(centre), 2 * qBlue(centre));
+    for (const bool hiding : {false, true}) {
+        SCOPED_TRACE(hiding ? "shrinking as it hides" : "growing as it pops in");
+        presentation.setVisible(true);
+        scheduler.advance(0.1);
+        if (hiding) {
+            scheduler.advance(1);
+            presentation.setVisible(false);
+            scheduler.advance(0.05);
+        }
+        settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return blackInOutline() == 0; }, patienceMs));
+        EventCounter exposes(window.windowHandle(), QEvent::Expose);
+        const QRegion before = window.mask();
+        view->viewport()->repaint();
+        scheduler.advance(PanelPop::frameInterval);
+        ASSERT_TRUE(view->drawsStill());
+        ASSERT_EQ(window.mask().subtracted(before).isEmpty(), hiding);
+        if (!hiding) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return exposes.count > 0; }, patienceMs));
+        }
+        settle();
+        markFrame();
+        settle();
+        EXPECT_TRUE(showsMark()) << "the server drew the frame twice";
+        // With no frame after the flush, the server draws the last one again over it.
+        view->viewport()->repaint();
+        settle();
+        const QRgb centre = onScreen(window).pixel(132, 107);
+        EXPECT_GT(qRed(centre), 2 * qBlue(centre));
+        presentation.setVisible(false);
+        scheduler.advance(1);
+        settle();
+    }
 }
 
 namespace {
@@ -628,8 +650,12 @@ TEST(PanelCardViewMendX11, ASmallChangeDuringThePopInIsDrawnAloneAndShows)
             QCoreApplication::processEvents();
         }
         ASSERT_TRUE(view->drawsStill());
-        const QRgb blue = onScreen(window).pixel(at);
-        EXPECT_GT(qBlue(blue), 2 * qRed(blue));
+        // A frame that grew the outline shows once its expose is handled.
+        const auto showsBlue = [&] {
+            const QRgb blue = onScreen(window).pixel(at);
+            return qBlue(blue) > 2 * qRed(blue);
+        };
+        EXPECT_TRUE(QTest::qWaitFor(showsBlue, 3000));
         EXPECT_TRUE(spot->geometry().adjusted(-12, -12, 12, 12).contains(painted.region.boundingRect()))
             << "drawn " << painted.region.boundingRect().width() << "x" << painted.region.boundingRect().height();
         const QRgb patch = onScreen(window).pixel(view->viewport()->mapTo(&window, view->mapFromScene(view->card()->mapToScene(QPointF(100, 75)))));
