@@ -453,7 +453,7 @@ TEST_F(PanelCardViewOpaqueX11, FramesAfterTheFirstAreDrawnByTheServer)
     ASSERT_TRUE(view->drawsStill());
     // Each of these frames grows the outline and is drawn once the window manager's frame has
     // taken it, at the expose that follows.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(window) != before; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(window) != before; }, patienceMs));
     EXPECT_EQ(viewPaints.count, 0);
     EXPECT_EQ(windowPaints.count, 0);
 }
@@ -655,7 +655,7 @@ TEST(PanelCardViewMendX11, ASmallChangeDuringThePopInIsDrawnAloneAndShows)
             const QRgb blue = onScreen(window).pixel(at);
             return qBlue(blue) > 2 * qRed(blue);
         };
-        EXPECT_TRUE(QTest::qWaitFor(showsBlue, 3000));
+        EXPECT_TRUE(QTest::qWaitFor(showsBlue, patienceMs));
         EXPECT_TRUE(spot->geometry().adjusted(-12, -12, 12, 12).contains(painted.region.boundingRect()))
             << "drawn " << painted.region.boundingRect().width() << "x" << painted.region.boundingRect().height();
         const QRgb patch = onScreen(window).pixel(view->viewport()->mapTo(&window, view->mapFromScene(view->card()->mapToScene(QPointF(100, 75)))));
