@@ -2,6 +2,7 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Launcher/FeatureCatalog.h"
 #include "DAVev/Launcher/KeyCapView.h"
+#include "DAVev/Panel/FrameClock.h"
 #include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/PanelPop.h"
 #include "tests/Support/ManualScheduler.h"
@@ -94,8 +95,9 @@ TEST(KeyCapView, TheLiftFollowsThePointerOnASpring)
 {
     Host host;
     test::ManualScheduler scheduler;
+    FrameClock clock(scheduler);
     KeyCapView &cap = host.add("Q", {75, 75}, binding("Q", ActionRef::feature("calendar"), "Calendar"));
-    cap.setAnimationScheduler(&scheduler);
+    cap.setAnimationClock(&clock);
     cap.setHovering(true);
     EXPECT_EQ(cap.liftProgress(), 0);
     scheduler.advance(0.05);
@@ -176,8 +178,9 @@ TEST(KeyCapView, ALiftedCapLandsOnItsShapesAndItsStepsStayCloseToThem)
         SCOPED_TRACE(kind);
         Host host;
         test::ManualScheduler scheduler;
+        FrameClock clock(scheduler);
         KeyCapView &cap = host.add("Q", {75, 75}, bound, {150, 90});
-        cap.setAnimationScheduler(&scheduler);
+        cap.setAnimationClock(&clock);
         const double ratio = host.widget.devicePixelRatioF();
         cap.setHovering(true);
         for (const double step : {0.03, 0.05}) {
@@ -226,8 +229,9 @@ TEST(KeyCapView, TheLiftRepaintsOnlyFramesThatShowItOtherwise)
 {
     Host host;
     test::ManualScheduler scheduler;
+    FrameClock clock(scheduler);
     KeyCapView &cap = host.add("S", {75, 75}, binding("S", ActionRef::feature(FeatureID::record), "Record"), {150, 90});
-    cap.setAnimationScheduler(&scheduler);
+    cap.setAnimationClock(&clock);
     host.widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.widget));
     QCoreApplication::processEvents();
@@ -260,8 +264,9 @@ TEST(KeyCapView, AKeyPutAtRestIsDownAtOnce)
 {
     Host host;
     test::ManualScheduler scheduler;
+    FrameClock clock(scheduler);
     KeyCapView &cap = host.add("S", {75, 75}, binding("S", ActionRef::feature(FeatureID::record), "Record"), {150, 90});
-    cap.setAnimationScheduler(&scheduler);
+    cap.setAnimationClock(&clock);
     const QImage rest = host.widget.grab().toImage();
     cap.setHovering(true);
     scheduler.advance(0.05);
