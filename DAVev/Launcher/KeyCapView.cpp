@@ -4,7 +4,6 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Launcher/FeatureCatalog.h"
 #include "DAVev/Panel/FileIcon.h"
-#include "DAVev/Panel/FrameClock.h"
 #include "DAVev/Panel/PanelGlow.h"
 #include "DAVev/Panel/PanelImageCache.h"
 #include "DAVev/Panel/PanelMenu.h"
@@ -34,6 +33,7 @@ constexpr double radiusShare = 0.227;
 constexpr double maxRadius = 17;
 const RGBAColor webTileColour{0.58, 0.35, 0.92, 1};
 constexpr Spring hoverSpring{0.26, 0.6};
+constexpr double frameInterval = 1.0 / 60.0;
 // The fully lifted cap's shadow: its blur's standard deviation and its drop, in points.
 constexpr double liftShadowBlur = 12;
 constexpr double liftShadowDrop = 5;
@@ -223,16 +223,8 @@ KeyCapView::KeyCapView(KeyCap cap, QSizeF size, PanelPalette palette, std::optio
 
 KeyCapView::~KeyCapView()
 {
-    if (m_clock)
-        m_clock->stop(this);
+    m_ticker.cancel();
     delete m_lift;
-}
-
-void KeyCapView::setAnimationClock(FrameClock *clock)
-{
-    if (m_clock)
-        m_clock->stop(this);
-    m_clock = clock;
 }
 
 void KeyCapView::setBinding(std::optional<Binding> binding)
@@ -264,20 +256,21 @@ void KeyCapView::setHovering(bool hovering)
         else
             m_lift->update();
     }
-    if (!m_clock) {
+    if (!m_scheduler) {
+        m_ticker.cancel();
         setProgress(hovering ? 1 : 0);
         return;
     }
     m_animationFrom = m_progress;
-    m_animationStart = m_clock->scheduler().now();
-    m_clock->start(this, [this] { animateLift(); });
+    m_animationStart = m_scheduler->now();
+    m_ticker.cancel();
+    m_ticker = m_scheduler->every(frameInterval, [this] { animateLift(); });
     setProgress(m_progress);
 }
 
 void KeyCapView::putAtRest()
 {
-    if (m_clock)
-        m_clock->stop(this);
+    m_ticker.cancel();
     m_hovering = false;
     setProgress(0);
 }
@@ -285,9 +278,9 @@ void KeyCapView::putAtRest()
 void KeyCapView::animateLift()
 {
     const double target = m_hovering ? 1 : 0;
-    const double elapsed = m_clock->scheduler().now() - m_animationStart;
+    const double elapsed = m_scheduler->now() - m_animationStart;
     if (elapsed >= hoverSpring.settleTime()) {
-        m_clock->stop(this);
+        m_ticker.cancel();
         setProgress(target);
         return;
     }

@@ -5,6 +5,7 @@
 #include "DAVev/Launcher/KeyboardLayout.h"
 #include "DAVev/Launcher/PanelPalette.h"
 #include "DAVev/Panel/PanelImageCache.h"
+#include "Platform/Runtime/TimerHandle.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -17,9 +18,11 @@
 class QMenu;
 class QMimeData;
 
-namespace tavrix {
+namespace tavrix::platform {
+class Scheduler;
+}
 
-class FrameClock;
+namespace tavrix {
 
 // One key of the launcher keyboard: an empty cap with the key's name, or a tile for the key's
 // binding (the icon of its application, file or folder, a globe for an address, or the
@@ -54,9 +57,9 @@ public:
     void setHovering(bool hovering);
     // Not hovered and fully down at once, without the spring.
     void putAtRest();
-    // With a clock the growth and the shadow follow the pointer on a spring (response 0.26 s,
-    // damping 0.6), in the clock's frames; without one they change at once.
-    void setAnimationClock(FrameClock *clock);
+    // With a scheduler the growth and the shadow follow the pointer on a spring (response
+    // 0.26 s, damping 0.6); without one they change at once.
+    void setAnimationScheduler(platform::Scheduler *scheduler) { m_scheduler = scheduler; }
     // 0 at rest, 1 fully lifted.
     double liftProgress() const { return m_progress; }
     bool dropTargeted() const { return m_dropTargeted; }
@@ -133,11 +136,12 @@ private:
     QPoint m_pressPosition;
     bool m_pressed = false;
     QPointer<Lift> m_lift;
-    QPointer<FrameClock> m_clock;
+    platform::Scheduler *m_scheduler = nullptr;
     double m_progress = 0;
     double m_drawnProgress = 0; // the lift's, when it was last asked to repaint
     double m_animationFrom = 0;
     double m_animationStart = 0;
+    platform::TimerHandle m_ticker;
     // The icon of the bound path, asked again whenever the path changes.
     mutable QString m_iconPath;
     mutable QIcon m_icon;

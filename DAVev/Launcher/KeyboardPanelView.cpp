@@ -162,7 +162,7 @@ QColor KeyboardPanelView::layerAccent()
 
 KeyboardPanelView::KeyboardPanelView(PanelSession &session, ThemeStore &themeStore, platform::Scheduler &scheduler, Callbacks callbacks,
                                      QWidget *parent)
-    : QWidget(parent), m_session(session), m_themeStore(themeStore), m_scheduler(scheduler), m_keyClock(scheduler), m_callbacks(std::move(callbacks)),
+    : QWidget(parent), m_session(session), m_themeStore(themeStore), m_scheduler(scheduler), m_callbacks(std::move(callbacks)),
       m_shownLayer(session.current())
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -326,7 +326,7 @@ void KeyboardPanelView::buildStem()
 KeyCapView *KeyboardPanelView::addCap(const QString &token, QRectF frame)
 {
     auto *cap = new KeyCapView(KeyCap{token}, frame.size(), palette(), m_session.currentStore().binding(token), m_callbacks.keys, this);
-    cap->setAnimationClock(&m_keyClock);
+    cap->setAnimationScheduler(&m_scheduler);
     cap->move(frame.topLeft().toPoint());
     m_caps.insert(token, cap);
     m_built << cap;

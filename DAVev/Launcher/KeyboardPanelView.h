@@ -4,7 +4,6 @@
 #include "DAVev/Help/SettingsSection.h"
 #include "DAVev/Launcher/KeyCapView.h"
 #include "DAVev/Launcher/PanelPalette.h"
-#include "DAVev/Panel/FrameClock.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -121,8 +120,6 @@ private:
     PanelSession &m_session;
     ThemeStore &m_themeStore;
     platform::Scheduler &m_scheduler;
-    // The keys' lifts: keys that move at once are drawn in one frame.
-    FrameClock m_keyClock;
     Callbacks m_callbacks;
     LauncherModifier m_shownLayer;
     QHash<QString, KeyCapView *> m_caps;

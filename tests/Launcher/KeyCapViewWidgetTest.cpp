@@ -2,7 +2,6 @@
 #include "DAVev/Core/L10n.h"
 #include "DAVev/Launcher/FeatureCatalog.h"
 #include "DAVev/Launcher/KeyCapView.h"
-#include "DAVev/Panel/FrameClock.h"
 #include "DAVev/Panel/PanelMenu.h"
 #include "DAVev/Panel/PanelPop.h"
 #include "tests/Support/ManualScheduler.h"
@@ -95,9 +94,8 @@ TEST(KeyCapView, TheLiftFollowsThePointerOnASpring)
 {
     Host host;
     test::ManualScheduler scheduler;
-    FrameClock clock(scheduler);
     KeyCapView &cap = host.add("Q", {75, 75}, binding("Q", ActionRef::feature("calendar"), "Calendar"));
-    cap.setAnimationClock(&clock);
+    cap.setAnimationScheduler(&scheduler);
     cap.setHovering(true);
     EXPECT_EQ(cap.liftProgress(), 0);
     scheduler.advance(0.05);
@@ -178,9 +176,8 @@ TEST(KeyCapView, ALiftedCapLandsOnItsShapesAndItsStepsStayCloseToThem)
         SCOPED_TRACE(kind);
         Host host;
         test::ManualScheduler scheduler;
-        FrameClock clock(scheduler);
         KeyCapView &cap = host.add("Q", {75, 75}, bound, {150, 90});
-        cap.setAnimationClock(&clock);
+        cap.setAnimationScheduler(&scheduler);
         const double ratio = host.widget.devicePixelRatioF();
         cap.setHovering(true);
         for (const double step : {0.03, 0.05}) {
@@ -229,9 +226,8 @@ TEST(KeyCapView, TheLiftRepaintsOnlyFramesThatShowItOtherwise)
 {
     Host host;
     test::ManualScheduler scheduler;
-    FrameClock clock(scheduler);
     KeyCapView &cap = host.add("S", {75, 75}, binding("S", ActionRef::feature(FeatureID::record), "Record"), {150, 90});
-    cap.setAnimationClock(&clock);
+    cap.setAnimationScheduler(&scheduler);
     host.widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.widget));
     QCoreApplication::processEvents();
@@ -264,9 +260,8 @@ TEST(KeyCapView, AKeyPutAtRestIsDownAtOnce)
 {
     Host host;
     test::ManualScheduler scheduler;
-    FrameClock clock(scheduler);
     KeyCapView &cap = host.add("S", {75, 75}, binding("S", ActionRef::feature(FeatureID::record), "Record"), {150, 90});
-    cap.setAnimationClock(&clock);
+    cap.setAnimationScheduler(&scheduler);
     const QImage rest = host.widget.grab().toImage();
     cap.setHovering(true);
     scheduler.advance(0.05);

@@ -431,44 +431,6 @@ TEST(KeyboardPanelView, AHoverChangeRepaintsOnlyTheKeysItReaches)
     EXPECT_LE(paints.of(f.view.get()), 16) << "the card under the two lifts, over 40 frames";
 }
 
-// The pointer crosses two keys half a frame apart: both lifts move on the keyboard's one clock,
-// so the keyboard is drawn once a frame for both, and nothing more once their springs settled.
-TEST(KeyboardPanelView, KeysMovingAtOnceAreDrawnInOneFrameAndSettledKeysDrawNoMore)
-{
-    KeyboardPanelFixture f;
-    f.view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
-    QCoreApplication::processEvents();
-    const size_t idle = f.scheduler.pendingCount();
-    PaintCount paints;
-    paints.watch(*f.view);
-    // Time goes in quarter frames with a turn of the event loop after each, so every drawing
-    // the keys ask for is seen; the most drawings of one frame.
-    const auto run = [&](int frames) {
-        int most = 0;
-        for (int frame = 0; frame < frames; ++frame) {
-            paints.reset();
-            for (int quarter = 0; quarter < 4; ++quarter) {
-                f.scheduler.advance(PanelPop::frameInterval / 4);
-                QCoreApplication::processEvents();
-            }
-            most = std::max(most, paints.of(f.view.get()));
-        }
-        return most;
-    };
-    f.view->cap("S")->setHovering(true);
-    f.scheduler.advance(PanelPop::frameInterval / 2);
-    QCoreApplication::processEvents();
-    f.view->cap("D")->setHovering(true);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(run(12), 1);
-
-    run(60);
-    ASSERT_EQ(f.view->cap("D")->liftProgress(), 1);
-    EXPECT_EQ(run(60), 0);
-    EXPECT_EQ(f.scheduler.pendingCount(), idle) << "a clock still ticks";
-}
-
 // Each step of a lift repaints only where it or the step before draws: the window's picture,
 // mended step by step, is the keyboard's fresh picture after every step drawn, lifting and
 // coming down.
