@@ -34,6 +34,9 @@ constexpr double maxRadius = 17;
 const RGBAColor webTileColour{0.58, 0.35, 0.92, 1};
 constexpr Spring hoverSpring{0.26, 0.6};
 constexpr double frameInterval = 1.0 / 60.0;
+// The fully lifted cap's shadow: its blur's standard deviation and its drop, in points.
+constexpr double liftShadowBlur = 12;
+constexpr double liftShadowDrop = 5;
 const RGBAColor unknownFeatureColour{0, 0.55, 1, 1};
 
 QColor withAlpha(QColor colour, double alpha)
@@ -114,6 +117,22 @@ public:
         update();
     }
 
+    // What a step of the spring draws at `progress`, in the lift's own pixels: its grown cap and
+    // the shadow's reach (three deviations of its blur), not the name bubble.
+    QRect stepArea(double progress) const
+    {
+        const double lift = PanelGlow::step(progress);
+        const double half = lift * hoverGrowth / 2;
+        const double reach = 3 * liftShadowBlur * lift + 2;
+        const QRectF capRect(QPointF(m_cap.pos() - pos()), m_cap.m_size);
+        const QRectF cast = capRect.adjusted(-half - reach, -half - reach, half + reach, half + reach).translated(0, liftShadowDrop * lift);
+        const QRectF castArea = capRect.adjusted(-margin, -margin, margin, margin);
+        const QSizeF scale = m_cap.scaleAt(progress);
+        const QSizeF grown(capRect.width() * scale.width(), capRect.height() * scale.height());
+        const QRectF grownCap(capRect.center() - QPointF(grown.width() / 2, grown.height() / 2), grown);
+        return cast.intersected(castArea).united(grownCap).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -183,7 +202,7 @@ private:
         const double radius = m_cap.cornerRadius() * std::min(grownSize.width() / capSize.width(), grownSize.height() / capSize.height());
         const QSize area = (capSize + QSizeF(2 * margin, 2 * margin)).toSize();
         return PanelGlow::render(area, devicePixelRatioF(), PanelShape::continuousRect(grown, radius),
-                                 {QColor::fromRgbF(0, 0, 0, float(0.45 * lift)), 12 * lift, 5 * lift});
+                                 {QColor::fromRgbF(0, 0, 0, float(0.45 * lift)), liftShadowBlur * lift, liftShadowDrop * lift});
     }
 
     KeyCapView &m_cap;
@@ -292,7 +311,7 @@ void KeyCapView::setProgress(double progress)
         m_lift->show();
         update();
     } else if (liftShowsOtherwise(progress)) {
-        m_lift->update();
+        m_lift->update(m_lift->stepArea(m_drawnProgress).united(m_lift->stepArea(progress)));
     } else {
         return;
     }

@@ -38,10 +38,13 @@ namespace tavrix {
 class PanelCardView::CardProxy : public QGraphicsProxyWidget {
 public:
     bool suppressed = false;
+    // The card view's viewport. The change watch draws the scene too, only to hear where it
+    // changes: it gets no picture.
+    const QWidget *shownIn = nullptr;
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
     {
-        if (!suppressed)
+        if (!suppressed && widget == shownIn)
             QGraphicsProxyWidget::paint(painter, option, widget);
     }
 
@@ -163,6 +166,7 @@ PanelCardView::PanelCardView(ThemeStore &themeStore, PanelPresentation &presenta
     });
     card->setAttribute(Qt::WA_TranslucentBackground);
     m_card = new CardProxy;
+    m_card->shownIn = viewport();
     m_card->setWidget(card);
     // The windows its widgets open themselves (Qt's edit menus, above all) show over the desktop
     // like every other window of a panel, not inside the scene, cut off at the card's edge.
@@ -351,14 +355,18 @@ QRectF PanelCardView::frameArea(double pop) const
 
 void PanelCardView::goLive()
 {
-    // The still is kept for the next show; what the server holds of it is not.
-    if (m_pop->opacity() <= 0)
+    // The still is kept for the next show; what the server holds of it is not. Qt leaves out the
+    // repaints of a card faded out: the watch would hear of no change until the next show.
+    if (m_pop->opacity() <= 0) {
         releaseServerStill();
+        if (m_changes)
+            m_changes->stop();
+    }
     m_releaseStill = false;
     m_interrupted = m_pop->isAnimating();
     m_card->suppressed = false;
-    if (m_changes)
-        m_changes->stop();
+    // Otherwise the change watch goes on: what the live widgets draw anew is mended into the
+    // still as the card fades out, not drawn whole (a key's lift settling, the keys put at rest).
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
     place();
 }

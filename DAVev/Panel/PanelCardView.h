@@ -180,7 +180,7 @@ private:
     bool m_flushedOverFrame = false;
     // None before the first frame of a show.
     std::optional<DrawnFrame> m_drawn;
-    // Where the content changed, while the still is mended.
+    // Where the content changed since the still was drawn, while the still is mended.
     std::unique_ptr<SceneChangeWatch> m_changes;
 };
 

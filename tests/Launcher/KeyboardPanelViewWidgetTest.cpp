@@ -14,12 +14,14 @@
 #include "DAVev/Panel/ResourceImage.h"
 #include "DAVev/Panel/ThemeStore.h"
 #include "Platform/Runtime/Preferences.h"
+#include "tests/Panel/PixelDistance.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/QtPrinters.h"
 #include "tests/Support/Snapshot.h"
 #include "tests/Support/ShippedTables.h"
 
 #include <QAction>
+#include <QBackingStore>
 #include <QDialog>
 #include <QHash>
 #include <QLineEdit>
@@ -32,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -426,6 +429,51 @@ TEST(KeyboardPanelView, AHoverChangeRepaintsOnlyTheKeysItReaches)
     }
     EXPECT_GT(paints.of(f.view.get()), 0);
     EXPECT_LE(paints.of(f.view.get()), 16) << "the card under the two lifts, over 40 frames";
+}
+
+// Each step of a lift repaints only where it or the step before draws: the window's picture,
+// mended step by step, is the keyboard's fresh picture after every step drawn, lifting and
+// coming down.
+TEST(KeyboardPanelView, EveryStepOfALiftLeavesTheWindowAsTheKeyboardsFreshPicture)
+{
+    KeyboardPanelFixture f;
+    f.view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
+    QCoreApplication::processEvents();
+    // Compared inside the card: a backing store may keep no alpha, and what it holds outside the
+    // card's outline is not drawn.
+    const auto shown = [&] { return static_cast<const QImage *>(f.view->backingStore()->paintDevice())->convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+    const auto fresh = [&] { return f.view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+    const auto distanceInside = [](const QImage &window, const QImage &card) {
+        int worst = 0;
+        for (int y = 0; y < card.height(); ++y)
+            for (int x = 0; x < card.width(); ++x)
+                if (qAlpha(card.pixel(x, y)) == 255)
+                    worst = std::max(worst, test::channelDistance(window.pixel(x, y) | 0xff000000u, card.pixel(x, y)));
+        return worst;
+    };
+    PaintCount paints;
+    paints.watch(*f.view);
+    KeyCapView *cap = f.view->cap("S");
+    for (const bool hovering : {true, false}) {
+        SCOPED_TRACE(hovering ? "lifting" : "coming down");
+        cap->setHovering(hovering);
+        int steps = 0;
+        for (int frame = 0; frame < 30; ++frame) {
+            paints.reset();
+            f.scheduler.advance(PanelPop::frameInterval);
+            QCoreApplication::processEvents();
+            // A frame that would draw the same is left out: the window shows the step before.
+            if (paints.of(f.view.get()) == 0)
+                continue;
+            ++steps;
+            const QImage window = shown();
+            const QImage now = fresh();
+            ASSERT_EQ(window.size(), now.size());
+            EXPECT_LE(distanceInside(window, now), 2) << "at lift " << cap->liftProgress();
+        }
+        EXPECT_GE(steps, 4);
+    }
 }
 
 // The pictures a show draws from (every cap) and those of a pointer crossing a row of keys

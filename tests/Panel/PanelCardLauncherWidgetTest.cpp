@@ -254,6 +254,47 @@ TEST_F(PanelCardLauncher, ContentChangingAsTheCardFadesOutIsDrawnOnlyByTheNextSh
     EXPECT_EQ(view.grab().toImage(), rest);
 }
 
+// A key lifted after the pop-in is put at rest as the launcher goes: the fade-out draws anew only
+// where it lifted, and the next show pops in from that picture without drawing any key.
+TEST_F(PanelCardLauncher, KeysChangedAfterThePopInAreMendedIntoTheStillAsTheCardFadesOut)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    presentation.setVisible(true);
+    frames(60);
+    ASSERT_FALSE(view.drawsStill());
+    KeyCapView *cap = keyboard->cap(QStringLiteral("H"));
+    cap->setHovering(true);
+    frames(40);
+    ASSERT_EQ(cap->liftProgress(), 1);
+
+    keyboard->putKeysAtRest();
+    PaintedRegion painted(*keyboard);
+    presentation.setVisible(false);
+    frames(1);
+    ASSERT_TRUE(view.drawsStill());
+    ASSERT_FALSE(painted.region.isEmpty());
+    const QRect reach = cap->geometry().adjusted(-56, -56 - int(KeyCapView::bubbleRise), 56, 56);
+    EXPECT_TRUE(reach.contains(painted.region.boundingRect()))
+        << "drawn beyond the key: " << painted.region.boundingRect().width() << "x" << painted.region.boundingRect().height();
+    frames(60);
+
+    TreePaints content(*keyboard);
+    presentation.setVisible(true);
+    for (int frame = 0; view.pop().isAnimating() || frame == 0; ++frame) {
+        scheduler.advance(PanelPop::frameInterval);
+        if (view.pop().isAnimating())
+            QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(view.drawsStill());
+    EXPECT_EQ(content.paints, 0);
+    const QImage handedOver = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(view.drawsStill());
+    QCoreApplication::processEvents();
+    const QImage live = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_LE(test::worstChannelDistance(handedOver, live), 2);
+}
+
 // Input during a pop-in has the live widgets draw its remaining frames, each at its own scale;
 // the card's picture is kept once, at rest, and scaled for them.
 TEST_F(PanelCardLauncher, APopInDrawnLiveKeepsOnePictureOfTheCard)
