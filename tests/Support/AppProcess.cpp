@@ -11,6 +11,8 @@
 
 #include <climits>
 #include <cstdio>
+#include <deque>
+#include <utility>
 #include <unistd.h>
 
 namespace tavrix::test {
@@ -76,29 +78,25 @@ std::optional<int> AppProcess::terminate(QProcess &process)
 
 bool AppProcess::waitWhileWorking(const QProcess &process, const std::function<bool()> &done, int cpuMs)
 {
-    // Below a tenth of one processor the process is taken to wait rather than work.
-    constexpr qint64 windowMs = 1000;
-    constexpr qint64 workingMs = windowMs / 10;
+    // A process that has had less than a tenth of one processor over the last `patienceMs`
+    // waits rather than works; the share a loaded machine gives it varies from second to second.
     const qint64 pid = process.processId();
     const qint64 first = processorMs(pid).value_or(0);
-    qint64 windowStart = first;
     QElapsedTimer waiting;
-    QElapsedTimer window;
     waiting.start();
-    window.start();
-    bool working = true;
+    std::deque<std::pair<qint64, qint64>> looks{{0, first}}; // (time waited, processor time used)
     bool gaveUp = false;
     const bool held = QTest::qWaitFor(
         [&] {
             if (done())
                 return true;
-            const std::optional<qint64> used = processorMs(pid);
-            if (window.elapsed() >= windowMs) {
-                working = used && *used - windowStart >= workingMs;
-                windowStart = used.value_or(windowStart);
-                window.restart();
-            }
-            gaveUp = (used && *used - first >= cpuMs) || (waiting.elapsed() >= patienceMs && !working);
+            const qint64 now = waiting.elapsed();
+            const qint64 used = processorMs(pid).value_or(looks.back().second);
+            looks.emplace_back(now, used);
+            while (looks.size() > 2 && looks[1].first <= now - patienceMs)
+                looks.pop_front();
+            const bool idle = now >= patienceMs && used - looks.front().second < patienceMs / 10;
+            gaveUp = used - first >= cpuMs || idle;
             return gaveUp;
         },
         INT_MAX);

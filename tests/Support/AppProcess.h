@@ -21,9 +21,9 @@ public:
     // The exit code after SIGTERM; nothing when the process was not running, had to be killed or crashed.
     static std::optional<int> terminate(QProcess &process);
     // Waits until `done` holds while `process` works towards it: false once it has used `cpuMs`
-    // of processor time since the wait began, or once `patienceMs` have passed with the process
-    // all but idle. A loaded machine gives a sanitised build a small share of the processor, so a
-    // bound on the clock alone fails work that is merely slow there.
+    // of processor time since the wait began, or has been all but idle for `patienceMs`. A
+    // loaded machine gives a sanitised build a small share of the processor, so a bound on the
+    // clock alone fails work that is merely slow there.
     static bool waitWhileWorking(const QProcess &process, const std::function<bool()> &done, int cpuMs);
 
     static QByteArray log();
