@@ -107,7 +107,7 @@ TEST(X11StillPresenter, AStillThatIsOneCanvasIsDrawnWhereItLies)
     QWidget window;
     window.resize(420, 320);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
     const std::unique_ptr<StillPresenter> presenter = StillPresenter::forWindow(*window.windowHandle());
     ASSERT_TRUE(presenter);
 
