@@ -61,6 +61,25 @@ int pixelsUnlike(const QImage &shown, const QRect &target, const QImage &expecte
     return differing;
 }
 
+// A 420 by 320 window, shown, and the still presenter for it; null when either is missing.
+std::unique_ptr<StillPresenter> shownWithPresenter(QWidget &window)
+{
+    window.resize(420, 320);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window, patienceMs))
+        return nullptr;
+    return StillPresenter::forWindow(*window.windowHandle());
+}
+
+// A frame that draws the still unscaled over the whole of a window of `size`.
+StillPresenter::Frame wholeFrame(QSize size)
+{
+    StillPresenter::Frame frame;
+    frame.area = QRect(QPoint(0, 0), size);
+    frame.centre = QRectF(frame.area).center();
+    return frame;
+}
+
 } // namespace
 
 // Parts put in place of the still's pixels land exactly, the small ones (sent on the connection)
@@ -68,10 +87,7 @@ int pixelsUnlike(const QImage &shown, const QRect &target, const QImage &expecte
 TEST(X11StillPresenter, ReplacedPartsOfAnySizeLandPixelForPixel)
 {
     QWidget window;
-    window.resize(420, 320);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
-    const std::unique_ptr<StillPresenter> presenter = StillPresenter::forWindow(*window.windowHandle());
+    const std::unique_ptr<StillPresenter> presenter = shownWithPresenter(window);
     ASSERT_TRUE(presenter);
 
     const QSize size = window.size();
@@ -86,10 +102,7 @@ TEST(X11StillPresenter, ReplacedPartsOfAnySizeLandPixelForPixel)
         SCOPED_TRACE(parts[part].name);
         const QImage image = stillPattern(parts[part].target.size(), 40 + part * 30);
         ASSERT_TRUE(presenter->replace({image, parts[part].target}));
-        StillPresenter::Frame frame;
-        frame.area = QRect(QPoint(0, 0), size);
-        frame.centre = QRectF(frame.area).center();
-        presenter->present(frame);
+        presenter->present(wholeFrame(size));
         const QImage shown = shownByServer(window);
         ASSERT_EQ(shown.size(), size);
         EXPECT_EQ(pixelsUnlike(shown, parts[part].target, image), 0);
@@ -105,18 +118,13 @@ TEST(X11StillPresenter, ReplacedPartsOfAnySizeLandPixelForPixel)
 TEST(X11StillPresenter, AStillThatIsOneCanvasIsDrawnWhereItLies)
 {
     QWidget window;
-    window.resize(420, 320);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
-    const std::unique_ptr<StillPresenter> presenter = StillPresenter::forWindow(*window.windowHandle());
+    const std::unique_ptr<StillPresenter> presenter = shownWithPresenter(window);
     ASSERT_TRUE(presenter);
 
     const QSize size = window.size();
     QImage canvas = presenter->canvas(size);
     ASSERT_FALSE(canvas.isNull());
-    StillPresenter::Frame frame;
-    frame.area = QRect(QPoint(0, 0), size);
-    frame.centre = QRectF(frame.area).center();
+    const StillPresenter::Frame frame = wholeFrame(size);
     for (const int seed : {1, 90}) {
         SCOPED_TRACE(seed);
         const QImage drawn = stillPattern(size, seed);

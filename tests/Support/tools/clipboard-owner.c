@@ -89,6 +89,24 @@ static void refuse(Display *display, const XSelectionRequestEvent *request)
     XFlush(display);
 }
 
+/* Takes CLIPBOARD, and PRIMARY too when `withPrimary`, and never serves them: each request is
+ * refused when `refusing`, else left unanswered. Runs until killed. */
+static void holdUnanswered(Display *display, Window window, int withPrimary, int refusing)
+{
+    XSetSelectionOwner(display, atom(display, "CLIPBOARD"), window, CurrentTime);
+    if (withPrimary)
+        XSetSelectionOwner(display, XA_PRIMARY, window, CurrentTime);
+    XSync(display, False);
+    printf("owned\n");
+    fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (refusing && event.type == SelectionRequest)
+            refuse(display, &event.xselectionrequest);
+    }
+}
+
 static void answer(Display *display, const XSelectionRequestEvent *request, const Atom *targets, char **values, int count)
 {
     XSelectionEvent reply = {SelectionNotify, 0, True, display, request->requestor, request->selection, request->target, None,
@@ -133,30 +151,10 @@ int main(int argc, char **argv)
         return status;
     }
 
-    if (argc == 2 && strcmp(argv[1], "--refusing") == 0) {
-        XSetSelectionOwner(display, atom(display, "CLIPBOARD"), window, CurrentTime);
-        XSync(display, False);
-        printf("owned\n");
-        fflush(stdout);
-        for (;;) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == SelectionRequest)
-                refuse(display, &event.xselectionrequest);
-        }
-    }
-
-    if (argc == 2 && strcmp(argv[1], "--silent") == 0) {
-        XSetSelectionOwner(display, atom(display, "CLIPBOARD"), window, CurrentTime);
-        XSetSelectionOwner(display, XA_PRIMARY, window, CurrentTime);
-        XSync(display, False);
-        printf("owned\n");
-        fflush(stdout);
-        for (;;) {
-            XEvent event;
-            XNextEvent(display, &event);
-        }
-    }
+    if (argc == 2 && strcmp(argv[1], "--refusing") == 0)
+        holdUnanswered(display, window, 0, 1);
+    if (argc == 2 && strcmp(argv[1], "--silent") == 0)
+        holdUnanswered(display, window, 1, 0);
 
     int first = 1;
     Atom selection = atom(display, "CLIPBOARD");
