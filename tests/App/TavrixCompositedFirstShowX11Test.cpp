@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,11 +85,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_display.waitForWindowManager(patienceMs));
-        ASSERT_TRUE(m_runtime.isValid());
-        ASSERT_TRUE(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         m_front.emplace(firstShowScreen, 0xFFFFFF);
-        AppProcess::start(m_app, test::tavrixExecutable(), AppProcess::sessionEnvironment(m_runtime.path(), m_bus.address()));
-        ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
+        ASSERT_NO_FATAL_FAILURE(AppProcess::startReady(m_app, m_runtime, m_bus.address()));
     }
 
     void TearDown() override

@@ -87,10 +87,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_display.waitForWindowManager(patienceMs));
-        ASSERT_TRUE(m_runtime.isValid());
-        ASSERT_TRUE(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        AppProcess::start(m_app, test::tavrixExecutable(), AppProcess::sessionEnvironment(m_runtime.path(), m_bus.address()));
-        ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
+        ASSERT_NO_FATAL_FAILURE(AppProcess::startReady(m_app, m_runtime, m_bus.address()));
     }
 
     void TearDown() override

@@ -13,7 +13,6 @@
 #include "tests/Support/TestPaths.h"
 #include "tests/Support/XDisplay.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,13 +55,10 @@ protected:
         if (m_composed) {
             ASSERT_TRUE(m_compositor.start(TestCompositor::Shadows::client)) << "xcompmgr did not take the display";
         }
-        ASSERT_TRUE(m_runtime.isValid());
-        ASSERT_TRUE(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         platform::Preferences preferences(platform::Preferences::defaultPath());
         BindingStore(AppPaths::bindingsFile(), true, preferences)
             .bind(QStringLiteral("G"), ActionRef::feature(FeatureID::colorPicker), QStringLiteral("Colour picker"));
-        AppProcess::start(m_app, test::tavrixExecutable(), AppProcess::sessionEnvironment(m_runtime.path(), m_bus.address()));
-        ASSERT_TRUE(AppProcess::waitForLogLine("[hotkey] event tap installed"));
+        ASSERT_NO_FATAL_FAILURE(AppProcess::startReady(m_app, m_runtime, m_bus.address()));
     }
 
     void TearDown() override

@@ -2,6 +2,7 @@
 
 #include "tests/Support/Patience.h"
 #include "tests/Support/TestHome.h"
+#include "tests/Support/TestPaths.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -58,6 +59,14 @@ void AppProcess::start(QProcess &process, const QString &program, const QProcess
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start();
     ASSERT_TRUE(process.waitForStarted(patienceMs)) << process.errorString().toStdString();
+}
+
+void AppProcess::startReady(QProcess &app, const QTemporaryDir &runtime, const QString &busAddress)
+{
+    ASSERT_TRUE(runtime.isValid());
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_NO_FATAL_FAILURE(start(app, tavrixExecutable(), sessionEnvironment(runtime.path(), busAddress)));
+    ASSERT_TRUE(waitForLogLine("[hotkey] event tap installed"));
 }
 
 std::optional<int> AppProcess::terminate(QProcess &process)

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <optional>
@@ -18,6 +19,9 @@ public:
     static QProcessEnvironment sessionEnvironment(const QString &runtime, const QString &busAddress);
     // Starts `program` without arguments, its output on the test's own.
     static void start(QProcess &process, const QString &program, const QProcessEnvironment &environment);
+    // Starts the built application in the test's session, with `runtime` (made owner-only, as a
+    // session's runtime folder is) and the bus at `busAddress`, and waits until its hotkeys are ready.
+    static void startReady(QProcess &app, const QTemporaryDir &runtime, const QString &busAddress);
     // The exit code after SIGTERM; nothing when the process was not running, had to be killed or crashed.
     static std::optional<int> terminate(QProcess &process);
     // Waits until `done` holds while `process` works towards it: false once it has used `cpuMs`
