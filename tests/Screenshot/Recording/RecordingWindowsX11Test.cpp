@@ -119,7 +119,10 @@ TEST_P(RecordingWindowsX11Test, TheRegionShowsWhatIsUnderItAndTakesItsClicks)
 TEST_P(RecordingWindowsX11Test, OnASplitScreenTheControlBarGoesToTheOtherMonitor)
 {
     ASSERT_TRUE(test::splitScreenIntoTwoMonitors());
-    ASSERT_TRUE(waitFor([] { return QGuiApplication::screens().size() == 2; })) << "Qt never saw two monitors";
+    // Qt may list the second monitor before it has its place and work area: the bar would be placed on nothing.
+    ASSERT_TRUE(waitFor([&] {
+        return QGuiApplication::screens().size() == 2 && screenAt(1).frame == QRect(720, 0, 720, 900) && !screenAt(1).visibleFrame.isEmpty();
+    })) << "Qt never saw two monitors";
     const platform::Screens::Screen first = screenAt(0);
     ASSERT_EQ(first.frame, QRect(0, 0, 720, 900));
     windows.showControlBar(global(first.frame), first, {.elapsedText = QStringLiteral("00:00")}, {});
