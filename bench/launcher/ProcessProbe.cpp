@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <unistd.h>
+#include <ctime>
 
 namespace {
 
@@ -19,13 +19,13 @@ QByteArray readAll(const QString &path)
 
 double ProcessProbe::cpuMs() const
 {
-    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(m_pid));
-    // The command name may hold spaces; the fields after it are counted from its ')'.
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
+    // The process's CPU clock counts in nanoseconds; /proc's stat only in whole 10 ms ticks,
+    // coarser than a launcher show's cost.
+    clockid_t clock = 0;
+    timespec spent{};
+    if (clock_getcpuclockid(pid_t(m_pid), &clock) != 0 || clock_gettime(clock, &spent) != 0)
         return 0;
-    const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble();
-    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return double(spent.tv_sec) * 1000.0 + double(spent.tv_nsec) / 1e6;
 }
 
 double ProcessProbe::statusMb(const char *field) const

@@ -12,7 +12,7 @@ class ProcessProbe {
 public:
     explicit ProcessProbe(qint64 pid) : m_pid(pid) {}
 
-    // User and system time of every thread, ended ones included (/proc/<pid>/stat), in ms.
+    // User and system time of every thread, ended ones included, in ms to the nanosecond.
     double cpuMs() const;
     // Resident memory now and at its peak, in MB.
     double rssMb() const;
