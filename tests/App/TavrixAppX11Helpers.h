@@ -138,6 +138,9 @@ inline void pasteFromLeavingOwners(const QProcess &app, bool primary, const std:
     ClipboardOwner staying({QStringLiteral("UTF8_STRING=kept")}, primary);
     ASSERT_TRUE(staying.owns());
     paste();
+    // Copying out selects all, which takes PRIMARY: a read still asking for the text by then
+    // would find its owner gone, or the application itself.
+    ASSERT_TRUE(staying.waitUntilServed(QStringLiteral("UTF8_STRING"))) << "the paste never asked for the offer's text";
     const QRegularExpression whole(QStringLiteral("^(offer1)?(offer2)?kept$"));
     std::optional<QByteArray> held;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (held = copiedOut()) && whole.match(QString::fromUtf8(*held)).hasMatch(); }, patienceMs))
