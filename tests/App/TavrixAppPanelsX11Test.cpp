@@ -366,12 +366,13 @@ TEST_F(TavrixAppCheatSheetX11, AltKShowsTheFrontApplicationsShortcutsAndEscapeGi
     // Without a compositing manager the window is the card alone.
     const QSize card = ShortcutCheatSheetView::contentSize;
     const QString k = QStringLiteral("#%1").arg(m_display.keycodeAt("AC08"));
-    for (int attempt = 0; attempt < 5 && !shownWindow(card); ++attempt) {
+    // Pressed again only while the sheet has not begun to show: a second Alt+K would close it.
+    const auto showing = [] { return AppProcess::log().contains("[shortcuts] show"); };
+    for (int attempt = 0; attempt < 5 && !showing(); ++attempt) {
         ASSERT_TRUE(XDisplay::postKeys({"down:Alt_L", "down:" + k, "up:" + k, "up:Alt_L"}));
-        static_cast<void>(QTest::qWaitFor([&] { return shownWindow(card).has_value(); }, 3000));
+        static_cast<void>(QTest::qWaitFor(showing, 3000));
     }
-    ASSERT_TRUE(shownWindow(card).has_value()) << "Alt+K showed no cheat sheet";
-    EXPECT_TRUE(AppProcess::waitForLogLine("[shortcuts] show"));
+    ASSERT_TRUE(waitUntil([&] { return shownWindow(card).has_value(); })) << "Alt+K showed no cheat sheet";
     const unsigned long panel = *shownWindow(card);
     ASSERT_TRUE(AppProcess::waitForLogLine("[lifecycle] shortcuts.scan ended: completed")) << "the scan never completed";
     // Once it has settled the window shows the groups as this process draws them on the card's

@@ -105,10 +105,10 @@ protected:
         return std::nullopt;
     }
 
-    std::optional<unsigned long> shownWindowId(QSize size) const
+    std::optional<unsigned long> shownWindowId(QSize size, bool viewable = true) const
     {
         for (const unsigned long window : m_display.windowsOfProcess(m_app.processId()))
-            if (m_display.isViewable(window) && m_display.size(window) == size)
+            if ((!viewable || m_display.isViewable(window)) && m_display.size(window) == size)
                 return window;
         return std::nullopt;
     }
@@ -119,11 +119,16 @@ protected:
     {
         const QSize size = ScaledPanelChrome::windowSize(baseSize, 1.0, false);
         const QString key = QStringLiteral("#%1").arg(m_display.keycodeAt(keyName));
+        const auto shown = [&] { return shownWindow(size).has_value(); };
         for (int attempt = 0; attempt < 5; ++attempt) {
             if (!XDisplay::postKeys({"down:Alt_L", "down:" + key, "up:" + key, "up:Alt_L"}))
                 return std::nullopt;
-            if (QTest::qWaitFor([&] { return shownWindow(size).has_value(); }, 3000))
+            if (QTest::qWaitFor(shown, 3000))
                 return shownWindow(size);
+            // The panel's window exists: the chord was taken and the panel is slow to come up;
+            // the same chord again would close it.
+            if (shownWindowId(size, false))
+                return QTest::qWaitFor(shown, patienceMs) ? shownWindow(size) : std::nullopt;
         }
         return std::nullopt;
     }
