@@ -1,6 +1,5 @@
 #include "Platform/Desktop/X11StillPresenter.h"
 
-#include "Platform/Desktop/BilinearScaler.h"
 #include "Platform/Desktop/XcbReply.h"
 
 #include <QGuiApplication>
@@ -17,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 namespace tavrix::platform {
@@ -191,7 +189,7 @@ X11StillPresenter::~X11StillPresenter()
 
 bool X11StillPresenter::upload(QSize size, const std::vector<Layer> &layers)
 {
-    releaseStill();
+    release();
     if (size.isEmpty())
         return false;
     // A canvas that is the whole still is drawn from where it lies: nothing to clear or copy,
@@ -199,13 +197,6 @@ bool X11StillPresenter::upload(QSize size, const std::vector<Layer> &layers)
     const bool onlyCanvas = layers.size() == 1 && layers.front().target == QRect(QPoint(0, 0), size) && layers.front().image.size() == size;
     xcb_pixmap_t pixmap = onlyCanvas ? canvasPixmap(layers.front().image) : 0;
     const bool copied = !pixmap;
-    if (!copied) {
-        // Read where it lies, without a share in the caller's image, whose next paint would
-        // then copy it.
-        m_clientStillMemory = m_canvas.lock();
-        m_clientStill = QImage(static_cast<const uchar *>(m_clientStillMemory->memory), size.width(), size.height(), qsizetype(size.width()) * 4,
-                               QImage::Format_ARGB32_Premultiplied);
-    }
     if (copied) {
         pixmap = xcb_generate_id(m_connection);
         xcb_create_pixmap(m_connection, 32, pixmap, xcb_window_t(m_window.winId()), uint16_t(size.width()), uint16_t(size.height()));
@@ -251,9 +242,6 @@ bool X11StillPresenter::layOnStill(const Layer &layer, uint8_t op)
         release();
         return false;
     }
-    // The client reads the pixels the server writes into the canvas only once it has.
-    if (!m_clientStill.isNull())
-        m_stillWritten = xcb_get_input_focus(m_connection).sequence;
     xcb_flush(m_connection);
     return true;
 }
@@ -379,108 +367,20 @@ void X11StillPresenter::present(const Frame &frame)
     xcb_render_set_picture_transform(m_connection, m_still, transform);
     // Without alpha a faded frame would blend with black.
     const double opacity = m_opaqueWindow ? 1.0 : std::clamp(frame.opacity, 0.0, 1.0);
-    const QRect drawn = scaleInClient(frame, area, opacity);
-    // Beyond the still the server's scaling costs next to nothing: its edge held (outside the
-    // outline a window without alpha is cut to) or clear.
-    if (const QRegion rest = (frame.only.isEmpty() ? QRegion(area) : frame.only) - drawn; !rest.isEmpty()) {
-        if (!drawn.isEmpty())
-            clip(rest);
-        scaleInServer(rest.boundingRect().intersected(area), opacity);
-    }
-    xcb_flush(m_connection);
-}
-
-void X11StillPresenter::scaleInServer(const QRect &area, double opacity)
-{
     // The server has fast bilinear paths for a plain copy and for laying a picture over with a
     // solid mask, but not for copying through one: a faded frame clears its area first. An
     // opacity that rounds to full alpha draws as it would through the mask.
     if (std::lround(opacity * 255) >= 255) {
         composite(XCB_RENDER_PICT_OP_SRC, XCB_NONE, area);
-        return;
+    } else {
+        const xcb_rectangle_t rectangle{int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height())};
+        xcb_render_fill_rectangles(m_connection, XCB_RENDER_PICT_OP_SRC, m_target, xcb_render_color_t{0, 0, 0, 0}, 1, &rectangle);
+        const xcb_render_picture_t mask = xcb_generate_id(m_connection);
+        xcb_render_create_solid_fill(m_connection, mask, xcb_render_color_t{0, 0, 0, uint16_t(std::lround(opacity * 0xffff))});
+        composite(XCB_RENDER_PICT_OP_OVER, mask, area);
+        xcb_render_free_picture(m_connection, mask);
     }
-    const xcb_rectangle_t rectangle{int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height())};
-    xcb_render_fill_rectangles(m_connection, XCB_RENDER_PICT_OP_SRC, m_target, xcb_render_color_t{0, 0, 0, 0}, 1, &rectangle);
-    const xcb_render_picture_t mask = xcb_generate_id(m_connection);
-    xcb_render_create_solid_fill(m_connection, mask, xcb_render_color_t{0, 0, 0, uint16_t(std::lround(opacity * 0xffff))});
-    composite(XCB_RENDER_PICT_OP_OVER, mask, area);
-    xcb_render_free_picture(m_connection, mask);
-}
-
-QRect X11StillPresenter::scaleInClient(const Frame &frame, const QRect &area, double opacity)
-{
-    const double inverse = 1 / frame.scale;
-    const QPointF shift = frame.centre * (1 - inverse) - frame.origin;
-    // Unscaled on whole pixels (at rest) the server copies the still as it would the frame.
-    const bool copy = frame.scale == 1 && shift == QPointF(std::round(shift.x()), std::round(shift.y()));
-    if (m_clientStill.isNull() || copy)
-        return {};
-    // The still's place in the window, with the ring of pixels its edge blends into.
-    const QRectF still(-shift * frame.scale, QSizeF(m_clientStill.size()) * frame.scale);
-    const QRect drawn = still.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(area);
-    const BilinearScaler::Mapping mapping{inverse, shift, m_opaqueWindow ? BilinearScaler::Edge::held : BilinearScaler::Edge::clear, opacity};
-    BilinearScaler scaler(m_clientStill, mapping, drawn.x(), drawn.width());
-    if (drawn.isEmpty() || !scaler.isValid())
-        return {};
-    awaitServer(m_stillWritten);
-    for (int top = drawn.top(); top <= drawn.bottom(); top += bandRows) {
-        FrameBand *band = freeBand(drawn.width());
-        const int rows = std::min(bandRows, drawn.bottom() + 1 - top);
-        if (!band || !scaler.draw(band->image, top, rows))
-            return QRect(drawn.left(), drawn.top(), drawn.width(), top - drawn.top());
-        xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_SRC, band->picture, XCB_NONE, m_target, 0, 0, 0, 0, int16_t(drawn.x()), int16_t(top),
-                             uint16_t(drawn.width()), uint16_t(rows));
-        band->read = xcb_get_input_focus(m_connection).sequence;
-        // The server copies this band while the next one is scaled.
-        xcb_flush(m_connection);
-    }
-    return drawn;
-}
-
-X11StillPresenter::FrameBand *X11StillPresenter::freeBand(int width)
-{
-    FrameBand &band = m_bands[m_nextBand];
-    m_nextBand = (m_nextBand + 1) % int(std::size(m_bands));
-    awaitServer(band.read);
-    if (band.picture && band.image.width() >= width)
-        return &band;
-    if (band.picture)
-        xcb_render_free_picture(m_connection, band.picture);
-    band = {};
-    // Room for the pop-in's overshoot, so that a band is made once a show.
-    const int room = width + width / 32 + 2;
-    const qsizetype stride = qsizetype(room) * 4;
-    auto memory = std::make_shared<SharedMemory>(size_t(stride) * bandRows);
-    const xcb_shm_seg_t segment = xcb_generate_id(m_connection);
-    if (!memory->valid() || !memory->attach(m_connection, segment, false))
-        return nullptr;
-    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-    xcb_shm_create_pixmap(m_connection, pixmap, xcb_window_t(m_window.winId()), uint16_t(room), uint16_t(bandRows), 32, segment, 0);
-    xcb_shm_detach(m_connection, segment);
-    band.picture = xcb_generate_id(m_connection);
-    xcb_render_create_picture(m_connection, band.picture, pixmap, m_stillFormat, 0, nullptr);
-    xcb_free_pixmap(m_connection, pixmap);
-    band.image = QImage(static_cast<uchar *>(memory->memory), room, bandRows, stride, QImage::Format_ARGB32_Premultiplied);
-    band.memory = std::move(memory);
-    return &band;
-}
-
-void X11StillPresenter::awaitServer(std::optional<unsigned int> &sequence)
-{
-    if (!sequence)
-        return;
-    free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus_cookie_t{*std::exchange(sequence, std::nullopt)}, nullptr));
-}
-
-void X11StillPresenter::releaseBands()
-{
-    for (FrameBand &band : m_bands) {
-        if (band.read)
-            xcb_discard_reply(m_connection, *band.read);
-        if (band.picture)
-            xcb_render_free_picture(m_connection, band.picture);
-        band = {};
-    }
+    xcb_flush(m_connection);
 }
 
 void X11StillPresenter::composite(uint8_t op, uint32_t mask, const QRect &area)
@@ -491,23 +391,13 @@ void X11StillPresenter::composite(uint8_t op, uint32_t mask, const QRect &area)
 
 void X11StillPresenter::release()
 {
-    releaseStill();
-    releaseBands();
-    xcb_flush(m_connection);
-}
-
-void X11StillPresenter::releaseStill()
-{
     if (!m_still)
         return;
     xcb_render_free_picture(m_connection, m_still);
     if (m_target)
         xcb_render_free_picture(m_connection, m_target);
     m_still = m_target = m_targetWindow = 0;
-    m_clientStill = QImage();
-    m_clientStillMemory.reset();
-    if (m_stillWritten)
-        xcb_discard_reply(m_connection, *std::exchange(m_stillWritten, std::nullopt));
+    xcb_flush(m_connection);
 }
 
 } // namespace tavrix::platform

@@ -5,16 +5,13 @@
 #include <QSize>
 
 #include <cstdint>
-#include <optional>
 
 struct xcb_connection_t;
 
 namespace tavrix::platform {
 
 // The still as a RENDER picture on Qt's own connection, so that frames and Qt's flushes of
-// its backing store reach the window in the order they were made. A still that is one canvas
-// is scaled by the client, where its vector unit can, into shared memory the server copies
-// from: the server's own bilinear scaling costs it several times the copy.
+// its backing store reach the window in the order they were made.
 class X11StillPresenter final : public StillPresenter {
 public:
     // Null when the window is not on X or the server lacks RENDER filters and transforms or
@@ -33,17 +30,6 @@ public:
 
 private:
     struct SharedMemory;
-    // Shared memory a band of a frame's rows is scaled into, and the server's picture of it. A
-    // few small bands in turn stay in the processor's cache from the client's writing to the
-    // server's copying, and cost little to make at each show.
-    struct FrameBand {
-        std::shared_ptr<SharedMemory> memory;
-        QImage image;
-        uint32_t picture = 0;
-        // The request after the last copy from it: once answered, the server has read it.
-        std::optional<unsigned int> read;
-    };
-    static constexpr int bandRows = 32;
 
     X11StillPresenter(xcb_connection_t *connection, QWindow &window, uint32_t windowFormat, uint32_t stillFormat, bool sharedPixmaps, bool opaqueWindow);
     // Copies `image` into `pixmap` through shared memory that ends with the copy, with no
@@ -61,17 +47,6 @@ private:
     void target(uint32_t window);
     // The still through `mask` (or none) onto `area` of the window, with the RENDER operator `op`.
     void composite(uint8_t op, uint32_t mask, const QRect &area);
-    // Has the server scale the still onto `area` at `transform`, faded to `opacity`.
-    void scaleInServer(const QRect &area, double opacity);
-    // Scales the still onto as much of `area` as it covers, a band of rows at a time, and has
-    // the server copy each band; the part of the window drawn (empty when it could not).
-    QRect scaleInClient(const Frame &frame, const QRect &area, double opacity);
-    // The next band in turn, at least `width` wide, once the server has read it; or null.
-    FrameBand *freeBand(int width);
-    // Waits until the server has handled the request `sequence`.
-    void awaitServer(std::optional<unsigned int> &sequence);
-    void releaseStill();
-    void releaseBands();
     // Frames drawn from now on reach only `only` of the window (everywhere when empty).
     void clip(const QRegion &only);
 
@@ -83,13 +58,6 @@ private:
     bool m_opaqueWindow;
     std::weak_ptr<SharedMemory> m_canvas;
     uint32_t m_still = 0;
-    // The still's pixels where the client can read them (the canvas it was drawn from), else null.
-    QImage m_clientStill;
-    std::shared_ptr<SharedMemory> m_clientStillMemory;
-    // The server's last change to the still's pixels, which a frame the client scales waits for.
-    std::optional<unsigned int> m_stillWritten;
-    FrameBand m_bands[4];
-    int m_nextBand = 0;
     uint32_t m_target = 0;
     uint32_t m_targetWindow = 0;
     bool m_clipped = false;
