@@ -24,6 +24,8 @@ class Scheduler;
 
 namespace tavrix {
 
+class PanelCardView;
+
 // One key of the launcher keyboard: an empty cap with the key's name, or a tile for the key's
 // binding (the icon of its application, file or folder, a globe for an address, or the
 // feature's symbol on its colour). Hovered, it grows by 6.75 points each way, casts a shadow and
@@ -60,6 +62,11 @@ public:
     // With a scheduler the growth and the shadow follow the pointer on a spring (response
     // 0.26 s, damping 0.6); without one they change at once.
     void setAnimationScheduler(platform::Scheduler *scheduler) { m_scheduler = scheduler; }
+    // What the card shows where the cap rests when the cap is not drawn, at the given device
+    // pixels per point: a lift laid over the card's still (which holds the cap at rest) covers
+    // the resting cap with it, as the live cap draws nothing under its lift.
+    using Ground = std::function<QImage(double devicePixels)>;
+    void setGround(Ground ground) { m_ground = std::move(ground); }
     // 0 at rest, 1 fully lifted.
     double liftProgress() const { return m_progress; }
     bool dropTargeted() const { return m_dropTargeted; }
@@ -119,9 +126,18 @@ private:
     QRect liftedArea() const;
     // The cap fully lifted (grown, without shadow) in its current look, drawn once per look.
     QImage liftedImage(double ratio) const;
+    static QImage clearPicture(QSizeF size, double ratio);
     void refresh();
+    bool liftShown() const;
     void animateLift();
+    // Runs a change of the lift: drawn live, it leaves the card's still as it is.
+    void changeLift(const std::function<void()> &change);
     void setProgress(double progress);
+    // While the card shows its still: the lift as a layer over it.
+    void layLift(bool lifted, bool lookChanged);
+    void paintLayer(QPainter &painter) const;
+    // The card shows its still from now on, or its live widgets again.
+    void followStill(bool shown);
     // The lift drawn at `progress` differs visibly from the one drawn last.
     bool liftShowsOtherwise(double progress) const;
     const QIcon &pathIcon(const QString &path) const;
@@ -142,6 +158,14 @@ private:
     double m_animationFrom = 0;
     double m_animationStart = 0;
     platform::TimerHandle m_ticker;
+    QPointer<PanelCardView> m_card;
+    Ground m_ground;
+    // The lift is laid over the card's still, and has changed since the live widgets showed it.
+    bool m_laid = false;
+    bool m_laidMoving = false;
+    bool m_liveBehind = false;
+    // The ring or the bubble changed: the next step draws anew.
+    bool m_lookChanged = false;
     // The icon of the bound path, asked again whenever the path changes.
     mutable QString m_iconPath;
     mutable QIcon m_icon;

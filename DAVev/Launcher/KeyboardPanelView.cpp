@@ -321,6 +321,7 @@ KeyCapView *KeyboardPanelView::addCap(const QString &token, QRectF frame)
 {
     auto *cap = new KeyCapView(KeyCap{token}, frame.size(), palette(), m_session.currentStore().binding(token), m_callbacks.keys, this);
     cap->setAnimationScheduler(&m_scheduler);
+    cap->setGround([this, cap](double scale) { return groundUnder(*cap, scale); });
     cap->move(frame.topLeft().toPoint());
     m_caps.insert(token, cap);
     m_built << cap;
@@ -520,13 +521,19 @@ double KeyboardPanelView::restingScale(const QPainter &painter) const
     return m_themeStore.panelScale() * ratio;
 }
 
-QImage KeyboardPanelView::groundFor(const QRectF &card, double scale)
+QByteArray KeyboardPanelView::groundKey(const QRectF &card, double scale) const
 {
     const PanelPalette colours = palette();
     PanelImageKey key("launcher-ground");
     key << panel_theme::backgroundImage(m_themeStore.theme()).value_or(QString()) << colours.panelTop << colours.panelBottom << colours.border
         << colours.brand << colours.sub << L10n::string(QStringLiteral("panel.tagline")) << card.size() << scale;
-    if (key.bytes() == m_backdropKey)
+    return key.bytes();
+}
+
+QImage KeyboardPanelView::groundFor(const QRectF &card, double scale)
+{
+    const QByteArray key = groundKey(card, scale);
+    if (key == m_backdropKey)
         return m_backdrop;
     releaseBackdrop();
     QImage ground = PageImage::make((card.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -537,8 +544,24 @@ QImage KeyboardPanelView::groundFor(const QRectF &card, double scale)
     paintGround(painter, card, QRegion(card.toAlignedRect()));
     painter.end();
     m_backdrop = ground;
-    m_backdropKey = key.bytes();
+    m_backdropKey = key;
+    // Kept while the launcher is hidden, unlike the whole ground: a key lifting as the card pops
+    // in needs only what lies under its cap.
+    m_capGrounds.clear();
+    for (const KeyCapView *cap : std::as_const(m_caps)) {
+        const QRect pixels = QRectF(QPointF(cap->pos()) * scale, QSizeF(cap->size()) * scale).toAlignedRect();
+        m_capGrounds.insert(cap->cap().token, ground.copy(pixels));
+    }
+    m_capGroundsKey = key;
     return m_backdrop;
+}
+
+QImage KeyboardPanelView::groundUnder(const KeyCapView &cap, double scale)
+{
+    const QRectF card(QPointF(0, 0), KeyboardLayout::contentSize());
+    if (groundKey(card, scale) != m_capGroundsKey && groundFor(card, scale).isNull())
+        return {};
+    return m_capGrounds.value(cap.cap().token);
 }
 
 void KeyboardPanelView::putKeysAtRest()

@@ -114,6 +114,9 @@ private:
     // the picture at every paint was most of the work of a show, and a key lifting at the card's
     // edge stroked its whole outline a few rows at a time. Null when it cannot be had.
     QImage groundFor(const QRectF &card, double scale);
+    QByteArray groundKey(const QRectF &card, double scale) const;
+    // The card's ground under `cap`, from the pieces of it kept under the caps.
+    QImage groundUnder(const KeyCapView &cap, double scale);
     // Device pixels per point of the card at rest, at the panel scale, on `painter`'s device.
     double restingScale(const QPainter &painter) const;
 
@@ -139,6 +142,8 @@ private:
     int m_buildGeneration = 0;
     QImage m_backdrop;
     QByteArray m_backdropKey;
+    QHash<QString, QImage> m_capGrounds;
+    QByteArray m_capGroundsKey;
 };
 
 } // namespace tavrix

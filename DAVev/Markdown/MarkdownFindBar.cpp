@@ -7,6 +7,7 @@
 #include "DAVev/Panel/LineFieldBound.h"
 #include "DAVev/Panel/PanelInk.h"
 #include "DAVev/Panel/PanelText.h"
+#include "Platform/Runtime/Scheduler.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -235,7 +235,7 @@ void PanelCardView::hideEvent(QHideEvent *event)
 
 void PanelCardView::frame()
 {
-    if (!m_pop->isAnimating()) {
+    if (!m_pop->isAnimating() && !awaitsLayers()) {
         // Drawn opaque, a card faded out would leave the bare ground in its outline until the
         // window goes: the last frame stays on screen instead.
         if (m_drawn && m_pop->opacity() <= 0 && drawsOpaque())
@@ -268,6 +268,7 @@ void PanelCardView::frame()
         // hover fading under the leaving pointer) took the whole card anew at every frame, and
         // shows at the next show, which takes the still again.
         const bool keepsStill = fadingOut() && m_card->suppressed;
+        const bool entering = !m_card->suppressed;
         m_releaseStill = false;
         m_card->suppressed = true;
         // Taken as soon as a pop-in starts, so that its first visible frame only draws; kept
@@ -283,6 +284,12 @@ void PanelCardView::frame()
                 takeStill();
                 renewed = true;
             }
+        }
+        // Laid over the still from its first frame on, which draws them.
+        if (entering) {
+            m_framing = true;
+            emit stillShownChanged(true);
+            m_framing = false;
         }
     }
     // Late in the spring the card moves by a fraction of a pixel a frame: such a frame would
@@ -364,11 +371,13 @@ void PanelCardView::goLive()
     }
     m_releaseStill = false;
     m_interrupted = m_pop->isAnimating();
-    m_card->suppressed = false;
+    const bool wasStill = std::exchange(m_card->suppressed, false);
     // Otherwise the change watch goes on: what the live widgets draw anew is mended into the
-    // still as the card fades out, not drawn whole (a key's lift settling, the keys put at rest).
+    // still as the card fades out, not drawn whole.
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
     place();
+    if (wasStill)
+        handOverLayers();
 }
 
 void PanelCardView::interrupt()
@@ -474,7 +483,7 @@ void PanelCardView::drawBackground(QPainter *painter, const QRectF &)
         return;
     const QRectF resting = restingRect();
     beginShownFrame(*painter);
-    // At rest the layers drawn one over the other give the still's very pixels.
+    // At rest the pictures drawn one over the other give the still's very pixels.
     if (drawsOpaque()) {
         PanelShape::drawImageInBands(*painter, QRectF(resting.topLeft(), m_stillCard.deviceIndependentSize()), m_stillCard);
     } else if (shown().opacity < 1 || shown().scale != 1 || !m_still.isNull()) {
@@ -484,6 +493,7 @@ void PanelCardView::drawBackground(QPainter *painter, const QRectF &)
         PanelShape::drawImageInBands(*painter, cast.rect.translated(resting.topLeft()), cast.image);
         PanelShape::drawImageInBands(*painter, QRectF(resting.topLeft(), m_stillCard.deviceIndependentSize()), m_stillCard);
     }
+    drawLayers(*painter, resting);
     painter->restore();
 }
 

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,10 @@ class ThemeStore;
 // (the still is their very picture at rest), or at once when input arrives during it. Where the
 // display server can scale and fade the still itself, it is sent there once and frames are drawn
 // by the server; Qt's own painting stays the way grabs and other platforms draw them.
+//
+// Parts of the content that come and go over the rest (a key's lift) are never in the still: it
+// shows them at rest. While the still is shown their owners lay them over it as layers, small
+// pictures of their own that every frame lays over the still with its scale and opacity.
 class PanelCardView : public QGraphicsView {
     Q_OBJECT
 public:
@@ -67,6 +72,25 @@ public:
     // True while frames come from the still picture rather than the live widgets.
     bool drawsStill() const;
 
+    // The card view that draws `widget` through its scene, if any.
+    static PanelCardView *drawing(QWidget &widget);
+    // While the still is shown, `owner`'s layer from now on: `paint` draws it onto a clear
+    // picture in the content's points, within `area`. `moving`: it changes again at once (a
+    // spring), and the live widgets take over only once every layer has come to rest.
+    void setLayer(const QObject *owner, const QRectF &area, const std::function<void(QPainter &)> &paint, bool moving);
+    void clearLayer(const QObject *owner);
+    // Runs `change`, whose repaints are drawn live but leave the still as it is (it shows what
+    // they change at rest).
+    void changeApartFromStill(const std::function<void()> &change);
+    // True while the still is drawn: what is kept apart from it draws as at rest.
+    bool rendersStill() const { return m_rendersStill; }
+
+signals:
+    // The still is shown from now on (true): the owners of what is kept apart from it lay their
+    // layers over it. The live widgets draw again (false): the owners show live what their layers
+    // showed, which the last frame has drawn already.
+    void stillShownChanged(bool shown);
+
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -80,6 +104,12 @@ protected:
 
 private:
     class CardProxy;
+    struct Layer {
+        int id = 0;
+        QImage image;
+        QRect pixels; // in the card's device pixels at rest
+        bool moving = false;
+    };
     struct Shadow {
         QImage image;
         QRectF rect; // relative to the card's top-left corner, at the panel scale
@@ -114,6 +144,18 @@ private:
     // Shows the card's `parts` anew in the frame on screen.
     void showMended(const QRegion &parts);
     void goLive();
+    // Drops the layers: the owners show live what they showed.
+    void handOverLayers();
+    // The pop has come to rest but a layer has not: the still stays until it has.
+    bool awaitsLayers() const;
+    // Sends every layer to the server, which holds the still; false when it could not take one.
+    bool sendLayers();
+    platform::StillPresenter::Layer serverLayer(const Layer &layer) const;
+    // The layer's place at the panel scale, relative to the card's top-left corner.
+    QRectF layerRect(const Layer &layer) const;
+    // Shows anew the card's parts (in its own points) where a layer was and is.
+    void showLayerChange(const QRect &before, const QRect &after);
+    void drawLayers(QPainter &painter, const QRectF &resting) const;
     // Input during the pop-in: the live widgets draw from now on.
     void interrupt();
     bool fadingOut() const;
@@ -182,6 +224,11 @@ private:
     std::optional<DrawnFrame> m_drawn;
     // Where the content changed since the still was drawn, while the still is mended.
     std::unique_ptr<SceneChangeWatch> m_changes;
+    std::map<const QObject *, Layer> m_layers;
+    int m_nextLayerId = 0;
+    bool m_rendersStill = false;
+    // A frame is being drawn: a layer set meanwhile shows in it.
+    bool m_framing = false;
 };
 
 } // namespace tavrix

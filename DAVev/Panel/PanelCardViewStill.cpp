@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QGraphicsProxyWidget>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QWindow>
 
 #include <algorithm>
@@ -152,10 +153,10 @@ bool PanelCardView::uploadStill()
 {
     // Taken on the ground, the still is the card alone.
     if (m_stillOnGround)
-        return m_presenter->upload(stillArea().size(), {cardLayer()});
+        return m_presenter->upload(stillArea().size(), {cardLayer()}) && sendLayers();
     // Made again if a theme change dropped it since the still was taken.
     shadow(&m_stillCard);
-    return m_presenter->upload(stillArea().size(), {shadowLayer()}) && m_presenter->add(cardLayer());
+    return m_presenter->upload(stillArea().size(), {shadowLayer()}) && m_presenter->add(cardLayer()) && sendLayers();
 }
 
 void PanelCardView::releaseServerStill()
@@ -195,7 +196,7 @@ void PanelCardView::takeStill()
     }
     m_stillCard = renderCard(true);
     m_stillRect = shadow(&m_stillCard).rect;
-    m_stillInServer = ground && m_presenter->add(cardLayer());
+    m_stillInServer = ground && m_presenter->add(cardLayer()) && sendLayers();
     m_serverFrameShown = false;
 }
 
@@ -255,6 +256,7 @@ QImage PanelCardView::renderCard(bool forServer, const QColor &ground)
     QPainter painter(&image);
     painter.setRenderHints(renderHints());
     painter.scale(scale, scale);
+    const QScopedValueRollback atRest(m_rendersStill, true);
     renderPart(*content, painter, content->rect(), scale * ratio);
     return image;
 }
@@ -312,8 +314,11 @@ std::optional<QRegion> PanelCardView::mendStill()
     painter.setRenderHints(renderHints());
     painter.scale(scale, scale);
     const QColor ground = m_stillOnGround ? panel_theme::base(m_themeStore.theme()) : QColor(Qt::transparent);
-    for (const QRect &part : parts)
-        renderPart(content, painter, part, device, ground);
+    {
+        const QScopedValueRollback atRest(m_rendersStill, true);
+        for (const QRect &part : parts)
+            renderPart(content, painter, part, device, ground);
+    }
     painter.end();
     m_still = QImage();
     m_stillStale = false;

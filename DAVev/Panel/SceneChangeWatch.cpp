@@ -58,6 +58,18 @@ std::optional<QRegion> SceneChangeWatch::take()
     return std::exchange(m_changed, {});
 }
 
+void SceneChangeWatch::leaveOut(const std::function<void()> &change)
+{
+    // The repaints the scene holds before are changes. The watch's own repaint may come on a
+    // later turn: it hears of none of the change's instead.
+    QCoreApplication::sendPostedEvents(scene(), QEvent::MetaCall);
+    const ViewportUpdateMode mode = viewportUpdateMode();
+    setViewportUpdateMode(QGraphicsView::NoViewportUpdate);
+    change();
+    QCoreApplication::sendPostedEvents(scene(), QEvent::MetaCall);
+    setViewportUpdateMode(mode);
+}
+
 bool SceneChangeWatch::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::Paint) {

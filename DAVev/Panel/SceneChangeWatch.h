@@ -3,6 +3,7 @@
 #include <QGraphicsView>
 #include <QRegion>
 
+#include <functional>
 #include <optional>
 
 class QGraphicsItem;
@@ -23,6 +24,8 @@ public:
     // The parts changed since the last call, once the scene has handed out the repaints it
     // holds; nothing known before the watch has drawn the item since it started.
     std::optional<QRegion> take();
+    // Runs `change`, whose repaints (asked for and handed to the scene within it) are no change.
+    void leaveOut(const std::function<void()> &change);
 
 protected:
     bool viewportEvent(QEvent *event) override;

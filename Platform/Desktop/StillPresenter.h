@@ -52,9 +52,15 @@ public:
     // size; false without a still, or when the server could not take it (the still is then gone).
     virtual bool replace(const Layer &layer) = 0;
     virtual bool holdsStill() const = 0;
+    // Keeps `layer` in the server under `id` (in place of the one it had), laid over the still in
+    // every frame from now on with the frame's scale, centre and opacity; the still itself is not
+    // touched. Its target has the image's size. False without a still, or when the server could
+    // not take it.
+    virtual bool setOverlay(int id, const Layer &layer) = 0;
+    virtual void clearOverlay(int id) = 0;
     // Bilinear, over the window's own contents; no-op without a still.
     virtual void present(const Frame &frame) = 0;
-    // Frees what the server holds.
+    // Frees what the server holds, the overlays with the still.
     virtual void release() = 0;
 
     // A presenter for `window` when its display server can scale pictures into it, else null

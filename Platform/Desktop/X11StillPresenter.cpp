@@ -218,8 +218,7 @@ bool X11StillPresenter::upload(QSize size, const std::vector<Layer> &layers)
             }
         }
     }
-    static constexpr char bilinear[] = "bilinear";
-    xcb_render_set_picture_filter(m_connection, m_still, uint16_t(sizeof bilinear - 1), bilinear, 0, nullptr);
+    setBilinear(m_still);
     xcb_flush(m_connection);
     return true;
 }
@@ -246,13 +245,11 @@ bool X11StillPresenter::layOnStill(const Layer &layer, uint8_t op)
     return true;
 }
 
-bool X11StillPresenter::lay(uint32_t still, const Layer &layer, uint8_t op)
+uint32_t X11StillPresenter::pictureOf(const QImage &source, bool padded)
 {
-    if (layer.image.isNull() || layer.target.isEmpty())
-        return true;
-    const QImage image = layer.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
-        return false;
+        return 0;
     xcb_pixmap_t pixmap = canvasPixmap(image);
     if (!pixmap) {
         pixmap = xcb_generate_id(m_connection);
@@ -260,19 +257,29 @@ bool X11StillPresenter::lay(uint32_t still, const Layer &layer, uint8_t op)
         const bool small = size_t(image.sizeInBytes()) <= socketBytes;
         if (!(small ? putThroughSocket(pixmap, image) : putShared(pixmap, image))) {
             xcb_free_pixmap(m_connection, pixmap);
-            return false;
+            return 0;
         }
     }
     const xcb_render_picture_t picture = xcb_generate_id(m_connection);
-    // Held at its edges, as Qt's painter samples a scaled picture.
     const uint32_t pad = XCB_RENDER_REPEAT_PAD;
-    xcb_render_create_picture(m_connection, picture, pixmap, m_stillFormat, XCB_RENDER_CP_REPEAT, &pad);
+    xcb_render_create_picture(m_connection, picture, pixmap, m_stillFormat, padded ? XCB_RENDER_CP_REPEAT : 0, padded ? &pad : nullptr);
     xcb_free_pixmap(m_connection, pixmap);
+    return picture;
+}
+
+bool X11StillPresenter::lay(uint32_t still, const Layer &layer, uint8_t op)
+{
+    if (layer.image.isNull() || layer.target.isEmpty())
+        return true;
+    // Held at its edges, as Qt's painter samples a scaled picture.
+    const xcb_render_picture_t picture = pictureOf(layer.image, true);
+    if (!picture)
+        return false;
     const QRect &target = layer.target;
-    if (target.size() != image.size()) {
-        static constexpr char bilinear[] = "bilinear";
-        xcb_render_set_picture_filter(m_connection, picture, uint16_t(sizeof bilinear - 1), bilinear, 0, nullptr);
-        const xcb_render_transform_t transform{fixed(double(image.width()) / target.width()), 0, 0, 0, fixed(double(image.height()) / target.height()), 0,
+    const QSize size = layer.image.size();
+    if (target.size() != size) {
+        setBilinear(picture);
+        const xcb_render_transform_t transform{fixed(double(size.width()) / target.width()), 0, 0, 0, fixed(double(size.height()) / target.height()), 0,
                                                0, 0, fixed(1)};
         xcb_render_set_picture_transform(m_connection, picture, transform);
     }
@@ -280,6 +287,37 @@ bool X11StillPresenter::lay(uint32_t still, const Layer &layer, uint8_t op)
                          uint16_t(target.height()));
     xcb_render_free_picture(m_connection, picture);
     return true;
+}
+
+bool X11StillPresenter::setOverlay(int id, const Layer &layer)
+{
+    clearOverlay(id);
+    if (!m_still || layer.target.size() != layer.image.size())
+        return false;
+    if (layer.target.isEmpty())
+        return true;
+    // Clear beyond its edges: a lift's picture ends where the card or the lift's reach does.
+    const xcb_render_picture_t picture = pictureOf(layer.image, false);
+    if (!picture)
+        return false;
+    setBilinear(picture);
+    m_overlays[id] = {picture, layer.target};
+    return true;
+}
+
+void X11StillPresenter::clearOverlay(int id)
+{
+    const auto overlay = m_overlays.find(id);
+    if (overlay == m_overlays.end())
+        return;
+    xcb_render_free_picture(m_connection, overlay->second.picture);
+    m_overlays.erase(overlay);
+}
+
+void X11StillPresenter::setBilinear(uint32_t picture)
+{
+    static constexpr char bilinear[] = "bilinear";
+    xcb_render_set_picture_filter(m_connection, picture, uint16_t(sizeof bilinear - 1), bilinear, 0, nullptr);
 }
 
 void X11StillPresenter::target(uint32_t window)
@@ -360,39 +398,55 @@ void X11StillPresenter::present(const Frame &frame)
     if (const auto window = xcb_window_t(m_window.winId()); window != m_targetWindow)
         target(window);
     clip(frame.only);
-    // Maps the window's pixels onto the picture's: the inverse of scaling about the centre.
-    const double inverse = 1 / frame.scale;
-    const QPointF shift = frame.centre * (1 - inverse) - frame.origin;
-    const xcb_render_transform_t transform{fixed(inverse), 0, fixed(shift.x()), 0, fixed(inverse), fixed(shift.y()), 0, 0, fixed(1)};
-    xcb_render_set_picture_transform(m_connection, m_still, transform);
     // Without alpha a faded frame would blend with black.
     const double opacity = m_opaqueWindow ? 1.0 : std::clamp(frame.opacity, 0.0, 1.0);
     // The server has fast bilinear paths for a plain copy and for laying a picture over with a
     // solid mask, but not for copying through one: a faded frame clears its area first. An
     // opacity that rounds to full alpha draws as it would through the mask.
     if (std::lround(opacity * 255) >= 255) {
-        composite(XCB_RENDER_PICT_OP_SRC, XCB_NONE, area);
+        composite(XCB_RENDER_PICT_OP_SRC, XCB_NONE, area, frame);
     } else {
         const xcb_rectangle_t rectangle{int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height())};
         xcb_render_fill_rectangles(m_connection, XCB_RENDER_PICT_OP_SRC, m_target, xcb_render_color_t{0, 0, 0, 0}, 1, &rectangle);
         const xcb_render_picture_t mask = xcb_generate_id(m_connection);
         xcb_render_create_solid_fill(m_connection, mask, xcb_render_color_t{0, 0, 0, uint16_t(std::lround(opacity * 0xffff))});
-        composite(XCB_RENDER_PICT_OP_OVER, mask, area);
+        composite(XCB_RENDER_PICT_OP_OVER, mask, area, frame);
         xcb_render_free_picture(m_connection, mask);
     }
     xcb_flush(m_connection);
 }
 
-void X11StillPresenter::composite(uint8_t op, uint32_t mask, const QRect &area)
+void X11StillPresenter::composite(uint8_t op, uint32_t mask, const QRect &area, const Frame &frame)
 {
+    // Maps the window's pixels onto the still's: the inverse of scaling about the centre; an
+    // overlay's pixels lie at its target's corner in the still.
+    const double inverse = 1 / frame.scale;
+    const QPointF shift = frame.centre * (1 - inverse) - frame.origin;
+    const auto transform = [&](QPoint corner) {
+        return xcb_render_transform_t{fixed(inverse), 0, fixed(shift.x() - corner.x()), 0, fixed(inverse), fixed(shift.y() - corner.y()), 0, 0, fixed(1)};
+    };
+    xcb_render_set_picture_transform(m_connection, m_still, transform({}));
     xcb_render_composite(m_connection, op, m_still, mask, m_target, int16_t(area.x()), int16_t(area.y()), 0, 0, int16_t(area.x()),
                          int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()));
+    for (const auto &[id, overlay] : m_overlays) {
+        // Where the overlay lands in this frame, with a pixel more for the filter's reach.
+        const QRectF landing(QPointF(overlay.target.topLeft()) - shift, QSizeF(overlay.target.size()));
+        const QRect reach = QRectF(landing.topLeft() * frame.scale, landing.size() * frame.scale).toAlignedRect().adjusted(-1, -1, 1, 1) & area;
+        if (reach.isEmpty())
+            continue;
+        xcb_render_set_picture_transform(m_connection, overlay.picture, transform(overlay.target.topLeft()));
+        xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_OVER, overlay.picture, mask, m_target, int16_t(reach.x()), int16_t(reach.y()), 0, 0,
+                             int16_t(reach.x()), int16_t(reach.y()), uint16_t(reach.width()), uint16_t(reach.height()));
+    }
 }
 
 void X11StillPresenter::release()
 {
     if (!m_still)
         return;
+    for (const auto &[id, overlay] : m_overlays)
+        xcb_render_free_picture(m_connection, overlay.picture);
+    m_overlays.clear();
     xcb_render_free_picture(m_connection, m_still);
     if (m_target)
         xcb_render_free_picture(m_connection, m_target);

@@ -112,9 +112,8 @@ TEST_F(PanelCardLauncher, TheLaunchersStillIsDrawnWithoutStartingAThread)
     EXPECT_EQ((processThreads() - before).size(), 0) << "threads started by the still";
 }
 
-// The pointer moves over the keys as the launcher pops in: its still is drawn anew only where the
-// keys' lifts reach (and between them, while both move), not whole at every frame, and the pop-in
-// still lands on the live card's very picture.
+// The pointer moves over the keys as the launcher pops in: their lifts are laid over the still,
+// which is not drawn anew at all, and the pop-in still lands on the live card's very picture.
 TEST_F(PanelCardLauncher, KeysHoveredAsTheLauncherPopsInAreDrawnAnewAlone)
 {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -131,10 +130,8 @@ TEST_F(PanelCardLauncher, KeysHoveredAsTheLauncherPopsInAreDrawnAnewAlone)
     to->setHovering(true);
     frames(25);
     ASSERT_TRUE(view.drawsStill()) << "the pop-in ended too soon for this test";
-    EXPECT_FALSE(painted.region.isEmpty());
-    const auto reach = [](const KeyCapView *cap) { return cap->geometry().adjusted(-56, -56 - int(KeyCapView::bubbleRise), 56, 56); };
-    EXPECT_TRUE(reach(from).united(reach(to)).contains(painted.region.boundingRect()))
-        << "drawn beyond the two keys: " << painted.region.boundingRect().width() << "x" << painted.region.boundingRect().height();
+    EXPECT_TRUE(painted.region.isEmpty()) << "the keyboard was drawn anew in " << painted.region.boundingRect().width() << "x"
+                                          << painted.region.boundingRect().height();
 
     while (view.pop().isAnimating())
         frames(1);
@@ -254,8 +251,9 @@ TEST_F(PanelCardLauncher, ContentChangingAsTheCardFadesOutIsDrawnOnlyByTheNextSh
     EXPECT_EQ(view.grab().toImage(), rest);
 }
 
-// A key lifted after the pop-in is put at rest as the launcher goes: the fade-out draws anew only
-// where it lifted, and the next show pops in from that picture without drawing any key.
+// A key lifted after the pop-in is put at rest as the launcher goes: the still holds every key at
+// rest already, so the fade-out draws nothing anew, and the next show pops in from that picture
+// without drawing any key.
 TEST_F(PanelCardLauncher, KeysChangedAfterThePopInAreMendedIntoTheStillAsTheCardFadesOut)
 {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -273,10 +271,8 @@ TEST_F(PanelCardLauncher, KeysChangedAfterThePopInAreMendedIntoTheStillAsTheCard
     presentation.setVisible(false);
     frames(1);
     ASSERT_TRUE(view.drawsStill());
-    ASSERT_FALSE(painted.region.isEmpty());
-    const QRect reach = cap->geometry().adjusted(-56, -56 - int(KeyCapView::bubbleRise), 56, 56);
-    EXPECT_TRUE(reach.contains(painted.region.boundingRect()))
-        << "drawn beyond the key: " << painted.region.boundingRect().width() << "x" << painted.region.boundingRect().height();
+    EXPECT_TRUE(painted.region.isEmpty()) << "the keyboard was drawn anew in " << painted.region.boundingRect().width() << "x"
+                                          << painted.region.boundingRect().height();
     frames(60);
 
     TreePaints content(*keyboard);
