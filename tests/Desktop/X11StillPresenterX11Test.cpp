@@ -142,3 +142,45 @@ TEST(X11StillPresenter, AStillThatIsOneCanvasIsDrawnWhereItLies)
     }
     presenter->release();
 }
+
+// An overlay lies over the still in every frame, scaled about the frame's centre with it, and a
+// faded frame fades the two as one picture: an opaque overlay hides the still under it. Cleared,
+// it leaves the still as it was.
+TEST(X11StillPresenter, OverlaysLieOverTheStillInEveryFrameAndFadeWithIt)
+{
+    QWidget window;
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    const std::unique_ptr<StillPresenter> presenter = shownWithPresenter(window);
+    ASSERT_TRUE(presenter);
+
+    const QSize size = window.size();
+    const QImage still = stillPattern(size, 1);
+    ASSERT_TRUE(presenter->upload(size, {{still, QRect(QPoint(0, 0), size)}}));
+    QImage overlay(60, 40, QImage::Format_ARGB32_Premultiplied);
+    overlay.fill(QColor(0, 0, 255));
+    const QRect target(100, 80, 60, 40);
+    ASSERT_TRUE(presenter->setOverlay(7, {overlay, target}));
+    StillPresenter::Frame frame = wholeFrame(size);
+    presenter->present(frame);
+    EXPECT_EQ(pixelsUnlike(shownByServer(window), target, overlay), 0);
+
+    frame.scale = 0.5;
+    frame.opacity = 0.5;
+    presenter->present(frame);
+    const QImage shown = shownByServer(window);
+    const QPointF centre = frame.centre;
+    const QRect halved = QRectF(centre + (QPointF(target.topLeft()) - centre) * 0.5, QSizeF(target.size()) * 0.5).toAlignedRect().adjusted(2, 2, -2, -2);
+    int unlike = 0;
+    for (int y = halved.top(); y <= halved.bottom(); ++y) {
+        for (int x = halved.left(); x <= halved.right(); ++x) {
+            const QRgb pixel = shown.pixel(x, y);
+            unlike += qRed(pixel) > 1 || qGreen(pixel) > 1 || std::abs(qBlue(pixel) - 128) > 1;
+        }
+    }
+    EXPECT_EQ(unlike, 0) << "of " << halved.width() * halved.height() << " pixels";
+
+    presenter->clearOverlay(7);
+    presenter->present(wholeFrame(size));
+    EXPECT_EQ(pixelsUnlike(shownByServer(window), target, still.copy(target)), 0);
+    presenter->release();
+}

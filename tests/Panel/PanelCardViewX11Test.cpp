@@ -8,6 +8,7 @@
 #include "Platform/Runtime/Preferences.h"
 #include "tests/Panel/CardWindow.h"
 #include "tests/Panel/PixelDistance.h"
+#include "tests/Panel/WindowPixels.h"
 #include "tests/Support/ManualScheduler.h"
 #include "tests/Support/PaintWatch.h"
 #include "tests/Support/Patience.h"
@@ -31,6 +32,7 @@
 using namespace tavrix;
 using tavrix::platform::Preferences;
 using tavrix::test::ManualScheduler;
+using tavrix::test::onScreen;
 using tavrix::test::patienceMs;
 
 namespace {
@@ -38,33 +40,6 @@ namespace {
 xcb_connection_t *connection()
 {
     return qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
-// What `window` shows on the server, once every request sent so far is handled; with `screen`,
-// what the screen shows where the window is.
-QImage onScreen(QWidget &window, bool screen = false)
-{
-    const QSize size = window.size() * window.devicePixelRatioF();
-    auto id = xcb_window_t(window.winId());
-    QPoint at;
-    if (screen) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
-        auto *place = xcb_translate_coordinates_reply(connection(), xcb_translate_coordinates(connection(), id, root, 0, 0), nullptr);
-        if (!place)
-            return {};
-        id = root;
-        at = QPoint(place->dst_x, place->dst_y);
-        free(place);
-    }
-    const auto cookie = xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, id, int16_t(at.x()), int16_t(at.y()), uint16_t(size.width()),
-                                      uint16_t(size.height()), ~0u);
-    xcb_get_image_reply_t *reply = xcb_get_image_reply(connection(), cookie, nullptr);
-    if (!reply)
-        return {};
-    const QImage image(xcb_get_image_data(reply), size.width(), size.height(), QImage::Format_ARGB32_Premultiplied);
-    QImage copy = image.copy();
-    free(reply);
-    return copy;
 }
 
 // Bits per pixel of the window as the server made it: 32 with an alpha channel.
@@ -177,7 +152,7 @@ protected:
         scheduler.advance(PanelPop::frameInterval);
     }
 
-    QImage onScreen() { return ::onScreen(window); }
+    QImage onScreen() { return test::onScreen(window); }
 
     // The same frame as Qt paints it.
     QImage painted() { return window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
