@@ -42,6 +42,9 @@ namespace tavrix {
 namespace {
 
 constexpr double headerRowHeight = KeyboardLayout::headerHeight - KeyboardPanelView::gap;
+// Around a header button the still is drawn anew a few points beyond it (its changes are known
+// to 4 points).
+constexpr double headerPieceRoom = 16;
 const QString productTitle = QStringLiteral("Tavrix");
 const QUrl makerSite(QStringLiteral("https://tavrix.me"));
 
@@ -246,6 +249,7 @@ void KeyboardPanelView::buildHeader()
         },
         [this] { openWebsite(); });
     logo->setPointing();
+    m_logo = logo;
     // Room for the hovered logo's growth.
     logo->setGeometry(QRectF(KeyboardLayout::padding - 2, top + (headerRowHeight - 48) / 2, 48, 48).toRect());
 
@@ -472,9 +476,17 @@ void KeyboardPanelView::paintEvent(QPaintEvent *event)
     const QTransform device = painter.deviceTransform();
     // Turned, sheared or stretched (the card never is): drawn as it is.
     const bool skewed = device.type() > QTransform::TxScale || device.m11() != device.m22();
+    // A repaint around one control, made anew in the still as the card pops in, needs not the
+    // whole picture made again.
+    const QRectF exposed = QRectF(event->region().boundingRect()) & card;
+    const double scale = restingScale(painter);
+    if (const GroundPiece *piece = skewed || m_backdropKey == groundKey(card, scale) ? nullptr : groundPiece(exposed, scale)) {
+        painter.drawImage(piece->area, piece->image);
+        return;
+    }
     // Copied in bands, it stays off Qt's thread pool. A frame of a pop-in drawn live scales the
     // resting picture.
-    if (const QImage ground = skewed ? QImage() : groundFor(card, restingScale(painter)); !ground.isNull()) {
+    if (const QImage ground = skewed ? QImage() : groundFor(card, scale); !ground.isNull()) {
         PanelShape::drawImageInBands(painter, card, ground);
         return;
     }
@@ -545,23 +557,48 @@ QImage KeyboardPanelView::groundFor(const QRectF &card, double scale)
     painter.end();
     m_backdrop = ground;
     m_backdropKey = key;
-    // Kept while the launcher is hidden, unlike the whole ground: a key lifting as the card pops
-    // in needs only what lies under its cap.
-    m_capGrounds.clear();
-    for (const KeyCapView *cap : std::as_const(m_caps)) {
-        const QRect pixels = QRectF(QPointF(cap->pos()) * scale, QSizeF(cap->size()) * scale).toAlignedRect();
-        m_capGrounds.insert(cap->cap().token, ground.copy(pixels));
-    }
-    m_capGroundsKey = key;
+    keepGroundPieces(ground, key);
     return m_backdrop;
+}
+
+void KeyboardPanelView::keepGroundPieces(const QImage &ground, const QByteArray &key)
+{
+    // Kept while the launcher is hidden, unlike the whole ground: a key lifting as the card pops
+    // in needs only what lies under its cap, and a header button hovered then only what lies
+    // around it (with room for the still's rounding of what changed).
+    const double scale = ground.devicePixelRatio();
+    m_groundPieces.clear();
+    const auto keep = [&](const QRectF &area) {
+        const QRect pixels = QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect();
+        m_groundPieces.push_back({QRectF(QPointF(pixels.topLeft()) / scale, QSizeF(pixels.size()) / scale), ground.copy(pixels)});
+    };
+    for (const KeyCapView *cap : std::as_const(m_caps))
+        keep(cap->geometry());
+    for (const QWidget *button : {m_logo.data(), m_account.data()}) {
+        if (button)
+            keep(QRectF(button->geometry()).adjusted(-headerPieceRoom, -headerPieceRoom, headerPieceRoom, headerPieceRoom));
+    }
+    m_groundPiecesKey = key;
+}
+
+const KeyboardPanelView::GroundPiece *KeyboardPanelView::groundPiece(const QRectF &area, double scale) const
+{
+    if (groundKey(QRectF(QPointF(0, 0), KeyboardLayout::contentSize()), scale) != m_groundPiecesKey)
+        return nullptr;
+    for (const GroundPiece &piece : m_groundPieces) {
+        if (piece.area.contains(area))
+            return &piece;
+    }
+    return nullptr;
 }
 
 QImage KeyboardPanelView::groundUnder(const KeyCapView &cap, double scale)
 {
     const QRectF card(QPointF(0, 0), KeyboardLayout::contentSize());
-    if (groundKey(card, scale) != m_capGroundsKey && groundFor(card, scale).isNull())
+    if (!groundPiece(cap.geometry(), scale) && groundFor(card, scale).isNull())
         return {};
-    return m_capGrounds.value(cap.cap().token);
+    const GroundPiece *piece = groundPiece(cap.geometry(), scale);
+    return piece ? piece->image : QImage();
 }
 
 void KeyboardPanelView::putKeysAtRest()

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMenu;
 
@@ -93,6 +94,11 @@ protected:
 private:
     class OptionKey;
     class HeaderButton;
+    // What the card's ground shows in `area` (points), kept apart from the whole picture.
+    struct GroundPiece {
+        QRectF area;
+        QImage image;
+    };
 
     void build();
     void rebuild();
@@ -115,7 +121,10 @@ private:
     // edge stroked its whole outline a few rows at a time. Null when it cannot be had.
     QImage groundFor(const QRectF &card, double scale);
     QByteArray groundKey(const QRectF &card, double scale) const;
-    // The card's ground under `cap`, from the pieces of it kept under the caps.
+    void keepGroundPieces(const QImage &ground, const QByteArray &key);
+    // The piece of the ground kept at `scale` that covers `area`, if any.
+    const GroundPiece *groundPiece(const QRectF &area, double scale) const;
+    // The card's ground under `cap`.
     QImage groundUnder(const KeyCapView &cap, double scale);
     // Device pixels per point of the card at rest, at the panel scale, on `painter`'s device.
     double restingScale(const QPainter &painter) const;
@@ -127,7 +136,8 @@ private:
     LauncherModifier m_shownLayer;
     QHash<QString, KeyCapView *> m_caps;
     QHash<LauncherModifier, QWidget *> m_optionKeys;
-    QWidget *m_account = nullptr;
+    QPointer<QWidget> m_logo;
+    QPointer<QWidget> m_account;
     QPointer<QMenu> m_accountMenu;
     QList<QWidget *> m_built;
     QPointer<BindingStore> m_followedStore;
@@ -142,8 +152,8 @@ private:
     int m_buildGeneration = 0;
     QImage m_backdrop;
     QByteArray m_backdropKey;
-    QHash<QString, QImage> m_capGrounds;
-    QByteArray m_capGroundsKey;
+    std::vector<GroundPiece> m_groundPieces;
+    QByteArray m_groundPiecesKey;
 };
 
 } // namespace tavrix

@@ -339,3 +339,56 @@ TEST_F(PanelCardLauncher, KeysHoveredBetweenFramesWithoutATurnOfTheEventLoopAreI
     const QImage live = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     EXPECT_LE(test::worstChannelDistance(handedOver, live), 2);
 }
+
+// A key lifts as the launcher pops in, the card's ground (a picture of its whole size) having been
+// given back while it was hidden: the lift is laid over the still over the piece of the ground
+// kept under its cap, and the whole ground is not made again for it.
+TEST_F(PanelCardLauncher, AKeyLiftedAsTheLauncherPopsInDoesNotMakeItsWholeGroundAgain)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    presentation.setVisible(true);
+    frames(60);
+    presentation.setVisible(false);
+    frames(30);
+    keyboard->releaseBackdrop();
+
+    presentation.setVisible(true);
+    frames(3);
+    ASSERT_TRUE(view.drawsStill());
+    keyboard->cap(QStringLiteral("G"))->setHovering(true);
+    frames(20);
+    ASSERT_TRUE(view.drawsStill());
+    EXPECT_TRUE(keyboard->heldBackdrop().isNull()) << "the whole ground was made again";
+
+    for (int frame = 0; view.pop().isAnimating() || frame == 0; ++frame) {
+        scheduler.advance(PanelPop::frameInterval);
+        if (view.pop().isAnimating())
+            QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(view.drawsStill());
+    const QImage handedOver = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(view.drawsStill());
+    QCoreApplication::processEvents();
+    const QImage live = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_LE(test::worstChannelDistance(handedOver, live), 2);
+}
+
+// A header button hovered as the launcher pops in is drawn anew in its still a few points around
+// it: with the card's ground given back, that is drawn from the piece of the ground kept there,
+// the very pixels, without making the whole ground again.
+TEST_F(PanelCardLauncher, ARepaintAroundAHeaderButtonIsDrawnFromTheGroundKeptThere)
+{
+    const QRect around(24, 32, 68, 68);
+    const auto draw = [&] {
+        QImage image(around.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        keyboard->render(&image, QPoint(), QRegion(around));
+        return image;
+    };
+    const QImage whole = draw();
+    ASSERT_FALSE(keyboard->heldBackdrop().isNull());
+    keyboard->releaseBackdrop();
+    const QImage fromPiece = draw();
+    EXPECT_TRUE(keyboard->heldBackdrop().isNull()) << "the whole ground was made again";
+    EXPECT_EQ(fromPiece, whole);
+}
