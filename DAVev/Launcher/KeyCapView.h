@@ -162,6 +162,7 @@ private:
     Ground m_ground;
     // The lift is laid over the card's still, and has changed since the live widgets showed it.
     bool m_laid = false;
+    QRect m_layerReach;
     bool m_laidMoving = false;
     bool m_liveBehind = false;
     // The ring or the bubble changed: the next step draws anew.

@@ -301,9 +301,11 @@ void KeyCapView::layLift(bool lifted, bool lookChanged)
         m_lift = new Lift(*this);
         m_lift->hide();
     }
-    // Within the card, where the live lift is cut too.
-    const QRect reach = m_lift->reach() & parentWidget()->rect();
-    m_card->setLayer(this, reach, [this](QPainter &painter) { paintLayer(painter); }, moving);
+    // Within the card, where the live lift is cut too; its name is laid out again only when it
+    // may have changed.
+    if (!m_laid || lookChanged)
+        m_layerReach = m_lift->reach() & parentWidget()->rect();
+    m_card->setLayer(this, m_layerReach, [this](QPainter &painter) { paintLayer(painter); }, moving);
     m_laid = true;
     m_laidMoving = moving;
     m_drawnProgress = m_progress;
