@@ -88,6 +88,16 @@ public:
         return cast.intersected(castArea).united(grownCap).toAlignedRect().adjusted(-1, -1, 1, 1);
     }
 
+    // Where the lift draws at `progress` in its cap's parent: the step's reach, the name bubble
+    // while hovered, and the cap's own place.
+    QRect drawnArea(double progress) const
+    {
+        QRect area = stepArea(progress).translated(pos()) | m_cap.geometry();
+        if (m_name && m_cap.m_hovering)
+            area |= bubbleArea().translated(m_cap.pos()).adjusted(-1, -1, 1, 1);
+        return area;
+    }
+
     // The lift with its cap's top-left corner at `origin`.
     void paintAt(QPainter &painter, QPointF origin) const
     {
@@ -305,7 +315,9 @@ void KeyCapView::layLift(bool lifted, bool lookChanged)
     // may have changed.
     if (!m_laid || lookChanged)
         m_layerReach = m_lift->reach() & parentWidget()->rect();
-    m_card->setLayer(this, m_layerReach, [this](QPainter &painter) { paintLayer(painter); }, moving);
+    // Only where this step draws: the server lays every pixel of it over each frame.
+    const QRect area = m_lift->drawnArea(m_progress) & m_layerReach;
+    m_card->setLayer(this, area, [this](QPainter &painter) { paintLayer(painter); }, moving);
     m_laid = true;
     m_laidMoving = moving;
     m_drawnProgress = m_progress;

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 namespace tavrix::platform {
@@ -429,43 +428,26 @@ void X11StillPresenter::composite(uint8_t op, uint32_t mask, const QRect &area, 
     xcb_render_set_picture_transform(m_connection, m_still, transform({}));
     xcb_render_composite(m_connection, op, m_still, mask, m_target, int16_t(area.x()), int16_t(area.y()), 0, 0, int16_t(area.x()),
                          int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()));
-    // Where the overlays land in this frame, with a pixel more for the filter's reach.
-    QRect reached;
-    std::vector<std::pair<const Overlay *, QRect>> landings;
     for (const auto &[id, overlay] : m_overlays) {
+        // Where the overlay lands in this frame, with a pixel more for the filter's reach.
         const QRectF landing(QPointF(overlay.target.topLeft()) - shift, QSizeF(overlay.target.size()));
         const QRect reach = QRectF(landing.topLeft() * frame.scale, landing.size() * frame.scale).toAlignedRect().adjusted(-1, -1, 1, 1) & area;
-        if (!reach.isEmpty()) {
-            landings.emplace_back(&overlay, reach);
-            reached |= reach;
+        if (reach.isEmpty())
+            continue;
+        xcb_render_set_picture_transform(m_connection, overlay.picture, transform(overlay.target.topLeft()));
+        const auto lay = [&](uint8_t how, uint32_t through) {
+            xcb_render_composite(m_connection, how, overlay.picture, through, m_target, int16_t(reach.x()), int16_t(reach.y()), 0, 0,
+                                 int16_t(reach.x()), int16_t(reach.y()), uint16_t(reach.width()), uint16_t(reach.height()));
+        };
+        if (mask == XCB_NONE) {
+            lay(XCB_RENDER_PICT_OP_OVER, XCB_NONE);
+            continue;
         }
-    }
-    if (landings.empty())
-        return;
-    // Faded, the overlays and the still under them are put together first and faded as one:
-    // each faded on its own, the still would show through an opaque overlay.
-    const bool apart = mask != XCB_NONE;
-    xcb_render_picture_t onto = m_target;
-    QPoint corner;
-    if (apart) {
-        const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-        xcb_create_pixmap(m_connection, 32, pixmap, xcb_window_t(m_window.winId()), uint16_t(reached.width()), uint16_t(reached.height()));
-        onto = xcb_generate_id(m_connection);
-        xcb_render_create_picture(m_connection, onto, pixmap, m_stillFormat, 0, nullptr);
-        xcb_free_pixmap(m_connection, pixmap);
-        corner = reached.topLeft();
-        xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_SRC, m_still, XCB_NONE, onto, int16_t(corner.x()), int16_t(corner.y()), 0, 0, 0, 0,
-                             uint16_t(reached.width()), uint16_t(reached.height()));
-    }
-    for (const auto &[overlay, reach] : landings) {
-        xcb_render_set_picture_transform(m_connection, overlay->picture, transform(overlay->target.topLeft()));
-        xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_OVER, overlay->picture, XCB_NONE, onto, int16_t(reach.x()), int16_t(reach.y()), 0, 0,
-                             int16_t(reach.x() - corner.x()), int16_t(reach.y() - corner.y()), uint16_t(reach.width()), uint16_t(reach.height()));
-    }
-    if (apart) {
-        xcb_render_composite(m_connection, XCB_RENDER_PICT_OP_SRC, onto, mask, m_target, 0, 0, 0, 0, int16_t(corner.x()), int16_t(corner.y()),
-                             uint16_t(reached.width()), uint16_t(reached.height()));
-        xcb_render_free_picture(m_connection, onto);
+        // Faded, the overlay over the still is faded as one picture: the faded still is let
+        // through only where the overlay lets it, then the faded overlay added. Laid over with the
+        // mask, the still would show through an opaque overlay.
+        lay(XCB_RENDER_PICT_OP_OUT_REVERSE, XCB_NONE);
+        lay(XCB_RENDER_PICT_OP_ADD, mask);
     }
 }
 
