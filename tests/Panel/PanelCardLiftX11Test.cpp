@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using namespace tavrix;
 using tavrix::test::LauncherStores;
@@ -61,6 +62,20 @@ struct LiftOnCard : LauncherStores {
             scheduler.advance(PanelPop::frameInterval);
             QCoreApplication::processEvents();
         }
+    }
+
+    // What the window shows once the window manager and the server have handled all this frame
+    // brings (a grown outline is drawn at its expose): the same picture twice in a row.
+    QImage settledPicture()
+    {
+        QImage shown = onScreen(window);
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return std::exchange(shown, onScreen(window)) == shown;
+            },
+            patienceMs);
+        return settled ? shown : QImage();
     }
 
     void hover(const QString &token, bool hovering)
@@ -142,7 +157,7 @@ TEST(PanelCardLiftX11, LiftsAsTheCardPopsInAreLaidOverTheStillAndShowTheLiveKeys
                 // Without a compositing manager the card pops in unfaded.
                 const double opacity = compositor ? card.view->pop().opacity() : 1.0;
                 const QRect area = card.liftInFrame(token, scale);
-                const QImage shown = onScreen(card.window);
+                const QImage shown = card.settledPicture();
                 ASSERT_FALSE(shown.isNull());
                 const QImage expected = card.expectedFrame(scale, opacity);
                 // The server's bilinear filter weighs to 7 bits, Qt's to 8: edges come out a few
@@ -175,12 +190,13 @@ TEST(PanelCardLiftX11, TheLiveKeyboardTakesOverALiftedKeyWithTheFramesPixels)
         while (card.view->drawsStill())
             card.frames(1);
         EXPECT_EQ(card.keyboard->cap(QStringLiteral("H"))->liftProgress(), 1);
-        const QImage handedOver = onScreen(card.window);
+        const QImage handedOver = card.settledPicture();
+        ASSERT_FALSE(handedOver.isNull());
         test::TreePaints drawn(*card.keyboard);
         card.frames(30);
         EXPECT_EQ(drawn.paints, 0) << "the live keyboard drew again after taking over";
         card.view->viewport()->repaint();
-        const QImage live = onScreen(card.window);
+        const QImage live = card.settledPicture();
         EXPECT_LE(test::worstChannelDistance(handedOver, live), 2);
     }
     platform::CompositorWatch::shared().setPresent(true);
