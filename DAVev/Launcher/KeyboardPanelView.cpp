@@ -21,6 +21,7 @@
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDialog>
@@ -45,6 +46,8 @@ constexpr double headerRowHeight = KeyboardLayout::headerHeight - KeyboardPanelV
 // Around a header button the still is drawn anew a few points beyond it (its changes are known
 // to 4 points).
 constexpr double headerPieceRoom = 16;
+// The PNG writer's quality for zlib's fastest level (from 90 up it stores the pixels as they are).
+constexpr int pieceQuality = 80;
 const QString productTitle = QStringLiteral("Tavrix");
 const QUrl makerSite(QStringLiteral("https://tavrix.me"));
 
@@ -481,7 +484,7 @@ void KeyboardPanelView::paintEvent(QPaintEvent *event)
     const QRectF exposed = QRectF(event->region().boundingRect()) & card;
     const double scale = restingScale(painter);
     if (const GroundPiece *piece = skewed || m_backdropKey == groundKey(card, scale) ? nullptr : groundPiece(exposed, scale)) {
-        painter.drawImage(piece->area, piece->image);
+        painter.drawImage(piece->area, opened(*piece, scale));
         return;
     }
     // Copied in bands, it stays off Qt's thread pool. A frame of a pop-in drawn live scales the
@@ -563,14 +566,21 @@ QImage KeyboardPanelView::groundFor(const QRectF &card, double scale)
 
 void KeyboardPanelView::keepGroundPieces(const QImage &ground, const QByteArray &key)
 {
+    if (key == m_groundPiecesKey)
+        return;
     // Kept while the launcher is hidden, unlike the whole ground: a key lifting as the card pops
     // in needs only what lies under its cap, and a header button hovered then only what lies
-    // around it (with room for the still's rounding of what changed).
+    // around it (with room for the still's rounding of what changed). Kept compressed, a few
+    // tens of kilobytes in all: as they are, the pieces under the keys take a megabyte or more.
     const double scale = ground.devicePixelRatio();
     m_groundPieces.clear();
+    m_openPieces.clear();
     const auto keep = [&](const QRectF &area) {
         const QRect pixels = QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect();
-        m_groundPieces.push_back({QRectF(QPointF(pixels.topLeft()) / scale, QSizeF(pixels.size()) / scale), ground.copy(pixels)});
+        QBuffer packed;
+        packed.open(QIODevice::WriteOnly);
+        ground.copy(pixels).save(&packed, "PNG", pieceQuality);
+        m_groundPieces.push_back({QRectF(QPointF(pixels.topLeft()) / scale, QSizeF(pixels.size()) / scale), packed.data()});
     };
     for (const KeyCapView *cap : std::as_const(m_caps))
         keep(cap->geometry());
@@ -592,13 +602,24 @@ const KeyboardPanelView::GroundPiece *KeyboardPanelView::groundPiece(const QRect
     return nullptr;
 }
 
+QImage KeyboardPanelView::opened(const GroundPiece &piece, double scale)
+{
+    const auto index = int(&piece - m_groundPieces.data());
+    if (const auto open = m_openPieces.constFind(index); open != m_openPieces.constEnd())
+        return *open;
+    QImage image = QImage::fromData(piece.packed, "PNG").convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    m_openPieces.insert(index, image);
+    return image;
+}
+
 QImage KeyboardPanelView::groundUnder(const KeyCapView &cap, double scale)
 {
     const QRectF card(QPointF(0, 0), KeyboardLayout::contentSize());
     if (!groundPiece(cap.geometry(), scale) && groundFor(card, scale).isNull())
         return {};
     const GroundPiece *piece = groundPiece(cap.geometry(), scale);
-    return piece ? piece->image : QImage();
+    return piece ? opened(*piece, scale) : QImage();
 }
 
 void KeyboardPanelView::putKeysAtRest()
@@ -609,6 +630,7 @@ void KeyboardPanelView::putKeysAtRest()
 
 void KeyboardPanelView::releaseBackdrop()
 {
+    m_openPieces.clear();
     m_backdrop = QImage();
     m_backdropKey.clear();
 }

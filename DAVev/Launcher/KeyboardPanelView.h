@@ -97,7 +97,7 @@ private:
     // What the card's ground shows in `area` (points), kept apart from the whole picture.
     struct GroundPiece {
         QRectF area;
-        QImage image;
+        QByteArray packed; // a PNG file
     };
 
     void build();
@@ -124,6 +124,8 @@ private:
     void keepGroundPieces(const QImage &ground, const QByteArray &key);
     // The piece of the ground kept at `scale` that covers `area`, if any.
     const GroundPiece *groundPiece(const QRectF &area, double scale) const;
+    // The piece's picture, unpacked once while the launcher is shown.
+    QImage opened(const GroundPiece &piece, double scale);
     // The card's ground under `cap`.
     QImage groundUnder(const KeyCapView &cap, double scale);
     // Device pixels per point of the card at rest, at the panel scale, on `painter`'s device.
@@ -154,6 +156,7 @@ private:
     QByteArray m_backdropKey;
     std::vector<GroundPiece> m_groundPieces;
     QByteArray m_groundPiecesKey;
+    QHash<int, QImage> m_openPieces;
 };
 
 } // namespace tavrix
