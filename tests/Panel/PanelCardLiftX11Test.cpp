@@ -197,7 +197,10 @@ TEST(PanelCardLiftX11, TheLiveKeyboardTakesOverALiftedKeyWithTheFramesPixels)
         EXPECT_EQ(drawn.paints, 0) << "the live keyboard drew again after taking over";
         card.view->viewport()->repaint();
         const QImage live = card.settledPicture();
-        EXPECT_LE(test::worstChannelDistance(handedOver, live), 2);
+        // Inside the card: beyond its outline a window cut to it shows nothing defined.
+        const double radius = KeyboardPanelView::cornerRadius;
+        const QRect inside = card.restingCard().adjusted(radius, radius, -radius, -radius).toAlignedRect();
+        EXPECT_LE(test::worstChannelDistance(handedOver.copy(inside), live.copy(inside)), 2);
     }
     platform::CompositorWatch::shared().setPresent(true);
 }
