@@ -21,12 +21,10 @@
 #include "Platform/Runtime/Scheduler.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,8 +44,6 @@ constexpr double headerRowHeight = KeyboardLayout::headerHeight - KeyboardPanelV
 // Around a header button the still is drawn anew a few points beyond it (its changes are known
 // to 4 points).
 constexpr double headerPieceRoom = 16;
-// The PNG writer's quality for zlib's fastest level (from 90 up it stores the pixels as they are).
-constexpr int pieceQuality = 80;
 const QString productTitle = QStringLiteral("Tavrix");
 const QUrl makerSite(QStringLiteral("https://tavrix.me"));
 
@@ -577,10 +573,7 @@ void KeyboardPanelView::keepGroundPieces(const QImage &ground, const QByteArray 
     m_openPieces.clear();
     const auto keep = [&](const QRectF &area) {
         const QRect pixels = QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect();
-        QBuffer packed;
-        packed.open(QIODevice::WriteOnly);
-        ground.copy(pixels).save(&packed, "PNG", pieceQuality);
-        m_groundPieces.push_back({QRectF(QPointF(pixels.topLeft()) / scale, QSizeF(pixels.size()) / scale), packed.data()});
+        m_groundPieces.push_back({QRectF(QPointF(pixels.topLeft()) / scale, QSizeF(pixels.size()) / scale), PackedPicture(ground.copy(pixels))});
     };
     for (const KeyCapView *cap : std::as_const(m_caps))
         keep(cap->geometry());
@@ -607,7 +600,7 @@ QImage KeyboardPanelView::opened(const GroundPiece &piece, double scale)
     const auto index = int(&piece - m_groundPieces.data());
     if (const auto open = m_openPieces.constFind(index); open != m_openPieces.constEnd())
         return *open;
-    QImage image = QImage::fromData(piece.packed, "PNG").convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image = piece.packed.unpacked();
     image.setDevicePixelRatio(scale);
     m_openPieces.insert(index, image);
     return image;

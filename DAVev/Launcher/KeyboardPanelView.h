@@ -3,6 +3,7 @@
 #include "DAVev/Binding/LauncherModifier.h"
 #include "DAVev/Help/SettingsSection.h"
 #include "DAVev/Launcher/KeyCapView.h"
+#include "DAVev/Launcher/PackedPicture.h"
 #include "DAVev/Launcher/PanelPalette.h"
 
 #include <QByteArray>
@@ -97,7 +98,7 @@ private:
     // What the card's ground shows in `area` (points), kept apart from the whole picture.
     struct GroundPiece {
         QRectF area;
-        QByteArray packed; // a PNG file
+        PackedPicture packed;
     };
 
     void build();

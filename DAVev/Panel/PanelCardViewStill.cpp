@@ -1,5 +1,6 @@
 #include "DAVev/Panel/PanelCardView.h"
 
+#include "DAVev/Panel/PanelCardViewCardProxy.h"
 #include "DAVev/Panel/PanelGlow.h"
 #include "DAVev/Panel/PanelShape.h"
 #include "DAVev/Panel/SceneChangeWatch.h"

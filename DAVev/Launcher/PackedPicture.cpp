@@ -1,0 +1,52 @@
+#include "DAVev/Launcher/PackedPicture.h"
+
+#include <cstring>
+
+namespace tavrix {
+
+namespace {
+
+constexpr int pixelBytes = 4;
+// zlib's fastest level: a pack runs as the launcher hides, an unpack as a key lifts.
+constexpr int packLevel = 1;
+
+} // namespace
+
+PackedPicture::PackedPicture(const QImage &image)
+{
+    if (image.isNull())
+        return;
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const qsizetype rowBytes = qsizetype(pixels.width()) * pixelBytes;
+    QByteArray differences(rowBytes * pixels.height(), Qt::Uninitialized);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *row = pixels.constScanLine(y);
+        auto *out = reinterpret_cast<uchar *>(differences.data()) + y * rowBytes;
+        std::memcpy(out, row, std::min<qsizetype>(rowBytes, pixelBytes));
+        for (qsizetype i = pixelBytes; i < rowBytes; ++i)
+            out[i] = uchar(row[i] - row[i - pixelBytes]);
+    }
+    m_size = pixels.size();
+    m_bytes = qCompress(differences, packLevel);
+}
+
+QImage PackedPicture::unpacked() const
+{
+    if (m_size.isEmpty())
+        return {};
+    const QByteArray differences = qUncompress(m_bytes);
+    const qsizetype rowBytes = qsizetype(m_size.width()) * pixelBytes;
+    if (differences.size() != rowBytes * m_size.height())
+        return {};
+    QImage image(m_size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < m_size.height(); ++y) {
+        const auto *in = reinterpret_cast<const uchar *>(differences.constData()) + y * rowBytes;
+        uchar *row = image.scanLine(y);
+        std::memcpy(row, in, std::min<qsizetype>(rowBytes, pixelBytes));
+        for (qsizetype i = pixelBytes; i < rowBytes; ++i)
+            row[i] = uchar(in[i] + row[i - pixelBytes]);
+    }
+    return image;
+}
+
+} // namespace tavrix
