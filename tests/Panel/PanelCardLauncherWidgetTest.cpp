@@ -114,7 +114,7 @@ TEST_F(PanelCardLauncher, TheLaunchersStillIsDrawnWithoutStartingAThread)
 
 // The pointer moves over the keys as the launcher pops in: their lifts are laid over the still,
 // which is not drawn anew at all, and the pop-in still lands on the live card's very picture.
-TEST_F(PanelCardLauncher, KeysHoveredAsTheLauncherPopsInAreDrawnAnewAlone)
+TEST_F(PanelCardLauncher, KeysHoveredAsTheLauncherPopsInLeaveTheKeyboardUndrawn)
 {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QCoreApplication::processEvents();
@@ -254,7 +254,7 @@ TEST_F(PanelCardLauncher, ContentChangingAsTheCardFadesOutIsDrawnOnlyByTheNextSh
 // A key lifted after the pop-in is put at rest as the launcher goes: the still holds every key at
 // rest already, so the fade-out draws nothing anew, and the next show pops in from that picture
 // without drawing any key.
-TEST_F(PanelCardLauncher, KeysChangedAfterThePopInAreMendedIntoTheStillAsTheCardFadesOut)
+TEST_F(PanelCardLauncher, KeysPutAtRestAfterThePopInLeaveTheKeyboardUndrawnAsTheCardFadesOut)
 {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QCoreApplication::processEvents();
