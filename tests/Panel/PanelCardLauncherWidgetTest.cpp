@@ -52,6 +52,27 @@ struct PanelCardLauncher : ::testing::Test, LauncherStores {
             QCoreApplication::processEvents();
         }
     }
+
+    // The pop-in's frames to its end; the frame that reaches the settle time is not drawn yet.
+    void endPopIn()
+    {
+        for (int frame = 0; view.pop().isAnimating() || frame == 0; ++frame) {
+            scheduler.advance(PanelPop::frameInterval);
+            if (view.pop().isAnimating())
+                QCoreApplication::processEvents();
+        }
+    }
+
+    // The last frame of the still is what the live widgets that take over draw.
+    void expectLiveDrawsTheLastFrame()
+    {
+        ASSERT_TRUE(view.drawsStill());
+        const QImage handedOver = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(view.drawsStill());
+        QCoreApplication::processEvents();
+        const QImage live = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_LE(test::worstChannelDistance(handedOver, live), 2);
+    }
 };
 
 // The ids of this process's threads; threads of earlier tests may end meanwhile.
@@ -140,17 +161,8 @@ TEST_F(PanelCardLauncher, KeysHoveredAsTheLauncherPopsInLeaveTheKeyboardUndrawn)
     frames(60);
     presentation.setVisible(true);
     from->setHovering(true);
-    for (int frame = 0; view.pop().isAnimating() || frame == 0; ++frame) {
-        scheduler.advance(PanelPop::frameInterval);
-        if (view.pop().isAnimating())
-            QCoreApplication::processEvents();
-    }
-    ASSERT_TRUE(view.drawsStill());
-    const QImage handedOver = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    ASSERT_FALSE(view.drawsStill());
-    QCoreApplication::processEvents();
-    const QImage live = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    EXPECT_LE(test::worstChannelDistance(handedOver, live), 2);
+    ASSERT_NO_FATAL_FAILURE(endPopIn());
+    expectLiveDrawsTheLastFrame();
 }
 
 // The launcher sets its layer again at every show; with nothing changed since the last show,
@@ -277,18 +289,9 @@ TEST_F(PanelCardLauncher, KeysPutAtRestAfterThePopInLeaveTheKeyboardUndrawnAsThe
 
     TreePaints content(*keyboard);
     presentation.setVisible(true);
-    for (int frame = 0; view.pop().isAnimating() || frame == 0; ++frame) {
-        scheduler.advance(PanelPop::frameInterval);
-        if (view.pop().isAnimating())
-            QCoreApplication::processEvents();
-    }
-    ASSERT_TRUE(view.drawsStill());
+    ASSERT_NO_FATAL_FAILURE(endPopIn());
     EXPECT_EQ(content.paints, 0);
-    const QImage handedOver = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    ASSERT_FALSE(view.drawsStill());
-    QCoreApplication::processEvents();
-    const QImage live = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    EXPECT_LE(test::worstChannelDistance(handedOver, live), 2);
+    expectLiveDrawsTheLastFrame();
 }
 
 // Input during a pop-in has the live widgets draw its remaining frames, each at its own scale;
@@ -332,12 +335,7 @@ TEST_F(PanelCardLauncher, KeysHoveredBetweenFramesWithoutATurnOfTheEventLoopAreI
     presentation.setVisible(true);
     keyboard->cap(QStringLiteral("S"))->setHovering(true);
     scheduler.advance(PanelPop::springSettleTime() + PanelPop::timeTolerance);
-    ASSERT_TRUE(view.drawsStill());
-    const QImage handedOver = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    ASSERT_FALSE(view.drawsStill());
-    QCoreApplication::processEvents();
-    const QImage live = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    EXPECT_LE(test::worstChannelDistance(handedOver, live), 2);
+    expectLiveDrawsTheLastFrame();
 }
 
 // A key lifts as the launcher pops in, the card's ground (a picture of its whole size) having been
@@ -360,17 +358,8 @@ TEST_F(PanelCardLauncher, AKeyLiftedAsTheLauncherPopsInDoesNotMakeItsWholeGround
     ASSERT_TRUE(view.drawsStill());
     EXPECT_TRUE(keyboard->heldBackdrop().isNull()) << "the whole ground was made again";
 
-    for (int frame = 0; view.pop().isAnimating() || frame == 0; ++frame) {
-        scheduler.advance(PanelPop::frameInterval);
-        if (view.pop().isAnimating())
-            QCoreApplication::processEvents();
-    }
-    ASSERT_TRUE(view.drawsStill());
-    const QImage handedOver = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    ASSERT_FALSE(view.drawsStill());
-    QCoreApplication::processEvents();
-    const QImage live = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    EXPECT_LE(test::worstChannelDistance(handedOver, live), 2);
+    ASSERT_NO_FATAL_FAILURE(endPopIn());
+    expectLiveDrawsTheLastFrame();
 }
 
 // A header button hovered as the launcher pops in is drawn anew in its still a few points around

@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <memory>
 #include <utility>
 
@@ -131,12 +133,8 @@ int pixelsApart(const QImage &a, const QImage &b, const QRect &area, int toleran
     return apart;
 }
 
-} // namespace
-
-// Keys lift under the pointer as the launcher pops in: each lift is laid over the card's still in
-// the server's frames, and the keyboard is not drawn anew for it (nothing of the still is sent
-// again); every frame shows what the live keyboard draws, scaled and faded as the frame is.
-TEST(PanelCardLiftX11, LiftsAsTheCardPopsInAreLaidOverTheStillAndShowTheLiveKeys)
+// `check` on a launcher card whose pop-in has begun, composited and without a compositing manager.
+void onPoppingCardInBothModes(int framesIn, const std::function<void(LiftOnCard &, bool compositor)> &check)
 {
     for (const bool compositor : {true, false}) {
         SCOPED_TRACE(compositor ? "composited" : "without a compositing manager");
@@ -144,8 +142,21 @@ TEST(PanelCardLiftX11, LiftsAsTheCardPopsInAreLaidOverTheStillAndShowTheLiveKeys
         LiftOnCard card;
         ASSERT_TRUE(card.showBoth());
         card.presentation.setVisible(true);
-        card.frames(2);
+        card.frames(framesIn);
         ASSERT_TRUE(card.view->drawsStill());
+        check(card, compositor);
+    }
+    platform::CompositorWatch::shared().setPresent(true);
+}
+
+} // namespace
+
+// Keys lift under the pointer as the launcher pops in: each lift is laid over the card's still in
+// the server's frames, and the keyboard is not drawn anew for it (nothing of the still is sent
+// again); every frame shows what the live keyboard draws, scaled and faded as the frame is.
+TEST(PanelCardLiftX11, LiftsAsTheCardPopsInAreLaidOverTheStillAndShowTheLiveKeys)
+{
+    onPoppingCardInBothModes(2, [](LiftOnCard &card, bool compositor) {
         test::TreePaints drawn(*card.keyboard);
         int compared = 0;
         for (const QString &token : {QStringLiteral("S"), QStringLiteral("G")}) {
@@ -170,22 +181,14 @@ TEST(PanelCardLiftX11, LiftsAsTheCardPopsInAreLaidOverTheStillAndShowTheLiveKeys
         }
         EXPECT_EQ(compared, 12);
         EXPECT_EQ(drawn.paints, 0) << "the keyboard was drawn anew for its lifts";
-    }
-    platform::CompositorWatch::shared().setPresent(true);
+    });
 }
 
 // The pop-in ends with a key lifted and its name shown: the live widgets take over from the last
 // frame without a pixel changing, and the still is not drawn anew for them.
 TEST(PanelCardLiftX11, TheLiveKeyboardTakesOverALiftedKeyWithTheFramesPixels)
 {
-    for (const bool compositor : {true, false}) {
-        SCOPED_TRACE(compositor ? "composited" : "without a compositing manager");
-        platform::CompositorWatch::shared().setPresent(compositor);
-        LiftOnCard card;
-        ASSERT_TRUE(card.showBoth());
-        card.presentation.setVisible(true);
-        card.frames(3);
-        ASSERT_TRUE(card.view->drawsStill());
+    onPoppingCardInBothModes(3, [](LiftOnCard &card, bool) {
         card.hover(QStringLiteral("H"), true);
         while (card.view->drawsStill())
             card.frames(1);
@@ -201,6 +204,5 @@ TEST(PanelCardLiftX11, TheLiveKeyboardTakesOverALiftedKeyWithTheFramesPixels)
         const double radius = KeyboardPanelView::cornerRadius;
         const QRect inside = card.restingCard().adjusted(radius, radius, -radius, -radius).toAlignedRect();
         EXPECT_LE(test::worstChannelDistance(handedOver.copy(inside), live.copy(inside)), 2);
-    }
-    platform::CompositorWatch::shared().setPresent(true);
+    });
 }
