@@ -7,8 +7,8 @@ namespace tavrix {
 namespace {
 
 constexpr int pixelBytes = 4;
-// zlib's fastest level: a pack runs as the launcher hides, an unpack as a key lifts.
-constexpr int packLevel = 1;
+// zlib's default level: a pack runs once per ground made, an unpack costs the same at any level.
+constexpr int packLevel = 6;
 
 } // namespace
 
@@ -28,6 +28,8 @@ PackedPicture::PackedPicture(const QImage &image)
     }
     m_size = pixels.size();
     m_bytes = qCompress(differences, packLevel);
+    // qCompress leaves the room of the whole input behind the packed bytes.
+    m_bytes.squeeze();
 }
 
 QImage PackedPicture::unpacked() const

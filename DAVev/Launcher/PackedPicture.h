@@ -17,7 +17,8 @@ public:
 
     // Premultiplied ARGB32; null when nothing was packed.
     QImage unpacked() const;
-    qsizetype packedSize() const { return m_bytes.size(); }
+    // The memory the packed bytes take.
+    qsizetype heldBytes() const { return m_bytes.capacity(); }
 
 private:
     QSize m_size;

@@ -53,7 +53,7 @@ TEST(PackedPicture, EveryPictureUnpacksToItsVeryPixels)
 TEST(PackedPicture, ASmoothGroundIsHeldInAFractionOfItsPixels)
 {
     const QImage ground = gradientPicture(QSize(170, 96));
-    EXPECT_LT(PackedPicture(ground).packedSize(), ground.sizeInBytes() / 4);
+    EXPECT_LT(PackedPicture(ground).heldBytes(), ground.sizeInBytes() / 4);
 }
 
 TEST(PackedPicture, APictureInAnotherFormatIsPackedPremultiplied)
