@@ -608,10 +608,10 @@ QImage KeyboardPanelView::opened(const GroundPiece &piece, double scale)
 
 QImage KeyboardPanelView::groundUnder(const KeyCapView &cap, double scale)
 {
-    const QRectF card(QPointF(0, 0), KeyboardLayout::contentSize());
-    if (!groundPiece(cap.geometry(), scale) && groundFor(card, scale).isNull())
-        return {};
     const GroundPiece *piece = groundPiece(cap.geometry(), scale);
+    // None kept at this scale yet: making the whole ground keeps them.
+    if (!piece && !groundFor(QRectF(QPointF(0, 0), KeyboardLayout::contentSize()), scale).isNull())
+        piece = groundPiece(cap.geometry(), scale);
     return piece ? opened(*piece, scale) : QImage();
 }
 
